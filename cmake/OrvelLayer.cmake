@@ -1,0 +1,38 @@
+# orvel_layer(NAME [DEPENDS targets...])
+# One static library per layer, made of every .cpp under the layer's folder,
+# so that a new class only needs its files.
+function(orvel_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# orvel_test_executable(NAME [LABELS labels...] [DEPENDS targets...])
+# One GoogleTest executable per tests/ folder, made of every .cpp below it
+# except those in sub-folders that define executables of their own.
+# Tests whose name contains "Concurrent" exercise threads and carry the ctest
+# label "threads", which the ThreadSanitizer build runs. LABELS go on every
+# test of the executable ("cassandra": needs the test nodes; "e2e": runs the
+# driver inside an uninstrumented host such as isql or pyodbc).
+function(orvel_test_executable name)
+  cmake_parse_arguments(ARG "" "" "LABELS;DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(file IN LISTS nested)
+    get_filename_component(dir ${file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock_main GTest::gmock GTest::gtest)
+  gtest_discover_tests(${name} TEST_FILTER "*Concurrent*" PROPERTIES LABELS "threads;${ARG_LABELS}"
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "-*Concurrent*" PROPERTIES LABELS "${ARG_LABELS}"
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
