@@ -1,0 +1,151 @@
+#include "Support/StringUtilities.h"
+
+#include <cstring>
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char AsciiUpper(char c)
+{
+    return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsBlank(char c)
+{
+    return (' ' == c) || ('\v' == c) || ('\n' == c) || ('\t' == c) || ('\r' == c) || ('\f' == c);
+}
+
+} // namespace
+
+bool StringUtilities::StartsWithNoCase(const char* data, size_t length, const std::string& prefix)
+{
+    if ((length < prefix.size()) || ((nullptr == data) && !prefix.empty()))
+    {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i)
+    {
+        if (AsciiLower(data[i]) != AsciiLower(prefix[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StringUtilities::StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    return StartsWithNoCase(text.data(), text.size(), prefix);
+}
+
+void StringUtilities::TrimLeft(std::string& text)
+{
+    size_t start = 0;
+    while ((start < text.size()) && IsBlank(text[start]))
+    {
+        ++start;
+    }
+    text.erase(0, start);
+}
+
+void StringUtilities::TrimRight(std::string& text)
+{
+    size_t end = text.size();
+    while ((0 < end) && IsBlank(text[end - 1]))
+    {
+        --end;
+    }
+    text.erase(end);
+}
+
+void StringUtilities::RemoveChar(std::string& text, char c)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (c != text[i])
+        {
+            text[kept++] = text[i];
+        }
+    }
+    text.resize(kept);
+}
+
+void StringUtilities::ToLower(std::string& text)
+{
+    for (char& c : text)
+    {
+        c = AsciiLower(c);
+    }
+}
+
+void StringUtilities::ToUpper(std::string& text)
+{
+    for (char& c : text)
+    {
+        c = AsciiUpper(c);
+    }
+}
+
+orvel_wstring EscapeDoubleQuotes(const orvel_wstring& text)
+{
+    if (text.IsNull())
+    {
+        return text;
+    }
+    orvel_wstring result(text);
+    result.ReplaceAll(orvel_wstring(u"\""), orvel_wstring(u"\\\""));
+    return result;
+}
+
+orvel_wstring QuoteText(const orvel_wstring& text)
+{
+    orvel_wstring result(u"\"");
+    result += EscapeDoubleQuotes(text);
+    result += orvel_wstring(u"\"");
+    return result;
+}
+
+orvel_wstring JoinStrings(const std::vector<orvel_wstring>& strings, const orvel_wstring& separator)
+{
+    if (strings.empty())
+    {
+        return orvel_wstring();
+    }
+    // One buffer of the total length.
+    int64_t total = static_cast<int64_t>(separator.GetLength()) * static_cast<int64_t>(strings.size() - 1);
+    for (const orvel_wstring& s : strings)
+    {
+        total += s.GetLength();
+    }
+    orvel_wstring result(u"");
+    char16_t* buffer = result.GetBuffer(static_cast<int32_t>(total * 2));
+    int64_t position = 0;
+    for (size_t i = 0; i < strings.size(); ++i)
+    {
+        if ((0 < i) && !separator.IsEmpty())
+        {
+            std::memcpy(buffer + position, separator.GetConstBuffer(),
+                        static_cast<size_t>(separator.GetLength()) * 2);
+            position += separator.GetLength();
+        }
+        if (!strings[i].IsEmpty())
+        {
+            std::memcpy(buffer + position, strings[i].GetConstBuffer(),
+                        static_cast<size_t>(strings[i].GetLength()) * 2);
+            position += strings[i].GetLength();
+        }
+    }
+    result.ReleaseBuffer(static_cast<int32_t>(total));
+    return result;
+}
+
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace Support {
+
+// Utilities on narrow text. Letter case is ASCII only (A-Z, a-z), so the
+// host's locale never changes how a key or keyword matches.
+class StringUtilities
+{
+public:
+    // True when the first prefix.size() bytes of data equal prefix without
+    // regard to ASCII letter case; false when data is shorter than prefix.
+    static bool StartsWithNoCase(const char* data, size_t length, const std::string& prefix);
+    static bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+    // Erase leading / trailing blanks: space, vertical tab, line feed, tab,
+    // carriage return and form feed.
+    static void TrimLeft(std::string& text);
+    static void TrimRight(std::string& text);
+
+    // Removes every occurrence of c, keeping the order of the other bytes.
+    static void RemoveChar(std::string& text, char c);
+
+    // ASCII letter case, byte by byte; other bytes are unchanged.
+    static void ToLower(std::string& text);
+    static void ToUpper(std::string& text);
+};
+
+// Every double quote replaced by a backslash and a double quote; backslashes
+// are not doubled. NULL stays NULL.
+orvel_wstring EscapeDoubleQuotes(const orvel_wstring& text);
+
+// The text escaped by EscapeDoubleQuotes, in double quotes; NULL gives "".
+orvel_wstring QuoteText(const orvel_wstring& text);
+
+// The strings joined with the separator between neighbours; NULL elements
+// count as empty; an empty list gives NULL.
+orvel_wstring JoinStrings(const std::vector<orvel_wstring>& strings, const orvel_wstring& separator);
+
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,832 @@
+#include "Support/orvel_wstring.h"
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <type_traits>
+
+#include <sqltypes.h>
+#include <unicode/locid.h>
+#include <unicode/regex.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include "Support/EncodingRegistry.h"
+#include "Support/ErrorException.h"
+#include "Support/IcuStringConverter.h"
+#include "Support/InvalidArgumentException.h"
+#include "Support/SupportException.h"
+
+namespace Orvel {
+namespace Support {
+
+static_assert(sizeof(SQLWCHAR) == 2, "SQLWCHAR must be a 2-byte UTF-16 unit");
+static_assert(std::is_same<SQLWCHAR, OdbcWideChar>::value, "OdbcWideChar must be unixODBC's SQLWCHAR");
+static_assert(sizeof(char16_t) == sizeof(UChar), "char16_t must be ICU's UChar");
+// The NULL string costs no allocation; transfer and Swap move one pointer.
+static_assert(sizeof(orvel_wstring) == sizeof(void*), "orvel_wstring is a single pointer");
+// UTF-16LE bytes are copied straight into and out of the UTF-16 text.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "UTF-16LE copies assume a little-endian host");
+
+namespace {
+
+// Constant-initialised: valid from the first static initialiser on. Written
+// during start-up only, read by every conversion.
+std::atomic<EncodingType> s_ansiEncoding{ENC_UTF8};
+std::atomic<EncodingType> s_driverManagerEncoding{ENC_UTF8};
+std::atomic<IStringConverter*> s_platformConverter{nullptr};
+
+typedef std::unique_ptr<icu::UnicodeString> TextPtr;
+
+// A negative length other than NUL_TERMINATED is never taken as a size.
+[[noreturn]] void ThrowInvalidLength(const char16_t* method, int line)
+{
+    throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"),
+                                   std::vector<orvel_wstring>{orvel_wstring(method),
+                                                              orvel_wstring(u"orvel_wstring.cpp"),
+                                                              orvel_wstring(std::to_string(line))});
+}
+
+const char* GetIcuNameOrThrow(EncodingType encoding)
+{
+    const char* name = EncodingRegistry::GetIcuName(encoding);
+    if (nullptr == name)
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"EncodingNotRecog"));
+    }
+    return name;
+}
+
+// Byte length of NUL-terminated text: the bytes before the first code unit
+// (aligned to the encoding's width) that is all zero.
+int32_t GetNulTerminatedByteLength(const void* data, EncodingType encoding)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const int32_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    int32_t length = 0;
+    for (;;)
+    {
+        bool zero = true;
+        for (int32_t i = 0; i < width; ++i)
+        {
+            if (0 != bytes[length + i])
+            {
+                zero = false;
+                break;
+            }
+        }
+        if (zero)
+        {
+            return length;
+        }
+        length += width;
+    }
+}
+
+// Owns an ICU converter for one conversion.
+class ConverterHandle
+{
+public:
+    explicit ConverterHandle(EncodingType encoding) : m_converter(nullptr)
+    {
+        const char* name = GetIcuNameOrThrow(encoding);
+        UErrorCode status = U_ZERO_ERROR;
+        m_converter = ucnv_open(name, &status);
+        // Only U_FAILURE is a failure: an ambiguous alias is a warning.
+        if (U_FAILURE(status) || (nullptr == m_converter))
+        {
+            if (nullptr != m_converter)
+            {
+                ucnv_close(m_converter);
+            }
+            throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUCreateUConverterErr"),
+                                 std::vector<orvel_wstring>{orvel_wstring(icu::UnicodeString(name, ""))});
+        }
+    }
+
+    ~ConverterHandle() { ucnv_close(m_converter); }
+
+    ConverterHandle(const ConverterHandle&) = delete;
+    ConverterHandle& operator=(const ConverterHandle&) = delete;
+
+    UConverter* Get() const { return m_converter; }
+
+private:
+    UConverter* m_converter;
+};
+
+// Decodes bytes of an encoding into new text: through the platform's
+// converter when one is registered, otherwise directly through ICU, where
+// characters ICU cannot convert are substituted.
+TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
+{
+    if (nullptr == data)
+    {
+        return TextPtr();
+    }
+    IStringConverter* platformConverter = s_platformConverter.load(std::memory_order_acquire);
+    if (nullptr != platformConverter)
+    {
+        orvel_wstring text;
+        platformConverter->ToWString(data, byteLength, encoding, text);
+        if (text.IsNull())
+        {
+            return TextPtr();
+        }
+        // The local string's text is moved out, not copied.
+        return TextPtr(
+            new icu::UnicodeString(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
+    }
+
+    GetIcuNameOrThrow(encoding);
+    if (orvel_wstring::NUL_TERMINATED == byteLength)
+    {
+        byteLength = GetNulTerminatedByteLength(data, encoding);
+    }
+    else if (byteLength < 0)
+    {
+        ThrowInvalidLength(u"orvel_wstring::orvel_wstring", __LINE__);
+    }
+
+    if (0 == byteLength)
+    {
+        return TextPtr(new icu::UnicodeString());
+    }
+    if (ENC_UTF8 == encoding)
+    {
+        return TextPtr(new icu::UnicodeString(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(static_cast<const char*>(data), byteLength))));
+    }
+    if (ENC_UTF16_LE == encoding)
+    {
+        // An odd last byte is not counted.
+        const int32_t units = byteLength / 2;
+        TextPtr text(new icu::UnicodeString());
+        char16_t* buffer = text->getBuffer(units);
+        if (nullptr == buffer)
+        {
+            throw SupportException(SupportError::OutOfMemoryError);
+        }
+        std::memcpy(buffer, data, static_cast<size_t>(units) * 2);
+        text->releaseBuffer(units);
+        return text;
+    }
+
+    ConverterHandle converter(encoding);
+    UErrorCode status = U_ZERO_ERROR;
+    TextPtr text(new icu::UnicodeString(static_cast<const char*>(data), byteLength, converter.Get(), status));
+    if (U_FAILURE(status) || text->isBogus())
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUConvErr"));
+    }
+    return text;
+}
+
+// Reads UTF-16 code units from a buffer of any 2-byte unit type.
+TextPtr CopyUnits(const void* units, int32_t length, const char16_t* method)
+{
+    if (nullptr == units)
+    {
+        return TextPtr();
+    }
+    if (orvel_wstring::NUL_TERMINATED == length)
+    {
+        length = GetNulTerminatedByteLength(units, ENC_UTF16_LE) / 2;
+    }
+    else if (length < 0)
+    {
+        ThrowInvalidLength(method, __LINE__);
+    }
+    TextPtr text(new icu::UnicodeString());
+    if (0 < length)
+    {
+        char16_t* buffer = text->getBuffer(length);
+        if (nullptr == buffer)
+        {
+            throw SupportException(SupportError::OutOfMemoryError);
+        }
+        std::memcpy(buffer, units, static_cast<size_t>(length) * 2);
+        text->releaseBuffer(length);
+    }
+    return text;
+}
+
+TextPtr CopyText(const icu::UnicodeString* text)
+{
+    return TextPtr((nullptr == text) ? nullptr : new icu::UnicodeString(*text));
+}
+
+bool IsBlankOrTab(char16_t c)
+{
+    return (u' ' == c) || (u'\t' == c);
+}
+
+int32_t Sign(int32_t value)
+{
+    return (value < 0) ? -1 : ((0 < value) ? 1 : 0);
+}
+
+} // namespace
+
+// Construction ---------------------------------------------------------------
+
+orvel_wstring::orvel_wstring(const orvel_wstring& other) : m_text(CopyText(other.m_text).release()) {}
+
+orvel_wstring::orvel_wstring(const char* ansi)
+    : m_text(Decode(ansi, NUL_TERMINATED, s_ansiEncoding.load(std::memory_order_relaxed)).release())
+{
+}
+
+orvel_wstring::orvel_wstring(const char* ansi, int32_t byteLength)
+    : m_text(Decode(ansi, byteLength, s_ansiEncoding.load(std::memory_order_relaxed)).release())
+{
+}
+
+orvel_wstring::orvel_wstring(const std::string& ansi)
+    : m_text(Decode(ansi.data(), static_cast<int32_t>(ansi.size()),
+                    s_ansiEncoding.load(std::memory_order_relaxed))
+                 .release())
+{
+}
+
+orvel_wstring::orvel_wstring(const char16_t* text)
+    : m_text(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::orvel_wstring").release())
+{
+}
+
+orvel_wstring::orvel_wstring(const char16_t* text, int32_t length)
+    : m_text(CopyUnits(text, length, u"orvel_wstring::orvel_wstring").release())
+{
+}
+
+orvel_wstring::orvel_wstring(const std::u16string& text)
+    : m_text(CopyUnits(text.data(), static_cast<int32_t>(text.size()), u"orvel_wstring::orvel_wstring")
+                 .release())
+{
+}
+
+orvel_wstring::orvel_wstring(const OdbcWideChar* text)
+    : m_text(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::orvel_wstring").release())
+{
+}
+
+orvel_wstring::orvel_wstring(const OdbcWideChar* text, int32_t length)
+    : m_text(CopyUnits(text, length, u"orvel_wstring::orvel_wstring").release())
+{
+}
+
+orvel_wstring::orvel_wstring(const void* data, int32_t byteLength, EncodingType encoding)
+    : m_text(Decode(data, byteLength, encoding).release())
+{
+}
+
+orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(new icu::UnicodeString(text)) {}
+
+orvel_wstring orvel_wstring::FromUtf8(const std::string& utf8)
+{
+    return orvel_wstring(utf8.data(), static_cast<int32_t>(utf8.size()), ENC_UTF8);
+}
+
+orvel_wstring::~orvel_wstring()
+{
+    delete m_text;
+}
+
+// Assignment -----------------------------------------------------------------
+
+orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
+{
+    if (this == &other)
+    {
+        return *this;
+    }
+    if (nullptr == other.m_text)
+    {
+        Clear();
+    }
+    else if (nullptr != m_text)
+    {
+        *m_text = *other.m_text;
+    }
+    else
+    {
+        m_text = new icu::UnicodeString(*other.m_text);
+    }
+    return *this;
+}
+
+orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
+{
+    if (this != &other)
+    {
+        delete m_text;
+        m_text = other.m_text;
+        other.m_text = nullptr;
+    }
+    return *this;
+}
+
+// The new text is built before the old one goes, so a failed conversion
+// leaves this string as it was.
+orvel_wstring& orvel_wstring::operator=(const char* ansi)
+{
+    AdoptText(Decode(ansi, NUL_TERMINATED, s_ansiEncoding.load(std::memory_order_relaxed)).release());
+    return *this;
+}
+
+orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
+{
+    AdoptText(
+        Decode(ansi.data(), static_cast<int32_t>(ansi.size()), s_ansiEncoding.load(std::memory_order_relaxed))
+            .release());
+    return *this;
+}
+
+orvel_wstring& orvel_wstring::operator=(const char16_t* text)
+{
+    AdoptText(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::operator=").release());
+    return *this;
+}
+
+orvel_wstring& orvel_wstring::operator=(const std::u16string& text)
+{
+    AdoptText(
+        CopyUnits(text.data(), static_cast<int32_t>(text.size()), u"orvel_wstring::operator=").release());
+    return *this;
+}
+
+void orvel_wstring::Swap(orvel_wstring& other) noexcept
+{
+    icu::UnicodeString* text = m_text;
+    m_text = other.m_text;
+    other.m_text = text;
+}
+
+void orvel_wstring::Clear() noexcept
+{
+    delete m_text;
+    m_text = nullptr;
+}
+
+void orvel_wstring::AdoptText(icu::UnicodeString* text) noexcept
+{
+    if (text != m_text)
+    {
+        delete m_text;
+        m_text = text;
+    }
+}
+
+// Concatenation --------------------------------------------------------------
+
+orvel_wstring operator+(const orvel_wstring& left, const orvel_wstring& right)
+{
+    if (nullptr == left.m_text)
+    {
+        return right;
+    }
+    orvel_wstring result(left);
+    result += right;
+    return result;
+}
+
+orvel_wstring& orvel_wstring::operator+=(const orvel_wstring& other)
+{
+    if (nullptr == other.m_text)
+    {
+        return *this;
+    }
+    if (nullptr == m_text)
+    {
+        m_text = new icu::UnicodeString(*other.m_text);
+    }
+    else
+    {
+        m_text->append(*other.m_text);
+    }
+    return *this;
+}
+
+// Conversion out -------------------------------------------------------------
+
+std::string orvel_wstring::ToString(EncodingType encoding) const
+{
+    GetIcuNameOrThrow(encoding);
+    if ((nullptr == m_text) || m_text->isEmpty())
+    {
+        return std::string();
+    }
+    IStringConverter* platformConverter = s_platformConverter.load(std::memory_order_acquire);
+    if (nullptr != platformConverter)
+    {
+        const int32_t byteLength = platformConverter->GetByteLength(*this, encoding);
+        std::string result(static_cast<size_t>(byteLength), '\0');
+        bool truncated = false;
+        platformConverter->ToBuffer(*this, &result[0], byteLength, encoding, truncated);
+        return result;
+    }
+    if (ENC_UTF8 == encoding)
+    {
+        std::string result;
+        m_text->toUTF8String(result);
+        return result;
+    }
+    if (ENC_UTF16_LE == encoding)
+    {
+        return std::string(reinterpret_cast<const char*>(m_text->getBuffer()),
+                           static_cast<size_t>(m_text->length()) * 2);
+    }
+
+    ConverterHandle converter(encoding);
+    UErrorCode status = U_ZERO_ERROR;
+    // Pre-flight; U_BUFFER_OVERFLOW_ERROR is the expected answer.
+    const int32_t byteLength =
+        ucnv_fromUChars(converter.Get(), nullptr, 0, m_text->getBuffer(), m_text->length(), &status);
+    if (U_FAILURE(status) && (U_BUFFER_OVERFLOW_ERROR != status))
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUConvErrNotRecog"));
+    }
+    std::string result(static_cast<size_t>(byteLength), '\0');
+    status = U_ZERO_ERROR;
+    ucnv_fromUChars(converter.Get(), &result[0], byteLength, m_text->getBuffer(), m_text->length(), &status);
+    // Filling the string exactly leaves it unterminated by ICU, which is wanted.
+    if (U_FAILURE(status))
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUConvErrNotRecog"));
+    }
+    return result;
+}
+
+std::string orvel_wstring::ToUtf8String() const
+{
+    return ToString(ENC_UTF8);
+}
+
+std::string orvel_wstring::ToAnsiString() const
+{
+    return ToString(s_ansiEncoding.load(std::memory_order_relaxed));
+}
+
+std::u16string orvel_wstring::ToStdWString() const
+{
+    if (nullptr == m_text)
+    {
+        return std::u16string();
+    }
+    return std::u16string(m_text->getBuffer(), static_cast<size_t>(m_text->length()));
+}
+
+char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
+{
+    const int32_t capacity =
+        (byteLength < 0) ? 0 : static_cast<int32_t>((static_cast<int64_t>(byteLength) + 1) / 2);
+    if (nullptr == m_text)
+    {
+        m_text = new icu::UnicodeString(capacity, 0, 0);
+    }
+    char16_t* buffer = m_text->getBuffer(capacity);
+    if (nullptr == buffer)
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
+    return buffer;
+}
+
+void orvel_wstring::ReleaseBuffer(int32_t length)
+{
+    if (nullptr != m_text)
+    {
+        m_text->releaseBuffer(length);
+    }
+}
+
+const char16_t* orvel_wstring::GetConstBuffer() const
+{
+    return (nullptr == m_text) ? nullptr : m_text->getBuffer();
+}
+
+char16_t orvel_wstring::CodeUnitAt(int32_t position) const
+{
+    return (nullptr == m_text) ? char16_t(0xFFFF) : m_text->charAt(position);
+}
+
+int32_t orvel_wstring::CodePointAt(int32_t position) const
+{
+    return (nullptr == m_text) ? 0xFFFF : m_text->char32At(position);
+}
+
+int32_t orvel_wstring::CountCodePoints() const
+{
+    return (nullptr == m_text) ? 0 : m_text->countChar32();
+}
+
+// Comparison -----------------------------------------------------------------
+
+bool operator==(const orvel_wstring& left, const orvel_wstring& right)
+{
+    if ((nullptr == left.m_text) || (nullptr == right.m_text))
+    {
+        return left.m_text == right.m_text;
+    }
+    return 0 == left.m_text->compare(*right.m_text);
+}
+
+bool operator<(const orvel_wstring& left, const orvel_wstring& right)
+{
+    if (nullptr == right.m_text)
+    {
+        return false;
+    }
+    if (nullptr == left.m_text)
+    {
+        return true;
+    }
+    return left.m_text->compare(*right.m_text) < 0;
+}
+
+bool orvel_wstring::IsEqual(const orvel_wstring& other, bool caseSensitive) const
+{
+    if ((nullptr == m_text) || (nullptr == other.m_text))
+    {
+        return m_text == other.m_text;
+    }
+    if (caseSensitive)
+    {
+        return 0 == m_text->compare(*other.m_text);
+    }
+    return 0 == m_text->caseCompare(*other.m_text, U_FOLD_CASE_DEFAULT);
+}
+
+int32_t orvel_wstring::CompareN(const orvel_wstring& other, int32_t n, bool caseSensitive) const
+{
+    if (nullptr == m_text)
+    {
+        return (nullptr == other.m_text) ? 0 : -1;
+    }
+    if (nullptr == other.m_text)
+    {
+        return 1;
+    }
+    if (n < 0)
+    {
+        n = 0;
+    }
+    if (caseSensitive)
+    {
+        return Sign(m_text->compare(0, n, *other.m_text, 0, n));
+    }
+    return Sign(m_text->caseCompare(0, n, *other.m_text, 0, n, U_FOLD_CASE_DEFAULT));
+}
+
+int32_t orvel_wstring::IndexOf(const orvel_wstring& other, int32_t start) const
+{
+    if ((nullptr == m_text) || (nullptr == other.m_text))
+    {
+        return -1;
+    }
+    return m_text->indexOf(*other.m_text, start);
+}
+
+int32_t orvel_wstring::LastIndexOf(const orvel_wstring& other) const
+{
+    if ((nullptr == m_text) || (nullptr == other.m_text))
+    {
+        return -1;
+    }
+    return m_text->lastIndexOf(*other.m_text);
+}
+
+// Derived strings ------------------------------------------------------------
+
+orvel_wstring orvel_wstring::Substr(int32_t start, int32_t length) const
+{
+    orvel_wstring result;
+    if (nullptr != m_text)
+    {
+        result.m_text = new icu::UnicodeString(*m_text, start, length);
+    }
+    return result;
+}
+
+orvel_wstring orvel_wstring::Substr(int32_t start) const
+{
+    orvel_wstring result;
+    if (nullptr != m_text)
+    {
+        result.m_text = new icu::UnicodeString(*m_text, start);
+    }
+    return result;
+}
+
+orvel_wstring orvel_wstring::Repeat(int32_t count) const
+{
+    orvel_wstring result;
+    if (nullptr == m_text)
+    {
+        return result;
+    }
+    const int32_t length = m_text->length();
+    if ((count <= 0) || (0 == length))
+    {
+        result.m_text = new icu::UnicodeString();
+        return result;
+    }
+    const int64_t total = static_cast<int64_t>(count) * length;
+    if (total > std::numeric_limits<int32_t>::max())
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
+    char16_t* buffer = result.GetBuffer(static_cast<int32_t>(total * 2));
+    const char16_t* source = m_text->getBuffer();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(buffer + static_cast<int64_t>(i) * length, source, static_cast<size_t>(length) * 2);
+    }
+    result.ReleaseBuffer(static_cast<int32_t>(total));
+    return result;
+}
+
+orvel_wstring orvel_wstring::GetNextToken(int32_t& position, const orvel_wstring& delimiter) const
+{
+    if ((nullptr == m_text) || (position < 0) || (position >= m_text->length()))
+    {
+        position = -1;
+        return orvel_wstring();
+    }
+
+    const int32_t delimiterLength = delimiter.GetLength();
+    icu::UnicodeString token;
+    // A delimiter right after a backslash is part of the token: the backslash
+    // is dropped and the scan goes on after the delimiter.
+    for (;;)
+    {
+        const int32_t found = IndexOf(delimiter, position);
+        if (-1 == found)
+        {
+            token.append(*m_text, position, m_text->length() - position);
+            position = -1;
+            break;
+        }
+        if ((found > position) && (u'\\' == m_text->charAt(found - 1)))
+        {
+            token.append(*m_text, position, found - 1 - position);
+            token.append(*delimiter.m_text);
+            position = found + delimiterLength;
+            if (position >= m_text->length())
+            {
+                position = -1;
+                break;
+            }
+            continue;
+        }
+        token.append(*m_text, position, found - position);
+        position = found + delimiterLength;
+        break;
+    }
+    return orvel_wstring(token);
+}
+
+// In-place changes -----------------------------------------------------------
+
+void orvel_wstring::TrimLeft()
+{
+    if (nullptr == m_text)
+    {
+        return;
+    }
+    int32_t start = 0;
+    const int32_t length = m_text->length();
+    while ((start < length) && IsBlankOrTab(m_text->charAt(start)))
+    {
+        ++start;
+    }
+    m_text->remove(0, start);
+}
+
+void orvel_wstring::TrimRight()
+{
+    if (nullptr == m_text)
+    {
+        return;
+    }
+    int32_t end = m_text->length();
+    while ((0 < end) && IsBlankOrTab(m_text->charAt(end - 1)))
+    {
+        --end;
+    }
+    m_text->truncate(end);
+}
+
+void orvel_wstring::ToLower()
+{
+    if (nullptr != m_text)
+    {
+        m_text->toLower(icu::Locale::getRoot());
+    }
+}
+
+void orvel_wstring::ToUpper()
+{
+    if (nullptr != m_text)
+    {
+        m_text->toUpper(icu::Locale::getRoot());
+    }
+}
+
+void orvel_wstring::ReplaceAll(const orvel_wstring& from, const orvel_wstring& to)
+{
+    if ((nullptr == m_text) || from.IsEmpty())
+    {
+        return;
+    }
+    const icu::UnicodeString empty;
+    m_text->findAndReplace(*from.m_text, (nullptr == to.m_text) ? empty : *to.m_text);
+}
+
+void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstring& replacement,
+                                 int32_t flags)
+{
+    const std::vector<orvel_wstring> parameters{pattern};
+    if (nullptr == pattern.m_text)
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);
+    }
+    if (nullptr == m_text)
+    {
+        return;
+    }
+    // Of the flag word only case-insensitive, comments, multi-line and dot-all.
+    const uint32_t patternFlags = static_cast<uint32_t>(flags) & 0x2Eu;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(*pattern.m_text, patternFlags, status);
+    if (U_FAILURE(status))
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);
+    }
+    matcher.reset(*m_text);
+    const icu::UnicodeString empty;
+    const icu::UnicodeString& replacementText = (nullptr == replacement.m_text) ? empty : *replacement.m_text;
+    icu::UnicodeString replaced = (flags < 0) ? matcher.replaceFirst(replacementText, status)
+                                              : matcher.replaceAll(replacementText, status);
+    if (U_FAILURE(status))
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);
+    }
+    *m_text = replaced;
+}
+
+// Class-wide encodings -------------------------------------------------------
+
+void orvel_wstring::InitializeAnsiEncoding(EncodingType encoding)
+{
+    if (ENC_UNSET == encoding)
+    {
+        encoding = EncodingRegistry::GetIcuDefaultEncoding();
+    }
+    s_ansiEncoding.store(encoding, std::memory_order_relaxed);
+}
+
+void orvel_wstring::SetDriverManagerEncoding(EncodingType encoding)
+{
+    s_driverManagerEncoding.store(encoding, std::memory_order_relaxed);
+}
+
+EncodingType orvel_wstring::GetAnsiEncoding() noexcept
+{
+    return s_ansiEncoding.load(std::memory_order_relaxed);
+}
+
+EncodingType orvel_wstring::GetDriverManagerEncoding() noexcept
+{
+    return s_driverManagerEncoding.load(std::memory_order_relaxed);
+}
+
+void orvel_wstring::SetPlatformConverter(IStringConverter* converter) noexcept
+{
+    s_platformConverter.store(converter, std::memory_order_release);
+}
+
+IStringConverter* orvel_wstring::GetPlatformConverter() noexcept
+{
+    return s_platformConverter.load(std::memory_order_acquire);
+}
+
+bool CaseInsensitiveComparator::operator()(const orvel_wstring& left, const orvel_wstring& right) const
+{
+    const icu::UnicodeString* leftText = left.GetIcuString();
+    const icu::UnicodeString* rightText = right.GetIcuString();
+    if (nullptr == rightText)
+    {
+        return false;
+    }
+    if (nullptr == leftText)
+    {
+        return true;
+    }
+    // Whole texts: a strict weak order also when case folding changes lengths.
+    return leftText->caseCompare(*rightText, U_FOLD_CASE_DEFAULT) < 0;
+}
+
+} // namespace Support
+} // namespace Orvel

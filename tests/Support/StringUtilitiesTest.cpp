@@ -1,0 +1,107 @@
+#include "Support/StringUtilities.h"
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+namespace Orvel {
+namespace Support {
+namespace {
+
+TEST(StringUtilitiesTest, StartsWithNoCase)
+{
+    EXPECT_TRUE(StringUtilities::StartsWithNoCase("select * from t", "SELECT"));
+    EXPECT_TRUE(StringUtilities::StartsWithNoCase("SeLeCt", "sElEcT"));
+    EXPECT_FALSE(StringUtilities::StartsWithNoCase("sel", "SELECT"));
+    EXPECT_FALSE(StringUtilities::StartsWithNoCase("update t", "SELECT"));
+    EXPECT_TRUE(StringUtilities::StartsWithNoCase("anything", ""));
+    // Only the given length counts, not what follows it.
+    EXPECT_FALSE(StringUtilities::StartsWithNoCase("selectx", 3, "SELECT"));
+    EXPECT_TRUE(StringUtilities::StartsWithNoCase("select", 6, "SELECT"));
+    EXPECT_TRUE(StringUtilities::StartsWithNoCase(nullptr, 0, ""));
+    EXPECT_FALSE(StringUtilities::StartsWithNoCase(nullptr, 0, "a"));
+}
+
+TEST(StringUtilitiesTest, Trim)
+{
+    const struct
+    {
+        std::string m_text;
+        std::string m_left;
+        std::string m_right;
+    } cases[] = {
+        {" \v\n\t\r\fab \t", "ab \t", " \v\n\t\r\fab"},
+        {" \t\r\n", "", ""},
+        {"", "", ""},
+        {"a b", "a b", "a b"},
+        {"\xA0"
+         "a",
+         "\xA0"
+         "a",
+         "\xA0"
+         "a"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string left = c.m_text;
+        StringUtilities::TrimLeft(left);
+        EXPECT_EQ(c.m_left, left);
+        std::string right = c.m_text;
+        StringUtilities::TrimRight(right);
+        EXPECT_EQ(c.m_right, right);
+    }
+}
+
+TEST(StringUtilitiesTest, RemoveChar)
+{
+    std::string text = "Cassandra ODBC Driver";
+    StringUtilities::RemoveChar(text, ' ');
+    EXPECT_EQ("CassandraODBCDriver", text);
+    StringUtilities::RemoveChar(text, 'x');
+    EXPECT_EQ("CassandraODBCDriver", text);
+    std::string only = "aaa";
+    StringUtilities::RemoveChar(only, 'a');
+    EXPECT_EQ("", only);
+}
+
+TEST(StringUtilitiesTest, CaseMappingIsAsciiOnly)
+{
+    std::string upper = "driverlocale-\xE9";
+    StringUtilities::ToUpper(upper);
+    EXPECT_EQ("DRIVERLOCALE-\xE9", upper);
+    std::string lower = "DriverLocale-\xC9";
+    StringUtilities::ToLower(lower);
+    EXPECT_EQ("driverlocale-\xC9", lower);
+
+    // A Turkish C locale (when the machine has one) changes nothing.
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (nullptr != std::setlocale(LC_CTYPE, "tr_TR.ISO-8859-9"))
+    {
+        std::string key = "driverlocale";
+        StringUtilities::ToUpper(key);
+        EXPECT_EQ("DRIVERLOCALE", key);
+        std::setlocale(LC_CTYPE, previous.c_str());
+    }
+}
+
+TEST(StringUtilitiesTest, QuotingAndJoining)
+{
+    EXPECT_EQ(u"a\\\"b\\", EscapeDoubleQuotes(orvel_wstring(u"a\"b\\")).ToStdWString());
+    EXPECT_TRUE(EscapeDoubleQuotes(orvel_wstring()).IsNull());
+    EXPECT_EQ(u"\"a\\\"b\"", QuoteText(orvel_wstring(u"a\"b")).ToStdWString());
+    EXPECT_EQ(u"\"\"", QuoteText(orvel_wstring()).ToStdWString());
+    EXPECT_EQ(u"\"\"", QuoteText(orvel_wstring(u"")).ToStdWString());
+
+    const orvel_wstring separator(u", ");
+    EXPECT_TRUE(JoinStrings({}, separator).IsNull());
+    EXPECT_EQ(u"a", JoinStrings({u"a"}, separator).ToStdWString());
+    EXPECT_EQ(u"a, , b", JoinStrings({u"a", orvel_wstring(), u"b"}, separator).ToStdWString());
+    EXPECT_EQ(u"ab", JoinStrings({u"a", u"b"}, orvel_wstring()).ToStdWString());
+    const orvel_wstring empties = JoinStrings({orvel_wstring()}, separator);
+    EXPECT_FALSE(empties.IsNull());
+    EXPECT_TRUE(empties.IsEmpty());
+}
+
+} // namespace
+} // namespace Support
+} // namespace Orvel
