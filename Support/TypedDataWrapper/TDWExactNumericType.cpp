@@ -1,0 +1,848 @@
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Support/ErrorException.h"
+#include "Support/NumberConverter.h"
+#include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
+
+namespace Orvel {
+namespace Support {
+
+using namespace ExactNumericDetail;
+
+namespace {
+
+[[noreturn]] void RaiseWithText(SupportError error, const char* parameter)
+{
+    throw SupportException(error, std::vector<orvel_wstring>{orvel_wstring::FromUtf8(parameter)});
+}
+
+// Fixed-capacity unsigned integer for the exact value of a double or float:
+// at most 53 bits times 5^1074 (or times 2^971), about 2550 bits.
+class WideInteger
+{
+public:
+    explicit WideInteger(uint64_t value) : m_length(0)
+    {
+        while (0 != value)
+        {
+            m_limbs[m_length++] = static_cast<uint32_t>(value);
+            value >>= 32;
+        }
+    }
+
+    void Multiply(uint32_t factor)
+    {
+        uint64_t carry = 0;
+        for (int32_t i = 0; i < m_length; ++i)
+        {
+            const uint64_t product = static_cast<uint64_t>(m_limbs[i]) * factor + carry;
+            m_limbs[i] = static_cast<uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (0 != carry)
+        {
+            m_limbs[m_length++] = static_cast<uint32_t>(carry);
+        }
+    }
+
+    void MultiplyByPowerOfFive(int32_t n)
+    {
+        for (; n >= 13; n -= 13)
+        {
+            Multiply(1220703125u); // 5^13
+        }
+        uint32_t factor = 1;
+        for (; n > 0; --n)
+        {
+            factor *= 5;
+        }
+        Multiply(factor);
+    }
+
+    void MultiplyByPowerOfTwo(int32_t n)
+    {
+        for (; n >= 31; n -= 31)
+        {
+            Multiply(1u << 31);
+        }
+        Multiply(1u << n);
+    }
+
+    // Decimal digits, most significant first, into digits (room for
+    // MAX_DIGITS); returns their count, 0 for zero.
+    int32_t ToDigits(char* digits) const
+    {
+        WideInteger work = *this;
+        char reversed[MAX_DIGITS + 9];
+        int32_t count = 0;
+        while (work.m_length > 0)
+        {
+            uint64_t remainder = 0;
+            for (int32_t i = work.m_length - 1; i >= 0; --i)
+            {
+                const uint64_t current = (remainder << 32) | work.m_limbs[i];
+                work.m_limbs[i] = static_cast<uint32_t>(current / 1000000000u);
+                remainder = current % 1000000000u;
+            }
+            while (work.m_length > 0 && 0 == work.m_limbs[work.m_length - 1])
+            {
+                --work.m_length;
+            }
+            for (int32_t i = 0; i < 9; ++i)
+            {
+                reversed[count++] = static_cast<char>('0' + remainder % 10);
+                remainder /= 10;
+            }
+        }
+        while (count > 0 && '0' == reversed[count - 1])
+        {
+            --count;
+        }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            digits[i] = reversed[count - 1 - i];
+        }
+        return count;
+    }
+
+    // 5^1074 × 2^53 has 767 digits.
+    static constexpr int32_t MAX_DIGITS = 800;
+
+private:
+    uint32_t m_limbs[96];
+    int32_t m_length;
+};
+
+// 10^n as a double: exact for n <= 18, else the product, left to right, of
+// 10^18 factors and one 10^r with 1 <= r <= 18. Infinite beyond the range.
+double PowerOfTenDouble(int32_t n)
+{
+    static const double table[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    if (n <= 18)
+    {
+        return table[n];
+    }
+    int32_t last = n % 18;
+    if (0 == last)
+    {
+        last = 18;
+    }
+    int32_t count = (n - last) / 18;
+    double result = table[18];
+    for (--count; count > 0 && !std::isinf(result); --count)
+    {
+        result *= table[18];
+    }
+    return result * table[last];
+}
+
+// Smallest magnitude that rounds to a float infinity: FLT_MAX plus half an
+// ulp (a tie rounds to even, which is the infinity).
+constexpr double FLOAT_OVERFLOW_THRESHOLD = 0x1.ffffffp127;
+
+float DoubleToFloat(double value)
+{
+    if (std::fabs(value) >= FLOAT_OVERFLOW_THRESHOLD)
+    {
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+TDWExactNumericType::TDWExactNumericType()
+{
+    std::memset(this, 0, sizeof(*this));
+    WordCount = MIN_WORD_COUNT;
+}
+
+TDWExactNumericType::TDWExactNumericType(const orvel_wstring& text) : TDWExactNumericType()
+{
+    Set(text);
+}
+
+TDWExactNumericType::TDWExactNumericType(uint64_t value) : TDWExactNumericType()
+{
+    Magnitude m;
+    SetUInt64(m, value);
+    Store(*this, m, false);
+}
+
+TDWExactNumericType::TDWExactNumericType(int64_t value) : TDWExactNumericType()
+{
+    Magnitude m;
+    // The most negative value negated in unsigned arithmetic.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    SetUInt64(m, magnitude);
+    Store(*this, m, value < 0);
+}
+
+TDWExactNumericType::TDWExactNumericType(uint32_t value) : TDWExactNumericType(static_cast<uint64_t>(value))
+{}
+
+TDWExactNumericType::TDWExactNumericType(int32_t value) : TDWExactNumericType(static_cast<int64_t>(value)) {}
+
+TDWExactNumericType::TDWExactNumericType(double value) : TDWExactNumericType()
+{
+    if (std::isnan(value) || std::isinf(value))
+    {
+        throw SupportException(SupportError::TDWNumericValueError,
+                               std::vector<orvel_wstring>{NumberConverter::ConvertDoubleToWString(value)});
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const bool negative = 0 != (bits >> 63);
+    const int32_t biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
+    uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
+    int32_t binaryExponent = -1074;
+    if (0 != biased)
+    {
+        significand |= uint64_t{1} << 52;
+        binaryExponent = biased - 1075;
+    }
+    FromBinary(significand, binaryExponent, negative, false);
+}
+
+TDWExactNumericType::TDWExactNumericType(float value) : TDWExactNumericType()
+{
+    if (std::isnan(value) || std::isinf(value))
+    {
+        throw SupportException(SupportError::TDWNumericValueError,
+                               std::vector<orvel_wstring>{NumberConverter::ConvertFloatToWString(value)});
+    }
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const bool negative = 0 != (bits >> 31);
+    const int32_t biased = static_cast<int32_t>((bits >> 23) & 0xFF);
+    uint64_t significand = bits & ((1u << 23) - 1);
+    int32_t binaryExponent = -149;
+    if (0 != biased)
+    {
+        significand |= uint64_t{1} << 23;
+        binaryExponent = biased - 150;
+    }
+    FromBinary(significand, binaryExponent, negative, true);
+}
+
+void TDWExactNumericType::FromBinary(uint64_t significand, int32_t binaryExponent, bool negative,
+                                     bool isFloat)
+{
+    // Drop whole zero words from the low end while the exponent is negative;
+    // the drop that makes it non-negative is the last.
+    while (binaryExponent < 0 && 0 == (significand & 0xFFFF))
+    {
+        significand >>= 16;
+        binaryExponent += 16;
+    }
+    WideInteger exact(significand);
+    int32_t exponent = 0;
+    if (binaryExponent >= 0)
+    {
+        exact.MultiplyByPowerOfTwo(binaryExponent);
+    }
+    else
+    {
+        // m × 2^a = m × 5^-a × 10^a.
+        exact.MultiplyByPowerOfFive(-binaryExponent);
+        exponent = binaryExponent;
+    }
+    char digits[WideInteger::MAX_DIGITS];
+    const int32_t digitCount = exact.ToDigits(digits);
+    int32_t keep = digitCount;
+    if (isFloat)
+    {
+        if (digitCount > 7 && (exponent < 0 || digitCount > 16))
+        {
+            keep = 7;
+        }
+    }
+    else if (exponent < 0 && digitCount > 17)
+    {
+        keep = 17;
+    }
+    else if (exponent >= 0 && digitCount > 16)
+    {
+        keep = 16;
+    }
+    bool roundUp = false;
+    if (keep < digitCount)
+    {
+        roundUp = digits[keep] >= '5';
+        exponent += digitCount - keep;
+    }
+    IsInvalid = 0;
+    Exponent = static_cast<int16_t>(exponent);
+    AppendDigits(static_cast<uint16_t>(keep), digits);
+    if (roundUp)
+    {
+        AddSmall(1);
+    }
+    if (negative)
+    {
+        NegateWords();
+    }
+}
+
+void TDWExactNumericType::SetInvalidZero()
+{
+    ClearRecord(*this);
+    IsInvalid = 1;
+    Exponent = 0;
+}
+
+void TDWExactNumericType::Parse(const char* text, size_t length, bool throwOnError)
+{
+    ClearRecord(*this);
+    IsInvalid = 0;
+    Exponent = 0;
+
+    bool failed = (nullptr == text) || (0 == length);
+    char significant[MAX_PARSE_DIGITS];
+    int32_t significantCount = 0;
+    int64_t pendingZeros = 0;
+    int64_t fractionDigits = 0;
+    bool seenPoint = false;
+    bool anyDigit = false;
+    bool negative = false;
+    int64_t exponentPart = 0;
+
+    size_t i = 0;
+    if (!failed)
+    {
+        if ('-' == text[0])
+        {
+            negative = true;
+            ++i;
+        }
+        else if ('+' == text[0])
+        {
+            ++i;
+        }
+    }
+    for (; !failed && i < length; ++i)
+    {
+        const char c = text[i];
+        if ('.' == c)
+        {
+            failed = seenPoint;
+            seenPoint = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+        {
+            break;
+        }
+        anyDigit = true;
+        if (seenPoint && ++fractionDigits > 32767)
+        {
+            failed = true;
+        }
+        else if ('0' == c)
+        {
+            // Leading zeros are skipped; zeros after the first significant
+            // digit wait until we know whether they are trailing.
+            if (significantCount > 0)
+            {
+                ++pendingZeros;
+            }
+        }
+        else
+        {
+            if (significantCount + pendingZeros + 1 > MAX_PARSE_DIGITS)
+            {
+                failed = true;
+                break;
+            }
+            for (; pendingZeros > 0; --pendingZeros)
+            {
+                significant[significantCount++] = '0';
+            }
+            significant[significantCount++] = c;
+        }
+    }
+    if (!failed && !anyDigit)
+    {
+        failed = true;
+    }
+    if (!failed && seenPoint)
+    {
+        // With a point every digit after the first significant one counts.
+        if (significantCount + pendingZeros > MAX_PARSE_DIGITS)
+        {
+            failed = true;
+        }
+        else
+        {
+            for (; pendingZeros > 0; --pendingZeros)
+            {
+                significant[significantCount++] = '0';
+            }
+        }
+    }
+    if (!failed && i < length)
+    {
+        if ('E' != text[i] && 'e' != text[i])
+        {
+            failed = true;
+        }
+        else
+        {
+            try
+            {
+                exponentPart = NumberConverter::ParseInt16(text + i + 1, length - i - 1);
+            }
+            catch (const ErrorException&)
+            {
+                failed = true;
+            }
+        }
+    }
+    if (!failed)
+    {
+        const int64_t exponent = pendingZeros - fractionDigits + exponentPart;
+        if (exponent < -32767 || exponent > 32767)
+        {
+            failed = true;
+        }
+        else
+        {
+            Exponent = static_cast<int16_t>(exponent);
+            AppendDigits(static_cast<uint16_t>(significantCount), significant);
+            if (negative)
+            {
+                NegateWords();
+            }
+        }
+    }
+    if (failed)
+    {
+        SetInvalidZero();
+        if (throwOnError)
+        {
+            const std::string whole = (nullptr == text) ? std::string() : std::string(text, length);
+            throw SupportException(SupportError::TDWNumericStringError,
+                                   std::vector<orvel_wstring>{orvel_wstring(whole)});
+        }
+    }
+}
+
+void TDWExactNumericType::Set(const orvel_wstring& text)
+{
+    const std::string narrow = text.ToAnsiString();
+    Parse(narrow.data(), narrow.size(), true);
+}
+
+bool TDWExactNumericType::WriteDigits(uint16_t width, char* field, uint16_t& leadingZeroCount) const
+{
+    if (0 != IsInvalid)
+    {
+        return false;
+    }
+    Magnitude m;
+    Load(*this, m);
+    char digits[160];
+    int32_t count = MagnitudeToDigits(m, digits);
+    const bool zero = 0 == count;
+    if (zero)
+    {
+        digits[0] = '0';
+        count = 1;
+    }
+    if (0 == width)
+    {
+        leadingZeroCount = 0;
+        return true;
+    }
+    std::memset(field, '0', width);
+    const int32_t trailingZeros = Exponent > 0 ? (Exponent < width ? Exponent : width) : 0;
+    const int32_t available = width - trailingZeros;
+    if (count <= available)
+    {
+        std::memcpy(field + available - count, digits, count);
+        leadingZeroCount = static_cast<uint16_t>(zero ? width - 1 : available - count);
+    }
+    else
+    {
+        // The field keeps the low-order digits.
+        std::memcpy(field, digits + count - available, available);
+        leadingZeroCount = 0;
+    }
+    return true;
+}
+
+void TDWExactNumericType::ToString(std::string& out, bool leadingZero) const
+{
+    if (0 != IsInvalid)
+    {
+        RaiseWithText(SupportError::TDWNumericOperationOnInvalid, "ToString");
+    }
+    const int32_t absoluteExponent = Exponent < 0 ? -static_cast<int32_t>(Exponent) : Exponent;
+    const int32_t width = absoluteExponent + 80;
+    std::string field(static_cast<size_t>(width), '0');
+    uint16_t leadingZeros = 0;
+    WriteDigits(static_cast<uint16_t>(width), &field[0], leadingZeros);
+
+    const int32_t fractionDigits = Exponent < 0 ? absoluteExponent : 0;
+    const int32_t integerEnd = width - fractionDigits;
+    int32_t integerStart = 0;
+    while (integerStart < integerEnd && '0' == field[integerStart])
+    {
+        ++integerStart;
+    }
+    out.clear();
+    if (IsNegativeRecord(*this))
+    {
+        out.push_back('-');
+    }
+    if (integerStart < integerEnd)
+    {
+        out.append(field, integerStart, integerEnd - integerStart);
+    }
+    else if (leadingZero || 0 == fractionDigits)
+    {
+        // Zero and values below one; a whole zero always shows its digit.
+        out.push_back('0');
+    }
+    if (fractionDigits > 0)
+    {
+        out.push_back('.');
+        out.append(field, integerEnd, fractionDigits);
+    }
+}
+
+void TDWExactNumericType::CheckValid(const char* operation) const
+{
+    if (0 != IsInvalid)
+    {
+        RaiseWithText(SupportError::TDWNumericArithmeticError, operation);
+    }
+}
+
+bool TDWExactNumericType::GetIntegerMagnitude(uint64_t& magnitude, bool& negative, bool& fits) const
+{
+    Magnitude m;
+    negative = Load(*this, m);
+    fits = true;
+    if (Exponent > 0)
+    {
+        fits = ScaleMagnitudeUp(m, Exponent);
+    }
+    else if (Exponent < 0)
+    {
+        ScaleMagnitudeDown(m, -static_cast<int32_t>(Exponent));
+    }
+    if (!fits || m.m_length > 4)
+    {
+        fits = false;
+        magnitude = 0;
+        return false;
+    }
+    magnitude = 0;
+    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    {
+        magnitude = (magnitude << 16) | m.m_words[i];
+    }
+    return true;
+}
+
+namespace {
+
+template <typename T> T SignedFromMagnitude(uint64_t magnitude, bool negative, bool fits, bool* outOfRange)
+{
+    const uint64_t maximum = static_cast<uint64_t>(std::numeric_limits<T>::max());
+    bool out = !fits;
+    T result = 0;
+    if (!out)
+    {
+        if (negative)
+        {
+            out = magnitude > maximum + 1;
+            if (!out)
+            {
+                // -magnitude in unsigned arithmetic, then into the type.
+                result = static_cast<T>(static_cast<int64_t>(0 - magnitude));
+            }
+        }
+        else
+        {
+            out = magnitude > maximum;
+            result = static_cast<T>(magnitude);
+        }
+    }
+    if (nullptr != outOfRange)
+    {
+        *outOfRange = out;
+    }
+    return out ? 0 : result;
+}
+
+template <typename T> T UnsignedFromMagnitude(uint64_t magnitude, bool negative, bool fits, bool* outOfRange)
+{
+    const bool out = !fits || negative || magnitude > static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (nullptr != outOfRange)
+    {
+        *outOfRange = out;
+    }
+    return out ? 0 : static_cast<T>(magnitude);
+}
+
+} // namespace
+
+int8_t TDWExactNumericType::GetInt8(bool* outOfRange) const
+{
+    CheckValid("GetInt8");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return SignedFromMagnitude<int8_t>(magnitude, negative, fits, outOfRange);
+}
+
+int16_t TDWExactNumericType::GetInt16(bool* outOfRange) const
+{
+    CheckValid("GetInt16");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return SignedFromMagnitude<int16_t>(magnitude, negative, fits, outOfRange);
+}
+
+int32_t TDWExactNumericType::GetInt32(bool* outOfRange) const
+{
+    CheckValid("GetInt32");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return SignedFromMagnitude<int32_t>(magnitude, negative, fits, outOfRange);
+}
+
+int64_t TDWExactNumericType::GetInt64(bool* outOfRange) const
+{
+    CheckValid("GetInt64");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return SignedFromMagnitude<int64_t>(magnitude, negative, fits, outOfRange);
+}
+
+// The small unsigned forms refuse every negative value before truncation.
+uint8_t TDWExactNumericType::GetUInt8(bool* outOfRange) const
+{
+    CheckValid("GetUInt8");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return UnsignedFromMagnitude<uint8_t>(magnitude, negative, fits, outOfRange);
+}
+
+uint16_t TDWExactNumericType::GetUInt16(bool* outOfRange) const
+{
+    CheckValid("GetUInt16");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return UnsignedFromMagnitude<uint16_t>(magnitude, negative, fits, outOfRange);
+}
+
+uint32_t TDWExactNumericType::GetUInt32(bool* outOfRange) const
+{
+    CheckValid("GetUInt32");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    return UnsignedFromMagnitude<uint32_t>(magnitude, negative, fits, outOfRange);
+}
+
+uint64_t TDWExactNumericType::GetUInt64(bool* outOfRange) const
+{
+    CheckValid("GetUInt64");
+    uint64_t magnitude;
+    bool negative, fits;
+    GetIntegerMagnitude(magnitude, negative, fits);
+    // The sign counts only after truncation: -0.5 gives 0.
+    return UnsignedFromMagnitude<uint64_t>(magnitude, negative && 0 != magnitude, fits, outOfRange);
+}
+
+void TDWExactNumericType::RaiseOutOfRange(const char* typeName) const
+{
+    std::string text;
+    ToString(text, true);
+    throw SupportException(
+        SupportError::TDWNumericOutOfRangeError,
+        std::vector<orvel_wstring>{orvel_wstring::FromUtf8(text), orvel_wstring::FromUtf8(typeName)});
+}
+
+uint32_t TDWExactNumericType::GetUInt32() const
+{
+    bool outOfRange = false;
+    const uint32_t result = GetUInt32(&outOfRange);
+    if (outOfRange)
+    {
+        RaiseOutOfRange("uint32");
+    }
+    return result;
+}
+
+uint64_t TDWExactNumericType::GetUInt64() const
+{
+    bool outOfRange = false;
+    const uint64_t result = GetUInt64(&outOfRange);
+    if (outOfRange)
+    {
+        RaiseOutOfRange("uint64");
+    }
+    return result;
+}
+
+double TDWExactNumericType::ToDouble() const
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    if (IsZeroMagnitude(m))
+    {
+        return 0.0;
+    }
+    // Nearest double of the magnitude, ties to even, from its top 64 bits and
+    // a sticky bit for everything below them.
+    const int32_t bitLength = MagnitudeBitLength(m);
+    uint64_t top = 0;
+    bool sticky = false;
+    for (int32_t bit = bitLength - 1; bit >= 0; --bit)
+    {
+        const bool set = 0 != ((m.m_words[bit / 16] >> (bit % 16)) & 1);
+        if (bit >= bitLength - 64)
+        {
+            top = (top << 1) | (set ? 1u : 0u);
+        }
+        else if (set)
+        {
+            sticky = true;
+            break;
+        }
+    }
+    if (bitLength < 64)
+    {
+        top <<= 64 - bitLength;
+    }
+    uint64_t kept = top >> 11;
+    const uint64_t rest = top & 0x7FF;
+    if (rest > 0x400 || (0x400 == rest && (sticky || 0 != (kept & 1))))
+    {
+        ++kept;
+    }
+    double result = std::ldexp(static_cast<double>(kept), bitLength - 53);
+
+    if (Exponent > 0)
+    {
+        result *= PowerOfTenDouble(Exponent);
+    }
+    else if (Exponent < 0)
+    {
+        const int32_t n = -static_cast<int32_t>(Exponent);
+        // 10^n overflows beyond 308 although the quotient may still be a
+        // (subnormal) double: divide in two steps there.
+        if (n > 308)
+        {
+            result /= PowerOfTenDouble(300);
+            result /= PowerOfTenDouble(n - 300);
+        }
+        else
+        {
+            result /= PowerOfTenDouble(n);
+        }
+    }
+    return negative ? -result : result;
+}
+
+double TDWExactNumericType::GetDouble(bool* outOfRange) const
+{
+    CheckValid("GetDouble");
+    const double result = ToDouble();
+    if (nullptr != outOfRange)
+    {
+        *outOfRange = std::isinf(result);
+    }
+    return result;
+}
+
+double TDWExactNumericType::GetDouble() const
+{
+    bool outOfRange = false;
+    const double result = GetDouble(&outOfRange);
+    if (outOfRange)
+    {
+        RaiseOutOfRange("double");
+    }
+    return result;
+}
+
+float TDWExactNumericType::GetSingle(bool* outOfRange) const
+{
+    CheckValid("GetSingle");
+    const float result = DoubleToFloat(ToDouble());
+    if (nullptr != outOfRange)
+    {
+        *outOfRange = std::isinf(result);
+    }
+    return result;
+}
+
+float TDWExactNumericType::GetSingle() const
+{
+    bool outOfRange = false;
+    const float result = GetSingle(&outOfRange);
+    if (outOfRange)
+    {
+        RaiseOutOfRange("float");
+    }
+    return result;
+}
+
+int32_t TDWExactNumericType::GetPrecision() const
+{
+    if (0 != IsInvalid)
+    {
+        RaiseWithText(SupportError::TDWNumericOperationOnInvalid, "GetPrecision");
+    }
+    Magnitude m;
+    Load(*this, m);
+    const int32_t digits = MagnitudeDigitCount(m);
+    if (Exponent < 0)
+    {
+        const int32_t fraction = -static_cast<int32_t>(Exponent);
+        return digits > fraction ? digits : fraction;
+    }
+    return digits + Exponent;
+}
+
+bool TDWExactNumericType::HasFraction() const
+{
+    CheckValid("HasFraction");
+    if (Exponent >= 0)
+    {
+        return false;
+    }
+    Magnitude m;
+    Load(*this, m);
+    char digits[160];
+    const int32_t count = MagnitudeToDigits(m, digits);
+    const int32_t fraction = -static_cast<int32_t>(Exponent);
+    for (int32_t i = count - 1; i >= 0 && i >= count - fraction; --i)
+    {
+        if ('0' != digits[i])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Support
+} // namespace Orvel

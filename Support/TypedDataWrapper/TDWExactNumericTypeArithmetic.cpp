@@ -1,0 +1,955 @@
+// Arithmetic, comparison, scaling and the word-level routines of
+// TDWExactNumericType.
+#include <cstring>
+#include <vector>
+
+#include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Orvel {
+namespace Support {
+
+using namespace ExactNumericDetail;
+
+namespace {
+
+[[noreturn]] void RaiseArithmetic(const char* parameter)
+{
+    throw SupportException(SupportError::TDWNumericArithmeticError,
+                           std::vector<orvel_wstring>{orvel_wstring::FromUtf8(parameter)});
+}
+
+// Digits a record can be scaled up by without loss: four per free word.
+int32_t CeilQuarter(int32_t n)
+{
+    return (n + 3) / 4;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Word-level routines
+
+void TDWExactNumericType::Normalize()
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    Store(*this, m, negative);
+}
+
+void TDWExactNumericType::CopyTo(TDWExactNumericType& target) const
+{
+    std::memset(target.Words, 0, sizeof(target.Words));
+    target.IsInvalid = IsInvalid;
+    target.Exponent = Exponent;
+    target.WordCount = static_cast<uint16_t>(SafeWordCount(*this));
+    std::memcpy(target.Words, Words, sizeof(uint16_t) * target.WordCount);
+}
+
+void TDWExactNumericType::SetInt32(int16_t exponent, int32_t value)
+{
+    *this = TDWExactNumericType(value);
+    Exponent = exponent;
+}
+
+void TDWExactNumericType::AppendWords(uint16_t value, uint16_t count)
+{
+    const int32_t current = SafeWordCount(*this);
+    if (current + count > MAX_WORD_COUNT)
+    {
+        SetInvalidZero();
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Words[current + i] = value;
+    }
+    WordCount = static_cast<uint16_t>(current + count);
+}
+
+void TDWExactNumericType::NegateWords()
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    // Only the most negative 16-word value (-2^240) cannot be negated.
+    Store(*this, m, !negative && !IsZeroMagnitude(m));
+}
+
+uint16_t TDWExactNumericType::BitLength() const
+{
+    Magnitude m;
+    if (Load(*this, m))
+    {
+        // Two's-complement length of a negative value: that of |x| - 1.
+        Magnitude one;
+        SetUInt64(one, 1);
+        SubtractMagnitudes(m, one);
+    }
+    return static_cast<uint16_t>(MagnitudeBitLength(m));
+}
+
+void TDWExactNumericType::MultiplyBySmall(uint16_t factor)
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    MultiplyMagnitudeBySmall(m, factor);
+    Store(*this, m, negative);
+}
+
+void TDWExactNumericType::DivideBySmall(uint16_t divisor, uint16_t& remainder)
+{
+    remainder = 0;
+    if (0 == divisor)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    remainder = DivideMagnitudeBySmall(m, divisor);
+    Store(*this, m, negative);
+}
+
+void TDWExactNumericType::AddSmall(uint16_t value)
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    Magnitude addend;
+    SetUInt64(addend, value);
+    if (!negative)
+    {
+        AddMagnitudes(m, addend);
+        Store(*this, m, false);
+    }
+    else if (CompareMagnitudes(m, addend) >= 0)
+    {
+        SubtractMagnitudes(m, addend);
+        Store(*this, m, true);
+    }
+    else
+    {
+        SubtractMagnitudes(addend, m);
+        Store(*this, addend, false);
+    }
+}
+
+void TDWExactNumericType::AppendDigits(uint16_t count, const char* digits)
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    int32_t position = 0;
+    while (position < count)
+    {
+        const int32_t step = (count - position) >= 4 ? 4 : (count - position);
+        uint32_t group = 0;
+        for (int32_t i = 0; i < step; ++i)
+        {
+            group = group * 10 + static_cast<uint32_t>(digits[position + i] - '0');
+        }
+        MultiplyMagnitudeBySmall(m, POWERS_OF_TEN_SMALL[step]);
+        Magnitude addend;
+        SetUInt64(addend, group);
+        AddMagnitudes(m, addend);
+        if (m.m_length > MAX_MAGNITUDE_WORDS)
+        {
+            SetInvalidZero();
+            return;
+        }
+        position += step;
+    }
+    Store(*this, m, negative);
+}
+
+void TDWExactNumericType::ShiftLeft(uint16_t bits)
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    if (IsZeroMagnitude(m))
+    {
+        return;
+    }
+    if (MagnitudeBitLength(m) + bits > MAX_MAGNITUDE_WORDS * 16)
+    {
+        SetInvalidZero();
+        return;
+    }
+    const int32_t wordShift = bits / 16;
+    const int32_t bitShift = bits % 16;
+    Magnitude shifted;
+    std::memset(shifted.m_words, 0, sizeof(shifted.m_words));
+    for (int32_t i = 0; i < m.m_length; ++i)
+    {
+        const uint32_t wide = static_cast<uint32_t>(m.m_words[i]) << bitShift;
+        shifted.m_words[i + wordShift] |= static_cast<uint16_t>(wide & 0xFFFF);
+        shifted.m_words[i + wordShift + 1] |= static_cast<uint16_t>(wide >> 16);
+    }
+    shifted.m_length = m.m_length + wordShift + 1;
+    Trim(shifted);
+    Store(*this, shifted, negative);
+}
+
+void TDWExactNumericType::ShiftRight(uint16_t bits)
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    const int32_t wordShift = bits / 16;
+    const int32_t bitShift = bits % 16;
+    Magnitude shifted;
+    shifted.m_length = 0;
+    if (wordShift < m.m_length)
+    {
+        shifted.m_length = m.m_length - wordShift;
+        for (int32_t i = 0; i < shifted.m_length; ++i)
+        {
+            const uint32_t low = m.m_words[i + wordShift];
+            const uint32_t high = (i + wordShift + 1 < m.m_length) ? m.m_words[i + wordShift + 1] : 0u;
+            shifted.m_words[i] = static_cast<uint16_t>(((high << 16 | low) >> bitShift) & 0xFFFF);
+        }
+        Trim(shifted);
+    }
+    Store(*this, shifted, negative);
+}
+
+void TDWExactNumericType::SetBit(uint16_t n)
+{
+    if (n >= MAX_MAGNITUDE_WORDS * 16)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    const int32_t word = n / 16;
+    for (int32_t i = m.m_length; i <= word; ++i)
+    {
+        m.m_words[i] = 0;
+    }
+    if (m.m_length <= word)
+    {
+        m.m_length = word + 1;
+    }
+    m.m_words[word] = static_cast<uint16_t>(m.m_words[word] | (1u << (n % 16)));
+    Store(*this, m, negative);
+}
+
+void TDWExactNumericType::LongDivide(const TDWExactNumericType& divisor, TDWExactNumericType& quotient)
+{
+    quotient = TDWExactNumericType();
+    TDWExactNumericType remainder;
+    TDWExactNumericType shifted;
+    {
+        Magnitude m;
+        Load(*this, m);
+        Store(remainder, m, false);
+        Load(divisor, m);
+        Store(shifted, m, false);
+    }
+    if (shifted.IsZero())
+    {
+        quotient.SetInvalidZero();
+        return;
+    }
+    const int32_t shift = static_cast<int32_t>(remainder.BitLength()) - shifted.BitLength();
+    if (shift >= 0)
+    {
+        shifted.ShiftLeft(static_cast<uint16_t>(shift));
+        for (int32_t bit = shift; bit >= 0; --bit)
+        {
+            Magnitude r;
+            Magnitude d;
+            Load(remainder, r);
+            Load(shifted, d);
+            if (CompareMagnitudes(r, d) >= 0)
+            {
+                SubtractMagnitudes(r, d);
+                Store(remainder, r, false);
+                quotient.SetBit(static_cast<uint16_t>(bit));
+            }
+            shifted.ShiftRight(1);
+        }
+    }
+    const int16_t exponent = Exponent;
+    const int16_t invalid = IsInvalid;
+    *this = remainder;
+    Exponent = exponent;
+    IsInvalid = invalid;
+}
+
+// ---------------------------------------------------------------------------
+// Decimal scaling
+
+void TDWExactNumericType::ScaleUp(int32_t n)
+{
+    ScaleUp(n, true);
+}
+
+void TDWExactNumericType::ScaleUp(int32_t n, bool limitExponent)
+{
+    if (n <= 0)
+    {
+        return;
+    }
+    const int32_t exponent = static_cast<int32_t>(Exponent) - n;
+    if ((limitExponent && exponent < -MAX_SCALED_EXPONENT) || exponent < -32768)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    if (!ScaleMagnitudeUp(m, n))
+    {
+        SetInvalidZero();
+        return;
+    }
+    Store(*this, m, negative);
+    Exponent = static_cast<int16_t>(exponent);
+}
+
+uint16_t TDWExactNumericType::ScaleDown(int32_t n)
+{
+    return ScaleDown(n, true);
+}
+
+uint16_t TDWExactNumericType::ScaleDown(int32_t n, bool limitExponent)
+{
+    if (n <= 0)
+    {
+        return 0;
+    }
+    const int32_t exponent = static_cast<int32_t>(Exponent) + n;
+    if ((limitExponent && exponent > MAX_SCALED_EXPONENT) || exponent > 32767)
+    {
+        SetInvalidZero();
+        return 0;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    const uint16_t remainder = ScaleMagnitudeDown(m, n);
+    Store(*this, m, negative);
+    Exponent = static_cast<int16_t>(exponent);
+    return remainder;
+}
+
+void TDWExactNumericType::AlignExponents(TDWExactNumericType& other)
+{
+    AlignExponents(other, true);
+}
+
+void TDWExactNumericType::AlignExponents(TDWExactNumericType& other, bool limitExponent)
+{
+    if (Exponent == other.Exponent)
+    {
+        return;
+    }
+    TDWExactNumericType& coarser = Exponent > other.Exponent ? *this : other;
+    TDWExactNumericType& finer = Exponent > other.Exponent ? other : *this;
+    const int32_t gap = static_cast<int32_t>(coarser.Exponent) - finer.Exponent;
+    if (SafeWordCount(coarser) + CeilQuarter(gap) <= MAX_MAGNITUDE_WORDS)
+    {
+        coarser.ScaleUp(gap, limitExponent);
+    }
+    else
+    {
+        coarser.AlignWithLoss(finer, limitExponent);
+    }
+}
+
+void TDWExactNumericType::AlignWithLoss(TDWExactNumericType& finer)
+{
+    AlignWithLoss(finer, true);
+}
+
+void TDWExactNumericType::AlignWithLoss(TDWExactNumericType& finer, bool limitExponent)
+{
+    const int32_t gap = static_cast<int32_t>(Exponent) - finer.Exponent;
+    const bool thisZero = (SafeWordCount(*this) == 2 && 0 == Words[0] && 0 == Words[1]);
+    const bool finerZero = (SafeWordCount(finer) == 2 && 0 == finer.Words[0] && 0 == finer.Words[1]);
+    if (thisZero)
+    {
+        if (finerZero)
+        {
+            Exponent = 0;
+            finer.Exponent = 0;
+        }
+        else
+        {
+            Exponent = finer.Exponent;
+        }
+        return;
+    }
+    if (finerZero || gap >= 80)
+    {
+        ClearRecord(finer);
+        finer.Exponent = Exponent;
+        return;
+    }
+    // Scale this up into its free words (down by four digits when it uses
+    // all sixteen), and the finer operand down the rest of the way.
+    const int32_t k = 4 * (MAX_MAGNITUDE_WORDS - SafeWordCount(*this));
+    if (k >= 0)
+    {
+        ScaleUp(k, limitExponent);
+    }
+    else
+    {
+        ScaleDown(-k, limitExponent);
+    }
+    const int32_t rest = gap - k;
+    if (rest >= 0)
+    {
+        finer.ScaleDown(rest, limitExponent);
+    }
+    else
+    {
+        finer.ScaleUp(-rest, limitExponent);
+    }
+}
+
+void TDWExactNumericType::RoundToExponent(int16_t exponent)
+{
+    const int32_t drop = static_cast<int32_t>(exponent) - Exponent;
+    if (drop <= 0)
+    {
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    uint16_t firstDropped = 0;
+    ScaleMagnitudeDown(m, drop, &firstDropped);
+    if (firstDropped >= 5)
+    {
+        Magnitude one;
+        SetUInt64(one, 1);
+        AddMagnitudes(m, one);
+    }
+    Store(*this, m, negative);
+    Exponent = exponent;
+}
+
+// ---------------------------------------------------------------------------
+// Add, subtract, multiply, divide
+
+void TDWExactNumericType::Add(const TDWExactNumericType& other)
+{
+    TDWExactNumericType right = other;
+    const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
+    AlignExponents(right, true);
+    const int16_t alignInvalid = static_cast<int16_t>((0 != IsInvalid || 0 != right.IsInvalid) ? 1 : 0);
+    if (0 != alignInvalid && 0 == invalid)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude a;
+    Magnitude b;
+    const bool aNegative = Load(*this, a);
+    const bool bNegative = Load(right, b);
+    bool negative = aNegative;
+    if (aNegative == bNegative)
+    {
+        AddMagnitudes(a, b);
+    }
+    else if (CompareMagnitudes(a, b) >= 0)
+    {
+        SubtractMagnitudes(a, b);
+    }
+    else
+    {
+        SubtractMagnitudes(b, a);
+        a = b;
+        negative = bNegative;
+    }
+    if (Store(*this, a, negative && !IsZeroMagnitude(a)))
+    {
+        IsInvalid = invalid;
+    }
+}
+
+void TDWExactNumericType::Subtract(const TDWExactNumericType& other)
+{
+    TDWExactNumericType negated = other;
+    negated.NegateWords();
+    negated.IsInvalid = other.IsInvalid;
+    Add(negated);
+}
+
+void TDWExactNumericType::Multiply(const TDWExactNumericType& other)
+{
+    const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
+    TDWExactNumericType right = other;
+    const int32_t total = SafeWordCount(*this) + SafeWordCount(right);
+    if (total > MAX_WORD_COUNT)
+    {
+        // Shorten long operands by truncation so that the product fits.
+        const int32_t leftCount = SafeWordCount(*this);
+        const int32_t rightCount = SafeWordCount(right);
+        if (leftCount >= 9)
+        {
+            const int32_t drop = rightCount < 8 ? 5 * (leftCount + rightCount - 16) : 5 * (leftCount - 8);
+            ScaleDown(drop);
+        }
+        const int32_t newLeftCount = SafeWordCount(*this);
+        if (rightCount >= 9)
+        {
+            const int32_t drop =
+                newLeftCount < 8 ? 5 * (rightCount + newLeftCount - 16) : 5 * (rightCount - 8);
+            right.ScaleDown(drop);
+        }
+        if (0 != IsInvalid || 0 != right.IsInvalid)
+        {
+            SetInvalidZero();
+            return;
+        }
+    }
+    const int32_t exponent = static_cast<int32_t>(Exponent) + right.Exponent;
+    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude a;
+    Magnitude b;
+    const bool aNegative = Load(*this, a);
+    const bool bNegative = Load(right, b);
+    Magnitude product;
+    if (b.m_length <= 1)
+    {
+        if (IsZeroMagnitude(b))
+        {
+            // A zero right operand gives zero at exponent 0.
+            ClearRecord(*this);
+            Exponent = 0;
+            IsInvalid = invalid;
+            return;
+        }
+        product = a;
+        MultiplyMagnitudeBySmall(product, b.m_words[0]);
+    }
+    else
+    {
+        MultiplyMagnitudes(a, b, product);
+    }
+    if (Store(*this, product, (aNegative != bNegative) && !IsZeroMagnitude(product)))
+    {
+        Exponent = static_cast<int16_t>(exponent);
+        IsInvalid = invalid;
+    }
+}
+
+void TDWExactNumericType::Divide(const TDWExactNumericType& other)
+{
+    const int16_t invalid = static_cast<int16_t>((0 != IsInvalid || 0 != other.IsInvalid) ? 1 : 0);
+    TDWExactNumericType divisor = other;
+    const int32_t difference = static_cast<int32_t>(Exponent) - divisor.Exponent;
+    if (difference >= -17)
+    {
+        // Aim for 18 fraction digits in the quotient.
+        const int32_t count = SafeWordCount(*this);
+        if (count + (difference + 21) / 4 <= MAX_MAGNITUDE_WORDS)
+        {
+            ScaleUp(difference + 18);
+        }
+        else
+        {
+            ScaleUp(4 * (MAX_WORD_COUNT - count));
+            const int32_t divisorCount = SafeWordCount(divisor);
+            if (divisorCount > 8)
+            {
+                divisor.ScaleDown(4 * (divisorCount - 8));
+            }
+        }
+        if (0 != IsInvalid || 0 != divisor.IsInvalid)
+        {
+            SetInvalidZero();
+            return;
+        }
+    }
+    const int32_t exponent = static_cast<int32_t>(Exponent) - divisor.Exponent;
+    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
+    Magnitude a;
+    Magnitude b;
+    const bool aNegative = Load(*this, a);
+    const bool bNegative = Load(divisor, b);
+    Magnitude quotient;
+    if (b.m_length <= 1)
+    {
+        if (IsZeroMagnitude(b))
+        {
+            SetInvalidZero();
+            return;
+        }
+        quotient = a;
+        if (1 != b.m_words[0])
+        {
+            DivideMagnitudeBySmall(quotient, b.m_words[0]);
+        }
+    }
+    else
+    {
+        TDWExactNumericType dividend;
+        TDWExactNumericType longDivisor;
+        TDWExactNumericType result;
+        Store(dividend, a, false);
+        Store(longDivisor, b, false);
+        dividend.LongDivide(longDivisor, result);
+        Load(result, quotient);
+    }
+    if (Store(*this, quotient, (aNegative != bNegative) && !IsZeroMagnitude(quotient)))
+    {
+        Exponent = static_cast<int16_t>(exponent);
+        IsInvalid = invalid;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operators
+
+TDWExactNumericType TDWExactNumericType::operator+(const TDWExactNumericType& other) const
+{
+    TDWExactNumericType result = *this;
+    result += other;
+    return result;
+}
+
+TDWExactNumericType TDWExactNumericType::operator+(int32_t other) const
+{
+    return *this + TDWExactNumericType(other);
+}
+
+TDWExactNumericType TDWExactNumericType::operator-(const TDWExactNumericType& other) const
+{
+    TDWExactNumericType result = *this;
+    result -= other;
+    return result;
+}
+
+TDWExactNumericType TDWExactNumericType::operator*(const TDWExactNumericType& other) const
+{
+    TDWExactNumericType result = *this;
+    result.Multiply(other);
+    if (0 != result.IsInvalid)
+    {
+        RaiseArithmetic("*");
+    }
+    return result;
+}
+
+TDWExactNumericType TDWExactNumericType::operator/(const TDWExactNumericType& other) const
+{
+    TDWExactNumericType result = *this;
+    result /= other;
+    return result;
+}
+
+TDWExactNumericType TDWExactNumericType::operator/(int64_t other) const
+{
+    return *this / TDWExactNumericType(other);
+}
+
+TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& other) const
+{
+    TDWExactNumericType result = *this;
+    if (0 != IsInvalid || 0 != other.IsInvalid)
+    {
+        RaiseArithmetic("-");
+    }
+    if (other.IsZero())
+    {
+        // The engine tests for a zero divisor first; never loop on one.
+        RaiseArithmetic("%");
+    }
+    TDWExactNumericType left = *this;
+    TDWExactNumericType right = other;
+    const bool negative = IsNegativeRecord(left);
+    if (negative)
+    {
+        left.NegateWords();
+    }
+    if (IsNegativeRecord(right))
+    {
+        right.NegateWords();
+    }
+    if (Compare(left, right) == 1)
+    {
+        return result;
+    }
+    // |a| minus |b| as often as it fits, computed as |a| mod |b| at the
+    // exponent the subtraction aligns to.
+    left.AlignExponents(right, true);
+    if (0 != left.IsInvalid || 0 != right.IsInvalid)
+    {
+        RaiseArithmetic("-");
+    }
+    Magnitude a;
+    Magnitude b;
+    Load(left, a);
+    Load(right, b);
+    if (IsZeroMagnitude(b))
+    {
+        // The divisor lost every digit to the alignment: nothing to subtract.
+        if (negative)
+        {
+            left.NegateWords();
+        }
+        return left;
+    }
+    TDWExactNumericType dividend;
+    TDWExactNumericType divisor;
+    TDWExactNumericType quotient;
+    Store(dividend, a, false);
+    Store(divisor, b, false);
+    dividend.LongDivide(divisor, quotient);
+    Load(dividend, a);
+    Store(result, a, negative && !IsZeroMagnitude(a));
+    result.Exponent = left.Exponent;
+    result.IsInvalid = 0;
+    return result;
+}
+
+TDWExactNumericType& TDWExactNumericType::operator+=(const TDWExactNumericType& other)
+{
+    Add(other);
+    if (0 != IsInvalid)
+    {
+        RaiseArithmetic("+");
+    }
+    return *this;
+}
+
+TDWExactNumericType& TDWExactNumericType::operator-=(const TDWExactNumericType& other)
+{
+    Subtract(other);
+    if (0 != IsInvalid)
+    {
+        RaiseArithmetic("-");
+    }
+    return *this;
+}
+
+TDWExactNumericType& TDWExactNumericType::operator/=(const TDWExactNumericType& other)
+{
+    Divide(other);
+    if (0 != IsInvalid)
+    {
+        RaiseArithmetic("/");
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison
+
+int32_t TDWExactNumericType::Compare(const TDWExactNumericType& left, const TDWExactNumericType& right)
+{
+    const bool leftNegative = IsNegativeRecord(left);
+    const bool rightNegative = IsNegativeRecord(right);
+    if (leftNegative != rightNegative)
+    {
+        return leftNegative ? 1 : 3;
+    }
+    TDWExactNumericType a = left;
+    TDWExactNumericType b = right;
+    // Comparison has no use for the exponent bound of arithmetic.
+    a.AlignExponents(b, false);
+    // The alignment may have cut a negative operand to zero.
+    const bool aNegative = IsNegativeRecord(a);
+    if (aNegative != IsNegativeRecord(b))
+    {
+        return aNegative ? 1 : 3;
+    }
+    const int32_t aCount = SafeWordCount(a);
+    const int32_t bCount = SafeWordCount(b);
+    if (aCount != bCount)
+    {
+        const bool aLonger = aCount > bCount;
+        return (aLonger != leftNegative) ? 3 : 1;
+    }
+    for (int32_t i = aCount - 1; i >= 0; --i)
+    {
+        if (a.Words[i] != b.Words[i])
+        {
+            return a.Words[i] > b.Words[i] ? 3 : 1;
+        }
+    }
+    return 2;
+}
+
+int32_t TDWExactNumericType::GetSign(const TDWExactNumericType& value)
+{
+    if (IsNegativeRecord(value))
+    {
+        return 1;
+    }
+    Magnitude m;
+    Load(value, m);
+    return IsZeroMagnitude(m) ? 2 : 3;
+}
+
+bool TDWExactNumericType::operator==(const TDWExactNumericType& other) const
+{
+    return 2 == Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator!=(const TDWExactNumericType& other) const
+{
+    return 2 != Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator>(const TDWExactNumericType& other) const
+{
+    return 3 == Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator>=(const TDWExactNumericType& other) const
+{
+    return 1 != Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator<(const TDWExactNumericType& other) const
+{
+    return 1 == Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator<=(const TDWExactNumericType& other) const
+{
+    return 3 != Compare(*this, other);
+}
+
+bool TDWExactNumericType::operator>(int32_t other) const
+{
+    return 3 == Compare(*this, TDWExactNumericType(other));
+}
+
+bool TDWExactNumericType::operator<(int32_t other) const
+{
+    return 1 == Compare(*this, TDWExactNumericType(other));
+}
+
+bool TDWExactNumericType::IsZero() const
+{
+    return 2 == GetSign(*this);
+}
+
+bool TDWExactNumericType::IsNegative() const
+{
+    return 1 == GetSign(*this);
+}
+
+// ---------------------------------------------------------------------------
+// In-place operations
+
+void TDWExactNumericType::Negate()
+{
+    CheckValid("Negate");
+    NegateWords();
+}
+
+void TDWExactNumericType::Round(int16_t scale)
+{
+    CheckValid("Round");
+    int32_t target = -static_cast<int32_t>(scale);
+    if (target > 32767)
+    {
+        target = 32767;
+    }
+    if (Exponent < target)
+    {
+        RoundToExponent(static_cast<int16_t>(target));
+    }
+}
+
+void TDWExactNumericType::SetScale(int16_t scale)
+{
+    const int32_t shift = static_cast<int32_t>(Exponent) + scale;
+    if (shift > 0)
+    {
+        ScaleUp(shift);
+    }
+    else if (shift < 0)
+    {
+        ScaleDown(-shift);
+    }
+}
+
+void TDWExactNumericType::TruncateToPrecision(uint16_t precision, int16_t scale)
+{
+    SetScale(scale);
+    if (0 != IsInvalid)
+    {
+        return;
+    }
+    const int32_t surplus = GetPrecision() - precision;
+    if (surplus > 0)
+    {
+        ScaleDown(surplus);
+    }
+}
+
+void TDWExactNumericType::MultiplyByTenToThePowerOf(int16_t n)
+{
+    const int32_t exponent = static_cast<int32_t>(Exponent) + n;
+    if (exponent < -32768 || exponent > 32767)
+    {
+        RaiseArithmetic("MultiplyByTenToThePowerOf");
+    }
+    Exponent = static_cast<int16_t>(exponent);
+}
+
+void TDWExactNumericType::RescaleAndTruncate(uint16_t precision, int16_t exponent)
+{
+    if (exponent < -MAX_SCALED_EXPONENT || exponent > MAX_SCALED_EXPONENT)
+    {
+        SetInvalidZero();
+        return;
+    }
+    const int32_t shift = static_cast<int32_t>(Exponent) - exponent;
+    if (shift > 0)
+    {
+        ScaleUp(shift);
+    }
+    else if (shift < 0)
+    {
+        ScaleDown(-shift);
+    }
+    if (0 != IsInvalid || SafeWordCount(*this) <= precision / 5 + 1)
+    {
+        return;
+    }
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    if (MagnitudeDigitCount(m) <= precision)
+    {
+        return;
+    }
+    // Keep the low precision digits: m mod 10^precision.
+    Magnitude low;
+    low.m_length = 0;
+    Magnitude scale;
+    SetUInt64(scale, 1);
+    int32_t done = 0;
+    Magnitude rest = m;
+    while (done < precision && !IsZeroMagnitude(rest))
+    {
+        const int32_t step = (precision - done) >= 4 ? 4 : (precision - done);
+        Magnitude digits;
+        SetUInt64(digits, DivideMagnitudeBySmall(rest, POWERS_OF_TEN_SMALL[step]));
+        Magnitude part;
+        MultiplyMagnitudes(digits, scale, part);
+        AddMagnitudes(low, part);
+        MultiplyMagnitudeBySmall(scale, POWERS_OF_TEN_SMALL[step]);
+        done += step;
+    }
+    const int16_t exponentKept = Exponent;
+    Store(*this, low, negative && !IsZeroMagnitude(low));
+    Exponent = exponentKept;
+    IsInvalid = 1;
+}
+
+} // namespace Support
+} // namespace Orvel
