@@ -31,8 +31,17 @@ function(orvel_test_executable name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock_main GTest::gmock GTest::gtest)
-  gtest_discover_tests(${name} TEST_FILTER "*Concurrent*" PROPERTIES LABELS "threads;${ARG_LABELS}"
+  # gtest_discover_tests cannot pass a list as one property value, so each
+  # test gets one label; ctest's -L and -LE take regular expressions, so
+  # "threads_cassandra" is selected by -L threads and excluded by -LE cassandra.
+  list(JOIN ARG_LABELS "_" label)
+  if(label STREQUAL "")
+    set(thread_label threads)
+  else()
+    set(thread_label threads_${label})
+  endif()
+  gtest_discover_tests(${name} TEST_FILTER "*Concurrent*" PROPERTIES LABELS "${thread_label}"
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(${name} TEST_FILTER "-*Concurrent*" PROPERTIES LABELS "${ARG_LABELS}"
+  gtest_discover_tests(${name} TEST_FILTER "-*Concurrent*" PROPERTIES LABELS "${label}"
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

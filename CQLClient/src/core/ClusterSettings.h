@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CQLClient/src/net/SslContext.h"
+
+namespace Orvel::CQLClient {
+
+enum class LoadBalancing { DcAware, RoundRobin };
+
+// Everything cass_cluster_* sets; the session takes a copy at connect.
+struct ClusterSettings {
+  std::vector<std::string> contactPoints;
+  int port = 9042;
+  std::string username;
+  std::string password;
+  bool hasCredentials = false;
+  SslContextPtr ssl;
+  unsigned connectTimeoutMs = 5000;
+  unsigned requestTimeoutMs = 12000;
+  LoadBalancing loadBalancing = LoadBalancing::DcAware;
+  bool tokenAware = true;
+  bool latencyAware = false;
+  std::vector<std::string> hostWhitelist;
+  std::vector<std::string> hostBlacklist;
+  std::vector<std::string> dcWhitelist;
+  std::vector<std::string> dcBlacklist;
+  unsigned connectionsPerHost = 2;
+  unsigned reconnectDelayMs = 2000;
+  unsigned heartbeatIntervalMs = 30000;
+
+  // Comma-separated list, blanks trimmed, empty entries dropped.
+  static std::vector<std::string> splitList(const char* text);
+};
+
+} // namespace Orvel::CQLClient

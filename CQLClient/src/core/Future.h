@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CQLClient/src/core/Prepared.h"
+#include "CQLClient/src/core/RefCounted.h"
+#include "CQLClient/src/protocol/ResultData.h"
+#include "cassandra.h"
+
+namespace Orvel::CQLClient {
+
+// The outcome of one asynchronous call. Completed once by the I/O thread;
+// waited on and read by any number of application threads.
+class Future : public RefCounted {
+public:
+  void setError(CassError code, std::string message);
+  void setResult(std::shared_ptr<ResultData> result);
+  // Rows are decoded by the reader, off the I/O thread: the raw body and what
+  // is needed to decode it.
+  void setRows(int version, std::vector<uint8_t> body, size_t offset,
+               std::shared_ptr<const ResultMetadata> fallbackMetadata);
+  void setPrepared(PreparedPtr prepared);
+  void setDone(); // success without a value (connect)
+
+  void wait();
+  CassError errorCode();
+  // The message text stays valid while the future lives.
+  const std::string& errorMessage();
+  std::shared_ptr<const ResultData> result();
+  PreparedPtr prepared();
+
+private:
+  void complete(std::unique_lock<std::mutex>& lock);
+  void resolve(std::unique_lock<std::mutex>& lock);
+
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  bool m_done = false;
+  CassError m_error = CASS_OK;
+  std::string m_message;
+  std::shared_ptr<ResultData> m_result;
+  PreparedPtr m_prepared;
+
+  bool m_pendingRows = false;
+  int m_version = 4;
+  std::vector<uint8_t> m_body;
+  size_t m_offset = 0;
+  std::shared_ptr<const ResultMetadata> m_fallbackMetadata;
+};
+
+} // namespace Orvel::CQLClient

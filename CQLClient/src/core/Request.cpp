@@ -1,0 +1,15 @@
+#include "CQLClient/src/core/Request.h"
+
+#include "CQLClient/src/core/Future.h"
+
+namespace Orvel::CQLClient {
+
+Request::~Request() {
+  if (future) {
+    // A request dropped without an answer must not leave its waiter hanging.
+    future->setError(CASS_ERROR_LIB_INTERNAL_ERROR, "Request dropped without a response");
+    future->release();
+  }
+}
+
+} // namespace Orvel::CQLClient

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CQLClient/src/core/Prepared.h"
+#include "CQLClient/src/protocol/Frame.h"
+#include "CQLClient/src/protocol/ResultData.h"
+#include "cassandra.h"
+
+namespace Orvel::CQLClient {
+
+class Future;
+struct Host;
+
+// What came back for one request: a transport/decoding error, or a frame.
+struct Response {
+  CassError error = CASS_OK;
+  std::string message;
+  ServerError server;        // set when the frame was an ERROR
+  uint8_t opcode = 0;
+  uint8_t flags = 0;
+  std::vector<uint8_t> body;
+  size_t offset = 0;         // start of the message inside body
+};
+
+// One request travelling from an application thread (or the session itself)
+// through a connection and back. Owned by exactly one party at a time: the
+// submission queue, a connection, or the response handler.
+struct Request {
+  enum class Kind { User, Connect, Close, Internal };
+  using Handler = std::function<void(std::unique_ptr<Request>, Response&)>;
+
+  Kind kind = Kind::Internal;
+  RequestBody body;
+  Handler onResponse;
+
+  // User requests
+  Future* future = nullptr;            // one reference held
+  PreparedPtr prepared;                // EXECUTE: metadata for rows and re-prepare
+  std::vector<PreparedPtr> batchPrepared; // BATCH: statements to re-prepare
+  std::string keyspace;                // routing keyspace
+  bool hasToken = false;
+  int64_t token = 0;
+  std::string query;                   // PREPARE: the text, kept in the result
+  int reprepareAttempts = 0;
+  Host* host = nullptr;
+  void* connection = nullptr;          // set by the connection that sends it
+  uint64_t deadline = 0;               // loop time (ms) after which the future fails; 0 = none
+  std::chrono::steady_clock::time_point started;
+
+  Request* next = nullptr;             // submission queue link
+
+  ~Request();
+};
+
+} // namespace Orvel::CQLClient

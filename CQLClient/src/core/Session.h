@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <uv.h>
+
+#include "CQLClient/src/core/Batch.h"
+#include "CQLClient/src/core/ClusterSettings.h"
+#include "CQLClient/src/core/Future.h"
+#include "CQLClient/src/core/Host.h"
+#include "CQLClient/src/core/ReplicaPlacement.h"
+#include "CQLClient/src/core/Request.h"
+#include "CQLClient/src/core/SchemaSnapshot.h"
+#include "CQLClient/src/core/Statement.h"
+#include "CQLClient/src/net/Connection.h"
+
+namespace Orvel::CQLClient {
+
+// A connected view of a cluster: a control connection (discovery, schema,
+// events) and a pool of connections per eligible host, all driven by one
+// libuv loop on the session's own I/O thread.
+//
+// Application threads never touch the loop's state: they encode their
+// request, push it on a lock-free submission stack and wake the loop; the
+// loop routes it and completes its future. The only locks are the future's
+// own and the one guarding the published schema snapshot.
+class Session : public Connection::Listener {
+public:
+  Session();
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Each returns a future with one reference for the caller.
+  Future* connect(const ClusterSettings& settings);
+  Future* execute(const Statement& statement);
+  Future* prepare(const std::string& query);
+  Future* executeBatch(const Batch& batch);
+  SchemaSnapshotPtr schema() const;
+  // Closes every connection (pending futures fail) and joins the I/O thread.
+  void close();
+
+private:
+  enum State { Idle, Connecting, Connected, Failed, Closing, Closed };
+
+  // Application side
+  Future* submitUser(std::unique_ptr<Request> request);
+  bool submit(std::unique_ptr<Request>& request);
+  static Future* failedFuture(CassError error, const std::string& message);
+
+  // Loop side
+  static void onAsync(uv_async_t* handle);
+  static void onExpiry(uv_timer_t* timer);
+  void drainQueue();
+  void handle(std::unique_ptr<Request> request);
+  void startConnect();
+  void tryNextContact();
+  void connectFailed(CassError error, const std::string& message);
+  void openControl(const sockaddr_storage& address, const std::string& text);
+  void discover(std::function<void()> done);
+  void applyDiscovery(const ResultData& local, const ResultData* peers);
+  void refreshSchema(std::function<void()> done);
+  void rebuildTokenMap();
+  void awaitSchemaAgreement(uint64_t deadline, std::function<void()> done);
+  void openPools();
+  void openConnection(Host* host);
+  void scheduleReconnect(Host* host);
+  void scheduleControlReconnect();
+  void finishConnect();
+  void dispatch(std::unique_ptr<Request> request);
+  bool sendToHost(Host* host, std::unique_ptr<Request>& request);
+  std::vector<Host*> queryPlan(const Request& request);
+  const std::vector<size_t>* replicasFor(const std::string& keyspace, int64_t token);
+  void onUserResponse(std::unique_ptr<Request> request, Response& response);
+  void reprepare(std::unique_ptr<Request> request, const std::string& unpreparedId);
+  void applyKeyspace(std::unique_ptr<Request> request, std::shared_ptr<ResultData> result);
+  void shutdown();
+  void runQueries(const std::vector<std::string>& queries,
+                  std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done);
+  void runAfter(uint64_t delayMs, std::function<void()> task);
+  ConnectionConfig connectionConfig(bool control) const;
+  bool passesHostFilters(const std::string& address) const;
+  bool eligible(const Host& host) const;
+
+  void onConnectionReady(Connection* connection) override;
+  void onConnectionClosed(Connection* connection, CassError error, const std::string& message) override;
+  void onEvent(Connection* connection, Response& response) override;
+
+  // Shared with application threads
+  std::atomic<int> m_state{Idle};
+  std::atomic<int> m_version{4};
+  std::atomic<int> m_submitters{0};
+  std::atomic<Request*> m_queue{nullptr};
+  std::mutex m_lifecycleMutex; // connect/close only
+  mutable std::mutex m_schemaMutex;
+  SchemaSnapshotPtr m_schema;
+
+  std::thread m_thread;
+  uv_loop_t m_loop;
+  uv_async_t m_async;
+  uv_timer_t m_expiryTimer;
+  bool m_loopStarted = false;
+
+  // Loop side only
+  ClusterSettings m_settings;
+  Future* m_connectFuture = nullptr;
+  std::vector<std::pair<sockaddr_storage, std::string>> m_contacts;
+  size_t m_contactIndex = 0;
+  CassError m_lastError = CASS_OK;
+  std::string m_lastMessage;
+  Connection* m_control = nullptr;
+  bool m_controlConnecting = false;
+  std::vector<std::unique_ptr<Host>> m_hosts;
+  std::string m_localDc;
+  std::string m_partitioner;
+  std::string m_keyspace;
+  std::set<std::string> m_hostWhitelist;
+  std::set<std::string> m_hostBlacklist;
+  uint64_t m_roundRobin = 0;
+  std::unique_ptr<ReplicaPlacement> m_placement;
+  std::vector<Host*> m_ringHosts;
+  std::map<std::string, std::vector<std::vector<size_t>>> m_replicaCache;
+  std::set<uv_timer_t*> m_timers;
+  bool m_shuttingDown = false;
+  bool m_schemaRefreshPending = false;
+  bool m_discoveryPending = false;
+  size_t m_poolAttempts = 0;
+};
+
+} // namespace Orvel::CQLClient

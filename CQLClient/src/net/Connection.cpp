@@ -1,0 +1,480 @@
+#include "CQLClient/src/net/Connection.h"
+
+#include <cstring>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "CQLClient/src/core/Future.h"
+#include "CQLClient/src/core/Logger.h"
+#include "CQLClient/src/protocol/ProtocolError.h"
+#include "CQLClient/src/protocol/ResponseDecoder.h"
+
+namespace Orvel::CQLClient {
+
+namespace {
+
+struct WriteOperation {
+  uv_write_t request;
+  std::vector<uint8_t> data;
+  Connection* connection;
+};
+
+std::string sslErrorText() {
+  unsigned long code = ERR_get_error();
+  if (code == 0) return "unknown TLS error";
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  ERR_clear_error();
+  return text;
+}
+
+} // namespace
+
+Connection::Connection(uv_loop_t* loop, Listener* listener, ConnectionConfig config, const sockaddr_storage& address,
+                       std::string addressText)
+    : m_loop(loop), m_listener(listener), m_config(std::move(config)), m_address(address),
+      m_addressText(std::move(addressText)), m_keyspace() {
+  m_pending.resize(kMaxStreams);
+  m_freeStreams.reserve(kMaxStreams);
+  for (int stream = kMaxStreams - 1; stream >= 0; --stream) m_freeStreams.push_back(static_cast<int16_t>(stream));
+}
+
+void Connection::connect() {
+  uv_tcp_init(m_loop, &m_tcp);
+  m_tcp.data = this;
+  ++m_openHandles;
+  uv_timer_init(m_loop, &m_timer);
+  m_timer.data = this;
+  ++m_openHandles;
+  uv_tcp_nodelay(&m_tcp, 1);
+  uv_tcp_keepalive(&m_tcp, 1, 30);
+  // Zero would fire at once: treat it as "no limit" is not wanted here, the
+  // caller always passes a positive value.
+  uint64_t timeout = m_config.connectTimeoutMs ? m_config.connectTimeoutMs : 1;
+  uv_timer_start(&m_timer, onTimeout, timeout, 0);
+  m_connectRequest.data = this;
+  int rc = uv_tcp_connect(&m_connectRequest, &m_tcp, reinterpret_cast<const sockaddr*>(&m_address), onConnect);
+  if (rc != 0) {
+    // Report through the timer so the caller never sees a re-entrant close.
+    m_connectError = uv_strerror(rc);
+    uv_timer_start(&m_timer, onTimeout, 0, 0);
+  }
+}
+
+void Connection::onTimeout(uv_timer_t* timer) {
+  auto* self = static_cast<Connection*>(timer->data);
+  if (self->m_state == State::Ready || self->m_state == State::Closing) return;
+  std::string reason = self->m_connectError.empty()
+                           ? "timed out after " + std::to_string(self->m_config.connectTimeoutMs) + " ms"
+                           : self->m_connectError;
+  self->close(CASS_ERROR_LIB_UNABLE_TO_CONNECT, "Unable to connect to " + self->m_addressText + ": " + reason);
+}
+
+void Connection::onConnect(uv_connect_t* request, int status) {
+  auto* self = static_cast<Connection*>(request->data);
+  if (self->m_state == State::Closing) return;
+  if (status < 0) {
+    self->close(CASS_ERROR_LIB_UNABLE_TO_CONNECT,
+                "Unable to connect to " + self->m_addressText + ": " + uv_strerror(status));
+    return;
+  }
+  uv_read_start(reinterpret_cast<uv_stream_t*>(&self->m_tcp), onAlloc, onRead);
+  if (self->m_config.ssl) {
+    self->m_ssl = self->m_config.ssl.get()->newSsl(self->m_addressText);
+    self->m_tlsIn = BIO_new(BIO_s_mem());
+    self->m_tlsOut = BIO_new(BIO_s_mem());
+    if (!self->m_ssl || !self->m_tlsIn || !self->m_tlsOut) {
+      if (self->m_tlsIn) BIO_free(self->m_tlsIn);
+      if (self->m_tlsOut) BIO_free(self->m_tlsOut);
+      self->m_tlsIn = self->m_tlsOut = nullptr;
+      self->close(CASS_ERROR_SSL_PROTOCOL_ERROR, "Unable to set up TLS: " + sslErrorText());
+      return;
+    }
+    SSL_set_bio(self->m_ssl, self->m_tlsIn, self->m_tlsOut);
+    SSL_set_connect_state(self->m_ssl);
+    self->m_state = State::Handshaking;
+    self->continueHandshake();
+  } else {
+    self->startup();
+  }
+}
+
+void Connection::continueHandshake() {
+  int rc = SSL_do_handshake(m_ssl);
+  drainTlsOutput();
+  if (rc == 1) {
+    startup();
+    return;
+  }
+  int error = SSL_get_error(m_ssl, rc);
+  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
+  long verify = SSL_get_verify_result(m_ssl);
+  if (verify != X509_V_OK) {
+    CassError code = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH
+                         ? CASS_ERROR_SSL_IDENTITY_MISMATCH
+                         : CASS_ERROR_SSL_INVALID_PEER_CERT;
+    ERR_clear_error();
+    close(code, "TLS handshake with " + m_addressText + " failed: " + X509_verify_cert_error_string(verify));
+    return;
+  }
+  close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS handshake with " + m_addressText + " failed: " + sslErrorText());
+}
+
+void Connection::onAlloc(uv_handle_t* handle, size_t, uv_buf_t* buffer) {
+  auto* self = static_cast<Connection*>(handle->data);
+  buffer->base = self->m_readBuffer;
+  buffer->len = sizeof self->m_readBuffer;
+}
+
+void Connection::onRead(uv_stream_t* stream, ssize_t count, const uv_buf_t* buffer) {
+  auto* self = static_cast<Connection*>(stream->data);
+  if (count < 0) {
+    self->close(CASS_ERROR_LIB_CONNECTION_LOST,
+                "Connection to " + self->m_addressText + " lost: " + uv_strerror(static_cast<int>(count)));
+    return;
+  }
+  self->m_lastRead = uv_now(self->m_loop);
+  if (count > 0) self->received(reinterpret_cast<const uint8_t*>(buffer->base), static_cast<size_t>(count));
+}
+
+void Connection::received(const uint8_t* data, size_t size) {
+  if (m_state == State::Closing) return;
+  if (!m_ssl) {
+    m_input.insert(m_input.end(), data, data + size);
+    parseFrames();
+    return;
+  }
+  BIO_write(m_tlsIn, data, static_cast<int>(size));
+  if (m_state == State::Handshaking) {
+    continueHandshake();
+    if (m_state == State::Handshaking || m_state == State::Closing) return;
+  }
+  uint8_t plain[16 * 1024];
+  while (m_state != State::Closing) {
+    int rc = SSL_read(m_ssl, plain, sizeof plain);
+    if (rc > 0) {
+      m_input.insert(m_input.end(), plain, plain + rc);
+      continue;
+    }
+    int error = SSL_get_error(m_ssl, rc);
+    drainTlsOutput();
+    if (error == SSL_ERROR_WANT_READ) break;
+    if (error == SSL_ERROR_ZERO_RETURN) {
+      close(CASS_ERROR_LIB_CONNECTION_LOST, "Connection to " + m_addressText + " closed by the server");
+    } else {
+      close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS error on " + m_addressText + ": " + sslErrorText());
+    }
+    return;
+  }
+  parseFrames();
+}
+
+void Connection::parseFrames() {
+  while (m_state != State::Closing && m_input.size() - m_inputOffset >= kFrameHeaderSize) {
+    FrameHeader header = FrameHeader::decode(m_input.data() + m_inputOffset);
+    int version = header.version & 0x7F;
+    if (!(header.version & 0x80) || version < 3 || version > 5) {
+      close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Malformed frame header from " + m_addressText);
+      return;
+    }
+    if (header.length > kMaxFrameBody) {
+      close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Frame from " + m_addressText + " exceeds the maximum frame size");
+      return;
+    }
+    size_t frameSize = kFrameHeaderSize + header.length;
+    if (m_input.size() - m_inputOffset < frameSize) break;
+    const uint8_t* start = m_input.data() + m_inputOffset + kFrameHeaderSize;
+    std::vector<uint8_t> body(start, start + header.length);
+    m_inputOffset += frameSize;
+    dispatch(header.flags, header.stream, header.opcode, std::move(body));
+  }
+  if (m_inputOffset == m_input.size()) {
+    m_input.clear();
+    m_inputOffset = 0;
+  } else if (m_inputOffset > 64 * 1024 && m_inputOffset * 2 > m_input.size()) {
+    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_inputOffset));
+    m_inputOffset = 0;
+  }
+}
+
+void Connection::dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body) {
+  Response response;
+  response.opcode = opcode;
+  response.flags = flags;
+  response.body = std::move(body);
+  try {
+    response.offset = ResponseDecoder::messageOffset(flags, response.body);
+    if (opcode == static_cast<uint8_t>(Opcode::Error)) {
+      response.server = ResponseDecoder::decodeError(response.body.data() + response.offset,
+                                                     response.body.size() - response.offset);
+      response.error = static_cast<CassError>(CASS_ERROR(CASS_ERROR_SOURCE_SERVER, response.server.code & 0xFFFF));
+      response.message = response.server.message;
+    }
+  } catch (const ProtocolError& error) {
+    response.error = CASS_ERROR_LIB_MALFORMED_RESPONSE;
+    response.message = std::string("Malformed response from ") + m_addressText + ": " + error.what();
+  }
+  if (stream < 0) {
+    if (opcode == static_cast<uint8_t>(Opcode::Event) && response.error == CASS_OK) m_listener->onEvent(this, response);
+    return;
+  }
+  if (stream >= kMaxStreams || !m_pending[static_cast<size_t>(stream)]) {
+    CQL_LOG(CASS_LOG_WARN, "Response for unknown stream %d from %s ignored", stream, m_addressText.c_str());
+    return;
+  }
+  std::unique_ptr<Request> request = std::move(m_pending[static_cast<size_t>(stream)]);
+  m_freeStreams.push_back(stream);
+  --m_inFlight;
+  Request::Handler handler = request->onResponse;
+  handler(std::move(request), response);
+  while (m_state != State::Closing && !m_waiting.empty() && !m_freeStreams.empty()) {
+    std::unique_ptr<Request> next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    send(std::move(next));
+  }
+}
+
+void Connection::send(std::unique_ptr<Request> request) {
+  if (m_state == State::Closing) {
+    Response response;
+    response.error = CASS_ERROR_LIB_CONNECTION_LOST;
+    response.message = "Connection to " + m_addressText + " is closed";
+    Request::Handler handler = request->onResponse;
+    handler(std::move(request), response);
+    return;
+  }
+  if (m_freeStreams.empty()) {
+    m_waiting.push_back(std::move(request));
+    return;
+  }
+  int16_t stream = m_freeStreams.back();
+  m_freeStreams.pop_back();
+  ++m_inFlight;
+  Request* raw = request.get();
+  raw->connection = this;
+  m_pending[static_cast<size_t>(stream)] = std::move(request);
+  writeFrame(stream, raw->body);
+}
+
+void Connection::writeFrame(int16_t stream, const RequestBody& body) {
+  FrameHeader header;
+  header.version = static_cast<uint8_t>(m_config.version);
+  header.stream = stream;
+  header.opcode = static_cast<uint8_t>(body.opcode);
+  header.length = static_cast<uint32_t>(body.bytes.size());
+  uint8_t encoded[kFrameHeaderSize];
+  header.encode(encoded);
+  if (m_ssl) {
+    SSL_write(m_ssl, encoded, sizeof encoded);
+    if (!body.bytes.empty()) SSL_write(m_ssl, body.bytes.data(), static_cast<int>(body.bytes.size()));
+    drainTlsOutput();
+  } else {
+    m_output.insert(m_output.end(), encoded, encoded + sizeof encoded);
+    m_output.insert(m_output.end(), body.bytes.begin(), body.bytes.end());
+  }
+  flush();
+}
+
+void Connection::drainTlsOutput() {
+  char chunk[16 * 1024];
+  while (BIO_ctrl_pending(m_tlsOut) > 0) {
+    int count = BIO_read(m_tlsOut, chunk, sizeof chunk);
+    if (count <= 0) break;
+    m_output.insert(m_output.end(), chunk, chunk + count);
+  }
+  flush();
+}
+
+void Connection::flush() {
+  if (m_writing || m_output.empty() || m_state == State::Closing) return;
+  auto* operation = new WriteOperation;
+  operation->data.swap(m_output);
+  operation->connection = this;
+  operation->request.data = operation;
+  uv_buf_t buffer = uv_buf_init(reinterpret_cast<char*>(operation->data.data()),
+                                static_cast<unsigned>(operation->data.size()));
+  m_writing = true;
+  int rc = uv_write(&operation->request, reinterpret_cast<uv_stream_t*>(&m_tcp), &buffer, 1, onWrite);
+  if (rc != 0) {
+    m_writing = false;
+    delete operation;
+    close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
+  }
+}
+
+void Connection::onWrite(uv_write_t* request, int status) {
+  auto* operation = static_cast<WriteOperation*>(request->data);
+  Connection* self = operation->connection;
+  delete operation;
+  self->m_writing = false;
+  if (status < 0) {
+    if (status != UV_ECANCELED)
+      self->close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));
+    return;
+  }
+  self->flush();
+}
+
+void Connection::expireRequests(uint64_t now) {
+  auto expire = [&](Request* request) {
+    if (!request || !request->future || request->deadline == 0 || request->deadline > now) return;
+    request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "Request to " + m_addressText + " timed out");
+    request->deadline = 0;
+  };
+  for (auto& slot : m_pending) expire(slot.get());
+  for (auto& waiting : m_waiting) expire(waiting.get());
+}
+
+void Connection::sendInternal(RequestBody body, Request::Handler handler) {
+  auto request = std::make_unique<Request>();
+  request->kind = Request::Kind::Internal;
+  request->body = std::move(body);
+  request->onResponse = std::move(handler);
+  send(std::move(request));
+}
+
+void Connection::startup() {
+  m_state = State::Starting;
+  sendInternal(Messages::startup(),
+               [this](std::unique_ptr<Request> request, Response& response) { startupAnswer(std::move(request), response); });
+}
+
+void Connection::startupAnswer(std::unique_ptr<Request>, Response& response) {
+  if (response.error != CASS_OK) {
+    close(response.error, response.message);
+    return;
+  }
+  switch (static_cast<Opcode>(response.opcode)) {
+  case Opcode::Ready:
+  case Opcode::AuthSuccess:
+    afterAuthentication();
+    return;
+  case Opcode::Authenticate: {
+    if (!m_config.hasCredentials) {
+      std::string authenticator;
+      try {
+        authenticator = ResponseDecoder::decodeAuthenticate(response.body.data() + response.offset,
+                                                            response.body.size() - response.offset);
+      } catch (const ProtocolError&) {
+      }
+      close(CASS_ERROR_SERVER_BAD_CREDENTIALS,
+            "Host " + m_addressText + " requires authentication (" + authenticator + ") but no credentials were set");
+      return;
+    }
+    sendInternal(Messages::authResponse(Messages::plainAuthToken(m_config.username, m_config.password)),
+                 [this](std::unique_ptr<Request> request, Response& answer) {
+                   startupAnswer(std::move(request), answer);
+                 });
+    return;
+  }
+  default:
+    close(CASS_ERROR_LIB_UNEXPECTED_RESPONSE,
+          "Unexpected response (opcode " + std::to_string(response.opcode) + ") from " + m_addressText +
+              " during start-up");
+    return;
+  }
+}
+
+void Connection::afterAuthentication() {
+  if (m_config.registerEvents) {
+    m_config.registerEvents = false;
+    sendInternal(Messages::registerEvents({"TOPOLOGY_CHANGE", "STATUS_CHANGE", "SCHEMA_CHANGE"}),
+                 [this](std::unique_ptr<Request>, Response& response) {
+                   if (response.error != CASS_OK) {
+                     close(response.error, response.message);
+                     return;
+                   }
+                   afterAuthentication();
+                 });
+    return;
+  }
+  if (!m_config.keyspace.empty()) {
+    std::string keyspace = m_config.keyspace;
+    m_config.keyspace.clear();
+    std::string quoted = "\"";
+    for (char c : keyspace) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
+    QueryParameters parameters;
+    sendInternal(Messages::query(m_config.version, "USE " + quoted, parameters),
+                 [this, keyspace](std::unique_ptr<Request>, Response& response) {
+                   if (response.error != CASS_OK) {
+                     close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE,
+                           "Unable to set keyspace " + keyspace + " on " + m_addressText + ": " + response.message);
+                     return;
+                   }
+                   m_keyspace = keyspace;
+                   afterAuthentication();
+                 });
+    return;
+  }
+  becomeReady();
+}
+
+void Connection::becomeReady() {
+  m_state = State::Ready;
+  uv_timer_stop(&m_timer);
+  m_lastRead = uv_now(m_loop);
+  if (m_config.heartbeatIntervalMs > 0)
+    uv_timer_start(&m_timer, onHeartbeat, m_config.heartbeatIntervalMs, m_config.heartbeatIntervalMs);
+  m_listener->onConnectionReady(this);
+}
+
+void Connection::onHeartbeat(uv_timer_t* timer) {
+  auto* self = static_cast<Connection*>(timer->data);
+  if (self->m_state != State::Ready) return;
+  if (self->m_heartbeatOutstanding) {
+    self->close(CASS_ERROR_LIB_CONNECTION_LOST,
+                "Connection to " + self->m_addressText + " lost: no answer to a heartbeat");
+    return;
+  }
+  if (uv_now(self->m_loop) - self->m_lastRead < self->m_config.heartbeatIntervalMs) return;
+  self->m_heartbeatOutstanding = true;
+  self->sendInternal(Messages::options(), [self](std::unique_ptr<Request>, Response& response) {
+    if (response.error == CASS_OK) self->m_heartbeatOutstanding = false;
+  });
+}
+
+void Connection::close(CassError error, const std::string& message) {
+  if (m_state == State::Closing) return;
+  m_state = State::Closing;
+  CQL_LOG(CASS_LOG_DEBUG, "Closing connection to %s: %s", m_addressText.c_str(), message.c_str());
+  for (auto& slot : m_pending) {
+    if (!slot) continue;
+    std::unique_ptr<Request> request = std::move(slot);
+    Response response;
+    response.error = error;
+    response.message = message;
+    Request::Handler handler = request->onResponse;
+    handler(std::move(request), response);
+  }
+  m_inFlight = 0;
+  while (!m_waiting.empty()) {
+    std::unique_ptr<Request> request = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    Response response;
+    response.error = error;
+    response.message = message;
+    Request::Handler handler = request->onResponse;
+    handler(std::move(request), response);
+  }
+  m_listener->onConnectionClosed(this, error, message);
+  if (m_openHandles == 0) {
+    delete this;
+    return;
+  }
+  uv_timer_stop(&m_timer);
+  uv_close(reinterpret_cast<uv_handle_t*>(&m_timer), onClose);
+  uv_close(reinterpret_cast<uv_handle_t*>(&m_tcp), onClose);
+}
+
+void Connection::onClose(uv_handle_t* handle) {
+  auto* self = static_cast<Connection*>(handle->data);
+  if (--self->m_openHandles == 0) {
+    if (self->m_ssl) SSL_free(self->m_ssl); // frees both BIOs
+    delete self;
+  }
+}
+
+} // namespace Orvel::CQLClient

@@ -1,0 +1,162 @@
+#include "CQLClient/src/protocol/Frame.h"
+
+#include "CQLClient/src/protocol/ByteWriter.h"
+
+namespace Orvel::CQLClient {
+
+void FrameHeader::encode(uint8_t* out) const {
+  out[0] = version;
+  out[1] = flags;
+  out[2] = static_cast<uint8_t>(static_cast<uint16_t>(stream) >> 8);
+  out[3] = static_cast<uint8_t>(stream);
+  out[4] = opcode;
+  out[5] = static_cast<uint8_t>(length >> 24);
+  out[6] = static_cast<uint8_t>(length >> 16);
+  out[7] = static_cast<uint8_t>(length >> 8);
+  out[8] = static_cast<uint8_t>(length);
+}
+
+FrameHeader FrameHeader::decode(const uint8_t* in) {
+  FrameHeader header;
+  header.version = in[0];
+  header.flags = in[1];
+  header.stream = static_cast<int16_t>((in[2] << 8) | in[3]);
+  header.opcode = in[4];
+  header.length = (uint32_t(in[5]) << 24) | (uint32_t(in[6]) << 16) | (uint32_t(in[7]) << 8) | uint32_t(in[8]);
+  return header;
+}
+
+namespace Messages {
+
+namespace {
+
+constexpr uint8_t kFlagValues = 0x01;
+constexpr uint8_t kFlagPageSize = 0x04;
+constexpr uint8_t kFlagPagingState = 0x08;
+
+void writeValues(ByteWriter& writer, int version, const BoundValues& values) {
+  writer.writeShort(static_cast<uint16_t>(values.slots.size()));
+  for (size_t i = 0; i < values.slots.size(); ++i) {
+    int32_t size = values.slots[i].size;
+    if (size == -2 && version < 4) size = -1; // v3 has no "unset": send null
+    if (size < 0) {
+      writer.writeInt(size);
+    } else {
+      std::string_view bytes = values.valueBytes(i);
+      writer.writeBytes(bytes.data(), bytes.size());
+    }
+  }
+}
+
+void writeParameters(ByteWriter& writer, int version, const QueryParameters& parameters) {
+  writer.writeShort(static_cast<uint16_t>(parameters.consistency));
+  uint8_t flags = 0;
+  bool hasValues = parameters.values && !parameters.values->slots.empty();
+  if (hasValues) flags |= kFlagValues;
+  if (parameters.pageSize > 0) flags |= kFlagPageSize;
+  if (parameters.pagingState && !parameters.pagingState->empty()) flags |= kFlagPagingState;
+  writer.writeByte(flags);
+  if (hasValues) writeValues(writer, version, *parameters.values);
+  if (flags & kFlagPageSize) writer.writeInt(parameters.pageSize);
+  if (flags & kFlagPagingState) writer.writeBytes(parameters.pagingState->data(), parameters.pagingState->size());
+}
+
+} // namespace
+
+RequestBody startup() {
+  RequestBody body;
+  body.opcode = Opcode::Startup;
+  ByteWriter writer(body.bytes);
+  writer.writeStringMap({{"CQL_VERSION", "3.0.0"}});
+  return body;
+}
+
+RequestBody options() {
+  RequestBody body;
+  body.opcode = Opcode::Options;
+  return body;
+}
+
+RequestBody authResponse(std::string_view token) {
+  RequestBody body;
+  body.opcode = Opcode::AuthResponse;
+  ByteWriter writer(body.bytes);
+  writer.writeBytes(token.data(), token.size());
+  return body;
+}
+
+RequestBody query(int version, std::string_view cql, const QueryParameters& parameters) {
+  RequestBody body;
+  body.opcode = Opcode::Query;
+  body.bytes.reserve(cql.size() + 64);
+  ByteWriter writer(body.bytes);
+  writer.writeLongString(cql);
+  writeParameters(writer, version, parameters);
+  return body;
+}
+
+RequestBody prepare(std::string_view cql) {
+  RequestBody body;
+  body.opcode = Opcode::Prepare;
+  ByteWriter writer(body.bytes);
+  writer.writeLongString(cql);
+  return body;
+}
+
+RequestBody execute(int version, std::string_view preparedId, const QueryParameters& parameters) {
+  RequestBody body;
+  body.opcode = Opcode::Execute;
+  ByteWriter writer(body.bytes);
+  writer.writeShortBytes(preparedId);
+  writeParameters(writer, version, parameters);
+  return body;
+}
+
+RequestBody registerEvents(const std::vector<std::string_view>& events) {
+  RequestBody body;
+  body.opcode = Opcode::Register;
+  ByteWriter writer(body.bytes);
+  writer.writeShort(static_cast<uint16_t>(events.size()));
+  for (std::string_view event : events) writer.writeString(event);
+  return body;
+}
+
+RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>& entries,
+                  CassConsistency consistency) {
+  RequestBody body;
+  body.opcode = Opcode::Batch;
+  ByteWriter writer(body.bytes);
+  writer.writeByte(static_cast<uint8_t>(type));
+  writer.writeShort(static_cast<uint16_t>(entries.size()));
+  for (const BatchEntry& entry : entries) {
+    if (!entry.preparedId.empty()) {
+      writer.writeByte(1);
+      writer.writeShortBytes(entry.preparedId);
+    } else {
+      writer.writeByte(0);
+      writer.writeLongString(entry.query);
+    }
+    if (entry.values) {
+      writeValues(writer, version, *entry.values);
+    } else {
+      writer.writeShort(0);
+    }
+  }
+  writer.writeShort(static_cast<uint16_t>(consistency));
+  writer.writeByte(0);
+  return body;
+}
+
+std::string plainAuthToken(std::string_view user, std::string_view password) {
+  std::string token;
+  token.reserve(user.size() + password.size() + 2);
+  token += '\0';
+  token += user;
+  token += '\0';
+  token += password;
+  return token;
+}
+
+} // namespace Messages
+
+} // namespace Orvel::CQLClient

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cassandra.h"
+
+namespace Orvel::CQLClient {
+
+enum class Opcode : uint8_t {
+  Error = 0x00,
+  Startup = 0x01,
+  Ready = 0x02,
+  Authenticate = 0x03,
+  Options = 0x05,
+  Supported = 0x06,
+  Query = 0x07,
+  Result = 0x08,
+  Prepare = 0x09,
+  Execute = 0x0A,
+  Register = 0x0B,
+  Event = 0x0C,
+  Batch = 0x0D,
+  AuthChallenge = 0x0E,
+  AuthResponse = 0x0F,
+  AuthSuccess = 0x10,
+};
+
+constexpr size_t kFrameHeaderSize = 9;
+// The protocol's largest frame body.
+constexpr uint32_t kMaxFrameBody = 256u * 1024u * 1024u;
+
+namespace FrameFlag {
+constexpr uint8_t Compression = 0x01;
+constexpr uint8_t Tracing = 0x02;
+constexpr uint8_t CustomPayload = 0x04;
+constexpr uint8_t Warning = 0x08;
+} // namespace FrameFlag
+
+struct FrameHeader {
+  uint8_t version = 0; // with the direction bit (0x80 on responses)
+  uint8_t flags = 0;
+  int16_t stream = 0;
+  uint8_t opcode = 0;
+  uint32_t length = 0;
+
+  void encode(uint8_t* out) const;
+  static FrameHeader decode(const uint8_t* in);
+};
+
+// Body of one request, encoded once; the connection adds the header with its
+// own stream id when it writes the frame.
+struct RequestBody {
+  Opcode opcode = Opcode::Options;
+  std::vector<uint8_t> bytes;
+};
+
+// Bound values in one flat buffer. size -1 = null, -2 = unset.
+struct BoundValues {
+  struct Slot {
+    size_t offset = 0;
+    int32_t size = -2;
+  };
+  std::vector<Slot> slots;
+  std::vector<uint8_t> data;
+
+  void resize(size_t count) { slots.resize(count); }
+  void setNull(size_t index) { slots[index] = Slot{0, -1}; }
+  // Returns the buffer the value's bytes must be appended to, after which
+  // finish(index) records them.
+  std::vector<uint8_t>& begin(size_t index) {
+    m_pendingIndex = index;
+    m_pendingOffset = data.size();
+    return data;
+  }
+  void finish() { slots[m_pendingIndex] = Slot{m_pendingOffset, int32_t(data.size() - m_pendingOffset)}; }
+  std::string_view valueBytes(size_t index) const {
+    const Slot& slot = slots[index];
+    return slot.size > 0 ? std::string_view(reinterpret_cast<const char*>(data.data()) + slot.offset,
+                                            static_cast<size_t>(slot.size))
+                         : std::string_view();
+  }
+
+private:
+  size_t m_pendingIndex = 0;
+  size_t m_pendingOffset = 0;
+};
+
+struct QueryParameters {
+  CassConsistency consistency = CASS_CONSISTENCY_LOCAL_ONE;
+  const BoundValues* values = nullptr;
+  int32_t pageSize = -1;          // -1: unpaged
+  const std::string* pagingState = nullptr;
+};
+
+// Encoders of the request messages.
+namespace Messages {
+RequestBody startup();
+RequestBody options();
+RequestBody authResponse(std::string_view token);
+RequestBody query(int version, std::string_view cql, const QueryParameters& parameters);
+RequestBody prepare(std::string_view cql);
+RequestBody execute(int version, std::string_view preparedId, const QueryParameters& parameters);
+RequestBody registerEvents(const std::vector<std::string_view>& events);
+
+struct BatchEntry {
+  std::string_view preparedId; // empty for a query text entry
+  std::string_view query;
+  const BoundValues* values = nullptr;
+};
+RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>& entries,
+                  CassConsistency consistency);
+
+// The SASL PLAIN token of PasswordAuthenticator: \0user\0password.
+std::string plainAuthToken(std::string_view user, std::string_view password);
+} // namespace Messages
+
+} // namespace Orvel::CQLClient

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "CQLClient/src/protocol/ByteWriter.h"
+#include "cassandra.h"
+#include "tests/CQLClient/src/net/ScriptedServer.h"
+
+namespace Orvel::CQLClient {
+namespace {
+
+using Frame = ScriptedServer::Frame;
+using Action = ScriptedServer::Action;
+
+// Three scripted nodes on 127.0.0.11-13 sharing one port; node 3 is in dc2.
+// Ring: node 1 owns up to -4e18, node 2 up to 0, node 3 up to 9e18, node 1 wraps.
+class SessionRoutingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* addresses[3] = {"127.0.0.11", "127.0.0.12", "127.0.0.13"};
+    const char* dcs[3] = {"dc1", "dc1", "dc2"};
+    const char* tokens[3] = {"-4000000000000000000", "0", "9000000000000000000"};
+    int port = 0;
+    for (int i = 0; i < 3; ++i) {
+      m_servers[i] = std::make_unique<ScriptedServer>([this, i](const Frame& f) { return answer(i, f); },
+                                                      addresses[i], port);
+      ASSERT_GT(m_servers[i]->port(), 0) << "cannot listen on " << addresses[i];
+      port = m_servers[i]->port();
+      ScriptedServer::Node local;
+      local.dataCenter = dcs[i];
+      local.token = tokens[i];
+      m_servers[i]->setLocal(local);
+      for (int j = 0; j < 3; ++j) {
+        if (j == i) continue;
+        ScriptedServer::Node peer;
+        peer.address = addresses[j];
+        peer.dataCenter = dcs[j];
+        peer.token = tokens[j];
+        m_servers[i]->addPeer(peer);
+      }
+      m_servers[i]->addKeyspace("ks", 1);
+    }
+    m_port = port;
+  }
+
+  Action answer(int node, const Frame& request) {
+    if (request.opcode == 0x09) { // PREPARE "... ks.t (k) ...": one int bind column, the partition key
+      std::vector<uint8_t> body;
+      ByteWriter writer(body);
+      writer.writeInt(4);
+      writer.writeShortBytes("PID");
+      writer.writeInt(1);
+      writer.writeInt(1);
+      writer.writeInt(1);
+      writer.writeShort(0);
+      writer.writeString("ks");
+      writer.writeString("t");
+      writer.writeString("k");
+      writer.writeShort(CASS_VALUE_TYPE_INT);
+      writer.writeInt(0x0004);
+      writer.writeInt(0);
+      return {ScriptedServer::frame(request, 0x08, body), false};
+    }
+    ++m_served[node];
+    return {ScriptedServer::voidResult(request), false};
+  }
+
+  CassSession* connect(bool roundRobin, bool tokenAware, const char* dcWhitelist = "") {
+    CassCluster* cluster = cass_cluster_new();
+    cass_cluster_set_whitelist_dc_filtering(cluster, dcWhitelist);
+    cass_cluster_set_contact_points(cluster, "127.0.0.11");
+    cass_cluster_set_port(cluster, m_port);
+    if (roundRobin) cass_cluster_set_load_balance_round_robin(cluster);
+    cass_cluster_set_token_aware_routing(cluster, tokenAware ? cass_true : cass_false);
+    CassSession* session = cass_session_new();
+    CassFuture* future = cass_session_connect(session, cluster);
+    EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+    cass_future_free(future);
+    cass_cluster_free(cluster);
+    return session;
+  }
+
+  void execute(CassSession* session, CassStatement* statement) {
+    CassFuture* future = cass_session_execute(session, statement);
+    EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+    cass_future_free(future);
+  }
+
+  std::array<int, 3> served() const { return {m_served[0].load(), m_served[1].load(), m_served[2].load()}; }
+  void reset() {
+    for (auto& count : m_served) count = 0;
+  }
+
+  std::array<std::unique_ptr<ScriptedServer>, 3> m_servers;
+  std::array<std::atomic<int>, 3> m_served{};
+  int m_port = 0;
+};
+
+TEST_F(SessionRoutingTest, BoundStatementsGoToTheTokenOwner) {
+  CassSession* session = connect(true, true);
+  CassFuture* prepared = cass_session_prepare(session, "INSERT INTO ks.t (k) VALUES (?)");
+  const CassPrepared* insert = cass_future_get_prepared(prepared);
+  ASSERT_NE(insert, nullptr);
+  cass_future_free(prepared);
+  struct Case {
+    int32_t key;
+    int owner;
+  };
+  // token(1) = -4069959284402364209, token(2) = -3248873570005575792, token(3) = 9010454139840013625
+  for (Case c : {Case{1, 0}, Case{2, 1}, Case{3, 0}}) {
+    reset();
+    for (int i = 0; i < 6; ++i) {
+      CassStatement* bound = cass_prepared_bind(insert);
+      cass_statement_bind_int32(bound, 0, c.key);
+      execute(session, bound);
+      cass_statement_free(bound);
+    }
+    std::array<int, 3> expected{};
+    expected[static_cast<size_t>(c.owner)] = 6;
+    EXPECT_EQ(served(), expected) << "key " << c.key;
+  }
+  cass_prepared_free(insert);
+  cass_session_free(session);
+}
+
+TEST_F(SessionRoutingTest, DcAwareStaysInTheLocalDcAndRoundRobinUsesAll) {
+  CassStatement* statement = cass_statement_new("SELECT 1", 0);
+  CassSession* dcAware = connect(false, true);
+  reset();
+  for (int i = 0; i < 30; ++i) execute(dcAware, statement);
+  std::array<int, 3> counts = served();
+  EXPECT_GT(counts[0], 0);
+  EXPECT_GT(counts[1], 0);
+  EXPECT_EQ(counts[2], 0);
+  cass_session_free(dcAware);
+
+  // The contact point's DC filtered out: the allowed DC becomes the local one.
+  CassSession* remote = connect(false, true, "dc2");
+  reset();
+  for (int i = 0; i < 5; ++i) execute(remote, statement);
+  EXPECT_EQ(served(), (std::array<int, 3>{0, 0, 5}));
+  cass_session_free(remote);
+
+  CassSession* roundRobin = connect(true, false);
+  reset();
+  for (int i = 0; i < 30; ++i) execute(roundRobin, statement);
+  EXPECT_EQ(served(), (std::array<int, 3>{10, 10, 10}));
+  cass_session_free(roundRobin);
+  cass_statement_free(statement);
+}
+
+} // namespace
+} // namespace Orvel::CQLClient

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CQLClient/src/core/Session.h"
+#include "CQLClient/src/protocol/ByteWriter.h"
+#include "cassandra.h"
+#include "tests/CQLClient/src/net/ScriptedServer.h"
+
+namespace Orvel::CQLClient {
+namespace {
+
+using Frame = ScriptedServer::Frame;
+using Action = ScriptedServer::Action;
+
+std::string messageOf(CassFuture* future) {
+  const char* text;
+  size_t length;
+  cass_future_error_message(future, &text, &length);
+  return std::string(text, length);
+}
+
+// A session connected to a scripted server.
+class SessionScriptedTest : public ::testing::Test {
+protected:
+  CassError connect(ScriptedServer& server, unsigned timeoutMs = 5000) {
+    m_cluster = cass_cluster_new();
+    cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
+    cass_cluster_set_port(m_cluster, server.port());
+    cass_cluster_set_connect_timeout(m_cluster, timeoutMs);
+    m_session = cass_session_new();
+    CassFuture* future = cass_session_connect(m_session, m_cluster);
+    CassError rc = cass_future_error_code(future);
+    m_message = messageOf(future);
+    cass_future_free(future);
+    return rc;
+  }
+
+  CassError query(const char* cql) {
+    CassStatement* statement = cass_statement_new(cql, 0);
+    CassFuture* future = cass_session_execute(m_session, statement);
+    CassError rc = cass_future_error_code(future);
+    m_message = messageOf(future);
+    cass_future_free(future);
+    cass_statement_free(statement);
+    return rc;
+  }
+
+  void TearDown() override {
+    if (m_session) cass_session_free(m_session);
+    if (m_cluster) cass_cluster_free(m_cluster);
+  }
+
+  CassCluster* m_cluster = nullptr;
+  CassSession* m_session = nullptr;
+  std::string m_message;
+};
+
+Action script(const Frame& request) {
+  std::vector<uint8_t> body;
+  ByteWriter writer(body);
+  if (request.query == "lose") return {{}, true};
+  if (request.query == "no answer") return {{}, false};
+  if (request.query == "huge rows") {
+    writer.writeInt(2);
+    writer.writeInt(0x0004); // no metadata
+    writer.writeInt(1);
+    writer.writeInt(0x7FFFFFFF);
+    return {ScriptedServer::frame(request, 0x08, body), false};
+  }
+  if (request.query == "odd opcode") return {ScriptedServer::frame(request, 0x06, {}), false};
+  if (request.query == "truncated error") return {ScriptedServer::frame(request, 0x00, {0, 0}), false};
+  if (request.query == "huge frame") {
+    std::vector<uint8_t> header = ScriptedServer::frame(request, 0x08, {});
+    header[5] = 0x7F; // body length far above the protocol's maximum
+    return {header, false};
+  }
+  if (request.query == "unknown stream") {
+    Frame other = request;
+    other.stream = 999;
+    std::vector<uint8_t> bytes = ScriptedServer::voidResult(other);
+    std::vector<uint8_t> mine = ScriptedServer::voidResult(request);
+    bytes.insert(bytes.end(), mine.begin(), mine.end());
+    return {bytes, false};
+  }
+  return {ScriptedServer::voidResult(request), false};
+}
+
+TEST_F(SessionScriptedTest, HostileResponsesFailOnlyTheirRequest) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  EXPECT_EQ(query("fine"), CASS_OK);
+  EXPECT_EQ(query("huge rows"), CASS_ERROR_LIB_MALFORMED_RESPONSE) << m_message;
+  EXPECT_EQ(query("odd opcode"), CASS_ERROR_LIB_UNEXPECTED_RESPONSE) << m_message;
+  EXPECT_EQ(query("truncated error"), CASS_ERROR_LIB_MALFORMED_RESPONSE) << m_message;
+  EXPECT_EQ(query("unknown stream"), CASS_OK) << m_message;
+  EXPECT_EQ(query("fine"), CASS_OK);
+}
+
+TEST_F(SessionScriptedTest, LostConnectionsFailPendingRequestsAndAreReplaced) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST) << m_message;
+  EXPECT_EQ(query("huge frame"), CASS_ERROR_LIB_MALFORMED_RESPONSE) << m_message;
+  // The other pooled connection, then the reconnected ones, keep serving.
+  bool served = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!served && std::chrono::steady_clock::now() < deadline) served = query("fine") == CASS_OK;
+  EXPECT_TRUE(served) << m_message;
+}
+
+TEST_F(SessionScriptedTest, RequestTimeoutFailsTheFutureAndKeepsTheConnection) {
+  ScriptedServer server(script);
+  m_cluster = cass_cluster_new();
+  cass_cluster_set_request_timeout(m_cluster, 200);
+  cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
+  cass_cluster_set_port(m_cluster, server.port());
+  m_session = cass_session_new();
+  CassFuture* connected = cass_session_connect(m_session, m_cluster);
+  ASSERT_EQ(cass_future_error_code(connected), CASS_OK);
+  cass_future_free(connected);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(query("no answer"), CASS_ERROR_LIB_REQUEST_TIMED_OUT) << m_message;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+}
+
+TEST_F(SessionScriptedTest, FallsBackToVersion3) {
+  ScriptedServer server(script);
+  server.setMaxVersion(3);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+  std::vector<int> versions = server.startupVersions();
+  ASSERT_GE(versions.size(), 2u);
+  EXPECT_EQ(versions.front(), 4);
+  EXPECT_EQ(versions.back(), 3);
+}
+
+TEST_F(SessionScriptedTest, ConnectFailsWithinTheTimeout) {
+  ScriptedServer server(script);
+  server.setSilent(true);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(connect(server, 300), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  EXPECT_NE(m_message.find("timed out"), std::string::npos) << m_message;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(SessionScriptedTest, RequestsBeforeConnectFailCleanly) {
+  m_session = cass_session_new();
+  EXPECT_EQ(query("fine"), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  m_cluster = cass_cluster_new();
+  EXPECT_EQ(cass_cluster_set_port(m_cluster, -5), CASS_ERROR_LIB_BAD_PARAMS);
+  cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
+  cass_cluster_set_port(m_cluster, 1); // nothing listens there
+  CassFuture* future = cass_session_connect(m_session, m_cluster);
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  cass_future_free(future);
+}
+
+TEST_F(SessionScriptedTest, SilentServerFailsPendingRequestsThroughHeartbeats) {
+  ScriptedServer server(script);
+  ClusterSettings settings;
+  settings.contactPoints = {"127.0.0.1"};
+  settings.port = server.port();
+  settings.heartbeatIntervalMs = 100;
+  Session session;
+  Future* connected = session.connect(settings);
+  ASSERT_EQ(connected->errorCode(), CASS_OK) << connected->errorMessage();
+  connected->release();
+  server.setSilent(true);
+  Statement statement;
+  statement.query = "never answered";
+  auto start = std::chrono::steady_clock::now();
+  Future* pending = session.execute(statement);
+  EXPECT_EQ(pending->errorCode(), CASS_ERROR_LIB_CONNECTION_LOST) << pending->errorMessage();
+  EXPECT_NE(pending->errorMessage().find("heartbeat"), std::string::npos) << pending->errorMessage();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  pending->release();
+}
+
+TEST_F(SessionScriptedTest, HostAndDataCentreFilters) {
+  struct Case {
+    const char* whiteHosts;
+    const char* blackHosts;
+    const char* whiteDcs;
+    const char* blackDcs;
+    CassError expected;
+  };
+  const Case cases[] = {
+      {"", "", "", "", CASS_OK}, // empty texts: no filter
+      {"127.0.0.1", "", "dc1", "", CASS_OK},
+      {" 127.0.0.9 , 127.0.0.1 ", "", "", "", CASS_OK},
+      {"127.0.0.9", "", "", "", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE},
+      {"", "127.0.0.1", "", "", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE},
+      {"", "", "dc2", "", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE},
+      {"", "", "", "dc1", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE},
+  };
+  ScriptedServer server(script);
+  for (const Case& c : cases) {
+    CassCluster* cluster = cass_cluster_new();
+    cass_cluster_set_contact_points(cluster, "127.0.0.1");
+    cass_cluster_set_port(cluster, server.port());
+    cass_cluster_set_blacklist_dc_filtering(cluster, c.blackDcs);
+    cass_cluster_set_blacklist_filtering(cluster, c.blackHosts);
+    cass_cluster_set_whitelist_dc_filtering(cluster, c.whiteDcs);
+    cass_cluster_set_whitelist_filtering(cluster, c.whiteHosts);
+    CassSession* session = cass_session_new();
+    CassFuture* future = cass_session_connect(session, cluster);
+    EXPECT_EQ(cass_future_error_code(future), c.expected)
+        << c.whiteHosts << "|" << c.blackHosts << "|" << c.whiteDcs << "|" << c.blackDcs << ": " << messageOf(future);
+    cass_future_free(future);
+    cass_session_free(session);
+    cass_cluster_free(cluster);
+  }
+}
+
+std::mutex s_logMutex;
+std::vector<std::pair<CassLogLevel, std::string>> s_logged;
+
+void collect(const CassLogMessage* message, void*) {
+  std::lock_guard<std::mutex> lock(s_logMutex);
+  s_logged.emplace_back(message->severity, message->message);
+}
+
+TEST_F(SessionScriptedTest, LogCallbackHonoursTheLevel) {
+  ScriptedServer server(script);
+  cass_log_set_callback(collect, nullptr);
+  cass_log_set_level(CASS_LOG_INFO);
+  ASSERT_EQ(connect(server), CASS_OK);
+  cass_session_free(m_session);
+  m_session = nullptr;
+  cass_log_set_level(CASS_LOG_DISABLED);
+  cass_log_set_callback(nullptr, nullptr);
+  std::lock_guard<std::mutex> lock(s_logMutex);
+  bool sawControl = false;
+  for (const auto& [severity, text] : s_logged) {
+    EXPECT_LE(severity, CASS_LOG_INFO) << text;
+    sawControl = sawControl || text.find("Control connection") != std::string::npos;
+  }
+  EXPECT_TRUE(sawControl);
+}
+
+TEST_F(SessionScriptedTest, ProcessExitDoesNotWaitForAnOpenSession) {
+  // Fork while this process runs no other thread; the child starts its own.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Connect, leave the session (and the server) running, exit.
+    auto* server = new ScriptedServer(script);
+    bool ok = connect(*server) == CASS_OK && query("fine") == CASS_OK;
+    std::exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  pid_t done = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    usleep(20000);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the process hung at exit";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
+} // namespace Orvel::CQLClient

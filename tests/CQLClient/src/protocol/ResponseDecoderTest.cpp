@@ -1,0 +1,223 @@
+#include "CQLClient/src/protocol/ResponseDecoder.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "CQLClient/src/protocol/ByteWriter.h"
+#include "CQLClient/src/protocol/ProtocolError.h"
+#include "CQLClient/src/protocol/ValueCodec.h"
+
+namespace Orvel::CQLClient {
+namespace {
+
+// Builds a Rows result: global table spec, the given columns (name, type
+// option bytes) and rows of raw cells (nullopt = null).
+struct RowsBuilder {
+  std::vector<uint8_t> body;
+  ByteWriter writer{body};
+
+  RowsBuilder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& columns, const std::string& pagingState = "") {
+    writer.writeInt(2);
+    int32_t flags = 0x0001 | (pagingState.empty() ? 0 : 0x0002);
+    writer.writeInt(flags);
+    writer.writeInt(static_cast<int32_t>(columns.size()));
+    if (!pagingState.empty()) writer.writeBytes(pagingState.data(), pagingState.size());
+    writer.writeString("ks");
+    writer.writeString("t");
+    for (const auto& [name, option] : columns) {
+      writer.writeString(name);
+      writer.writeRaw(option.data(), option.size());
+    }
+  }
+  void rowCount(int32_t count) { writer.writeInt(count); }
+  void cell(const std::vector<uint8_t>& bytes) { writer.writeBytes(bytes.data(), bytes.size()); }
+  void nullCell() { writer.writeInt(-1); }
+};
+
+std::vector<uint8_t> option(uint16_t id) { return {uint8_t(id >> 8), uint8_t(id)}; }
+std::vector<uint8_t> int32Bytes(int32_t value) {
+  std::vector<uint8_t> out;
+  ValueCodec::encodeInt32(out, value);
+  return out;
+}
+std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST(ResponseDecoderTest, DecodesRowsWithPagingStateAndNulls) {
+  RowsBuilder rows({{"id", option(CASS_VALUE_TYPE_INT)}, {"name", option(CASS_VALUE_TYPE_VARCHAR)}}, "PAGE");
+  rows.rowCount(2);
+  rows.cell(int32Bytes(7));
+  rows.cell(text("seven"));
+  rows.cell(int32Bytes(-1));
+  rows.nullCell();
+  auto result = ResponseDecoder::decodeResult(4, rows.body, 0);
+  ASSERT_EQ(result->kind, ResultKind::Rows);
+  EXPECT_TRUE(result->hasMorePages);
+  EXPECT_EQ(result->pagingState, "PAGE");
+  ASSERT_EQ(result->rowCount, 2u);
+  ASSERT_EQ(result->columnCount, 2u);
+  EXPECT_EQ(result->metadata->columns[1].name, "name");
+  EXPECT_EQ(result->metadata->columns[1].keyspace, "ks");
+  int32_t value = 0;
+  EXPECT_EQ(ValueCodec::getInt32(result->cells[0], value), CASS_OK);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(result->cells[1].bytes(), "seven");
+  EXPECT_EQ(ValueCodec::getInt32(result->cells[2], value), CASS_OK);
+  EXPECT_EQ(value, -1);
+  EXPECT_TRUE(result->cells[3].isNull());
+}
+
+TEST(ResponseDecoderTest, RejectsHostileRowsWithoutReadingPastTheEnd) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> body;
+  };
+  std::vector<Case> cases;
+  {
+    RowsBuilder rows({{"id", option(CASS_VALUE_TYPE_INT)}});
+    rows.rowCount(0x7FFFFFFF); // huge count, no data
+    cases.push_back({"huge row count", rows.body});
+  }
+  {
+    RowsBuilder rows({{"id", option(CASS_VALUE_TYPE_INT)}});
+    rows.rowCount(1);
+    rows.writer.writeInt(1000); // cell length past the end
+    rows.writer.writeInt(1);
+    cases.push_back({"cell length past the end", rows.body});
+  }
+  {
+    RowsBuilder rows({{"id", option(0x00FF)}}); // unknown type id
+    rows.rowCount(0);
+    cases.push_back({"unknown type", rows.body});
+  }
+  {
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    writer.writeInt(2);
+    writer.writeInt(0);
+    writer.writeInt(0x10000000); // column count past the end
+    cases.push_back({"huge column count", body});
+  }
+  {
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    writer.writeInt(2);
+    writer.writeInt(1);
+    writer.writeInt(1);
+    writer.writeString("ks");
+    writer.writeShort(200); // table name longer than the data
+    cases.push_back({"truncated string", body});
+  }
+  {
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    writer.writeInt(99); // unknown result kind
+    cases.push_back({"unknown kind", body});
+  }
+  {
+    // type nesting deeper than any real schema: list<list<list<...>>>
+    std::vector<uint8_t> nested;
+    for (int i = 0; i < 5000; ++i) nested.insert(nested.end(), {0x00, 0x20});
+    nested.insert(nested.end(), {0x00, 0x09});
+    RowsBuilder rows({{"deep", nested}});
+    rows.rowCount(0);
+    cases.push_back({"deep nesting", rows.body});
+  }
+  {
+    // Many small columns whose types add up past the per-message budget.
+    std::vector<uint8_t> tuple = {0x00, 0x31, 0x03, 0xE8}; // tuple of 1000 ints
+    for (int i = 0; i < 1000; ++i) tuple.insert(tuple.end(), {0x00, 0x09});
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> columns;
+    for (int i = 0; i < 120; ++i) columns.emplace_back("c", tuple);
+    RowsBuilder rows(columns);
+    rows.rowCount(0);
+    cases.push_back({"type node budget", rows.body});
+  }
+  for (const Case& c : cases) {
+    EXPECT_THROW(ResponseDecoder::decodeResult(4, c.body, 0), ProtocolError) << c.what;
+    // Every truncation of the body fails cleanly as well.
+    size_t stride = std::max<size_t>(3, c.body.size() / 60);
+    for (size_t size = 0; size < c.body.size(); size += stride) {
+      std::vector<uint8_t> cut(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(size));
+      EXPECT_THROW(ResponseDecoder::decodeResult(4, cut, 0), ProtocolError) << c.what << " cut at " << size;
+    }
+  }
+}
+
+TEST(ResponseDecoderTest, DecodesPreparedWithPartitionKeyIndexes) {
+  std::vector<uint8_t> body;
+  ByteWriter writer(body);
+  writer.writeInt(4);
+  writer.writeShortBytes("ID42");
+  writer.writeInt(1);  // global table spec
+  writer.writeInt(2);  // two bind columns
+  writer.writeInt(1);  // one partition key component
+  writer.writeShort(1);
+  writer.writeString("ks");
+  writer.writeString("t");
+  writer.writeString("v");
+  writer.writeShort(CASS_VALUE_TYPE_VARCHAR);
+  writer.writeString("k");
+  writer.writeShort(CASS_VALUE_TYPE_INT);
+  writer.writeInt(0x0004); // result metadata: no metadata
+  writer.writeInt(0);
+  auto result = ResponseDecoder::decodeResult(4, body, 0);
+  ASSERT_EQ(result->kind, ResultKind::Prepared);
+  EXPECT_EQ(result->preparedId, "ID42");
+  ASSERT_EQ(result->bindMetadata->columns.size(), 2u);
+  EXPECT_EQ(result->bindMetadata->partitionKeyIndexes, std::vector<uint16_t>{1});
+  EXPECT_EQ(result->bindMetadata->columns[1].keyspace, "ks");
+
+  // A partition key index past the bind columns is refused.
+  body[4 + 2 + 4 + 4 + 4 + 4 + 1] = 9;
+  EXPECT_THROW(ResponseDecoder::decodeResult(4, body, 0), ProtocolError);
+}
+
+TEST(ResponseDecoderTest, DecodesOtherResultKindsAndErrors) {
+  std::vector<uint8_t> body;
+  ByteWriter writer(body);
+  writer.writeInt(3);
+  writer.writeString("Shop");
+  EXPECT_EQ(ResponseDecoder::decodeResult(4, body, 0)->keyspace, "Shop");
+
+  body.clear();
+  writer.writeInt(5);
+  writer.writeString("CREATED");
+  writer.writeString("TABLE");
+  writer.writeString("ks");
+  writer.writeString("t");
+  auto change = ResponseDecoder::decodeResult(4, body, 0);
+  EXPECT_EQ(change->changeTarget, "TABLE");
+  EXPECT_EQ(change->changeName, "t");
+
+  body.clear();
+  writer.writeInt(0x2500);
+  writer.writeString("Unknown prepared");
+  writer.writeShortBytes("ID");
+  ServerError error = ResponseDecoder::decodeError(body.data(), body.size());
+  EXPECT_EQ(error.code, 0x2500);
+  EXPECT_EQ(error.message, "Unknown prepared");
+  EXPECT_EQ(error.unpreparedId, "ID");
+  EXPECT_THROW(ResponseDecoder::decodeError(body.data(), 7), ProtocolError);
+}
+
+TEST(ResponseDecoderTest, SkipsTracingWarningsAndCustomPayload) {
+  std::vector<uint8_t> body(16, 0xAB); // tracing id
+  ByteWriter writer(body);
+  writer.writeShort(1); // one warning
+  writer.writeString("Aggregation query used without partition key");
+  writer.writeShort(1); // custom payload
+  writer.writeString("k");
+  writer.writeBytes("v", 1);
+  size_t start = body.size();
+  writer.writeInt(1);
+  uint8_t flags = FrameFlag::Tracing | FrameFlag::Warning | FrameFlag::CustomPayload;
+  EXPECT_EQ(ResponseDecoder::messageOffset(flags, body), start);
+  EXPECT_EQ(ResponseDecoder::decodeResult(4, body, start)->kind, ResultKind::Void);
+  EXPECT_THROW(ResponseDecoder::messageOffset(FrameFlag::Compression, body), ProtocolError);
+  std::vector<uint8_t> shortBody(10, 0);
+  EXPECT_THROW(ResponseDecoder::messageOffset(FrameFlag::Tracing, shortBody), ProtocolError);
+}
+
+} // namespace
+} // namespace Orvel::CQLClient
