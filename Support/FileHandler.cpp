@@ -1,0 +1,223 @@
+#include "Support/FileHandler.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "Support/CriticalSectionLock.h"
+#include "Support/ErrorException.h"
+#include "Support/IFile.h"
+#include "Support/InvalidArgumentException.h"
+#include "Support/NumberConverter.h"
+#include "Support/PathUtilities.h"
+#include "Support/SupportError.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return (' ' == c) || ('\t' == c) || ('\n' == c) || ('\v' == c) || ('\f' == c) || ('\r' == c);
+}
+
+} // namespace
+
+FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, uint32_t maxFileCount)
+    : m_isOpen(false), m_maxFileSize(maxFileSize), m_maxFileCount(maxFileCount), m_fileName(fileName)
+{
+    if (0 == maxFileCount)
+    {
+        throw InvalidArgumentException(
+            SupportErrorInfo(SupportError::InvalidArgument),
+            std::vector<orvel_wstring>{orvel_wstring(u"FileHandler"), orvel_wstring(u"32")});
+    }
+    orvel_wstring directory;
+    orvel_wstring file;
+    PathUtilities::SplitPath(m_fileName, directory, file);
+    orvel_wstring stem;
+    orvel_wstring extension;
+    PathUtilities::SplitExtension(file, stem, extension);
+
+    m_fileNames.reserve(maxFileCount);
+    m_fileNames.push_back(m_fileName);
+    for (uint32_t index = 1; index < maxFileCount; ++index)
+    {
+        m_fileNames.push_back(directory + stem + orvel_wstring(u".") +
+                              NumberConverter::ConvertUInt32ToWString(index) + extension);
+    }
+}
+
+FileHandler::~FileHandler() {}
+
+void FileHandler::OpenFile(int32_t mode)
+{
+    m_file.Reset();
+    m_isOpen = false;
+    m_file.Reset(new PlatformFile(m_fileName, mode));
+    m_isOpen = true;
+}
+
+bool FileHandler::Open()
+{
+    CriticalSectionLock lock(m_lock);
+    if (m_file.IsNull())
+    {
+        try
+        {
+            OpenFile(FILE_MODE_APPEND);
+        }
+        catch (...)
+        {}
+    }
+    return !m_file.IsNull() && m_file->IsOpen();
+}
+
+void FileHandler::WriteLine(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    try
+    {
+        WriteLineV(format, arguments);
+    }
+    catch (...)
+    {
+        va_end(arguments);
+        throw;
+    }
+    va_end(arguments);
+}
+
+void FileHandler::WriteLineV(const char* format, va_list arguments)
+{
+    CriticalSectionLock lock(m_lock);
+    if (m_file.IsNull())
+    {
+        OpenFile(FILE_MODE_APPEND);
+    }
+    m_file->WriteFormattedV(format, arguments);
+    m_file->Write("\r\n", 2);
+    if (0 != m_maxFileSize)
+    {
+        int64_t size = m_file->GetSize();
+        if ((0 <= size) && (static_cast<uint64_t>(size) >= m_maxFileSize))
+        {
+            Rotate();
+        }
+    }
+}
+
+void FileHandler::Rotate()
+{
+    m_file.Reset();
+    m_isOpen = false;
+    PathUtilities::RemoveFile(m_fileNames.back());
+    bool baseMoved = (1 == m_maxFileCount);
+    for (uint32_t index = m_maxFileCount - 1; index >= 1; --index)
+    {
+        int32_t result = PathUtilities::RenameFile(m_fileNames[index - 1], m_fileNames[index]);
+        if (1 == index)
+        {
+            baseMoved = (0 == result);
+        }
+    }
+    try
+    {
+        // When the base file could not be moved aside its lines are still in
+        // it: keep appending rather than empty it.
+        OpenFile(baseMoved ? FILE_MODE_WRITE : FILE_MODE_APPEND);
+    }
+    catch (...)
+    {}
+}
+
+uint32_t FileHandler::ParseLogFileCount(const std::string& text)
+{
+    if (text.empty())
+    {
+        return DEFAULT_LOG_FILE_COUNT;
+    }
+    try
+    {
+        uint32_t count = NumberConverter::ParseUInt32(text.c_str(), text.size(), true);
+        return (0 == count) ? DEFAULT_LOG_FILE_COUNT : count;
+    }
+    catch (const ErrorException&)
+    {
+        return DEFAULT_LOG_FILE_COUNT;
+    }
+}
+
+uint64_t FileHandler::ParseLogFileSize(const std::string& text)
+{
+    size_t end = text.size();
+    while ((0 < end) && IsBlank(text[end - 1]))
+    {
+        --end;
+    }
+    if (0 == end)
+    {
+        return DEFAULT_LOG_FILE_SIZE;
+    }
+    if (('B' == text[end - 1]) || ('b' == text[end - 1]))
+    {
+        --end;
+    }
+    double multiplier = 1.0;
+    if (0 < end)
+    {
+        switch (text[end - 1])
+        {
+        case 'K':
+        case 'k':
+            multiplier = 1024.0;
+            --end;
+            break;
+        case 'M':
+        case 'm':
+            multiplier = 1048576.0;
+            --end;
+            break;
+        case 'G':
+        case 'g':
+            multiplier = 1073741824.0;
+            --end;
+            break;
+        default:
+            break;
+        }
+    }
+    while ((0 < end) && IsBlank(text[end - 1]))
+    {
+        --end;
+    }
+    if (0 == end)
+    {
+        return DEFAULT_LOG_FILE_SIZE;
+    }
+    double value;
+    try
+    {
+        value = NumberConverter::ConvertStringToDouble(text.c_str(), end);
+    }
+    catch (const ErrorException&)
+    {
+        return DEFAULT_LOG_FILE_SIZE;
+    }
+    if ((value != value) || (value < 0.0))
+    {
+        return DEFAULT_LOG_FILE_SIZE;
+    }
+    // 2^64 / multiplier is exact (the multipliers are powers of two), and so
+    // is value * multiplier below it: the cast never sees a value out of range.
+    const double limit = 18446744073709551616.0 / multiplier;
+    if (value >= limit)
+    {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return static_cast<uint64_t>(value * multiplier);
+}
+
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,113 @@
+#include "Support/IniFileReader.h"
+
+#include <string>
+#include <vector>
+
+#include "Support/AutoPtr.h"
+#include "Support/NumberConverter.h"
+#include "Support/PlatformFile.h"
+#include "Support/ProductException.h"
+#include "Support/StringUtilities.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+void Trim(std::string& text)
+{
+    StringUtilities::TrimRight(text);
+    StringUtilities::TrimLeft(text);
+}
+
+} // namespace
+
+orvel_wstring IniFileReader::ResolvePath(const orvel_wstring& fileName) const
+{
+    if ((nullptr != m_module) && PathUtilities::IsRelativePath(fileName))
+    {
+        return PathUtilities::GetModuleDirectory(m_module) + fileName;
+    }
+    return fileName;
+}
+
+bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileName,
+                                const orvel_wstring& section, bool* sectionFound) const
+{
+    if (nullptr != sectionFound)
+    {
+        *sectionFound = false;
+    }
+    if (fileName.IsEmpty())
+    {
+        return false;
+    }
+    orvel_wstring path = ResolvePath(fileName);
+    AutoPtr<PlatformFile> file;
+    try
+    {
+        file.Reset(new PlatformFile(path, FILE_MODE_READ));
+    }
+    catch (const ProductException&)
+    {
+        return false;
+    }
+
+    std::string wanted = section.ToAnsiString();
+    StringUtilities::ToUpper(wanted);
+    bool inSection = false;
+    std::string line;
+    for (int32_t lineNumber = 1; file->ReadLine(line); ++lineNumber)
+    {
+        size_t comment = line.find_first_of("#;");
+        if (std::string::npos != comment)
+        {
+            line.erase(comment);
+        }
+        Trim(line);
+        if (line.empty())
+        {
+            continue;
+        }
+        if (('[' == line.front()) && (']' == line.back()) && (2 <= line.size()))
+        {
+            std::string name = line.substr(1, line.size() - 2);
+            StringUtilities::ToUpper(name);
+            inSection = (name == wanted);
+            if (inSection && (nullptr != sectionFound))
+            {
+                *sectionFound = true;
+            }
+            continue;
+        }
+        size_t equals = line.find('=');
+        if ((std::string::npos == equals) || (0 == equals))
+        {
+            throw ProductException(
+                orvel_wstring(u"IniParseError"),
+                std::vector<orvel_wstring>{path, NumberConverter::ConvertInt32ToWString(lineNumber)});
+        }
+        if (!inSection)
+        {
+            continue;
+        }
+        std::string name = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        Trim(name);
+        Trim(value);
+        if ((2 <= value.size()) && (('"' == value.front()) || ('\'' == value.front())) &&
+            (value.find(value.front(), 1) == value.size() - 1))
+        {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (!m_keepCase)
+        {
+            StringUtilities::ToUpper(name);
+        }
+        result[orvel_wstring(name)] = Variant(value);
+    }
+    return true;
+}
+
+} // namespace Support
+} // namespace Orvel
