@@ -47,14 +47,6 @@ char AsciiUpper(char c)
     return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void Trace(const char* line)
-{
-    if (Platform::s_traceToStdErr.load(std::memory_order_relaxed))
-    {
-        fprintf(stderr, "%s\n", line);
-        fflush(stderr);
-    }
-}
 
 std::string WithSeparator(const std::string& path)
 {
@@ -220,11 +212,11 @@ std::string OrvelSettingReader::ReadSettingOrEmpty(const char* key)
 
 EncodingType OrvelSettingReader::GetDriverManagerEncoding()
 {
-    Trace("OrvelSettingReader::GetDriverManagerEncoding()");
+    Platform::TraceToStdErr("OrvelSettingReader::GetDriverManagerEncoding()");
     std::string value = ReadSettingOrEmpty("DRIVERMANAGERENCODING");
     if (value.empty())
     {
-        Trace("DriverManagerEncoding setting not loaded, using default: UTF-16_LE.");
+        Platform::TraceToStdErr("DriverManagerEncoding setting not loaded, using default: UTF-16_LE.");
         return ENC_UTF16_LE;
     }
     if ("UTF-8" == value)
@@ -240,7 +232,7 @@ EncodingType OrvelSettingReader::GetDriverManagerEncoding()
         return ENC_UTF32_LE;
     }
     static const char16_t* const s_error = u"DriverManagerEncoding setting is not a legal encoding.";
-    Trace("DriverManagerEncoding setting is not a legal encoding.");
+    Platform::TraceToStdErr("DriverManagerEncoding setting is not a legal encoding.");
     // The driver keeps talking to the Driver Manager in its default encoding.
     orvel_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
     throw StartupInitException(orvel_wstring(s_error));
@@ -248,7 +240,7 @@ EncodingType OrvelSettingReader::GetDriverManagerEncoding()
 
 EncodingType OrvelSettingReader::GetAppCharEncoding()
 {
-    Trace("OrvelSettingReader::GetAppCharEncoding()");
+    Platform::TraceToStdErr("OrvelSettingReader::GetAppCharEncoding()");
     // Set but empty is a value of its own (the default converter); unset
     // defers to the setting.
     const char* variable = getenv(APP_ANSI_ENCODING_VARIABLE);
@@ -271,7 +263,7 @@ EncodingType OrvelSettingReader::GetAppCharEncoding()
     }
     catch (const ErrorException&)
     {
-        Trace("ANSIEncoding setting is not a legal encoding.");
+        Platform::TraceToStdErr("ANSIEncoding setting is not a legal encoding.");
         throw StartupInitException(orvel_wstring(u"ANSIEncoding setting is not a legal encoding."));
     }
 }

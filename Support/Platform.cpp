@@ -17,6 +17,15 @@ namespace Orvel {
 namespace Support {
 
 std::atomic<bool> Platform::s_traceToStdErr{false};
+
+void Platform::TraceToStdErr(const char* line)
+{
+    if (s_traceToStdErr.load(std::memory_order_relaxed))
+    {
+        fprintf(stderr, "%s\n", line);
+        fflush(stderr);
+    }
+}
 std::atomic<Platform*> Platform::s_instance{nullptr};
 int32_t Platform::s_initCount = 0;
 

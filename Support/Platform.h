@@ -53,6 +53,10 @@ public:
     // followed by a newline and a flush). Cleared when the platform is created.
     static std::atomic<bool> s_traceToStdErr;
 
+    // Writes the line, a newline and a flush to standard error when the trace
+    // switch is on.
+    static void TraceToStdErr(const char* line);
+
 private:
     Platform();
 

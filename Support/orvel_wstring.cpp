@@ -16,6 +16,7 @@
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
 #include "Support/InvalidArgumentException.h"
+#include "Support/Platform.h"
 #include "Support/SupportException.h"
 
 namespace Orvel {
@@ -780,6 +781,7 @@ void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstri
 
 void orvel_wstring::InitializeAnsiEncoding(EncodingType encoding)
 {
+    Platform::TraceToStdErr("orvel_wstring::InitializeAnsiEncoding()");
     if (ENC_UNSET == encoding)
     {
         encoding = EncodingRegistry::GetIcuDefaultEncoding();
@@ -789,6 +791,7 @@ void orvel_wstring::InitializeAnsiEncoding(EncodingType encoding)
 
 void orvel_wstring::SetDriverManagerEncoding(EncodingType encoding)
 {
+    Platform::TraceToStdErr("orvel_wstring::SetDriverManagerEncoding()");
     s_driverManagerEncoding.store(encoding, std::memory_order_relaxed);
 }
 

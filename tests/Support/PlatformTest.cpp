@@ -81,3 +81,22 @@ TEST(PlatformTest, CreationClearsTheTraceSwitch)
     Platform::s_traceToStdErr = false;
     EXPECT_EQ("Entering Orvel::Platform::UninitializePlatform() with s_initCount ==1.\n", trace);
 }
+
+TEST(PlatformTest, ClassWideEncodingSettersTraceOnlyWithTheSwitchOn)
+{
+    const EncodingType ansi = orvel_wstring::GetAnsiEncoding();
+    const EncodingType driverManager = orvel_wstring::GetDriverManagerEncoding();
+
+    testing::internal::CaptureStderr();
+    orvel_wstring::InitializeAnsiEncoding(ansi);
+    orvel_wstring::SetDriverManagerEncoding(driverManager);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+    Platform::s_traceToStdErr.store(true);
+    testing::internal::CaptureStderr();
+    orvel_wstring::InitializeAnsiEncoding(ansi);
+    orvel_wstring::SetDriverManagerEncoding(driverManager);
+    Platform::s_traceToStdErr.store(false);
+    EXPECT_EQ("orvel_wstring::InitializeAnsiEncoding()\norvel_wstring::SetDriverManagerEncoding()\n",
+              testing::internal::GetCapturedStderr());
+}
