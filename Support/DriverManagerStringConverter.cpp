@@ -94,6 +94,10 @@ int32_t DriverManagerStringConverter::ToBuffer(const orvel_wstring& source, void
     capacity -= capacity % width;
     const int64_t sourceUnits = source.GetLength();
     capacity = std::min<int64_t>(capacity, (sourceUnits + 1) * m_maxBytesPerChar);
+    // Byte counts are 32-bit: a larger room is used up to the last whole code
+    // unit below 2^31, so that the limit below never wraps.
+    const int64_t maxCapacity = std::numeric_limits<int32_t>::max();
+    capacity = std::min<int64_t>(capacity, maxCapacity - maxCapacity % width);
     if (capacity < width)
     {
         truncated = true;

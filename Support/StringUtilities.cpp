@@ -1,6 +1,12 @@
 #include "Support/StringUtilities.h"
 
 #include <cstring>
+#include <limits>
+#include <memory>
+
+#include <unicode/unistr.h>
+
+#include "Support/SupportException.h"
 
 namespace Orvel {
 namespace Support {
@@ -125,8 +131,18 @@ orvel_wstring JoinStrings(const std::vector<orvel_wstring>& strings, const orvel
     {
         total += s.GetLength();
     }
-    orvel_wstring result(u"");
-    char16_t* buffer = result.GetBuffer(static_cast<int32_t>(total * 2));
+    // Sized in code units: from 2^30 units on, the byte count of
+    // orvel_wstring::GetBuffer no longer fits its 32-bit argument.
+    if (total > std::numeric_limits<int32_t>::max())
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
+    std::unique_ptr<icu::UnicodeString> text(new icu::UnicodeString());
+    char16_t* buffer = text->getBuffer(static_cast<int32_t>(total));
+    if (nullptr == buffer)
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
     int64_t position = 0;
     for (size_t i = 0; i < strings.size(); ++i)
     {
@@ -143,7 +159,9 @@ orvel_wstring JoinStrings(const std::vector<orvel_wstring>& strings, const orvel
             position += strings[i].GetLength();
         }
     }
-    result.ReleaseBuffer(static_cast<int32_t>(total));
+    text->releaseBuffer(static_cast<int32_t>(total));
+    orvel_wstring result;
+    result.AdoptText(text.release());
     return result;
 }
 

@@ -213,6 +213,22 @@ TextPtr CopyUnits(const void* units, int32_t length, const char16_t* method)
     return text;
 }
 
+// A narrow C string ends at its first zero byte, also when the ANSI encoding
+// is a wide one: an aligned scan for a zero unit would read past it.
+int32_t NarrowLength(const char* ansi)
+{
+    if (nullptr == ansi)
+    {
+        return orvel_wstring::NUL_TERMINATED;
+    }
+    const size_t length = std::strlen(ansi);
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        ThrowInvalidLength(u"orvel_wstring::orvel_wstring", __LINE__);
+    }
+    return static_cast<int32_t>(length);
+}
+
 TextPtr CopyText(const icu::UnicodeString* text)
 {
     return TextPtr((nullptr == text) ? nullptr : new icu::UnicodeString(*text));
@@ -235,7 +251,7 @@ int32_t Sign(int32_t value)
 orvel_wstring::orvel_wstring(const orvel_wstring& other) : m_text(CopyText(other.m_text).release()) {}
 
 orvel_wstring::orvel_wstring(const char* ansi)
-    : m_text(Decode(ansi, NUL_TERMINATED, s_ansiEncoding.load(std::memory_order_relaxed)).release())
+    : m_text(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release())
 {
 }
 
@@ -332,7 +348,7 @@ orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
 // leaves this string as it was.
 orvel_wstring& orvel_wstring::operator=(const char* ansi)
 {
-    AdoptText(Decode(ansi, NUL_TERMINATED, s_ansiEncoding.load(std::memory_order_relaxed)).release());
+    AdoptText(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
     return *this;
 }
 
@@ -638,7 +654,14 @@ orvel_wstring orvel_wstring::Repeat(int32_t count) const
     {
         throw SupportException(SupportError::OutOfMemoryError);
     }
-    char16_t* buffer = result.GetBuffer(static_cast<int32_t>(total * 2));
+    // Sized in code units: from 2^30 units on, the byte count of GetBuffer
+    // no longer fits its 32-bit argument.
+    result.m_text = new icu::UnicodeString();
+    char16_t* buffer = result.m_text->getBuffer(static_cast<int32_t>(total));
+    if (nullptr == buffer)
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
     const char16_t* source = m_text->getBuffer();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,4 +263,23 @@ TEST(DriverManagerStringConverterConcurrentTest, SharedConverterSerializesValues
         thread.join();
     }
     EXPECT_EQ(0, failures.load());
+}
+
+// A room given in code units can exceed 2^31 bytes; the byte capacity derived
+// from it must never wrap when it is narrowed to 32 bits. (Allocates about 2 GB.)
+TEST_F(DriverManagerStringConverterTest, RoomBeyondTwoGigabytesNeverWrapsTheCapacity)
+{
+    const int32_t units = 1 << 29;
+    const orvel_wstring text = orvel_wstring(u"a").Repeat(units);
+    ASSERT_EQ(units, text.GetLength());
+    const size_t bytes = static_cast<size_t>(units) * 2;
+    std::unique_ptr<char[]> target(new char[bytes + 2]);
+    DriverManagerStringConverter converter(ENC_UTF16_LE, m_stringConverter);
+    bool truncated = true;
+    // 2^30 + 2 code units of room: more than 2^31 bytes, more than the text needs.
+    EXPECT_EQ(units, converter.ToBuffer(text, target.get(), (1 << 30) + 2, false, truncated));
+    EXPECT_FALSE(truncated);
+    EXPECT_EQ('a', target[bytes - 2]);
+    EXPECT_EQ(0, target[bytes]);
+    EXPECT_EQ(0, target[bytes + 1]);
 }

@@ -102,6 +102,17 @@ TEST(StringUtilitiesTest, QuotingAndJoining)
     EXPECT_TRUE(empties.IsEmpty());
 }
 
+// A joined text of 2^30 code units or more is 2^31 bytes or more: its buffer
+// is still sized by the code units it must hold. (Allocates about 2 GB.)
+TEST(StringUtilitiesTest, JoiningBeyondOneGigaUnitsFillsABufferOfItsOwnSize)
+{
+    const std::vector<orvel_wstring> empties(32769, orvel_wstring(u""));
+    const orvel_wstring joined = JoinStrings(empties, orvel_wstring(std::u16string(32768, u'x')));
+    ASSERT_EQ(1073741824, joined.GetLength());
+    EXPECT_EQ(u'x', joined.CodeUnitAt(0));
+    EXPECT_EQ(u'x', joined.CodeUnitAt(1073741823));
+}
+
 } // namespace
 } // namespace Support
 } // namespace Orvel

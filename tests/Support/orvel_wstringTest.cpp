@@ -280,6 +280,17 @@ TEST(orvel_wstringTest, SubstrIndexOfRepeat)
     EXPECT_TRUE(NULL_TEXT.Repeat(3).IsNull());
 }
 
+// A result of 2^30 code units or more is 2^31 bytes or more: its buffer is
+// still sized by the code units it must hold. (Allocates about 2 GB.)
+TEST(orvel_wstringTest, RepeatBeyondOneGigaUnitsFillsABufferOfItsOwnSize)
+{
+    const std::u16string block(32768, u'x');
+    const orvel_wstring result = orvel_wstring(block).Repeat(32768);
+    ASSERT_EQ(1073741824, result.GetLength());
+    EXPECT_EQ(u'x', result.CodeUnitAt(0));
+    EXPECT_EQ(u'x', result.CodeUnitAt(1073741823));
+}
+
 TEST(orvel_wstringTest, Trim)
 {
     const struct
@@ -480,6 +491,29 @@ TEST(orvel_wstringTest, PlatformConverterServesConversionsWhileRegistered)
     // Without a platform converter ICU is used directly.
     EXPECT_EQ(u"caf\u00E9", orvel_wstring("caf\xE9", 4, ENC_LATIN1).ToStdWString());
     EXPECT_EQ(3, converter.m_decodes);
+}
+
+// A narrow C string ends at its first zero byte, whatever the ANSI encoding:
+// with a wide ANSI encoding the bytes after the terminator are never read.
+TEST(orvel_wstringTest, NarrowNulTerminatedTextEndsAtItsZeroByteUnderAWideAnsiEncoding)
+{
+    const EncodingType ansi = orvel_wstring::GetAnsiEncoding();
+    IcuStringConverter platformConverter;
+    const char text[] = {'a', 'b', 'c', '\0', 'x', 'y', '\0', '\0'};
+    orvel_wstring::InitializeAnsiEncoding(ENC_UTF16_LE);
+    for (IStringConverter* converter : {static_cast<IStringConverter*>(nullptr),
+                                        static_cast<IStringConverter*>(&platformConverter)})
+    {
+        orvel_wstring::SetPlatformConverter(converter);
+        const orvel_wstring constructed(text);
+        orvel_wstring assigned(u"old");
+        assigned = text;
+        orvel_wstring::SetPlatformConverter(nullptr);
+        // Three bytes: one whole UTF-16LE unit, the odd byte not counted.
+        EXPECT_EQ(u"\u6261", constructed.ToStdWString());
+        EXPECT_EQ(u"\u6261", assigned.ToStdWString());
+    }
+    orvel_wstring::InitializeAnsiEncoding(ansi);
 }
 
 } // namespace
