@@ -413,6 +413,7 @@ void Session::startConnect() {
     }
     for (const auto& address : addresses) {
       std::string text = addressText(address);
+      if (text != point) m_contactNames.emplace(text, point); // the TLS identity to check
       if (passesHostFilters(text)) m_contacts.emplace_back(address, text);
     }
   }
@@ -437,13 +438,17 @@ void Session::tryNextContact() {
 
 void Session::openControl(const sockaddr_storage& address, const std::string& text) {
   m_controlConnecting = true;
-  m_control = new Connection(&m_loop, this, connectionConfig(true), address, text);
+  ConnectionConfig config = connectionConfig(true);
+  if (auto name = m_contactNames.find(text); name != m_contactNames.end()) config.serverName = name->second;
+  m_control = new Connection(&m_loop, this, std::move(config), address, text);
   m_control->connect();
 }
 
 void Session::connectFailed(CassError error, const std::string& message) {
   CQL_LOG(CASS_LOG_ERROR, "Connect failed: %s", message.c_str());
-  m_state.store(Failed, std::memory_order_release);
+  // Never over a Closing state: close() relies on it to keep submitters out.
+  int expected = Connecting;
+  m_state.compare_exchange_strong(expected, Failed);
   if (m_connectFuture) {
     m_connectFuture->setError(error, message);
     m_connectFuture->release();
@@ -465,6 +470,12 @@ void Session::onConnectionReady(Connection* connection) {
     return;
   }
   auto* host = static_cast<Host*>(connection->owner);
+  if (connection->keyspace() != m_keyspace) {
+    // Opened before a USE was replayed on the pool: it would run requests in
+    // the old keyspace. Its replacement starts in the current one.
+    connection->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Keyspace changed while connecting");
+    return;
+  }
   CQL_LOG(CASS_LOG_DEBUG, "Connection to %s ready", host->address.c_str());
   // Connect completes once every first pool connection has succeeded or failed.
   if (m_connectFuture && m_poolAttempts > 0 && --m_poolAttempts == 0) finishConnect();
@@ -756,7 +767,9 @@ void Session::openPools() {
 }
 
 void Session::openConnection(Host* host) {
-  auto* connection = new Connection(&m_loop, this, connectionConfig(false), host->socketAddress, host->address);
+  ConnectionConfig config = connectionConfig(false);
+  if (auto name = m_contactNames.find(host->address); name != m_contactNames.end()) config.serverName = name->second;
+  auto* connection = new Connection(&m_loop, this, std::move(config), host->socketAddress, host->address);
   connection->owner = host;
   host->connections.push_back(connection);
   connection->connect();
@@ -767,7 +780,9 @@ void Session::finishConnect() {
   bool anyUp = false;
   for (auto& host : m_hosts) anyUp = anyUp || (host->eligible && host->isUp());
   if (anyUp) {
-    m_state.store(Connected, std::memory_order_release);
+    // A close() that began meanwhile wins: its shutdown fails the connect.
+    int expected = Connecting;
+    if (!m_state.compare_exchange_strong(expected, Connected)) return;
     m_connectFuture->setDone();
     m_connectFuture->release();
     m_connectFuture = nullptr;
@@ -1026,7 +1041,13 @@ void Session::applyKeyspace(std::unique_ptr<Request> request, std::shared_ptr<Re
       use->body = Messages::query(version, "USE " + quoteName(keyspace), QueryParameters{});
       use->onResponse = [pending, keyspace](std::unique_ptr<Request> done, Response& response) {
         auto* target = static_cast<Connection*>(done->connection);
-        if (response.error == CASS_OK && target) target->setKeyspace(keyspace);
+        if (response.error == CASS_OK && target) {
+          target->setKeyspace(keyspace);
+        } else if (target) {
+          // Left in the old keyspace it would run later requests there: replace it.
+          target->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Unable to set keyspace " + keyspace + ": " +
+                                                                   response.message);
+        }
         pending->finish();
       };
       connection->send(std::move(use));

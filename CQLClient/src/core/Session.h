@@ -113,6 +113,7 @@ private:
   ClusterSettings m_settings;
   Future* m_connectFuture = nullptr;
   std::vector<std::pair<sockaddr_storage, std::string>> m_contacts;
+  std::map<std::string, std::string> m_contactNames; // address text -> host name it was given as
   size_t m_contactIndex = 0;
   CassError m_lastError = CASS_OK;
   std::string m_lastMessage;

@@ -1,5 +1,6 @@
 #include "CQLClient/src/net/Connection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <openssl/err.h>
@@ -82,7 +83,8 @@ void Connection::onConnect(uv_connect_t* request, int status) {
   }
   uv_read_start(reinterpret_cast<uv_stream_t*>(&self->m_tcp), onAlloc, onRead);
   if (self->m_config.ssl) {
-    self->m_ssl = self->m_config.ssl.get()->newSsl(self->m_addressText);
+    self->m_ssl = self->m_config.ssl.get()->newSsl(self->m_config.serverName.empty() ? self->m_addressText
+                                                                                 : self->m_config.serverName);
     self->m_tlsIn = BIO_new(BIO_s_mem());
     self->m_tlsOut = BIO_new(BIO_s_mem());
     if (!self->m_ssl || !self->m_tlsIn || !self->m_tlsOut) {
@@ -267,8 +269,21 @@ void Connection::writeFrame(int16_t stream, const RequestBody& body) {
   uint8_t encoded[kFrameHeaderSize];
   header.encode(encoded);
   if (m_ssl) {
-    SSL_write(m_ssl, encoded, sizeof encoded);
-    if (!body.bytes.empty()) SSL_write(m_ssl, body.bytes.data(), static_cast<int>(body.bytes.size()));
+    // Partial writes are enabled: one SSL_write may take a single record
+    // (16 KiB), so loop until the whole frame is in.
+    auto write = [this](const uint8_t* data, size_t size) {
+      while (size > 0) {
+        int written = SSL_write(m_ssl, data, static_cast<int>(std::min<size_t>(size, 1u << 30)));
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+      }
+      return true;
+    };
+    if (!write(encoded, sizeof encoded) || !write(body.bytes.data(), body.bytes.size())) {
+      close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS error on " + m_addressText + ": " + sslErrorText());
+      return;
+    }
     drainTlsOutput();
   } else {
     m_output.insert(m_output.end(), encoded, encoded + sizeof encoded);

@@ -23,6 +23,7 @@ struct ConnectionConfig {
   std::string password;
   bool hasCredentials = false;
   SslContextPtr ssl;
+  std::string serverName;   // TLS identity when the node was named by a host name
   unsigned connectTimeoutMs = 5000;
   std::string keyspace;     // USE'd once the connection is ready
   bool registerEvents = false;

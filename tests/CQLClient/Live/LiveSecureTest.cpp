@@ -48,7 +48,8 @@ protected:
     return ssl;
   }
 
-  Outcome connect(const char* variable, bool credentials, const std::string& password, CassSsl* ssl) {
+  Outcome connect(const char* variable, bool credentials, const std::string& password, CassSsl* ssl,
+                  const std::string& cql = "SELECT release_version FROM system.local") {
     std::string endpoint = env(variable);
     EXPECT_FALSE(endpoint.empty()) << variable << " is not set";
     int port = 9042;
@@ -71,7 +72,7 @@ protected:
     cass_cluster_free(cluster); // the session must not need the cluster after connect
     Outcome outcome{cass_future_error_code(future.get()), futureMessage(future.get())};
     if (outcome.code == CASS_OK) {
-      CassStatement* statement = cass_statement_new("SELECT release_version FROM system.local", 0);
+      CassStatement* statement = cass_statement_new(cql.c_str(), 0);
       FuturePtr query(cass_session_execute(session, statement));
       outcome = {cass_future_error_code(query.get()), futureMessage(query.get())};
       cass_statement_free(statement);
@@ -121,6 +122,14 @@ TEST_F(LiveSecureTest, TlsWithVerificationAndClientCertificates) {
       EXPECT_EQ(outcome.code, CASS_ERROR_SSL_INVALID_PEER_CERT) << outcome.message;
     }
   }
+}
+
+TEST_F(LiveSecureTest, TlsCarriesRequestsLargerThanOneRecord) {
+  // A TLS record holds at most 16 KiB: a larger frame must go out whole.
+  std::string password = env("ORVEL_TEST_CASSANDRA_PASSWORD");
+  std::string cql = "SELECT release_version FROM system.local" + std::string(100000, ' ');
+  Outcome large = connect("ORVEL_TEST_CASSANDRA_SECURE", true, password, ssl(CASS_SSL_VERIFY_PEER_CERT, false), cql);
+  EXPECT_EQ(large.code, CASS_OK) << large.message;
 }
 
 TEST_F(LiveSecureTest, MutualTlsNodeChecksCertificatesAndIdentity) {

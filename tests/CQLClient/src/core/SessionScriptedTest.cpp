@@ -3,6 +3,8 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +114,77 @@ TEST_F(SessionScriptedTest, LostConnectionsFailPendingRequestsAndAreReplaced) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!served && std::chrono::steady_clock::now() < deadline) served = query("fine") == CASS_OK;
   EXPECT_TRUE(served) << m_message;
+}
+
+// Each server connection runs on its own thread: it remembers its keyspace.
+thread_local std::string t_keyspace;
+std::atomic<bool> s_slowFirstKeyspace{false};
+std::atomic<int> s_thirdAnswers{0};
+
+// Runs "which" from several threads at once so that every pooled connection
+// serves some; returns the keyspaces the server reported.
+std::vector<std::string> keyspacesServing(CassSession* session) {
+  std::vector<std::string> seen;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<CassFuture*> futures;
+    CassStatement* statement = cass_statement_new("which", 0);
+    for (int i = 0; i < 4; ++i) futures.push_back(cass_session_execute(session, statement));
+    for (CassFuture* future : futures) {
+      if (cass_future_error_code(future) == CASS_ERROR_SERVER_INVALID_QUERY) seen.push_back(messageOf(future));
+      cass_future_free(future);
+    }
+    cass_statement_free(statement);
+  }
+  return seen;
+}
+
+Action keyspaceScript(const Frame& request) {
+  if (request.query.rfind("USE ", 0) == 0) {
+    std::string name = request.query.substr(4);
+    if (!name.empty() && name.front() == '"') name = name.substr(1, name.size() - 2);
+    if (name == "first" && s_slowFirstKeyspace) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (name == "third" && s_thirdAnswers++ == 1) return {ScriptedServer::error(request, 0x1001, "Overloaded"), false};
+    t_keyspace = name;
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    writer.writeInt(3); // Set_keyspace
+    writer.writeString(name);
+    return {ScriptedServer::frame(request, 0x08, body), false};
+  }
+  if (request.query == "which") return {ScriptedServer::error(request, 0x2200, t_keyspace), false};
+  return script(request);
+}
+
+TEST_F(SessionScriptedTest, ConnectionOpenedDuringUseEndsUpInTheNewKeyspace) {
+  ScriptedServer server(keyspaceScript);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  ASSERT_EQ(query("USE first"), CASS_OK) << m_message;
+  // Lose one pooled connection: its replacement (after the reconnection
+  // delay) starts with USE "first", which the server answers slowly...
+  s_slowFirstKeyspace = true;
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+  // ...while the session moves to another keyspace.
+  ASSERT_EQ(query("USE second"), CASS_OK) << m_message;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  s_slowFirstKeyspace = false;
+  // Whichever connection serves a request, it runs in the session's keyspace.
+  std::vector<std::string> seen = keyspacesServing(m_session);
+  EXPECT_FALSE(seen.empty());
+  for (const std::string& keyspace : seen) EXPECT_EQ(keyspace, "second");
+}
+
+TEST_F(SessionScriptedTest, ConnectionWhoseReplayedUseFailsLeavesThePool) {
+  s_thirdAnswers = 0;
+  ScriptedServer server(keyspaceScript);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  ASSERT_EQ(query("USE first"), CASS_OK) << m_message;
+  // The server takes "USE third" on the first connection, refuses the replay on the other.
+  ASSERT_EQ(query("USE third"), CASS_OK) << m_message;
+  EXPECT_EQ(s_thirdAnswers.load(), 2);
+  std::vector<std::string> seen = keyspacesServing(m_session);
+  EXPECT_FALSE(seen.empty());
+  for (const std::string& keyspace : seen) EXPECT_EQ(keyspace, "third");
 }
 
 TEST_F(SessionScriptedTest, RequestTimeoutFailsTheFutureAndKeepsTheConnection) {
