@@ -10,11 +10,24 @@ namespace {
 Statement* statementOf(CassStatement* statement) { return fromHandle<Statement>(statement); }
 Collection* collectionOf(CassCollection* collection) { return fromHandle<Collection>(collection); }
 
-template <typename Encode> CassError bind(CassStatement* handle, size_t index, Encode encode) {
+// A [bytes] length is an int32: longer values can never be sent.
+constexpr size_t kMaxValueSize = 0x7FFFFFFF;
+
+// size: the value's encoded length when known before encoding (variable-length
+// values), so an oversized one is refused before any byte is copied.
+template <typename Encode> CassError bind(CassStatement* handle, size_t index, Encode encode, size_t size = 0) {
   if (!handle) return CASS_ERROR_LIB_BAD_PARAMS;
   Statement* statement = statementOf(handle);
   if (index >= statement->values.slots.size()) return CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS;
-  encode(statement->values.begin(index));
+  if (size > kMaxValueSize) return CASS_ERROR_LIB_MESSAGE_ENCODE;
+  std::vector<uint8_t>& out = statement->values.begin(index);
+  size_t start = out.size();
+  encode(out);
+  if (out.size() - start > kMaxValueSize) {
+    // Keeps the slot's previous value.
+    out.resize(start);
+    return CASS_ERROR_LIB_MESSAGE_ENCODE;
+  }
   statement->values.finish();
   return CASS_OK;
 }
@@ -119,19 +132,20 @@ CassError cass_statement_bind_double(CassStatement* statement, size_t index, cas
 CassError cass_statement_bind_decimal(CassStatement* statement, size_t index, const cass_byte_t* varint,
                                       size_t varint_size, cass_int32_t scale) {
   if (!varint && varint_size) return CASS_ERROR_LIB_BAD_PARAMS;
+  if (varint_size > kMaxValueSize - 4) return CASS_ERROR_LIB_MESSAGE_ENCODE;
   return bind(statement, index, [&](std::vector<uint8_t>& out) { decimal(out, varint, varint_size, scale); });
 }
 
 CassError cass_statement_bind_bytes(CassStatement* statement, size_t index, const cass_byte_t* value,
                                     size_t value_size) {
   if (!value && value_size) return CASS_ERROR_LIB_BAD_PARAMS;
-  return bind(statement, index, [&](std::vector<uint8_t>& out) { raw(out, value, value_size); });
+  return bind(statement, index, [&](std::vector<uint8_t>& out) { raw(out, value, value_size); }, value_size);
 }
 
 CassError cass_statement_bind_string_n(CassStatement* statement, size_t index, const char* value,
                                        size_t value_length) {
   if (!value && value_length) return CASS_ERROR_LIB_BAD_PARAMS;
-  return bind(statement, index, [&](std::vector<uint8_t>& out) { raw(out, value, value_length); });
+  return bind(statement, index, [&](std::vector<uint8_t>& out) { raw(out, value, value_length); }, value_length);
 }
 
 CassError cass_statement_bind_uuid(CassStatement* statement, size_t index, CassUuid value) {
@@ -146,7 +160,7 @@ CassError cass_statement_bind_collection(CassStatement* statement, size_t index,
   if (!collection) return CASS_ERROR_LIB_BAD_PARAMS;
   const Collection* items = fromHandle<Collection>(collection);
   if (items->type == CASS_COLLECTION_TYPE_MAP && items->itemCount % 2 != 0) return CASS_ERROR_LIB_INVALID_ITEM_COUNT;
-  return bind(statement, index, [&](std::vector<uint8_t>& out) { items->encode(out); });
+  return bind(statement, index, [&](std::vector<uint8_t>& out) { items->encode(out); }, items->items.size() + 4);
 }
 
 void cass_prepared_free(const CassPrepared* prepared) { delete fromHandle<PreparedHandle>(prepared); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CQLClient/src/net/SslContext.h"
+#include "CQLClient/src/protocol/Frame.h"
 
 namespace Orvel::CQLClient {
 
@@ -29,6 +30,9 @@ struct ClusterSettings {
   unsigned connectionsPerHost = 2;
   unsigned reconnectDelayMs = 2000;
   unsigned heartbeatIntervalMs = 30000;
+  // Largest request body sent; larger requests fail before they are sent.
+  // Only tests lower it.
+  uint32_t maxRequestBody = kMaxFrameBody;
 
   // Comma-separated list, blanks trimmed, empty entries dropped.
   static std::vector<std::string> splitList(const char* text);

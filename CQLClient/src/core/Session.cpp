@@ -201,6 +201,14 @@ Future* Session::submitUser(std::unique_ptr<Request> request) {
   request->onResponse = [this](std::unique_ptr<Request> done, Response& response) {
     onUserResponse(std::move(done), response);
   };
+  // Never sent: the frame's length could not be accepted (or, past 4 GiB,
+  // even expressed). The settings are only read once connected: they are
+  // written before the state becomes Connected.
+  if (m_state.load() == Connected && request->body.bytes.size() > m_settings.maxRequestBody) {
+    future->setError(CASS_ERROR_LIB_MESSAGE_ENCODE, "The request exceeds the maximum frame size of " +
+                                                        std::to_string(m_settings.maxRequestBody) + " bytes");
+    return future;
+  }
   if (!submit(request)) future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "The session is not connected");
   return future;
 }
@@ -539,7 +547,11 @@ void Session::onEvent(Connection*, Response& response) {
     m_discoveryPending = true;
     runAfter(1000, [this] {
       m_discoveryPending = false;
-      discover([this] { openPools(); });
+      // Before the connect path opens the pools (its schema refresh is still
+      // running), it will open them for every host known by then.
+      discover([this] {
+        if (m_poolsStarted) openPools();
+      });
     });
   }
 }
@@ -754,12 +766,15 @@ void Session::awaitSchemaAgreement(uint64_t deadline, std::function<void()> done
 
 void Session::openPools() {
   if (m_shuttingDown) return;
-  m_poolAttempts = 0;
+  m_poolsStarted = true;
+  // While connecting, m_poolAttempts counts the pool connections still
+  // opening; an event's discovery may run this again meanwhile, and must add
+  // to the count, never reset it.
   for (auto& host : m_hosts) {
     if (!host->eligible) continue;
     if (!host->connections.empty()) continue;
     for (unsigned i = 0; i < std::max(1u, m_settings.connectionsPerHost); ++i) {
-      ++m_poolAttempts;
+      if (m_connectFuture) ++m_poolAttempts;
       openConnection(host.get());
     }
   }

@@ -133,7 +133,8 @@ private:
   bool m_shuttingDown = false;
   bool m_schemaRefreshPending = false;
   bool m_discoveryPending = false;
-  size_t m_poolAttempts = 0;
+  size_t m_poolAttempts = 0;   // first pool connections still opening (while connecting)
+  bool m_poolsStarted = false; // the connect path has opened the pools
 };
 
 } // namespace Orvel::CQLClient

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CQLClient/src/api/Handles.h"
 #include "CQLClient/src/core/Session.h"
 #include "CQLClient/src/protocol/ByteWriter.h"
 #include "cassandra.h"
@@ -31,7 +32,7 @@ std::string messageOf(CassFuture* future) {
 class SessionScriptedTest : public ::testing::Test {
 protected:
   CassError connect(ScriptedServer& server, unsigned timeoutMs = 5000) {
-    m_cluster = cass_cluster_new();
+    if (!m_cluster) m_cluster = cass_cluster_new();
     cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
     cass_cluster_set_port(m_cluster, server.port());
     cass_cluster_set_connect_timeout(m_cluster, timeoutMs);
@@ -114,6 +115,72 @@ TEST_F(SessionScriptedTest, LostConnectionsFailPendingRequestsAndAreReplaced) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!served && std::chrono::steady_clock::now() < deadline) served = query("fine") == CASS_OK;
   EXPECT_TRUE(served) << m_message;
+}
+
+TEST_F(SessionScriptedTest, EventDuringConnectDoesNotEndItBeforeThePoolIsUp) {
+  // The control connection gets a status event right after REGISTER; the pool
+  // connections' STARTUP is answered only after the event's discovery ran.
+  std::atomic<int> startups{0};
+  ScriptedServer server(script);
+  server.setBeforeAnswer([&](const Frame& request) -> Action {
+    if (request.opcode == 0x01 && startups.fetch_add(1) > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    if (request.opcode != 0x0B) return {};
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    writer.writeString("STATUS_CHANGE");
+    writer.writeString("UP");
+    const uint8_t address[] = {4, 127, 0, 0, 1};
+    writer.writeRaw(address, sizeof address);
+    writer.writeInt(server.port());
+    Frame event = request;
+    event.stream = -1;
+    std::vector<uint8_t> bytes = ScriptedServer::frame(request, 0x02, {});
+    std::vector<uint8_t> eventBytes = ScriptedServer::frame(event, 0x0C, body);
+    bytes.insert(bytes.end(), eventBytes.begin(), eventBytes.end());
+    return {bytes, false};
+  });
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  EXPECT_GE(startups.load(), 3);
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+}
+
+TEST_F(SessionScriptedTest, OversizedRequestsFailBeforeSending) {
+  EXPECT_EQ(ClusterSettings{}.maxRequestBody, kMaxFrameBody);
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  ScriptedServer server([&](const Frame& request) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back(std::to_string(request.opcode) + ":" + request.query);
+    return script(request);
+  });
+  m_cluster = cass_cluster_new();
+  fromHandle<ClusterSettings>(m_cluster)->maxRequestBody = 4096;
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+
+  std::string big(5000, 'x');
+  CassStatement* statement = cass_statement_new("bound", 1);
+  ASSERT_EQ(cass_statement_bind_string_n(statement, 0, big.data(), big.size()), CASS_OK);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_LIB_MESSAGE_ENCODE) << messageOf(future);
+  cass_future_free(future);
+
+  CassBatch* batch = cass_batch_new(CASS_BATCH_TYPE_LOGGED);
+  cass_batch_add_statement(batch, statement);
+  future = cass_session_execute_batch(m_session, batch);
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_LIB_MESSAGE_ENCODE) << messageOf(future);
+  cass_future_free(future);
+  cass_batch_free(batch);
+  cass_statement_free(statement);
+
+  std::string text = "long " + big;
+  future = cass_session_prepare(m_session, text.c_str());
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_LIB_MESSAGE_ENCODE) << messageOf(future);
+  cass_future_free(future);
+
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const std::string& request : seen) EXPECT_EQ(request.substr(0, 12), "7:fine");
 }
 
 // Each server connection runs on its own thread: it remembers its keyspace.

@@ -160,6 +160,10 @@ void ScriptedServer::serve(int fd) {
 }
 
 ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
+  if (m_beforeAnswer) {
+    Action action = m_beforeAnswer(request);
+    if (!action.bytes.empty() || action.close) return action;
+  }
   switch (request.opcode) {
   case 0x01: { // STARTUP
     {

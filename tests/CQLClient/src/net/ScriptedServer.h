@@ -46,6 +46,10 @@ public:
   void setMaxVersion(int version) { m_maxVersion = version; }
   // Accept connections but never answer them.
   void setSilent(bool silent) { m_silent = silent; }
+  // Sees every request (start-up ones too) before the built-in answers; an
+  // action with bytes or close replaces the built-in answer. Set before any
+  // connection arrives; runs on the connection's thread.
+  void setBeforeAnswer(Script hook) { m_beforeAnswer = std::move(hook); }
   std::vector<int> startupVersions() const;
   void setLocal(Node node) { m_local = std::move(node); }
   void addPeer(Node node) { m_peers.push_back(std::move(node)); }
@@ -63,6 +67,7 @@ private:
   Action answer(const Frame& request);
 
   Script m_script;
+  Script m_beforeAnswer;
   Node m_local;
   std::vector<Node> m_peers;
   std::vector<std::pair<std::string, int>> m_keyspaces;
