@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Support/IFile.h"
+#include "Support/DescriptorFile.h"
 
 namespace Orvel {
 namespace Support {
@@ -13,23 +13,10 @@ namespace Support {
 //
 // Construction throws ProductException: "InvalidFileName",
 // "UnrecognizedOpenMode", "CannotOpenFile" (the name, the system's error text).
-class DiskFile : public IFile
+class DiskFile : public DescriptorFile
 {
 public:
     DiskFile(const orvel_wstring& name, int32_t mode);
-    ~DiskFile() override;
-
-    DiskFile(const DiskFile&) = delete;
-    DiskFile& operator=(const DiskFile&) = delete;
-
-    bool IsOpen() override { return -1 != m_handle; }
-    bool Flush() override;
-    const orvel_wstring& GetFileName() override { return m_fileName; }
-    int64_t GetPosition() override;
-    uint32_t Read(void* buffer, uint32_t count) override;
-    bool Reopen(int32_t mode) override;
-    int64_t Seek(int64_t distance, int32_t origin) override;
-    uint32_t Write(const void* buffer, uint32_t count) override;
 
     // Closes the file: the close call's success; false when not open.
     virtual bool Close();
@@ -39,16 +26,8 @@ public:
     static bool TranslateMode(int32_t mode, int& flags);
 
 protected:
-    // Selects the constructor that takes an open descriptor.
-    struct AdoptDescriptor
-    {};
     // Takes an open descriptor (for files created under a generated name).
     DiskFile(AdoptDescriptor, const orvel_wstring& name, int handle);
-
-private:
-    orvel_wstring m_fileName;
-    int m_handle;
-    bool m_ownsHandle;
 };
 
 } // namespace Support

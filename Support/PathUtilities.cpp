@@ -91,17 +91,23 @@ std::string ToPath(const orvel_wstring& path)
 
 const orvel_wstring& PathUtilities::GetModuleDirectory(ModuleHandle module)
 {
+    // The cache is written once, under the lock, before any caller gets a
+    // reference to it. A failed lookup hands out a separate empty text that is
+    // never written, so no caller holds the cache while it is assigned.
+    static const orvel_wstring* s_unresolved = new orvel_wstring();
     std::lock_guard<std::mutex> lock(ModuleDirectoryLock());
     orvel_wstring& cache = ModuleDirectoryCache();
-    if (cache.IsEmpty())
+    if (!cache.IsEmpty())
     {
-        std::string name = GetModuleFileName(module);
-        size_t separator = name.rfind(PATH_SEPARATOR);
-        if (std::string::npos != separator)
-        {
-            cache = orvel_wstring::FromUtf8(name.substr(0, separator + 1));
-        }
+        return cache;
     }
+    std::string name = GetModuleFileName(module);
+    size_t separator = name.rfind(PATH_SEPARATOR);
+    if (std::string::npos == separator)
+    {
+        return *s_unresolved;
+    }
+    cache = orvel_wstring::FromUtf8(name.substr(0, separator + 1));
     return cache;
 }
 

@@ -23,9 +23,9 @@ class PathUtilities
 public:
     // The directory of the module's file (symbolic links resolved), with its
     // trailing separator. Computed once and cached for the life of the
-    // process: later calls get the cached text whatever module they name. The
-    // cache stays empty (and is computed again next time) when the module's
-    // name cannot be found.
+    // process: later calls get the cached text whatever module they name.
+    // When the module's name cannot be found the result is an empty text and
+    // the next call looks again. Safe to call from any thread.
     static const orvel_wstring& GetModuleDirectory(ModuleHandle module);
 
     // True for an empty path, a path whose first character is "." and any

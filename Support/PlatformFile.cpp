@@ -4,10 +4,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "Support/FileDescriptor.h"
-#include "Support/PathUtilities.h"
 #include "Support/ProductException.h"
 
 namespace Orvel {
@@ -41,91 +39,18 @@ bool PlatformFile::TranslateMode(int32_t mode, int& flags)
 }
 
 PlatformFile::PlatformFile(const orvel_wstring& name, int32_t mode)
-    : m_handle(-1), m_fileName(name), m_ownsHandle(true)
+    : DescriptorFile(name, mode, &PlatformFile::TranslateMode)
 {
-    if (name.IsEmpty())
+    // A throw here leaves the descriptor to the base destructor.
+    if ((FILE_MODE_APPEND == mode) && (FileDescriptor::Seek(GetHandle(), 0, SEEK_ORIGIN_END) < 0))
     {
-        throw ProductException(orvel_wstring(u"InvalidFileName"));
-    }
-    int flags = 0;
-    if (!TranslateMode(mode, flags))
-    {
-        throw ProductException(orvel_wstring(u"UnrecognizedOpenMode"));
-    }
-    if (FILE_MODE_READ != mode)
-    {
-        PathUtilities::EnsureParentDirectory(name);
-    }
-    int error = 0;
-    m_handle = FileDescriptor::Open(name, flags, &error);
-    if (-1 == m_handle)
-    {
-        throw ProductException(orvel_wstring(u"CannotOpenFile"),
-                               std::vector<orvel_wstring>{name, PathUtilities::GetSystemErrorText(error)});
-    }
-    if ((FILE_MODE_APPEND == mode) && (FileDescriptor::Seek(m_handle, 0, SEEK_ORIGIN_END) < 0))
-    {
-        FileDescriptor::Close(m_handle);
-        m_handle = -1;
         throw ProductException(orvel_wstring(u"CannotSetFilePosition"));
     }
 }
 
-PlatformFile::~PlatformFile()
-{
-    if (m_ownsHandle && (-1 != m_handle))
-    {
-        FileDescriptor::Close(m_handle);
-    }
-}
-
-bool PlatformFile::Flush()
-{
-    return IsOpen() && FileDescriptor::Flush(m_handle);
-}
-
-int64_t PlatformFile::GetPosition()
-{
-    // Nothing is buffered above the descriptor, so its offset is exact
-    // without a flush to the storage.
-    return IsOpen() ? FileDescriptor::GetPosition(m_handle) : -1;
-}
-
-uint32_t PlatformFile::Read(void* buffer, uint32_t count)
-{
-    return IsOpen() ? FileDescriptor::Read(m_handle, buffer, count) : 0;
-}
-
-bool PlatformFile::Reopen(int32_t mode)
-{
-    if (-1 != m_handle)
-    {
-        FileDescriptor::Close(m_handle);
-        m_handle = -1;
-    }
-    int flags = 0;
-    if (!TranslateMode(mode, flags))
-    {
-        throw ProductException(orvel_wstring(u"UnrecognizedOpenMode"));
-    }
-    int error = 0;
-    m_handle = FileDescriptor::Open(m_fileName, flags, &error);
-    return -1 != m_handle;
-}
-
-int64_t PlatformFile::Seek(int64_t distance, int32_t origin)
-{
-    return IsOpen() ? FileDescriptor::Seek(m_handle, distance, origin) : -1;
-}
-
-uint32_t PlatformFile::Write(const void* buffer, uint32_t count)
-{
-    return IsOpen() ? FileDescriptor::Write(m_handle, buffer, count) : 0;
-}
-
 int64_t PlatformFile::GetSize()
 {
-    return IsOpen() ? FileDescriptor::GetSize(m_handle) : -1;
+    return IsOpen() ? FileDescriptor::GetSize(GetHandle()) : -1;
 }
 
 bool PlatformFile::ReadLine(std::string& line)

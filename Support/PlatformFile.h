@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Support/IFile.h"
+#include "Support/DescriptorFile.h"
 
 namespace Orvel {
 namespace Support {
@@ -17,25 +17,12 @@ namespace Support {
 //
 // Construction throws ProductException: "InvalidFileName" for an empty name,
 // "UnrecognizedOpenMode", "CannotOpenFile" (the name, the system's error
-// text), "CannotSetFilePosition".
-class PlatformFile : public IFile
+// text), "CannotSetFilePosition". Reopen neither creates the directory nor
+// moves to the end in mode 3.
+class PlatformFile : public DescriptorFile
 {
 public:
     PlatformFile(const orvel_wstring& name, int32_t mode);
-    ~PlatformFile() override;
-
-    PlatformFile(const PlatformFile&) = delete;
-    PlatformFile& operator=(const PlatformFile&) = delete;
-
-    bool IsOpen() override { return -1 != m_handle; }
-    bool Flush() override;
-    const orvel_wstring& GetFileName() override { return m_fileName; }
-    int64_t GetPosition() override;
-    uint32_t Read(void* buffer, uint32_t count) override;
-    // Neither creates the directory nor moves to the end in mode 3.
-    bool Reopen(int32_t mode) override;
-    int64_t Seek(int64_t distance, int32_t origin) override;
-    uint32_t Write(const void* buffer, uint32_t count) override;
 
     // The file's size in bytes, or -1.
     int64_t GetSize();
@@ -55,11 +42,6 @@ public:
 
     // The open(2) flags of a mode; false for an unknown mode.
     static bool TranslateMode(int32_t mode, int& flags);
-
-private:
-    int m_handle;
-    orvel_wstring m_fileName;
-    bool m_ownsHandle;
 };
 
 } // namespace Support

@@ -10,6 +10,22 @@
 namespace Orvel {
 namespace Support {
 
+namespace {
+
+// What a worker thread knows about itself, for a stop called from one of its
+// own tasks.
+struct WorkerState
+{
+    ThreadPool* m_pool;
+    // Set when the worker's own task stopped the pool: the worker is no longer
+    // counted and ends when the task returns, without touching the pool.
+    bool m_countedOut;
+};
+
+thread_local WorkerState* s_currentWorker = nullptr;
+
+} // namespace
+
 ThreadPool::ThreadPool()
     : m_threadCount(0), m_idleCount(0), m_condition(new ConditionVariable()), m_enableCount(0),
       m_maxThreads(0), m_stop(false), m_threadEventCallback(nullptr)
@@ -82,9 +98,18 @@ void ThreadPool::Disable()
 
 void ThreadPool::StopAllThreads()
 {
+    // A worker of this pool does not wait for itself: it counts itself out
+    // and ends once its task returns.
+    WorkerState* worker = s_currentWorker;
+    bool fromOwnWorker = (nullptr != worker) && (this == worker->m_pool) && !worker->m_countedOut;
     {
         CriticalSectionLock lock(*m_condition);
         m_stop = true;
+        if (fromOwnWorker)
+        {
+            --m_threadCount;
+            worker->m_countedOut = true;
+        }
         m_condition->Broadcast();
     }
     for (;;)
@@ -140,6 +165,8 @@ void ThreadPool::WorkerThreadProc(ThreadPool* pool, ThreadEventCallback callback
     {
         callback(THREAD_EVENT_START, nullptr);
     }
+    WorkerState state{pool, false};
+    s_currentWorker = &state;
     for (;;)
     {
         ITask* task = pool->GetNextTask();
@@ -158,7 +185,13 @@ void ThreadPool::WorkerThreadProc(ThreadPool* pool, ThreadEventCallback callback
             // here would never be counted down, and the pool's stop would
             // wait for it for ever.
         }
+        if (state.m_countedOut)
+        {
+            // The task stopped the pool, which may be gone from here on.
+            break;
+        }
     }
+    s_currentWorker = nullptr;
     if (nullptr != callback)
     {
         callback(THREAD_EVENT_END, nullptr);

@@ -47,7 +47,11 @@ public:
     // never goes below 0: an unmatched call does nothing.
     void Disable();
 
-    // Lets every worker finish the queued tasks and end; returns when none is left.
+    // Lets every worker finish the queued tasks and end; returns when none is
+    // left. Called from a task on one of the pool's workers, that worker does
+    // not wait for itself: it is counted out at once and ends when the task
+    // returns. Tasks that no other worker is left to run then stay queued for
+    // the next worker.
     void StopAllThreads();
 
     // Set during start-up, before tasks are posted. 0: no bound.

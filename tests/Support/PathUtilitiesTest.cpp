@@ -1,8 +1,12 @@
 #include "Support/PathUtilities.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,6 +38,63 @@ TEST(PathUtilitiesTest, ModuleDirectoryIsTheResolvedDirectoryOfTheLoadedObject)
     EXPECT_EQ(expected, directory.ToUtf8String());
     // Cached: any later caller gets the same object.
     EXPECT_EQ(&directory, &PathUtilities::GetModuleDirectory(reinterpret_cast<ModuleHandle>(&malloc)));
+}
+
+TEST(PathUtilitiesTest, ConcurrentModuleDirectoryLookupsThatFailNeverSeeTheCacheBeingFilled)
+{
+    // Run alone (as ctest does), the cache starts empty: callers whose module
+    // cannot be found read their result while others fill the cache.
+    char buffer[PATH_MAX + 1] = {};
+    ASSERT_LT(0, readlink("/proc/self/exe", buffer, PATH_MAX));
+    std::string executable(buffer);
+    std::string expected = executable.substr(0, executable.rfind('/') + 1);
+
+    // A large block is mapped apart from any loaded object.
+    std::unique_ptr<char[]> unmapped(new char[1 << 22]);
+    ModuleHandle unknown = reinterpret_cast<ModuleHandle>(unmapped.get() + (1 << 21));
+    const int threadCount = 8;
+    const int rounds = 500;
+    // Relaxed on purpose: the counter must not order the lookups for the
+    // race detector, only let the resolving threads start amid the others.
+    std::atomic<int> failedLookups{0};
+    std::vector<std::string> wrong(threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back([&, t] {
+            if (0 == t % 4)
+            {
+                while (failedLookups.load(std::memory_order_relaxed) < 100)
+                {
+                    std::this_thread::yield();
+                }
+                std::string directory = PathUtilities::GetModuleDirectory(nullptr).ToUtf8String();
+                if (expected != directory)
+                {
+                    wrong[t] = directory;
+                }
+                return;
+            }
+            for (int i = 0; i < rounds; ++i)
+            {
+                std::string directory = PathUtilities::GetModuleDirectory(unknown).ToUtf8String();
+                failedLookups.fetch_add(1, std::memory_order_relaxed);
+                if (!directory.empty() && (expected != directory))
+                {
+                    wrong[t] = directory;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (int t = 0; t < threadCount; ++t)
+    {
+        EXPECT_EQ("", wrong[t]) << "thread " << t;
+    }
+    EXPECT_EQ(expected, PathUtilities::GetModuleDirectory(unknown).ToUtf8String());
 }
 
 TEST(PathUtilitiesTest, SplitPathKeepsTheSeparatorWithTheDirectory)

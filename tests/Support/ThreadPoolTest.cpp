@@ -371,3 +371,72 @@ TEST(ThreadPoolConcurrentTest, DestroyingAPoolWithLiveWorkersStopsThemFirst)
     }
     SUCCEED();
 }
+
+namespace {
+
+// A task that releases the pool's last environment, as a task that closes
+// the driver's last environment does.
+class DisablingTask : public ITask
+{
+public:
+    DisablingTask(ThreadPool& pool, GateTask& other) : m_pool(pool), m_other(other) {}
+
+    void Run() override
+    {
+        m_pool.Disable();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_otherFinishedFirst = m_other.IsFinished();
+        m_done = true;
+        m_changed.notify_all();
+    }
+    bool WaitDone(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [this]() { return m_done; });
+    }
+    bool OtherFinishedFirst()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_otherFinishedFirst;
+    }
+
+private:
+    ThreadPool& m_pool;
+    GateTask& m_other;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_otherFinishedFirst = false;
+};
+
+} // namespace
+
+TEST(ThreadPoolConcurrentTest, StopFromItsOwnWorkerWaitsForTheOthersButNotForItself)
+{
+    // Left to leak should the stop hang: destroying the pool would hang too.
+    ThreadPool* pool = new ThreadPool();
+    pool->Enable();
+    GateTask other;
+    pool->PostTask(&other);
+    ASSERT_TRUE(other.WaitStarted());
+    DisablingTask disabling(*pool, other);
+    pool->PostTask(&disabling);
+
+    // The stop waits for the other worker's task...
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(disabling.WaitDone(std::chrono::milliseconds(0)));
+    other.Release();
+    // ...but not for the worker it runs on.
+    ASSERT_TRUE(disabling.WaitDone(std::chrono::seconds(10)));
+    EXPECT_TRUE(disabling.OtherFinishedFirst());
+    EXPECT_EQ(0, pool->GetEnableCount());
+    EXPECT_EQ(0u, pool->GetThreadCount());
+
+    // The stopped pool starts a worker again for the next task.
+    GateTask late(false);
+    pool->PostTask(&late);
+    EXPECT_TRUE(late.WaitFinished());
+    pool->StopAllThreads();
+    EXPECT_EQ(0u, pool->GetThreadCount());
+    delete pool;
+}
