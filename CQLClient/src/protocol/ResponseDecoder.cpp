@@ -11,7 +11,7 @@ constexpr int32_t kFlagGlobalTablesSpec = 0x0001;
 constexpr int32_t kFlagHasMorePages = 0x0002;
 constexpr int32_t kFlagNoMetadata = 0x0004;
 
-// Smallest encoding of one column spec: name [string] + type [option].
+// Smallest encoding of one column description: name [string] + type [option].
 constexpr size_t kMinColumnSpec = 2 + 2;
 
 void readColumnSpecs(ByteReader& reader, int32_t flags, int32_t count, ResultMetadata& metadata, int& budget) {

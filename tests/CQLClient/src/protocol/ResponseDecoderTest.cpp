@@ -11,7 +11,7 @@
 namespace Orvel::CQLClient {
 namespace {
 
-// Builds a Rows result: global table spec, the given columns (name, type
+// Builds a Rows result: global keyspace and table, the given columns (name, type
 // option bytes) and rows of raw cells (nullopt = null).
 struct RowsBuilder {
   std::vector<uint8_t> body;
@@ -149,7 +149,7 @@ TEST(ResponseDecoderTest, DecodesPreparedWithPartitionKeyIndexes) {
   ByteWriter writer(body);
   writer.writeInt(4);
   writer.writeShortBytes("ID42");
-  writer.writeInt(1);  // global table spec
+  writer.writeInt(1);  // flags: global keyspace and table
   writer.writeInt(2);  // two bind columns
   writer.writeInt(1);  // one partition key component
   writer.writeShort(1);
