@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Support/ErrorException.h"
@@ -596,78 +597,66 @@ template <typename T> T UnsignedFromMagnitude(uint64_t magnitude, bool negative,
 
 } // namespace
 
-int8_t TDWExactNumericType::GetInt8(bool* outOfRange) const
+template <typename T> T TDWExactNumericType::GetInteger(const char* operation, bool* outOfRange) const
 {
-    CheckValid("GetInt8");
+    CheckValid(operation);
     uint64_t magnitude;
     bool negative, fits;
     GetIntegerMagnitude(magnitude, negative, fits);
-    return SignedFromMagnitude<int8_t>(magnitude, negative, fits, outOfRange);
+    if constexpr (std::is_signed_v<T>)
+    {
+        return SignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
+    }
+    else if constexpr (std::is_same_v<T, uint64_t>)
+    {
+        // The sign counts only after truncation: -0.5 gives 0.
+        return UnsignedFromMagnitude<T>(magnitude, negative && 0 != magnitude, fits, outOfRange);
+    }
+    else
+    {
+        // The small unsigned forms refuse every negative value before truncation.
+        return UnsignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
+    }
+}
+
+int8_t TDWExactNumericType::GetInt8(bool* outOfRange) const
+{
+    return GetInteger<int8_t>("GetInt8", outOfRange);
 }
 
 int16_t TDWExactNumericType::GetInt16(bool* outOfRange) const
 {
-    CheckValid("GetInt16");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return SignedFromMagnitude<int16_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<int16_t>("GetInt16", outOfRange);
 }
 
 int32_t TDWExactNumericType::GetInt32(bool* outOfRange) const
 {
-    CheckValid("GetInt32");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return SignedFromMagnitude<int32_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<int32_t>("GetInt32", outOfRange);
 }
 
 int64_t TDWExactNumericType::GetInt64(bool* outOfRange) const
 {
-    CheckValid("GetInt64");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return SignedFromMagnitude<int64_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<int64_t>("GetInt64", outOfRange);
 }
 
-// The small unsigned forms refuse every negative value before truncation.
 uint8_t TDWExactNumericType::GetUInt8(bool* outOfRange) const
 {
-    CheckValid("GetUInt8");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return UnsignedFromMagnitude<uint8_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<uint8_t>("GetUInt8", outOfRange);
 }
 
 uint16_t TDWExactNumericType::GetUInt16(bool* outOfRange) const
 {
-    CheckValid("GetUInt16");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return UnsignedFromMagnitude<uint16_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<uint16_t>("GetUInt16", outOfRange);
 }
 
 uint32_t TDWExactNumericType::GetUInt32(bool* outOfRange) const
 {
-    CheckValid("GetUInt32");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    return UnsignedFromMagnitude<uint32_t>(magnitude, negative, fits, outOfRange);
+    return GetInteger<uint32_t>("GetUInt32", outOfRange);
 }
 
 uint64_t TDWExactNumericType::GetUInt64(bool* outOfRange) const
 {
-    CheckValid("GetUInt64");
-    uint64_t magnitude;
-    bool negative, fits;
-    GetIntegerMagnitude(magnitude, negative, fits);
-    // The sign counts only after truncation: -0.5 gives 0.
-    return UnsignedFromMagnitude<uint64_t>(magnitude, negative && 0 != magnitude, fits, outOfRange);
+    return GetInteger<uint64_t>("GetUInt64", outOfRange);
 }
 
 void TDWExactNumericType::RaiseOutOfRange(const char* typeName) const

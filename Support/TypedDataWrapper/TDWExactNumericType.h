@@ -205,6 +205,7 @@ private:
     void ScaleUp(int32_t n, bool limitExponent);
     uint16_t ScaleDown(int32_t n, bool limitExponent);
     bool GetIntegerMagnitude(uint64_t& magnitude, bool& negative, bool& fits) const;
+    template <typename T> T GetInteger(const char* operation, bool* outOfRange) const;
     double ToDouble() const;
     void CheckValid(const char* operation) const;
     void FromBinary(uint64_t significand, int32_t binaryExponent, bool negative, bool isFloat);
