@@ -1,20 +1,15 @@
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 
-#include <atomic>
+#include <utility>
 
 #include <sqlext.h>
 
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/ServiceInstance.h"
 
 namespace Orvel {
 namespace Support {
-
-namespace {
-
-std::atomic<SqlCDataTypeUtilities*> s_instance{nullptr};
-
-} // namespace
 
 SqlCDataTypeUtilities::~SqlCDataTypeUtilities() = default;
 
@@ -191,19 +186,12 @@ bool SqlCDataTypeUtilities::IsSpecialCType(int16_t cType) const
 
 SqlCDataTypeUtilities* SqlCDataTypeUtilities::GetInstance()
 {
-    SqlCDataTypeUtilities* instance = s_instance.load(std::memory_order_acquire);
-    if (nullptr != instance)
-    {
-        return instance;
-    }
-    // Never destroyed: callers may still run during process exit.
-    static SqlCDataTypeUtilities* const s_default = new SqlCDataTypeUtilities();
-    return s_default;
+    return ServiceInstance<SqlCDataTypeUtilities>::Get();
 }
 
 void SqlCDataTypeUtilities::SetInstance(AutoPtr<SqlCDataTypeUtilities> instance)
 {
-    delete s_instance.exchange(instance.Detach(), std::memory_order_acq_rel);
+    ServiceInstance<SqlCDataTypeUtilities>::Set(std::move(instance));
 }
 
 } // namespace Support

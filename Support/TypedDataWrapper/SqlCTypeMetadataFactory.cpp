@@ -1,13 +1,14 @@
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 
-#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlext.h>
 
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
+#include "Support/TypedDataWrapper/ServiceInstance.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/orvel_wstring.h"
 
@@ -17,8 +18,6 @@ namespace Support {
 namespace {
 
 const char* const SOURCE_UNIT = "TypedDataWrapper/SqlCTypeMetadataFactory";
-
-std::atomic<SqlCTypeMetadataFactory*> s_instance{nullptr};
 
 std::vector<orvel_wstring> MethodParameters(const char* name, int line)
 {
@@ -192,19 +191,12 @@ void SqlCTypeMetadataFactory::ResetTypeDefaults(SqlCTypeMetadata& metadata)
 
 SqlCTypeMetadataFactory* SqlCTypeMetadataFactory::GetInstance()
 {
-    SqlCTypeMetadataFactory* instance = s_instance.load(std::memory_order_acquire);
-    if (nullptr != instance)
-    {
-        return instance;
-    }
-    // Never destroyed: callers may still run during process exit.
-    static SqlCTypeMetadataFactory* const s_default = new SqlCTypeMetadataFactory();
-    return s_default;
+    return ServiceInstance<SqlCTypeMetadataFactory>::Get();
 }
 
 void SqlCTypeMetadataFactory::SetInstance(AutoPtr<SqlCTypeMetadataFactory> instance)
 {
-    delete s_instance.exchange(instance.Detach(), std::memory_order_acq_rel);
+    ServiceInstance<SqlCTypeMetadataFactory>::Set(std::move(instance));
 }
 
 } // namespace Support

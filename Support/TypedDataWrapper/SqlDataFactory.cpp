@@ -1,12 +1,13 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
-#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support/InvalidArgumentException.h"
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/ServiceInstance.h"
 #include "Support/TypedDataWrapper/SqlFixedLengthType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
@@ -18,8 +19,6 @@ namespace Support {
 namespace {
 
 const char* const SOURCE_UNIT = "TypedDataWrapper/SqlDataFactory";
-
-std::atomic<SqlDataFactory*> s_instance{nullptr};
 
 } // namespace
 
@@ -77,19 +76,12 @@ AutoPtr<SqlData> SqlDataFactory::MakeNewSqlData(SqlTypeMetadata* metadata)
 
 SqlDataFactory* SqlDataFactory::GetInstance()
 {
-    SqlDataFactory* instance = s_instance.load(std::memory_order_acquire);
-    if (nullptr != instance)
-    {
-        return instance;
-    }
-    // Never destroyed: callers may still run during process exit.
-    static SqlDataFactory* const s_default = new SqlDataFactory();
-    return s_default;
+    return ServiceInstance<SqlDataFactory>::Get();
 }
 
 void SqlDataFactory::SetInstance(AutoPtr<SqlDataFactory> instance)
 {
-    delete s_instance.exchange(instance.Detach(), std::memory_order_acq_rel);
+    ServiceInstance<SqlDataFactory>::Set(std::move(instance));
 }
 
 } // namespace Support

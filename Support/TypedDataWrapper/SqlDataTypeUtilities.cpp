@@ -1,9 +1,10 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
-#include <atomic>
+#include <utility>
 
 #include <sqlext.h>
 
+#include "Support/TypedDataWrapper/ServiceInstance.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 namespace Orvel {
@@ -13,7 +14,6 @@ namespace {
 
 // The installed instance. Written only at start-up under the start-up lock,
 // read by any thread afterwards.
-std::atomic<SqlDataTypeUtilities*> s_instance{nullptr};
 
 // The names of the map, in insertion order, with their codes.
 struct NameCode
@@ -332,19 +332,12 @@ int16_t SqlDataTypeUtilities::GetOleDbType(int16_t sqlType, bool isSigned)
 
 SqlDataTypeUtilities* SqlDataTypeUtilities::GetInstance()
 {
-    SqlDataTypeUtilities* instance = s_instance.load(std::memory_order_acquire);
-    if (nullptr != instance)
-    {
-        return instance;
-    }
-    // Never destroyed: callers may still run during process exit.
-    static SqlDataTypeUtilities* const s_default = new SqlDataTypeUtilities();
-    return s_default;
+    return ServiceInstance<SqlDataTypeUtilities>::Get();
 }
 
 void SqlDataTypeUtilities::SetInstance(AutoPtr<SqlDataTypeUtilities> instance)
 {
-    delete s_instance.exchange(instance.Detach(), std::memory_order_acq_rel);
+    ServiceInstance<SqlDataTypeUtilities>::Set(std::move(instance));
 }
 
 void SqlDataTypeUtilities::AssignSqlTypeName(int16_t sqlType, orvel_wstring& out)

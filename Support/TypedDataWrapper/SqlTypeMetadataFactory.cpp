@@ -1,12 +1,14 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include <sqlext.h>
 
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/ServiceInstance.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
@@ -15,7 +17,6 @@ namespace Support {
 
 namespace {
 
-std::atomic<SqlTypeMetadataFactory*> s_instance{nullptr};
 std::atomic<EncodingType> s_databaseCharEncoding{0};
 std::atomic<EncodingType> s_databaseWCharEncoding{0};
 
@@ -385,19 +386,12 @@ EncodingType SqlTypeMetadataFactory::GetDatabaseWCharEncoding() noexcept
 
 SqlTypeMetadataFactory* SqlTypeMetadataFactory::GetInstance()
 {
-    SqlTypeMetadataFactory* instance = s_instance.load(std::memory_order_acquire);
-    if (nullptr != instance)
-    {
-        return instance;
-    }
-    // Never destroyed: callers may still run during process exit.
-    static SqlTypeMetadataFactory* const s_default = new SqlTypeMetadataFactory();
-    return s_default;
+    return ServiceInstance<SqlTypeMetadataFactory>::Get();
 }
 
 void SqlTypeMetadataFactory::SetInstance(AutoPtr<SqlTypeMetadataFactory> instance)
 {
-    delete s_instance.exchange(instance.Detach(), std::memory_order_acq_rel);
+    ServiceInstance<SqlTypeMetadataFactory>::Set(std::move(instance));
 }
 
 } // namespace Support
