@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Support/DiagState.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace Support {
+
+// Where warnings go without unwinding: a handle's diagnostics implement it.
+// The message text is resolved later by the listener from the component's
+// message file, by key, with the row and column numbers.
+class IWarningListener
+{
+public:
+    virtual ~IWarningListener() {}
+
+    virtual void PostWarning(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
+                             int64_t rowNumber, int32_t columnNumber) = 0;
+};
+
+} // namespace Support
+} // namespace Orvel

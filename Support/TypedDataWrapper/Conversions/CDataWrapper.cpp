@@ -1,0 +1,37 @@
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+
+namespace Orvel {
+namespace Support {
+
+CDataWrapper::CDataWrapper(int16_t cType)
+    : Metadata(SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(cType)),
+      Data(nullptr),
+      BufferLength(0),
+      DataOffset(0),
+      OutputLength(0),
+      IsNull(false),
+      HasBuffer(true)
+{
+}
+
+void CDataWrapper::Reset(int16_t cType)
+{
+    Data = nullptr;
+    DataOffset = 0;
+    OutputLength = 0;
+    IsNull = false;
+    HasBuffer = true;
+    if (!Metadata.IsNull() && Metadata->m_cType == cType)
+    {
+        SqlCTypeMetadataFactory::GetInstance()->ResetTypeDefaults(*Metadata);
+    }
+    else
+    {
+        Metadata = SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(cType);
+    }
+}
+
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Support/AutoPtr.h"
+#include "Support/EncodingType.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWType.h"
+
+namespace Orvel {
+namespace Support {
+
+class SqlCTypeMetadata;
+class SqlTypeMetadata;
+
+// The four classes of the character-to-character family; every other class
+// has no variant.
+enum SqlToCVariant : int32_t
+{
+    NoVariant = 0,
+    Width1 = 1,
+    Width2 = 2,
+    Width4 = 4,
+    Transcoding = 5
+};
+
+// What a creator copies from the source and target metadata when it makes a
+// converter; never changed afterwards. Each body reads the subset it needs.
+struct SqlToCConverterSettings
+{
+    // Effective octet length of the target: the size of a fixed-length C
+    // type, else the application's buffer length in bytes.
+    int64_t BufferLength = 0;
+    // Target interval leading precision (the target's length; default 2).
+    int64_t LeadingPrecision = 0;
+    // Source LengthOrIntervalPrecision: character or binary length, or the
+    // leading precision of an interval source.
+    int64_t SourceLeadingPrecision = 0;
+    // Target precision: fractional-seconds digits for time, timestamp and
+    // interval C types, decimal precision for C NUMERIC.
+    int16_t TargetPrecision = 0;
+    int16_t TargetScale = 0;
+    // The target precision read as fraction-of-second digits.
+    int16_t FractionalPrecision = 0;
+    // Source precision: fractional-seconds digits of time, timestamp and
+    // interval types, decimal precision of exact numerics.
+    int16_t SourcePrecision = 0;
+    // The target metadata's encoding: ANSI for C CHAR, driver manager's for the others.
+    EncodingType TargetEncoding = ENC_UNSET;
+    EncodingType SourceEncoding = ENC_UNSET;
+    // The driver manager's wide encoding at the converter's creation.
+    EncodingType DriverManagerEncoding = ENC_UNSET;
+};
+
+SqlToCConverterSettings MakeSqlToCConverterSettings(const SqlTypeMetadata& source, const SqlCTypeMetadata& target);
+
+// The conversion of one class of the family: a family header declares an
+// explicit specialization with IsBuilt true and a static
+//     int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source,
+//                     void* target, IConversionListener& listener);
+// which is called only for a non-NULL source, with the target address (null
+// when the wrapper has no buffer), posts its results to the listener and
+// returns the output length. The primary template marks a class whose body is
+// not built: its creator makes nothing, and the lookup fails as for an empty cell.
+template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> struct SqlToCBody
+{
+    static constexpr bool IsBuilt = false;
+};
+
+// NULL handling shared by every class: a NULL source sets only the target's
+// null flag (returns false); otherwise clears it and gives the target address.
+inline bool BeginSqlToCConversion(SqlData& source, CDataWrapper& target, void*& targetAddress) noexcept
+{
+    if (source.IsNull())
+    {
+        target.IsNull = true;
+        return false;
+    }
+    target.IsNull = false;
+    targetAddress = target.GetTargetAddress();
+    return true;
+}
+
+// A SQL-to-C converter class, named after the first table cell that reaches
+// it: SqlToCConverter<TDW_SQL_SINTEGER, TDW_C_CHAR> serves SQL INTEGER into C
+// CHAR. The template only joins the shared NULL frame to the class's body.
+template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant>
+class SqlToCConverter final : public ISqlToCConverter
+{
+public:
+    using Body = SqlToCBody<SOURCE, TARGET, VARIANT>;
+
+    // The creator held in the SQL-to-C table.
+    static AutoPtr<ISqlToCConverter> Create(const SqlTypeMetadata& source, const SqlCTypeMetadata& target)
+    {
+        if constexpr (Body::IsBuilt)
+        {
+            return AutoPtr<ISqlToCConverter>(new SqlToCConverter(MakeSqlToCConverterSettings(source, target)));
+        }
+        else
+        {
+            (void)source;
+            (void)target;
+            return AutoPtr<ISqlToCConverter>();
+        }
+    }
+
+    ConversionResult* Convert(SqlData& source, CDataWrapper& target) override
+    {
+        if constexpr (Body::IsBuilt)
+        {
+            void* targetAddress = nullptr;
+            if (!BeginSqlToCConversion(source, target, targetAddress))
+            {
+                return nullptr;
+            }
+            ConversionResultCollector collector;
+            target.OutputLength = Body::Convert(m_settings, source, targetAddress, collector);
+            return collector.TakeResult();
+        }
+        else
+        {
+            (void)source;
+            (void)target;
+            return nullptr;
+        }
+    }
+
+    const SqlToCConverterSettings& GetSettings() const noexcept { return m_settings; }
+
+private:
+    explicit SqlToCConverter(const SqlToCConverterSettings& settings) : m_settings(settings) {}
+
+    const SqlToCConverterSettings m_settings;
+};
+
+} // namespace Support
+} // namespace Orvel
