@@ -40,6 +40,8 @@ TEST(SqlToSqlConverterCreatorsTest, CharacterToCharacterFollowsTheEncodings)
 
 TEST(SqlToSqlConverterCreatorsTest, ApplicationTextIsAnsiOrDriverManagerEncoded)
 {
+    const EncodingType savedDriverManager = orvel_wstring::GetDriverManagerEncoding();
+    orvel_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
     const EncodingType ansi = orvel_wstring::GetAnsiEncoding();
     const EncodingType driverManager = orvel_wstring::GetDriverManagerEncoding();
     ASSERT_NE(ansi, driverManager);
@@ -53,6 +55,7 @@ TEST(SqlToSqlConverterCreatorsTest, ApplicationTextIsAnsiOrDriverManagerEncoded)
     // The default C type is wide exactly when the column is.
     EXPECT_EQ(COPY_C, ChooseCCharToSqlCharCreator(*MakeC(SQL_C_DEFAULT), *wideColumn));
     EXPECT_EQ(COPY_C, ChooseCCharToSqlCharCreator(*MakeC(SQL_C_DEFAULT), *narrowColumn));
+    orvel_wstring::SetDriverManagerEncoding(savedDriverManager);
 }
 
 TEST(SqlToSqlConverterCreatorsTest, TextClassesByCTypeAndTargetEncoding)
