@@ -74,6 +74,16 @@ std::vector<unsigned char> Written(const std::vector<unsigned char>& buffer)
     return std::vector<unsigned char>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// The bytes written, the length reported and the last result posted.
+void ExpectOutcome(const std::vector<unsigned char>& expected, int64_t expectedLength, const Reported& result,
+                   const std::vector<unsigned char>& buffer, int64_t length, const LastResultListener& listener,
+                   const std::string& context)
+{
+    EXPECT_EQ(expected, Written(buffer)) << context;
+    EXPECT_EQ(expectedLength, length) << context;
+    ExpectReported(result, listener.Last(), context);
+}
+
 std::vector<unsigned char> Bytes(const std::string& text, bool terminate = true)
 {
     return Widened(text, 1, false, terminate);
@@ -122,9 +132,7 @@ TEST_F(BinaryDateTimeRoutinesTest, HexTextKeepsWholeBytes)
             ConversionUtilities::BinaryToHexWChar(SAMPLE, sizeof(SAMPLE), buffer.data(), &length, c.Encoding,
                                                   listener);
         }
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
@@ -221,9 +229,7 @@ TEST_F(BinaryDateTimeRoutinesTest, DateText)
         {
             ConversionUtilities::DateToWChar(c.Date, target, &length, c.Encoding, listener);
         }
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
@@ -279,9 +285,7 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeTextFractionDigits)
         {
             ConversionUtilities::TimeToWChar(c.Time, c.Precision, buffer.data(), &length, c.Encoding, listener);
         }
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
@@ -333,9 +337,7 @@ TEST_F(BinaryDateTimeRoutinesTest, TimestampText)
         int64_t length = c.Capacity;
         ConversionUtilities::TimestampToChar(c.Timestamp, c.Precision, reinterpret_cast<char*>(buffer.data()),
                                              &length, listener);
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
@@ -368,9 +370,7 @@ TEST_F(BinaryDateTimeRoutinesTest, WideTimestampText)
         ConversionUtilities::TimestampToWChar(MakeTimestamp(2016, 3, c.Fraction), c.Precision,
                                               c.HasBuffer ? buffer.data() : nullptr, &length, ENC_UTF16_LE,
                                               listener);
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
@@ -402,9 +402,7 @@ TEST_F(BinaryDateTimeRoutinesTest, GuidText)
         int64_t length = c.Capacity;
         ConversionUtilities::GuidToWChar(guid, c.HasBuffer ? buffer.data() : nullptr, &length, c.Encoding,
                                          listener);
-        EXPECT_EQ(c.Expected, Written(buffer)) << context;
-        EXPECT_EQ(c.Length, length) << context;
-        ExpectReported(c.Result, listener.Last(), context);
+        ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
 }
 
