@@ -31,38 +31,6 @@ protected:
     void TearDown() override { ConversionTextSettings::ResetToDefaults(); }
 };
 
-TDWDate MakeDate(int16_t year, uint16_t month, uint16_t day)
-{
-    TDWDate date;
-    date.Year = year;
-    date.Month = month;
-    date.Day = day;
-    return date;
-}
-
-TDWTime MakeTime(uint16_t hour, uint16_t minute, uint16_t second, uint32_t fraction)
-{
-    TDWTime time;
-    time.Hour = hour;
-    time.Minute = minute;
-    time.Second = second;
-    time.Fraction = fraction;
-    return time;
-}
-
-TDWTimestamp MakeTimestamp(int16_t year, uint16_t hour, uint32_t fraction)
-{
-    TDWTimestamp timestamp;
-    timestamp.Year = year;
-    timestamp.Month = 1;
-    timestamp.Day = 2;
-    timestamp.Hour = hour;
-    timestamp.Minute = 4;
-    timestamp.Second = 5;
-    timestamp.Fraction = fraction;
-    return timestamp;
-}
-
 // The bytes written before the first marker byte.
 std::vector<unsigned char> Written(const std::vector<unsigned char>& buffer)
 {
@@ -310,22 +278,22 @@ TEST_F(BinaryDateTimeRoutinesTest, TimestampText)
         Reported Result;
         int64_t Length;
     } cases[] = {
-        {MakeTimestamp(2016, 3, 123000000), 6, 30, false, Bytes("2016-01-02 03:04:05.123000"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123000000), 6, 30, false, Bytes("2016-01-02 03:04:05.123000"), CLEAN, 26},
         // Digits beyond the column's precision go without a result.
-        {MakeTimestamp(2016, 3, 123456789), 6, 30, false, Bytes("2016-01-02 03:04:05.123456"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 30, false, Bytes("2016-01-02 03:04:05.123456"), CLEAN, 26},
         // Zero digits cut by the buffer go quietly, non-zero ones are reported.
-        {MakeTimestamp(2016, 3, 123000000), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), CLEAN, 26},
-        {MakeTimestamp(2016, 3, 123456789), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), TRUNCATED, 26},
-        {MakeTimestamp(2016, 3, 123456789), 6, 21, false, Bytes("2016-01-02 03:04:05"), TRUNCATED, 26},
-        {MakeTimestamp(2016, 3, 123456789), 6, 20, false, {}, OUT_OF_RANGE, 26},
-        {MakeTimestamp(2016, 3, 123456789), 6, 19, false, {}, OUT_OF_RANGE, 26},
-        {MakeTimestamp(2016, 3, 0), 6, 30, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
-        {MakeTimestamp(2016, 3, 0), 6, 20, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
-        {MakeTimestamp(2016, 3, 0), 6, 30, true, Bytes("2016-01-02 03:04:05.000000"), CLEAN, 26},
-        {MakeTimestamp(2016, 3, 0), 0, 30, true, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
-        {MakeTimestamp(-44, 3, 0), 3, 21, false, Bytes("-0044-01-02 03:04:05"), CLEAN, 20},
-        {MakeTimestamp(-44, 3, 0), 3, 20, false, {}, OUT_OF_RANGE, 20},
-        {MakeTimestamp(-44, 3, 500000000), 3, 30, false, Bytes("-0044-01-02 03:04:05.500"), CLEAN, 24},
+        {MakeTimestamp(2016, 3, 4, 5, 123000000), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), TRUNCATED, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 21, false, Bytes("2016-01-02 03:04:05"), TRUNCATED, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 20, false, {}, OUT_OF_RANGE, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 19, false, {}, OUT_OF_RANGE, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 0), 6, 30, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
+        {MakeTimestamp(2016, 3, 4, 5, 0), 6, 20, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
+        {MakeTimestamp(2016, 3, 4, 5, 0), 6, 30, true, Bytes("2016-01-02 03:04:05.000000"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 0), 0, 30, true, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
+        {MakeTimestamp(-44, 3, 4, 5, 0), 3, 21, false, Bytes("-0044-01-02 03:04:05"), CLEAN, 20},
+        {MakeTimestamp(-44, 3, 4, 5, 0), 3, 20, false, {}, OUT_OF_RANGE, 20},
+        {MakeTimestamp(-44, 3, 4, 5, 500000000), 3, 30, false, Bytes("-0044-01-02 03:04:05.500"), CLEAN, 24},
     };
     for (const auto& c : cases)
     {
@@ -367,7 +335,7 @@ TEST_F(BinaryDateTimeRoutinesTest, WideTimestampText)
         std::vector<unsigned char> buffer(80, MARKER);
         LastResultListener listener;
         int64_t length = c.Capacity;
-        ConversionUtilities::TimestampToWChar(MakeTimestamp(2016, 3, c.Fraction), c.Precision,
+        ConversionUtilities::TimestampToWChar(MakeTimestamp(2016, 3, 4, 5, c.Fraction), c.Precision,
                                               c.HasBuffer ? buffer.data() : nullptr, &length, ENC_UTF16_LE,
                                               listener);
         ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);

@@ -17,6 +17,9 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Orvel {
 namespace Support {
@@ -128,6 +131,53 @@ struct TargetBuffer
     CDataWrapper Wrapper;
     std::vector<unsigned char> Bytes;
 };
+
+// The bytes at the start of the buffer are the expected ones and the rest
+// still holds the marker.
+inline void ExpectWritten(const TargetBuffer& target, const std::vector<unsigned char>& expected,
+                          const std::string& context)
+{
+    ASSERT_LE(expected.size(), target.Bytes.size()) << context;
+    EXPECT_EQ(expected, std::vector<unsigned char>(target.Bytes.begin(),
+                                                   target.Bytes.begin() + static_cast<long>(expected.size())))
+        << context;
+    EXPECT_TRUE(target.Untouched(expected.size())) << context;
+}
+
+// Value records with the fields set directly (the records' constructors
+// validate, and tests also need invalid values).
+inline TDWDate MakeDate(int16_t year, uint16_t month, uint16_t day)
+{
+    TDWDate date;
+    date.Year = year;
+    date.Month = month;
+    date.Day = day;
+    return date;
+}
+
+inline TDWTime MakeTime(uint16_t hour, uint16_t minute, uint16_t second, uint32_t fraction)
+{
+    TDWTime time;
+    time.Hour = hour;
+    time.Minute = minute;
+    time.Second = second;
+    time.Fraction = fraction;
+    return time;
+}
+
+// A timestamp on January 2 of the year.
+inline TDWTimestamp MakeTimestamp(int16_t year, uint16_t hour, uint16_t minute, uint16_t second, uint32_t fraction)
+{
+    TDWTimestamp timestamp;
+    timestamp.Year = year;
+    timestamp.Month = 1;
+    timestamp.Day = 2;
+    timestamp.Hour = hour;
+    timestamp.Minute = minute;
+    timestamp.Second = second;
+    timestamp.Fraction = fraction;
+    return timestamp;
+}
 
 // Creates the class through its creator and converts once.
 template <typename Converter> AutoPtr<ConversionResult> ConvertOnce(SourceValue& source, TargetBuffer& target)

@@ -43,10 +43,7 @@ template <typename Converter> void RunCopyCases(const std::vector<CopyCase>& cas
         SourceValue source = MakeSource(c.SqlType, c.Value.data(), c.Value.size());
         TargetBuffer target(c.CType, c.BufferLength);
         AutoPtr<ConversionResult> result = ConvertOnce<Converter>(source, target);
-        EXPECT_EQ(c.Written, std::vector<unsigned char>(target.Bytes.begin(),
-                                                        target.Bytes.begin() + static_cast<long>(c.Written.size())))
-            << context;
-        EXPECT_TRUE(target.Untouched(c.Written.size())) << context;
+        ExpectWritten(target, c.Written, context);
         EXPECT_EQ(static_cast<int64_t>(c.Value.size()), target.Wrapper.OutputLength) << context;
         EXPECT_FALSE(target.Wrapper.IsNull);
         ExpectReported(c.Result, result.Get(), context);
