@@ -218,14 +218,15 @@ int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* bu
 
 } // namespace
 
-void ConversionUtilities::BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer, int64_t* length,
-                                          IConversionListener& listener)
+void ConversionUtilities::BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer,
+                                          int64_t* length, IConversionListener& listener)
 {
     BinaryToHexWChar(bytes, byteCount, buffer, length, ENC_UTF8, listener);
 }
 
-void ConversionUtilities::BinaryToHexWChar(const void* bytes, uint32_t byteCount, void* buffer, int64_t* length,
-                                           EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::BinaryToHexWChar(const void* bytes, uint32_t byteCount, void* buffer,
+                                           int64_t* length, EncodingType encoding,
+                                           IConversionListener& listener)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
     const int64_t capacity = Capacity(*length);
@@ -281,8 +282,8 @@ void ConversionUtilities::DateToChar(const TDWDate& date, char* buffer, int64_t*
     DateToWChar(date, buffer, length, ENC_UTF8, listener);
 }
 
-void ConversionUtilities::DateToWChar(const TDWDate& date, void* buffer, int64_t* length, EncodingType encoding,
-                                      IConversionListener& listener)
+void ConversionUtilities::DateToWChar(const TDWDate& date, void* buffer, int64_t* length,
+                                      EncodingType encoding, IConversionListener& listener)
 {
     char text[DateTimeText::MAX_TEXT_SIZE];
     const size_t count = DateText(date, text, listener);
@@ -311,8 +312,8 @@ uint32_t ConversionUtilities::CutFraction(uint32_t fraction, int16_t precision, 
     return fraction - cut;
 }
 
-void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length, int16_t precision,
-                                           IConversionListener& listener)
+void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length,
+                                           int16_t precision, IConversionListener& listener)
 {
     *length = sizeof(CTimestampStruct);
     const uint32_t fraction = CutFraction(time.Fraction, precision, listener);
@@ -341,7 +342,8 @@ void ConversionUtilities::TimestampToChar(const TDWTimestamp& timestamp, int16_t
 }
 
 void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_t precision, void* buffer,
-                                           int64_t* length, EncodingType encoding, IConversionListener& listener)
+                                           int64_t* length, EncodingType encoding,
+                                           IConversionListener& listener)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
     const int64_t capacity = Capacity(*length);
@@ -364,8 +366,8 @@ void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_
     WriteUnits(text, static_cast<size_t>(textLength), buffer, encoding);
 }
 
-void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t* length, EncodingType encoding,
-                                      IConversionListener& listener)
+void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t* length,
+                                      EncodingType encoding, IConversionListener& listener)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
     if (Capacity(*length) < width * static_cast<int64_t>(TDWGuid::TEXT_LENGTH + 1))
@@ -378,13 +380,13 @@ void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t
     WriteWholeText(text, TDWGuid::TEXT_LENGTH, buffer, length, encoding, listener);
 }
 
-void ConversionUtilities::CopyBinaryData(const void* bytes, int64_t sourceLength, void* buffer, int64_t* length,
-                                         IConversionListener& listener)
+void ConversionUtilities::CopyBinaryData(const void* bytes, int64_t sourceLength, void* buffer,
+                                         int64_t* length, IConversionListener& listener)
 {
     // The magnitude of the most negative length does not exist: it counts as 0.
-    const int64_t count = (sourceLength >= 0) ? sourceLength
+    const int64_t count = (sourceLength >= 0)                                     ? sourceLength
                           : (std::numeric_limits<int64_t>::min() == sourceLength) ? 0
-                                                                                 : -sourceLength;
+                                                                                  : -sourceLength;
     const int64_t capacity = Capacity(*length);
     *length = count;
     if ((capacity < count) || (sourceLength < 0))
@@ -397,8 +399,9 @@ void ConversionUtilities::CopyBinaryData(const void* bytes, int64_t sourceLength
     }
 }
 
-void ConversionUtilities::CopyTerminatedText(const void* text, int64_t byteLength, void* buffer, int64_t* length,
-                                             int64_t capacity, int32_t unitWidth, IConversionListener& listener)
+void ConversionUtilities::CopyTerminatedText(const void* text, int64_t byteLength, void* buffer,
+                                             int64_t* length, int64_t capacity, int32_t unitWidth,
+                                             IConversionListener& listener)
 {
     const int64_t textLength = std::max<int64_t>(byteLength, 0);
     *length = textLength;

@@ -69,16 +69,18 @@ CTimeStruct MakeTimeStruct(uint16_t hour, uint16_t minute, uint16_t second) noex
 
 } // namespace
 
-int64_t SqlToCBody<TDW_SQL_CHAR, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
-                                                       void* target, IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_CHAR, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
+                                                        SqlData& source, void* target,
+                                                        IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::CopyBinaryData(source.GetBuffer(), source.GetLength(), target, &length, listener);
     return length;
 }
 
-int64_t SqlToCBody<TDW_SQL_BINARY, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
-                                                       void* target, IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_BINARY, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
+                                                        SqlData& source, void* target,
+                                                        IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::BinaryToHexChar(source.GetBuffer(), source.GetLength(), static_cast<char*>(target),
@@ -87,8 +89,8 @@ int64_t SqlToCBody<TDW_SQL_BINARY, TDW_C_CHAR>::Convert(const SqlToCConverterSet
 }
 
 int64_t SqlToCBody<TDW_SQL_BINARY, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                        SqlData& source, void* target,
-                                                        IConversionListener& listener)
+                                                         SqlData& source, void* target,
+                                                         IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::BinaryToHexWChar(source.GetBuffer(), source.GetLength(), target, &length,
@@ -97,8 +99,8 @@ int64_t SqlToCBody<TDW_SQL_BINARY, TDW_C_WCHAR>::Convert(const SqlToCConverterSe
 }
 
 int64_t SqlToCBody<TDW_SQL_SBIGINT, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
-                                                          SqlData& source, void* target,
-                                                          IConversionListener& listener)
+                                                           SqlData& source, void* target,
+                                                           IConversionListener& listener)
 {
     // Every source of this class holds an 8-byte record: an integer, a double,
     // or a single-field interval's value, sign byte and filler.
@@ -106,8 +108,8 @@ int64_t SqlToCBody<TDW_SQL_SBIGINT, TDW_C_BINARY>::Convert(const SqlToCConverter
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
-                                                            SqlData& source, void* target,
-                                                            IConversionListener& listener)
+                                                             SqlData& source, void* target,
+                                                             IConversionListener& listener)
 {
     const TDWDate date = ReadRecord<TDWDate>(source);
     CDateStruct image{};
@@ -118,8 +120,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_BINARY>::Convert(const SqlToCConvert
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
-                                                            SqlData& source, void* target,
-                                                            IConversionListener& listener)
+                                                             SqlData& source, void* target,
+                                                             IConversionListener& listener)
 {
     // Hour, minute and second at 0, 2 and 4, the fraction at 6: the record
     // without its filler.
@@ -132,8 +134,9 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_BINARY>::Convert(const SqlToCConvert
     return WriteImage(image, sizeof(image), settings.BufferLength, target, listener);
 }
 
-int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>::Convert(const SqlToCConverterSettings&, SqlData& source,
-                                                               void* target, IConversionListener&)
+int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>::Convert(const SqlToCConverterSettings&,
+                                                                SqlData& source, void* target,
+                                                                IConversionListener&)
 {
     const TDWDate date = ReadRecord<TDWDate>(source);
     CDateStruct value{};
@@ -144,8 +147,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>::Convert(const SqlToCConv
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlToCConverterSettings&,
-                                                                    SqlData& source, void* target,
-                                                                    IConversionListener&)
+                                                                     SqlData& source, void* target,
+                                                                     IConversionListener&)
 {
     const TDWDate date = ReadRecord<TDWDate>(source);
     CTimestampStruct value{};
@@ -155,8 +158,9 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlTo
     return WriteStructure(value, target);
 }
 
-int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Convert(const SqlToCConverterSettings&, SqlData& source,
-                                                               void* target, IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Convert(const SqlToCConverterSettings&,
+                                                                SqlData& source, void* target,
+                                                                IConversionListener& listener)
 {
     const TDWTime time = ReadRecord<TDWTime>(source);
     PostFractionalTruncIf(0 != time.Fraction, listener);
@@ -164,18 +168,18 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Convert(const SqlToCConv
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlToCConverterSettings& settings,
-                                                                    SqlData& source, void* target,
-                                                                    IConversionListener& listener)
+                                                                     SqlData& source, void* target,
+                                                                     IConversionListener& listener)
 {
     int64_t length = 0;
-    ConversionUtilities::TimeToCTimestamp(ReadRecord<TDWTime>(source), target, &length, settings.TargetPrecision,
-                                          listener);
+    ConversionUtilities::TimeToCTimestamp(ReadRecord<TDWTime>(source), target, &length,
+                                          settings.TargetPrecision, listener);
     return length;
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>::Convert(const SqlToCConverterSettings&,
-                                                                    SqlData& source, void* target,
-                                                                    IConversionListener& listener)
+                                                                     SqlData& source, void* target,
+                                                                     IConversionListener& listener)
 {
     const TDWTimestamp timestamp = ReadRecord<TDWTimestamp>(source);
     PostFractionalTruncIf((0 != timestamp.Hour) || (0 != timestamp.Minute) || (0 != timestamp.Second) ||
@@ -189,17 +193,16 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>::Convert(const SqlTo
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME>::Convert(const SqlToCConverterSettings&,
-                                                                    SqlData& source, void* target,
-                                                                    IConversionListener& listener)
+                                                                     SqlData& source, void* target,
+                                                                     IConversionListener& listener)
 {
     const TDWTimestamp timestamp = ReadRecord<TDWTimestamp>(source);
     PostFractionalTruncIf(0 != timestamp.Fraction, listener);
     return WriteStructure(MakeTimeStruct(timestamp.Hour, timestamp.Minute, timestamp.Second), target);
 }
 
-int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlToCConverterSettings& settings,
-                                                                         SqlData& source, void* target,
-                                                                         IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>::Convert(
+    const SqlToCConverterSettings& settings, SqlData& source, void* target, IConversionListener& listener)
 {
     const TDWTimestamp timestamp = ReadRecord<TDWTimestamp>(source);
     CTimestampStruct value{};
@@ -214,17 +217,18 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>::Convert(const 
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                          SqlData& source, void* target,
-                                                          IConversionListener& listener)
+                                                           SqlData& source, void* target,
+                                                           IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
-    ConversionUtilities::DateToChar(ReadRecord<TDWDate>(source), static_cast<char*>(target), &length, listener);
+    ConversionUtilities::DateToChar(ReadRecord<TDWDate>(source), static_cast<char*>(target), &length,
+                                    listener);
     return length;
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                           SqlData& source, void* target,
-                                                           IConversionListener& listener)
+                                                            SqlData& source, void* target,
+                                                            IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::DateToWChar(ReadRecord<TDWDate>(source), target, &length, settings.TargetEncoding,
@@ -233,8 +237,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_WCHAR>::Convert(const SqlToCConverte
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                          SqlData& source, void* target,
-                                                          IConversionListener& listener)
+                                                           SqlData& source, void* target,
+                                                           IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::TimeToChar(ReadRecord<TDWTime>(source), settings.SourcePrecision,
@@ -243,8 +247,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_CHAR>::Convert(const SqlToCConverter
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                           SqlData& source, void* target,
-                                                           IConversionListener& listener)
+                                                            SqlData& source, void* target,
+                                                            IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::TimeToWChar(ReadRecord<TDWTime>(source), settings.SourcePrecision, target, &length,
@@ -253,8 +257,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_WCHAR>::Convert(const SqlToCConverte
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                               SqlData& source, void* target,
-                                                               IConversionListener& listener)
+                                                                SqlData& source, void* target,
+                                                                IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::TimestampToChar(ReadRecord<TDWTimestamp>(source), settings.SourcePrecision,
@@ -263,8 +267,8 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR>::Convert(const SqlToCConv
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
-                                                                SqlData& source, void* target,
-                                                                IConversionListener& listener)
+                                                                 SqlData& source, void* target,
+                                                                 IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::TimestampToWChar(ReadRecord<TDWTimestamp>(source), settings.SourcePrecision, target,
@@ -273,7 +277,7 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR>::Convert(const SqlToCCon
 }
 
 int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_GUID>::Convert(const SqlToCConverterSettings&, SqlData& source,
-                                                     void* target, IConversionListener&)
+                                                      void* target, IConversionListener&)
 {
     const TDWGuid guid = ReadRecord<TDWGuid>(source);
     CGuidStruct value{};
@@ -284,8 +288,9 @@ int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_GUID>::Convert(const SqlToCConverterSetti
     return WriteStructure(value, target);
 }
 
-int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
-                                                     void* target, IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
+                                                      SqlData& source, void* target,
+                                                      IConversionListener& listener)
 {
     // Narrow text is the wide text with one-byte units.
     int64_t length = settings.BufferLength;
@@ -293,8 +298,9 @@ int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>::Convert(const SqlToCConverterSetti
     return length;
 }
 
-int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
-                                                      void* target, IConversionListener& listener)
+int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
+                                                       SqlData& source, void* target,
+                                                       IConversionListener& listener)
 {
     int64_t length = settings.BufferLength;
     ConversionUtilities::GuidToWChar(ReadRecord<TDWGuid>(source), target, &length,

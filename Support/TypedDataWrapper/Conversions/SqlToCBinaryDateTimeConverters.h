@@ -12,7 +12,6 @@ namespace Support {
 // time, timestamp and GUID structures, and their texts. Defined in
 // SqlToCBinaryDateTimeConverters.cpp.
 
-
 // The bytes as stored, whatever their encoding; also wide character and binary rows.
 template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_BINARY>
 {

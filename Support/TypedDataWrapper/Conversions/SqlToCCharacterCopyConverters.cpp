@@ -17,15 +17,16 @@ namespace {
 // characters only, so a cut never splits one. When input is left over, the
 // rest is converted into a scratch buffer, round after round, to learn the
 // full length.
-int64_t TranscodeCharData(const void* sourceBytes, int64_t sourceLength, EncodingType sourceEncoding, void* target,
-                          int64_t capacity, EncodingType targetEncoding, AutoPtr<EncodingConverter>& converter,
-                          IConversionListener& listener)
+int64_t TranscodeCharData(const void* sourceBytes, int64_t sourceLength, EncodingType sourceEncoding,
+                          void* target, int64_t capacity, EncodingType targetEncoding,
+                          AutoPtr<EncodingConverter>& converter, IConversionListener& listener)
 {
     if (converter.IsNull() || !converter->HasEncodings(sourceEncoding, targetEncoding))
     {
         const Platform* platform = Platform::GetInstance();
-        converter = (nullptr != platform) ? platform->GetTranscoderFactory()->Create(sourceEncoding, targetEncoding, true)
-                                          : EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true);
+        converter = (nullptr != platform)
+                        ? platform->GetTranscoderFactory()->Create(sourceEncoding, targetEncoding, true)
+                        : EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true);
     }
     else
     {
@@ -59,8 +60,8 @@ int64_t TranscodeCharData(const void* sourceBytes, int64_t sourceLength, Encodin
 
 } // namespace
 
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target, int32_t width,
-                           IConversionListener& listener)
+int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           int32_t width, IConversionListener& listener)
 {
     int64_t length = 0;
     ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
@@ -68,8 +69,9 @@ int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& sou
     return length;
 }
 
-AutoPtr<ISqlToCConverter> SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::Create(
-    const SqlTypeMetadata& source, const SqlCTypeMetadata& target)
+AutoPtr<ISqlToCConverter>
+SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::Create(const SqlTypeMetadata& source,
+                                                               const SqlCTypeMetadata& target)
 {
     return CreateWithSettings(MakeSqlToCConverterSettings(source, target));
 }

@@ -17,8 +17,8 @@ namespace Support {
 // The copy for a code-unit width of 1, 2 or 4 bytes: a short buffer gets
 // whole units that leave room for the terminator, and "StrRightTrunc"; the
 // output length is the full length of the value.
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target, int32_t width,
-                           IConversionListener& listener);
+int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           int32_t width, IConversionListener& listener);
 
 template <int32_t WIDTH> struct CharacterCopyBody
 {
@@ -31,14 +31,11 @@ template <int32_t WIDTH> struct CharacterCopyBody
 };
 
 template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Width1> : CharacterCopyBody<1>
-{
-};
+{};
 template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Width2> : CharacterCopyBody<2>
-{
-};
+{};
 template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Width4> : CharacterCopyBody<4>
-{
-};
+{};
 
 // The transcoding class has a class of its own (below); this only marks it built.
 template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>
@@ -50,8 +47,7 @@ template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>
 // encoding converter of its last value and reuses it (reset) while the pair of
 // encodings stays the same, so one object must not convert on two threads at
 // once.
-template <>
-class SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding> final : public ISqlToCConverter
+template <> class SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding> final : public ISqlToCConverter
 {
 public:
     using Body = SqlToCBody<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>;

@@ -44,8 +44,8 @@ std::vector<unsigned char> Written(const std::vector<unsigned char>& buffer)
 
 // The bytes written, the length reported and the last result posted.
 void ExpectOutcome(const std::vector<unsigned char>& expected, int64_t expectedLength, const Reported& result,
-                   const std::vector<unsigned char>& buffer, int64_t length, const LastResultListener& listener,
-                   const std::string& context)
+                   const std::vector<unsigned char>& buffer, int64_t length,
+                   const LastResultListener& listener, const std::string& context)
 {
     EXPECT_EQ(expected, Written(buffer)) << context;
     EXPECT_EQ(expectedLength, length) << context;
@@ -85,15 +85,15 @@ TEST_F(BinaryDateTimeRoutinesTest, HexTextKeepsWholeBytes)
     };
     for (const auto& c : cases)
     {
-        const std::string context = "capacity " + std::to_string(c.Capacity) + ", encoding " +
-                                    std::to_string(c.Encoding);
+        const std::string context =
+            "capacity " + std::to_string(c.Capacity) + ", encoding " + std::to_string(c.Encoding);
         std::vector<unsigned char> buffer(64, MARKER);
         LastResultListener listener;
         int64_t length = c.Capacity;
         if (ENC_UTF8 == c.Encoding)
         {
-            ConversionUtilities::BinaryToHexChar(SAMPLE, sizeof(SAMPLE), reinterpret_cast<char*>(buffer.data()),
-                                                 &length, listener);
+            ConversionUtilities::BinaryToHexChar(SAMPLE, sizeof(SAMPLE),
+                                                 reinterpret_cast<char*>(buffer.data()), &length, listener);
         }
         else
         {
@@ -121,8 +121,8 @@ TEST_F(BinaryDateTimeRoutinesTest, LongHexTextGoesInChunks)
     std::vector<unsigned char> buffer(2 * (expected.size() + 1), MARKER);
     LastResultListener listener;
     int64_t length = static_cast<int64_t>(buffer.size());
-    ConversionUtilities::BinaryToHexWChar(bytes.data(), static_cast<uint32_t>(bytes.size()), buffer.data(), &length,
-                                          ENC_UTF16_LE, listener);
+    ConversionUtilities::BinaryToHexWChar(bytes.data(), static_cast<uint32_t>(bytes.size()), buffer.data(),
+                                          &length, ENC_UTF16_LE, listener);
     EXPECT_EQ(Widened(expected, 2, false), buffer);
     EXPECT_EQ(1200, length);
     EXPECT_EQ(nullptr, listener.Last());
@@ -232,8 +232,10 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeTextFractionDigits)
         {MakeTime(8, 5, 9, 0), 3, 8, false, ENC_UTF8, {}, OUT_OF_RANGE, 8},
         {MakeTime(8, 5, 9, 0), 3, -9, false, ENC_UTF8, {}, OUT_OF_RANGE, 8},
         // Wide targets count the capacity in code units.
-        {MakeTime(8, 5, 9, 500000000), 3, 23, false, ENC_UTF16_LE, Widened("08:05:09.5", 2, false), CLEAN, 24},
-        {MakeTime(8, 5, 9, 500000000), 3, 26, false, ENC_UTF16_BE, Widened("08:05:09.500", 2, true), CLEAN, 24},
+        {MakeTime(8, 5, 9, 500000000), 3, 23, false, ENC_UTF16_LE, Widened("08:05:09.5", 2, false), CLEAN,
+         24},
+        {MakeTime(8, 5, 9, 500000000), 3, 26, false, ENC_UTF16_BE, Widened("08:05:09.500", 2, true), CLEAN,
+         24},
         {MakeTime(8, 5, 9, 500000000), 3, 39, false, ENC_UTF32_LE, {}, OUT_OF_RANGE, 48},
     };
     for (const auto& c : cases)
@@ -246,12 +248,13 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeTextFractionDigits)
         int64_t length = c.Capacity;
         if (ENC_UTF8 == c.Encoding)
         {
-            ConversionUtilities::TimeToChar(c.Time, c.Precision, reinterpret_cast<char*>(buffer.data()), &length,
-                                            listener);
+            ConversionUtilities::TimeToChar(c.Time, c.Precision, reinterpret_cast<char*>(buffer.data()),
+                                            &length, listener);
         }
         else
         {
-            ConversionUtilities::TimeToWChar(c.Time, c.Precision, buffer.data(), &length, c.Encoding, listener);
+            ConversionUtilities::TimeToWChar(c.Time, c.Precision, buffer.data(), &length, c.Encoding,
+                                             listener);
         }
         ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
@@ -278,12 +281,15 @@ TEST_F(BinaryDateTimeRoutinesTest, TimestampText)
         Reported Result;
         int64_t Length;
     } cases[] = {
-        {MakeTimestamp(2016, 3, 4, 5, 123000000), 6, 30, false, Bytes("2016-01-02 03:04:05.123000"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123000000), 6, 30, false, Bytes("2016-01-02 03:04:05.123000"), CLEAN,
+         26},
         // Digits beyond the column's precision go without a result.
-        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 30, false, Bytes("2016-01-02 03:04:05.123456"), CLEAN, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 30, false, Bytes("2016-01-02 03:04:05.123456"), CLEAN,
+         26},
         // Zero digits cut by the buffer go quietly, non-zero ones are reported.
         {MakeTimestamp(2016, 3, 4, 5, 123000000), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), CLEAN, 26},
-        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), TRUNCATED, 26},
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), TRUNCATED,
+         26},
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 21, false, Bytes("2016-01-02 03:04:05"), TRUNCATED, 26},
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 20, false, {}, OUT_OF_RANGE, 26},
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 19, false, {}, OUT_OF_RANGE, 26},
@@ -432,14 +438,10 @@ TEST_F(BinaryDateTimeRoutinesTest, BinaryCopy)
         Reported Result;
         int64_t Length;
     } cases[] = {
-        {12, 20, true, 12, CLEAN, 12},
-        {12, 12, true, 12, CLEAN, 12},
-        {12, 10, true, 10, TRUNCATED, 12},
-        {-10, 20, true, 10, TRUNCATED, 10}, // the source was already cut
-        {12, 0, true, 0, TRUNCATED, 12},
-        {12, -5, true, 0, TRUNCATED, 12},
-        {12, 10, false, 0, TRUNCATED, 12},
-        {std::numeric_limits<int64_t>::min(), 20, true, 0, TRUNCATED, 0},
+        {12, 20, true, 12, CLEAN, 12},     {12, 12, true, 12, CLEAN, 12},
+        {12, 10, true, 10, TRUNCATED, 12}, {-10, 20, true, 10, TRUNCATED, 10}, // the source was already cut
+        {12, 0, true, 0, TRUNCATED, 12},   {12, -5, true, 0, TRUNCATED, 12},
+        {12, 10, false, 0, TRUNCATED, 12}, {std::numeric_limits<int64_t>::min(), 20, true, 0, TRUNCATED, 0},
         {0, 0, true, 0, CLEAN, 0},
     };
     for (const auto& c : cases)
@@ -448,8 +450,8 @@ TEST_F(BinaryDateTimeRoutinesTest, BinaryCopy)
         std::vector<unsigned char> buffer(32, MARKER);
         LastResultListener listener;
         int64_t length = c.Capacity;
-        ConversionUtilities::CopyBinaryData(source, c.SourceLength, c.HasBuffer ? buffer.data() : nullptr, &length,
-                                            listener);
+        ConversionUtilities::CopyBinaryData(source, c.SourceLength, c.HasBuffer ? buffer.data() : nullptr,
+                                            &length, listener);
         EXPECT_EQ(0, std::memcmp(source, buffer.data(), c.Copied)) << context;
         EXPECT_EQ(MARKER, buffer[c.Copied]) << context;
         EXPECT_EQ(c.Length, length) << context;
@@ -469,14 +471,9 @@ TEST_F(BinaryDateTimeRoutinesTest, UnicodeTextCopies)
         bool Terminated;
         Reported Result;
     } cases[] = {
-        {2, 10, 12, 10, true, CLEAN},
-        {2, 10, 7, 4, true, TRUNCATED},
-        {2, 10, 2, 0, true, TRUNCATED},
-        {2, 10, 1, 0, false, TRUNCATED},
-        {2, 10, 0, 0, false, TRUNCATED},
-        {4, 8, 12, 8, true, CLEAN},
-        {4, 8, 11, 4, true, TRUNCATED},
-        {4, 8, 3, 0, false, TRUNCATED},
+        {2, 10, 12, 10, true, CLEAN},    {2, 10, 7, 4, true, TRUNCATED},  {2, 10, 2, 0, true, TRUNCATED},
+        {2, 10, 1, 0, false, TRUNCATED}, {2, 10, 0, 0, false, TRUNCATED}, {4, 8, 12, 8, true, CLEAN},
+        {4, 8, 11, 4, true, TRUNCATED},  {4, 8, 3, 0, false, TRUNCATED},
     };
     for (const auto& c : cases)
     {
@@ -487,11 +484,13 @@ TEST_F(BinaryDateTimeRoutinesTest, UnicodeTextCopies)
         int64_t length = -1;
         if (2 == c.Width)
         {
-            ConversionUtilities::CopyUtf16Text(text, c.ByteLength, buffer.data(), &length, c.Capacity, listener);
+            ConversionUtilities::CopyUtf16Text(text, c.ByteLength, buffer.data(), &length, c.Capacity,
+                                               listener);
         }
         else
         {
-            ConversionUtilities::CopyUtf32Text(text, c.ByteLength, buffer.data(), &length, c.Capacity, listener);
+            ConversionUtilities::CopyUtf32Text(text, c.ByteLength, buffer.data(), &length, c.Capacity,
+                                               listener);
         }
         std::vector<unsigned char> expected(text, text + c.Copied);
         if (c.Terminated)

@@ -58,7 +58,8 @@ inline Reported Describe(const ConversionResult* result)
     }
 }
 
-inline void ExpectReported(const Reported& expected, const ConversionResult* result, const std::string& context)
+inline void ExpectReported(const Reported& expected, const ConversionResult* result,
+                           const std::string& context)
 {
     const Reported actual = Describe(result);
     EXPECT_EQ(expected.Code, actual.Code) << context;
@@ -115,7 +116,10 @@ struct TargetBuffer
         Wrapper.Metadata->m_octetLength = bufferLength;
     }
 
-    std::string Text(size_t count) const { return std::string(reinterpret_cast<const char*>(Bytes.data()), count); }
+    std::string Text(size_t count) const
+    {
+        return std::string(reinterpret_cast<const char*>(Bytes.data()), count);
+    }
     bool Untouched(size_t from) const
     {
         for (size_t i = from; i < Bytes.size(); ++i)
@@ -166,7 +170,8 @@ inline TDWTime MakeTime(uint16_t hour, uint16_t minute, uint16_t second, uint32_
 }
 
 // A timestamp on January 2 of the year.
-inline TDWTimestamp MakeTimestamp(int16_t year, uint16_t hour, uint16_t minute, uint16_t second, uint32_t fraction)
+inline TDWTimestamp MakeTimestamp(int16_t year, uint16_t hour, uint16_t minute, uint16_t second,
+                                  uint32_t fraction)
 {
     TDWTimestamp timestamp;
     timestamp.Year = year;
@@ -193,7 +198,8 @@ template <typename Converter> AutoPtr<ConversionResult> ConvertOnce(SourceValue&
 
 // Code units of an ASCII text in an encoding of width 1, 2 or 4, low byte
 // first or last, and a terminator unit.
-inline std::vector<unsigned char> Widened(const std::string& text, int width, bool bigEndian, bool terminate = true)
+inline std::vector<unsigned char> Widened(const std::string& text, int width, bool bigEndian,
+                                          bool terminate = true)
 {
     std::vector<unsigned char> bytes;
     for (size_t i = 0; i < text.size() + (terminate ? 1 : 0); ++i)

@@ -39,7 +39,8 @@ template <typename Converter> void RunCopyCases(const std::vector<CopyCase>& cas
 {
     for (const CopyCase& c : cases)
     {
-        const std::string context = std::to_string(c.Value.size()) + " bytes into " + std::to_string(c.BufferLength);
+        const std::string context =
+            std::to_string(c.Value.size()) + " bytes into " + std::to_string(c.BufferLength);
         SourceValue source = MakeSource(c.SqlType, c.Value.data(), c.Value.size());
         TargetBuffer target(c.CType, c.BufferLength);
         AutoPtr<ConversionResult> result = ConvertOnce<Converter>(source, target);
@@ -106,11 +107,15 @@ TEST(SqlToCCharacterCopyTest, TranscodingKeepsWholeCharacters)
         {latin1In, ENC_UTF8, ENC_LATIN1, 3, true, std::string("a\xE9", 3), TRUNCATED, 3},
         {latin1In, ENC_UTF8, ENC_LATIN1, 1, true, std::string("", 1), TRUNCATED, 3},
         // A surrogate pair into UTF-8 stays whole.
-        {utf16.substr(6) + utf16.substr(0, 2), ENC_UTF16_LE, ENC_UTF8, 4, true, std::string("", 1), TRUNCATED, 5},
-        {utf16.substr(6) + utf16.substr(0, 2), ENC_UTF16_LE, ENC_UTF8, 5, true, std::string("\xF0\x9D\x84\x9E", 5),
-         TRUNCATED, 5},
+        {utf16.substr(6) + utf16.substr(0, 2), ENC_UTF16_LE, ENC_UTF8, 4, true, std::string("", 1), TRUNCATED,
+         5},
+        {utf16.substr(6) + utf16.substr(0, 2), ENC_UTF16_LE, ENC_UTF8, 5, true,
+         std::string("\xF0\x9D\x84\x9E", 5), TRUNCATED, 5},
         {utf16.substr(6) + utf16.substr(0, 2), ENC_UTF16_LE, ENC_UTF8, 6, true,
-         std::string("\xF0\x9D\x84\x9E" "a", 6), CLEAN, 5},
+         std::string("\xF0\x9D\x84\x9E"
+                     "a",
+                     6),
+         CLEAN, 5},
     };
     for (const auto& c : cases)
     {
@@ -169,7 +174,8 @@ TEST(SqlToCCharacterCopyTest, TranscoderHoldsTheChosenEncodings)
     const std::string value = "\xC3\xA9";
     SourceValue source = MakeSource(SQL_VARCHAR, value.data(), value.size());
     TargetBuffer target(SQL_C_WCHAR, 8);
-    SqlToCConverterSettings settings = MakeSqlToCConverterSettings(*source.Metadata, *target.Wrapper.Metadata);
+    SqlToCConverterSettings settings =
+        MakeSqlToCConverterSettings(*source.Metadata, *target.Wrapper.Metadata);
     settings.SourceEncoding = ENC_UTF8;
     settings.TargetEncoding = ENC_UTF32_BE;
     AutoPtr<ISqlToCConverter> converter = Transcoder::CreateWithSettings(settings);
