@@ -40,6 +40,91 @@ public:
     // ---- Binary data, bits, dates, times and GUIDs to C buffers ------------
     // (region: binary-bits-datetimes-guids-to-C)
 
+    // Lengths are byte counts passed by pointer: the target's capacity on
+    // entry (a negative capacity gives no room), the full length of the value
+    // without its terminator on return, also when the value was cut. The wide
+    // forms write each character as one code unit of the encoding (low byte
+    // the character) and a terminator of one unit. The value records are
+    // named with "struct" so that this header needs none of their headers.
+
+    // Two upper-case hexadecimal digits per byte and a NUL; a short buffer
+    // gets whole bytes only and "StrRightTrunc".
+    static void BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer, int64_t* length,
+                                IConversionListener& listener);
+    static void BinaryToHexWChar(const void* bytes, uint32_t byteCount, void* buffer, int64_t* length,
+                                 EncodingType encoding, IConversionListener& listener);
+
+    // "1" for a non-zero bit, else "0"; "NumericValOutOfRange" (info 2) when
+    // the character and its terminator do not fit.
+    static void BitToWChar(uint8_t bit, void* buffer, int64_t* length, EncodingType encoding,
+                           IConversionListener& listener);
+
+    // [-]yyyy-mm-dd. An invalid date posts "DatetimeFieldOverflow" and is
+    // still written; a buffer that cannot hold the text and its terminator
+    // gets nothing and "NumericValOutOfRange" (info 2). Without a buffer only
+    // the length is set.
+    static void DateToChar(const struct TDWDate& date, char* buffer, int64_t* length,
+                           IConversionListener& listener);
+    static void DateToWChar(const struct TDWDate& date, void* buffer, int64_t* length, EncodingType encoding,
+                            IConversionListener& listener);
+
+    // hh:mm:ss, then "." and precision fraction digits when the fraction is
+    // non-zero or ShowTimeFraction is on. A short buffer loses fraction
+    // digits ("StrRightTrunc" when a non-zero one goes); one that cannot hold
+    // the whole seconds gets nothing and "NumericValOutOfRange" (info 2).
+    static void TimeToChar(const struct TDWTime& time, int16_t precision, char* buffer, int64_t* length,
+                           IConversionListener& listener);
+    static void TimeToWChar(const struct TDWTime& time, int16_t precision, void* buffer, int64_t* length,
+                            EncodingType encoding, IConversionListener& listener);
+
+    // The fraction (nanoseconds) cut to precision digits; "FractionalTrunc"
+    // (info 1) when a non-zero part goes.
+    static uint32_t CutFraction(uint32_t fraction, int16_t precision, IConversionListener& listener);
+
+    // The time as a C timestamp (CDateTimeStructs.h) on today's local date,
+    // the fraction cut to precision digits ("FractionalTrunc" info 1 when a
+    // non-zero part goes). The out length is 16; target may be null.
+    static void TimeToCTimestamp(const struct TDWTime& time, void* target, int64_t* length, int16_t precision,
+                                 IConversionListener& listener);
+
+    // The date, a blank and the time, the fraction shown as for times under
+    // ShowTimestampFraction. Without a buffer only the length is set.
+    static void TimestampToChar(const struct TDWTimestamp& timestamp, int16_t precision, char* buffer,
+                                int64_t* length, IConversionListener& listener);
+    // The narrow text formed against the capacity in bytes, then widened:
+    // "NumericValOutOfRange" (info 2) when it does not fit in code units.
+    static void TimestampToWChar(const struct TDWTimestamp& timestamp, int16_t precision, void* buffer,
+                                 int64_t* length, EncodingType encoding, IConversionListener& listener);
+
+    // The 36-character form and a terminator. A capacity below 37 units posts
+    // "NumericValOutOfRange" (info 2), also without a buffer, and leaves the
+    // length as it was.
+    static void GuidToWChar(const struct TDWGuid& guid, void* buffer, int64_t* length, EncodingType encoding,
+                            IConversionListener& listener);
+
+    // Copies min(capacity, byte count) bytes. A negative source length means
+    // a source that was already cut: its magnitude is the byte count, and
+    // "StrRightTrunc" is posted as when the capacity is short.
+    static void CopyBinaryData(const void* bytes, int64_t sourceLength, void* buffer, int64_t* length,
+                               IConversionListener& listener);
+
+    // Text of byteLength bytes in units of unitWidth bytes, and a terminator
+    // unit. With a buffer too small for all of it: "StrRightTrunc", whole units
+    // that leave room for the terminator; a capacity below one unit gets
+    // nothing. The out length is byteLength.
+    static void CopyTerminatedText(const void* text, int64_t byteLength, void* buffer, int64_t* length,
+                                   int64_t capacity, int32_t unitWidth, IConversionListener& listener);
+    static void CopyUtf16Text(const void* text, int64_t byteLength, void* buffer, int64_t* length,
+                              int64_t capacity, IConversionListener& listener)
+    {
+        CopyTerminatedText(text, byteLength, buffer, length, capacity, 2, listener);
+    }
+    static void CopyUtf32Text(const void* text, int64_t byteLength, void* buffer, int64_t* length,
+                              int64_t capacity, IConversionListener& listener)
+    {
+        CopyTerminatedText(text, byteLength, buffer, length, capacity, 4, listener);
+    }
+
 private:
     ConversionUtilities() = delete;
 };

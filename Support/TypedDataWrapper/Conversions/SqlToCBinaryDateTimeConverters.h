@@ -1,9 +1,183 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverter.h"
 
 namespace Orvel {
 namespace Support {
+
+// Binary, date, time and GUID values (and the raw bytes of character values)
+// into C buffers: byte copies, hexadecimal text, value images, the C date,
+// time, timestamp and GUID structures, and their texts. Defined in
+// SqlToCBinaryDateTimeConverters.cpp.
+
+// The bytes as stored, whatever their encoding; also wide character and binary rows.
+template <> struct SqlToCBody<TDW_SQL_CHAR, TDW_C_BINARY>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Hexadecimal text.
+template <> struct SqlToCBody<TDW_SQL_BINARY, TDW_C_CHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Hexadecimal text in the driver manager's encoding.
+template <> struct SqlToCBody<TDW_SQL_BINARY, TDW_C_WCHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// The 8-byte value record; also the other 8-byte numbers and single-field intervals.
+template <> struct SqlToCBody<TDW_SQL_SBIGINT, TDW_C_BINARY>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Year, month, day: 6 bytes.
+template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_BINARY>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Hour, minute, second and fraction: 10 bytes, no alignment gap.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_BINARY>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Midnight of the date.
+template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// The fraction is dropped.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// Today's local date.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// The time is dropped.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// The date and fraction are dropped.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// The fraction cut to the column's precision.
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_CHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_WCHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_CHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_WCHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_GUID, TDW_C_GUID>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+template <> struct SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
+
+// In the driver manager's encoding.
+template <> struct SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>
+{
+    static constexpr bool IsBuilt = true;
+    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           IConversionListener& listener);
+};
 
 } // namespace Support
 } // namespace Orvel
