@@ -172,6 +172,40 @@ inline void ExpectWithoutBuffer(SqlToCCreator create, Source& source, CDataWrapp
     ExpectResult(result, outcome.Result.Get(), where);
 }
 
+// Converts with a buffer (the expected bytes, length and result; the NULL
+// flag stays clear), then without one (nothing written, the unbuffered length
+// and result).
+inline void ExpectConversion(SqlToCCreator create, Source& source, CDataWrapper& target,
+                             const std::vector<uint8_t>& expected, int64_t outputLength,
+                             const ExpectedResult& result, int64_t unbufferedLength,
+                             const ExpectedResult& unbufferedResult, const std::string& name)
+{
+    Outcome outcome;
+    ConvertOnce(create, source, target, outcome);
+    ASSERT_TRUE(outcome.Created) << name;
+    ExpectBuffer(expected, outcome, name);
+    EXPECT_EQ(outputLength, outcome.OutputLength) << name;
+    EXPECT_FALSE(outcome.IsNull) << name;
+    ExpectResult(result, outcome.Result.Get(), name);
+    ExpectWithoutBuffer(create, source, target, unbufferedLength, unbufferedResult, name);
+}
+
+// A NULL source sets only the null flag: no length, no bytes, no result.
+inline void ExpectNullSourceSetsOnlyTheFlag(SqlToCCreator create, int16_t sqlType, int16_t cType)
+{
+    const std::string where = "NULL source into C type " + std::to_string(cType);
+    Source source(sqlType, false, 1);
+    source.Data->SetNull(true);
+    CDataWrapper target(cType);
+    Outcome outcome;
+    ConvertOnce(create, source, target, outcome);
+    ASSERT_TRUE(outcome.Created) << where;
+    EXPECT_TRUE(outcome.IsNull) << where;
+    EXPECT_EQ(OUTPUT_LENGTH_SENTINEL, outcome.OutputLength) << where;
+    EXPECT_EQ(nullptr, outcome.Result.Get()) << where;
+    ExpectBuffer({}, outcome, where);
+}
+
 // The little-endian bytes of a value of width bytes.
 inline std::vector<uint8_t> LittleEndian(uint64_t value, size_t width)
 {

@@ -93,13 +93,8 @@ TEST_F(SqlToCBitConvertersTest, EveryTargetWithItsSizeTest)
         target.Metadata->m_octetLength = c.BufferLength;
         // The C WCHAR class ignores the encoding recorded for the buffer.
         target.Metadata->m_encoding = 116;
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created) << c.Name;
-        ExpectBuffer(c.Expected, outcome, c.Name);
-        EXPECT_EQ(c.OutputLength, outcome.OutputLength) << c.Name;
-        ExpectResult(c.Result, outcome.Result.Get(), c.Name);
-        ExpectWithoutBuffer(c.Create, source, target, c.OutputLength, c.UnbufferedResult, c.Name);
+        ExpectConversion(c.Create, source, target, c.Expected, c.OutputLength, c.Result, c.OutputLength,
+                         c.UnbufferedResult, c.Name);
     }
 }
 
@@ -112,17 +107,12 @@ TEST_F(SqlToCBitConvertersTest, NumericTargetIgnoresTheBufferPrecisionAndScale)
         CDataWrapper target(SQL_C_NUMERIC);
         target.Metadata->m_precision = 5;
         target.Metadata->m_scale = 3;
-        Outcome outcome;
-        ConvertOnce(BitCreator<TDW_C_NUMERIC>, source, target, outcome);
-        ASSERT_TRUE(outcome.Created);
         std::vector<uint8_t> expected(19, 0);
         expected[0] = 1;
         expected[2] = 1;
         expected[3] = bit;
-        ExpectBuffer(expected, outcome, "BIT to NUMERIC");
-        EXPECT_EQ(19, outcome.OutputLength);
-        EXPECT_EQ(nullptr, outcome.Result.Get());
-        ExpectWithoutBuffer(BitCreator<TDW_C_NUMERIC>, source, target, 19, CLEAN, "BIT to NUMERIC");
+        ExpectConversion(BitCreator<TDW_C_NUMERIC>, source, target, expected, 19, CLEAN, 19, CLEAN,
+                         "BIT to NUMERIC");
     }
 }
 
@@ -139,16 +129,7 @@ TEST_F(SqlToCBitConvertersTest, NullSourceSetsOnlyTheNullFlag)
     };
     for (const auto& c : cases)
     {
-        Source source(SQL_BIT, false, 1);
-        source.Data->SetNull(true);
-        CDataWrapper target(c.CType);
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created);
-        EXPECT_TRUE(outcome.IsNull);
-        EXPECT_EQ(OUTPUT_LENGTH_SENTINEL, outcome.OutputLength);
-        EXPECT_EQ(nullptr, outcome.Result.Get());
-        ExpectBuffer({}, outcome, "NULL BIT");
+        ExpectNullSourceSetsOnlyTheFlag(c.Create, SQL_BIT, c.CType);
     }
 }
 

@@ -63,16 +63,9 @@ void RunFixedCases(const std::vector<FixedCase>& cases)
     {
         Source source(c.SqlType, c.IsUnsigned, c.Value);
         CDataWrapper target(c.CType);
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created) << c.Name;
-        ExpectBuffer(c.Expected, outcome, c.Name);
-        EXPECT_EQ(c.OutputLength, outcome.OutputLength) << c.Name;
-        EXPECT_FALSE(outcome.IsNull) << c.Name;
-        ExpectResult(c.Result, outcome.Result.Get(), c.Name);
-
         // Without a buffer: the same checks, results and length, nothing written.
-        ExpectWithoutBuffer(c.Create, source, target, c.OutputLength, c.Result, c.Name);
+        ExpectConversion(c.Create, source, target, c.Expected, c.OutputLength, c.Result, c.OutputLength,
+                         c.Result, c.Name);
     }
 }
 
@@ -255,14 +248,8 @@ void RunVariableCases(int16_t cType, EncodingType encoding, const std::vector<Va
         {
             target.Metadata->m_encoding = encoding;
         }
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created) << c.Name;
-        ExpectBuffer(c.Expected, outcome, c.Name);
-        EXPECT_EQ(c.OutputLength, outcome.OutputLength) << c.Name;
-        ExpectResult(c.Result, outcome.Result.Get(), c.Name);
-
-        ExpectWithoutBuffer(c.Create, source, target, c.UnbufferedLength, c.UnbufferedResult, c.Name);
+        ExpectConversion(c.Create, source, target, c.Expected, c.OutputLength, c.Result, c.UnbufferedLength,
+                         c.UnbufferedResult, c.Name);
     }
 }
 
@@ -463,20 +450,13 @@ TEST(SqlToCIntegerConvertersTest, NumericTargetsScaleAndCheckPrecision)
         CDataWrapper target(SQL_C_NUMERIC);
         target.Metadata->m_precision = c.Precision;
         target.Metadata->m_scale = c.Scale;
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created) << c.Name;
         std::vector<uint8_t> expected = {static_cast<uint8_t>(c.Precision), static_cast<uint8_t>(c.Scale),
                                          c.Sign};
         const std::vector<uint8_t> low = LittleEndian(c.Low, 8);
         const std::vector<uint8_t> high = LittleEndian(c.High, 8);
         expected.insert(expected.end(), low.begin(), low.end());
         expected.insert(expected.end(), high.begin(), high.end());
-        ExpectBuffer(expected, outcome, c.Name);
-        EXPECT_EQ(19, outcome.OutputLength) << c.Name;
-        ExpectResult(c.Result, outcome.Result.Get(), c.Name);
-
-        ExpectWithoutBuffer(c.Create, source, target, 19, c.Result, c.Name);
+        ExpectConversion(c.Create, source, target, expected, 19, c.Result, 19, c.Result, c.Name);
     }
 }
 
@@ -589,14 +569,8 @@ TEST(SqlToCIntegerConvertersTest, SingleFieldIntervalsCheckTheLeadingPrecision)
         Source source(c.SqlType, c.IsUnsigned, c.Value);
         CDataWrapper target(c.CType);
         target.Metadata->m_length = c.LeadingPrecision;
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created) << c.Name;
-        ExpectBuffer(ExpectedInterval(c.Kind, c.Sign, c.WritesField, c.Field), outcome, c.Name);
-        EXPECT_EQ(28, outcome.OutputLength) << c.Name;
-        ExpectResult(c.Result, outcome.Result.Get(), c.Name);
-
-        ExpectWithoutBuffer(c.Create, source, target, 28, c.Result, c.Name);
+        ExpectConversion(c.Create, source, target, ExpectedInterval(c.Kind, c.Sign, c.WritesField, c.Field),
+                         28, c.Result, 28, c.Result, c.Name);
     }
 }
 
@@ -655,16 +629,7 @@ TEST(SqlToCIntegerConvertersTest, NullSourceSetsOnlyTheNullFlag)
     // clang-format on
     for (const auto& c : cases)
     {
-        Source source(c.SqlType, false, 1);
-        source.Data->SetNull(true);
-        CDataWrapper target(c.CType);
-        Outcome outcome;
-        ConvertOnce(c.Create, source, target, outcome);
-        ASSERT_TRUE(outcome.Created);
-        EXPECT_TRUE(outcome.IsNull);
-        EXPECT_EQ(OUTPUT_LENGTH_SENTINEL, outcome.OutputLength);
-        EXPECT_EQ(nullptr, outcome.Result.Get());
-        ExpectBuffer({}, outcome, "NULL source");
+        ExpectNullSourceSetsOnlyTheFlag(c.Create, c.SqlType, c.CType);
     }
 }
 
