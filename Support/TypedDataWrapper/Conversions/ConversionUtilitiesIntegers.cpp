@@ -12,9 +12,9 @@ namespace Support {
 
 namespace {
 
-// "-18446744073709551615" cannot occur; the longest texts ("-9223372036854775808",
-// "18446744073709551615") have 20 characters.
-constexpr int32_t MAX_INTEGER_TEXT = 20;
+// A sign and the 20 digits of the largest magnitude: room for any sign and
+// magnitude a caller passes, though integer values need at most 20 characters.
+constexpr int32_t MAX_INTEGER_TEXT = 21;
 
 constexpr int64_t C_NUMERIC_SIZE = 19;
 constexpr int64_t C_INTERVAL_SIZE = static_cast<int64_t>(sizeof(CIntervalStruct));

@@ -673,6 +673,11 @@ TEST(SqlToCIntegerConvertersTest, PerWidthRoutines)
     EXPECT_EQ(20, length);
     ConversionUtilities::Int64ToChar(0, nullptr, length, collector);
     EXPECT_EQ(1, length);
+    // Any sign and magnitude fit the scratch text, not only those of an integer type.
+    length = 22;
+    ConversionUtilities::IntegerToChar(true, UINT64_MAXIMUM, text, length, collector);
+    EXPECT_STREQ("-18446744073709551615", text);
+    EXPECT_EQ(21, length);
     length = 4;
     ConversionUtilities::UInt16ToChar(123, text, length, collector);
     EXPECT_STREQ("123", text);
