@@ -36,6 +36,123 @@ public:
 
     // ---- Integers to C buffers ---------------------------------------------
     // (region: integers-to-C)
+    // An integer enters these routines as its sign and its magnitude, so that
+    // one routine serves every width (the magnitude of the most negative int64
+    // is 2^63). Lengths are byte counts; a negative capacity is no room at all.
+
+    // Decimal text ("-" for a negative value, no leading zeros) and a NUL into
+    // buffer. Fitted: length = the characters, true. Otherwise (no buffer, or
+    // capacity below the characters plus the NUL) nothing is written,
+    // "NumericValOutOfRange" (info 2) is posted, length = the characters that
+    // would have fitted, and false is returned.
+    static bool FormatInteger(bool isNegative, uint64_t magnitude, char* buffer, int64_t capacity,
+                              int64_t& length, IConversionListener& listener);
+    static bool FormatInt8(int8_t value, char* buffer, int64_t capacity, int64_t& length,
+                           IConversionListener& listener);
+    static bool FormatUInt8(uint8_t value, char* buffer, int64_t capacity, int64_t& length,
+                            IConversionListener& listener);
+    static bool FormatInt16(int16_t value, char* buffer, int64_t capacity, int64_t& length,
+                            IConversionListener& listener);
+    static bool FormatUInt16(uint16_t value, char* buffer, int64_t capacity, int64_t& length,
+                             IConversionListener& listener);
+    static bool FormatInt32(int32_t value, char* buffer, int64_t capacity, int64_t& length,
+                            IConversionListener& listener);
+    static bool FormatUInt32(uint32_t value, char* buffer, int64_t capacity, int64_t& length,
+                             IConversionListener& listener);
+    static bool FormatInt64(int64_t value, char* buffer, int64_t capacity, int64_t& length,
+                            IConversionListener& listener);
+    static bool FormatUInt64(uint64_t value, char* buffer, int64_t capacity, int64_t& length,
+                             IConversionListener& listener);
+
+    // Narrow text. length: in, the capacity; out, what the formatter reports.
+    // Without a target only length is set (the text's characters), nothing posted.
+    static void IntegerToChar(bool isNegative, uint64_t magnitude, char* target, int64_t& length,
+                              IConversionListener& listener);
+    static void Int8ToChar(int8_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void UInt8ToChar(uint8_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void Int16ToChar(int16_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void UInt16ToChar(uint16_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void Int32ToChar(int32_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void UInt32ToChar(uint32_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void Int64ToChar(int64_t value, char* target, int64_t& length, IConversionListener& listener);
+    static void UInt64ToChar(uint64_t value, char* target, int64_t& length, IConversionListener& listener);
+
+    // Wide text: the decimal text, one code unit of the encoding per
+    // character, and a zero unit. length: in, the capacity; out, characters x
+    // unit width, in every case. When text and terminator do not fit, nothing
+    // is written and "NumericValOutOfRange" (info 2) is posted; without a
+    // target nothing is posted.
+    static void IntegerToWChar(bool isNegative, uint64_t magnitude, void* target, int64_t& length,
+                               EncodingType encoding, IConversionListener& listener);
+    static void Int8ToWChar(int8_t value, void* target, int64_t& length, EncodingType encoding,
+                            IConversionListener& listener);
+    static void UInt8ToWChar(uint8_t value, void* target, int64_t& length, EncodingType encoding,
+                             IConversionListener& listener);
+    static void Int16ToWChar(int16_t value, void* target, int64_t& length, EncodingType encoding,
+                             IConversionListener& listener);
+    static void UInt16ToWChar(uint16_t value, void* target, int64_t& length, EncodingType encoding,
+                              IConversionListener& listener);
+    static void Int32ToWChar(int32_t value, void* target, int64_t& length, EncodingType encoding,
+                             IConversionListener& listener);
+    static void UInt32ToWChar(uint32_t value, void* target, int64_t& length, EncodingType encoding,
+                              IConversionListener& listener);
+    static void Int64ToWChar(int64_t value, void* target, int64_t& length, EncodingType encoding,
+                             IConversionListener& listener);
+    static void UInt64ToWChar(uint64_t value, void* target, int64_t& length, EncodingType encoding,
+                              IConversionListener& listener);
+
+    // The 19-byte C numeric structure (precision, scale, sign 1 for zero and
+    // positive, 16 bytes of little-endian magnitude x 10^scale); length = 19.
+    // A negative scale cuts digits ("FractionalTrunc" by sign when one was not
+    // 0). "NumericValOutOfRange" by sign, value bytes left zero, when the
+    // scaled magnitude passes 128 bits, or when precision is below both the
+    // value's digit count (less the digits cut) and the scaled magnitude's.
+    // Without a target the checks run and nothing is written.
+    static void IntegerToCNumeric(bool isNegative, uint64_t magnitude, void* target, int64_t& length,
+                                  int16_t precision, int16_t scale, IConversionListener& listener);
+    static void Int8ToCNumeric(int8_t value, void* target, int64_t& length, int16_t precision, int16_t scale,
+                               IConversionListener& listener);
+    static void UInt8ToCNumeric(uint8_t value, void* target, int64_t& length, int16_t precision,
+                                int16_t scale, IConversionListener& listener);
+    static void Int16ToCNumeric(int16_t value, void* target, int64_t& length, int16_t precision,
+                                int16_t scale, IConversionListener& listener);
+    static void UInt16ToCNumeric(uint16_t value, void* target, int64_t& length, int16_t precision,
+                                 int16_t scale, IConversionListener& listener);
+    static void Int32ToCNumeric(int32_t value, void* target, int64_t& length, int16_t precision,
+                                int16_t scale, IConversionListener& listener);
+    static void UInt32ToCNumeric(uint32_t value, void* target, int64_t& length, int16_t precision,
+                                 int16_t scale, IConversionListener& listener);
+    static void Int64ToCNumeric(int64_t value, void* target, int64_t& length, int16_t precision,
+                                int16_t scale, IConversionListener& listener);
+    static void UInt64ToCNumeric(uint64_t value, void* target, int64_t& length, int16_t precision,
+                                 int16_t scale, IConversionListener& listener);
+
+    // A single-field C interval (kind: a CIntervalType code from YEAR to
+    // SECOND): length = 28; the type code and the sign (1 when negative) are
+    // written, then the kind's field gets the magnitude, unless it has more
+    // digits than leadingPrecision or passes 999999999: then
+    // "IntervalFieldOverflow" (info 1 negative, 0 otherwise) is posted and no
+    // field is written. The other fields (a SECOND's fraction too) and the two
+    // bytes after the sign keep what they held. target may be unaligned.
+    static void IntegerToCIntervalField(int32_t kind, bool isNegative, uint64_t magnitude, void* target,
+                                        int64_t& length, uint64_t leadingPrecision,
+                                        IConversionListener& listener);
+    template <typename INTEGER, int32_t KIND>
+    static void IntegerToCInterval(INTEGER value, void* target, int64_t& length, uint64_t leadingPrecision,
+                                   IConversionListener& listener)
+    {
+        if constexpr (static_cast<INTEGER>(-1) < static_cast<INTEGER>(0))
+        {
+            const int64_t wide = value;
+            const uint64_t magnitude =
+                (wide < 0) ? 0 - static_cast<uint64_t>(wide) : static_cast<uint64_t>(wide);
+            IntegerToCIntervalField(KIND, wide < 0, magnitude, target, length, leadingPrecision, listener);
+        }
+        else
+        {
+            IntegerToCIntervalField(KIND, false, value, target, length, leadingPrecision, listener);
+        }
+    }
 
     // ---- Binary data, bits, dates, times and GUIDs to C buffers ------------
     // (region: binary-bits-datetimes-guids-to-C)
