@@ -157,6 +157,14 @@ public:
     // ---- Binary data, bits, dates, times and GUIDs to C buffers ------------
     // (region: binary-bits-datetimes-guids-to-C)
 
+    // A value's bytes (an integer, a double, a record image) into C BINARY:
+    // copied whole when the capacity holds them, else nothing and
+    // "NumericValOutOfRange" (info 2). Returns the output length: the size, or
+    // the capacity on failure (0 for a negative capacity, which would read as
+    // an indicator).
+    static int64_t CopyValueImage(const void* image, int64_t size, int64_t capacity, void* target,
+                                  IConversionListener& listener);
+
     // Lengths are byte counts passed by pointer: the target's capacity on
     // entry (a negative capacity gives no room), the full length of the value
     // without its terminator on return, also when the value was cut. The wide

@@ -429,5 +429,20 @@ void ConversionUtilities::CopyTerminatedText(const void* text, int64_t byteLengt
     std::memset(target + copied, 0, static_cast<size_t>(unitWidth));
 }
 
+int64_t ConversionUtilities::CopyValueImage(const void* image, int64_t size, int64_t capacity, void* target,
+                                            IConversionListener& listener)
+{
+    if (capacity < size)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return capacity < 0 ? 0 : capacity;
+    }
+    if (nullptr != target)
+    {
+        std::memcpy(target, image, static_cast<size_t>(size));
+    }
+    return size;
+}
+
 } // namespace Support
 } // namespace Orvel

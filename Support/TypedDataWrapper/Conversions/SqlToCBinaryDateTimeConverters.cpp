@@ -35,21 +35,6 @@ template <typename Structure> int64_t WriteStructure(const Structure& value, voi
 
 // A fixed-size image into C BINARY: all of it or, when the buffer is too
 // small, nothing, "NumericValOutOfRange" and the buffer length as the length.
-int64_t WriteImage(const void* image, int64_t size, int64_t bufferLength, void* target,
-                   IConversionListener& listener)
-{
-    if (bufferLength < size)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return bufferLength;
-    }
-    if (nullptr != target)
-    {
-        std::memcpy(target, image, static_cast<size_t>(size));
-    }
-    return size;
-}
-
 void PostFractionalTruncIf(bool lost, IConversionListener& listener)
 {
     if (lost)
@@ -104,7 +89,7 @@ int64_t SqlToCBody<TDW_SQL_SBIGINT, TDW_C_BINARY>::Convert(const SqlToCConverter
 {
     // Every source of this class holds an 8-byte record: an integer, a double,
     // or a single-field interval's value, sign byte and filler.
-    return WriteImage(source.GetBuffer(), 8, settings.BufferLength, target, listener);
+    return ConversionUtilities::CopyValueImage(source.GetBuffer(), 8, settings.BufferLength, target, listener);
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
@@ -116,7 +101,7 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_BINARY>::Convert(const SqlToCConvert
     image.Year = date.Year;
     image.Month = date.Month;
     image.Day = date.Day;
-    return WriteImage(&image, sizeof(image), settings.BufferLength, target, listener);
+    return ConversionUtilities::CopyValueImage(&image, sizeof(image), settings.BufferLength, target, listener);
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
@@ -131,7 +116,7 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_BINARY>::Convert(const SqlToCConvert
     std::memcpy(image + 2, &time.Minute, 2);
     std::memcpy(image + 4, &time.Second, 2);
     std::memcpy(image + 6, &time.Fraction, 4);
-    return WriteImage(image, sizeof(image), settings.BufferLength, target, listener);
+    return ConversionUtilities::CopyValueImage(image, sizeof(image), settings.BufferLength, target, listener);
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>::Convert(const SqlToCConverterSettings&,

@@ -45,22 +45,6 @@ int64_t WriteIntegerAsBit(IntegerSourceValue value, void* target, IConversionLis
     return 1;
 }
 
-int64_t CopySourceBytesIfRoom(SqlData& source, int64_t width, int64_t bufferLength, void* target,
-                              IConversionListener& listener)
-{
-    if (bufferLength < width)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        // A negative length would read as a NULL or unknown-length indicator.
-        return (bufferLength < 0) ? 0 : bufferLength;
-    }
-    if (nullptr != target)
-    {
-        std::memcpy(target, source.GetBuffer(), static_cast<size_t>(width));
-    }
-    return width;
-}
-
 int64_t SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_DAY_TO_HOUR>::Convert(const SqlToCConverterSettings& settings,
                                                                      SqlData&, void*,
                                                                      IConversionListener& listener)

@@ -55,12 +55,6 @@ int64_t WriteIntegerInRange(IntegerSourceValue value, int64_t targetWidth, bool 
 // nothing written. Returns 1.
 int64_t WriteIntegerAsBit(IntegerSourceValue value, void* target, IConversionListener& listener);
 
-// The source record's first width bytes when bufferLength holds them (returns
-// width); else "NumericValOutOfRange" info 2, nothing copied, and the buffer
-// length (0 when negative) is returned.
-int64_t CopySourceBytesIfRoom(SqlData& source, int64_t width, int64_t bufferLength, void* target,
-                              IConversionListener& listener);
-
 // The byte copy of the same-layout cells: no check, no result.
 template <int64_t WIDTH> struct SourceBytesCopyBody
 {
@@ -82,7 +76,7 @@ template <int64_t WIDTH> struct IntegerToCBinaryBody
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener)
     {
-        return CopySourceBytesIfRoom(source, WIDTH, settings.BufferLength, target, listener);
+        return ConversionUtilities::CopyValueImage(source.GetBuffer(), WIDTH, settings.BufferLength, target, listener);
     }
 };
 
@@ -314,7 +308,6 @@ template <> struct SqlToCBody<TDW_SQL_UBIGINT, TDW_C_WCHAR> : IntegerToCWCharBod
 template <> struct SqlToCBody<TDW_SQL_STINYINT, TDW_C_BINARY> : IntegerToCBinaryBody<1> {};
 template <> struct SqlToCBody<TDW_SQL_SSMALLINT, TDW_C_BINARY> : IntegerToCBinaryBody<2> {};
 template <> struct SqlToCBody<TDW_SQL_SINTEGER, TDW_C_BINARY> : IntegerToCBinaryBody<4> {};
-template <> struct SqlToCBody<TDW_SQL_SBIGINT, TDW_C_BINARY> : IntegerToCBinaryBody<8> {};
 
 // Single-field C intervals, BIT and integer sources.
 template <>
