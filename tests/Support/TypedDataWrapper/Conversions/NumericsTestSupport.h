@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Orvel {
+namespace Support {
+namespace NumericsTest {
+
+// The result a conversion should give: none, or a key with its information
+// (overflow information for the out-of-range keys, fractional-truncation
+// information for "FractionalTrunc"; not checked for "StrRightTrunc").
+struct Expected
+{
+    const char16_t* m_key;
+    int32_t m_info;
+};
+
+constexpr Expected CLEAN{nullptr, 0};
+constexpr Expected OUT_OF_RANGE_ABOVE{u"NumericValOutOfRange", 0};
+constexpr Expected OUT_OF_RANGE_BELOW{u"NumericValOutOfRange", 1};
+constexpr Expected OUT_OF_RANGE_NO_SIDE{u"NumericValOutOfRange", 2};
+constexpr Expected FRACTION_NEGATIVE{u"FractionalTrunc", 0};
+constexpr Expected FRACTION_POSITIVE{u"FractionalTrunc", 1};
+constexpr Expected STRING_CUT{u"StrRightTrunc", 2};
+constexpr Expected INTERVAL_ABOVE{u"IntervalFieldOverflow", 0};
+constexpr Expected INTERVAL_BELOW{u"IntervalFieldOverflow", 1};
+constexpr Expected INTERVAL_NO_SIDE{u"IntervalFieldOverflow", 2};
+
+inline void ExpectResult(const ConversionResult* result, const Expected& expected)
+{
+    if (nullptr == expected.m_key)
+    {
+        EXPECT_EQ(nullptr, result) << "unexpected " << (result ? result->MessageKey.ToUtf8String() : "");
+        return;
+    }
+    ASSERT_NE(nullptr, result) << "expected " << orvel_wstring(expected.m_key).ToUtf8String();
+    EXPECT_EQ(orvel_wstring(expected.m_key), result->MessageKey) << result->MessageKey.ToUtf8String();
+    const std::u16string key(expected.m_key);
+    if (u"FractionalTrunc" == key)
+    {
+        EXPECT_EQ(expected.m_info, result->FractionalTruncationInfo);
+    }
+    else if (u"StrRightTrunc" != key)
+    {
+        EXPECT_EQ(expected.m_info, result->OverflowInfo);
+    }
+}
+
+// Keeps every result posted, so a test also sees that one was posted once.
+class RecordingListener final : public IConversionListener
+{
+public:
+    void PostResult(const ConversionResult& result) override { m_results.push_back(result); }
+
+    const ConversionResult* Last() const { return m_results.empty() ? nullptr : &m_results.back(); }
+    size_t Count() const { return m_results.size(); }
+
+private:
+    std::vector<ConversionResult> m_results;
+};
+
+inline TDWExactNumericType Exact(const char* text)
+{
+    TDWExactNumericType value;
+    value.Parse(text, std::strlen(text), true);
+    return value;
+}
+
+// Tests that flip a text switch restore the defaults.
+class TextSwitchesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ConversionTextSettings::ResetToDefaults(); }
+};
+
+// A non-NULL source value of an SQL type, with its metadata kept alive.
+class SourceValue
+{
+public:
+    explicit SourceValue(int16_t sqlType)
+        : m_metadata(SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0)),
+          m_data(SqlDataFactory::GetInstance()->MakeNewSqlData(m_metadata.Get()))
+    {
+    }
+
+    template <typename Record> SourceValue& Set(const Record& record)
+    {
+        std::memcpy(m_data->GetBuffer(), &record, sizeof(record));
+        return *this;
+    }
+
+    SqlTypeMetadata& Metadata() { return *m_metadata; }
+    SqlData& Data() { return *m_data; }
+
+private:
+    AutoPtr<SqlTypeMetadata> m_metadata;
+    AutoPtr<SqlData> m_data;
+};
+
+// An application buffer with guard bytes: a test sees what was written and
+// that nothing was written past the buffer.
+constexpr unsigned char UNTOUCHED = 0xA5;
+
+class TargetBuffer
+{
+public:
+    explicit TargetBuffer(size_t size) : m_bytes(size + GUARD, UNTOUCHED), m_size(size) {}
+
+    void Bind(CDataWrapper& wrapper)
+    {
+        wrapper.Data = m_bytes.data();
+        wrapper.DataOffset = 0;
+        wrapper.HasBuffer = true;
+    }
+
+    unsigned char* Bytes() { return m_bytes.data(); }
+    const char* Text() const { return reinterpret_cast<const char*>(m_bytes.data()); }
+    bool IsUntouched() const { return AllUntouchedFrom(0); }
+    bool GuardIntact() const { return AllUntouchedFrom(m_size); }
+
+private:
+    static constexpr size_t GUARD = 8;
+
+    bool AllUntouchedFrom(size_t start) const
+    {
+        for (size_t i = start; i < m_bytes.size(); ++i)
+        {
+            if (UNTOUCHED != m_bytes[i])
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<unsigned char> m_bytes;
+    size_t m_size;
+};
+
+template <typename T> T ReadAt(const unsigned char* bytes, size_t offset = 0)
+{
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof(value));
+    return value;
+}
+
+} // namespace NumericsTest
+} // namespace Support
+} // namespace Orvel
