@@ -417,16 +417,6 @@ TEST(ApproximateToTextTest, NarrowText)
     EXPECT_EQ(0u, listener.Count());
 }
 
-std::string WideBytes(const std::string& text, size_t width, bool bigEndian)
-{
-    std::string units((text.size() + 1) * width, '\0');
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        units[i * width + (bigEndian ? width - 1 : 0)] = text[i];
-    }
-    return units;
-}
-
 TEST(ApproximateToTextTest, WideText)
 {
     const struct
@@ -477,11 +467,7 @@ TEST(ApproximateToTextTest, WideText)
         }
         else
         {
-            const size_t width = (ENC_UTF16_LE == c.m_encoding || ENC_UTF16_BE == c.m_encoding)   ? 2
-                                 : (ENC_UTF32_LE == c.m_encoding || ENC_UTF32_BE == c.m_encoding) ? 4
-                                                                                                   : 1;
-            const bool bigEndian = ENC_UTF16_BE == c.m_encoding || ENC_UTF32_BE == c.m_encoding;
-            const std::string expected = WideBytes(c.m_text, width, bigEndian);
+            const std::string expected = Widen(c.m_text, c.m_encoding);
             EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
         }
         EXPECT_TRUE(buffer.GuardIntact());

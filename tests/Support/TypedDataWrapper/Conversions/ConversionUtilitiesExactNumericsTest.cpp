@@ -16,38 +16,6 @@ namespace {
 using namespace NumericsTest;
 using Kind = ConversionUtilities::CIntervalKind;
 
-// ASCII text as the code units of an encoding, the terminator included.
-std::string Widen(const std::string& text, EncodingType encoding)
-{
-    size_t width = 1;
-    bool bigEndian = false;
-    switch (encoding)
-    {
-    case ENC_UTF16_LE:
-        width = 2;
-        break;
-    case ENC_UTF16_BE:
-        width = 2;
-        bigEndian = true;
-        break;
-    case ENC_UTF32_LE:
-        width = 4;
-        break;
-    case ENC_UTF32_BE:
-        width = 4;
-        bigEndian = true;
-        break;
-    default:
-        break;
-    }
-    std::string units((text.size() + 1) * width, '\0');
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        units[i * width + (bigEndian ? width - 1 : 0)] = text[i];
-    }
-    return units;
-}
-
 class ExactNumericToTextTest : public TextSwitchesTest
 {
 };

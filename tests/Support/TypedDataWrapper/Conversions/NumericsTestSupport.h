@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "Support/AutoPtr.h"
+#include "Support/EncodingType.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -158,6 +160,53 @@ template <typename T> T ReadAt(const unsigned char* bytes, size_t offset = 0)
     T value;
     std::memcpy(&value, bytes + offset, sizeof(value));
     return value;
+}
+
+// ASCII text as the code units of an encoding, the terminator included:
+// each character in the low-order byte of its unit.
+inline std::string Widen(const std::string& text, EncodingType encoding)
+{
+    const size_t width = (ENC_UTF16_LE == encoding || ENC_UTF16_BE == encoding)   ? 2
+                         : (ENC_UTF32_LE == encoding || ENC_UTF32_BE == encoding) ? 4
+                                                                                   : 1;
+    const bool bigEndian = ENC_UTF16_BE == encoding || ENC_UTF32_BE == encoding;
+    std::string units((text.size() + 1) * width, '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        units[i * width + (bigEndian ? width - 1 : 0)] = text[i];
+    }
+    return units;
+}
+
+// A class's creator, as the SQL-to-C table holds it.
+using Creator = AutoPtr<ISqlToCConverter> (*)(const SqlTypeMetadata&, const SqlCTypeMetadata&);
+
+// Makes the converter from the two metadata objects and runs one value.
+inline AutoPtr<ConversionResult> ConvertWith(Creator create, SourceValue& source, CDataWrapper& target)
+{
+    AutoPtr<ISqlToCConverter> converter = create(source.Metadata(), *target.Metadata);
+    EXPECT_FALSE(converter.IsNull()) << "the class has a body";
+    if (converter.IsNull())
+    {
+        return AutoPtr<ConversionResult>();
+    }
+    return AutoPtr<ConversionResult>(converter->Convert(source.Data(), target));
+}
+
+// The integer stored at bytes, as text.
+inline std::string ReadInteger(const unsigned char* bytes, size_t width, bool isSigned)
+{
+    switch (width)
+    {
+    case 1:
+        return isSigned ? std::to_string(ReadAt<int8_t>(bytes)) : std::to_string(ReadAt<uint8_t>(bytes));
+    case 2:
+        return isSigned ? std::to_string(ReadAt<int16_t>(bytes)) : std::to_string(ReadAt<uint16_t>(bytes));
+    case 4:
+        return isSigned ? std::to_string(ReadAt<int32_t>(bytes)) : std::to_string(ReadAt<uint32_t>(bytes));
+    default:
+        return isSigned ? std::to_string(ReadAt<int64_t>(bytes)) : std::to_string(ReadAt<uint64_t>(bytes));
+    }
 }
 
 } // namespace NumericsTest
