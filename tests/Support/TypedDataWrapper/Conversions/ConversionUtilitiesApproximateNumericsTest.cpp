@@ -461,16 +461,7 @@ TEST(ApproximateToTextTest, WideText)
         }
         EXPECT_EQ(c.m_length, length);
         ExpectResult(listener.Last(), c.m_result);
-        if (nullptr == c.m_text)
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else
-        {
-            const std::string expected = Widen(c.m_text, c.m_encoding);
-            EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
-        }
-        EXPECT_TRUE(buffer.GuardIntact());
+        ExpectWrittenText(buffer, c.m_text, c.m_encoding);
     }
 }
 
@@ -529,12 +520,7 @@ TEST(ApproximateToCIntervalTest, LeadingFieldAndSeconds)
         }
         EXPECT_EQ(28, length);
         ExpectResult(listener.Last(), c.m_result);
-        EXPECT_EQ(static_cast<int32_t>(c.m_kind), ReadAt<int32_t>(buffer.Bytes(), 0));
-        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
-        EXPECT_EQ(c.m_field < 0 ? 0xA5A5A5A5u : static_cast<uint32_t>(c.m_field),
-                  ReadAt<uint32_t>(buffer.Bytes(), c.m_offset));
-        EXPECT_EQ(c.m_fraction < 0 ? 0xA5A5A5A5u : static_cast<uint32_t>(c.m_fraction),
-                  ReadAt<uint32_t>(buffer.Bytes(), 24));
+        ExpectCInterval(buffer.Bytes(), c.m_kind, c.m_sign, c.m_offset, c.m_field, c.m_fraction);
     }
 }
 

@@ -162,16 +162,7 @@ TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
         ConversionUtilities::ExactNumericToWChar(Exact(c.m_value), buffer.Bytes(), length, c.m_encoding, listener);
         EXPECT_EQ(c.m_length, length);
         ExpectResult(listener.Last(), c.m_result);
-        if (nullptr == c.m_text)
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else
-        {
-            const std::string expected = Widen(c.m_text, c.m_encoding);
-            EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
-        }
-        EXPECT_TRUE(buffer.GuardIntact());
+        ExpectWrittenText(buffer, c.m_text, c.m_encoding);
     }
 
     RecordingListener listener;

@@ -178,6 +178,34 @@ inline std::string Widen(const std::string& text, EncodingType encoding)
     return units;
 }
 
+// The text and its terminator in the encoding's units, or, for a null text,
+// an untouched buffer; never a byte past the buffer.
+inline void ExpectWrittenText(const TargetBuffer& buffer, const char* text, EncodingType encoding)
+{
+    if (nullptr == text)
+    {
+        EXPECT_TRUE(buffer.IsUntouched());
+    }
+    else
+    {
+        const std::string expected = Widen(text, encoding);
+        EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
+    }
+    EXPECT_TRUE(buffer.GuardIntact());
+}
+
+// A C interval structure: type, sign, the field at its offset and the
+// fraction; -1 for a field or fraction that must not have been written.
+inline void ExpectCInterval(const unsigned char* bytes, int32_t type, int16_t sign, size_t fieldOffset,
+                            int64_t field, int64_t fraction)
+{
+    constexpr uint32_t UNWRITTEN = 0xA5A5A5A5u;
+    EXPECT_EQ(type, ReadAt<int32_t>(bytes, 0));
+    EXPECT_EQ(sign, ReadAt<int16_t>(bytes, 4));
+    EXPECT_EQ(field < 0 ? UNWRITTEN : static_cast<uint32_t>(field), ReadAt<uint32_t>(bytes, fieldOffset));
+    EXPECT_EQ(fraction < 0 ? UNWRITTEN : static_cast<uint32_t>(fraction), ReadAt<uint32_t>(bytes, 24));
+}
+
 // A class's creator, as the SQL-to-C table holds it.
 using Creator = AutoPtr<ISqlToCConverter> (*)(const SqlTypeMetadata&, const SqlCTypeMetadata&);
 
@@ -191,6 +219,23 @@ inline AutoPtr<ConversionResult> ConvertWith(Creator create, SourceValue& source
         return AutoPtr<ConversionResult>();
     }
     return AutoPtr<ConversionResult>(converter->Convert(source.Data(), target));
+}
+
+// One value through a C CHAR or C WCHAR class with a buffer of the length
+// and encoding given: the result, the output length and the bytes written.
+inline void ExpectTextConversion(Creator create, SourceValue& source, int16_t cType, EncodingType encoding,
+                                 int64_t bufferLength, const char* text, int64_t outputLength,
+                                 const Expected& expected)
+{
+    CDataWrapper target(cType);
+    target.Metadata->m_octetLength = bufferLength;
+    target.Metadata->m_encoding = encoding;
+    TargetBuffer buffer(static_cast<size_t>(bufferLength));
+    buffer.Bind(target);
+    AutoPtr<ConversionResult> result = ConvertWith(create, source, target);
+    ExpectResult(result.Get(), expected);
+    EXPECT_EQ(outputLength, target.OutputLength);
+    ExpectWrittenText(buffer, text, encoding);
 }
 
 // The integer stored at bytes, as text.
@@ -207,6 +252,60 @@ inline std::string ReadInteger(const unsigned char* bytes, size_t width, bool is
     default:
         return isSigned ? std::to_string(ReadAt<int64_t>(bytes)) : std::to_string(ReadAt<uint64_t>(bytes));
     }
+}
+
+// One value through a C integer class: the result, the width as output
+// length, and the value stored (nullptr: nothing stored).
+inline void ExpectIntegerConversion(Creator create, SourceValue& source, int16_t cType, size_t width,
+                                    bool isSigned, const char* stored, const Expected& expected)
+{
+    CDataWrapper target(cType);
+    TargetBuffer buffer(width);
+    buffer.Bind(target);
+    AutoPtr<ConversionResult> result = ConvertWith(create, source, target);
+    ExpectResult(result.Get(), expected);
+    EXPECT_EQ(static_cast<int64_t>(width), target.OutputLength);
+    EXPECT_FALSE(target.IsNull);
+    if (nullptr == stored)
+    {
+        EXPECT_TRUE(buffer.IsUntouched());
+    }
+    else
+    {
+        EXPECT_EQ(stored, ReadInteger(buffer.Bytes(), width, isSigned));
+    }
+    EXPECT_TRUE(buffer.GuardIntact());
+}
+
+// Without a buffer a class runs every check and gives the output length
+// only; a NULL source then sets only the null flag.
+inline void ExpectNoBufferThenNull(Creator create, SourceValue& source, int16_t cType, int64_t outputLength,
+                                   const Expected& expected)
+{
+    CDataWrapper target(cType);
+    // Settings that make every class check something: a 2-byte text
+    // buffer, one decimal of C NUMERIC scale and precision.
+    target.Metadata->m_octetLength = 2;
+    target.Metadata->m_encoding = ENC_UTF16_LE;
+    target.Metadata->m_scale = 1;
+    target.Metadata->m_precision = 1;
+    TargetBuffer buffer(8);
+    buffer.Bind(target);
+    target.HasBuffer = false;
+    AutoPtr<ConversionResult> result = ConvertWith(create, source, target);
+    ExpectResult(result.Get(), expected);
+    EXPECT_EQ(outputLength, target.OutputLength);
+    EXPECT_FALSE(target.IsNull);
+    EXPECT_TRUE(buffer.IsUntouched());
+
+    source.Data().SetNull(true);
+    target.HasBuffer = true;
+    target.OutputLength = 12345;
+    result = ConvertWith(create, source, target);
+    EXPECT_TRUE(result.IsNull());
+    EXPECT_TRUE(target.IsNull);
+    EXPECT_EQ(12345, target.OutputLength);
+    EXPECT_TRUE(buffer.IsUntouched());
 }
 
 } // namespace NumericsTest

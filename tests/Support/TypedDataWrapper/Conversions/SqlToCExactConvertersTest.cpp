@@ -66,22 +66,7 @@ TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
     {
         SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
         ExactSource source(c.m_value, SQL_DECIMAL);
-        CDataWrapper target(c.m_cType);
-        TargetBuffer buffer(c.m_width);
-        buffer.Bind(target);
-        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
-        ExpectResult(result.Get(), c.m_result);
-        EXPECT_EQ(static_cast<int64_t>(c.m_width), target.OutputLength);
-        EXPECT_FALSE(target.IsNull);
-        if (nullptr == c.m_stored)
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else
-        {
-            EXPECT_EQ(c.m_stored, ReadInteger(buffer.Bytes(), c.m_width, c.m_signed));
-        }
-        EXPECT_TRUE(buffer.GuardIntact());
+        ExpectIntegerConversion(c.m_create, source, c.m_cType, c.m_width, c.m_signed, c.m_stored, c.m_result);
     }
 }
 
@@ -119,24 +104,8 @@ TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
                                           << c.m_bufferLength);
         ConversionTextSettings::SetExactNumericLeadingZero(c.m_leadingZero);
         ExactSource source(c.m_value);
-        CDataWrapper target(c.m_cType);
-        target.Metadata->m_octetLength = c.m_bufferLength;
-        target.Metadata->m_encoding = c.m_encoding;
-        TargetBuffer buffer(static_cast<size_t>(c.m_bufferLength));
-        buffer.Bind(target);
-        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
-        ExpectResult(result.Get(), c.m_result);
-        EXPECT_EQ(c.m_outputLength, target.OutputLength);
-        if (nullptr == c.m_text)
-        {
-            EXPECT_TRUE(buffer.IsUntouched());
-        }
-        else
-        {
-            const std::string expected = Widen(c.m_text, c.m_encoding);
-            EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
-        }
-        EXPECT_TRUE(buffer.GuardIntact());
+        ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength, c.m_text,
+                             c.m_outputLength, c.m_result);
     }
 }
 
@@ -331,7 +300,7 @@ TEST_F(SqlToCExactConvertersTest, NullSourceAndNoBuffer)
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, "-12.345", 7, CLEAN},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, "-12.345", 14, CLEAN},
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, "1E10", 4, OUT_OF_RANGE_ABOVE},
-        {NUMERIC_TO<TDW_C_NUMERIC>, SQL_C_NUMERIC, "1.25", 19, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_NUMERIC>, SQL_C_NUMERIC, "0.25", 19, FRACTION_POSITIVE},
         {NUMERIC_TO<TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, "100", 28, INTERVAL_ABOVE},
         {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "0.5", 1, FRACTION_NEGATIVE},
     };
@@ -339,27 +308,7 @@ TEST_F(SqlToCExactConvertersTest, NullSourceAndNoBuffer)
     {
         SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
         ExactSource source(c.m_value);
-        CDataWrapper target(c.m_cType);
-        target.Metadata->m_octetLength = 2;
-        target.Metadata->m_encoding = ENC_UTF16_LE;
-        target.Metadata->m_scale = 1;
-        TargetBuffer buffer(8);
-        buffer.Bind(target);
-        target.HasBuffer = false;
-        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
-        ExpectResult(result.Get(), c.m_result);
-        EXPECT_EQ(c.m_outputLength, target.OutputLength);
-        EXPECT_TRUE(buffer.IsUntouched());
-
-        source.Data().SetNull(true);
-        target.HasBuffer = true;
-        target.IsNull = false;
-        target.OutputLength = 12345;
-        result = ConvertWith(c.m_create, source, target);
-        EXPECT_TRUE(result.IsNull());
-        EXPECT_TRUE(target.IsNull);
-        EXPECT_EQ(12345, target.OutputLength);
-        EXPECT_TRUE(buffer.IsUntouched());
+        ExpectNoBufferThenNull(c.m_create, source, c.m_cType, c.m_outputLength, c.m_result);
     }
 }
 
