@@ -25,9 +25,9 @@ public:
     // TDWExactNumericType, CNumericStruct (the 19-byte C NUMERIC buffer) and
     // AutoByteArray live in Orvel::Support. Single-field C interval targets
     // are the 28-byte ODBC interval structure, written field by field, so
-    // they may be unaligned. Every int64_t& length enters as the target's
-    // byte length (a negative length is no room) and leaves as the full
-    // length of the value in bytes, without the terminator.
+    // they may be unaligned. The int64_t& length of a text routine enters as
+    // the target's byte length (a negative length is no room); every length
+    // leaves as the full length of the value in bytes, without a terminator.
 
     // The ODBC interval codes of the six single-field C interval types.
     enum CIntervalKind : int32_t
