@@ -1,0 +1,574 @@
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "Support/AutoByteArray.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/IcuStringConverter.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+using namespace ExactNumericDetail;
+
+// Byte offsets in the 28-byte C interval structure.
+constexpr size_t C_INTERVAL_TYPE_OFFSET = 0;
+constexpr size_t C_INTERVAL_SIGN_OFFSET = 4;
+constexpr size_t C_INTERVAL_FRACTION_OFFSET = 24;
+constexpr int64_t C_INTERVAL_SIZE = 28;
+constexpr uint32_t MAX_INTERVAL_FIELD = 999999999;
+// Fraction digits a 32-bit fraction field can take.
+constexpr int32_t MAX_FRACTION_DIGITS = 9;
+
+constexpr uint32_t POWERS_OF_TEN_32[] = {1u,      10u,      100u,      1000u,      10000u,
+                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+int32_t OverflowInfoOf(bool negative)
+{
+    return negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM;
+}
+
+int32_t FractionInfoOf(bool negative)
+{
+    return negative ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE;
+}
+
+// A negative length is no room; IcuStringConverter takes 32-bit sizes.
+int32_t CapacityOf(int64_t length)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// The platform's string converter, or, before the platform exists (tools and
+// tests), one of our own: the ASCII helpers need no ICU converter.
+IStringConverter& AsciiConverter()
+{
+    IStringConverter* converter = orvel_wstring::GetPlatformConverter();
+    if (nullptr != converter)
+    {
+        return *converter;
+    }
+    static IcuStringConverter* const s_fallback = new IcuStringConverter();
+    return *s_fallback;
+}
+
+// Divides m by 10^count toward zero; true when a dropped digit was not 0.
+bool DropDigits(Magnitude& m, int32_t count)
+{
+    bool lost = false;
+    while (count > 0 && !IsZeroMagnitude(m))
+    {
+        const int32_t step = std::min(count, 4);
+        lost = (0 != DivideMagnitudeBySmall(m, POWERS_OF_TEN_SMALL[step])) || lost;
+        count -= step;
+    }
+    return lost;
+}
+
+// The text of an exact number: "-", the integer digits (a lone "0" as the
+// leading-zero switch says), "." and exactly -Exponent fraction digits; or
+// "0" for any zero when the lone-zero switch is on. Short texts stay on the
+// stack; only a huge exponent needs the heap.
+class ExactNumericText
+{
+public:
+    explicit ExactNumericText(const TDWExactNumericType& value)
+    {
+        Magnitude m;
+        const bool negative = Load(value, m);
+        char digits[160];
+        int32_t digitCount = MagnitudeToDigits(m, digits);
+        const int32_t exponent = value.Exponent;
+        if (0 == digitCount)
+        {
+            if (ConversionTextSettings::ExactNumericLoneZero())
+            {
+                m_isLoneZero = true;
+                Allocate(1)[0] = '0';
+                return;
+            }
+            digits[0] = '0';
+            digitCount = 1;
+        }
+        // A zero keeps no trailing zeros: 0 × 10^2 is "0", not "000".
+        const int32_t trailingZeros = (exponent > 0 && '0' != digits[0]) ? exponent : 0;
+        const int32_t fractionDigits = exponent < 0 ? -exponent : 0;
+        const int32_t allDigits = digitCount + trailingZeros;
+        const int32_t leftPad = std::max(0, fractionDigits - allDigits);
+        const int32_t integerDigits = std::max(0, allDigits - fractionDigits);
+        const bool loneLeadingZero = (0 == integerDigits) && ConversionTextSettings::ExactNumericLeadingZero();
+
+        const size_t length = (negative ? 1 : 0) + integerDigits + (loneLeadingZero ? 1 : 0) +
+                              (fractionDigits > 0 ? 1 + fractionDigits : 0);
+        char* out = Allocate(length);
+        if (negative)
+        {
+            *out++ = '-';
+        }
+        if (loneLeadingZero)
+        {
+            *out++ = '0';
+        }
+        // The digit string is digits, then trailingZeros "0"s, padded on the
+        // left with leftPad "0"s; the point goes before its last fractionDigits.
+        const int32_t paddedCount = leftPad + allDigits;
+        for (int32_t i = 0; i < paddedCount; ++i)
+        {
+            if (i == paddedCount - fractionDigits)
+            {
+                *out++ = '.';
+            }
+            const int32_t digitIndex = i - leftPad;
+            *out++ = (digitIndex >= 0 && digitIndex < digitCount) ? digits[digitIndex] : '0';
+        }
+        m_fractionDigits = static_cast<size_t>(fractionDigits);
+    }
+
+    ExactNumericText(const ExactNumericText&) = delete;
+    ExactNumericText& operator=(const ExactNumericText&) = delete;
+
+    const char* Data() const noexcept { return m_text; }
+    size_t Length() const noexcept { return m_length; }
+    bool IsLoneZero() const noexcept { return m_isLoneZero; }
+
+    // Characters to write into room code units (the terminator included):
+    // the whole text; or, when only fraction digits do not fit, as many of
+    // them as fit (without a bare "."), setting truncated; or -1 when the
+    // sign, the integer digits and the point do not fit.
+    int64_t FitInto(int64_t room, bool& truncated) const noexcept
+    {
+        truncated = false;
+        const int64_t full = static_cast<int64_t>(m_length);
+        if (room >= full + 1)
+        {
+            return full;
+        }
+        const int64_t required = full - static_cast<int64_t>(m_fractionDigits);
+        if (room < required + 1)
+        {
+            return -1;
+        }
+        truncated = true;
+        const int64_t kept = room - 1;
+        // No fraction digit left: drop the point too.
+        return (kept == required) ? kept - 1 : kept;
+    }
+
+private:
+    static constexpr size_t LOCAL_CAPACITY = 200;
+
+    char* Allocate(size_t length)
+    {
+        m_length = length;
+        if (length <= LOCAL_CAPACITY)
+        {
+            m_text = m_local;
+        }
+        else
+        {
+            m_heap.reset(new char[length]);
+            m_text = m_heap.get();
+        }
+        return m_text;
+    }
+
+    char m_local[LOCAL_CAPACITY];
+    std::unique_ptr<char[]> m_heap;
+    char* m_text = m_local;
+    size_t m_length = 0;
+    size_t m_fractionDigits = 0;
+    bool m_isLoneZero = false;
+};
+
+// The exact-number text into code units of the encoding: the room in units
+// is the byte length over the unit width. Returns the full length in bytes.
+int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
+                              EncodingType encoding, IConversionListener& listener)
+{
+    const ExactNumericText text(value);
+    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
+    if (nullptr == target)
+    {
+        return fullLength;
+    }
+    const int64_t room = std::max<int64_t>(byteLength, 0) / width;
+    bool truncated = false;
+    const int64_t kept = text.IsLoneZero() ? (room >= 2 ? 1 : -1) : text.FitInto(room, truncated);
+    if (kept < 0)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return fullLength;
+    }
+    int64_t written = byteLength;
+    if (ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(kept), target, written,
+                                                 encoding))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+    }
+    else if (truncated)
+    {
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
+    }
+    return fullLength;
+}
+
+// Reads an application's C NUMERIC structure: sign byte 0 is negative, the
+// scale byte gives the exponent.
+TDWExactNumericType ReadCNumeric(const CNumericStruct& value)
+{
+    Magnitude m;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        m.m_words[i] = static_cast<uint16_t>(value.val[2 * i] | (value.val[2 * i + 1] << 8));
+    }
+    m.m_length = 8;
+    Trim(m);
+    TDWExactNumericType result;
+    Store(result, m, 0 == value.sign && !IsZeroMagnitude(m));
+    result.Exponent = static_cast<int16_t>(-value.scale);
+    return result;
+}
+
+// Type, sign and the integer part into the kind's field; false after
+// posting "IntervalFieldOverflow" (the field is then not written).
+bool WriteWholeIntervalField(ConversionUtilities::CIntervalKind kind, const TDWExactNumericType& value,
+                             void* target, int64_t& length, uint64_t leadingPrecision,
+                             IConversionListener& listener)
+{
+    length = C_INTERVAL_SIZE;
+    const bool negative = value.IsNegative();
+    if (nullptr != target)
+    {
+        ConversionUtilities::SetCIntervalHeader(target, kind, negative);
+    }
+    bool outOfRange = false;
+    const int32_t whole = value.GetInt32(&outOfRange);
+    // In unsigned arithmetic: the magnitude of INT32_MIN does not fit int32.
+    const uint32_t magnitude = (whole < 0) ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+    if (outOfRange || !ConversionUtilities::FitsCIntervalLeadingField(magnitude, leadingPrecision))
+    {
+        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(OverflowInfoOf(negative)));
+        return false;
+    }
+    if (nullptr != target)
+    {
+        ConversionUtilities::SetCIntervalField(target, kind, magnitude);
+    }
+    return true;
+}
+
+} // namespace
+
+void ConversionUtilities::ExactNumericToCNumeric(const TDWExactNumericType& value, int32_t digitCount,
+                                                 CNumericStruct* target, int16_t precision, int16_t scale,
+                                                 IConversionListener& listener)
+{
+    Magnitude m;
+    const bool negative = Load(value, m);
+    const int32_t overflowInfo = OverflowInfoOf(negative);
+    // The structure's scale is one signed byte: another scale cannot be told
+    // to the application.
+    if (scale < std::numeric_limits<int8_t>::min() || scale > std::numeric_limits<int8_t>::max())
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    CNumericStruct scratch;
+    CNumericStruct& out = (nullptr != target) ? *target : scratch;
+    out.precision = static_cast<uint8_t>(precision);
+    out.scale = static_cast<int8_t>(scale);
+    out.sign = negative ? 0 : 1;
+    std::memset(out.val, 0, sizeof(out.val));
+
+    const int32_t fractionDigits = -static_cast<int32_t>(value.Exponent);
+    bool lost = false;
+    if (fractionDigits > scale)
+    {
+        const int32_t dropped = fractionDigits - scale;
+        lost = DropDigits(m, dropped);
+        digitCount -= dropped;
+    }
+    else if (fractionDigits < scale)
+    {
+        const int32_t added = scale - fractionDigits;
+        if (!ScaleMagnitudeUp(m, added))
+        {
+            listener.PostResult(ConversionResult::GetNumericValOutOfRange(overflowInfo));
+            return;
+        }
+        digitCount += added;
+    }
+    constexpr int32_t VALUE_WORDS = static_cast<int32_t>(CNumericStruct::VALUE_BYTES / 2);
+    if (m.m_length > VALUE_WORDS ||
+        (precision < digitCount && MagnitudeDigitCount(m) > static_cast<int32_t>(precision)))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(overflowInfo));
+        return;
+    }
+    for (int32_t i = 0; i < m.m_length; ++i)
+    {
+        out.val[2 * i] = static_cast<uint8_t>(m.m_words[i] & 0xFF);
+        out.val[2 * i + 1] = static_cast<uint8_t>(m.m_words[i] >> 8);
+    }
+    if (lost)
+    {
+        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(negative)));
+    }
+}
+
+void ConversionUtilities::ExactNumericToBit(const TDWExactNumericType& value, uint8_t* target,
+                                            IConversionListener& listener)
+{
+    // Compare answers 1 less, 2 equal, 3 greater.
+    constexpr int32_t LESS = 1;
+    constexpr int32_t EQUAL = 2;
+    const int32_t toZero = TDWExactNumericType::Compare(value, ConversionConstants::ExactNumericZero());
+    if (LESS == toZero)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_BELOW_MINIMUM));
+        return;
+    }
+    if (LESS != TDWExactNumericType::Compare(value, ConversionConstants::ExactNumericTwo()))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM));
+        return;
+    }
+    const int32_t toOne = TDWExactNumericType::Compare(value, ConversionConstants::ExactNumericOne());
+    const uint8_t bit = (LESS == toOne) ? 0 : 1;
+    if (nullptr != target)
+    {
+        *target = bit;
+    }
+    if (EQUAL != toZero && EQUAL != toOne)
+    {
+        // Below 1 the information is 0, above it 1, as the bit that stays.
+        listener.PostResult(ConversionResult::GetFractionalTrunc(bit));
+    }
+}
+
+void ConversionUtilities::CNumericToBit(const CNumericStruct& value, uint8_t* target, IConversionListener& listener)
+{
+    ExactNumericToBit(ReadCNumeric(value), target, listener);
+}
+
+void ConversionUtilities::ExactNumericToChar(const TDWExactNumericType& value, char* target, int64_t& length,
+                                             IConversionListener& listener)
+{
+    length = WriteExactNumericText(value, target, length, ENC_UTF8, listener);
+}
+
+void ConversionUtilities::ExactNumericToWChar(const TDWExactNumericType& value, void* target, int64_t& length,
+                                              EncodingType encoding, IConversionListener& listener)
+{
+    length = WriteExactNumericText(value, target, length, encoding, listener);
+}
+
+void ConversionUtilities::ExactNumericToCInterval(CIntervalKind kind, const TDWExactNumericType& value,
+                                                  void* target, int64_t& length, uint64_t leadingPrecision,
+                                                  IConversionListener& listener)
+{
+    if (WriteWholeIntervalField(kind, value, target, length, leadingPrecision, listener))
+    {
+        PostFractionIfAny(value, listener);
+    }
+}
+
+void ConversionUtilities::ExactNumericToCIntervalSecond(const TDWExactNumericType& value, void* target,
+                                                        int64_t& length, int16_t fractionalPrecision,
+                                                        uint64_t leadingPrecision, IConversionListener& listener)
+{
+    if (!WriteWholeIntervalField(C_INTERVAL_KIND_SECOND, value, target, length, leadingPrecision, listener))
+    {
+        return;
+    }
+    const int32_t decimals = -static_cast<int32_t>(value.Exponent);
+    uint32_t fraction = 0;
+    if (decimals > 0)
+    {
+        // A precision beyond what the 32-bit field holds is taken as 9 digits.
+        const int32_t precision = std::clamp<int32_t>(fractionalPrecision, 0, MAX_FRACTION_DIGITS);
+        Magnitude m;
+        Load(value, m);
+        char digits[160];
+        const int32_t digitCount = MagnitudeToDigits(m, digits);
+        // The fraction digits are the last `decimals` digits, "0"-padded on
+        // the left; the first `taken` of them are kept, cut and not rounded.
+        const int32_t taken = std::min(decimals, precision);
+        for (int32_t i = 0; i < taken; ++i)
+        {
+            const int32_t index = digitCount - decimals + i;
+            fraction = fraction * 10 + static_cast<uint32_t>(index >= 0 ? digits[index] - '0' : 0);
+        }
+        fraction *= POWERS_OF_TEN_32[precision - taken];
+        if (decimals > fractionalPrecision)
+        {
+            listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(value.IsNegative())));
+        }
+    }
+    if (nullptr != target)
+    {
+        SetCIntervalFraction(target, fraction);
+    }
+}
+
+void ConversionUtilities::PostFractionIfAny(const TDWExactNumericType& value, IConversionListener& listener)
+{
+    if (value.HasFraction())
+    {
+        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(value.IsNegative())));
+    }
+}
+
+void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalKind kind, bool negative)
+{
+    const int32_t type = kind;
+    const int16_t sign = negative ? 1 : 0;
+    char* bytes = static_cast<char*>(target);
+    std::memcpy(bytes + C_INTERVAL_TYPE_OFFSET, &type, sizeof(type));
+    std::memcpy(bytes + C_INTERVAL_SIGN_OFFSET, &sign, sizeof(sign));
+}
+
+void ConversionUtilities::SetCIntervalField(void* target, CIntervalKind kind, uint32_t value)
+{
+    // Year and day open the union; month and hour are its second field.
+    size_t offset = 0;
+    switch (kind)
+    {
+    case C_INTERVAL_KIND_YEAR:
+    case C_INTERVAL_KIND_DAY:
+        offset = 8;
+        break;
+    case C_INTERVAL_KIND_MONTH:
+    case C_INTERVAL_KIND_HOUR:
+        offset = 12;
+        break;
+    case C_INTERVAL_KIND_MINUTE:
+        offset = 16;
+        break;
+    case C_INTERVAL_KIND_SECOND:
+        offset = 20;
+        break;
+    default:
+        assert(false && "a single-field interval kind");
+        return;
+    }
+    std::memcpy(static_cast<char*>(target) + offset, &value, sizeof(value));
+}
+
+void ConversionUtilities::SetCIntervalFraction(void* target, uint32_t fraction)
+{
+    std::memcpy(static_cast<char*>(target) + C_INTERVAL_FRACTION_OFFSET, &fraction, sizeof(fraction));
+}
+
+bool ConversionUtilities::FitsCIntervalLeadingField(uint64_t magnitude, uint64_t leadingPrecision)
+{
+    return magnitude <= MAX_INTERVAL_FIELD &&
+           static_cast<uint64_t>(NumberConverter::GetUInt64DigitCount(magnitude)) <= leadingPrecision;
+}
+
+bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, void* target, int64_t& length,
+                                              EncodingType encoding)
+{
+    const int64_t capacity = length;
+    length = static_cast<int64_t>(count) * EncodingRegistry::GetCodeUnitWidth(encoding);
+    if (nullptr == target)
+    {
+        return false;
+    }
+    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+    {
+        return true;
+    }
+    return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,
+                                        true);
+}
+
+void ConversionUtilities::StdStringToChar(const std::string& text, char* target, int64_t& length,
+                                          IConversionListener& listener)
+{
+    const int64_t capacity = std::max<int64_t>(length, 0);
+    length = static_cast<int64_t>(text.size());
+    if (nullptr == target)
+    {
+        return;
+    }
+    if (length >= capacity)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    std::memcpy(target, text.data(), text.size());
+    target[text.size()] = '\0';
+}
+
+void ConversionUtilities::WStringToWChar(const orvel_wstring& text, void* target, int64_t& length,
+                                         EncodingType encoding, IConversionListener& listener)
+{
+    const int64_t capacity = length;
+    const int32_t units = text.GetLength();
+    const char16_t* source = text.GetConstBuffer();
+    // ASCII text (the usual case: the words of the special values) is
+    // widened without a converter and without the heap.
+    constexpr int32_t LOCAL_CAPACITY = 64;
+    if (units <= LOCAL_CAPACITY && std::all_of(source, source + units, [](char16_t unit) { return unit < 0x80; }))
+    {
+        char ascii[LOCAL_CAPACITY];
+        std::transform(source, source + units, ascii, [](char16_t unit) { return static_cast<char>(unit); });
+        if (WriteTextInEncoding(ascii, static_cast<uint32_t>(units), target, length, encoding))
+        {
+            listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        }
+        return;
+    }
+    // Any other text: the length is that of its encoded bytes, which differs
+    // from units × width for UTF-8 and for surrogate pairs in UTF-32.
+    const std::string encoded = text.ToString(encoding);
+    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    length = static_cast<int64_t>(encoded.size());
+    if (nullptr == target)
+    {
+        return;
+    }
+    if (capacity < length + width)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    char* bytes = static_cast<char*>(target);
+    std::memcpy(bytes, encoded.data(), encoded.size());
+    std::memset(bytes + encoded.size(), 0, static_cast<size_t>(width));
+}
+
+AutoByteArray ConversionUtilities::TranscodeToNarrowText(const void* text, int64_t byteLength, EncodingType encoding)
+{
+    const int64_t bytes = std::max<int64_t>(byteLength, 0);
+    if (bytes > std::numeric_limits<int32_t>::max() - 1)
+    {
+        return AutoByteArray();
+    }
+    const int64_t units = bytes / EncodingRegistry::GetCodeUnitWidth(encoding);
+    AutoByteArray narrow(static_cast<uint64_t>(units + 1));
+    if (!AsciiConverter().NarrowToAscii(text, static_cast<int32_t>(bytes), encoding,
+                                        reinterpret_cast<char*>(narrow.Get()), static_cast<int32_t>(units + 1)))
+    {
+        return AutoByteArray();
+    }
+    return narrow;
+}
+
+} // namespace Support
+} // namespace Orvel

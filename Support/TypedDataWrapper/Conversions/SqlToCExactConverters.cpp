@@ -1,0 +1,208 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToCExactConverters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+constexpr int64_t EXACT_NUMERIC_RECORD_SIZE = sizeof(TDWExactNumericType);
+
+TDWExactNumericType ReadExactNumeric(SqlData& source)
+{
+    TDWExactNumericType value;
+    std::memcpy(&value, source.GetBuffer(), sizeof(value));
+    return value;
+}
+
+// A negative leading precision from the application allows no digit.
+uint64_t LeadingPrecisionOf(const SqlToCConverterSettings& settings)
+{
+    return static_cast<uint64_t>(std::max<int64_t>(settings.LeadingPrecision, 0));
+}
+
+} // namespace
+
+template <typename Integer>
+int64_t ExactNumericToCIntegerBody<Integer>::Convert(const SqlToCConverterSettings&, SqlData& source, void* target,
+                                                     IConversionListener& listener)
+{
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    bool outOfRange = false;
+    Integer result = 0;
+    if constexpr (std::is_same<Integer, int8_t>::value)
+    {
+        result = value.GetInt8(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, uint8_t>::value)
+    {
+        result = value.GetUInt8(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, int16_t>::value)
+    {
+        result = value.GetInt16(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, uint16_t>::value)
+    {
+        result = value.GetUInt16(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, int32_t>::value)
+    {
+        result = value.GetInt32(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, uint32_t>::value)
+    {
+        result = value.GetUInt32(&outOfRange);
+    }
+    else if constexpr (std::is_same<Integer, int64_t>::value)
+    {
+        result = value.GetInt64(&outOfRange);
+    }
+    else
+    {
+        result = value.GetUInt64(&outOfRange);
+    }
+    if (outOfRange)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(
+            value.IsNegative() ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
+        return sizeof(Integer);
+    }
+    if (nullptr != target)
+    {
+        std::memcpy(target, &result, sizeof(result));
+    }
+    ConversionUtilities::PostFractionIfAny(value, listener);
+    return sizeof(Integer);
+}
+
+template struct ExactNumericToCIntegerBody<int8_t>;
+template struct ExactNumericToCIntegerBody<uint8_t>;
+template struct ExactNumericToCIntegerBody<int16_t>;
+template struct ExactNumericToCIntegerBody<uint16_t>;
+template struct ExactNumericToCIntegerBody<int32_t>;
+template struct ExactNumericToCIntegerBody<uint32_t>;
+template struct ExactNumericToCIntegerBody<int64_t>;
+template struct ExactNumericToCIntegerBody<uint64_t>;
+
+template <typename Floating>
+int64_t ExactNumericToCFloatingBody<Floating>::Convert(const SqlToCConverterSettings&, SqlData& source, void* target,
+                                                       IConversionListener& listener)
+{
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    bool outOfRange = false;
+    Floating result = 0;
+    if constexpr (std::is_same<Floating, float>::value)
+    {
+        result = value.GetSingle(&outOfRange);
+    }
+    else
+    {
+        result = value.GetDouble(&outOfRange);
+    }
+    if (outOfRange || std::isinf(result))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(
+            value.IsNegative() ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
+    }
+    if (nullptr != target)
+    {
+        std::memcpy(target, &result, sizeof(result));
+    }
+    return sizeof(Floating);
+}
+
+template struct ExactNumericToCFloatingBody<float>;
+template struct ExactNumericToCFloatingBody<double>;
+
+template <ConversionUtilities::CIntervalKind KIND>
+int64_t ExactNumericToCIntervalBody<KIND>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
+                                                   void* target, IConversionListener& listener)
+{
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    int64_t length = 0;
+    if constexpr (ConversionUtilities::C_INTERVAL_KIND_SECOND == KIND)
+    {
+        ConversionUtilities::ExactNumericToCIntervalSecond(value, target, length, settings.FractionalPrecision,
+                                                           LeadingPrecisionOf(settings), listener);
+    }
+    else
+    {
+        ConversionUtilities::ExactNumericToCInterval(KIND, value, target, length, LeadingPrecisionOf(settings),
+                                                     listener);
+    }
+    return length;
+}
+
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_YEAR>;
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MONTH>;
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_DAY>;
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_HOUR>;
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MINUTE>;
+template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_SECOND>;
+
+int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
+                                                           SqlData& source, void* target,
+                                                           IConversionListener& listener)
+{
+    if (settings.BufferLength < EXACT_NUMERIC_RECORD_SIZE)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        // A negative length would read as an indicator value.
+        return std::max<int64_t>(settings.BufferLength, 0);
+    }
+    if (nullptr != target)
+    {
+        std::memcpy(target, source.GetBuffer(), EXACT_NUMERIC_RECORD_SIZE);
+    }
+    return EXACT_NUMERIC_RECORD_SIZE;
+}
+
+int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BIT>::Convert(const SqlToCConverterSettings&, SqlData& source,
+                                                        void* target, IConversionListener& listener)
+{
+    ConversionUtilities::ExactNumericToBit(ReadExactNumeric(source), static_cast<uint8_t*>(target), listener);
+    return 1;
+}
+
+int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,
+                                                         SqlData& source, void* target,
+                                                         IConversionListener& listener)
+{
+    int64_t length = settings.BufferLength;
+    ConversionUtilities::ExactNumericToChar(ReadExactNumeric(source), static_cast<char*>(target), length,
+                                            listener);
+    return length;
+}
+
+int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterSettings& settings,
+                                                          SqlData& source, void* target,
+                                                          IConversionListener& listener)
+{
+    int64_t length = settings.BufferLength;
+    ConversionUtilities::ExactNumericToWChar(ReadExactNumeric(source), target, length, settings.TargetEncoding,
+                                             listener);
+    return length;
+}
+
+int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_NUMERIC>::Convert(const SqlToCConverterSettings& settings,
+                                                            SqlData& source, void* target,
+                                                            IConversionListener& listener)
+{
+    const TDWExactNumericType value = ReadExactNumeric(source);
+    // The column's declared precision bounds its values' digits only when
+    // the data store honours it: the value's own count keeps the check sound.
+    const int32_t digitCount = std::max<int32_t>(settings.SourcePrecision, value.GetPrecision());
+    ConversionUtilities::ExactNumericToCNumeric(value, digitCount, static_cast<CNumericStruct*>(target),
+                                                settings.TargetPrecision, settings.TargetScale, listener);
+    return sizeof(CNumericStruct);
+}
+
+} // namespace Support
+} // namespace Orvel

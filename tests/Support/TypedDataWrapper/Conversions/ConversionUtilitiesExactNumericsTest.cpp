@@ -1,0 +1,615 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Support/AutoByteArray.h"
+#include "Support/EncodingType.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "tests/Support/TypedDataWrapper/Conversions/NumericsTestSupport.h"
+
+namespace Orvel {
+namespace Support {
+namespace {
+
+using namespace NumericsTest;
+using Kind = ConversionUtilities::CIntervalKind;
+
+class ExactNumericToTextTest : public TextSwitchesTest
+{
+};
+
+// Text forms, the two switches, and buffers that cut the fraction, drop the
+// point or cannot take the integer part.
+TEST_F(ExactNumericToTextTest, NarrowTextAndBuffers)
+{
+    const struct
+    {
+        const char* m_value;
+        bool m_leadingZero;
+        bool m_loneZero;
+        int64_t m_bufferLength;
+        const char* m_text; // nullptr: nothing written
+        int64_t m_length;
+        Expected m_result;
+    } cases[] = {
+        {"0.05", false, true, 10, ".05", 3, CLEAN},
+        {"0.05", true, true, 10, "0.05", 4, CLEAN},
+        {"-0.05", false, true, 10, "-.05", 4, CLEAN},
+        {"-0.05", true, true, 10, "-0.05", 5, CLEAN},
+        {"0.00", false, true, 10, "0", 1, CLEAN},
+        {"0.00", false, false, 10, ".00", 3, CLEAN},
+        {"0.00", true, false, 10, "0.00", 4, CLEAN},
+        {"0E2", false, false, 10, "0", 1, CLEAN},
+        {"0", false, true, 2, "0", 1, CLEAN},
+        {"0", false, true, 1, nullptr, 1, OUT_OF_RANGE_NO_SIDE},
+        {"1E2", false, true, 10, "100", 3, CLEAN},
+        {"1.50", false, true, 10, "1.50", 4, CLEAN},
+        {"12.34", false, true, 10, "12.34", 5, CLEAN},
+        {"-123.45", false, true, 8, "-123.45", 7, CLEAN},
+        {"-123.45", false, true, 7, "-123.4", 7, STRING_CUT},
+        {"-123.45", false, true, 6, "-123", 7, STRING_CUT},
+        {"-123.45", false, true, 5, nullptr, 7, OUT_OF_RANGE_NO_SIDE},
+        {"12.345", false, true, 7, "12.345", 6, CLEAN},
+        {"12.345", false, true, 5, "12.3", 6, STRING_CUT},
+        {"12.345", false, true, 4, "12", 6, STRING_CUT},
+        {"12.345", false, true, 3, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
+        {"0.25", true, true, 3, "0", 4, STRING_CUT},
+        {"123", false, true, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
+        {"12345678901234567890123456789012345678", false, true, 39, "12345678901234567890123456789012345678", 38,
+         CLEAN},
+        {"-0.0000000001", false, true, 20, "-.0000000001", 12, CLEAN},
+        // A negative length is no room at all.
+        {"1.5", false, true, -10, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
+        {"0", false, true, -10, nullptr, 1, OUT_OF_RANGE_NO_SIDE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " into " << c.m_bufferLength);
+        ConversionTextSettings::SetExactNumericLeadingZero(c.m_leadingZero);
+        ConversionTextSettings::SetExactNumericLoneZero(c.m_loneZero);
+        TargetBuffer buffer(c.m_bufferLength > 0 ? static_cast<size_t>(c.m_bufferLength) : 0);
+        RecordingListener listener;
+        int64_t length = c.m_bufferLength;
+        ConversionUtilities::ExactNumericToChar(Exact(c.m_value), reinterpret_cast<char*>(buffer.Bytes()), length,
+                                                listener);
+        EXPECT_EQ(c.m_length, length);
+        ExpectResult(listener.Last(), c.m_result);
+        EXPECT_LE(listener.Count(), 1u);
+        if (nullptr == c.m_text)
+        {
+            EXPECT_TRUE(buffer.IsUntouched());
+        }
+        else
+        {
+            EXPECT_STREQ(c.m_text, buffer.Text());
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+TEST_F(ExactNumericToTextTest, WithoutTargetOnlyTheLength)
+{
+    const struct
+    {
+        const char* m_value;
+        int64_t m_length;
+    } cases[] = {{"12.345", 6}, {"0", 1}, {"-0.5", 3}, {"1E3", 4}};
+    for (const auto& c : cases)
+    {
+        RecordingListener listener;
+        int64_t length = 2;
+        ConversionUtilities::ExactNumericToChar(Exact(c.m_value), nullptr, length, listener);
+        EXPECT_EQ(c.m_length, length) << c.m_value;
+        EXPECT_EQ(0u, listener.Count());
+    }
+}
+
+TEST_F(ExactNumericToTextTest, HugeExponentsLeaveTheStack)
+{
+    RecordingListener listener;
+    TargetBuffer buffer(400);
+    int64_t length = 400;
+    ConversionUtilities::ExactNumericToChar(Exact("1E300"), reinterpret_cast<char*>(buffer.Bytes()), length,
+                                            listener);
+    EXPECT_EQ(301, length);
+    EXPECT_EQ("1" + std::string(300, '0'), std::string(buffer.Text()));
+
+    TargetBuffer fraction(400);
+    length = 400;
+    ConversionUtilities::ExactNumericToChar(Exact("-3E-300"), reinterpret_cast<char*>(fraction.Bytes()), length,
+                                            listener);
+    EXPECT_EQ(302, length);
+    EXPECT_EQ("-." + std::string(299, '0') + "3", std::string(fraction.Text()));
+    EXPECT_EQ(0u, listener.Count());
+}
+
+// The same rules counted in code units of each encoding.
+TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
+{
+    const struct
+    {
+        const char* m_value;
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
+        const char* m_text; // nullptr: nothing written
+        int64_t m_length;
+        Expected m_result;
+    } cases[] = {
+        {"-1.5", ENC_UTF8, 5, "-1.5", 4, CLEAN},
+        {"-1.5", ENC_UTF16_LE, 10, "-1.5", 8, CLEAN},
+        {"-1.5", ENC_UTF16_BE, 10, "-1.5", 8, CLEAN},
+        {"-1.5", ENC_UTF32_LE, 20, "-1.5", 16, CLEAN},
+        {"-1.5", ENC_UTF32_BE, 20, "-1.5", 16, CLEAN},
+        {"12.345", ENC_UTF16_LE, 10, "12.3", 12, STRING_CUT},
+        {"12.345", ENC_UTF16_LE, 9, "12", 12, STRING_CUT},
+        {"12.345", ENC_UTF16_LE, 6, nullptr, 12, OUT_OF_RANGE_NO_SIDE},
+        {"12.345", ENC_UTF32_BE, 20, "12.3", 24, STRING_CUT},
+        {"0.000", ENC_UTF32_LE, 8, "0", 4, CLEAN},
+        {"0.000", ENC_UTF32_LE, 7, nullptr, 4, OUT_OF_RANGE_NO_SIDE},
+        {"7", ENC_UTF16_BE, 3, nullptr, 2, OUT_OF_RANGE_NO_SIDE},
+        {"7", ENC_UTF16_BE, -4, nullptr, 2, OUT_OF_RANGE_NO_SIDE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " encoding " << c.m_encoding << " into "
+                                          << c.m_bufferLength);
+        const size_t size = c.m_bufferLength > 0 ? static_cast<size_t>(c.m_bufferLength) : 0;
+        TargetBuffer buffer(size);
+        RecordingListener listener;
+        int64_t length = c.m_bufferLength;
+        ConversionUtilities::ExactNumericToWChar(Exact(c.m_value), buffer.Bytes(), length, c.m_encoding, listener);
+        EXPECT_EQ(c.m_length, length);
+        ExpectResult(listener.Last(), c.m_result);
+        ExpectWrittenText(buffer, c.m_text, c.m_encoding);
+    }
+
+    RecordingListener listener;
+    int64_t length = 0;
+    ConversionUtilities::ExactNumericToWChar(Exact("-1.25"), nullptr, length, ENC_UTF32_BE, listener);
+    EXPECT_EQ(20, length);
+    EXPECT_EQ(0u, listener.Count());
+}
+
+uint64_t LowValue(const CNumericStruct& numeric)
+{
+    uint64_t value = 0;
+    std::memcpy(&value, numeric.val, sizeof(value));
+    return value;
+}
+
+bool HighValueIsZero(const CNumericStruct& numeric)
+{
+    for (size_t i = 8; i < CNumericStruct::VALUE_BYTES; ++i)
+    {
+        if (0 != numeric.val[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(ExactNumericToCNumericTest, RescalingAndLimits)
+{
+    const struct
+    {
+        const char* m_value;
+        int32_t m_digitCount; // -1: the value's own
+        int16_t m_precision;
+        int16_t m_scale;
+        uint64_t m_low; // the magnitude's low 64 bits; the others 0
+        uint8_t m_sign;
+        Expected m_result;
+    } cases[] = {
+        {"123.456", 6, 5, 2, 12345, 1, FRACTION_POSITIVE},
+        {"-123.456", 6, 5, 2, 12345, 0, FRACTION_NEGATIVE},
+        {"123.456", 6, 7, 4, 1234560, 1, CLEAN},
+        {"123.456", 6, 6, 4, 0, 1, OUT_OF_RANGE_ABOVE},
+        {"-123.456", 6, 6, 4, 0, 0, OUT_OF_RANGE_BELOW},
+        {"-123.45", 5, 5, 1, 1234, 0, FRACTION_NEGATIVE},
+        {"12345", 5, 5, -2, 123, 1, FRACTION_POSITIVE},
+        {"12300", 5, 5, -2, 123, 1, CLEAN},
+        {"123.400", -1, 10, 1, 1234, 1, CLEAN},
+        {"0", -1, 1, 0, 0, 1, CLEAN},
+        {"0.000", -1, 38, 2, 0, 1, CLEAN},
+        {"18446744073709551615", -1, 20, 0, 18446744073709551615ull, 1, CLEAN},
+        // Digit count at or below the precision: no count is made.
+        {"99999", 3, 3, 0, 99999, 1, CLEAN},
+        {"1", -1, 38, 127, 0, 1, OUT_OF_RANGE_ABOVE},
+        {"-1", -1, 38, 127, 0, 0, OUT_OF_RANGE_BELOW},
+        {"0.0000001", -1, 38, 2, 0, 1, FRACTION_POSITIVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " (" << c.m_precision << "," << c.m_scale << ")");
+        const TDWExactNumericType value = Exact(c.m_value);
+        CNumericStruct numeric;
+        std::memset(&numeric, 0xA5, sizeof(numeric));
+        RecordingListener listener;
+        ConversionUtilities::ExactNumericToCNumeric(value, c.m_digitCount < 0 ? value.GetPrecision() : c.m_digitCount,
+                                                    &numeric, c.m_precision, c.m_scale, listener);
+        ExpectResult(listener.Last(), c.m_result);
+        EXPECT_EQ(static_cast<uint8_t>(c.m_precision), numeric.precision);
+        EXPECT_EQ(static_cast<int8_t>(c.m_scale), numeric.scale);
+        EXPECT_EQ(c.m_sign, numeric.sign);
+        EXPECT_EQ(c.m_low, LowValue(numeric));
+        EXPECT_TRUE(HighValueIsZero(numeric));
+
+        // No target: the same result from a private structure.
+        RecordingListener scratch;
+        ConversionUtilities::ExactNumericToCNumeric(value, c.m_digitCount < 0 ? value.GetPrecision() : c.m_digitCount,
+                                                    nullptr, c.m_precision, c.m_scale, scratch);
+        ExpectResult(scratch.Last(), c.m_result);
+    }
+}
+
+TEST(ExactNumericToCNumericTest, AllSixteenValueBytes)
+{
+    // 2^128 - 1 fills the magnitude; 2^128 does not fit.
+    const TDWExactNumericType largest = Exact("340282366920938463463374607431768211455");
+    CNumericStruct numeric;
+    RecordingListener listener;
+    ConversionUtilities::ExactNumericToCNumeric(largest, largest.GetPrecision(), &numeric, 39, 0, listener);
+    EXPECT_EQ(0u, listener.Count());
+    for (uint8_t byte : numeric.val)
+    {
+        EXPECT_EQ(0xFF, byte);
+    }
+
+    const TDWExactNumericType beyond = Exact("-340282366920938463463374607431768211456");
+    ConversionUtilities::ExactNumericToCNumeric(beyond, beyond.GetPrecision(), &numeric, 39, 0, listener);
+    ExpectResult(listener.Last(), OUT_OF_RANGE_BELOW);
+    EXPECT_EQ(0, numeric.sign);
+    EXPECT_EQ(0u, LowValue(numeric));
+}
+
+TEST(ExactNumericToCNumericTest, ScaleBeyondTheStructureIsRefused)
+{
+    CNumericStruct numeric;
+    std::memset(&numeric, 0xA5, sizeof(numeric));
+    RecordingListener listener;
+    ConversionUtilities::ExactNumericToCNumeric(Exact("1.5"), 2, &numeric, 38, 200, listener);
+    ExpectResult(listener.Last(), OUT_OF_RANGE_NO_SIDE);
+    EXPECT_EQ(0xA5, numeric.precision);
+}
+
+TEST(ExactNumericToBitTest, ComparesWithZeroOneAndTwo)
+{
+    const struct
+    {
+        const char* m_value;
+        int m_bit; // -1: nothing stored
+        Expected m_result;
+    } cases[] = {
+        {"0", 0, CLEAN},          {"0.000", 0, CLEAN},      {"1", 1, CLEAN},
+        {"1.00", 1, CLEAN},       {"0.4", 0, FRACTION_NEGATIVE}, {"0.7", 0, FRACTION_NEGATIVE},
+        {"1.2", 1, FRACTION_POSITIVE}, {"1.999", 1, FRACTION_POSITIVE}, {"2", -1, OUT_OF_RANGE_ABOVE},
+        {"2.000", -1, OUT_OF_RANGE_ABOVE}, {"1E5", -1, OUT_OF_RANGE_ABOVE}, {"-0.1", -1, OUT_OF_RANGE_BELOW},
+        {"-1", -1, OUT_OF_RANGE_BELOW},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_value);
+        uint8_t bit = UNTOUCHED;
+        RecordingListener listener;
+        ConversionUtilities::ExactNumericToBit(Exact(c.m_value), &bit, listener);
+        EXPECT_EQ(c.m_bit < 0 ? UNTOUCHED : c.m_bit, bit);
+        ExpectResult(listener.Last(), c.m_result);
+    }
+}
+
+TEST(ExactNumericToBitTest, FromAnApplicationsCNumeric)
+{
+    const struct
+    {
+        int8_t m_scale;
+        uint8_t m_sign;
+        uint16_t m_value;
+        int m_bit;
+        Expected m_result;
+    } cases[] = {
+        {1, 1, 5, 0, FRACTION_NEGATIVE},  {1, 0, 5, -1, OUT_OF_RANGE_BELOW}, {0, 1, 1, 1, CLEAN},
+        {0, 0, 0, 0, CLEAN},              {1, 1, 15, 1, FRACTION_POSITIVE}, {1, 1, 20, -1, OUT_OF_RANGE_ABOVE},
+        {-1, 1, 1, -1, OUT_OF_RANGE_ABOVE}, {3, 1, 1000, 1, CLEAN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " scale " << int(c.m_scale) << " sign " << int(c.m_sign));
+        CNumericStruct numeric = {};
+        numeric.precision = 10;
+        numeric.scale = c.m_scale;
+        numeric.sign = c.m_sign;
+        numeric.val[0] = static_cast<uint8_t>(c.m_value & 0xFF);
+        numeric.val[1] = static_cast<uint8_t>(c.m_value >> 8);
+        uint8_t bit = UNTOUCHED;
+        RecordingListener listener;
+        ConversionUtilities::CNumericToBit(numeric, &bit, listener);
+        EXPECT_EQ(c.m_bit < 0 ? UNTOUCHED : c.m_bit, bit);
+        ExpectResult(listener.Last(), c.m_result);
+    }
+}
+
+size_t FieldOffset(Kind kind)
+{
+    switch (kind)
+    {
+    case ConversionUtilities::C_INTERVAL_KIND_YEAR:
+    case ConversionUtilities::C_INTERVAL_KIND_DAY:
+        return 8;
+    case ConversionUtilities::C_INTERVAL_KIND_MONTH:
+    case ConversionUtilities::C_INTERVAL_KIND_HOUR:
+        return 12;
+    case ConversionUtilities::C_INTERVAL_KIND_MINUTE:
+        return 16;
+    default:
+        return 20;
+    }
+}
+
+TEST(ExactNumericToCIntervalTest, LeadingFieldOfEachKind)
+{
+    const struct
+    {
+        Kind m_kind;
+        const char* m_value;
+        uint64_t m_leadingPrecision;
+        int16_t m_sign;
+        int64_t m_field; // -1: not written
+        Expected m_result;
+    } cases[] = {
+        {ConversionUtilities::C_INTERVAL_KIND_DAY, "12.5", 2, 0, 12, FRACTION_POSITIVE},
+        {ConversionUtilities::C_INTERVAL_KIND_DAY, "123", 2, 0, -1, INTERVAL_ABOVE},
+        {ConversionUtilities::C_INTERVAL_KIND_DAY, "-1000000000", 10, 1, -1, INTERVAL_BELOW},
+        {ConversionUtilities::C_INTERVAL_KIND_DAY, "-99999999999", 12, 1, -1, INTERVAL_BELOW},
+        {ConversionUtilities::C_INTERVAL_KIND_DAY, "999999999", 9, 0, 999999999, CLEAN},
+        {ConversionUtilities::C_INTERVAL_KIND_YEAR, "-7", 2, 1, 7, CLEAN},
+        {ConversionUtilities::C_INTERVAL_KIND_MONTH, "3", 2, 0, 3, CLEAN},
+        {ConversionUtilities::C_INTERVAL_KIND_HOUR, "-4.25", 2, 1, 4, FRACTION_NEGATIVE},
+        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "25.75", 2, 0, 25, FRACTION_POSITIVE},
+        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "100", 2, 0, -1, INTERVAL_ABOVE},
+        // Zero counts as one digit.
+        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "0", 0, 0, -1, INTERVAL_ABOVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " kind " << c.m_kind);
+        TargetBuffer buffer(28);
+        RecordingListener listener;
+        int64_t length = 0;
+        ConversionUtilities::ExactNumericToCInterval(c.m_kind, Exact(c.m_value), buffer.Bytes(), length,
+                                                     c.m_leadingPrecision, listener);
+        EXPECT_EQ(28, length);
+        ExpectResult(listener.Last(), c.m_result);
+        EXPECT_EQ(static_cast<int32_t>(c.m_kind), ReadAt<int32_t>(buffer.Bytes(), 0));
+        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
+        const size_t offset = FieldOffset(c.m_kind);
+        if (c.m_field < 0)
+        {
+            EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), offset));
+        }
+        else
+        {
+            EXPECT_EQ(static_cast<uint32_t>(c.m_field), ReadAt<uint32_t>(buffer.Bytes(), offset));
+        }
+        // The other fields are not written.
+        for (size_t other : {8u, 12u, 16u, 20u, 24u})
+        {
+            if (other != offset)
+            {
+                EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), other)) << other;
+            }
+        }
+
+        RecordingListener noTarget;
+        ConversionUtilities::ExactNumericToCInterval(c.m_kind, Exact(c.m_value), nullptr, length,
+                                                     c.m_leadingPrecision, noTarget);
+        ExpectResult(noTarget.Last(), c.m_result);
+    }
+}
+
+TEST(ExactNumericToCIntervalTest, SecondsAndTheirFraction)
+{
+    const struct
+    {
+        const char* m_value;
+        int16_t m_fractionalPrecision;
+        int16_t m_sign;
+        uint32_t m_second;
+        uint32_t m_fraction;
+        Expected m_result;
+    } cases[] = {
+        {"12.50", 1, 0, 12, 5, FRACTION_POSITIVE},
+        {"12.5", 6, 0, 12, 500000, CLEAN},
+        {"1.1234567", 6, 0, 1, 123456, FRACTION_POSITIVE},
+        {"-3.25", 2, 1, 3, 25, CLEAN},
+        {"-3.256", 2, 1, 3, 25, FRACTION_NEGATIVE},
+        {"5", 3, 0, 5, 0, CLEAN},
+        {"5E1", 3, 0, 50, 0, CLEAN},
+        {"0.001", 2, 0, 0, 0, FRACTION_POSITIVE},
+        {"0.001", 3, 0, 0, 1, CLEAN},
+        {"7.5", 0, 0, 7, 0, FRACTION_POSITIVE},
+        // A precision beyond nine digits is taken as nine.
+        {"1.5", 12, 0, 1, 500000000, CLEAN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " precision " << c.m_fractionalPrecision);
+        TargetBuffer buffer(28);
+        RecordingListener listener;
+        int64_t length = 0;
+        ConversionUtilities::ExactNumericToCIntervalSecond(Exact(c.m_value), buffer.Bytes(), length,
+                                                           c.m_fractionalPrecision, 2, listener);
+        EXPECT_EQ(28, length);
+        ExpectResult(listener.Last(), c.m_result);
+        EXPECT_EQ(6, ReadAt<int32_t>(buffer.Bytes(), 0));
+        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
+        EXPECT_EQ(c.m_second, ReadAt<uint32_t>(buffer.Bytes(), 20));
+        EXPECT_EQ(c.m_fraction, ReadAt<uint32_t>(buffer.Bytes(), 24));
+    }
+
+    // Overflow ends the conversion before the fraction.
+    TargetBuffer buffer(28);
+    RecordingListener listener;
+    int64_t length = 0;
+    ConversionUtilities::ExactNumericToCIntervalSecond(Exact("100.5"), buffer.Bytes(), length, 6, 2, listener);
+    ExpectResult(listener.Last(), INTERVAL_ABOVE);
+    EXPECT_EQ(1u, listener.Count());
+    EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), 24));
+}
+
+TEST(TextWritersTest, WriteTextInEncoding)
+{
+    const struct
+    {
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
+        bool m_refused;
+        int64_t m_length;
+    } cases[] = {
+        {ENC_UTF8, 3, false, 2},      {ENC_UTF8, 2, true, 2},       {ENC_UTF16_LE, 6, false, 4},
+        {ENC_UTF16_BE, 6, false, 4},  {ENC_UTF16_BE, 5, true, 4},   {ENC_UTF32_LE, 12, false, 8},
+        {ENC_UTF32_BE, 11, true, 8},  {ENC_LATIN1, 3, false, 2},    {ENC_UTF16_LE, -6, true, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "encoding " << c.m_encoding << " into " << c.m_bufferLength);
+        TargetBuffer buffer(c.m_bufferLength > 0 ? static_cast<size_t>(c.m_bufferLength) : 0);
+        int64_t length = c.m_bufferLength;
+        EXPECT_EQ(c.m_refused, ConversionUtilities::WriteTextInEncoding("AB", 2, buffer.Bytes(), length, c.m_encoding));
+        EXPECT_EQ(c.m_length, length);
+        if (c.m_refused)
+        {
+            EXPECT_TRUE(buffer.IsUntouched());
+        }
+        else
+        {
+            const std::string expected = Widen("AB", c.m_encoding);
+            EXPECT_EQ(expected, std::string(buffer.Text(), expected.size()));
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+    int64_t length = 0;
+    EXPECT_FALSE(ConversionUtilities::WriteTextInEncoding("ABC", 3, nullptr, length, ENC_UTF32_LE));
+    EXPECT_EQ(12, length);
+}
+
+TEST(TextWritersTest, StdStringToChar)
+{
+    const struct
+    {
+        int64_t m_bufferLength;
+        bool m_written;
+    } cases[] = {{5, true}, {4, true}, {3, false}, {1, false}, {0, false}, {-8, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_bufferLength);
+        TargetBuffer buffer(c.m_bufferLength > 0 ? static_cast<size_t>(c.m_bufferLength) : 0);
+        RecordingListener listener;
+        int64_t length = c.m_bufferLength;
+        ConversionUtilities::StdStringToChar("abc", reinterpret_cast<char*>(buffer.Bytes()), length, listener);
+        EXPECT_EQ(3, length);
+        if (c.m_written)
+        {
+            EXPECT_STREQ("abc", buffer.Text());
+            EXPECT_EQ(0u, listener.Count());
+        }
+        else
+        {
+            EXPECT_TRUE(buffer.IsUntouched());
+            ExpectResult(listener.Last(), OUT_OF_RANGE_NO_SIDE);
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+    RecordingListener listener;
+    int64_t length = 0;
+    ConversionUtilities::StdStringToChar("abcdef", nullptr, length, listener);
+    EXPECT_EQ(6, length);
+    EXPECT_EQ(0u, listener.Count());
+}
+
+TEST(TextWritersTest, WStringToWChar)
+{
+    const struct
+    {
+        const char16_t* m_text;
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
+        std::string m_bytes; // with the terminator; empty: nothing written
+        int64_t m_length;
+    } cases[] = {
+        {u"NaN", ENC_UTF16_BE, 8, Widen("NaN", ENC_UTF16_BE), 6},
+        {u"NaN", ENC_UTF16_BE, 7, "", 6},
+        {u"INFINITY", ENC_UTF32_LE, 36, Widen("INFINITY", ENC_UTF32_LE), 32},
+        {u"-INFINITY", ENC_UTF8, 10, Widen("-INFINITY", ENC_UTF8), 9},
+        {u"", ENC_UTF16_LE, 2, std::string(2, '\0'), 0},
+        // Lengths count the encoded bytes, not UTF-16 units.
+        {u"\u00e9t\u00e9", ENC_UTF8, 6, std::string("\xc3\xa9t\xc3\xa9\0", 6), 5},
+        {u"\u00e9t\u00e9", ENC_UTF8, 5, "", 5},
+        {u"\U0001F600", ENC_UTF32_LE, 8, std::string("\x00\xf6\x01\x00\0\0\0\0", 8), 4},
+        {u"\u00e9", ENC_UTF16_LE, 4, std::string("\xe9\x00\x00\x00", 4), 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "encoding " << c.m_encoding << " into " << c.m_bufferLength);
+        TargetBuffer buffer(static_cast<size_t>(c.m_bufferLength));
+        RecordingListener listener;
+        int64_t length = c.m_bufferLength;
+        ConversionUtilities::WStringToWChar(orvel_wstring(c.m_text), buffer.Bytes(), length, c.m_encoding,
+                                            listener);
+        EXPECT_EQ(c.m_length, length);
+        if (c.m_bytes.empty())
+        {
+            EXPECT_TRUE(buffer.IsUntouched());
+            ExpectResult(listener.Last(), OUT_OF_RANGE_NO_SIDE);
+        }
+        else
+        {
+            EXPECT_EQ(c.m_bytes, std::string(buffer.Text(), c.m_bytes.size()));
+            EXPECT_EQ(0u, listener.Count());
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+TEST(TextWritersTest, TranscodeToNarrowText)
+{
+    const struct
+    {
+        std::string m_bytes;
+        EncodingType m_encoding;
+        std::string m_narrow; // with the terminator; empty: refused
+    } cases[] = {
+        {std::string("a\0b\0", 4), ENC_UTF16_LE, std::string("ab\0", 3)},
+        {std::string("\0a\0b", 4), ENC_UTF16_BE, std::string("ab\0", 3)},
+        {std::string("\x01\x01", 2), ENC_UTF16_LE, ""},
+        {std::string("\0\0\0\xe9", 4), ENC_UTF32_BE, std::string("\xe9\0", 2)},
+        {std::string("\xe9x", 2), ENC_LATIN1, std::string("\xe9x\0", 3)},
+        // A trailing part of a code unit is not read.
+        {std::string("a\0b", 3), ENC_UTF16_LE, std::string("a\0", 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "encoding " << c.m_encoding);
+        const AutoByteArray narrow = ConversionUtilities::TranscodeToNarrowText(
+            c.m_bytes.data(), static_cast<int64_t>(c.m_bytes.size()), c.m_encoding);
+        EXPECT_EQ(c.m_narrow.size(), narrow.GetLength());
+        if (c.m_narrow.empty())
+        {
+            EXPECT_EQ(nullptr, narrow.Get());
+        }
+        else
+        {
+            ASSERT_NE(nullptr, narrow.Get());
+            EXPECT_EQ(c.m_narrow, std::string(reinterpret_cast<const char*>(narrow.Get()), narrow.GetLength()));
+        }
+    }
+    const AutoByteArray empty = ConversionUtilities::TranscodeToNarrowText(nullptr, -5, ENC_UTF16_LE);
+    ASSERT_EQ(1u, empty.GetLength());
+    EXPECT_EQ(0, empty.Get()[0]);
+}
+
+} // namespace
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,317 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "Support/TypedDataWrapper/Conversions/SqlToCExactConverters.h"
+#include "tests/Support/TypedDataWrapper/Conversions/NumericsTestSupport.h"
+
+namespace Orvel {
+namespace Support {
+namespace {
+
+using namespace NumericsTest;
+
+template <TDWType TARGET> constexpr Creator NUMERIC_TO = &SqlToCConverter<TDW_SQL_NUMERIC, TARGET>::Create;
+
+// A NUMERIC or DECIMAL source holding the value of the text.
+class ExactSource : public SourceValue
+{
+public:
+    explicit ExactSource(const char* text, int16_t sqlType = SQL_NUMERIC) : SourceValue(sqlType)
+    {
+        Set(Exact(text));
+    }
+};
+
+class SqlToCExactConvertersTest : public TextSwitchesTest
+{
+};
+
+TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
+{
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        size_t m_width;
+        bool m_signed;
+        const char* m_value;
+        const char* m_stored; // nullptr: nothing stored
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_STINYINT>, SQL_C_STINYINT, 1, true, "-128", "-128", CLEAN},
+        {NUMERIC_TO<TDW_C_STINYINT>, SQL_C_TINYINT, 1, true, "127.9", "127", FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_STINYINT>, SQL_C_STINYINT, 1, true, "-129", nullptr, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, 1, false, "255", "255", CLEAN},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, 1, false, "256", nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_SSHORT>, SQL_C_SHORT, 2, true, "-32768.5", "-32768", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_USHORT>, SQL_C_USHORT, 2, false, "65536", nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2.5", "2", FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_SLONG>, SQL_C_LONG, 4, true, "-2.5", "-2", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2147483648", nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "-0.5", nullptr, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967295", "4294967295", CLEAN},
+        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967296", nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, 8, true, "-9223372036854775808", "-9223372036854775808", CLEAN},
+        {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, 8, true, "9223372036854775808", nullptr, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_UBIGINT>, SQL_C_UBIGINT, 8, false, "18446744073709551615", "18446744073709551615", CLEAN},
+        {NUMERIC_TO<TDW_C_UBIGINT>, SQL_C_UBIGINT, 8, false, "-0.5", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_UBIGINT>, SQL_C_UBIGINT, 8, false, "-1", nullptr, OUT_OF_RANGE_BELOW},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
+        ExactSource source(c.m_value, SQL_DECIMAL);
+        ExpectIntegerConversion(c.m_create, source, c.m_cType, c.m_width, c.m_signed, c.m_stored, c.m_result);
+    }
+}
+
+TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
+{
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        EncodingType m_encoding;
+        int64_t m_bufferLength;
+        const char* m_value;
+        bool m_leadingZero;
+        const char* m_text; // nullptr: nothing written
+        int64_t m_outputLength;
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 7, "12.345", false, "12.345", 6, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 5, "12.345", false, "12.3", 6, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 4, "12.345", false, "12", 6, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 3, "12.345", false, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", false, ".25", 3, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", true, "0.25", 4, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 2, "0.000", false, "0", 1, CLEAN},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 1, "0.000", false, nullptr, 1, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 16, "-12.345", false, "-12.345", 14, CLEAN},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_BE, 12, "-12.345", false, "-12.3", 14, STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_LE, 20, "-12.345", false, "-12", 28, STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 16, "-12.345", false, nullptr, 28, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF8, 8, "-12.345", false, "-12.345", 7, CLEAN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " encoding " << c.m_encoding << " into "
+                                          << c.m_bufferLength);
+        ConversionTextSettings::SetExactNumericLeadingZero(c.m_leadingZero);
+        ExactSource source(c.m_value);
+        ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength, c.m_text,
+                             c.m_outputLength, c.m_result);
+    }
+}
+
+TEST_F(SqlToCExactConvertersTest, CNumericPrecisionAndScale)
+{
+    const struct
+    {
+        const char* m_value;
+        int16_t m_sourcePrecision;
+        int16_t m_precision;
+        int16_t m_scale;
+        uint32_t m_magnitude;
+        uint8_t m_sign;
+        Expected m_result;
+    } cases[] = {
+        {"123.456", 6, 5, 2, 12345, 1, FRACTION_POSITIVE},
+        {"123.456", 6, 7, 4, 1234560, 1, CLEAN},
+        {"123.456", 6, 6, 4, 0, 1, OUT_OF_RANGE_ABOVE},
+        {"-123.45", 5, 5, 1, 1234, 0, FRACTION_NEGATIVE},
+        {"12345", 5, 5, -2, 123, 1, FRACTION_POSITIVE},
+        // A declared precision below the value's digits does not let the
+        // value past the target precision.
+        {"123456", 2, 4, 0, 0, 1, OUT_OF_RANGE_ABOVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " (" << c.m_precision << "," << c.m_scale << ")");
+        ExactSource source(c.m_value);
+        source.Metadata().m_precision = c.m_sourcePrecision;
+        CDataWrapper target(SQL_C_NUMERIC);
+        target.Metadata->m_precision = c.m_precision;
+        target.Metadata->m_scale = c.m_scale;
+        TargetBuffer buffer(19);
+        buffer.Bind(target);
+        AutoPtr<ConversionResult> result = ConvertWith(NUMERIC_TO<TDW_C_NUMERIC>, source, target);
+        ExpectResult(result.Get(), c.m_result);
+        EXPECT_EQ(19, target.OutputLength);
+        EXPECT_EQ(static_cast<uint8_t>(c.m_precision), buffer.Bytes()[0]);
+        EXPECT_EQ(static_cast<uint8_t>(c.m_scale), buffer.Bytes()[1]);
+        EXPECT_EQ(c.m_sign, buffer.Bytes()[2]);
+        EXPECT_EQ(c.m_magnitude, ReadAt<uint32_t>(buffer.Bytes(), 3));
+        for (size_t i = 7; i < 19; ++i)
+        {
+            EXPECT_EQ(0, buffer.Bytes()[i]) << i;
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+TEST_F(SqlToCExactConvertersTest, BinaryImageOfTheRecord)
+{
+    const TDWExactNumericType value = Exact("-987.654321");
+    for (int64_t bufferLength : {38, 40, 37, -1})
+    {
+        SCOPED_TRACE(bufferLength);
+        ExactSource source("-987.654321");
+        CDataWrapper target(SQL_C_BINARY);
+        target.Metadata->m_octetLength = bufferLength;
+        TargetBuffer buffer(40);
+        buffer.Bind(target);
+        AutoPtr<ConversionResult> result = ConvertWith(NUMERIC_TO<TDW_C_BINARY>, source, target);
+        if (bufferLength >= 38)
+        {
+            ExpectResult(result.Get(), CLEAN);
+            EXPECT_EQ(38, target.OutputLength);
+            EXPECT_EQ(0, std::memcmp(&value, buffer.Bytes(), 38));
+        }
+        else
+        {
+            ExpectResult(result.Get(), OUT_OF_RANGE_NO_SIDE);
+            EXPECT_EQ(std::max<int64_t>(bufferLength, 0), target.OutputLength);
+            EXPECT_TRUE(buffer.IsUntouched());
+        }
+    }
+}
+
+TEST_F(SqlToCExactConvertersTest, FloatDoubleAndBit)
+{
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        const char* m_value;
+        double m_stored; // NaN: nothing stored
+        int64_t m_outputLength;
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "1.5", 1.5, 4, CLEAN},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "1E39", HUGE_VAL, 4, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "-1E39", -HUGE_VAL, 4, OUT_OF_RANGE_BELOW},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "-0.125", -0.125, 8, CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "1E400", HUGE_VAL, 8, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "0.7", 0, 1, FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "1.2", 1, 1, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "1", 1, 1, CLEAN},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "2", NAN, 1, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "-0.001", NAN, 1, OUT_OF_RANGE_BELOW},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
+        ExactSource source(c.m_value);
+        CDataWrapper target(c.m_cType);
+        TargetBuffer buffer(8);
+        buffer.Bind(target);
+        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
+        ExpectResult(result.Get(), c.m_result);
+        EXPECT_EQ(c.m_outputLength, target.OutputLength);
+        if (std::isnan(c.m_stored))
+        {
+            EXPECT_TRUE(buffer.IsUntouched());
+        }
+        else if (SQL_C_FLOAT == c.m_cType)
+        {
+            EXPECT_EQ(static_cast<float>(c.m_stored), ReadAt<float>(buffer.Bytes()));
+        }
+        else if (SQL_C_DOUBLE == c.m_cType)
+        {
+            EXPECT_EQ(c.m_stored, ReadAt<double>(buffer.Bytes()));
+        }
+        else
+        {
+            EXPECT_EQ(c.m_stored, buffer.Bytes()[0]);
+        }
+    }
+}
+
+TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
+{
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        const char* m_value;
+        int64_t m_leadingPrecision;
+        int16_t m_fractionalPrecision;
+        int32_t m_type;
+        int16_t m_sign;
+        size_t m_offset;
+        int64_t m_field; // -1: not written
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_INTERVAL_YEAR>, SQL_C_INTERVAL_YEAR, "-7", 2, 6, 1, 1, 8, 7, CLEAN},
+        {NUMERIC_TO<TDW_C_INTERVAL_MONTH>, SQL_C_INTERVAL_MONTH, "11", 2, 6, 2, 0, 12, 11, CLEAN},
+        {NUMERIC_TO<TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, "-1000000000", 10, 6, 3, 1, 8, -1, INTERVAL_BELOW},
+        {NUMERIC_TO<TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, "100", 2, 6, 3, 0, 8, -1, INTERVAL_ABOVE},
+        {NUMERIC_TO<TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, "100", -1, 6, 3, 0, 8, -1, INTERVAL_ABOVE},
+        {NUMERIC_TO<TDW_C_INTERVAL_HOUR>, SQL_C_INTERVAL_HOUR, "23", 2, 6, 4, 0, 12, 23, CLEAN},
+        {NUMERIC_TO<TDW_C_INTERVAL_MINUTE>, SQL_C_INTERVAL_MINUTE, "25.75", 2, 6, 5, 0, 16, 25, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_INTERVAL_SECOND>, SQL_C_INTERVAL_SECOND, "12.50", 2, 1, 6, 0, 20, 12, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_INTERVAL_SECOND>, SQL_C_INTERVAL_SECOND, "-12.5", 2, 6, 6, 1, 20, 12, CLEAN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
+        ExactSource source(c.m_value);
+        CDataWrapper target(c.m_cType);
+        target.Metadata->m_length = c.m_leadingPrecision;
+        target.Metadata->m_precision = c.m_fractionalPrecision;
+        TargetBuffer buffer(28);
+        buffer.Bind(target);
+        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
+        ExpectResult(result.Get(), c.m_result);
+        EXPECT_EQ(28, target.OutputLength);
+        EXPECT_EQ(c.m_type, ReadAt<int32_t>(buffer.Bytes(), 0));
+        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
+        EXPECT_EQ(c.m_field < 0 ? 0xA5A5A5A5u : static_cast<uint32_t>(c.m_field),
+                  ReadAt<uint32_t>(buffer.Bytes(), c.m_offset));
+    }
+
+    // The fraction, in units of the target's seconds precision.
+    ExactSource source("-12.5");
+    CDataWrapper target(SQL_C_INTERVAL_SECOND);
+    TargetBuffer buffer(28);
+    buffer.Bind(target);
+    ConvertWith(NUMERIC_TO<TDW_C_INTERVAL_SECOND>, source, target);
+    EXPECT_EQ(500000u, ReadAt<uint32_t>(buffer.Bytes(), 24));
+}
+
+// A NULL value sets only the null flag; without a buffer every check runs
+// and only the length is given back.
+TEST_F(SqlToCExactConvertersTest, NullSourceAndNoBuffer)
+{
+    const struct
+    {
+        Creator m_create;
+        int16_t m_cType;
+        const char* m_value;
+        int64_t m_outputLength;
+        Expected m_result;
+    } cases[] = {
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, "-12.345", 7, CLEAN},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, "-12.345", 14, CLEAN},
+        {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, "1E10", 4, OUT_OF_RANGE_ABOVE},
+        {NUMERIC_TO<TDW_C_NUMERIC>, SQL_C_NUMERIC, "0.25", 19, FRACTION_POSITIVE},
+        {NUMERIC_TO<TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, "100", 28, INTERVAL_ABOVE},
+        {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "0.5", 1, FRACTION_NEGATIVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.m_value << " into C type " << c.m_cType);
+        ExactSource source(c.m_value);
+        ExpectNoBufferThenNull(c.m_create, source, c.m_cType, c.m_outputLength, c.m_result);
+    }
+}
+
+} // namespace
+} // namespace Support
+} // namespace Orvel
