@@ -43,8 +43,8 @@ private:
 // Runs routine(narrowText, length) on the wide text made narrow; false, after
 // posting "InvalidCharValForCast", when it holds a character above U+00FF.
 template <typename ROUTINE>
-bool RunOnNarrowText(const void* text, uint64_t byteLength, EncodingType encoding, IConversionListener& listener,
-                     ROUTINE routine)
+bool RunOnNarrowText(const void* text, uint64_t byteLength, EncodingType encoding,
+                     IConversionListener& listener, ROUTINE routine)
 {
     const NarrowCharacterText narrow(text, byteLength, encoding);
     if (!narrow.IsNarrow())

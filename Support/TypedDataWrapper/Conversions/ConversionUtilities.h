@@ -63,18 +63,19 @@ public:
     // the full converted length without terminator. The cached converter is
     // owned by the caller's holder: it is reused when it converts between the
     // two encodings, else deleted and replaced by a new one.
-    static void CopyCharData(const void* source, int64_t sourceLength, EncodingType sourceEncoding, void* target,
-                             int64_t targetLength, EncodingType targetEncoding, uint64_t* bytesWritten,
-                             uint64_t* totalLength, class EncodingConverter*& cachedConverter,
-                             IConversionListener& listener);
+    static void CopyCharData(const void* source, int64_t sourceLength, EncodingType sourceEncoding,
+                             void* target, int64_t targetLength, EncodingType targetEncoding,
+                             uint64_t* bytesWritten, uint64_t* totalLength,
+                             class EncodingConverter*& cachedConverter, IConversionListener& listener);
     // Hour, minute, second (two bytes each) and fraction (four) in 10 bytes.
-    static void TimeToCBinary(int64_t targetLength, const struct TDWTime& value, void* target, int64_t& lengthOut,
-                              IConversionListener& listener);
+    static void TimeToCBinary(int64_t targetLength, const struct TDWTime& value, void* target,
+                              int64_t& lengthOut, IConversionListener& listener);
     // Wide forms: the text in the encoding, made narrow first (a character
     // above U+00FF posts "InvalidCharValForCast" and leaves lengthOut as it
     // was); lenient mode.
     static void WCharToDate(const void* text, uint64_t byteLength, EncodingType encoding, int16_t* year,
-                            uint16_t* month, uint16_t* day, int64_t& lengthOut, IConversionListener& listener);
+                            uint16_t* month, uint16_t* day, int64_t& lengthOut,
+                            IConversionListener& listener);
     static void WCharToTime(const void* text, uint64_t byteLength, EncodingType encoding, uint16_t* hour,
                             uint16_t* minute, uint16_t* second, uint32_t* fraction, int64_t& lengthOut,
                             IConversionListener& listener);
@@ -85,9 +86,9 @@ public:
                             struct CGuidStruct* target, int64_t& lengthOut, IConversionListener& listener);
     static void WCharToBit(const void* text, uint64_t byteLength, EncodingType encoding, uint8_t* target,
                            IConversionListener& listener);
-    static void WCharToCNumeric(const void* text, uint64_t byteLength, EncodingType encoding, int16_t digitCount,
-                                struct CNumericStruct* target, int64_t& lengthOut, int16_t precision,
-                                int16_t scale, IConversionListener& listener);
+    static void WCharToCNumeric(const void* text, uint64_t byteLength, EncodingType encoding,
+                                int16_t digitCount, struct CNumericStruct* target, int64_t& lengthOut,
+                                int16_t precision, int16_t scale, IConversionListener& listener);
     static void WCharToDouble(const void* text, uint64_t byteLength, EncodingType encoding, void* target,
                               uint64_t targetLength, IConversionListener& listener, bool isDouble);
 
@@ -113,8 +114,8 @@ public:
         uint32_t Second;
         // Scaled up to the fractional precision when fewer digits were typed.
         uint32_t Fraction;
-        int32_t FieldCount;    // fields read, the fraction counting as one
-        int32_t FirstField;    // 0 day, 1 hour, 2 minute, 3 second
+        int32_t FieldCount;     // fields read, the fraction counting as one
+        int32_t FirstField;     // 0 day, 1 hour, 2 minute, 3 second
         int32_t FractionDigits; // digits typed after the "."
         bool IsNegative;
     };
@@ -144,7 +145,8 @@ public:
                                        uint32_t* out);
     static int32_t ParseDayTimeIntervalText(const char* text, uint64_t length, DayTimeIntervalText* fields,
                                             int16_t fractionalPrecision);
-    static int32_t ParseYearMonthIntervalText(const char* text, uint64_t length, YearMonthIntervalText* fields);
+    static int32_t ParseYearMonthIntervalText(const char* text, uint64_t length,
+                                              YearMonthIntervalText* fields);
     // Day-time text folded into days, hours, hours and minutes, or minutes,
     // seconds and fraction; 5 or 6 when non-zero lower parts were dropped.
     static int32_t IntervalTextToDays(const char* text, uint64_t length, FoldedIntervalText* out);
@@ -156,8 +158,9 @@ public:
     // when the text has a character above U+00FF.
     template <int32_t KIND>
     static void WCharToCInterval(const void* text, uint64_t byteLength, EncodingType encoding,
-                                 struct CIntervalStruct* target, int64_t& lengthOut, int16_t fractionalPrecision,
-                                 uint64_t leadingPrecision, IConversionListener& listener);
+                                 struct CIntervalStruct* target, int64_t& lengthOut,
+                                 int16_t fractionalPrecision, uint64_t leadingPrecision,
+                                 IConversionListener& listener);
 
     // ---- Text to integers and interval structures --------------------------
     // (region: text-to-integers-and-intervals)

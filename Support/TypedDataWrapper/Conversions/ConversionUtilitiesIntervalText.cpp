@@ -35,7 +35,8 @@ int32_t LeadingTooLong(bool negative) noexcept
 
 int32_t Dropped(bool negative) noexcept
 {
-    return negative ? ConversionUtilities::INTERVAL_TEXT_DROPPED_NEG : ConversionUtilities::INTERVAL_TEXT_DROPPED_POS;
+    return negative ? ConversionUtilities::INTERVAL_TEXT_DROPPED_NEG
+                    : ConversionUtilities::INTERVAL_TEXT_DROPPED_POS;
 }
 
 uint32_t PowerOfTen(int32_t exponent) noexcept
@@ -137,8 +138,8 @@ bool IsYearMonthKind(int32_t kind) noexcept
 
 bool HasSeconds(int32_t kind) noexcept
 {
-    return (CINTERVAL_SECOND == kind) || (CINTERVAL_DAY_TO_SECOND == kind) || (CINTERVAL_HOUR_TO_SECOND == kind) ||
-           (CINTERVAL_MINUTE_TO_SECOND == kind);
+    return (CINTERVAL_SECOND == kind) || (CINTERVAL_DAY_TO_SECOND == kind) ||
+           (CINTERVAL_HOUR_TO_SECOND == kind) || (CINTERVAL_MINUTE_TO_SECOND == kind);
 }
 
 FoldedFields FoldYearMonth(int32_t kind, const ConversionUtilities::YearMonthIntervalText& text)
@@ -267,7 +268,8 @@ int32_t FoldDayTimeText(int32_t kind, const char* text, uint64_t length, int16_t
                         ConversionUtilities::FoldedIntervalText* out)
 {
     ConversionUtilities::DayTimeIntervalText fields;
-    const int32_t status = ConversionUtilities::ParseDayTimeIntervalText(text, length, &fields, fractionalPrecision);
+    const int32_t status =
+        ConversionUtilities::ParseDayTimeIntervalText(text, length, &fields, fractionalPrecision);
     if (ConversionUtilities::INTERVAL_TEXT_OK != status)
     {
         return status;
@@ -353,7 +355,8 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
     else
     {
         ConversionUtilities::DayTimeIntervalText fields;
-        const int32_t status = ConversionUtilities::ParseDayTimeIntervalText(text, length, &fields, precision);
+        const int32_t status =
+            ConversionUtilities::ParseDayTimeIntervalText(text, length, &fields, precision);
         if (ConversionUtilities::INTERVAL_TEXT_OK != status)
         {
             ConversionUtilities::PostIntervalParseStatus(status, listener);
@@ -365,10 +368,11 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
     }
     const uint64_t leading = folded.Fields[0];
     // A dropped lower part skips the leading-precision test.
-    if (!folded.Dropped && (static_cast<uint64_t>(NumberConverter::GetUInt64DigitCount(leading)) > leadingPrecision))
+    if (!folded.Dropped &&
+        (static_cast<uint64_t>(NumberConverter::GetUInt64DigitCount(leading)) > leadingPrecision))
     {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(negative ? CONV_OVERFLOW_BELOW_MINIMUM
-                                                                                : CONV_OVERFLOW_ABOVE_MAXIMUM));
+        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(
+            negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
         return;
     }
     if (leading > MAX_LEADING_FIELD)
@@ -387,8 +391,8 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
     }
     if (folded.Dropped)
     {
-        listener.PostResult(
-            ConversionResult::GetFractionalTrunc(negative ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE));
+        listener.PostResult(ConversionResult::GetFractionalTrunc(negative ? CONV_FRACTION_NEGATIVE
+                                                                          : CONV_FRACTION_NON_NEGATIVE));
     }
     if (nullptr == target)
     {
@@ -449,8 +453,8 @@ int32_t ConversionUtilities::ParseUpToNineDigits(const char*& cursor, const char
     return INTERVAL_TEXT_OK;
 }
 
-int32_t ConversionUtilities::ParseIntervalNumber(const char*& cursor, const char* end, bool leading, bool negative,
-                                                 uint32_t* out)
+int32_t ConversionUtilities::ParseIntervalNumber(const char*& cursor, const char* end, bool leading,
+                                                 bool negative, uint32_t* out)
 {
     if (leading)
     {
@@ -480,7 +484,8 @@ int32_t ConversionUtilities::ParseIntervalNumber(const char*& cursor, const char
     return INTERVAL_TEXT_OK;
 }
 
-int32_t ConversionUtilities::ParseDayTimeIntervalText(const char* text, uint64_t length, DayTimeIntervalText* fields,
+int32_t ConversionUtilities::ParseDayTimeIntervalText(const char* text, uint64_t length,
+                                                      DayTimeIntervalText* fields,
                                                       int16_t fractionalPrecision)
 {
     std::memset(fields, 0, sizeof(*fields));
@@ -509,7 +514,8 @@ int32_t ConversionUtilities::ParseDayTimeIntervalText(const char* text, uint64_t
     uint32_t* slots[] = {&fields->Day, &fields->Hour, &fields->Minute, &fields->Second};
     for (int32_t field = first; field < FIELD_FRACTION; ++field)
     {
-        const int32_t status = ParseIntervalNumber(cursor, end, field == first, fields->IsNegative, slots[field]);
+        const int32_t status =
+            ParseIntervalNumber(cursor, end, field == first, fields->IsNegative, slots[field]);
         if (INTERVAL_TEXT_OK != status)
         {
             return status;
@@ -581,7 +587,8 @@ int32_t ConversionUtilities::IntervalTextToHours(const char* text, uint64_t leng
     return FoldDayTimeText(CINTERVAL_HOUR, text, length, 0, out);
 }
 
-int32_t ConversionUtilities::IntervalTextToHourMinute(const char* text, uint64_t length, FoldedIntervalText* out)
+int32_t ConversionUtilities::IntervalTextToHourMinute(const char* text, uint64_t length,
+                                                      FoldedIntervalText* out)
 {
     return FoldDayTimeText(CINTERVAL_HOUR_TO_MINUTE, text, length, 0, out);
 }
@@ -594,16 +601,18 @@ int32_t ConversionUtilities::IntervalTextToMinuteSecond(const char* text, uint64
 
 template <int32_t KIND>
 void ConversionUtilities::CharToCInterval(const char* text, uint64_t length, CIntervalStruct* target,
-                                          int64_t& lengthOut, int16_t fractionalPrecision, uint64_t leadingPrecision,
-                                          IConversionListener& listener)
+                                          int64_t& lengthOut, int16_t fractionalPrecision,
+                                          uint64_t leadingPrecision, IConversionListener& listener)
 {
-    CharToCIntervalOfKind(KIND, text, length, target, lengthOut, fractionalPrecision, leadingPrecision, listener);
+    CharToCIntervalOfKind(KIND, text, length, target, lengthOut, fractionalPrecision, leadingPrecision,
+                          listener);
 }
 
 template <int32_t KIND>
 void ConversionUtilities::WCharToCInterval(const void* text, uint64_t byteLength, EncodingType encoding,
-                                           CIntervalStruct* target, int64_t& lengthOut, int16_t fractionalPrecision,
-                                           uint64_t leadingPrecision, IConversionListener& listener)
+                                           CIntervalStruct* target, int64_t& lengthOut,
+                                           int16_t fractionalPrecision, uint64_t leadingPrecision,
+                                           IConversionListener& listener)
 {
     RunOnNarrowText(text, byteLength, encoding, listener, [&](const char* narrow, uint64_t length) {
         CharToCIntervalOfKind(KIND, narrow, length, target, lengthOut, fractionalPrecision, leadingPrecision,
@@ -612,82 +621,96 @@ void ConversionUtilities::WCharToCInterval(const void* text, uint64_t byteLength
 }
 
 // One member per interval kind.
-template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(const char*, uint64_t, CIntervalStruct*, int64_t&,
-                                                                   int16_t, uint64_t, IConversionListener&);
+template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(const char*, uint64_t, CIntervalStruct*,
+                                                                   int64_t&, int16_t, uint64_t,
+                                                                   IConversionListener&);
 template void ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>(const char*, uint64_t, CIntervalStruct*,
                                                                     int64_t&, int16_t, uint64_t,
                                                                     IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(const char*, uint64_t, CIntervalStruct*, int64_t&,
-                                                                  int16_t, uint64_t, IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(const char*, uint64_t, CIntervalStruct*, int64_t&,
-                                                                   int16_t, uint64_t, IConversionListener&);
+template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(const char*, uint64_t, CIntervalStruct*,
+                                                                  int64_t&, int16_t, uint64_t,
+                                                                  IConversionListener&);
+template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(const char*, uint64_t, CIntervalStruct*,
+                                                                   int64_t&, int16_t, uint64_t,
+                                                                   IConversionListener&);
 template void ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>(const char*, uint64_t, CIntervalStruct*,
                                                                      int64_t&, int16_t, uint64_t,
                                                                      IConversionListener&);
 template void ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>(const char*, uint64_t, CIntervalStruct*,
                                                                      int64_t&, int16_t, uint64_t,
                                                                      IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const char*, uint64_t, CIntervalStruct*,
-                                                                            int64_t&, int16_t, uint64_t,
+template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const char*, uint64_t,
+                                                                            CIntervalStruct*, int64_t&,
+                                                                            int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>(const char*, uint64_t, CIntervalStruct*,
-                                                                          int64_t&, int16_t, uint64_t,
-                                                                          IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const char*, uint64_t, CIntervalStruct*,
-                                                                            int64_t&, int16_t, uint64_t,
+template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>(const char*, uint64_t,
+                                                                          CIntervalStruct*, int64_t&, int16_t,
+                                                                          uint64_t, IConversionListener&);
+template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const char*, uint64_t,
+                                                                            CIntervalStruct*, int64_t&,
+                                                                            int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_SECOND>(const char*, uint64_t, CIntervalStruct*,
-                                                                            int64_t&, int16_t, uint64_t,
+template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_SECOND>(const char*, uint64_t,
+                                                                            CIntervalStruct*, int64_t&,
+                                                                            int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const char*, uint64_t, CIntervalStruct*,
-                                                                             int64_t&, int16_t, uint64_t,
+template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const char*, uint64_t,
+                                                                             CIntervalStruct*, int64_t&,
+                                                                             int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const char*, uint64_t, CIntervalStruct*,
-                                                                             int64_t&, int16_t, uint64_t,
+template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const char*, uint64_t,
+                                                                             CIntervalStruct*, int64_t&,
+                                                                             int16_t, uint64_t,
                                                                              IConversionListener&);
 template void ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(const char*, uint64_t,
-                                                                               CIntervalStruct*, int64_t&, int16_t,
-                                                                               uint64_t, IConversionListener&);
+                                                                               CIntervalStruct*, int64_t&,
+                                                                               int16_t, uint64_t,
+                                                                               IConversionListener&);
 
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_YEAR>(const void*, uint64_t, EncodingType,
-                                                                    CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                    IConversionListener&);
+                                                                    CIntervalStruct*, int64_t&, int16_t,
+                                                                    uint64_t, IConversionListener&);
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_MONTH>(const void*, uint64_t, EncodingType,
-                                                                     CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                     IConversionListener&);
+                                                                     CIntervalStruct*, int64_t&, int16_t,
+                                                                     uint64_t, IConversionListener&);
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY>(const void*, uint64_t, EncodingType,
-                                                                   CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                   IConversionListener&);
+                                                                   CIntervalStruct*, int64_t&, int16_t,
+                                                                   uint64_t, IConversionListener&);
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR>(const void*, uint64_t, EncodingType,
-                                                                    CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                    IConversionListener&);
+                                                                    CIntervalStruct*, int64_t&, int16_t,
+                                                                    uint64_t, IConversionListener&);
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_MINUTE>(const void*, uint64_t, EncodingType,
-                                                                      CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                      IConversionListener&);
+                                                                      CIntervalStruct*, int64_t&, int16_t,
+                                                                      uint64_t, IConversionListener&);
 template void ConversionUtilities::WCharToCInterval<CINTERVAL_SECOND>(const void*, uint64_t, EncodingType,
-                                                                      CIntervalStruct*, int64_t&, int16_t, uint64_t,
-                                                                      IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const void*, uint64_t, EncodingType,
-                                                                             CIntervalStruct*, int64_t&, int16_t,
-                                                                             uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_HOUR>(const void*, uint64_t, EncodingType,
-                                                                           CIntervalStruct*, int64_t&, int16_t,
-                                                                           uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const void*, uint64_t, EncodingType,
-                                                                             CIntervalStruct*, int64_t&, int16_t,
-                                                                             uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(const void*, uint64_t, EncodingType,
-                                                                             CIntervalStruct*, int64_t&, int16_t,
-                                                                             uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const void*, uint64_t, EncodingType,
-                                                                              CIntervalStruct*, int64_t&, int16_t,
-                                                                              uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const void*, uint64_t, EncodingType,
-                                                                              CIntervalStruct*, int64_t&, int16_t,
-                                                                              uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(const void*, uint64_t, EncodingType,
-                                                                                CIntervalStruct*, int64_t&, int16_t,
-                                                                                uint64_t, IConversionListener&);
+                                                                      CIntervalStruct*, int64_t&, int16_t,
+                                                                      uint64_t, IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const void*, uint64_t,
+                                                                             EncodingType, CIntervalStruct*,
+                                                                             int64_t&, int16_t, uint64_t,
+                                                                             IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_HOUR>(const void*, uint64_t,
+                                                                           EncodingType, CIntervalStruct*,
+                                                                           int64_t&, int16_t, uint64_t,
+                                                                           IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const void*, uint64_t,
+                                                                             EncodingType, CIntervalStruct*,
+                                                                             int64_t&, int16_t, uint64_t,
+                                                                             IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(const void*, uint64_t,
+                                                                             EncodingType, CIntervalStruct*,
+                                                                             int64_t&, int16_t, uint64_t,
+                                                                             IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const void*, uint64_t,
+                                                                              EncodingType, CIntervalStruct*,
+                                                                              int64_t&, int16_t, uint64_t,
+                                                                              IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const void*, uint64_t,
+                                                                              EncodingType, CIntervalStruct*,
+                                                                              int64_t&, int16_t, uint64_t,
+                                                                              IConversionListener&);
+template void ConversionUtilities::WCharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(
+    const void*, uint64_t, EncodingType, CIntervalStruct*, int64_t&, int16_t, uint64_t, IConversionListener&);
 
 } // namespace Support
 } // namespace Orvel

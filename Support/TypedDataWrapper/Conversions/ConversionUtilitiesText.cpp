@@ -1,3 +1,5 @@
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
-#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -181,7 +182,8 @@ void CutFraction(const TextView& text, bool strict, int16_t fractionalPrecision,
             break;
         }
     }
-    const int32_t precision = (fractionalPrecision < 0) ? 0 : ((fractionalPrecision > 9) ? 9 : fractionalPrecision);
+    const int32_t precision =
+        (fractionalPrecision < 0) ? 0 : ((fractionalPrecision > 9) ? 9 : fractionalPrecision);
     if (static_cast<uint64_t>(precision) >= typed)
     {
         return;
@@ -289,14 +291,38 @@ void WriteBit(const TDWExactNumericType& number, uint8_t* target, IConversionLis
 }
 
 template <typename T> T Narrow(const TDWExactNumericType& number, bool* outOfRange);
-template <> int8_t Narrow<int8_t>(const TDWExactNumericType& n, bool* o) { return n.GetInt8(o); }
-template <> uint8_t Narrow<uint8_t>(const TDWExactNumericType& n, bool* o) { return n.GetUInt8(o); }
-template <> int16_t Narrow<int16_t>(const TDWExactNumericType& n, bool* o) { return n.GetInt16(o); }
-template <> uint16_t Narrow<uint16_t>(const TDWExactNumericType& n, bool* o) { return n.GetUInt16(o); }
-template <> int32_t Narrow<int32_t>(const TDWExactNumericType& n, bool* o) { return n.GetInt32(o); }
-template <> uint32_t Narrow<uint32_t>(const TDWExactNumericType& n, bool* o) { return n.GetUInt32(o); }
-template <> int64_t Narrow<int64_t>(const TDWExactNumericType& n, bool* o) { return n.GetInt64(o); }
-template <> uint64_t Narrow<uint64_t>(const TDWExactNumericType& n, bool* o) { return n.GetUInt64(o); }
+template <> int8_t Narrow<int8_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetInt8(o);
+}
+template <> uint8_t Narrow<uint8_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetUInt8(o);
+}
+template <> int16_t Narrow<int16_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetInt16(o);
+}
+template <> uint16_t Narrow<uint16_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetUInt16(o);
+}
+template <> int32_t Narrow<int32_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetInt32(o);
+}
+template <> uint32_t Narrow<uint32_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetUInt32(o);
+}
+template <> int64_t Narrow<int64_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetInt64(o);
+}
+template <> uint64_t Narrow<uint64_t>(const TDWExactNumericType& n, bool* o)
+{
+    return n.GetUInt64(o);
+}
 
 // Parses trimmed integer text into an exact number; false after posting.
 bool ParseIntegerText(const char* text, uint64_t length, TDWExactNumericType& number,
@@ -360,8 +386,8 @@ void CharToInteger(const char* text, uint64_t length, bool fractionIsError, T* t
 }
 
 template <typename T>
-void WCharToInteger(const void* text, uint64_t byteLength, T* target, int64_t& lengthOut, EncodingType encoding,
-                    IConversionListener& listener)
+void WCharToInteger(const void* text, uint64_t byteLength, T* target, int64_t& lengthOut,
+                    EncodingType encoding, IConversionListener& listener)
 {
     RunOnNarrowText(text, byteLength, encoding, listener, [&](const char* narrow, uint64_t length) {
         lengthOut = sizeof(T);
@@ -458,9 +484,9 @@ void ConversionUtilities::CharToDate(const char* text, uint64_t length, bool str
     }
 }
 
-void ConversionUtilities::CharToTime(const char* text, uint64_t length, bool strict, int16_t fractionalPrecision,
-                                     uint16_t* hour, uint16_t* minute, uint16_t* second, uint32_t* fraction,
-                                     IConversionListener& listener)
+void ConversionUtilities::CharToTime(const char* text, uint64_t length, bool strict,
+                                     int16_t fractionalPrecision, uint16_t* hour, uint16_t* minute,
+                                     uint16_t* second, uint32_t* fraction, IConversionListener& listener)
 {
     TextView value = TextView{text, length}.Trimmed();
     if (value.IsEmpty())
@@ -479,7 +505,8 @@ void ConversionUtilities::CharToTime(const char* text, uint64_t length, bool str
     TDWTimestamp parsed = ParseDateTime(value);
     // A date alone parses as midnight; without a ":" it is not a time.
     const bool hasColon = nullptr != std::memchr(value.m_text, ':', static_cast<size_t>(value.m_length));
-    if (!parsed.IsValid() || (!hasColon && (0 == parsed.Hour) && (0 == parsed.Minute) && (0 == parsed.Second)))
+    if (!parsed.IsValid() ||
+        (!hasColon && (0 == parsed.Hour) && (0 == parsed.Minute) && (0 == parsed.Second)))
     {
         listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
@@ -529,8 +556,8 @@ void ConversionUtilities::CharToTimestamp(const char* text, uint64_t length, boo
     }
 }
 
-void ConversionUtilities::CharToGuid(const char* text, uint64_t length, CGuidStruct* target, int64_t& lengthOut,
-                                     IConversionListener& listener)
+void ConversionUtilities::CharToGuid(const char* text, uint64_t length, CGuidStruct* target,
+                                     int64_t& lengthOut, IConversionListener& listener)
 {
     TextView value = TextView{text, length}.Trimmed();
     if (value.IsEmpty() || (('{' == value.First()) && (value.m_length > 44) && !value.Unescape("{guid '", 0)))
@@ -801,8 +828,8 @@ void ConversionUtilities::WCharToTime(const void* text, uint64_t byteLength, Enc
 }
 
 void ConversionUtilities::WCharToTimestamp(const void* text, uint64_t byteLength, EncodingType encoding,
-                                           int16_t fractionalPrecision, TDWTimestamp* target, int64_t& lengthOut,
-                                           IConversionListener& listener)
+                                           int16_t fractionalPrecision, TDWTimestamp* target,
+                                           int64_t& lengthOut, IConversionListener& listener)
 {
     RunOnNarrowText(text, byteLength, encoding, listener, [&](const char* narrow, uint64_t length) {
         lengthOut = sizeof(TDWTimestamp);
@@ -821,8 +848,9 @@ void ConversionUtilities::WCharToGuid(const void* text, uint64_t byteLength, Enc
 void ConversionUtilities::WCharToBit(const void* text, uint64_t byteLength, EncodingType encoding,
                                      uint8_t* target, IConversionListener& listener)
 {
-    RunOnNarrowText(text, byteLength, encoding, listener,
-                   [&](const char* narrow, uint64_t length) { CharToBit(narrow, length, target, listener); });
+    RunOnNarrowText(text, byteLength, encoding, listener, [&](const char* narrow, uint64_t length) {
+        CharToBit(narrow, length, target, listener);
+    });
 }
 
 void ConversionUtilities::WCharToCNumeric(const void* text, uint64_t byteLength, EncodingType encoding,
@@ -835,8 +863,9 @@ void ConversionUtilities::WCharToCNumeric(const void* text, uint64_t byteLength,
     });
 }
 
-void ConversionUtilities::WCharToDouble(const void* text, uint64_t byteLength, EncodingType encoding, void* target,
-                                        uint64_t targetLength, IConversionListener& listener, bool isDouble)
+void ConversionUtilities::WCharToDouble(const void* text, uint64_t byteLength, EncodingType encoding,
+                                        void* target, uint64_t targetLength, IConversionListener& listener,
+                                        bool isDouble)
 {
     RunOnNarrowText(text, byteLength, encoding, listener, [&](const char* narrow, uint64_t length) {
         CharToDouble(narrow, length, target, targetLength, listener, isDouble);
@@ -851,14 +880,14 @@ void ConversionUtilities::CharToInt8(const char* text, uint64_t length, bool fra
     CharToInteger(text, length, fractionIsError, target, listener);
 }
 
-void ConversionUtilities::CharToUInt8(const char* text, uint64_t length, bool fractionIsError, uint8_t* target,
-                                      IConversionListener& listener)
+void ConversionUtilities::CharToUInt8(const char* text, uint64_t length, bool fractionIsError,
+                                      uint8_t* target, IConversionListener& listener)
 {
     CharToInteger(text, length, fractionIsError, target, listener);
 }
 
-void ConversionUtilities::CharToInt16(const char* text, uint64_t length, bool fractionIsError, int16_t* target,
-                                      IConversionListener& listener)
+void ConversionUtilities::CharToInt16(const char* text, uint64_t length, bool fractionIsError,
+                                      int16_t* target, IConversionListener& listener)
 {
     CharToInteger(text, length, fractionIsError, target, listener);
 }
@@ -869,8 +898,8 @@ void ConversionUtilities::CharToUInt16(const char* text, uint64_t length, bool f
     CharToInteger(text, length, fractionIsError, target, listener);
 }
 
-void ConversionUtilities::CharToInt32(const char* text, uint64_t length, bool fractionIsError, int32_t* target,
-                                      IConversionListener& listener)
+void ConversionUtilities::CharToInt32(const char* text, uint64_t length, bool fractionIsError,
+                                      int32_t* target, IConversionListener& listener)
 {
     CharToInteger(text, length, fractionIsError, target, listener);
 }
@@ -881,8 +910,8 @@ void ConversionUtilities::CharToUInt32(const char* text, uint64_t length, bool f
     CharToInteger(text, length, fractionIsError, target, listener);
 }
 
-void ConversionUtilities::CharToInt64(const char* text, uint64_t length, bool fractionIsError, int64_t* target,
-                                      IConversionListener& listener)
+void ConversionUtilities::CharToInt64(const char* text, uint64_t length, bool fractionIsError,
+                                      int64_t* target, IConversionListener& listener)
 {
     CharToInteger(text, length, fractionIsError, target, listener);
 }
@@ -893,50 +922,58 @@ void ConversionUtilities::CharToUInt64(const char* text, uint64_t length, bool f
     CharToInteger(text, length, fractionIsError, target, listener);
 }
 
-void ConversionUtilities::WCharToInt8(const void* text, uint64_t byteLength, int8_t* target, int64_t& lengthOut,
-                                      EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::WCharToInt8(const void* text, uint64_t byteLength, int8_t* target,
+                                      int64_t& lengthOut, EncodingType encoding,
+                                      IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
-void ConversionUtilities::WCharToUInt8(const void* text, uint64_t byteLength, uint8_t* target, int64_t& lengthOut,
-                                       EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::WCharToUInt8(const void* text, uint64_t byteLength, uint8_t* target,
+                                       int64_t& lengthOut, EncodingType encoding,
+                                       IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
-void ConversionUtilities::WCharToInt16(const void* text, uint64_t byteLength, int16_t* target, int64_t& lengthOut,
-                                       EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::WCharToInt16(const void* text, uint64_t byteLength, int16_t* target,
+                                       int64_t& lengthOut, EncodingType encoding,
+                                       IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
 void ConversionUtilities::WCharToUInt16(const void* text, uint64_t byteLength, uint16_t* target,
-                                        int64_t& lengthOut, EncodingType encoding, IConversionListener& listener)
+                                        int64_t& lengthOut, EncodingType encoding,
+                                        IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
-void ConversionUtilities::WCharToInt32(const void* text, uint64_t byteLength, int32_t* target, int64_t& lengthOut,
-                                       EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::WCharToInt32(const void* text, uint64_t byteLength, int32_t* target,
+                                       int64_t& lengthOut, EncodingType encoding,
+                                       IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
 void ConversionUtilities::WCharToUInt32(const void* text, uint64_t byteLength, uint32_t* target,
-                                        int64_t& lengthOut, EncodingType encoding, IConversionListener& listener)
+                                        int64_t& lengthOut, EncodingType encoding,
+                                        IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
-void ConversionUtilities::WCharToInt64(const void* text, uint64_t byteLength, int64_t* target, int64_t& lengthOut,
-                                       EncodingType encoding, IConversionListener& listener)
+void ConversionUtilities::WCharToInt64(const void* text, uint64_t byteLength, int64_t* target,
+                                       int64_t& lengthOut, EncodingType encoding,
+                                       IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }
 
 void ConversionUtilities::WCharToUInt64(const void* text, uint64_t byteLength, uint64_t* target,
-                                        int64_t& lengthOut, EncodingType encoding, IConversionListener& listener)
+                                        int64_t& lengthOut, EncodingType encoding,
+                                        IConversionListener& listener)
 {
     WCharToInteger(text, byteLength, target, lengthOut, encoding, listener);
 }

@@ -11,8 +11,8 @@ namespace Support {
 namespace {
 
 template <typename T>
-int64_t TextToInteger(void (*routine)(const char*, uint64_t, bool, T*, IConversionListener&), const char* text,
-                      uint64_t length, void* target, IConversionListener& listener)
+int64_t TextToInteger(void (*routine)(const char*, uint64_t, bool, T*, IConversionListener&),
+                      const char* text, uint64_t length, void* target, IConversionListener& listener)
 {
     ApplicationRecord<T> value(target);
     routine(text, length, false, value.Get(), listener);
@@ -52,8 +52,8 @@ int64_t OutputLengthOf(TDWType targetType, const SqlToCConverterSettings& settin
 }
 
 // Narrow text into the target type; returns the output length.
-int64_t TextToC(TDWType targetType, const char* text, uint64_t length, const SqlToCConverterSettings& settings,
-                void* target, IConversionListener& listener)
+int64_t TextToC(TDWType targetType, const char* text, uint64_t length,
+                const SqlToCConverterSettings& settings, void* target, IConversionListener& listener)
 {
     switch (targetType)
     {
@@ -78,9 +78,10 @@ int64_t TextToC(TDWType targetType, const char* text, uint64_t length, const Sql
         return TextToInteger(&ConversionUtilities::CharToUInt64, text, length, target, listener);
     case TDW_C_FLOAT:
     case TDW_C_DOUBLE:
-        ConversionUtilities::CharToDouble(text, length, target,
-                                          (settings.BufferLength < 0) ? 0 : static_cast<uint64_t>(settings.BufferLength),
-                                          listener, TDW_C_DOUBLE == targetType);
+        ConversionUtilities::CharToDouble(
+            text, length, target,
+            (settings.BufferLength < 0) ? 0 : static_cast<uint64_t>(settings.BufferLength), listener,
+            TDW_C_DOUBLE == targetType);
         return settings.BufferLength;
     case TDW_C_NUMERIC:
     {
@@ -94,8 +95,8 @@ int64_t TextToC(TDWType targetType, const char* text, uint64_t length, const Sql
     case TDW_C_TYPE_DATE:
     {
         ApplicationRecord<CDateStruct> date(target);
-        ConversionUtilities::CharToDate(text, length, false, &date.Get()->Year, &date.Get()->Month, &date.Get()->Day,
-                                        listener);
+        ConversionUtilities::CharToDate(text, length, false, &date.Get()->Year, &date.Get()->Month,
+                                        &date.Get()->Day, listener);
         date.Store();
         return sizeof(CDateStruct);
     }
@@ -136,9 +137,10 @@ int64_t CharacterToC(TDWType targetType, bool wide, const SqlToCConverterSetting
         return TextToC(targetType, static_cast<const char*>(bytes), length, settings, target, listener);
     }
     int64_t outputLength = OutputLengthOf(targetType, settings);
-    RunOnNarrowText(bytes, length, settings.SourceEncoding, listener, [&](const char* text, uint64_t narrowLength) {
-        outputLength = TextToC(targetType, text, narrowLength, settings, target, listener);
-    });
+    RunOnNarrowText(bytes, length, settings.SourceEncoding, listener,
+                    [&](const char* text, uint64_t narrowLength) {
+                        outputLength = TextToC(targetType, text, narrowLength, settings, target, listener);
+                    });
     return outputLength;
 }
 

@@ -71,8 +71,9 @@ int64_t CharacterToCInterval(TDWType targetType, bool wide, const SqlToCConverte
 } // namespace
 
 template <TDWType TARGET, bool WIDE>
-int64_t CharacterToCIntervalBody<TARGET, WIDE>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
-                                                        void* target, IConversionListener& listener)
+int64_t CharacterToCIntervalBody<TARGET, WIDE>::Convert(const SqlToCConverterSettings& settings,
+                                                        SqlData& source, void* target,
+                                                        IConversionListener& listener)
 {
     return CharacterToCInterval(TARGET, WIDE, settings, source, target, listener);
 }

@@ -34,9 +34,18 @@ constexpr Expected INVALID = {u"InvalidCharValForCast", 0};
 constexpr Expected DATETIME_OVERFLOW = {u"DatetimeFieldOverflow", 0};
 constexpr Expected STR_TRUNC = {u"StrRightTrunc", 0};
 constexpr Expected STR_TRUNC_ERR = {u"StrRightTruncErr", 0};
-constexpr Expected OutOfRange(int32_t info) { return {u"NumericValOutOfRange", info}; }
-constexpr Expected FractionalTrunc(int32_t info) { return {u"FractionalTrunc", info}; }
-constexpr Expected FieldOverflow(int32_t info) { return {u"IntervalFieldOverflow", info}; }
+constexpr Expected OutOfRange(int32_t info)
+{
+    return {u"NumericValOutOfRange", info};
+}
+constexpr Expected FractionalTrunc(int32_t info)
+{
+    return {u"FractionalTrunc", info};
+}
+constexpr Expected FieldOverflow(int32_t info)
+{
+    return {u"IntervalFieldOverflow", info};
+}
 
 // Checks and deletes a result handed over by a conversion.
 inline void ExpectResult(ConversionResult* owned, const Expected& expected, const std::string& context)
@@ -61,7 +70,8 @@ inline void ExpectResult(ConversionResult* owned, const Expected& expected, cons
     }
 }
 
-inline void ExpectPosted(ConversionResultCollector& collector, const Expected& expected, const std::string& context)
+inline void ExpectPosted(ConversionResultCollector& collector, const Expected& expected,
+                         const std::string& context)
 {
     ExpectResult(collector.TakeResult(), expected, context);
 }
@@ -125,7 +135,8 @@ private:
 template <TDWType SOURCE, TDWType TARGET>
 ConversionResult* RunConverter(CharacterSource& source, CDataWrapper& target)
 {
-    AutoPtr<ISqlToCConverter> converter = SqlToCConverter<SOURCE, TARGET>::Create(source.Metadata(), *target.Metadata);
+    AutoPtr<ISqlToCConverter> converter =
+        SqlToCConverter<SOURCE, TARGET>::Create(source.Metadata(), *target.Metadata);
     EXPECT_FALSE(converter.IsNull());
     if (converter.IsNull())
     {

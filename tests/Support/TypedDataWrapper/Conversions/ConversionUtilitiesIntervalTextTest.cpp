@@ -23,26 +23,26 @@ void RunCharToCInterval(int32_t kind, const std::string& text, CIntervalStruct* 
     switch (kind)
     {
     case CINTERVAL_YEAR:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(data, size, target, length, fractionalPrecision,
-                                                                    leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_MONTH:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>(data, size, target, length, fractionalPrecision,
-                                                                     leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_YEAR_TO_MONTH:
         return ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_DAY:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(data, size, target, length, fractionalPrecision,
-                                                                   leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_HOUR:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(data, size, target, length, fractionalPrecision,
-                                                                    leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_MINUTE:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>(data, size, target, length, fractionalPrecision,
-                                                                      leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_SECOND:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>(data, size, target, length, fractionalPrecision,
-                                                                      leadingPrecision, listener);
+        return ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>(
+            data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     case CINTERVAL_DAY_TO_HOUR:
         return ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
@@ -105,13 +105,14 @@ TEST(ConversionUtilitiesIntervalTextTest, ParseDayTimeIntervalText)
     for (const auto& c : cases)
     {
         ConversionUtilities::DayTimeIntervalText fields;
-        const int32_t status =
-            ConversionUtilities::ParseDayTimeIntervalText(c.m_text.data(), c.m_text.size(), &fields, c.m_precision);
+        const int32_t status = ConversionUtilities::ParseDayTimeIntervalText(c.m_text.data(), c.m_text.size(),
+                                                                             &fields, c.m_precision);
         EXPECT_EQ(c.m_status, status) << c.m_text;
         EXPECT_EQ(c.m_negative, fields.IsNegative) << c.m_text;
         if (0 == c.m_status)
         {
-            const uint32_t actual[5] = {fields.Day, fields.Hour, fields.Minute, fields.Second, fields.Fraction};
+            const uint32_t actual[5] = {fields.Day, fields.Hour, fields.Minute, fields.Second,
+                                        fields.Fraction};
             for (int i = 0; i < 5; ++i)
             {
                 EXPECT_EQ(c.m_fields[i], actual[i]) << c.m_text << " field " << i;
@@ -132,15 +133,23 @@ TEST(ConversionUtilitiesIntervalTextTest, ParseYearMonthIntervalText)
         bool m_single;
         bool m_negative;
     } cases[] = {
-        {"2-11", 0, 2, 11, false, false}, {"-3-6 ", 0, 3, 6, false, true},  {"7", 0, 7, 0, true, false},
-        {"2-12", 1, 0, 0, false, false},  {"2-", 1, 0, 0, false, false},    {"2-123", 1, 0, 0, false, false},
-        {" 2", 1, 0, 0, false, false},    {"2:3", 1, 0, 0, false, false},   {"", 1, 0, 0, false, false},
-        {"1234567890", 4, 0, 0, false, false}, {"-1234567890-1", 3, 0, 0, false, true},
+        {"2-11", 0, 2, 11, false, false},
+        {"-3-6 ", 0, 3, 6, false, true},
+        {"7", 0, 7, 0, true, false},
+        {"2-12", 1, 0, 0, false, false},
+        {"2-", 1, 0, 0, false, false},
+        {"2-123", 1, 0, 0, false, false},
+        {" 2", 1, 0, 0, false, false},
+        {"2:3", 1, 0, 0, false, false},
+        {"", 1, 0, 0, false, false},
+        {"1234567890", 4, 0, 0, false, false},
+        {"-1234567890-1", 3, 0, 0, false, true},
     };
     for (const auto& c : cases)
     {
         ConversionUtilities::YearMonthIntervalText fields;
-        EXPECT_EQ(c.m_status, ConversionUtilities::ParseYearMonthIntervalText(c.m_text.data(), c.m_text.size(), &fields))
+        EXPECT_EQ(c.m_status,
+                  ConversionUtilities::ParseYearMonthIntervalText(c.m_text.data(), c.m_text.size(), &fields))
             << c.m_text;
         EXPECT_EQ(c.m_negative, fields.IsNegative) << c.m_text;
         if (0 == c.m_status)
@@ -188,8 +197,14 @@ TEST(ConversionUtilitiesIntervalTextTest, PostIntervalParseStatus)
         int32_t m_status;
         Expected m_expected;
     } cases[] = {
-        {0, CLEAN},           {1, INVALID},         {2, FieldOverflow(2)},  {3, FieldOverflow(1)},
-        {4, FieldOverflow(0)}, {5, FractionalTrunc(0)}, {6, FractionalTrunc(1)}, {7, CLEAN},
+        {0, CLEAN},
+        {1, INVALID},
+        {2, FieldOverflow(2)},
+        {3, FieldOverflow(1)},
+        {4, FieldOverflow(0)},
+        {5, FractionalTrunc(0)},
+        {6, FractionalTrunc(1)},
+        {7, CLEAN},
     };
     for (const auto& c : cases)
     {
@@ -296,16 +311,16 @@ TEST(ConversionUtilitiesIntervalTextTest, WideAndTargetlessForms)
     CIntervalStruct target = {};
     int64_t length = 0;
     const std::string text = Utf16Le(u"1 02:03:04.5");
-    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(text.data(), text.size(), ENC_UTF16_LE, &target,
-                                                                    length, 3, 2, collector);
+    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(text.data(), text.size(), ENC_UTF16_LE,
+                                                                   &target, length, 3, 2, collector);
     ExpectPosted(collector, CLEAN, "wide");
     EXPECT_EQ(28, length);
     EXPECT_EQ(500u, target.Fields[4]);
 
     length = -1;
     const std::string refused = Utf16Le(u"1\u2003");
-    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY>(refused.data(), refused.size(), ENC_UTF16_LE, &target, length,
-                                                          0, 2, collector);
+    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY>(refused.data(), refused.size(), ENC_UTF16_LE,
+                                                         &target, length, 0, 2, collector);
     ExpectPosted(collector, INVALID, "U+2003");
     EXPECT_EQ(-1, length);
 

@@ -144,8 +144,8 @@ TEST(ConversionUtilitiesTextTest, CharToTimestamp)
         ConversionResultCollector collector;
         TDWTimestamp stored;
         stored.Year = 1;
-        ConversionUtilities::CharToTimestamp(c.m_text.data(), Length(c.m_text), c.m_strict, c.m_precision, &stored,
-                                             collector);
+        ConversionUtilities::CharToTimestamp(c.m_text.data(), Length(c.m_text), c.m_strict, c.m_precision,
+                                             &stored, collector);
         ExpectPosted(collector, c.m_expected, c.m_text);
         EXPECT_EQ(c.m_stored.empty() ? std::string("0001-01-01 00:00:00") : c.m_stored, stored.ToString(9))
             << c.m_text;
@@ -211,10 +211,20 @@ TEST(ConversionUtilitiesTextTest, CharToBit)
         Expected m_expected;
         uint8_t m_stored; // 7 when nothing is stored
     } cases[] = {
-        {"0", CLEAN, 0},       {"1", CLEAN, 1},        {"  0  ", CLEAN, 0},       {"1.0", CLEAN, 1},
-        {"1e0", CLEAN, 1},     {"0.5", FractionalTrunc(0), 0}, {"1.5", FractionalTrunc(1), 1},
-        {"2", OutOfRange(0), 7}, {"-1", OutOfRange(1), 7}, {"-0.5", OutOfRange(1), 7},
-        {"inf", OutOfRange(2), 7}, {"NaN", OutOfRange(2), 7}, {"", OutOfRange(2), 7}, {"yes", INVALID, 7},
+        {"0", CLEAN, 0},
+        {"1", CLEAN, 1},
+        {"  0  ", CLEAN, 0},
+        {"1.0", CLEAN, 1},
+        {"1e0", CLEAN, 1},
+        {"0.5", FractionalTrunc(0), 0},
+        {"1.5", FractionalTrunc(1), 1},
+        {"2", OutOfRange(0), 7},
+        {"-1", OutOfRange(1), 7},
+        {"-0.5", OutOfRange(1), 7},
+        {"inf", OutOfRange(2), 7},
+        {"NaN", OutOfRange(2), 7},
+        {"", OutOfRange(2), 7},
+        {"yes", INVALID, 7},
     };
     for (const auto& c : cases)
     {
@@ -346,7 +356,8 @@ TEST(ConversionUtilitiesTextTest, CharToIntegers)
     for (const auto& c : cases)
     {
         ConversionResultCollector collector;
-        EXPECT_EQ(c.m_stored, RunCharToInteger(c.m_width, c.m_text, c.m_fractionIsError, collector)) << c.m_text;
+        EXPECT_EQ(c.m_stored, RunCharToInteger(c.m_width, c.m_text, c.m_fractionIsError, collector))
+            << c.m_text;
         ExpectPosted(collector, c.m_expected, c.m_text);
     }
 }
@@ -409,7 +420,8 @@ TEST(ConversionUtilitiesTextTest, CharToDoubleReadsOnlyTheGivenLength)
     EXPECT_EQ(12.0, stored);
 
     const std::string longText = std::string(300, ' ') + "1" + std::string(200, '0') + "e-200";
-    ConversionUtilities::CharToDouble(longText.data(), Length(longText), &stored, sizeof(stored), collector, true);
+    ConversionUtilities::CharToDouble(longText.data(), Length(longText), &stored, sizeof(stored), collector,
+                                      true);
     ExpectPosted(collector, CLEAN, "long text");
     EXPECT_EQ(1.0, stored);
 }
@@ -448,8 +460,8 @@ TEST(ConversionUtilitiesTextTest, CharToCNumeric)
         CNumericStruct stored;
         std::memset(&stored, 0xAB, sizeof(stored));
         int64_t length = 0;
-        ConversionUtilities::CharToCNumeric(c.m_text.data(), Length(c.m_text), c.m_sourcePrecision, &stored, length,
-                                            c.m_precision, c.m_scale, collector);
+        ConversionUtilities::CharToCNumeric(c.m_text.data(), Length(c.m_text), c.m_sourcePrecision, &stored,
+                                            length, c.m_precision, c.m_scale, collector);
         ExpectPosted(collector, c.m_expected, c.m_text);
         EXPECT_EQ(19, length) << c.m_text;
         EXPECT_EQ(c.m_sign, stored.Sign) << c.m_text;
@@ -470,7 +482,8 @@ TEST(ConversionUtilitiesTextTest, CharToExactNumericCountsLeadingDigits)
     TDWExactNumericType number;
     int16_t digits = 0;
     const std::string text = " -12.34e5 ";
-    EXPECT_TRUE(ConversionUtilities::CharToExactNumeric(text.data(), Length(text), &number, &digits, collector));
+    EXPECT_TRUE(
+        ConversionUtilities::CharToExactNumeric(text.data(), Length(text), &number, &digits, collector));
     ExpectPosted(collector, CLEAN, text);
     EXPECT_EQ(4, digits);
     EXPECT_TRUE(number == TDWExactNumericType(static_cast<int32_t>(-1234000)));
@@ -486,7 +499,8 @@ TEST(ConversionUtilitiesTextTest, WideFormsNarrowTheTextFirst)
     uint16_t day = 0;
     int64_t length = -1;
     const std::string date = Utf16Le(u"2020-02-29");
-    ConversionUtilities::WCharToDate(date.data(), Length(date), ENC_UTF16_LE, &year, &month, &day, length, collector);
+    ConversionUtilities::WCharToDate(date.data(), Length(date), ENC_UTF16_LE, &year, &month, &day, length,
+                                     collector);
     ExpectPosted(collector, CLEAN, "UTF-16LE date");
     EXPECT_EQ(6, length);
     EXPECT_EQ(2020, year);
@@ -494,20 +508,28 @@ TEST(ConversionUtilitiesTextTest, WideFormsNarrowTheTextFirst)
     // A character above U+00FF: refused, the length left as it was.
     const std::string wide = Utf16Le(u"2020-02-29\u0100");
     length = -1;
-    ConversionUtilities::WCharToDate(wide.data(), Length(wide), ENC_UTF16_LE, &year, &month, &day, length, collector);
+    ConversionUtilities::WCharToDate(wide.data(), Length(wide), ENC_UTF16_LE, &year, &month, &day, length,
+                                     collector);
     ExpectPosted(collector, INVALID, "U+0100");
     EXPECT_EQ(-1, length);
 
     // Big-endian units keep their character in the last byte.
-    const std::string bigEndian("\0" "4\0" "2", 4);
+    const std::string bigEndian("\0"
+                                "4\0"
+                                "2",
+                                4);
     int32_t value = 0;
-    ConversionUtilities::WCharToInt32(bigEndian.data(), Length(bigEndian), &value, length, ENC_UTF16_BE, collector);
+    ConversionUtilities::WCharToInt32(bigEndian.data(), Length(bigEndian), &value, length, ENC_UTF16_BE,
+                                      collector);
     ExpectPosted(collector, CLEAN, "UTF-16BE 42");
     EXPECT_EQ(42, value);
     EXPECT_EQ(4, length);
 
     // UTF-32 with a trailing partial unit, which is ignored.
-    const std::string utf32("7\0\0\0" "5\0\0\0" "\0", 9);
+    const std::string utf32("7\0\0\0"
+                            "5\0\0\0"
+                            "\0",
+                            9);
     uint8_t small = 0;
     ConversionUtilities::WCharToUInt8(utf32.data(), Length(utf32), &small, length, ENC_UTF32_LE, collector);
     ExpectPosted(collector, CLEAN, "UTF-32LE 75");
@@ -522,7 +544,8 @@ TEST(ConversionUtilitiesTextTest, WideFormsNarrowTheTextFirst)
 
     double number = 0;
     const std::string latin1 = Utf16Le(u"1.5\u00e9");
-    ConversionUtilities::WCharToDouble(latin1.data(), Length(latin1), ENC_UTF16_LE, &number, 8, collector, true);
+    ConversionUtilities::WCharToDouble(latin1.data(), Length(latin1), ENC_UTF16_LE, &number, 8, collector,
+                                       true);
     ExpectPosted(collector, INVALID, "1.5 and a Latin-1 letter");
 }
 
@@ -554,22 +577,22 @@ TEST(ConversionUtilitiesTextTest, CopyCharDataTranscodesAndTotals)
     EXPECT_EQ(first, cache);
 
     // No target: nothing written, the total measured.
-    ConversionUtilities::CopyCharData(source.data(), static_cast<int64_t>(source.size()), ENC_UTF8, nullptr, 0,
-                                      ENC_UTF16_LE, &written, &total, cache, collector);
+    ConversionUtilities::CopyCharData(source.data(), static_cast<int64_t>(source.size()), ENC_UTF8, nullptr,
+                                      0, ENC_UTF16_LE, &written, &total, cache, collector);
     ExpectPosted(collector, CLEAN, "no target");
     EXPECT_EQ(0u, written);
     EXPECT_EQ(10u, total);
 
     // A negative length is no room at all.
-    ConversionUtilities::CopyCharData(source.data(), static_cast<int64_t>(source.size()), ENC_UTF8, target, -5,
-                                      ENC_UTF16_LE, &written, nullptr, cache, collector);
+    ConversionUtilities::CopyCharData(source.data(), static_cast<int64_t>(source.size()), ENC_UTF8, target,
+                                      -5, ENC_UTF16_LE, &written, nullptr, cache, collector);
     ExpectPosted(collector, STR_TRUNC, "negative length");
     EXPECT_EQ(0u, written);
 
     // Several scratch rounds; another pair of encodings replaces the converter.
     const std::string longText(3000, 'a');
-    ConversionUtilities::CopyCharData(longText.data(), static_cast<int64_t>(longText.size()), ENC_US_ASCII, target,
-                                      10, ENC_UTF32_LE, &written, &total, cache, collector);
+    ConversionUtilities::CopyCharData(longText.data(), static_cast<int64_t>(longText.size()), ENC_US_ASCII,
+                                      target, 10, ENC_UTF32_LE, &written, &total, cache, collector);
     ExpectPosted(collector, STR_TRUNC, "long");
     EXPECT_EQ(4u, written);
     EXPECT_EQ(12000u, total);

@@ -130,8 +130,8 @@ struct Case
 void RunCase(const Case& c, bool wide)
 {
     const TargetClasses& classes = ClassesOf(c.m_target);
-    const std::string context = std::string(wide ? "wide" : "narrow") + " to " + std::to_string(c.m_target) + " '" +
-                                c.m_text + "'";
+    const std::string context =
+        std::string(wide ? "wide" : "narrow") + " to " + std::to_string(c.m_target) + " '" + c.m_text + "'";
     CharacterSource source(wide);
     std::u16string text16(c.m_text.begin(), c.m_text.end());
     source.SetBytes(wide ? Utf16Le(text16) : c.m_text);
@@ -153,7 +153,8 @@ void RunCase(const Case& c, bool wide)
     const std::string untouched(BUFFER_SIZE, '\xAB');
     const std::string& expected = c.m_bytes.empty() ? untouched : c.m_bytes;
     EXPECT_EQ(expected, std::string(buffer, expected.size())) << context;
-    EXPECT_EQ(untouched.substr(expected.size()), std::string(buffer + expected.size(), BUFFER_SIZE - expected.size()))
+    EXPECT_EQ(untouched.substr(expected.size()),
+              std::string(buffer + expected.size(), BUFFER_SIZE - expected.size()))
         << context << ": bytes past the value";
 }
 
@@ -264,10 +265,28 @@ TEST(SqlToCCharacterConvertersTest, WideSourcesInOtherEncodings)
     } cases[] = {
         {ENC_UTF8, "42", CLEAN},
         {ENC_UTF8, "4\xc3\xa9", INVALID},
-        {ENC_UTF16_BE, std::string("\0" "4\0" "2", 4), CLEAN},
-        {ENC_UTF32_LE, std::string("4\0\0\0" "2\0\0\0", 8), CLEAN},
-        {ENC_UTF32_BE, std::string("\0\0\0" "4\0\0\0" "2", 8), CLEAN},
-        {ENC_UTF32_LE, std::string("4\0\0\0" "2\0\1\0", 8), INVALID},
+        {ENC_UTF16_BE,
+         std::string("\0"
+                     "4\0"
+                     "2",
+                     4),
+         CLEAN},
+        {ENC_UTF32_LE,
+         std::string("4\0\0\0"
+                     "2\0\0\0",
+                     8),
+         CLEAN},
+        {ENC_UTF32_BE,
+         std::string("\0\0\0"
+                     "4\0\0\0"
+                     "2",
+                     8),
+         CLEAN},
+        {ENC_UTF32_LE,
+         std::string("4\0\0\0"
+                     "2\0\1\0",
+                     8),
+         INVALID},
     };
     for (const auto& c : cases)
     {

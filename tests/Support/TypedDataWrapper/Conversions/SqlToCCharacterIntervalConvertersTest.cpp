@@ -106,7 +106,13 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
         {TDW_C_INTERVAL_MINUTE_TO_SECOND, "1:30", 2, 6, CLEAN, 0, {U, U, 1, 30, 0}},
         {TDW_C_INTERVAL_HOUR_TO_SECOND, "-2", 2, 6, CLEAN, 1, {U, 2, 0, 0, 0}},
         {TDW_C_INTERVAL_DAY_TO_SECOND, "1 25:61:61", 2, 6, CLEAN, 0, {2, 2, 2, 1, 0}},
-        {TDW_C_INTERVAL_DAY_TO_SECOND, "1 02:03:04.1234567", 2, 6, FractionalTrunc(1), 0, {1, 2, 3, 4, 123456}},
+        {TDW_C_INTERVAL_DAY_TO_SECOND,
+         "1 02:03:04.1234567",
+         2,
+         6,
+         FractionalTrunc(1),
+         0,
+         {1, 2, 3, 4, 123456}},
         {TDW_C_INTERVAL_DAY_TO_SECOND, "1 123:00:00", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY_TO_HOUR, "1 23", 2, 6, CLEAN, 0, {1, 23, U, U, U}},
         {TDW_C_INTERVAL_DAY_TO_MINUTE, "1 23:59", 2, 6, CLEAN, 0, {1, 23, 59, U, U}},
@@ -122,8 +128,8 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
         for (bool wide : {false, true})
         {
             const IntervalClasses& classes = ClassesOf(c.m_target);
-            const std::string context =
-                std::string(wide ? "wide" : "narrow") + " kind " + std::to_string(classes.m_kind) + " '" + c.m_text + "'";
+            const std::string context = std::string(wide ? "wide" : "narrow") + " kind " +
+                                        std::to_string(classes.m_kind) + " '" + c.m_text + "'";
             CharacterSource source(wide);
             source.SetBytes(wide ? Utf16Le(std::u16string(c.m_text.begin(), c.m_text.end())) : c.m_text);
             CDataWrapper target(classes.m_cType);
@@ -137,7 +143,8 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
             const CIntervalStruct written = ReadInterval(buffer);
             if (c.m_sign < 0)
             {
-                EXPECT_EQ(std::string(sizeof(buffer), '\xAB'), std::string(buffer, sizeof(buffer))) << context;
+                EXPECT_EQ(std::string(sizeof(buffer), '\xAB'), std::string(buffer, sizeof(buffer)))
+                    << context;
                 continue;
             }
             EXPECT_EQ(classes.m_kind, written.IntervalType) << context;
@@ -147,7 +154,8 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
             {
                 EXPECT_EQ(c.m_fields[i], written.Fields[i]) << context << " slot " << i;
             }
-            EXPECT_EQ(std::string(4, '\xAB'), std::string(buffer + 28, 4)) << context << ": past the structure";
+            EXPECT_EQ(std::string(4, '\xAB'), std::string(buffer + 28, 4))
+                << context << ": past the structure";
         }
     }
 }
