@@ -170,7 +170,7 @@ bool HasTimeOfDay(const TDWTimestamp& value) noexcept
 
 // Drops the fraction digits that the precision cannot hold: f digits were
 // typed after the last "."; the part below 10^(9 - p) nanoseconds goes.
-void CutFraction(const TextView& text, bool strict, int16_t fractionalPrecision, uint32_t& fraction,
+void CutTypedFraction(const TextView& text, bool strict, int16_t fractionalPrecision, uint32_t& fraction,
                  IConversionListener& listener)
 {
     uint64_t typed = 0;
@@ -511,7 +511,7 @@ void ConversionUtilities::CharToTime(const char* text, uint64_t length, bool str
         listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
-    CutFraction(value, strict, fractionalPrecision, parsed.Fraction, listener);
+    CutTypedFraction(value, strict, fractionalPrecision, parsed.Fraction, listener);
     if (nullptr != hour)
     {
         *hour = parsed.Hour;
@@ -548,7 +548,7 @@ void ConversionUtilities::CharToTimestamp(const char* text, uint64_t length, boo
     }
     if (0 != parsed.Fraction)
     {
-        CutFraction(value, strict, fractionalPrecision, parsed.Fraction, listener);
+        CutTypedFraction(value, strict, fractionalPrecision, parsed.Fraction, listener);
     }
     if (nullptr != target)
     {
