@@ -53,6 +53,9 @@ struct CIntervalStruct
     {
         CYearMonthFields YearMonth;
         CDaySecondFields DaySecond;
+        // The five slots in order: year or day, month or hour, minute,
+        // second, fraction.
+        uint32_t Fields[5];
     } Value;
 };
 

@@ -14,16 +14,16 @@ struct CNumericStruct
 {
     static constexpr size_t VALUE_BYTES = 16;
 
-    uint8_t precision;
-    int8_t scale;
+    uint8_t Precision;
+    int8_t Scale;
     // 1 for zero and positive values, 0 for negative ones.
-    uint8_t sign;
+    uint8_t Sign;
     // The magnitude, an unsigned little-endian integer scaled by 10^scale.
-    uint8_t val[VALUE_BYTES];
+    uint8_t Value[VALUE_BYTES];
 };
 
 static_assert(sizeof(CNumericStruct) == 19, "C numeric buffers are 19 bytes");
-static_assert(offsetof(CNumericStruct, val) == 3, "the magnitude follows precision, scale and sign");
+static_assert(offsetof(CNumericStruct, Value) == 3, "the magnitude follows precision, scale and sign");
 static_assert(std::is_trivially_copyable<CNumericStruct>::value, "C numeric buffers are copied as bytes");
 
 } // namespace Support

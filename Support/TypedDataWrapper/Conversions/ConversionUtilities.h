@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
 
@@ -28,17 +31,6 @@ public:
     // they may be unaligned. The int64_t& length of a text routine enters as
     // the target's byte length (a negative length is no room); every length
     // leaves as the full length of the value in bytes, without a terminator.
-
-    // The ODBC interval codes of the six single-field C interval types.
-    enum CIntervalKind : int32_t
-    {
-        C_INTERVAL_KIND_YEAR = 1,
-        C_INTERVAL_KIND_MONTH = 2,
-        C_INTERVAL_KIND_DAY = 3,
-        C_INTERVAL_KIND_HOUR = 4,
-        C_INTERVAL_KIND_MINUTE = 5,
-        C_INTERVAL_KIND_SECOND = 6
-    };
 
     // The value rescaled to scale (cut digits dropped toward zero, with
     // "FractionalTrunc" when one was not 0) into target, or into a private
@@ -68,7 +60,7 @@ public:
     // "IntervalFieldOverflow" by sign when the integer part exceeds
     // 999999999 or has more digits than the leading precision; a dropped
     // fraction gives "FractionalTrunc". length becomes 28.
-    static void ExactNumericToCInterval(CIntervalKind kind, const class TDWExactNumericType& value, void* target,
+    static void ExactNumericToCInterval(CIntervalType kind, const class TDWExactNumericType& value, void* target,
                                         int64_t& length, uint64_t leadingPrecision, IConversionListener& listener);
     // SECOND: the same, and the first fractionalPrecision fraction digits
     // (cut, not rounded; "FractionalTrunc" when the value has more).
@@ -80,8 +72,8 @@ public:
     // Fields of a C interval structure (target not null): the type and sign
     // (1 negative), the kind's field, the fraction in units of
     // 10^-precision seconds.
-    static void SetCIntervalHeader(void* target, CIntervalKind kind, bool negative);
-    static void SetCIntervalField(void* target, CIntervalKind kind, uint32_t value);
+    static void SetCIntervalHeader(void* target, CIntervalType kind, bool negative);
+    static void SetCIntervalField(void* target, CIntervalType kind, uint32_t value);
     static void SetCIntervalFraction(void* target, uint32_t fraction);
     // Whether a leading field fits: at most 999999999 and no more digits
     // (0 counts as one) than the leading precision.
@@ -167,7 +159,7 @@ public:
     // the fraction silently). "IntervalFieldOverflow" by sign when the
     // magnitude exceeds 999999999 or the leading precision. length becomes 28.
     template <typename Number>
-    static void NumberToCInterval(CIntervalKind kind, Number value, void* target, int64_t& length,
+    static void NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
                                   uint64_t leadingPrecision, int16_t fractionalPrecision,
                                   IConversionListener& listener);
     // Stores (magnitude - floor(magnitude)) × 10^fractionalPrecision,
@@ -353,7 +345,7 @@ public:
                              EncodingType encoding, IConversionListener& listener);
     static void WCharToUInt64(const void* text, uint64_t byteLength, uint64_t* target, int64_t& lengthOut,
                               EncodingType encoding, IConversionListener& listener);
-    // Interval text into SQL_INTERVAL_STRUCT of kind KIND (a CIntervalKind):
+    // Interval text into SQL_INTERVAL_STRUCT of kind KIND (a CIntervalType):
     // lengthOut becomes 28 first; fractionalPrecision matters only for the
     // kinds with seconds. Writes the type, the sign and the kind's fields
     // only, and nothing on an error; a null target stores nothing.
@@ -465,7 +457,7 @@ public:
     // "IntervalFieldOverflow" (info 1 negative, 0 otherwise) is posted and no
     // field is written. The other fields (a SECOND's fraction too) and the two
     // bytes after the sign keep what they held. target may be unaligned.
-    static void IntegerToCIntervalField(int32_t kind, bool isNegative, uint64_t magnitude, void* target,
+    static bool IntegerToCIntervalField(int32_t kind, bool isNegative, uint64_t magnitude, void* target,
                                         int64_t& length, uint64_t leadingPrecision,
                                         IConversionListener& listener);
     template <typename INTEGER, int32_t KIND>

@@ -383,7 +383,7 @@ void ConversionUtilities::FloatToWChar(float value, void* target, int64_t& lengt
 }
 
 template <typename Number>
-void ConversionUtilities::NumberToCInterval(CIntervalKind kind, Number value, void* target, int64_t& length,
+void ConversionUtilities::NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
                                             uint64_t leadingPrecision, int16_t fractionalPrecision,
                                             IConversionListener& listener)
 {
@@ -412,7 +412,7 @@ void ConversionUtilities::NumberToCInterval(CIntervalKind kind, Number value, vo
     {
         SetCIntervalField(target, kind, static_cast<uint32_t>(whole));
     }
-    if (C_INTERVAL_KIND_SECOND != kind)
+    if (C_IS_SECOND != kind)
     {
         return;
     }
@@ -431,9 +431,9 @@ void ConversionUtilities::NumberToCInterval(CIntervalKind kind, Number value, vo
     }
 }
 
-template void ConversionUtilities::NumberToCInterval<double>(CIntervalKind, double, void*, int64_t&, uint64_t,
+template void ConversionUtilities::NumberToCInterval<double>(CIntervalType, double, void*, int64_t&, uint64_t,
                                                              int16_t, IConversionListener&);
-template void ConversionUtilities::NumberToCInterval<float>(CIntervalKind, float, void*, int64_t&, uint64_t,
+template void ConversionUtilities::NumberToCInterval<float>(CIntervalType, float, void*, int64_t&, uint64_t,
                                                             int16_t, IConversionListener&);
 
 bool ConversionUtilities::SetCIntervalFractionFromDouble(double magnitude, void* target, int16_t fractionalPrecision)

@@ -233,42 +233,29 @@ TDWExactNumericType ReadCNumeric(const CNumericStruct& value)
     Magnitude m;
     for (int32_t i = 0; i < 8; ++i)
     {
-        m.m_words[i] = static_cast<uint16_t>(value.val[2 * i] | (value.val[2 * i + 1] << 8));
+        m.m_words[i] = static_cast<uint16_t>(value.Value[2 * i] | (value.Value[2 * i + 1] << 8));
     }
     m.m_length = 8;
     Trim(m);
     TDWExactNumericType result;
-    Store(result, m, 0 == value.sign && !IsZeroMagnitude(m));
-    result.Exponent = static_cast<int16_t>(-value.scale);
+    Store(result, m, 0 == value.Sign && !IsZeroMagnitude(m));
+    result.Exponent = static_cast<int16_t>(-value.Scale);
     return result;
 }
 
 // Type, sign and the integer part into the kind's field; false after
 // posting "IntervalFieldOverflow" (the field is then not written).
-bool WriteWholeIntervalField(ConversionUtilities::CIntervalKind kind, const TDWExactNumericType& value,
+bool WriteWholeIntervalField(CIntervalType kind, const TDWExactNumericType& value,
                              void* target, int64_t& length, uint64_t leadingPrecision,
                              IConversionListener& listener)
 {
-    length = C_INTERVAL_SIZE;
     const bool negative = value.IsNegative();
-    if (nullptr != target)
-    {
-        ConversionUtilities::SetCIntervalHeader(target, kind, negative);
-    }
     bool outOfRange = false;
     const int32_t whole = value.GetInt32(&outOfRange);
     // In unsigned arithmetic: the magnitude of INT32_MIN does not fit int32.
     const uint32_t magnitude = (whole < 0) ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
-    if (outOfRange || !ConversionUtilities::FitsCIntervalLeadingField(magnitude, leadingPrecision))
-    {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(OverflowInfoOf(negative)));
-        return false;
-    }
-    if (nullptr != target)
-    {
-        ConversionUtilities::SetCIntervalField(target, kind, magnitude);
-    }
-    return true;
+    return ConversionUtilities::IntegerToCIntervalField(kind, negative, outOfRange ? UINT64_MAX : magnitude, target,
+                                                        length, leadingPrecision, listener);
 }
 
 } // namespace
@@ -289,10 +276,10 @@ void ConversionUtilities::ExactNumericToCNumeric(const TDWExactNumericType& valu
     }
     CNumericStruct scratch;
     CNumericStruct& out = (nullptr != target) ? *target : scratch;
-    out.precision = static_cast<uint8_t>(precision);
-    out.scale = static_cast<int8_t>(scale);
-    out.sign = negative ? 0 : 1;
-    std::memset(out.val, 0, sizeof(out.val));
+    out.Precision = static_cast<uint8_t>(precision);
+    out.Scale = static_cast<int8_t>(scale);
+    out.Sign = negative ? 0 : 1;
+    std::memset(out.Value, 0, sizeof(out.Value));
 
     const int32_t fractionDigits = -static_cast<int32_t>(value.Exponent);
     bool lost = false;
@@ -321,8 +308,8 @@ void ConversionUtilities::ExactNumericToCNumeric(const TDWExactNumericType& valu
     }
     for (int32_t i = 0; i < m.m_length; ++i)
     {
-        out.val[2 * i] = static_cast<uint8_t>(m.m_words[i] & 0xFF);
-        out.val[2 * i + 1] = static_cast<uint8_t>(m.m_words[i] >> 8);
+        out.Value[2 * i] = static_cast<uint8_t>(m.m_words[i] & 0xFF);
+        out.Value[2 * i + 1] = static_cast<uint8_t>(m.m_words[i] >> 8);
     }
     if (lost)
     {
@@ -377,7 +364,7 @@ void ConversionUtilities::ExactNumericToWChar(const TDWExactNumericType& value, 
     length = WriteExactNumericText(value, target, length, encoding, listener);
 }
 
-void ConversionUtilities::ExactNumericToCInterval(CIntervalKind kind, const TDWExactNumericType& value,
+void ConversionUtilities::ExactNumericToCInterval(CIntervalType kind, const TDWExactNumericType& value,
                                                   void* target, int64_t& length, uint64_t leadingPrecision,
                                                   IConversionListener& listener)
 {
@@ -391,7 +378,7 @@ void ConversionUtilities::ExactNumericToCIntervalSecond(const TDWExactNumericTyp
                                                         int64_t& length, int16_t fractionalPrecision,
                                                         uint64_t leadingPrecision, IConversionListener& listener)
 {
-    if (!WriteWholeIntervalField(C_INTERVAL_KIND_SECOND, value, target, length, leadingPrecision, listener))
+    if (!WriteWholeIntervalField(C_IS_SECOND, value, target, length, leadingPrecision, listener))
     {
         return;
     }
@@ -433,7 +420,7 @@ void ConversionUtilities::PostFractionIfAny(const TDWExactNumericType& value, IC
     }
 }
 
-void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalKind kind, bool negative)
+void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalType kind, bool negative)
 {
     const int32_t type = kind;
     const int16_t sign = negative ? 1 : 0;
@@ -442,24 +429,24 @@ void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalKind kind, b
     std::memcpy(bytes + C_INTERVAL_SIGN_OFFSET, &sign, sizeof(sign));
 }
 
-void ConversionUtilities::SetCIntervalField(void* target, CIntervalKind kind, uint32_t value)
+void ConversionUtilities::SetCIntervalField(void* target, CIntervalType kind, uint32_t value)
 {
     // Year and day open the union; month and hour are its second field.
     size_t offset = 0;
     switch (kind)
     {
-    case C_INTERVAL_KIND_YEAR:
-    case C_INTERVAL_KIND_DAY:
+    case C_IS_YEAR:
+    case C_IS_DAY:
         offset = 8;
         break;
-    case C_INTERVAL_KIND_MONTH:
-    case C_INTERVAL_KIND_HOUR:
+    case C_IS_MONTH:
+    case C_IS_HOUR:
         offset = 12;
         break;
-    case C_INTERVAL_KIND_MINUTE:
+    case C_IS_MINUTE:
         offset = 16;
         break;
-    case C_INTERVAL_KIND_SECOND:
+    case C_IS_SECOND:
         offset = 20;
         break;
     default:

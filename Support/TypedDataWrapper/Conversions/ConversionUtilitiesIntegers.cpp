@@ -82,27 +82,6 @@ int32_t DigitCount(unsigned __int128 value)
 
 // Byte offset of a kind's field in the C interval structure; -1 for a kind
 // with more than one field.
-int64_t SingleFieldOffset(int32_t kind)
-{
-    switch (kind)
-    {
-    case C_IS_YEAR:
-        return offsetof(CIntervalStruct, Value.YearMonth.Year);
-    case C_IS_MONTH:
-        return offsetof(CIntervalStruct, Value.YearMonth.Month);
-    case C_IS_DAY:
-        return offsetof(CIntervalStruct, Value.DaySecond.Day);
-    case C_IS_HOUR:
-        return offsetof(CIntervalStruct, Value.DaySecond.Hour);
-    case C_IS_MINUTE:
-        return offsetof(CIntervalStruct, Value.DaySecond.Minute);
-    case C_IS_SECOND:
-        return offsetof(CIntervalStruct, Value.DaySecond.Second);
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 bool ConversionUtilities::FormatInteger(bool isNegative, uint64_t magnitude, char* buffer, int64_t capacity,
@@ -211,34 +190,28 @@ void ConversionUtilities::IntegerToCNumeric(bool isNegative, uint64_t magnitude,
     }
 }
 
-void ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative, uint64_t magnitude,
+bool ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative, uint64_t magnitude,
                                                   void* target, int64_t& length, uint64_t leadingPrecision,
                                                   IConversionListener& listener)
 {
     length = C_INTERVAL_SIZE;
-    unsigned char* bytes = static_cast<unsigned char*>(target);
-    if (nullptr != bytes)
+    const CIntervalType type = static_cast<CIntervalType>(kind);
+    if (nullptr != target)
     {
-        const int32_t type = kind;
-        const int16_t sign = isNegative ? 1 : 0;
-        std::memcpy(bytes + offsetof(CIntervalStruct, IntervalType), &type, sizeof(type));
-        std::memcpy(bytes + offsetof(CIntervalStruct, IntervalSign), &sign, sizeof(sign));
+        SetCIntervalHeader(target, type, isNegative);
     }
-    const int64_t offset = SingleFieldOffset(kind);
-    if ((offset < 0) ||
-        (leadingPrecision < static_cast<uint64_t>(NumberConverter::GetUInt64DigitCount(magnitude))) ||
-        (MAX_INTERVAL_FIELD < magnitude))
+    if ((kind < C_IS_YEAR) || (C_IS_SECOND < kind) || !FitsCIntervalLeadingField(magnitude, leadingPrecision))
     {
         // A magnitude past the field's limit is not written cut to 32 bits.
         listener.PostResult(ConversionResult::GetIntervalFieldOverflow(
             isNegative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
-        return;
+        return false;
     }
-    if (nullptr != bytes)
+    if (nullptr != target)
     {
-        const uint32_t field = static_cast<uint32_t>(magnitude);
-        std::memcpy(bytes + offset, &field, sizeof(field));
+        SetCIntervalField(target, type, static_cast<uint32_t>(magnitude));
     }
+    return true;
 }
 
 // The per-type members: each splits its value into sign and magnitude.

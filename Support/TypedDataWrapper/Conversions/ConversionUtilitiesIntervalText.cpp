@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "Support/NumberConverter.h"
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 
 namespace Orvel {
@@ -133,13 +135,13 @@ struct FoldedFields
 
 bool IsYearMonthKind(int32_t kind) noexcept
 {
-    return (CINTERVAL_YEAR == kind) || (CINTERVAL_MONTH == kind) || (CINTERVAL_YEAR_TO_MONTH == kind);
+    return (C_IS_YEAR == kind) || (C_IS_MONTH == kind) || (C_IS_YEAR_TO_MONTH == kind);
 }
 
 bool HasSeconds(int32_t kind) noexcept
 {
-    return (CINTERVAL_SECOND == kind) || (CINTERVAL_DAY_TO_SECOND == kind) ||
-           (CINTERVAL_HOUR_TO_SECOND == kind) || (CINTERVAL_MINUTE_TO_SECOND == kind);
+    return (C_IS_SECOND == kind) || (C_IS_DAY_TO_SECOND == kind) ||
+           (C_IS_HOUR_TO_SECOND == kind) || (C_IS_MINUTE_TO_SECOND == kind);
 }
 
 FoldedFields FoldYearMonth(int32_t kind, const ConversionUtilities::YearMonthIntervalText& text)
@@ -149,11 +151,11 @@ FoldedFields FoldYearMonth(int32_t kind, const ConversionUtilities::YearMonthInt
     const uint64_t month = text.Month;
     switch (kind)
     {
-    case CINTERVAL_YEAR:
+    case C_IS_YEAR:
         folded.Fields[0] = year;
         folded.Dropped = !text.IsSingleNumber;
         break;
-    case CINTERVAL_MONTH:
+    case C_IS_MONTH:
         folded.Fields[0] = text.IsSingleNumber ? year : year * 12 + month;
         break;
     default:
@@ -179,23 +181,23 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
     const bool hourMinute = (2 == text.FieldCount) && (FIELD_HOUR == text.FirstField);
     switch (kind)
     {
-    case CINTERVAL_DAY:
+    case C_IS_DAY:
         out[0] = d + h / 24 + m / 1440 + s / 86400;
         folded.Dropped = (0 != h % 24) || (0 != m % 1440) || (0 != s % 86400) || (0 != f);
         break;
-    case CINTERVAL_HOUR:
+    case C_IS_HOUR:
         out[0] = single ? d : d * 24 + h + m / 60 + s / 3600;
         folded.Dropped = (0 != m % 60) || (0 != s % 3600) || (0 != f);
         break;
-    case CINTERVAL_MINUTE:
+    case C_IS_MINUTE:
         out[0] = single ? d : d * 1440 + h * 60 + m + s / 60;
         folded.Dropped = (0 != s % 60) || (0 != f);
         break;
-    case CINTERVAL_SECOND:
+    case C_IS_SECOND:
         out[0] = single ? d : (hourMinute ? h * 60 + m : d * 86400 + h * 3600 + m * 60 + s);
         out[1] = f;
         break;
-    case CINTERVAL_DAY_TO_HOUR:
+    case C_IS_DAY_TO_HOUR:
     {
         const uint64_t hours = h + m / 60 + s / 3600;
         out[0] = d + hours / 24;
@@ -203,7 +205,7 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
         folded.Dropped = (0 != m % 60) || (0 != s % 3600) || (0 != f);
         break;
     }
-    case CINTERVAL_DAY_TO_MINUTE:
+    case C_IS_DAY_TO_MINUTE:
     {
         const uint64_t minutes = m + s / 60;
         const uint64_t hours = h + minutes / 60;
@@ -213,7 +215,7 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
         folded.Dropped = (0 != s % 60) || (0 != f);
         break;
     }
-    case CINTERVAL_DAY_TO_SECOND:
+    case C_IS_DAY_TO_SECOND:
     {
         const uint64_t minutes = m + s / 60;
         const uint64_t hours = h + minutes / 60;
@@ -224,7 +226,7 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
         out[4] = f;
         break;
     }
-    case CINTERVAL_HOUR_TO_MINUTE:
+    case C_IS_HOUR_TO_MINUTE:
     {
         const uint64_t minutes = m + s / 60;
         out[0] = single ? d : d * 24 + h + minutes / 60;
@@ -232,7 +234,7 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
         folded.Dropped = (0 != s % 60) || (0 != f);
         break;
     }
-    case CINTERVAL_HOUR_TO_SECOND:
+    case C_IS_HOUR_TO_SECOND:
     {
         const uint64_t minutes = m + s / 60;
         out[0] = single ? d : d * 24 + h + minutes / 60;
@@ -241,7 +243,7 @@ FoldedFields FoldDayTime(int32_t kind, const ConversionUtilities::DayTimeInterva
         out[3] = f;
         break;
     }
-    default: // CINTERVAL_MINUTE_TO_SECOND
+    default: // C_IS_MINUTE_TO_SECOND
         if (single)
         {
             out[0] = d;
@@ -288,21 +290,21 @@ int32_t FieldCountOf(int32_t kind) noexcept
 {
     switch (kind)
     {
-    case CINTERVAL_YEAR:
-    case CINTERVAL_MONTH:
-    case CINTERVAL_DAY:
-    case CINTERVAL_HOUR:
-    case CINTERVAL_MINUTE:
+    case C_IS_YEAR:
+    case C_IS_MONTH:
+    case C_IS_DAY:
+    case C_IS_HOUR:
+    case C_IS_MINUTE:
         return 1;
-    case CINTERVAL_SECOND:
-    case CINTERVAL_YEAR_TO_MONTH:
-    case CINTERVAL_DAY_TO_HOUR:
-    case CINTERVAL_HOUR_TO_MINUTE:
+    case C_IS_SECOND:
+    case C_IS_YEAR_TO_MONTH:
+    case C_IS_DAY_TO_HOUR:
+    case C_IS_HOUR_TO_MINUTE:
         return 2;
-    case CINTERVAL_DAY_TO_MINUTE:
-    case CINTERVAL_MINUTE_TO_SECOND:
+    case C_IS_DAY_TO_MINUTE:
+    case C_IS_MINUTE_TO_SECOND:
         return 3;
-    case CINTERVAL_HOUR_TO_SECOND:
+    case C_IS_HOUR_TO_SECOND:
         return 4;
     default:
         return 5;
@@ -316,15 +318,15 @@ int32_t FirstSlotOf(int32_t kind) noexcept
 {
     switch (kind)
     {
-    case CINTERVAL_MONTH:
-    case CINTERVAL_HOUR:
-    case CINTERVAL_HOUR_TO_MINUTE:
-    case CINTERVAL_HOUR_TO_SECOND:
+    case C_IS_MONTH:
+    case C_IS_HOUR:
+    case C_IS_HOUR_TO_MINUTE:
+    case C_IS_HOUR_TO_SECOND:
         return 1;
-    case CINTERVAL_MINUTE:
-    case CINTERVAL_MINUTE_TO_SECOND:
+    case C_IS_MINUTE:
+    case C_IS_MINUTE_TO_SECOND:
         return 2;
-    case CINTERVAL_SECOND:
+    case C_IS_SECOND:
         return 3;
     default:
         return 0;
@@ -405,7 +407,7 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
     {
         // The fraction always has the last slot.
         const int32_t slot = (HasSeconds(kind) && (i == fieldCount - 1)) ? 4 : firstSlot + i;
-        target->Fields[slot] = static_cast<uint32_t>(folded.Fields[i]);
+        target->Value.Fields[slot] = static_cast<uint32_t>(folded.Fields[i]);
     }
 }
 
@@ -579,24 +581,24 @@ int32_t ConversionUtilities::ParseYearMonthIntervalText(const char* text, uint64
 
 int32_t ConversionUtilities::IntervalTextToDays(const char* text, uint64_t length, FoldedIntervalText* out)
 {
-    return FoldDayTimeText(CINTERVAL_DAY, text, length, 0, out);
+    return FoldDayTimeText(C_IS_DAY, text, length, 0, out);
 }
 
 int32_t ConversionUtilities::IntervalTextToHours(const char* text, uint64_t length, FoldedIntervalText* out)
 {
-    return FoldDayTimeText(CINTERVAL_HOUR, text, length, 0, out);
+    return FoldDayTimeText(C_IS_HOUR, text, length, 0, out);
 }
 
 int32_t ConversionUtilities::IntervalTextToHourMinute(const char* text, uint64_t length,
                                                       FoldedIntervalText* out)
 {
-    return FoldDayTimeText(CINTERVAL_HOUR_TO_MINUTE, text, length, 0, out);
+    return FoldDayTimeText(C_IS_HOUR_TO_MINUTE, text, length, 0, out);
 }
 
 int32_t ConversionUtilities::IntervalTextToMinuteSecond(const char* text, uint64_t length,
                                                         int16_t fractionalPrecision, FoldedIntervalText* out)
 {
-    return FoldDayTimeText(CINTERVAL_MINUTE_TO_SECOND, text, length, fractionalPrecision, out);
+    return FoldDayTimeText(C_IS_MINUTE_TO_SECOND, text, length, fractionalPrecision, out);
 }
 
 template <int32_t KIND>
@@ -621,95 +623,95 @@ void ConversionUtilities::WCharToCInterval(const void* text, uint64_t byteLength
 }
 
 // One member per interval kind.
-template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_YEAR>(const char*, uint64_t, CIntervalStruct*,
                                                                    int64_t&, int16_t, uint64_t,
                                                                    IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_MONTH>(const char*, uint64_t, CIntervalStruct*,
                                                                     int64_t&, int16_t, uint64_t,
                                                                     IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_DAY>(const char*, uint64_t, CIntervalStruct*,
                                                                   int64_t&, int16_t, uint64_t,
                                                                   IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_HOUR>(const char*, uint64_t, CIntervalStruct*,
                                                                    int64_t&, int16_t, uint64_t,
                                                                    IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_MINUTE>(const char*, uint64_t, CIntervalStruct*,
                                                                      int64_t&, int16_t, uint64_t,
                                                                      IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>(const char*, uint64_t, CIntervalStruct*,
+template void ConversionUtilities::CharToCInterval<C_IS_SECOND>(const char*, uint64_t, CIntervalStruct*,
                                                                      int64_t&, int16_t, uint64_t,
                                                                      IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_YEAR_TO_MONTH>(const char*, uint64_t,
                                                                             CIntervalStruct*, int64_t&,
                                                                             int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_DAY_TO_HOUR>(const char*, uint64_t,
                                                                           CIntervalStruct*, int64_t&, int16_t,
                                                                           uint64_t, IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_DAY_TO_MINUTE>(const char*, uint64_t,
                                                                             CIntervalStruct*, int64_t&,
                                                                             int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_SECOND>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_DAY_TO_SECOND>(const char*, uint64_t,
                                                                             CIntervalStruct*, int64_t&,
                                                                             int16_t, uint64_t,
                                                                             IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_MINUTE>(const char*, uint64_t,
                                                                              CIntervalStruct*, int64_t&,
                                                                              int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_SECOND>(const char*, uint64_t,
                                                                              CIntervalStruct*, int64_t&,
                                                                              int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(const char*, uint64_t,
+template void ConversionUtilities::CharToCInterval<C_IS_MINUTE_TO_SECOND>(const char*, uint64_t,
                                                                                CIntervalStruct*, int64_t&,
                                                                                int16_t, uint64_t,
                                                                                IConversionListener&);
 
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_YEAR>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_YEAR>(const void*, uint64_t, EncodingType,
                                                                     CIntervalStruct*, int64_t&, int16_t,
                                                                     uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_MONTH>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_MONTH>(const void*, uint64_t, EncodingType,
                                                                      CIntervalStruct*, int64_t&, int16_t,
                                                                      uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_DAY>(const void*, uint64_t, EncodingType,
                                                                    CIntervalStruct*, int64_t&, int16_t,
                                                                    uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_HOUR>(const void*, uint64_t, EncodingType,
                                                                     CIntervalStruct*, int64_t&, int16_t,
                                                                     uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_MINUTE>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_MINUTE>(const void*, uint64_t, EncodingType,
                                                                       CIntervalStruct*, int64_t&, int16_t,
                                                                       uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_SECOND>(const void*, uint64_t, EncodingType,
+template void ConversionUtilities::WCharToCInterval<C_IS_SECOND>(const void*, uint64_t, EncodingType,
                                                                       CIntervalStruct*, int64_t&, int16_t,
                                                                       uint64_t, IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_YEAR_TO_MONTH>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_YEAR_TO_MONTH>(const void*, uint64_t,
                                                                              EncodingType, CIntervalStruct*,
                                                                              int64_t&, int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_HOUR>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_DAY_TO_HOUR>(const void*, uint64_t,
                                                                            EncodingType, CIntervalStruct*,
                                                                            int64_t&, int16_t, uint64_t,
                                                                            IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_MINUTE>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_DAY_TO_MINUTE>(const void*, uint64_t,
                                                                              EncodingType, CIntervalStruct*,
                                                                              int64_t&, int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_DAY_TO_SECOND>(const void*, uint64_t,
                                                                              EncodingType, CIntervalStruct*,
                                                                              int64_t&, int16_t, uint64_t,
                                                                              IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_HOUR_TO_MINUTE>(const void*, uint64_t,
                                                                               EncodingType, CIntervalStruct*,
                                                                               int64_t&, int16_t, uint64_t,
                                                                               IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_HOUR_TO_SECOND>(const void*, uint64_t,
+template void ConversionUtilities::WCharToCInterval<C_IS_HOUR_TO_SECOND>(const void*, uint64_t,
                                                                               EncodingType, CIntervalStruct*,
                                                                               int64_t&, int16_t, uint64_t,
                                                                               IConversionListener&);
-template void ConversionUtilities::WCharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(
+template void ConversionUtilities::WCharToCInterval<C_IS_MINUTE_TO_SECOND>(
     const void*, uint64_t, EncodingType, CIntervalStruct*, int64_t&, int16_t, uint64_t, IConversionListener&);
 
 } // namespace Support

@@ -127,7 +127,7 @@ int64_t ApproximateToCWCharBody<Number>::Convert(const SqlToCConverterSettings& 
 template struct ApproximateToCWCharBody<double>;
 template struct ApproximateToCWCharBody<float>;
 
-template <typename Number, ConversionUtilities::CIntervalKind KIND>
+template <typename Number, CIntervalType KIND>
 int64_t ApproximateToCIntervalBody<Number, KIND>::Convert(const SqlToCConverterSettings& settings,
                                                           SqlData& source, void* target,
                                                           IConversionListener& listener)
@@ -140,18 +140,18 @@ int64_t ApproximateToCIntervalBody<Number, KIND>::Convert(const SqlToCConverterS
     return length;
 }
 
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_YEAR>;
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_MONTH>;
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_DAY>;
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_HOUR>;
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_MINUTE>;
-template struct ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_SECOND>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_YEAR>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_MONTH>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_DAY>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_HOUR>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_MINUTE>;
-template struct ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_SECOND>;
+template struct ApproximateToCIntervalBody<double, C_IS_YEAR>;
+template struct ApproximateToCIntervalBody<double, C_IS_MONTH>;
+template struct ApproximateToCIntervalBody<double, C_IS_DAY>;
+template struct ApproximateToCIntervalBody<double, C_IS_HOUR>;
+template struct ApproximateToCIntervalBody<double, C_IS_MINUTE>;
+template struct ApproximateToCIntervalBody<double, C_IS_SECOND>;
+template struct ApproximateToCIntervalBody<float, C_IS_YEAR>;
+template struct ApproximateToCIntervalBody<float, C_IS_MONTH>;
+template struct ApproximateToCIntervalBody<float, C_IS_DAY>;
+template struct ApproximateToCIntervalBody<float, C_IS_HOUR>;
+template struct ApproximateToCIntervalBody<float, C_IS_MINUTE>;
+template struct ApproximateToCIntervalBody<float, C_IS_SECOND>;
 
 int64_t SqlToCBody<TDW_SQL_FLOAT, TDW_C_FLOAT>::Convert(const SqlToCConverterSettings&, SqlData& source,
                                                         void* target, IConversionListener& listener)

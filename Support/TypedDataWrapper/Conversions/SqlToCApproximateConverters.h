@@ -51,7 +51,7 @@ template <typename Number> struct ApproximateToCWCharBody
                            IConversionListener& listener);
 };
 
-template <typename Number, ConversionUtilities::CIntervalKind KIND> struct ApproximateToCIntervalBody
+template <typename Number, CIntervalType KIND> struct ApproximateToCIntervalBody
 {
     static constexpr bool IsBuilt = true;
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
@@ -115,32 +115,32 @@ template <> struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_FLOAT>
 
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_YEAR>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_YEAR>
+    : ApproximateToCIntervalBody<double, C_IS_YEAR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_MONTH>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_MONTH>
+    : ApproximateToCIntervalBody<double, C_IS_MONTH>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_DAY>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_DAY>
+    : ApproximateToCIntervalBody<double, C_IS_DAY>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_HOUR>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_HOUR>
+    : ApproximateToCIntervalBody<double, C_IS_HOUR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_MINUTE>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_MINUTE>
+    : ApproximateToCIntervalBody<double, C_IS_MINUTE>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_SECOND>
-    : ApproximateToCIntervalBody<double, ConversionUtilities::C_INTERVAL_KIND_SECOND>
+    : ApproximateToCIntervalBody<double, C_IS_SECOND>
 {
 };
 
@@ -201,32 +201,32 @@ template <> struct SqlToCBody<TDW_SQL_REAL, TDW_C_DOUBLE>
 
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_YEAR>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_YEAR>
+    : ApproximateToCIntervalBody<float, C_IS_YEAR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_MONTH>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_MONTH>
+    : ApproximateToCIntervalBody<float, C_IS_MONTH>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_DAY>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_DAY>
+    : ApproximateToCIntervalBody<float, C_IS_DAY>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_HOUR>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_HOUR>
+    : ApproximateToCIntervalBody<float, C_IS_HOUR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_MINUTE>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_MINUTE>
+    : ApproximateToCIntervalBody<float, C_IS_MINUTE>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_SECOND>
-    : ApproximateToCIntervalBody<float, ConversionUtilities::C_INTERVAL_KIND_SECOND>
+    : ApproximateToCIntervalBody<float, C_IS_SECOND>
 {
 };
 

@@ -1,6 +1,8 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCCharacterConverters.h"
 
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"

@@ -1,6 +1,8 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCCharacterIntervalConverters.h"
 
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 
@@ -17,31 +19,31 @@ IntervalRoutine RoutineOf(TDWType targetType)
     switch (targetType)
     {
     case TDW_C_INTERVAL_YEAR:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>;
+        return &ConversionUtilities::CharToCInterval<C_IS_YEAR>;
     case TDW_C_INTERVAL_MONTH:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>;
+        return &ConversionUtilities::CharToCInterval<C_IS_MONTH>;
     case TDW_C_INTERVAL_YEAR_TO_MONTH:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>;
+        return &ConversionUtilities::CharToCInterval<C_IS_YEAR_TO_MONTH>;
     case TDW_C_INTERVAL_DAY:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_DAY>;
+        return &ConversionUtilities::CharToCInterval<C_IS_DAY>;
     case TDW_C_INTERVAL_HOUR:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>;
+        return &ConversionUtilities::CharToCInterval<C_IS_HOUR>;
     case TDW_C_INTERVAL_MINUTE:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>;
+        return &ConversionUtilities::CharToCInterval<C_IS_MINUTE>;
     case TDW_C_INTERVAL_SECOND:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>;
+        return &ConversionUtilities::CharToCInterval<C_IS_SECOND>;
     case TDW_C_INTERVAL_DAY_TO_HOUR:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>;
+        return &ConversionUtilities::CharToCInterval<C_IS_DAY_TO_HOUR>;
     case TDW_C_INTERVAL_DAY_TO_MINUTE:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_MINUTE>;
+        return &ConversionUtilities::CharToCInterval<C_IS_DAY_TO_MINUTE>;
     case TDW_C_INTERVAL_DAY_TO_SECOND:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_SECOND>;
+        return &ConversionUtilities::CharToCInterval<C_IS_DAY_TO_SECOND>;
     case TDW_C_INTERVAL_HOUR_TO_MINUTE:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_MINUTE>;
+        return &ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_MINUTE>;
     case TDW_C_INTERVAL_HOUR_TO_SECOND:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_SECOND>;
+        return &ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_SECOND>;
     default:
-        return &ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE_TO_SECOND>;
+        return &ConversionUtilities::CharToCInterval<C_IS_MINUTE_TO_SECOND>;
     }
 }
 

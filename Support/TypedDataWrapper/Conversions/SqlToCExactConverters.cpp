@@ -121,13 +121,13 @@ int64_t ExactNumericToCFloatingBody<Floating>::Convert(const SqlToCConverterSett
 template struct ExactNumericToCFloatingBody<float>;
 template struct ExactNumericToCFloatingBody<double>;
 
-template <ConversionUtilities::CIntervalKind KIND>
+template <CIntervalType KIND>
 int64_t ExactNumericToCIntervalBody<KIND>::Convert(const SqlToCConverterSettings& settings, SqlData& source,
                                                    void* target, IConversionListener& listener)
 {
     const TDWExactNumericType value = ReadExactNumeric(source);
     int64_t length = 0;
-    if constexpr (ConversionUtilities::C_INTERVAL_KIND_SECOND == KIND)
+    if constexpr (C_IS_SECOND == KIND)
     {
         ConversionUtilities::ExactNumericToCIntervalSecond(value, target, length, settings.FractionalPrecision,
                                                            LeadingPrecisionOf(settings), listener);
@@ -140,12 +140,12 @@ int64_t ExactNumericToCIntervalBody<KIND>::Convert(const SqlToCConverterSettings
     return length;
 }
 
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_YEAR>;
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MONTH>;
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_DAY>;
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_HOUR>;
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MINUTE>;
-template struct ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_SECOND>;
+template struct ExactNumericToCIntervalBody<C_IS_YEAR>;
+template struct ExactNumericToCIntervalBody<C_IS_MONTH>;
+template struct ExactNumericToCIntervalBody<C_IS_DAY>;
+template struct ExactNumericToCIntervalBody<C_IS_HOUR>;
+template struct ExactNumericToCIntervalBody<C_IS_MINUTE>;
+template struct ExactNumericToCIntervalBody<C_IS_SECOND>;
 
 int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_BINARY>::Convert(const SqlToCConverterSettings& settings,
                                                            SqlData& source, void* target,

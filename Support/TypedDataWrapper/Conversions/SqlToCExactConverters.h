@@ -30,7 +30,7 @@ template <typename Floating> struct ExactNumericToCFloatingBody
                            IConversionListener& listener);
 };
 
-template <ConversionUtilities::CIntervalKind KIND> struct ExactNumericToCIntervalBody
+template <CIntervalType KIND> struct ExactNumericToCIntervalBody
 {
     static constexpr bool IsBuilt = true;
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
@@ -88,33 +88,33 @@ template <> struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_UBIGINT> : ExactNumericToCI
 
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_YEAR>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_YEAR>
+    : ExactNumericToCIntervalBody<C_IS_YEAR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_MONTH>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MONTH>
+    : ExactNumericToCIntervalBody<C_IS_MONTH>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_DAY>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_DAY>
+    : ExactNumericToCIntervalBody<C_IS_DAY>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_HOUR>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_HOUR>
+    : ExactNumericToCIntervalBody<C_IS_HOUR>
 {
 };
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_MINUTE>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_MINUTE>
+    : ExactNumericToCIntervalBody<C_IS_MINUTE>
 {
 };
 // Also the fraction, in units of 10^-FractionalPrecision seconds.
 template <>
 struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_INTERVAL_SECOND>
-    : ExactNumericToCIntervalBody<ConversionUtilities::C_INTERVAL_KIND_SECOND>
+    : ExactNumericToCIntervalBody<C_IS_SECOND>
 {
 };
 

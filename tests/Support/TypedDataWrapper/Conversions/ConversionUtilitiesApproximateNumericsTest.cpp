@@ -15,7 +15,7 @@ namespace Support {
 namespace {
 
 using namespace NumericsTest;
-using Kind = ConversionUtilities::CIntervalKind;
+using Kind = CIntervalType;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -306,10 +306,10 @@ TEST(ApproximateToCNumericTest, ThroughTheExactValue)
         }
         EXPECT_EQ(19, length);
         ExpectResult(listener.Last(), c.m_result);
-        EXPECT_EQ(c.m_precision, numeric.precision);
-        EXPECT_EQ(c.m_scale, numeric.scale);
-        EXPECT_EQ(c.m_sign, numeric.sign);
-        EXPECT_EQ(c.m_magnitude, numeric.val[0] | (numeric.val[1] << 8));
+        EXPECT_EQ(c.m_precision, numeric.Precision);
+        EXPECT_EQ(c.m_scale, numeric.Scale);
+        EXPECT_EQ(c.m_sign, numeric.Sign);
+        EXPECT_EQ(c.m_magnitude, numeric.Value[0] | (numeric.Value[1] << 8));
     }
 }
 
@@ -480,25 +480,25 @@ TEST(ApproximateToCIntervalTest, LeadingFieldAndSeconds)
         int64_t m_fraction; // -1: not written
         Expected m_result;
     } cases[] = {
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, -12.7, false, 2, 6, 1, 8, 12, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, 12.9, false, 2, 6, 0, 8, 12, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, -123.0, false, 2, 6, 1, 8, -1, -1, INTERVAL_BELOW},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, -1234567890.7, false, 9, 6, 1, 8, -1, -1, INTERVAL_BELOW},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, 999999999.5, false, 9, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {ConversionUtilities::C_INTERVAL_KIND_YEAR, 5.0, true, 2, 6, 0, 8, 5, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_MONTH, 11.5, true, 2, 6, 0, 12, 11, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_HOUR, 23.0, false, 2, 6, 0, 12, 23, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, 59.99, false, 2, 6, 0, 16, 59, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_SECOND, 12.75, false, 2, 1, 0, 20, 12, 7, FRACTION_POSITIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_SECOND, 12.75, false, 2, 2, 0, 20, 12, 75, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_SECOND, -12.75, true, 2, 1, 1, 20, 12, 7, FRACTION_NEGATIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_SECOND, 3.5, true, 2, 0, 0, 20, 3, 0, FRACTION_POSITIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_SECOND, 3.0, false, 2, 6, 0, 20, 3, 0, CLEAN},
+        {C_IS_DAY, -12.7, false, 2, 6, 1, 8, 12, -1, CLEAN},
+        {C_IS_DAY, 12.9, false, 2, 6, 0, 8, 12, -1, CLEAN},
+        {C_IS_DAY, -123.0, false, 2, 6, 1, 8, -1, -1, INTERVAL_BELOW},
+        {C_IS_DAY, -1234567890.7, false, 9, 6, 1, 8, -1, -1, INTERVAL_BELOW},
+        {C_IS_DAY, 999999999.5, false, 9, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
+        {C_IS_YEAR, 5.0, true, 2, 6, 0, 8, 5, -1, CLEAN},
+        {C_IS_MONTH, 11.5, true, 2, 6, 0, 12, 11, -1, CLEAN},
+        {C_IS_HOUR, 23.0, false, 2, 6, 0, 12, 23, -1, CLEAN},
+        {C_IS_MINUTE, 59.99, false, 2, 6, 0, 16, 59, -1, CLEAN},
+        {C_IS_SECOND, 12.75, false, 2, 1, 0, 20, 12, 7, FRACTION_POSITIVE},
+        {C_IS_SECOND, 12.75, false, 2, 2, 0, 20, 12, 75, CLEAN},
+        {C_IS_SECOND, -12.75, true, 2, 1, 1, 20, 12, 7, FRACTION_NEGATIVE},
+        {C_IS_SECOND, 3.5, true, 2, 0, 0, 20, 3, 0, FRACTION_POSITIVE},
+        {C_IS_SECOND, 3.0, false, 2, 6, 0, 20, 3, 0, CLEAN},
         // 999999999 rounds to 1e9 as a float: its whole part does not fit.
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, 1e9, true, 10, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, 999999936.0, true, 9, 6, 0, 8, 999999936, -1, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_HOUR, INF, false, 9, 6, 0, 12, -1, -1, INTERVAL_ABOVE},
-        {ConversionUtilities::C_INTERVAL_KIND_HOUR, -INF, true, 9, 6, 1, 12, -1, -1, INTERVAL_BELOW},
+        {C_IS_DAY, 1e9, true, 10, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
+        {C_IS_DAY, 999999936.0, true, 9, 6, 0, 8, 999999936, -1, CLEAN},
+        {C_IS_HOUR, INF, false, 9, 6, 0, 12, -1, -1, INTERVAL_ABOVE},
+        {C_IS_HOUR, -INF, true, 9, 6, 1, 12, -1, -1, INTERVAL_BELOW},
     };
     for (const auto& c : cases)
     {
@@ -529,7 +529,7 @@ TEST(ApproximateToCIntervalTest, NaNStoresNothing)
     TargetBuffer buffer(28);
     int64_t length = 0;
     RecordingListener listener;
-    ConversionUtilities::NumberToCInterval<double>(ConversionUtilities::C_INTERVAL_KIND_SECOND, NaN, buffer.Bytes(),
+    ConversionUtilities::NumberToCInterval<double>(C_IS_SECOND, NaN, buffer.Bytes(),
                                                    length, 2, 6, listener);
     EXPECT_EQ(28, length);
     ExpectResult(listener.Last(), INTERVAL_NO_SIDE);

@@ -14,7 +14,7 @@ namespace Support {
 namespace {
 
 using namespace NumericsTest;
-using Kind = ConversionUtilities::CIntervalKind;
+using Kind = CIntervalType;
 
 class ExactNumericToTextTest : public TextSwitchesTest
 {
@@ -175,7 +175,7 @@ TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
 uint64_t LowValue(const CNumericStruct& numeric)
 {
     uint64_t value = 0;
-    std::memcpy(&value, numeric.val, sizeof(value));
+    std::memcpy(&value, numeric.Value, sizeof(value));
     return value;
 }
 
@@ -183,7 +183,7 @@ bool HighValueIsZero(const CNumericStruct& numeric)
 {
     for (size_t i = 8; i < CNumericStruct::VALUE_BYTES; ++i)
     {
-        if (0 != numeric.val[i])
+        if (0 != numeric.Value[i])
         {
             return false;
         }
@@ -231,9 +231,9 @@ TEST(ExactNumericToCNumericTest, RescalingAndLimits)
         ConversionUtilities::ExactNumericToCNumeric(value, c.m_digitCount < 0 ? value.GetPrecision() : c.m_digitCount,
                                                     &numeric, c.m_precision, c.m_scale, listener);
         ExpectResult(listener.Last(), c.m_result);
-        EXPECT_EQ(static_cast<uint8_t>(c.m_precision), numeric.precision);
-        EXPECT_EQ(static_cast<int8_t>(c.m_scale), numeric.scale);
-        EXPECT_EQ(c.m_sign, numeric.sign);
+        EXPECT_EQ(static_cast<uint8_t>(c.m_precision), numeric.Precision);
+        EXPECT_EQ(static_cast<int8_t>(c.m_scale), numeric.Scale);
+        EXPECT_EQ(c.m_sign, numeric.Sign);
         EXPECT_EQ(c.m_low, LowValue(numeric));
         EXPECT_TRUE(HighValueIsZero(numeric));
 
@@ -253,7 +253,7 @@ TEST(ExactNumericToCNumericTest, AllSixteenValueBytes)
     RecordingListener listener;
     ConversionUtilities::ExactNumericToCNumeric(largest, largest.GetPrecision(), &numeric, 39, 0, listener);
     EXPECT_EQ(0u, listener.Count());
-    for (uint8_t byte : numeric.val)
+    for (uint8_t byte : numeric.Value)
     {
         EXPECT_EQ(0xFF, byte);
     }
@@ -261,7 +261,7 @@ TEST(ExactNumericToCNumericTest, AllSixteenValueBytes)
     const TDWExactNumericType beyond = Exact("-340282366920938463463374607431768211456");
     ConversionUtilities::ExactNumericToCNumeric(beyond, beyond.GetPrecision(), &numeric, 39, 0, listener);
     ExpectResult(listener.Last(), OUT_OF_RANGE_BELOW);
-    EXPECT_EQ(0, numeric.sign);
+    EXPECT_EQ(0, numeric.Sign);
     EXPECT_EQ(0u, LowValue(numeric));
 }
 
@@ -272,7 +272,7 @@ TEST(ExactNumericToCNumericTest, ScaleBeyondTheStructureIsRefused)
     RecordingListener listener;
     ConversionUtilities::ExactNumericToCNumeric(Exact("1.5"), 2, &numeric, 38, 200, listener);
     ExpectResult(listener.Last(), OUT_OF_RANGE_NO_SIDE);
-    EXPECT_EQ(0xA5, numeric.precision);
+    EXPECT_EQ(0xA5, numeric.Precision);
 }
 
 TEST(ExactNumericToBitTest, ComparesWithZeroOneAndTwo)
@@ -318,11 +318,11 @@ TEST(ExactNumericToBitTest, FromAnApplicationsCNumeric)
     {
         SCOPED_TRACE(::testing::Message() << c.m_value << " scale " << int(c.m_scale) << " sign " << int(c.m_sign));
         CNumericStruct numeric = {};
-        numeric.precision = 10;
-        numeric.scale = c.m_scale;
-        numeric.sign = c.m_sign;
-        numeric.val[0] = static_cast<uint8_t>(c.m_value & 0xFF);
-        numeric.val[1] = static_cast<uint8_t>(c.m_value >> 8);
+        numeric.Precision = 10;
+        numeric.Scale = c.m_scale;
+        numeric.Sign = c.m_sign;
+        numeric.Value[0] = static_cast<uint8_t>(c.m_value & 0xFF);
+        numeric.Value[1] = static_cast<uint8_t>(c.m_value >> 8);
         uint8_t bit = UNTOUCHED;
         RecordingListener listener;
         ConversionUtilities::CNumericToBit(numeric, &bit, listener);
@@ -335,13 +335,13 @@ size_t FieldOffset(Kind kind)
 {
     switch (kind)
     {
-    case ConversionUtilities::C_INTERVAL_KIND_YEAR:
-    case ConversionUtilities::C_INTERVAL_KIND_DAY:
+    case C_IS_YEAR:
+    case C_IS_DAY:
         return 8;
-    case ConversionUtilities::C_INTERVAL_KIND_MONTH:
-    case ConversionUtilities::C_INTERVAL_KIND_HOUR:
+    case C_IS_MONTH:
+    case C_IS_HOUR:
         return 12;
-    case ConversionUtilities::C_INTERVAL_KIND_MINUTE:
+    case C_IS_MINUTE:
         return 16;
     default:
         return 20;
@@ -359,18 +359,18 @@ TEST(ExactNumericToCIntervalTest, LeadingFieldOfEachKind)
         int64_t m_field; // -1: not written
         Expected m_result;
     } cases[] = {
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, "12.5", 2, 0, 12, FRACTION_POSITIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, "123", 2, 0, -1, INTERVAL_ABOVE},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, "-1000000000", 10, 1, -1, INTERVAL_BELOW},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, "-99999999999", 12, 1, -1, INTERVAL_BELOW},
-        {ConversionUtilities::C_INTERVAL_KIND_DAY, "999999999", 9, 0, 999999999, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_YEAR, "-7", 2, 1, 7, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_MONTH, "3", 2, 0, 3, CLEAN},
-        {ConversionUtilities::C_INTERVAL_KIND_HOUR, "-4.25", 2, 1, 4, FRACTION_NEGATIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "25.75", 2, 0, 25, FRACTION_POSITIVE},
-        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "100", 2, 0, -1, INTERVAL_ABOVE},
+        {C_IS_DAY, "12.5", 2, 0, 12, FRACTION_POSITIVE},
+        {C_IS_DAY, "123", 2, 0, -1, INTERVAL_ABOVE},
+        {C_IS_DAY, "-1000000000", 10, 1, -1, INTERVAL_BELOW},
+        {C_IS_DAY, "-99999999999", 12, 1, -1, INTERVAL_BELOW},
+        {C_IS_DAY, "999999999", 9, 0, 999999999, CLEAN},
+        {C_IS_YEAR, "-7", 2, 1, 7, CLEAN},
+        {C_IS_MONTH, "3", 2, 0, 3, CLEAN},
+        {C_IS_HOUR, "-4.25", 2, 1, 4, FRACTION_NEGATIVE},
+        {C_IS_MINUTE, "25.75", 2, 0, 25, FRACTION_POSITIVE},
+        {C_IS_MINUTE, "100", 2, 0, -1, INTERVAL_ABOVE},
         // Zero counts as one digit.
-        {ConversionUtilities::C_INTERVAL_KIND_MINUTE, "0", 0, 0, -1, INTERVAL_ABOVE},
+        {C_IS_MINUTE, "0", 0, 0, -1, INTERVAL_ABOVE},
     };
     for (const auto& c : cases)
     {

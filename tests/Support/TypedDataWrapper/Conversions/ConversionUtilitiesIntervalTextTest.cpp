@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "tests/Support/TypedDataWrapper/Conversions/CharacterConversionTestSupport.h"
 
@@ -22,44 +24,44 @@ void RunCharToCInterval(int32_t kind, const std::string& text, CIntervalStruct* 
     const uint64_t size = text.size();
     switch (kind)
     {
-    case CINTERVAL_YEAR:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>(
+    case C_IS_YEAR:
+        return ConversionUtilities::CharToCInterval<C_IS_YEAR>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_MONTH:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_MONTH>(
+    case C_IS_MONTH:
+        return ConversionUtilities::CharToCInterval<C_IS_MONTH>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_YEAR_TO_MONTH:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_YEAR_TO_MONTH>(
+    case C_IS_YEAR_TO_MONTH:
+        return ConversionUtilities::CharToCInterval<C_IS_YEAR_TO_MONTH>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_DAY:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY>(
+    case C_IS_DAY:
+        return ConversionUtilities::CharToCInterval<C_IS_DAY>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_HOUR:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_HOUR>(
+    case C_IS_HOUR:
+        return ConversionUtilities::CharToCInterval<C_IS_HOUR>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_MINUTE:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE>(
+    case C_IS_MINUTE:
+        return ConversionUtilities::CharToCInterval<C_IS_MINUTE>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_SECOND:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_SECOND>(
+    case C_IS_SECOND:
+        return ConversionUtilities::CharToCInterval<C_IS_SECOND>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_DAY_TO_HOUR:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_HOUR>(
+    case C_IS_DAY_TO_HOUR:
+        return ConversionUtilities::CharToCInterval<C_IS_DAY_TO_HOUR>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_DAY_TO_MINUTE:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_MINUTE>(
+    case C_IS_DAY_TO_MINUTE:
+        return ConversionUtilities::CharToCInterval<C_IS_DAY_TO_MINUTE>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_DAY_TO_SECOND:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_DAY_TO_SECOND>(
+    case C_IS_DAY_TO_SECOND:
+        return ConversionUtilities::CharToCInterval<C_IS_DAY_TO_SECOND>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_HOUR_TO_MINUTE:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_MINUTE>(
+    case C_IS_HOUR_TO_MINUTE:
+        return ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_MINUTE>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
-    case CINTERVAL_HOUR_TO_SECOND:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_HOUR_TO_SECOND>(
+    case C_IS_HOUR_TO_SECOND:
+        return ConversionUtilities::CharToCInterval<C_IS_HOUR_TO_SECOND>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     default:
-        return ConversionUtilities::CharToCInterval<CINTERVAL_MINUTE_TO_SECOND>(
+        return ConversionUtilities::CharToCInterval<C_IS_MINUTE_TO_SECOND>(
             data, size, target, length, fractionalPrecision, leadingPrecision, listener);
     }
 }
@@ -227,56 +229,56 @@ TEST(ConversionUtilitiesIntervalTextTest, CharToCInterval)
         int16_t m_sign;       // -1 when nothing is written
         uint32_t m_fields[5]; // the structure's five slots afterwards
     } cases[] = {
-        {CINTERVAL_DAY, "5", 0, 2, CLEAN, 0, {5, U, U, U, U}},
-        {CINTERVAL_DAY, "-5", 0, 2, CLEAN, 1, {5, U, U, U, U}},
-        {CINTERVAL_DAY, "5  ", 0, 2, CLEAN, 0, {5, U, U, U, U}},
-        {CINTERVAL_DAY, " 5", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_DAY, "", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_DAY, "36:00", 0, 2, FractionalTrunc(1), 0, {1, U, U, U, U}},
-        {CINTERVAL_DAY, "-36:00", 0, 2, FractionalTrunc(0), 1, {1, U, U, U, U}},
-        {CINTERVAL_DAY, "123", 0, 2, FieldOverflow(0), -1, {U, U, U, U, U}},
-        {CINTERVAL_DAY, "-123", 0, 2, FieldOverflow(1), -1, {U, U, U, U, U}},
+        {C_IS_DAY, "5", 0, 2, CLEAN, 0, {5, U, U, U, U}},
+        {C_IS_DAY, "-5", 0, 2, CLEAN, 1, {5, U, U, U, U}},
+        {C_IS_DAY, "5  ", 0, 2, CLEAN, 0, {5, U, U, U, U}},
+        {C_IS_DAY, " 5", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_DAY, "", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_DAY, "36:00", 0, 2, FractionalTrunc(1), 0, {1, U, U, U, U}},
+        {C_IS_DAY, "-36:00", 0, 2, FractionalTrunc(0), 1, {1, U, U, U, U}},
+        {C_IS_DAY, "123", 0, 2, FieldOverflow(0), -1, {U, U, U, U, U}},
+        {C_IS_DAY, "-123", 0, 2, FieldOverflow(1), -1, {U, U, U, U, U}},
         // A dropped hour skips the leading-precision test.
-        {CINTERVAL_DAY, "123 05", 0, 2, FractionalTrunc(1), 0, {123, U, U, U, U}},
-        {CINTERVAL_DAY, "1234567890", 0, 9, FieldOverflow(0), -1, {U, U, U, U, U}},
-        {CINTERVAL_HOUR, "1 12", 0, 2, CLEAN, 0, {U, 36, U, U, U}},
-        {CINTERVAL_HOUR, "5:", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_MINUTE, "2:05", 0, 3, CLEAN, 0, {U, U, 125, U, U}},
+        {C_IS_DAY, "123 05", 0, 2, FractionalTrunc(1), 0, {123, U, U, U, U}},
+        {C_IS_DAY, "1234567890", 0, 9, FieldOverflow(0), -1, {U, U, U, U, U}},
+        {C_IS_HOUR, "1 12", 0, 2, CLEAN, 0, {U, 36, U, U, U}},
+        {C_IS_HOUR, "5:", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_MINUTE, "2:05", 0, 3, CLEAN, 0, {U, U, 125, U, U}},
         // Carries are 64-bit: a leading field past nine digits is refused, not wrapped.
-        {CINTERVAL_MINUTE, "999999999 23:59", 0, 9, FieldOverflow(0), -1, {U, U, U, U, U}},
-        {CINTERVAL_MINUTE, "999999999 23:59:30", 0, 9, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_HOUR_TO_MINUTE, "90", 0, 2, CLEAN, 0, {U, 90, 0, U, U}},
-        {CINTERVAL_HOUR_TO_MINUTE, "1:75", 0, 2, CLEAN, 0, {U, 2, 15, U, U}},
-        {CINTERVAL_DAY_TO_HOUR, "1 123", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_DAY_TO_HOUR, "1 30", 0, 2, CLEAN, 0, {2, 6, U, U, U}},
-        {CINTERVAL_DAY_TO_MINUTE, "1 23:59:59", 0, 2, FractionalTrunc(1), 0, {1, 23, 59, U, U}},
-        {CINTERVAL_SECOND, "1:30", 0, 9, CLEAN, 0, {U, U, U, 90, 0}},
-        {CINTERVAL_SECOND, "1:30:00", 0, 9, CLEAN, 0, {U, U, U, 5400, 0}},
-        {CINTERVAL_SECOND, "1:30:00", 0, 2, FieldOverflow(0), -1, {U, U, U, U, U}},
+        {C_IS_MINUTE, "999999999 23:59", 0, 9, FieldOverflow(0), -1, {U, U, U, U, U}},
+        {C_IS_MINUTE, "999999999 23:59:30", 0, 9, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_HOUR_TO_MINUTE, "90", 0, 2, CLEAN, 0, {U, 90, 0, U, U}},
+        {C_IS_HOUR_TO_MINUTE, "1:75", 0, 2, CLEAN, 0, {U, 2, 15, U, U}},
+        {C_IS_DAY_TO_HOUR, "1 123", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_DAY_TO_HOUR, "1 30", 0, 2, CLEAN, 0, {2, 6, U, U, U}},
+        {C_IS_DAY_TO_MINUTE, "1 23:59:59", 0, 2, FractionalTrunc(1), 0, {1, 23, 59, U, U}},
+        {C_IS_SECOND, "1:30", 0, 9, CLEAN, 0, {U, U, U, 90, 0}},
+        {C_IS_SECOND, "1:30:00", 0, 9, CLEAN, 0, {U, U, U, 5400, 0}},
+        {C_IS_SECOND, "1:30:00", 0, 2, FieldOverflow(0), -1, {U, U, U, U, U}},
         // Day 0 and 5 hours is not minutes and seconds.
-        {CINTERVAL_SECOND, "0 5", 0, 9, CLEAN, 0, {U, U, U, 18000, 0}},
-        {CINTERVAL_SECOND, "1.5", 3, 2, CLEAN, 0, {U, U, U, 1, 500}},
-        {CINTERVAL_SECOND, "1.12345", 3, 2, FractionalTrunc(1), 0, {U, U, U, 1, 123}},
-        {CINTERVAL_SECOND, "-1.12345", 3, 2, FractionalTrunc(0), 1, {U, U, U, 1, 123}},
-        {CINTERVAL_SECOND, "1.00012", 3, 2, FractionalTrunc(1), 0, {U, U, U, 1, 0}},
+        {C_IS_SECOND, "0 5", 0, 9, CLEAN, 0, {U, U, U, 18000, 0}},
+        {C_IS_SECOND, "1.5", 3, 2, CLEAN, 0, {U, U, U, 1, 500}},
+        {C_IS_SECOND, "1.12345", 3, 2, FractionalTrunc(1), 0, {U, U, U, 1, 123}},
+        {C_IS_SECOND, "-1.12345", 3, 2, FractionalTrunc(0), 1, {U, U, U, 1, 123}},
+        {C_IS_SECOND, "1.00012", 3, 2, FractionalTrunc(1), 0, {U, U, U, 1, 0}},
         // Only zeros cut: nothing lost, no warning.
-        {CINTERVAL_SECOND, "1.500000", 3, 2, CLEAN, 0, {U, U, U, 1, 500}},
-        {CINTERVAL_SECOND, "1.1234567890", 3, 2, FieldOverflow(2), -1, {U, U, U, U, U}},
-        {CINTERVAL_SECOND, ".5", 3, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_SECOND, "5.", 3, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_MINUTE_TO_SECOND, "1:30", 6, 2, CLEAN, 0, {U, U, 1, 30, 0}},
-        {CINTERVAL_MINUTE_TO_SECOND, "7", 6, 2, CLEAN, 0, {U, U, 7, 0, 0}},
-        {CINTERVAL_MINUTE_TO_SECOND, "5:", 6, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_HOUR_TO_SECOND, "1 01:02:03.4", 1, 2, CLEAN, 0, {U, 25, 2, 3, 4}},
-        {CINTERVAL_DAY_TO_SECOND, "1 25:61:61", 6, 2, CLEAN, 0, {2, 2, 2, 1, 0}},
-        {CINTERVAL_DAY_TO_SECOND, "1 02:03:04.1234567", 6, 9, FractionalTrunc(1), 0, {1, 2, 3, 4, 123456}},
-        {CINTERVAL_MONTH, "1-11", 0, 2, CLEAN, 0, {U, 23, U, U, U}},
-        {CINTERVAL_MONTH, "1-12", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {CINTERVAL_YEAR, "2-6", 0, 2, FractionalTrunc(1), 0, {2, U, U, U, U}},
-        {CINTERVAL_YEAR, "2-0", 0, 2, FractionalTrunc(1), 0, {2, U, U, U, U}},
-        {CINTERVAL_YEAR, "-1234567890", 0, 9, FieldOverflow(1), -1, {U, U, U, U, U}},
-        {CINTERVAL_YEAR_TO_MONTH, "7", 0, 2, CLEAN, 0, {7, 0, U, U, U}},
-        {CINTERVAL_YEAR_TO_MONTH, "-7-11", 0, 2, CLEAN, 1, {7, 11, U, U, U}},
+        {C_IS_SECOND, "1.500000", 3, 2, CLEAN, 0, {U, U, U, 1, 500}},
+        {C_IS_SECOND, "1.1234567890", 3, 2, FieldOverflow(2), -1, {U, U, U, U, U}},
+        {C_IS_SECOND, ".5", 3, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_SECOND, "5.", 3, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_MINUTE_TO_SECOND, "1:30", 6, 2, CLEAN, 0, {U, U, 1, 30, 0}},
+        {C_IS_MINUTE_TO_SECOND, "7", 6, 2, CLEAN, 0, {U, U, 7, 0, 0}},
+        {C_IS_MINUTE_TO_SECOND, "5:", 6, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_HOUR_TO_SECOND, "1 01:02:03.4", 1, 2, CLEAN, 0, {U, 25, 2, 3, 4}},
+        {C_IS_DAY_TO_SECOND, "1 25:61:61", 6, 2, CLEAN, 0, {2, 2, 2, 1, 0}},
+        {C_IS_DAY_TO_SECOND, "1 02:03:04.1234567", 6, 9, FractionalTrunc(1), 0, {1, 2, 3, 4, 123456}},
+        {C_IS_MONTH, "1-11", 0, 2, CLEAN, 0, {U, 23, U, U, U}},
+        {C_IS_MONTH, "1-12", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_YEAR, "2-6", 0, 2, FractionalTrunc(1), 0, {2, U, U, U, U}},
+        {C_IS_YEAR, "2-0", 0, 2, FractionalTrunc(1), 0, {2, U, U, U, U}},
+        {C_IS_YEAR, "-1234567890", 0, 9, FieldOverflow(1), -1, {U, U, U, U, U}},
+        {C_IS_YEAR_TO_MONTH, "7", 0, 2, CLEAN, 0, {7, 0, U, U, U}},
+        {C_IS_YEAR_TO_MONTH, "-7-11", 0, 2, CLEAN, 1, {7, 11, U, U, U}},
     };
     for (const auto& c : cases)
     {
@@ -300,7 +302,7 @@ TEST(ConversionUtilitiesIntervalTextTest, CharToCInterval)
         }
         for (int i = 0; i < 5; ++i)
         {
-            EXPECT_EQ(c.m_fields[i], target.Fields[i]) << context << " slot " << i;
+            EXPECT_EQ(c.m_fields[i], target.Value.Fields[i]) << context << " slot " << i;
         }
     }
 }
@@ -311,21 +313,21 @@ TEST(ConversionUtilitiesIntervalTextTest, WideAndTargetlessForms)
     CIntervalStruct target = {};
     int64_t length = 0;
     const std::string text = Utf16Le(u"1 02:03:04.5");
-    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY_TO_SECOND>(text.data(), text.size(), ENC_UTF16_LE,
+    ConversionUtilities::WCharToCInterval<C_IS_DAY_TO_SECOND>(text.data(), text.size(), ENC_UTF16_LE,
                                                                    &target, length, 3, 2, collector);
     ExpectPosted(collector, CLEAN, "wide");
     EXPECT_EQ(28, length);
-    EXPECT_EQ(500u, target.Fields[4]);
+    EXPECT_EQ(500u, target.Value.Fields[4]);
 
     length = -1;
     const std::string refused = Utf16Le(u"1\u2003");
-    ConversionUtilities::WCharToCInterval<CINTERVAL_DAY>(refused.data(), refused.size(), ENC_UTF16_LE,
+    ConversionUtilities::WCharToCInterval<C_IS_DAY>(refused.data(), refused.size(), ENC_UTF16_LE,
                                                          &target, length, 0, 2, collector);
     ExpectPosted(collector, INVALID, "U+2003");
     EXPECT_EQ(-1, length);
 
     // No target: the same results, nothing stored.
-    ConversionUtilities::CharToCInterval<CINTERVAL_YEAR>("2-6", 3, nullptr, length, 0, 2, collector);
+    ConversionUtilities::CharToCInterval<C_IS_YEAR>("2-6", 3, nullptr, length, 0, 2, collector);
     ExpectPosted(collector, FractionalTrunc(1), "no target");
     EXPECT_EQ(28, length);
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodingConverter.h"
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWTime.h"

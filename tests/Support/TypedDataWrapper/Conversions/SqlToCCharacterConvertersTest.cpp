@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "tests/Support/TypedDataWrapper/Conversions/CharacterConversionTestSupport.h"
 

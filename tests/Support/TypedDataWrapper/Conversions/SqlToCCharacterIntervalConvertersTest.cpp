@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "tests/Support/TypedDataWrapper/Conversions/CharacterConversionTestSupport.h"
 
 using namespace Orvel::Support;
@@ -31,19 +33,19 @@ template <TDWType TARGET> constexpr IntervalClasses Classes(int16_t cType, int32
 }
 
 const IntervalClasses TARGETS[] = {
-    Classes<TDW_C_INTERVAL_YEAR>(SQL_C_INTERVAL_YEAR, CINTERVAL_YEAR),
-    Classes<TDW_C_INTERVAL_MONTH>(SQL_C_INTERVAL_MONTH, CINTERVAL_MONTH),
-    Classes<TDW_C_INTERVAL_YEAR_TO_MONTH>(SQL_C_INTERVAL_YEAR_TO_MONTH, CINTERVAL_YEAR_TO_MONTH),
-    Classes<TDW_C_INTERVAL_DAY>(SQL_C_INTERVAL_DAY, CINTERVAL_DAY),
-    Classes<TDW_C_INTERVAL_HOUR>(SQL_C_INTERVAL_HOUR, CINTERVAL_HOUR),
-    Classes<TDW_C_INTERVAL_MINUTE>(SQL_C_INTERVAL_MINUTE, CINTERVAL_MINUTE),
-    Classes<TDW_C_INTERVAL_SECOND>(SQL_C_INTERVAL_SECOND, CINTERVAL_SECOND),
-    Classes<TDW_C_INTERVAL_DAY_TO_HOUR>(SQL_C_INTERVAL_DAY_TO_HOUR, CINTERVAL_DAY_TO_HOUR),
-    Classes<TDW_C_INTERVAL_DAY_TO_MINUTE>(SQL_C_INTERVAL_DAY_TO_MINUTE, CINTERVAL_DAY_TO_MINUTE),
-    Classes<TDW_C_INTERVAL_DAY_TO_SECOND>(SQL_C_INTERVAL_DAY_TO_SECOND, CINTERVAL_DAY_TO_SECOND),
-    Classes<TDW_C_INTERVAL_HOUR_TO_MINUTE>(SQL_C_INTERVAL_HOUR_TO_MINUTE, CINTERVAL_HOUR_TO_MINUTE),
-    Classes<TDW_C_INTERVAL_HOUR_TO_SECOND>(SQL_C_INTERVAL_HOUR_TO_SECOND, CINTERVAL_HOUR_TO_SECOND),
-    Classes<TDW_C_INTERVAL_MINUTE_TO_SECOND>(SQL_C_INTERVAL_MINUTE_TO_SECOND, CINTERVAL_MINUTE_TO_SECOND),
+    Classes<TDW_C_INTERVAL_YEAR>(SQL_C_INTERVAL_YEAR, C_IS_YEAR),
+    Classes<TDW_C_INTERVAL_MONTH>(SQL_C_INTERVAL_MONTH, C_IS_MONTH),
+    Classes<TDW_C_INTERVAL_YEAR_TO_MONTH>(SQL_C_INTERVAL_YEAR_TO_MONTH, C_IS_YEAR_TO_MONTH),
+    Classes<TDW_C_INTERVAL_DAY>(SQL_C_INTERVAL_DAY, C_IS_DAY),
+    Classes<TDW_C_INTERVAL_HOUR>(SQL_C_INTERVAL_HOUR, C_IS_HOUR),
+    Classes<TDW_C_INTERVAL_MINUTE>(SQL_C_INTERVAL_MINUTE, C_IS_MINUTE),
+    Classes<TDW_C_INTERVAL_SECOND>(SQL_C_INTERVAL_SECOND, C_IS_SECOND),
+    Classes<TDW_C_INTERVAL_DAY_TO_HOUR>(SQL_C_INTERVAL_DAY_TO_HOUR, C_IS_DAY_TO_HOUR),
+    Classes<TDW_C_INTERVAL_DAY_TO_MINUTE>(SQL_C_INTERVAL_DAY_TO_MINUTE, C_IS_DAY_TO_MINUTE),
+    Classes<TDW_C_INTERVAL_DAY_TO_SECOND>(SQL_C_INTERVAL_DAY_TO_SECOND, C_IS_DAY_TO_SECOND),
+    Classes<TDW_C_INTERVAL_HOUR_TO_MINUTE>(SQL_C_INTERVAL_HOUR_TO_MINUTE, C_IS_HOUR_TO_MINUTE),
+    Classes<TDW_C_INTERVAL_HOUR_TO_SECOND>(SQL_C_INTERVAL_HOUR_TO_SECOND, C_IS_HOUR_TO_SECOND),
+    Classes<TDW_C_INTERVAL_MINUTE_TO_SECOND>(SQL_C_INTERVAL_MINUTE_TO_SECOND, C_IS_MINUTE_TO_SECOND),
 };
 
 const IntervalClasses& ClassesOf(TDWType target)
@@ -152,7 +154,7 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
             EXPECT_EQ(std::string(2, '\xAB'), std::string(buffer + 6, 2)) << context << ": padding";
             for (int i = 0; i < 5; ++i)
             {
-                EXPECT_EQ(c.m_fields[i], written.Fields[i]) << context << " slot " << i;
+                EXPECT_EQ(c.m_fields[i], written.Value.Fields[i]) << context << " slot " << i;
             }
             EXPECT_EQ(std::string(4, '\xAB'), std::string(buffer + 28, 4))
                 << context << ": past the structure";
