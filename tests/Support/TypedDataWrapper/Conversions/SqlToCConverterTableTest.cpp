@@ -232,14 +232,54 @@ Cell ExpectedClass(const std::map<Cell, Cell>& shared, Cell cell)
 constexpr int32_t SQL_ROW_COUNT = TDW_LAST_SQL_TYPE - TDW_FIRST_SQL_TYPE + 1;
 constexpr int32_t C_COLUMN_COUNT = TDW_LAST_C_TYPE + 1;
 
+// Classes are named after leading rows and signed targets only: the other
+// pairs are not instantiated.
+constexpr bool CanNameClass(TDWType source, TDWType target)
+{
+    switch (source)
+    {
+    case TDW_SQL_VARCHAR:
+    case TDW_SQL_LONGVARCHAR:
+    case TDW_SQL_WVARCHAR:
+    case TDW_SQL_WLONGVARCHAR:
+    case TDW_SQL_VARBINARY:
+    case TDW_SQL_LONGVARBINARY:
+    case TDW_SQL_DECIMAL:
+    case TDW_SQL_DOUBLE:
+        return false;
+    default:
+        return (target <= TDW_C_GUID) && (TDW_C_SHORT != target) && (TDW_C_LONG != target);
+    }
+}
+
+template <bool CAN_NAME_CLASS, TDWType SOURCE, TDWType TARGET> struct NamedCreator
+{
+    static constexpr SqlToCConverterCreator Value = nullptr;
+};
+
+template <TDWType SOURCE, TDWType TARGET> struct NamedCreator<true, SOURCE, TARGET>
+{
+    static constexpr SqlToCConverterCreator Value = &SqlToCConverter<SOURCE, TARGET>::Create;
+};
+
+constexpr TDWType RowOf(int32_t index)
+{
+    return static_cast<TDWType>(TDW_FIRST_SQL_TYPE + index / C_COLUMN_COUNT);
+}
+
+constexpr TDWType ColumnOf(int32_t index)
+{
+    return static_cast<TDWType>(index % C_COLUMN_COUNT);
+}
+
 template <int32_t... I>
 std::array<SqlToCConverterCreator, sizeof...(I)> ListNamedCreators(std::integer_sequence<int32_t, I...>)
 {
-    return {{&SqlToCConverter<static_cast<TDWType>(TDW_FIRST_SQL_TYPE + I / C_COLUMN_COUNT),
-                              static_cast<TDWType>(I % C_COLUMN_COUNT)>::Create...}};
+    return {{NamedCreator<CanNameClass(RowOf(I), ColumnOf(I)), RowOf(I), ColumnOf(I)>::Value...}};
 }
 
-// &SqlToCConverter<source, target>::Create, for any SQL source and C target.
+// &SqlToCConverter<source, target>::Create of a pair that can name a class;
+// null for the others.
 SqlToCConverterCreator CreatorNamedAfter(Cell cell)
 {
     static const auto creators =
@@ -327,6 +367,7 @@ TEST_F(SqlToCConverterTableTest, EveryCellHoldsTheCreatorOfItsClass)
             continue;
         }
         const Cell expected = ExpectedClass(shared, cell);
+        ASSERT_NE(nullptr, CreatorNamedAfter(expected));
         EXPECT_EQ(CreatorNamedAfter(expected), creator)
             << "source " << cell.first << " target " << cell.second << ": expected class " << expected.first
             << ", " << expected.second;
