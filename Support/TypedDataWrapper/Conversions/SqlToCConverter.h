@@ -94,11 +94,12 @@ inline bool BeginSqlToCConversion(SqlData& source, CDataWrapper& target, void*& 
 //
 // A class that needs members of its own (the character family's Transcoding
 // class caches an encoding converter) is a full specialization of this
-// template instead of a body. It offers the same two static creators, Create
-// and CreateWithSettings, with the same meaning: CreateWithSettings takes the
-// settings as they stand (for Transcoding, TargetEncoding is the encoding the
-// chooser picked, which may differ from the target metadata's) and Create
-// makes them from the metadata.
+// template instead of a body, declared in its family header. It offers the
+// same two static creators, Create and CreateWithSettings, with the same
+// meaning: CreateWithSettings takes the settings as they stand (the character
+// family's chooser calls it with TargetEncoding set to the encoding it chose,
+// which may differ from the target metadata's) and Create makes them from the
+// metadata.
 template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant>
 class SqlToCConverter final : public ISqlToCConverter
 {
