@@ -240,6 +240,18 @@ TEST_F(SqlConverterFactoryTest, CToSqlAndSqlToSqlLookups)
     EXPECT_EQ(nullptr, m_factory.GetCToSqlCreator(TDW_C_SLONG, TDW_SQL_NOTYPE));
 }
 
+TEST(SqlConverterFactoryInstanceTest, StartUpReplacesTheDefaultInstance)
+{
+    SqlConverterFactory* const builtIn = SqlConverterFactory::GetInstance();
+    ASSERT_NE(nullptr, builtIn);
+    EXPECT_NE(nullptr, builtIn->GetSqlToCCreator(TDW_SQL_SINTEGER, TDW_C_SLONG));
+    TestFactory* const installed = new TestFactory();
+    SqlConverterFactory::SetInstance(AutoPtr<SqlConverterFactory>(installed));
+    EXPECT_EQ(installed, SqlConverterFactory::GetInstance());
+    SqlConverterFactory::SetInstance(AutoPtr<SqlConverterFactory>());
+    EXPECT_EQ(builtIn, SqlConverterFactory::GetInstance());
+}
+
 TEST(TypeUtilitiesFactoryTest, CreatesEachServiceAfresh)
 {
     TypeUtilitiesFactory factory;
