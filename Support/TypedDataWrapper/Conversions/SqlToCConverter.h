@@ -87,6 +87,19 @@ inline bool BeginSqlToCConversion(SqlData& source, CDataWrapper& target, void*& 
 // A SQL-to-C converter class, named after the first table cell that reaches
 // it: SqlToCConverter<TDW_SQL_SINTEGER, TDW_C_CHAR> serves SQL INTEGER into C
 // CHAR. The template only joins the shared NULL frame to the class's body.
+//
+// Every translation unit that names a class must see the family header that
+// declares its body (SqlToCConverterFamilies.h), or it would instantiate an
+// unbuilt twin of the class under the same name.
+//
+// A class that needs members of its own (the character family's Transcoding
+// class caches an encoding converter) is a full specialization of this
+// template instead of a body, declared in its family header. It offers the
+// same two static creators, Create and CreateWithSettings, with the same
+// meaning: CreateWithSettings takes the settings as they stand (the character
+// family's chooser calls it with TargetEncoding set to the encoding it chose,
+// which may differ from the target metadata's) and Create makes them from the
+// metadata.
 template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant>
 class SqlToCConverter final : public ISqlToCConverter
 {
@@ -96,14 +109,21 @@ public:
     // The creator held in the SQL-to-C table.
     static AutoPtr<ISqlToCConverter> Create(const SqlTypeMetadata& source, const SqlCTypeMetadata& target)
     {
+        return CreateWithSettings(MakeSqlToCConverterSettings(source, target));
+    }
+
+    // The creator path of a creator that decides some settings itself: the
+    // character family's chooser passes the target encoding it chose. Empty
+    // while the class's body is not built.
+    static AutoPtr<ISqlToCConverter> CreateWithSettings(const SqlToCConverterSettings& settings)
+    {
         if constexpr (Body::IsBuilt)
         {
-            return AutoPtr<ISqlToCConverter>(new SqlToCConverter(MakeSqlToCConverterSettings(source, target)));
+            return AutoPtr<ISqlToCConverter>(new SqlToCConverter(settings));
         }
         else
         {
-            (void)source;
-            (void)target;
+            (void)settings;
             return AutoPtr<ISqlToCConverter>();
         }
     }

@@ -197,3 +197,43 @@ TEST(ConversionResultTest, NullIndicatorAndReservedCodesAreAlgorithmErrors)
     ErrorException r = RaiseError(ConversionResult(u"Whatever", 3, CONV_RESERVED), 1, 1);
     EXPECT_EQ(orvel_wstring(u"DataConvAlgorithmError"), r.GetMessageKey());
 }
+
+// What a converter returns is a heap copy its caller deletes, never a constant.
+TEST(ConversionResultTest, NewResultsAreOwnedCopiesOfTheConstants)
+{
+    struct Row
+    {
+        ConversionResult* (*Make)();
+        const ConversionResult& Constant;
+    };
+    const Row rows[] = {
+        {[] { return ConversionResult::NewNumericValOutOfRange(1); },
+         ConversionResult::GetNumericValOutOfRange(1)},
+        {[] { return ConversionResult::NewFractionalTrunc(0); }, ConversionResult::GetFractionalTrunc(0)},
+        {[] { return ConversionResult::NewIntervalFieldOverflow(2); },
+         ConversionResult::GetIntervalFieldOverflow(2)},
+        {&ConversionResult::NewInvalidDatetimeValue, ConversionResult::GetInvalidDatetimeValue()},
+        {&ConversionResult::NewDatetimeFieldOverflow, ConversionResult::GetDatetimeFieldOverflow()},
+        {&ConversionResult::NewStrRightTrunc, ConversionResult::GetStrRightTrunc()},
+        {&ConversionResult::NewStrRightTruncErr, ConversionResult::GetStrRightTruncErr()},
+        {&ConversionResult::NewInvalidLeadingPrecision, ConversionResult::GetInvalidLeadingPrecision()},
+        {&ConversionResult::NewInvalidCharValForCast, ConversionResult::GetInvalidCharValForCast()},
+        {&ConversionResult::NewInvalidMultiFieldIntervalConversion,
+         ConversionResult::GetInvalidMultiFieldIntervalConversion()},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Constant.MessageKey.ToUtf8String());
+        AutoPtr<ConversionResult> copy(row.Make());
+        ASSERT_FALSE(copy.IsNull());
+        EXPECT_NE(&row.Constant, copy.Get());
+        EXPECT_EQ(row.Constant.MessageKey, copy->MessageKey);
+        EXPECT_EQ(row.Constant.ComponentID, copy->ComponentID);
+        EXPECT_EQ(row.Constant.ConversionResultCode, copy->ConversionResultCode);
+        EXPECT_EQ(row.Constant.OverflowInfo, copy->OverflowInfo);
+        EXPECT_EQ(row.Constant.FractionalTruncationInfo, copy->FractionalTruncationInfo);
+        EXPECT_EQ(row.Constant.Flag, copy->Flag);
+    }
+    EXPECT_EQ(1, AutoPtr<ConversionResult>(ConversionResult::NewNumericValOutOfRange(1))->OverflowInfo);
+    EXPECT_THROW(ConversionResult::NewFractionalTrunc(5), ErrorException);
+}
