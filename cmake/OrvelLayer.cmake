@@ -4,11 +4,18 @@
 function(orvel_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  add_library(${name} STATIC ${sources})
+  # The objects are compiled once: the static library serves the tests and
+  # benchmarks, and the driver takes every object of every layer directly.
+  add_library(${name}_objects OBJECT ${sources})
+  target_include_directories(${name}_objects PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name}_objects PRIVATE -Wall -Wextra)
+  set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name}_objects PUBLIC ${ARG_DEPENDS})
+  add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  # Include directories a layer adds to its library later apply to its objects.
+  target_include_directories(${name}_objects PRIVATE $<TARGET_PROPERTY:${name},INTERFACE_INCLUDE_DIRECTORIES>)
 endfunction()
 
 # orvel_test_executable(NAME [LABELS labels...] [DEPENDS targets...])
