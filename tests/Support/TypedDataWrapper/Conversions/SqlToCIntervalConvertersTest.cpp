@@ -1,0 +1,765 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToCIntervalConverters.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "tests/Support/TypedDataWrapper/Conversions/IntervalConvertersTestSupport.h"
+
+namespace Orvel {
+namespace Support {
+namespace IntervalConvertersTest {
+namespace {
+
+template <TDWType SOURCE, TDWType TARGET> constexpr Creator CREATE = &SqlToCConverter<SOURCE, TARGET>::Create;
+
+// A field the target kind does not use: its bytes must keep what they held.
+constexpr int64_t U = -1;
+
+// The 28-byte C interval buffer a conversion should leave: type code, sign
+// and the fields at bytes 8, 12, 16, 20, 24 (year and month at the first two).
+std::vector<unsigned char> ExpectedCInterval(int16_t cType, bool isNegative, const int64_t (&fields)[5])
+{
+    std::vector<unsigned char> bytes(sizeof(SQL_INTERVAL_STRUCT), UNTOUCHED);
+    const int32_t type = cType - 100;
+    const int16_t sign = isNegative ? 1 : 0;
+    std::memcpy(bytes.data() + offsetof(SQL_INTERVAL_STRUCT, interval_type), &type, sizeof(type));
+    std::memcpy(bytes.data() + offsetof(SQL_INTERVAL_STRUCT, interval_sign), &sign, sizeof(sign));
+    for (size_t i = 0; i < 5; ++i)
+    {
+        if (U != fields[i])
+        {
+            const uint32_t field = static_cast<uint32_t>(fields[i]);
+            std::memcpy(bytes.data() + offsetof(SQL_INTERVAL_STRUCT, intval) + 4 * i, &field, sizeof(field));
+        }
+    }
+    return bytes;
+}
+
+struct CIntervalRow
+{
+    Creator Create;
+    int16_t CType;
+    int64_t Fields[5];
+    ExpectedResult Result;
+};
+
+struct CIntervalGroup
+{
+    IntervalValueSpec Source;
+    std::vector<CIntervalRow> Rows;
+};
+
+class SqlToCIntervalStructTest : public IntervalConverterFixture
+{};
+
+// Every pair of one family, one value per source kind whose fields are all
+// non-zero, with a leading precision that lets every leading field pass.
+// Each row also runs without a buffer and with a NULL source.
+TEST_F(SqlToCIntervalStructTest, EveryPairSplitsTheValueOverTheTargetFields)
+{
+    const ExpectedResult NONE = NO_RESULT;
+    const ExpectedResult FP = FRACTION_CUT_POSITIVE;
+    const ExpectedResult FN = FRACTION_CUT_NEGATIVE;
+    const std::vector<CIntervalGroup> groups = {
+        {{SQL_INTERVAL_DAY, {3}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, {3, U, U, U, U}, NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_HOUR>, SQL_C_INTERVAL_HOUR, {U, 72, U, U, U}, NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 4320, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 259200, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {3, 0, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {3, 0, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {3, 0, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 72, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 72, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 4320, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_HOUR, {50}, true, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, {2, U, U, U, U}, FN},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 50, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 3000, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 180000, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {2, 2, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {2, 2, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {2, 2, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 50, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 50, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 3000, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_MINUTE, {1501}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, {1, U, U, U, U}, FP},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 25, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1501, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 90060, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 1, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 1, 1, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 1, 1, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 25, 1, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 25, 1, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1501, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_SECOND, {90061, 25}, false, 9, 2},
+         {
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_DAY>, SQL_C_INTERVAL_DAY, {1, U, U, U, U}, FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 25, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1501, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 90061, 25},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 1, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 1, 1, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 1, 1, 1, 25},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 25, 1, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 25, 1, 1, 25},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1501, 1, 25},
+              NONE},
+         }},
+        {{SQL_INTERVAL_DAY_TO_HOUR, {2, 5}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {2, U, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 53, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 3180, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 190800, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {2, 5, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {2, 5, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {2, 5, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 53, 0, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 53, 0, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 3180, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_DAY_TO_MINUTE, {1, 2, 3}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {1, U, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 26, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1563, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 93780, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 2, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 2, 3, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 2, 3, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 26, 3, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 26, 3, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1563, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_DAY_TO_SECOND, {1, 2, 3, 4, 5}, true, 9, 1},
+         {
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {1, U, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 26, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1563, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 93784, 5},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 2, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 2, 3, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 2, 3, 4, 5},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 26, 3, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 26, 3, 4, 5},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1563, 4, 5},
+              NONE},
+         }},
+        {{SQL_INTERVAL_HOUR_TO_MINUTE, {26, 7}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {1, U, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 26, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1567, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 94020, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 2, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 2, 7, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 2, 7, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 26, 7, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 26, 7, 0, 0},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1567, 0, 0},
+              NONE},
+         }},
+        {{SQL_INTERVAL_HOUR_TO_SECOND, {25, 1, 2, 75}, false, 9, 2},
+         {
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {1, U, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 25, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1501, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 90062, 75},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 1, U, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 1, 1, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 1, 1, 2, 75},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 25, 1, U, U},
+              FP},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 25, 1, 2, 75},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1501, 2, 75},
+              NONE},
+         }},
+        {{SQL_INTERVAL_MINUTE_TO_SECOND, {1441, 30, 1}, true, 9, 1},
+         {
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_DAY>,
+              SQL_C_INTERVAL_DAY,
+              {1, U, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_HOUR>,
+              SQL_C_INTERVAL_HOUR,
+              {U, 24, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MINUTE>,
+              SQL_C_INTERVAL_MINUTE,
+              {U, U, 1441, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_SECOND>,
+              SQL_C_INTERVAL_SECOND,
+              {U, U, U, 86490, 1},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_DAY_TO_HOUR>,
+              SQL_C_INTERVAL_DAY_TO_HOUR,
+              {1, 0, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+              SQL_C_INTERVAL_DAY_TO_MINUTE,
+              {1, 0, 1, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_DAY_TO_SECOND>,
+              SQL_C_INTERVAL_DAY_TO_SECOND,
+              {1, 0, 1, 30, 1},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE>,
+              SQL_C_INTERVAL_HOUR_TO_MINUTE,
+              {U, 24, 1, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+              SQL_C_INTERVAL_HOUR_TO_SECOND,
+              {U, 24, 1, 30, 1},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+              SQL_C_INTERVAL_MINUTE_TO_SECOND,
+              {U, U, 1441, 30, 1},
+              NONE},
+         }},
+        {{SQL_INTERVAL_YEAR, {3}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_YEAR>, SQL_C_INTERVAL_YEAR, {3, U, U, U, U}, NONE},
+             {CREATE<TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_MONTH>,
+              SQL_C_INTERVAL_MONTH,
+              {U, 36, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_YEAR_TO_MONTH>,
+              SQL_C_INTERVAL_YEAR_TO_MONTH,
+              {3, 0, U, U, U},
+              NONE},
+         }},
+        {{SQL_INTERVAL_MONTH, {25}, false, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR>, SQL_C_INTERVAL_YEAR, {2, U, U, U, U}, FP},
+             {CREATE<TDW_SQL_INTERVAL_MONTH, TDW_C_INTERVAL_MONTH>,
+              SQL_C_INTERVAL_MONTH,
+              {U, 25, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR_TO_MONTH>,
+              SQL_C_INTERVAL_YEAR_TO_MONTH,
+              {2, 1, U, U, U},
+              NONE},
+         }},
+        {{SQL_INTERVAL_YEAR_TO_MONTH, {2, 5}, true, 9, 6},
+         {
+             {CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_YEAR>,
+              SQL_C_INTERVAL_YEAR,
+              {2, U, U, U, U},
+              FN},
+             {CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_MONTH>,
+              SQL_C_INTERVAL_MONTH,
+              {U, 29, U, U, U},
+              NONE},
+             {CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_YEAR_TO_MONTH>,
+              SQL_C_INTERVAL_YEAR_TO_MONTH,
+              {2, 5, U, U, U},
+              NONE},
+         }},
+    };
+
+    size_t pairs = 0;
+    for (const CIntervalGroup& group : groups)
+    {
+        SourceValue source = MakeSource(group.Source);
+        for (const CIntervalRow& row : group.Rows)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "SQL type " << group.Source.SqlType << " into C type " << row.CType);
+            ++pairs;
+            CDataWrapper target(row.CType);
+            target.Metadata->m_length = 9;
+
+            Conversion converted = RunConversion(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT));
+            EXPECT_EQ(ExpectedCInterval(row.CType, group.Source.IsNegative, row.Fields), converted.Buffer);
+            EXPECT_EQ(28, converted.OutputLength);
+            EXPECT_FALSE(converted.IsNull);
+            ExpectResult(row.Result, converted.Result.Get());
+
+            Conversion withoutBuffer =
+                RunConversion(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT), false);
+            EXPECT_EQ(std::vector<unsigned char>(sizeof(SQL_INTERVAL_STRUCT), UNTOUCHED),
+                      withoutBuffer.Buffer);
+            EXPECT_EQ(28, withoutBuffer.OutputLength);
+            ExpectResult(row.Result, withoutBuffer.Result.Get());
+
+            ExpectNullFrame(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT));
+        }
+    }
+    EXPECT_EQ(109u, pairs);
+}
+
+struct LeadingFieldRow
+{
+    const char* Case;
+    IntervalValueSpec Source;
+    Creator Create;
+    int16_t CType;
+    int64_t TargetLeadingPrecision;
+    bool Written;
+    int64_t Fields[5];
+    ExpectedResult Result;
+};
+
+// The leading-precision check of the pairs that have one, and leading fields
+// beyond 999999999, which are refused whatever their pair (never written
+// reduced modulo 2^32).
+TEST_F(SqlToCIntervalStructTest, LeadingFieldChecks)
+{
+    const LeadingFieldRow rows[] = {
+        {"SECOND 150.25 into SECOND(2)",
+         {SQL_INTERVAL_SECOND, {150, 25}, false, 3, 2},
+         CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         2,
+         true,
+         {U, U, U, 150, 25},
+         FIELD_OVERFLOW_ABOVE},
+        {"SECOND 150.25 into SECOND(3)",
+         {SQL_INTERVAL_SECOND, {150, 25}, false, 3, 2},
+         CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         3,
+         true,
+         {U, U, U, 150, 25},
+         NO_RESULT},
+        {"SECOND -150.25 into SECOND(2)",
+         {SQL_INTERVAL_SECOND, {150, 25}, true, 3, 2},
+         CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         2,
+         true,
+         {U, U, U, 150, 25},
+         FIELD_OVERFLOW_BELOW},
+        {"SECOND 150.25 into MINUTE TO SECOND keeps the fraction unscaled",
+         {SQL_INTERVAL_SECOND, {150, 25}, false, 3, 2},
+         CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+         SQL_C_INTERVAL_MINUTE_TO_SECOND,
+         2,
+         true,
+         {U, U, 2, 30, 25},
+         NO_RESULT},
+        {"DAY 5 into SECOND(2)",
+         {SQL_INTERVAL_DAY, {5}, false, 2, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         2,
+         true,
+         {U, U, U, 432000, 0},
+         FIELD_OVERFLOW_ABOVE},
+        {"MINUTE TO SECOND 2:30 into SECOND(3)",
+         {SQL_INTERVAL_MINUTE_TO_SECOND, {2, 30, 0}, false, 2, 6},
+         CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         3,
+         true,
+         {U, U, U, 150, 0},
+         NO_RESULT},
+        {"DAY TO HOUR 123 4 into DAY TO HOUR(2)",
+         {SQL_INTERVAL_DAY_TO_HOUR, {123, 4}, false, 3, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR>,
+         SQL_C_INTERVAL_DAY_TO_HOUR,
+         2,
+         true,
+         {123, 4, U, U, U},
+         FIELD_OVERFLOW_ABOVE},
+        {"DAY TO HOUR 123 4 into DAY TO MINUTE(3)",
+         {SQL_INTERVAL_DAY_TO_HOUR, {123, 4}, false, 3, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+         SQL_C_INTERVAL_DAY_TO_MINUTE,
+         3,
+         true,
+         {123, 4, 0, U, U},
+         NO_RESULT},
+        {"DAY TO HOUR -123 4 into DAY TO SECOND(2)",
+         {SQL_INTERVAL_DAY_TO_HOUR, {123, 4}, true, 3, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND>,
+         SQL_C_INTERVAL_DAY_TO_SECOND,
+         2,
+         true,
+         {123, 4, 0, 0, 0},
+         FIELD_OVERFLOW_BELOW},
+        {"DAY TO MINUTE 123 days into DAY TO MINUTE(2): no check for the pair",
+         {SQL_INTERVAL_DAY_TO_MINUTE, {123, 0, 0}, false, 3, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_MINUTE>,
+         SQL_C_INTERVAL_DAY_TO_MINUTE,
+         2,
+         true,
+         {123, 0, 0, U, U},
+         NO_RESULT},
+        {"DAY 123 into DAY(2): no check for the pair",
+         {SQL_INTERVAL_DAY, {123}, false, 3, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY>,
+         SQL_C_INTERVAL_DAY,
+         2,
+         true,
+         {123, U, U, U, U},
+         NO_RESULT},
+        {"HOUR -30 into DAY TO HOUR",
+         {SQL_INTERVAL_HOUR, {30}, true, 2, 6},
+         CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR>,
+         SQL_C_INTERVAL_DAY_TO_HOUR,
+         2,
+         true,
+         {1, 6, U, U, U},
+         NO_RESULT},
+        {"DAY 11574 into SECOND: 999993600 still fits",
+         {SQL_INTERVAL_DAY, {11574}, false, 5, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         9,
+         true,
+         {U, U, U, 999993600, 0},
+         NO_RESULT},
+        {"DAY 11575 into SECOND: 1000080000 is refused",
+         {SQL_INTERVAL_DAY, {11575}, false, 5, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         9,
+         false,
+         {},
+         FIELD_OVERFLOW_ABOVE},
+        {"DAY -999999999 into SECOND, beyond 32 bits",
+         {SQL_INTERVAL_DAY, {999999999}, true, 9, 6},
+         CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_SECOND>,
+         SQL_C_INTERVAL_SECOND,
+         9,
+         false,
+         {},
+         FIELD_OVERFLOW_BELOW},
+        {"HOUR 999999999 into MINUTE TO SECOND",
+         {SQL_INTERVAL_HOUR, {999999999}, false, 9, 6},
+         CREATE<TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_MINUTE_TO_SECOND>,
+         SQL_C_INTERVAL_MINUTE_TO_SECOND,
+         9,
+         false,
+         {},
+         FIELD_OVERFLOW_ABOVE},
+        {"DAY TO SECOND 999999999 days into HOUR TO SECOND",
+         {SQL_INTERVAL_DAY_TO_SECOND, {999999999, 0, 0, 0, 5}, false, 9, 1},
+         CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND>,
+         SQL_C_INTERVAL_HOUR_TO_SECOND,
+         9,
+         false,
+         {},
+         FIELD_OVERFLOW_ABOVE},
+        {"YEAR 999999999 into MONTH",
+         {SQL_INTERVAL_YEAR, {999999999}, false, 9, 6},
+         CREATE<TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_MONTH>,
+         SQL_C_INTERVAL_MONTH,
+         9,
+         false,
+         {},
+         FIELD_OVERFLOW_ABOVE},
+        {"YEAR TO MONTH -83333333-3 into MONTH: 999999999 fits",
+         {SQL_INTERVAL_YEAR_TO_MONTH, {83333333, 3}, true, 9, 6},
+         CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_MONTH>,
+         SQL_C_INTERVAL_MONTH,
+         9,
+         true,
+         {U, 999999999, U, U, U},
+         NO_RESULT},
+    };
+    for (const LeadingFieldRow& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        SourceValue source = MakeSource(row.Source);
+        CDataWrapper target(row.CType);
+        target.Metadata->m_length = row.TargetLeadingPrecision;
+        Conversion converted = RunConversion(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT));
+        const std::vector<unsigned char> expected =
+            row.Written ? ExpectedCInterval(row.CType, row.Source.IsNegative, row.Fields)
+                        : std::vector<unsigned char>(sizeof(SQL_INTERVAL_STRUCT), UNTOUCHED);
+        EXPECT_EQ(expected, converted.Buffer);
+        EXPECT_EQ(28, converted.OutputLength);
+        ExpectResult(row.Result, converted.Result.Get());
+    }
+}
+
+// Application buffers follow a row or bind offset: nothing needs alignment.
+TEST_F(SqlToCIntervalStructTest, WritesAtTheDataOffset)
+{
+    SourceValue source = MakeSource({SQL_INTERVAL_MINUTE, {61}, false, 2, 6});
+    CDataWrapper target(SQL_C_INTERVAL_HOUR_TO_MINUTE);
+    AutoPtr<ISqlToCConverter> converter =
+        SqlToCConverter<TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE>::Create(*source.Metadata,
+                                                                                        *target.Metadata);
+    std::vector<unsigned char> buffer(3 + sizeof(SQL_INTERVAL_STRUCT), UNTOUCHED);
+    target.Data = buffer.data();
+    target.DataOffset = 3;
+    AutoPtr<ConversionResult> result(converter->Convert(*source.Data, target));
+    EXPECT_TRUE(result.IsNull());
+    const int64_t fields[5] = {U, 1, 1, U, U};
+    const std::vector<unsigned char> expected =
+        ExpectedCInterval(SQL_C_INTERVAL_HOUR_TO_MINUTE, false, fields);
+    EXPECT_EQ(std::vector<unsigned char>(3, UNTOUCHED),
+              std::vector<unsigned char>(buffer.begin(), buffer.begin() + 3));
+    EXPECT_EQ(expected, std::vector<unsigned char>(buffer.begin() + 3, buffer.end()));
+}
+
+} // namespace
+} // namespace IntervalConvertersTest
+} // namespace Support
+} // namespace Orvel
