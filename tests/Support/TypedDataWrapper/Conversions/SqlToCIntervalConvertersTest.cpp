@@ -1,11 +1,13 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCIntervalConverters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include "Support/NumberConversionException.h"
 #include "tests/Support/TypedDataWrapper/Conversions/IntervalConvertersTestSupport.h"
 
 namespace Orvel {
@@ -757,6 +759,655 @@ TEST_F(SqlToCIntervalStructTest, WritesAtTheDataOffset)
     EXPECT_EQ(std::vector<unsigned char>(3, UNTOUCHED),
               std::vector<unsigned char>(buffer.begin(), buffer.begin() + 3));
     EXPECT_EQ(expected, std::vector<unsigned char>(buffer.begin() + 3, buffer.end()));
+}
+
+// Text as the application should find it: each character in one code unit
+// of the encoding (its byte lowest in the unit), then a zero unit.
+std::vector<unsigned char> EncodedText(const char* text, EncodingType encoding)
+{
+    const size_t unit = (ENC_UTF16_LE == encoding || ENC_UTF16_BE == encoding)   ? 2
+                        : (ENC_UTF32_LE == encoding || ENC_UTF32_BE == encoding) ? 4
+                                                                                 : 1;
+    const bool bigEndian = (ENC_UTF16_BE == encoding) || (ENC_UTF32_BE == encoding);
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i <= std::strlen(text); ++i)
+    {
+        for (size_t b = 0; b < unit; ++b)
+        {
+            const bool low = bigEndian ? (b == unit - 1) : (0 == b);
+            bytes.push_back(low ? static_cast<unsigned char>(text[i]) : 0);
+        }
+    }
+    return bytes;
+}
+
+struct TextRow
+{
+    const char* Case;
+    Creator Create;
+    IntervalValueSpec Source;
+    int64_t BufferLength;
+    // ENC_UNSET for C CHAR; the driver manager's encoding for C WCHAR.
+    EncodingType Encoding;
+    bool Padding;
+    // The text the buffer receives before its terminator; null: nothing.
+    const char* Written;
+    int64_t OutputLength;
+    ExpectedResult Result;
+};
+
+class SqlToCIntervalTextTest : public IntervalConverterFixture
+{
+protected:
+    void Check(const TextRow& row)
+    {
+        SCOPED_TRACE(row.Case);
+        ConversionTextSettings::SetIntervalLeadingFieldPadding(row.Padding);
+        const bool wide = (ENC_UNSET != row.Encoding);
+        if (wide)
+        {
+            orvel_wstring::SetDriverManagerEncoding(row.Encoding);
+        }
+        SourceValue source = MakeSource(row.Source);
+        CDataWrapper target(wide ? SQL_C_WCHAR : SQL_C_CHAR);
+        target.Metadata->m_octetLength = row.BufferLength;
+        // Room past the buffer's length, which must stay untouched.
+        const size_t bytes = static_cast<size_t>(std::max<int64_t>(row.BufferLength, 0)) + 8;
+
+        std::vector<unsigned char> expected(bytes, UNTOUCHED);
+        if (nullptr != row.Written)
+        {
+            const std::vector<unsigned char> text = EncodedText(row.Written, wide ? row.Encoding : ENC_UTF8);
+            std::copy(text.begin(), text.end(), expected.begin());
+        }
+        Conversion converted = RunConversion(row.Create, source, target, bytes);
+        EXPECT_EQ(expected, converted.Buffer);
+        EXPECT_EQ(row.OutputLength, converted.OutputLength);
+        EXPECT_FALSE(converted.IsNull);
+        ExpectResult(row.Result, converted.Result.Get());
+
+        Conversion withoutBuffer = RunConversion(row.Create, source, target, bytes, false);
+        EXPECT_EQ(std::vector<unsigned char>(bytes, UNTOUCHED), withoutBuffer.Buffer);
+        EXPECT_EQ(row.OutputLength, withoutBuffer.OutputLength);
+        ExpectResult(row.Result, withoutBuffer.Result.Get());
+
+        ExpectNullFrame(row.Create, source, target, bytes);
+    }
+};
+
+constexpr Creator CHAR_L = CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_CHAR>;
+constexpr Creator CHAR_YM = CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_CHAR>;
+constexpr Creator CHAR_DH = CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_CHAR>;
+constexpr Creator CHAR_DM = CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_CHAR>;
+constexpr Creator CHAR_HM = CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_CHAR>;
+constexpr Creator CHAR_DS = CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>;
+constexpr Creator CHAR_HS = CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_CHAR>;
+constexpr Creator CHAR_MS = CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_CHAR>;
+constexpr Creator CHAR_S = CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_CHAR>;
+constexpr Creator WCHAR_L = CREATE<TDW_SQL_INTERVAL_DAY, TDW_C_WCHAR>;
+constexpr Creator WCHAR_YM = CREATE<TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_WCHAR>;
+constexpr Creator WCHAR_DH = CREATE<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_WCHAR>;
+constexpr Creator WCHAR_DM = CREATE<TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_WCHAR>;
+constexpr Creator WCHAR_HM = CREATE<TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_WCHAR>;
+constexpr Creator WCHAR_DS = CREATE<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_WCHAR>;
+constexpr Creator WCHAR_HS = CREATE<TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_WCHAR>;
+constexpr Creator WCHAR_MS = CREATE<TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_WCHAR>;
+constexpr Creator WCHAR_S = CREATE<TDW_SQL_INTERVAL_SECOND, TDW_C_WCHAR>;
+
+TEST_F(SqlToCIntervalTextTest, NarrowText)
+{
+    const EncodingType N = ENC_UNSET;
+    const TextRow rows[] = {
+        {"DAY 5", CHAR_L, {SQL_INTERVAL_DAY, {5}, false, 2, 6}, 10, N, false, "5", 1, NO_RESULT},
+        {"DAY -5", CHAR_L, {SQL_INTERVAL_DAY, {5}, true, 2, 6}, 10, N, false, "-5", 2, NO_RESULT},
+        {"HOUR 12 by the DAY class",
+         CHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         10,
+         N,
+         false,
+         "12",
+         2,
+         NO_RESULT},
+        {"MONTH 0", CHAR_L, {SQL_INTERVAL_MONTH, {0}, false, 2, 6}, 10, N, false, "0", 1, NO_RESULT},
+        {"DAY 123 takes leading precision + 1 digits",
+         CHAR_L,
+         {SQL_INTERVAL_DAY, {123}, false, 2, 6},
+         10,
+         N,
+         false,
+         "123",
+         3,
+         NO_RESULT},
+        {"DAY 5 padded", CHAR_L, {SQL_INTERVAL_DAY, {5}, false, 4, 6}, 10, N, true, "0005", 4, NO_RESULT},
+        {"DAY -5 padded", CHAR_L, {SQL_INTERVAL_DAY, {5}, true, 4, 6}, 10, N, true, "-0005", 5, NO_RESULT},
+        {"YEAR 12345 padded to 4 is not cut",
+         CHAR_L,
+         {SQL_INTERVAL_YEAR, {12345}, false, 4, 6},
+         10,
+         N,
+         true,
+         "12345",
+         5,
+         NO_RESULT},
+        {"DAY 5 into a buffer of its text",
+         CHAR_L,
+         {SQL_INTERVAL_DAY, {5}, false, 2, 6},
+         1,
+         N,
+         false,
+         nullptr,
+         1,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY 5, no room at all",
+         CHAR_L,
+         {SQL_INTERVAL_DAY, {5}, false, 2, 6},
+         0,
+         N,
+         false,
+         nullptr,
+         1,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY 5, negative buffer length",
+         CHAR_L,
+         {SQL_INTERVAL_DAY, {5}, false, 2, 6},
+         -5,
+         N,
+         false,
+         nullptr,
+         1,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO HOUR -3 04",
+         CHAR_DH,
+         {SQL_INTERVAL_DAY_TO_HOUR, {3, 4}, true, 2, 6},
+         10,
+         N,
+         false,
+         "-3 04",
+         5,
+         NO_RESULT},
+        {"DAY TO HOUR -3 04 padded",
+         CHAR_DH,
+         {SQL_INTERVAL_DAY_TO_HOUR, {3, 4}, true, 2, 6},
+         10,
+         N,
+         true,
+         "-03 04",
+         6,
+         NO_RESULT},
+        {"YEAR TO MONTH -12-03",
+         CHAR_YM,
+         {SQL_INTERVAL_YEAR_TO_MONTH, {12, 3}, true, 2, 6},
+         10,
+         N,
+         false,
+         "-12-03",
+         6,
+         NO_RESULT},
+        {"YEAR TO MONTH 10-01 into 5 bytes",
+         CHAR_YM,
+         {SQL_INTERVAL_YEAR_TO_MONTH, {10, 1}, false, 2, 6},
+         5,
+         N,
+         false,
+         nullptr,
+         5,
+         OUT_OF_RANGE_NO_SIDE},
+        {"YEAR TO MONTH 10-01 into 6 bytes",
+         CHAR_YM,
+         {SQL_INTERVAL_YEAR_TO_MONTH, {10, 1}, false, 2, 6},
+         6,
+         N,
+         false,
+         "10-01",
+         5,
+         NO_RESULT},
+        {"HOUR TO MINUTE 7:05",
+         CHAR_HM,
+         {SQL_INTERVAL_HOUR_TO_MINUTE, {7, 5}, false, 2, 6},
+         10,
+         N,
+         false,
+         "7:05",
+         4,
+         NO_RESULT},
+        {"DAY TO MINUTE into 9 bytes",
+         CHAR_DM,
+         {SQL_INTERVAL_DAY_TO_MINUTE, {1, 2, 3}, false, 2, 6},
+         9,
+         N,
+         false,
+         "1 02:03",
+         7,
+         NO_RESULT},
+        {"DAY TO MINUTE into 8 bytes",
+         CHAR_DM,
+         {SQL_INTERVAL_DAY_TO_MINUTE, {1, 2, 3}, false, 2, 6},
+         8,
+         N,
+         false,
+         "1 02:03",
+         7,
+         NO_RESULT},
+        {"DAY TO MINUTE into 7 bytes is never cut",
+         CHAR_DM,
+         {SQL_INTERVAL_DAY_TO_MINUTE, {1, 2, 3}, false, 2, 6},
+         7,
+         N,
+         false,
+         nullptr,
+         7,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO SECOND with 3 fraction digits",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         20,
+         N,
+         false,
+         "3 04:05:06.789",
+         14,
+         NO_RESULT},
+        {"DAY TO SECOND without fraction digits",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 0}, false, 2, 0},
+         20,
+         N,
+         false,
+         "3 04:05:06",
+         10,
+         NO_RESULT},
+        {"DAY TO SECOND fraction zero-filled",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {0, 0, 0, 1, 5}, false, 2, 3},
+         20,
+         N,
+         false,
+         "0 00:00:01.005",
+         14,
+         NO_RESULT},
+        {"DAY TO SECOND cut in the fraction",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         12,
+         N,
+         false,
+         "3 04:05:06.",
+         11,
+         FRACTION_CUT_POSITIVE},
+        {"DAY TO SECOND cut to its whole fields",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         11,
+         N,
+         false,
+         "3 04:05:06",
+         10,
+         FRACTION_CUT_POSITIVE},
+        {"DAY TO SECOND never cut in its seconds",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         10,
+         N,
+         false,
+         nullptr,
+         14,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO SECOND into 3 bytes",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         3,
+         N,
+         false,
+         nullptr,
+         14,
+         OUT_OF_RANGE_NO_SIDE},
+        {"negative DAY TO SECOND cut",
+         CHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, true, 2, 3},
+         12,
+         N,
+         false,
+         "-3 04:05:06",
+         11,
+         FRACTION_CUT_NEGATIVE},
+        {"HOUR TO SECOND with 6 fraction digits",
+         CHAR_HS,
+         {SQL_INTERVAL_HOUR_TO_SECOND, {12, 0, 0, 1}, false, 2, 6},
+         20,
+         N,
+         false,
+         "12:00:00.000001",
+         15,
+         NO_RESULT},
+        {"MINUTE TO SECOND negative",
+         CHAR_MS,
+         {SQL_INTERVAL_MINUTE_TO_SECOND, {5, 7, 8}, true, 2, 2},
+         20,
+         N,
+         false,
+         "-5:07.08",
+         8,
+         NO_RESULT},
+        {"SECOND 7 without fraction digits",
+         CHAR_S,
+         {SQL_INTERVAL_SECOND, {7, 0}, false, 2, 0},
+         2,
+         N,
+         false,
+         "7",
+         1,
+         NO_RESULT},
+        {"SECOND 12.5 keeps its whole seconds",
+         CHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         3,
+         N,
+         false,
+         "12",
+         2,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND 12.5 into 2 bytes",
+         CHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         2,
+         N,
+         false,
+         nullptr,
+         4,
+         OUT_OF_RANGE_NO_SIDE},
+    };
+    for (const TextRow& row : rows)
+    {
+        Check(row);
+    }
+}
+
+TEST_F(SqlToCIntervalTextTest, WideText)
+{
+    const TextRow rows[] = {
+        {"HOUR 12 UTF-16LE",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         8,
+         ENC_UTF16_LE,
+         false,
+         "12",
+         4,
+         NO_RESULT},
+        {"HOUR 12 UTF-16LE, exact room",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         6,
+         ENC_UTF16_LE,
+         false,
+         "12",
+         4,
+         NO_RESULT},
+        {"HOUR 12 UTF-16LE, 5 bytes",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         5,
+         ENC_UTF16_LE,
+         false,
+         nullptr,
+         4,
+         OUT_OF_RANGE_NO_SIDE},
+        {"HOUR 12 UTF-16BE",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         6,
+         ENC_UTF16_BE,
+         false,
+         "12",
+         4,
+         NO_RESULT},
+        {"HOUR 12 UTF-32LE",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         12,
+         ENC_UTF32_LE,
+         false,
+         "12",
+         8,
+         NO_RESULT},
+        {"HOUR 12 UTF-32LE, 11 bytes",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         11,
+         ENC_UTF32_LE,
+         false,
+         nullptr,
+         8,
+         OUT_OF_RANGE_NO_SIDE},
+        {"HOUR 12 UTF-32BE",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         12,
+         ENC_UTF32_BE,
+         false,
+         "12",
+         8,
+         NO_RESULT},
+        {"HOUR 12 UTF-8",
+         WCHAR_L,
+         {SQL_INTERVAL_HOUR, {12}, false, 2, 6},
+         3,
+         ENC_UTF8,
+         false,
+         "12",
+         2,
+         NO_RESULT},
+        {"DAY 5 padded, UTF-16LE",
+         WCHAR_L,
+         {SQL_INTERVAL_DAY, {5}, false, 3, 6},
+         10,
+         ENC_UTF16_LE,
+         true,
+         "005",
+         6,
+         NO_RESULT},
+        {"YEAR TO MONTH UTF-16LE",
+         WCHAR_YM,
+         {SQL_INTERVAL_YEAR_TO_MONTH, {10, 1}, false, 2, 6},
+         12,
+         ENC_UTF16_LE,
+         false,
+         "10-01",
+         10,
+         NO_RESULT},
+        {"YEAR TO MONTH UTF-16LE, 11 bytes",
+         WCHAR_YM,
+         {SQL_INTERVAL_YEAR_TO_MONTH, {10, 1}, false, 2, 6},
+         11,
+         ENC_UTF16_LE,
+         false,
+         nullptr,
+         10,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO HOUR UTF-16BE",
+         WCHAR_DH,
+         {SQL_INTERVAL_DAY_TO_HOUR, {3, 4}, true, 2, 6},
+         12,
+         ENC_UTF16_BE,
+         false,
+         "-3 04",
+         10,
+         NO_RESULT},
+        {"DAY TO MINUTE UTF-32LE",
+         WCHAR_DM,
+         {SQL_INTERVAL_DAY_TO_MINUTE, {1, 2, 3}, false, 2, 6},
+         32,
+         ENC_UTF32_LE,
+         false,
+         "1 02:03",
+         28,
+         NO_RESULT},
+        {"HOUR TO MINUTE UTF-8",
+         WCHAR_HM,
+         {SQL_INTERVAL_HOUR_TO_MINUTE, {7, 5}, false, 2, 6},
+         5,
+         ENC_UTF8,
+         false,
+         "7:05",
+         4,
+         NO_RESULT},
+        {"SECOND 12.5 UTF-16LE",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         10,
+         ENC_UTF16_LE,
+         false,
+         "12.5",
+         8,
+         NO_RESULT},
+        {"SECOND 12.5 UTF-16LE, 8 bytes",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         8,
+         ENC_UTF16_LE,
+         false,
+         "12.",
+         8,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND 12.5 UTF-16LE, 7 bytes: whole units only",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         7,
+         ENC_UTF16_LE,
+         false,
+         "12",
+         8,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND 12.5 UTF-16LE, 6 bytes: the whole seconds fit",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         6,
+         ENC_UTF16_LE,
+         false,
+         "12",
+         8,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND 12.5 UTF-16LE, 5 bytes",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {12, 5}, false, 2, 1},
+         5,
+         ENC_UTF16_LE,
+         false,
+         nullptr,
+         8,
+         OUT_OF_RANGE_NO_SIDE},
+        // The narrow rules cut the text to 9 characters first; the length
+        // follows them.
+        {"SECOND 5.123456789 UTF-16LE, 10 bytes",
+         WCHAR_S,
+         {SQL_INTERVAL_SECOND, {5, 123456789}, false, 2, 9},
+         10,
+         ENC_UTF16_LE,
+         false,
+         "5.12",
+         18,
+         FRACTION_CUT_POSITIVE},
+        {"DAY TO SECOND UTF-32BE",
+         WCHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {1, 2, 3, 4, 5}, true, 2, 3},
+         64,
+         ENC_UTF32_BE,
+         false,
+         "-1 02:03:04.005",
+         60,
+         NO_RESULT},
+        {"DAY TO SECOND UTF-32BE, 50 bytes",
+         WCHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {1, 2, 3, 4, 5}, true, 2, 3},
+         50,
+         ENC_UTF32_BE,
+         false,
+         "-1 02:03:04",
+         60,
+         FRACTION_CUT_NEGATIVE},
+        {"DAY TO SECOND UTF-32BE, 48 bytes",
+         WCHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {1, 2, 3, 4, 5}, true, 2, 3},
+         48,
+         ENC_UTF32_BE,
+         false,
+         "-1 02:03:04",
+         60,
+         FRACTION_CUT_NEGATIVE},
+        {"DAY TO SECOND UTF-32BE, 47 bytes",
+         WCHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {1, 2, 3, 4, 5}, true, 2, 3},
+         47,
+         ENC_UTF32_BE,
+         false,
+         nullptr,
+         60,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO SECOND UTF-8 cut as narrow text",
+         WCHAR_DS,
+         {SQL_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6, 789}, false, 2, 3},
+         12,
+         ENC_UTF8,
+         false,
+         "3 04:05:06.",
+         11,
+         FRACTION_CUT_POSITIVE},
+        {"HOUR TO SECOND UTF-16LE",
+         WCHAR_HS,
+         {SQL_INTERVAL_HOUR_TO_SECOND, {12, 0, 0, 1}, false, 2, 6},
+         40,
+         ENC_UTF16_LE,
+         false,
+         "12:00:00.000001",
+         30,
+         NO_RESULT},
+        {"MINUTE TO SECOND UTF-32LE",
+         WCHAR_MS,
+         {SQL_INTERVAL_MINUTE_TO_SECOND, {5, 7, 8}, false, 2, 2},
+         32,
+         ENC_UTF32_LE,
+         false,
+         "5:07.08",
+         28,
+         NO_RESULT},
+    };
+    for (const TextRow& row : rows)
+    {
+        Check(row);
+    }
+}
+
+// Fields that cannot be written in the room their precisions give them
+// raise the number formatter's error, leaving no length behind.
+TEST_F(SqlToCIntervalTextTest, FieldsWiderThanTheirRoomRaise)
+{
+    const struct
+    {
+        const char* Case;
+        Creator Create;
+        IntervalValueSpec Source;
+    } rows[] = {
+        {"DAY -123 with leading precision 2", CHAR_L, {SQL_INTERVAL_DAY, {123}, true, 2, 6}},
+        {"DAY 1234 with leading precision 2", CHAR_L, {SQL_INTERVAL_DAY, {1234}, false, 2, 6}},
+        {"SECOND fraction of 4 digits with precision 3",
+         CHAR_S,
+         {SQL_INTERVAL_SECOND, {1, 1234}, false, 2, 3}},
+        {"wide DAY 1234 with leading precision 2", WCHAR_L, {SQL_INTERVAL_DAY, {1234}, false, 2, 6}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        SourceValue source = MakeSource(row.Source);
+        CDataWrapper target(SQL_C_CHAR);
+        target.Metadata->m_octetLength = 40;
+        AutoPtr<ISqlToCConverter> converter = row.Create(*source.Metadata, *target.Metadata);
+        std::vector<unsigned char> buffer(40, UNTOUCHED);
+        target.Data = buffer.data();
+        target.OutputLength = OUTPUT_LENGTH_UNSET;
+        EXPECT_THROW(converter->Convert(*source.Data, target), NumberConversionInvalidDataException);
+        EXPECT_EQ(OUTPUT_LENGTH_UNSET, target.OutputLength);
+        EXPECT_EQ(std::vector<unsigned char>(40, UNTOUCHED), buffer);
+    }
 }
 
 } // namespace
