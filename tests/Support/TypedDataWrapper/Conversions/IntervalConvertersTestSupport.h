@@ -31,11 +31,80 @@ constexpr int64_t OUTPUT_LENGTH_UNSET = -7777;
 
 using Creator = AutoPtr<ISqlToCConverter> (*)(const SqlTypeMetadata&, const SqlCTypeMetadata&);
 
-// An interval value by its ODBC SQL type: the fields in the order of the
+// Short names of the interval type ids, SQL (S_) and C (C_).
+constexpr TDWType S_YEAR = TDW_SQL_INTERVAL_YEAR;
+constexpr TDWType S_MONTH = TDW_SQL_INTERVAL_MONTH;
+constexpr TDWType S_YM = TDW_SQL_INTERVAL_YEAR_TO_MONTH;
+constexpr TDWType S_DAY = TDW_SQL_INTERVAL_DAY;
+constexpr TDWType S_HOUR = TDW_SQL_INTERVAL_HOUR;
+constexpr TDWType S_MINUTE = TDW_SQL_INTERVAL_MINUTE;
+constexpr TDWType S_SECOND = TDW_SQL_INTERVAL_SECOND;
+constexpr TDWType S_DH = TDW_SQL_INTERVAL_DAY_TO_HOUR;
+constexpr TDWType S_DM = TDW_SQL_INTERVAL_DAY_TO_MINUTE;
+constexpr TDWType S_DS = TDW_SQL_INTERVAL_DAY_TO_SECOND;
+constexpr TDWType S_HM = TDW_SQL_INTERVAL_HOUR_TO_MINUTE;
+constexpr TDWType S_HS = TDW_SQL_INTERVAL_HOUR_TO_SECOND;
+constexpr TDWType S_MS = TDW_SQL_INTERVAL_MINUTE_TO_SECOND;
+constexpr TDWType C_YEAR = TDW_C_INTERVAL_YEAR;
+constexpr TDWType C_MONTH = TDW_C_INTERVAL_MONTH;
+constexpr TDWType C_YM = TDW_C_INTERVAL_YEAR_TO_MONTH;
+constexpr TDWType C_DAY = TDW_C_INTERVAL_DAY;
+constexpr TDWType C_HOUR = TDW_C_INTERVAL_HOUR;
+constexpr TDWType C_MINUTE = TDW_C_INTERVAL_MINUTE;
+constexpr TDWType C_SECOND = TDW_C_INTERVAL_SECOND;
+constexpr TDWType C_DH = TDW_C_INTERVAL_DAY_TO_HOUR;
+constexpr TDWType C_DM = TDW_C_INTERVAL_DAY_TO_MINUTE;
+constexpr TDWType C_DS = TDW_C_INTERVAL_DAY_TO_SECOND;
+constexpr TDWType C_HM = TDW_C_INTERVAL_HOUR_TO_MINUTE;
+constexpr TDWType C_HS = TDW_C_INTERVAL_HOUR_TO_SECOND;
+constexpr TDWType C_MS = TDW_C_INTERVAL_MINUTE_TO_SECOND;
+
+// The ODBC C type code of a C interval type id.
+inline int16_t OdbcCType(TDWType cType)
+{
+    switch (cType)
+    {
+    case C_YEAR:
+        return SQL_C_INTERVAL_YEAR;
+    case C_MONTH:
+        return SQL_C_INTERVAL_MONTH;
+    case C_YM:
+        return SQL_C_INTERVAL_YEAR_TO_MONTH;
+    case C_DAY:
+        return SQL_C_INTERVAL_DAY;
+    case C_HOUR:
+        return SQL_C_INTERVAL_HOUR;
+    case C_MINUTE:
+        return SQL_C_INTERVAL_MINUTE;
+    case C_SECOND:
+        return SQL_C_INTERVAL_SECOND;
+    case C_DH:
+        return SQL_C_INTERVAL_DAY_TO_HOUR;
+    case C_DM:
+        return SQL_C_INTERVAL_DAY_TO_MINUTE;
+    case C_DS:
+        return SQL_C_INTERVAL_DAY_TO_SECOND;
+    case C_HM:
+        return SQL_C_INTERVAL_HOUR_TO_MINUTE;
+    case C_HS:
+        return SQL_C_INTERVAL_HOUR_TO_SECOND;
+    default:
+        return SQL_C_INTERVAL_MINUTE_TO_SECOND;
+    }
+}
+
+// The ODBC SQL type code of an SQL interval type id.
+inline int16_t OdbcSqlType(TDWType sqlType)
+{
+    // SQL_C_INTERVAL_X equals SQL_INTERVAL_X.
+    return OdbcCType(static_cast<TDWType>(sqlType - (TDW_SQL_INTERVAL_DAY - TDW_C_INTERVAL_DAY)));
+}
+
+// An interval value by its SQL type id: the fields in the order of the
 // type's name (the fraction last for the kinds with seconds) and the sign.
 struct IntervalValueSpec
 {
-    int16_t SqlType;
+    TDWType SqlType;
     uint32_t Fields[5];
     bool IsNegative;
     int64_t LeadingPrecision;
@@ -79,7 +148,8 @@ SourceValue MakeSourceRecord(int16_t sqlType, const Record& record, int64_t lead
 template <typename Record> SourceValue MakeSigned(Record record, const IntervalValueSpec& spec)
 {
     record.IsNegative = spec.IsNegative;
-    return MakeSourceRecord(spec.SqlType, record, spec.LeadingPrecision, spec.FractionalPrecision);
+    return MakeSourceRecord(OdbcSqlType(spec.SqlType), record, spec.LeadingPrecision,
+                            spec.FractionalPrecision);
 }
 
 inline SourceValue MakeSource(const IntervalValueSpec& spec)
@@ -87,21 +157,21 @@ inline SourceValue MakeSource(const IntervalValueSpec& spec)
     const uint32_t* f = spec.Fields;
     switch (spec.SqlType)
     {
-    case SQL_INTERVAL_YEAR_TO_MONTH:
+    case S_YM:
         return MakeSigned(TDWYearMonthInterval(f[0], f[1], false), spec);
-    case SQL_INTERVAL_DAY_TO_HOUR:
+    case S_DH:
         return MakeSigned(TDWDayHourInterval(f[0], f[1], false), spec);
-    case SQL_INTERVAL_DAY_TO_MINUTE:
+    case S_DM:
         return MakeSigned(TDWDayMinuteInterval(f[0], f[1], f[2], false), spec);
-    case SQL_INTERVAL_DAY_TO_SECOND:
+    case S_DS:
         return MakeSigned(TDWDaySecondInterval(f[0], f[1], f[2], f[3], f[4], false), spec);
-    case SQL_INTERVAL_HOUR_TO_MINUTE:
+    case S_HM:
         return MakeSigned(TDWHourMinuteInterval(f[0], f[1], false), spec);
-    case SQL_INTERVAL_HOUR_TO_SECOND:
+    case S_HS:
         return MakeSigned(TDWHourSecondInterval(f[0], f[1], f[2], f[3], false), spec);
-    case SQL_INTERVAL_MINUTE_TO_SECOND:
+    case S_MS:
         return MakeSigned(TDWMinuteSecondInterval(f[0], f[1], f[2], false), spec);
-    case SQL_INTERVAL_SECOND:
+    case S_SECOND:
         return MakeSigned(TDWSecondInterval(f[0], f[1], false), spec);
     default:
         return MakeSigned(TDWSingleFieldInterval(f[0], false), spec);
