@@ -262,6 +262,27 @@ inline void ExpectNullFrame(Creator create, SourceValue& source, CDataWrapper& t
     EXPECT_EQ(std::vector<unsigned char>(bufferBytes, UNTOUCHED), conversion.Buffer);
 }
 
+// Converts into a buffer the size of expected, which it must then equal,
+// then again without a buffer (nothing written, the same length and result)
+// and with a NULL source.
+inline void ExpectConversion(Creator create, SourceValue& source, CDataWrapper& target,
+                             const std::vector<unsigned char>& expected, int64_t outputLength,
+                             const ExpectedResult& result)
+{
+    Conversion converted = RunConversion(create, source, target, expected.size());
+    EXPECT_EQ(expected, converted.Buffer);
+    EXPECT_EQ(outputLength, converted.OutputLength);
+    EXPECT_FALSE(converted.IsNull);
+    ExpectResult(result, converted.Result.Get());
+
+    Conversion withoutBuffer = RunConversion(create, source, target, expected.size(), false);
+    EXPECT_EQ(std::vector<unsigned char>(expected.size(), UNTOUCHED), withoutBuffer.Buffer);
+    EXPECT_EQ(outputLength, withoutBuffer.OutputLength);
+    ExpectResult(result, withoutBuffer.Result.Get());
+
+    ExpectNullFrame(create, source, target, expected.size());
+}
+
 // Switches and encodings are process-wide: every test leaves them as it found
 // them. The wide classes write through the platform string converter.
 class IntervalConverterFixture : public ::testing::Test

@@ -229,20 +229,9 @@ TEST_F(SqlToCIntervalStructTest, EveryPairSplitsTheValueOverTheTargetFields)
             CDataWrapper target(OdbcCType(row.CType));
             target.Metadata->m_length = 9;
 
-            Conversion converted = RunConversion(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT));
-            EXPECT_EQ(ExpectedCInterval(row.CType, group.Source.IsNegative, row.Fields), converted.Buffer);
-            EXPECT_EQ(28, converted.OutputLength);
-            EXPECT_FALSE(converted.IsNull);
-            ExpectResult(row.Result, converted.Result.Get());
-
-            Conversion withoutBuffer =
-                RunConversion(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT), false);
-            EXPECT_EQ(std::vector<unsigned char>(sizeof(SQL_INTERVAL_STRUCT), UNTOUCHED),
-                      withoutBuffer.Buffer);
-            EXPECT_EQ(28, withoutBuffer.OutputLength);
-            ExpectResult(row.Result, withoutBuffer.Result.Get());
-
-            ExpectNullFrame(row.Create, source, target, sizeof(SQL_INTERVAL_STRUCT));
+            ExpectConversion(row.Create, source, target,
+                             ExpectedCInterval(row.CType, group.Source.IsNegative, row.Fields), 28,
+                             row.Result);
         }
     }
     EXPECT_EQ(109u, pairs);
@@ -403,18 +392,7 @@ protected:
             const std::vector<unsigned char> text = EncodedText(row.Written, wide ? row.Encoding : ENC_UTF8);
             std::copy(text.begin(), text.end(), expected.begin());
         }
-        Conversion converted = RunConversion(row.Create, source, target, bytes);
-        EXPECT_EQ(expected, converted.Buffer);
-        EXPECT_EQ(row.OutputLength, converted.OutputLength);
-        EXPECT_FALSE(converted.IsNull);
-        ExpectResult(row.Result, converted.Result.Get());
-
-        Conversion withoutBuffer = RunConversion(row.Create, source, target, bytes, false);
-        EXPECT_EQ(std::vector<unsigned char>(bytes, UNTOUCHED), withoutBuffer.Buffer);
-        EXPECT_EQ(row.OutputLength, withoutBuffer.OutputLength);
-        ExpectResult(row.Result, withoutBuffer.Result.Get());
-
-        ExpectNullFrame(row.Create, source, target, bytes);
+        ExpectConversion(row.Create, source, target, expected, row.OutputLength, row.Result);
     }
 };
 
@@ -602,6 +580,283 @@ TEST_F(SqlToCIntervalTextTest, FieldsWiderThanTheirRoomRaise)
         EXPECT_THROW(converter->Convert(*source.Data, target), NumberConversionInvalidDataException);
         EXPECT_EQ(OUTPUT_LENGTH_UNSET, target.OutputLength);
         EXPECT_EQ(std::vector<unsigned char>(40, UNTOUCHED), buffer);
+    }
+}
+
+struct IntegerRow
+{
+    const char* Case;
+    Creator Create;
+    IntervalValueSpec Source;
+    int16_t CType;
+    int64_t Width;
+    // The value whose low Width bytes the buffer receives.
+    int64_t Stored;
+    ExpectedResult Result;
+};
+
+class SqlToCIntervalNumberTest : public IntervalConverterFixture
+{};
+
+constexpr Creator DAY_STINYINT = CREATE<S_DAY, TDW_C_STINYINT>;
+constexpr Creator DAY_UTINYINT = CREATE<S_DAY, TDW_C_UTINYINT>;
+constexpr Creator DAY_SSHORT = CREATE<S_DAY, TDW_C_SSHORT>;
+constexpr Creator DAY_USHORT = CREATE<S_DAY, TDW_C_USHORT>;
+constexpr Creator DAY_SLONG = CREATE<S_DAY, TDW_C_SLONG>;
+constexpr Creator DAY_ULONG = CREATE<S_DAY, TDW_C_ULONG>;
+constexpr Creator DAY_SBIGINT = CREATE<S_DAY, TDW_C_SBIGINT>;
+constexpr Creator DAY_UBIGINT = CREATE<S_DAY, TDW_C_UBIGINT>;
+constexpr Creator SECOND_STINYINT = CREATE<S_SECOND, TDW_C_STINYINT>;
+constexpr Creator SECOND_UTINYINT = CREATE<S_SECOND, TDW_C_UTINYINT>;
+constexpr Creator SECOND_SSHORT = CREATE<S_SECOND, TDW_C_SSHORT>;
+constexpr Creator SECOND_USHORT = CREATE<S_SECOND, TDW_C_USHORT>;
+constexpr Creator SECOND_SLONG = CREATE<S_SECOND, TDW_C_SLONG>;
+constexpr Creator SECOND_ULONG = CREATE<S_SECOND, TDW_C_ULONG>;
+constexpr Creator SECOND_SBIGINT = CREATE<S_SECOND, TDW_C_SBIGINT>;
+constexpr Creator SECOND_UBIGINT = CREATE<S_SECOND, TDW_C_UBIGINT>;
+
+// The bytes stay in the buffer when the value is out of the target's range.
+TEST_F(SqlToCIntervalNumberTest, Integers)
+{
+    // clang-format off
+    const IntegerRow rows[] = {
+        {"DAY 127", DAY_STINYINT, {S_DAY, {127}, false, 3, 6}, SQL_C_STINYINT, 1, 127, NO_RESULT},
+        {"DAY -128", DAY_STINYINT, {S_DAY, {128}, true, 3, 6}, SQL_C_STINYINT, 1, -128, NO_RESULT},
+        {"DAY 128", DAY_STINYINT, {S_DAY, {128}, false, 3, 6}, SQL_C_STINYINT, 1, 128, OUT_OF_RANGE_ABOVE},
+        {"DAY -129", DAY_STINYINT, {S_DAY, {129}, true, 3, 6}, SQL_C_STINYINT, 1, -129, OUT_OF_RANGE_BELOW},
+        {"DAY 300 leaves 44", DAY_STINYINT, {S_DAY, {300}, false, 3, 6}, SQL_C_STINYINT, 1, 44,
+         OUT_OF_RANGE_ABOVE},
+        {"MINUTE 5 into C TINYINT's class", DAY_STINYINT, {S_MINUTE, {5}, false, 2, 6}, SQL_C_TINYINT, 1, 5,
+         NO_RESULT},
+        {"DAY 255", DAY_UTINYINT, {S_DAY, {255}, false, 3, 6}, SQL_C_UTINYINT, 1, 255, NO_RESULT},
+        {"DAY 256", DAY_UTINYINT, {S_DAY, {256}, false, 3, 6}, SQL_C_UTINYINT, 1, 256, OUT_OF_RANGE_ABOVE},
+        {"DAY -5 leaves 251", DAY_UTINYINT, {S_DAY, {5}, true, 2, 6}, SQL_C_UTINYINT, 1, 251,
+         OUT_OF_RANGE_BELOW},
+        {"DAY negative zero", DAY_UTINYINT, {S_DAY, {0}, true, 2, 6}, SQL_C_UTINYINT, 1, 0,
+         OUT_OF_RANGE_BELOW},
+        {"HOUR 32767", DAY_SSHORT, {S_HOUR, {32767}, false, 5, 6}, SQL_C_SSHORT, 2, 32767, NO_RESULT},
+        {"HOUR -32768", DAY_SSHORT, {S_HOUR, {32768}, true, 5, 6}, SQL_C_SHORT, 2, -32768, NO_RESULT},
+        {"HOUR 32768", DAY_SSHORT, {S_HOUR, {32768}, false, 5, 6}, SQL_C_SSHORT, 2, 32768,
+         OUT_OF_RANGE_ABOVE},
+        {"HOUR -32769", DAY_SSHORT, {S_HOUR, {32769}, true, 5, 6}, SQL_C_SSHORT, 2, -32769,
+         OUT_OF_RANGE_BELOW},
+        {"MONTH 65535", DAY_USHORT, {S_MONTH, {65535}, false, 5, 6}, SQL_C_USHORT, 2, 65535, NO_RESULT},
+        {"MONTH 65536", DAY_USHORT, {S_MONTH, {65536}, false, 5, 6}, SQL_C_USHORT, 2, 65536,
+         OUT_OF_RANGE_ABOVE},
+        {"MONTH -1", DAY_USHORT, {S_MONTH, {1}, true, 5, 6}, SQL_C_USHORT, 2, -1, OUT_OF_RANGE_BELOW},
+        {"YEAR 999999999", DAY_SLONG, {S_YEAR, {999999999}, false, 9, 6}, SQL_C_SLONG, 4, 999999999,
+         NO_RESULT},
+        {"YEAR -999999999", DAY_SLONG, {S_YEAR, {999999999}, true, 9, 6}, SQL_C_LONG, 4, -999999999,
+         NO_RESULT},
+        {"DAY 999999999", DAY_ULONG, {S_DAY, {999999999}, false, 9, 6}, SQL_C_ULONG, 4, 999999999, NO_RESULT},
+        {"DAY -1", DAY_ULONG, {S_DAY, {1}, true, 9, 6}, SQL_C_ULONG, 4, -1, OUT_OF_RANGE_BELOW},
+        {"DAY -999999999", DAY_SBIGINT, {S_DAY, {999999999}, true, 9, 6}, SQL_C_SBIGINT, 8, -999999999,
+         NO_RESULT},
+        {"DAY 999999999", DAY_UBIGINT, {S_DAY, {999999999}, false, 9, 6}, SQL_C_UBIGINT, 8, 999999999,
+         NO_RESULT},
+        {"DAY -1", DAY_UBIGINT, {S_DAY, {1}, true, 9, 6}, SQL_C_UBIGINT, 8, -1, OUT_OF_RANGE_BELOW},
+        {"SECOND 7.25", SECOND_SLONG, {S_SECOND, {7, 25}, false, 2, 2}, SQL_C_SLONG, 4, 7,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND -7.25", SECOND_SLONG, {S_SECOND, {7, 25}, true, 2, 2}, SQL_C_SLONG, 4, -7,
+         FRACTION_CUT_NEGATIVE},
+        {"SECOND 7.00", SECOND_SLONG, {S_SECOND, {7, 0}, false, 2, 2}, SQL_C_SLONG, 4, 7, NO_RESULT},
+        {"SECOND 300.5: the range wins", SECOND_STINYINT, {S_SECOND, {300, 5}, false, 3, 1}, SQL_C_STINYINT,
+         1, 44, OUT_OF_RANGE_ABOVE},
+        {"SECOND -0.5", SECOND_UTINYINT, {S_SECOND, {0, 5}, true, 2, 1}, SQL_C_UTINYINT, 1, 0,
+         OUT_OF_RANGE_BELOW},
+        {"SECOND 200.5", SECOND_UTINYINT, {S_SECOND, {200, 5}, false, 3, 1}, SQL_C_UTINYINT, 1, 200,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND -40000", SECOND_SSHORT, {S_SECOND, {40000, 0}, true, 5, 1}, SQL_C_SSHORT, 2, -40000,
+         OUT_OF_RANGE_BELOW},
+        {"SECOND 40000.1", SECOND_USHORT, {S_SECOND, {40000, 1}, false, 5, 1}, SQL_C_USHORT, 2, 40000,
+         FRACTION_CUT_POSITIVE},
+        {"SECOND -1.5", SECOND_ULONG, {S_SECOND, {1, 5}, true, 2, 1}, SQL_C_ULONG, 4, -1, OUT_OF_RANGE_BELOW},
+        {"SECOND -7.25", SECOND_SBIGINT, {S_SECOND, {7, 25}, true, 2, 2}, SQL_C_SBIGINT, 8, -7,
+         FRACTION_CUT_NEGATIVE},
+        {"SECOND 7.5", SECOND_UBIGINT, {S_SECOND, {7, 5}, false, 2, 1}, SQL_C_UBIGINT, 8, 7,
+         FRACTION_CUT_POSITIVE},
+    };
+    // clang-format on
+    for (const IntegerRow& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        SourceValue source = MakeSource(row.Source);
+        CDataWrapper target(row.CType);
+        std::vector<unsigned char> expected(10, UNTOUCHED);
+        const uint64_t bits = static_cast<uint64_t>(row.Stored);
+        std::memcpy(expected.data(), &bits, static_cast<size_t>(row.Width));
+
+        ExpectConversion(row.Create, source, target, expected, row.Width, row.Result);
+    }
+}
+
+// A C type whose length is below the integer's width gets nothing.
+TEST_F(SqlToCIntervalNumberTest, IntegerTargetTooShort)
+{
+    SourceValue source = MakeSource({S_SECOND, {7, 0}, false, 2, 0});
+    CDataWrapper target(SQL_C_SLONG);
+    target.Metadata->m_fixedOctetLength = 2;
+    Conversion converted = RunConversion(SECOND_SLONG, source, target, 10);
+    EXPECT_EQ(std::vector<unsigned char>(10, UNTOUCHED), converted.Buffer);
+    EXPECT_EQ(2, converted.OutputLength);
+    ExpectResult(OUT_OF_RANGE_NO_SIDE, converted.Result.Get());
+}
+
+unsigned __int128 PowerOfTen(int32_t exponent)
+{
+    unsigned __int128 power = 1;
+    for (int32_t i = 0; i < exponent; ++i)
+    {
+        power *= 10;
+    }
+    return power;
+}
+
+struct NumericRow
+{
+    const char* Case;
+    Creator Create;
+    IntervalValueSpec Source;
+    int16_t Precision;
+    int16_t Scale;
+    bool Written;
+    uint8_t StoredPrecision;
+    int8_t StoredScale;
+    uint8_t Sign;
+    unsigned __int128 Magnitude;
+    ExpectedResult Result;
+};
+
+constexpr Creator DAY_NUMERIC = CREATE<S_DAY, TDW_C_NUMERIC>;
+constexpr Creator SECOND_NUMERIC = CREATE<S_SECOND, TDW_C_NUMERIC>;
+
+TEST_F(SqlToCIntervalNumberTest, Numeric)
+{
+    const unsigned __int128 nines = 999999999999999999ull;
+    // clang-format off
+    const NumericRow rows[] = {
+        {"SECOND 7.25 at scale 3", SECOND_NUMERIC, {S_SECOND, {7, 25}, false, 2, 2}, 10, 3, true, 10, 3, 1,
+         7250, NO_RESULT},
+        {"SECOND 7.25 at scale 1", SECOND_NUMERIC, {S_SECOND, {7, 25}, false, 2, 2}, 10, 1, true, 10, 1, 1,
+         72, FRACTION_CUT_POSITIVE},
+        {"SECOND -7.25 at scale 1", SECOND_NUMERIC, {S_SECOND, {7, 25}, true, 2, 2}, 10, 1, true, 10, 1, 0,
+         72, FRACTION_CUT_NEGATIVE},
+        {"SECOND 7.20 at scale 1 cuts only a zero", SECOND_NUMERIC, {S_SECOND, {7, 20}, false, 2, 2}, 10, 1,
+         true, 10, 1, 1, 72, NO_RESULT},
+        {"SECOND 123.45 into (5, 1)", SECOND_NUMERIC, {S_SECOND, {123, 45}, false, 3, 2}, 5, 1, true, 5, 1, 1,
+         1234, FRACTION_CUT_POSITIVE},
+        {"SECOND 150.25 into (4, 2)", SECOND_NUMERIC, {S_SECOND, {150, 25}, false, 3, 2}, 4, 2, false, 0, 0,
+         0, 0, OUT_OF_RANGE_ABOVE},
+        {"SECOND -150.25 into (4, 2)", SECOND_NUMERIC, {S_SECOND, {150, 25}, true, 3, 2}, 4, 2, false, 0, 0,
+         0, 0, OUT_OF_RANGE_BELOW},
+        {"SECOND 12 into (3, 2)", SECOND_NUMERIC, {S_SECOND, {12, 0}, false, 2, 0}, 3, 2, false, 0, 0, 0, 0,
+         OUT_OF_RANGE_ABOVE},
+        {"SECOND 0.25 into (2, 2)", SECOND_NUMERIC, {S_SECOND, {0, 25}, false, 2, 2}, 2, 2, true, 2, 2, 1, 25,
+         NO_RESULT},
+        {"SECOND 5 at scale 25, beyond 64 bits", SECOND_NUMERIC, {S_SECOND, {5, 0}, false, 2, 0}, 38, 25,
+         true, 38, 25, 1, 5 * PowerOfTen(25), NO_RESULT},
+        {"SECOND 999999999.999999999 at scale 29", SECOND_NUMERIC,
+         {S_SECOND, {999999999, 999999999}, false, 9, 9}, 38, 29, true, 38, 29, 1, nines * PowerOfTen(20),
+         NO_RESULT},
+        {"SECOND 999999999.999999999 at scale 30, beyond 128 bits", SECOND_NUMERIC,
+         {S_SECOND, {999999999, 999999999}, false, 9, 9}, 38, 30, false, 0, 0, 0, 0, OUT_OF_RANGE_ABOVE},
+        {"SECOND 150 at scale -1", SECOND_NUMERIC, {S_SECOND, {150, 0}, false, 3, 0}, 2, -1, true, 2, -1, 1,
+         15, NO_RESULT},
+        {"MONTH 7 by the DAY class", DAY_NUMERIC, {S_MONTH, {7}, false, 2, 6}, 38, 0, true, 2, 0, 1, 7,
+         NO_RESULT},
+        {"MONTH 7 into (2, 2)", DAY_NUMERIC, {S_MONTH, {7}, false, 2, 6}, 2, 2, false, 0, 0, 0, 0,
+         OUT_OF_RANGE_ABOVE},
+        {"DAY -123", DAY_NUMERIC, {S_DAY, {123}, true, 3, 6}, 38, 0, true, 3, 0, 0, 123, NO_RESULT},
+        {"DAY -123 into (2, 0)", DAY_NUMERIC, {S_DAY, {123}, true, 3, 6}, 2, 0, false, 0, 0, 0, 0,
+         OUT_OF_RANGE_BELOW},
+        {"HOUR 999999999 into (9, 0)", DAY_NUMERIC, {S_HOUR, {999999999}, false, 9, 6}, 9, 0, true, 9, 0, 1,
+         999999999, NO_RESULT},
+    };
+    // clang-format on
+    for (const NumericRow& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        SourceValue source = MakeSource(row.Source);
+        CDataWrapper target(SQL_C_NUMERIC);
+        target.Metadata->m_precision = row.Precision;
+        target.Metadata->m_scale = row.Scale;
+        std::vector<unsigned char> expected(sizeof(SQL_NUMERIC_STRUCT) + 2, UNTOUCHED);
+        if (row.Written)
+        {
+            SQL_NUMERIC_STRUCT numeric = {};
+            numeric.precision = row.StoredPrecision;
+            numeric.scale = row.StoredScale;
+            numeric.sign = row.Sign;
+            for (size_t i = 0; i < SQL_MAX_NUMERIC_LEN; ++i)
+            {
+                numeric.val[i] = static_cast<unsigned char>(row.Magnitude >> (8 * i));
+            }
+            std::memcpy(expected.data(), &numeric, sizeof(numeric));
+        }
+        ExpectConversion(row.Create, source, target, expected, 19, row.Result);
+    }
+}
+
+struct BinaryRow
+{
+    const char* Case;
+    Creator Create;
+    int16_t SqlType;
+    size_t RecordSize;
+    int64_t BufferLength;
+    bool Copied;
+    int64_t OutputLength;
+    ExpectedResult Result;
+};
+
+constexpr Creator DH_BINARY = CREATE<S_DH, TDW_C_BINARY>;
+constexpr Creator TIMESTAMP_BINARY = CREATE<TDW_SQL_TYPE_TIMESTAMP, TDW_C_BINARY>;
+constexpr Creator HS_BINARY = CREATE<S_HS, TDW_C_BINARY>;
+constexpr Creator DS_BINARY = CREATE<S_DS, TDW_C_BINARY>;
+
+// Each class copies the record of every type it serves, byte for byte.
+TEST_F(SqlToCIntervalNumberTest, ValueImages)
+{
+    // clang-format off
+    const BinaryRow rows[] = {
+        {"DAY TO SECOND", DS_BINARY, SQL_INTERVAL_DAY_TO_SECOND, 24, 24, true, 24, NO_RESULT},
+        {"DAY TO SECOND, larger buffer", DS_BINARY, SQL_INTERVAL_DAY_TO_SECOND, 24, 30, true, 24, NO_RESULT},
+        {"DAY TO SECOND, 20 bytes", DS_BINARY, SQL_INTERVAL_DAY_TO_SECOND, 24, 20, false, 20,
+         OUT_OF_RANGE_NO_SIDE},
+        {"HOUR TO SECOND", HS_BINARY, SQL_INTERVAL_HOUR_TO_SECOND, 20, 20, true, 20, NO_RESULT},
+        {"GUID", HS_BINARY, SQL_GUID, 20, 20, true, 20, NO_RESULT},
+        {"GUID, 19 bytes", HS_BINARY, SQL_GUID, 20, 19, false, 19, OUT_OF_RANGE_NO_SIDE},
+        {"TIMESTAMP", TIMESTAMP_BINARY, SQL_TYPE_TIMESTAMP, 16, 16, true, 16, NO_RESULT},
+        {"DAY TO MINUTE", TIMESTAMP_BINARY, SQL_INTERVAL_DAY_TO_MINUTE, 16, 16, true, 16, NO_RESULT},
+        {"MINUTE TO SECOND", TIMESTAMP_BINARY, SQL_INTERVAL_MINUTE_TO_SECOND, 16, 16, true, 16, NO_RESULT},
+        {"MINUTE TO SECOND, 15 bytes", TIMESTAMP_BINARY, SQL_INTERVAL_MINUTE_TO_SECOND, 16, 15, false, 15,
+         OUT_OF_RANGE_NO_SIDE},
+        {"DAY TO HOUR", DH_BINARY, SQL_INTERVAL_DAY_TO_HOUR, 12, 12, true, 12, NO_RESULT},
+        {"HOUR TO MINUTE", DH_BINARY, SQL_INTERVAL_HOUR_TO_MINUTE, 12, 12, true, 12, NO_RESULT},
+        {"SECOND", DH_BINARY, SQL_INTERVAL_SECOND, 12, 12, true, 12, NO_RESULT},
+        {"YEAR TO MONTH", DH_BINARY, SQL_INTERVAL_YEAR_TO_MONTH, 12, 12, true, 12, NO_RESULT},
+        {"YEAR TO MONTH, no room", DH_BINARY, SQL_INTERVAL_YEAR_TO_MONTH, 12, 0, false, 0,
+         OUT_OF_RANGE_NO_SIDE},
+    };
+    // clang-format on
+    for (const BinaryRow& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        std::vector<unsigned char> record(row.RecordSize);
+        for (size_t i = 0; i < record.size(); ++i)
+        {
+            record[i] = static_cast<unsigned char>(i + 1);
+        }
+        SourceValue source = MakeSourceOfType(row.SqlType, record.data(), record.size());
+        CDataWrapper target(SQL_C_BINARY);
+        target.Metadata->m_octetLength = row.BufferLength;
+        const size_t bytes = 32;
+        std::vector<unsigned char> expected(bytes, UNTOUCHED);
+        if (row.Copied)
+        {
+            std::copy(record.begin(), record.end(), expected.begin());
+        }
+        ExpectConversion(row.Create, source, target, expected, row.OutputLength, row.Result);
     }
 }
 
