@@ -241,12 +241,6 @@ int64_t ValueImageToCBinary(TDWType source, const SqlToCConverterSettings& setti
                             void* target, IConversionListener& listener)
 {
     const int64_t size = ImageSizeOf(source);
-    if (value.GetLength() < size)
-    {
-        // Only records of the class's size reach it through the table.
-        listener.PostResult(ConversionResult::GetConvLogicError());
-        return settings.BufferLength;
-    }
     if (settings.BufferLength < size)
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
@@ -275,6 +269,17 @@ bool ChecksLeadingPrecision(TDWType source, TDWType target)
 int64_t ConvertIntervalToC(TDWType source, TDWType target, const SqlToCConverterSettings& settings,
                            SqlData& value, void* targetAddress, IConversionListener& listener)
 {
+    // The table gives each class only sources whose records have its size;
+    // a shorter holder is refused rather than read past its end.
+    const int64_t recordSize = (TDW_C_BINARY == target)
+                                   ? ImageSizeOf(source)
+                                   : static_cast<int64_t>(IntervalLayout::OfTypeId(source).RecordSize());
+    if (value.GetLength() < recordSize)
+    {
+        listener.PostResult(ConversionResult::GetConvLogicError());
+        return settings.BufferLength;
+    }
+
     switch (target)
     {
     case TDW_C_CHAR:

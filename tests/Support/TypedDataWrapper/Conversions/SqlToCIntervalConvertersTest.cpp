@@ -860,6 +860,31 @@ TEST_F(SqlToCIntervalNumberTest, ValueImages)
     }
 }
 
+// A holder shorter than the class's record is never read past its end.
+TEST_F(SqlToCIntervalNumberTest, ShortHoldersAreRefused)
+{
+    const struct
+    {
+        Creator Create;
+        int16_t CType;
+    } rows[] = {
+        {CREATE<S_DS, C_DAY>, SQL_C_INTERVAL_DAY},
+        {CREATE<S_DS, TDW_C_CHAR>, SQL_C_CHAR},
+        {DS_BINARY, SQL_C_BINARY},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.CType);
+        SourceValue source = MakeSource({S_DAY, {5}, false, 2, 6});
+        CDataWrapper target(row.CType);
+        target.Metadata->m_octetLength = 40;
+        Conversion converted = RunConversion(row.Create, source, target, 40);
+        EXPECT_EQ(std::vector<unsigned char>(40, UNTOUCHED), converted.Buffer);
+        ASSERT_FALSE(converted.Result.IsNull());
+        EXPECT_EQ(orvel_wstring(u"ConvLogicError"), converted.Result->MessageKey);
+    }
+}
+
 } // namespace
 } // namespace IntervalConvertersTest
 } // namespace Support
