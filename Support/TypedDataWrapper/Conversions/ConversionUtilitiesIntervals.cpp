@@ -29,8 +29,9 @@ namespace {
 constexpr int64_t MAX_LEADING_PRECISION = 9;
 constexpr int16_t MAX_FRACTIONAL_PRECISION = 9;
 
-// "-", ten digits, three two-digit fields with separators, ".", nine digits
-// and the NUL fit with room to spare.
+// The leading field (at most ten characters, the sign included), three
+// two-digit fields with their separators, ".", nine digits and the NUL fit
+// with room to spare.
 constexpr size_t TEXT_CAPACITY = 48;
 
 int32_t OverflowInfo(bool isNegative)
