@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Support/TypedDataWrapper/Conversions/IntervalConversionStructs.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/TDWIntervals.h"
 
 namespace Orvel {
