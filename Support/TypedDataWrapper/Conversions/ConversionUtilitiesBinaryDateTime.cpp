@@ -38,23 +38,10 @@ uint16_t ClampPrecision(int16_t precision) noexcept
 
 // Writes count characters as code units of the encoding and a terminator
 // unit; the caller has checked that (count + 1) units fit.
-void WriteUnits(const char* text, size_t count, void* target, EncodingType encoding) noexcept
+void WriteUnits(const char* text, size_t count, void* target, EncodingType encoding)
 {
-    const size_t width = static_cast<size_t>(EncodingRegistry::GetCodeUnitWidth(encoding));
-    unsigned char* bytes = static_cast<unsigned char*>(target);
-    if (1 == width)
-    {
-        std::memcpy(bytes, text, count);
-        bytes[count] = 0;
-        return;
-    }
-    std::memset(bytes, 0, (count + 1) * width);
-    const bool bigEndian = (ENC_UTF16_BE == encoding) || (ENC_UTF32_BE == encoding);
-    const size_t low = bigEndian ? width - 1 : 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        bytes[i * width + low] = static_cast<unsigned char>(text[i]);
-    }
+    int64_t length = static_cast<int64_t>(count + 1) * EncodingRegistry::GetCodeUnitWidth(encoding);
+    ConversionUtilities::WriteTextInEncoding(text, static_cast<uint32_t>(count), target, length, encoding);
 }
 
 // The whole text or nothing: the length becomes count units; with a buffer

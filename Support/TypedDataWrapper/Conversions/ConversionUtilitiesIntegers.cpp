@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -40,28 +41,6 @@ int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char (&scratch)[MAX_IN
         scratch[length++] = digits[--count];
     }
     return length;
-}
-
-// ASCII text as code units of the encoding (the character in the unit's
-// low-order byte) and a zero unit; false, nothing written, when they do not
-// fit in capacity bytes.
-bool WriteAsciiAsCodeUnits(const char* text, int32_t count, void* target, int64_t capacity,
-                           EncodingType encoding)
-{
-    const int32_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
-    const int64_t needed = static_cast<int64_t>(count + 1) * width;
-    if (capacity < needed)
-    {
-        return false;
-    }
-    unsigned char* units = static_cast<unsigned char*>(target);
-    std::memset(units, 0, static_cast<size_t>(needed));
-    const int32_t lowByte = ((ENC_UTF16_BE == encoding) || (ENC_UTF32_BE == encoding)) ? width - 1 : 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        units[i * width + lowByte] = static_cast<unsigned char>(text[i]);
-    }
-    return true;
 }
 
 uint64_t MagnitudeOf(int64_t value)
@@ -119,9 +98,9 @@ void ConversionUtilities::IntegerToWChar(bool isNegative, uint64_t magnitude, vo
 {
     char text[MAX_INTEGER_TEXT];
     const int32_t count = WriteDecimal(isNegative, magnitude, text);
-    const int64_t capacity = length;
-    length = static_cast<int64_t>(count) * EncodingRegistry::GetCodeUnitWidth(encoding);
-    if ((nullptr != target) && !WriteAsciiAsCodeUnits(text, count, target, capacity, encoding))
+    // A negative capacity is no room.
+    length = std::max<int64_t>(length, 0);
+    if (WriteTextInEncoding(text, static_cast<uint32_t>(count), target, length, encoding))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
     }

@@ -137,18 +137,8 @@ int64_t WriteNarrowText(const IntervalText& text, bool mayCutFraction, bool isNe
 // The caller has checked that they fit.
 void WriteUnits(const char* chars, int64_t count, void* target, int64_t capacity, EncodingType encoding)
 {
-    IStringConverter* converter = orvel_wstring::GetPlatformConverter();
-    if (nullptr == converter)
-    {
-        throw InvalidOperationException(
-            orvel_wstring(u"InvalidOperation"),
-            std::vector<orvel_wstring>{orvel_wstring(u"IntervalToWChar"),
-                                       orvel_wstring(u"ConversionUtilitiesIntervals.cpp"),
-                                       orvel_wstring(std::to_string(__LINE__))});
-    }
-    const int64_t room = std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max());
-    converter->WidenAscii(chars, static_cast<int32_t>(count), target, static_cast<int32_t>(room), encoding,
-                          true);
+    int64_t length = capacity;
+    ConversionUtilities::WriteTextInEncoding(chars, static_cast<uint32_t>(count), target, length, encoding);
 }
 
 int64_t WriteWideText(const IntervalText& text, bool mayCutFraction, bool isNegative, void* target,
