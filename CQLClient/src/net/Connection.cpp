@@ -36,7 +36,7 @@ std::string sslErrorText() {
 Connection::Connection(uv_loop_t* loop, Listener* listener, ConnectionConfig config, const sockaddr_storage& address,
                        std::string addressText)
     : m_loop(loop), m_listener(listener), m_config(std::move(config)), m_address(address),
-      m_addressText(std::move(addressText)), m_keyspace() {
+      m_addressText(std::move(addressText)), m_requestedKeyspace(m_config.keyspace) {
   m_pending.resize(kMaxStreams);
   m_freeStreams.reserve(kMaxStreams);
   for (int stream = kMaxStreams - 1; stream >= 0; --stream) m_freeStreams.push_back(static_cast<int16_t>(stream));
@@ -333,13 +333,21 @@ void Connection::onWrite(uv_write_t* request, int status) {
 }
 
 void Connection::expireRequests(uint64_t now) {
+  bool internalOverdue = false;
   auto expire = [&](Request* request) {
-    if (!request || !request->future || request->deadline == 0 || request->deadline > now) return;
-    request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "Request to " + m_addressText + " timed out");
-    request->deadline = 0;
+    if (!request || request->deadline == 0 || request->deadline > now) return;
+    if (request->overdue(now)) {
+      request->timeOut("Request to " + m_addressText + " timed out");
+    } else if (!request->future) {
+      internalOverdue = true;
+    }
   };
   for (auto& slot : m_pending) expire(slot.get());
   for (auto& waiting : m_waiting) expire(waiting.get());
+  // The session's own queries have no future to fail: a node that leaves
+  // them unanswered is replaced.
+  if (internalOverdue)
+    close(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "No answer from " + m_addressText + " to a system query in time");
 }
 
 void Connection::sendInternal(RequestBody body, Request::Handler handler) {
@@ -414,12 +422,22 @@ void Connection::afterAuthentication() {
     QueryParameters parameters;
     sendInternal(Messages::query(m_config.version, "USE " + quoted, parameters),
                  [this, keyspace](std::unique_ptr<Request>, Response& response) {
-                   if (response.error != CASS_OK) {
-                     close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE,
-                           "Unable to set keyspace " + keyspace + " on " + m_addressText + ": " + response.message);
+                   std::string failure = "Unable to set keyspace " + keyspace + " on " + m_addressText + ": " +
+                                         response.message;
+                   bool refused = static_cast<int>(response.error) >> 24 == CASS_ERROR_SOURCE_SERVER;
+                   if (response.error != CASS_OK && !refused) {
+                     close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, failure);
                      return;
                    }
-                   m_keyspace = keyspace;
+                   // A refusal (the keyspace was dropped elsewhere) leaves the
+                   // connection usable: qualified names still work, the rest get
+                   // the server's own error.
+                   if (response.error == CASS_OK) {
+                     m_keyspace = keyspace;
+                   } else {
+                     m_keyspaceError = failure;
+                     CQL_LOG(CASS_LOG_WARN, "%s", failure.c_str());
+                   }
                    afterAuthentication();
                  });
     return;

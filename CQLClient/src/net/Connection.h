@@ -69,6 +69,9 @@ public:
   int version() const { return m_config.version; }
   const std::string& addressText() const { return m_addressText; }
   const std::string& keyspace() const { return m_keyspace; }
+  // The keyspace it was opened for, and why it is not in it (empty if it is).
+  const std::string& requestedKeyspace() const { return m_requestedKeyspace; }
+  const std::string& keyspaceError() const { return m_keyspaceError; }
   void setKeyspace(const std::string& keyspace) { m_keyspace = keyspace; }
 
   void* owner = nullptr; // the session's bookkeeping (host)
@@ -105,6 +108,8 @@ private:
   sockaddr_storage m_address;
   std::string m_addressText;
   std::string m_keyspace;
+  std::string m_requestedKeyspace;
+  std::string m_keyspaceError;
   std::string m_connectError;
   State m_state = State::Connecting;
 
