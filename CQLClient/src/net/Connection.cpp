@@ -133,8 +133,8 @@ void Connection::onAlloc(uv_handle_t* handle, size_t, uv_buf_t* buffer) {
 void Connection::onRead(uv_stream_t* stream, ssize_t count, const uv_buf_t* buffer) {
   auto* self = static_cast<Connection*>(stream->data);
   if (count < 0) {
-    self->close(CASS_ERROR_LIB_CONNECTION_LOST,
-                "Connection to " + self->m_addressText + " lost: " + uv_strerror(static_cast<int>(count)));
+    self->lost(CASS_ERROR_LIB_CONNECTION_LOST,
+               "Connection to " + self->m_addressText + " lost: " + uv_strerror(static_cast<int>(count)));
     return;
   }
   self->m_lastRead = uv_now(self->m_loop);
@@ -202,6 +202,7 @@ void Connection::parseFrames() {
 }
 
 void Connection::dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body) {
+  m_answered = true;
   Response response;
   response.opcode = opcode;
   response.flags = flags;
@@ -315,7 +316,7 @@ void Connection::flush() {
   if (rc != 0) {
     m_writing = false;
     delete operation;
-    close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
+    lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
   }
 }
 
@@ -326,10 +327,24 @@ void Connection::onWrite(uv_write_t* request, int status) {
   self->m_writing = false;
   if (status < 0) {
     if (status != UV_ECANCELED)
-      self->close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));
+      self->lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));
     return;
   }
   self->flush();
+}
+
+void Connection::lost(CassError error, const std::string& message) {
+  // A TLS server that refuses the client (with TLS 1.3 it checks the client
+  // certificate only after the handshake) sends an alert and drops the
+  // connection, and the reset can overtake the alert. Lost before the server
+  // answered anything, the connection reports the TLS failure it most likely is.
+  if (m_ssl && !m_answered && m_state != State::Ready) {
+    close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS session with " + m_addressText +
+                                             " refused before start-up (does it require a client certificate?): " +
+                                             message);
+    return;
+  }
+  close(error, message);
 }
 
 void Connection::expireRequests(uint64_t now) {

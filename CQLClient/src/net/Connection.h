@@ -100,6 +100,8 @@ private:
   void afterAuthentication();
   void becomeReady();
   void fail(CassError error, const std::string& message) { close(error, message); }
+  // The socket failed (reset, end of file, write error).
+  void lost(CassError error, const std::string& message);
   void sendInternal(RequestBody body, Request::Handler handler);
 
   uv_loop_t* m_loop;
@@ -134,6 +136,7 @@ private:
   bool m_writing = false;
   uint64_t m_lastRead = 0;
   bool m_heartbeatOutstanding = false;
+  bool m_answered = false; // a frame has arrived
   char m_readBuffer[64 * 1024];
 };
 
