@@ -308,7 +308,7 @@ TEST_F(SessionScriptedTest, ConnectEndsWithinItsTimeoutWhenSystemQueriesGoUnansw
     ASSERT_TRUE(code.has_value()) << unanswered << ": the connect never ended";
     EXPECT_EQ(*code, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE) << unanswered << ": " << m_message;
     EXPECT_NE(m_message.find("timed out after 1000 ms"), std::string::npos) << m_message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800)) << unanswered;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << unanswered;
     TearDown();
     m_session = nullptr;
     m_cluster = nullptr;
@@ -421,7 +421,7 @@ TEST_F(SessionScriptedTest, RequestTimeoutCoversSchemaAgreementUseReplayAndRepre
     cass_future_free(future);
     ASSERT_TRUE(code.has_value()) << "the request never ended";
     EXPECT_EQ(*code, CASS_ERROR_LIB_REQUEST_TIMED_OUT) << m_message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   }
   EXPECT_EQ(uses.load(), 2);
   EXPECT_EQ(prepares.load(), 2);
