@@ -195,6 +195,7 @@ CassError cass_batch_add_statement(CassBatch* batch, CassStatement* statement) {
   Batch* target = fromHandle<Batch>(batch);
   if (target->statements.size() >= 0xFFFF) return CASS_ERROR_LIB_INVALID_ITEM_COUNT;
   target->statements.push_back(*statementOf(statement));
+  target->statements.back().values.compact();
   return CASS_OK;
 }
 

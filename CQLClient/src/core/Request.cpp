@@ -4,6 +4,11 @@
 
 namespace Orvel::CQLClient {
 
+void Request::timeOut(const std::string& message) {
+  future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT, message);
+  deadline = 0;
+}
+
 Request::~Request() {
   if (future) {
     // A request dropped without an answer must not leave its waiter hanging.

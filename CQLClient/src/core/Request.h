@@ -55,6 +55,12 @@ struct Request {
 
   Request* next = nullptr;             // submission queue link
 
+  // A user request whose deadline has passed and whose future is still owed
+  // an answer by this party.
+  bool overdue(uint64_t now) const { return future && deadline != 0 && deadline <= now; }
+  // Fails the future with a time-out; a later answer is ignored.
+  void timeOut(const std::string& message);
+
   ~Request();
 };
 

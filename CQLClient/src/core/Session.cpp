@@ -132,6 +132,30 @@ std::shared_ptr<ResultData> decodeResponse(int version, Response& response) {
   }
 }
 
+// Owns a user request while the session works on it away from any connection
+// (schema agreement, USE replays, re-prepare), registered where the
+// request-timeout scan finds it.
+class ParkedRequest {
+public:
+  ParkedRequest(std::set<Request*>& registry, std::unique_ptr<Request> request)
+      : m_registry(registry), m_request(std::move(request)) {
+    m_registry.insert(m_request.get());
+  }
+  ParkedRequest(const ParkedRequest&) = delete;
+  ParkedRequest& operator=(const ParkedRequest&) = delete;
+  ~ParkedRequest() { take(); }
+
+  Request* get() const { return m_request.get(); }
+  std::unique_ptr<Request> take() {
+    if (m_request) m_registry.erase(m_request.get());
+    return std::move(m_request);
+  }
+
+private:
+  std::set<Request*>& m_registry;
+  std::unique_ptr<Request> m_request;
+};
+
 } // namespace
 
 Session::Session() = default;
@@ -149,8 +173,14 @@ Future* Session::failedFuture(CassError error, const std::string& message) {
 Future* Session::connect(const ClusterSettings& settings) {
   std::lock_guard<std::mutex> lock(m_lifecycleMutex);
   int expected = Idle;
-  if (!m_state.compare_exchange_strong(expected, Connecting))
-    return failedFuture(CASS_ERROR_LIB_INVALID_STATE, "The session is already connected or connecting");
+  if (!m_state.compare_exchange_strong(expected, Connecting)) {
+    if (expected != Failed)
+      return failedFuture(CASS_ERROR_LIB_INVALID_STATE, "The session is already connected or connecting");
+    // A failed connect left nothing worth keeping: start over.
+    stopLoop();
+    resetLoopState();
+    m_state = Connecting;
+  }
   if (settings.contactPoints.empty()) {
     m_state = Failed;
     return failedFuture(CASS_ERROR_LIB_BAD_PARAMS, "No contact points were set");
@@ -286,6 +316,10 @@ SchemaSnapshotPtr Session::schema() const {
 
 void Session::close() {
   std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+  stopLoop();
+}
+
+void Session::stopLoop() {
   int state = m_state.exchange(Closing);
   if (state == Closed) {
     m_state = Closed;
@@ -323,6 +357,37 @@ void Session::close() {
   uv_loop_close(&m_loop);
   m_loopStarted = false;
   m_state = Closed;
+}
+
+void Session::resetLoopState() {
+  m_version = 4;
+  m_connectFuture = nullptr;
+  m_contacts.clear();
+  m_contactNames.clear();
+  m_contactIndex = 0;
+  m_lastError = CASS_OK;
+  m_lastMessage.clear();
+  m_control = nullptr;
+  m_controlConnecting = false;
+  m_hosts.clear();
+  m_localDc.clear();
+  m_partitioner.clear();
+  m_keyspace.clear();
+  m_hostWhitelist.clear();
+  m_hostBlacklist.clear();
+  m_roundRobin = 0;
+  m_placement.reset();
+  m_ringHosts.clear();
+  m_replicaCache.clear();
+  m_timers.clear();
+  m_parked.clear();
+  m_shuttingDown = false;
+  m_schemaRefreshPending = false;
+  m_discoveryPending = false;
+  m_poolAttempts = 0;
+  m_poolsStarted = false;
+  std::lock_guard<std::mutex> lock(m_schemaMutex);
+  m_schema.reset();
 }
 
 // ---------------------------------------------------------------- loop side
@@ -397,8 +462,21 @@ bool Session::eligible(const Host& host) const {
 void Session::onExpiry(uv_timer_t* timer) {
   auto* self = static_cast<Session*>(timer->data);
   uint64_t now = uv_now(&self->m_loop);
-  for (auto& host : self->m_hosts)
-    for (Connection* connection : host->connections) connection->expireRequests(now);
+  // Parked requests first: a control connection closed below for its late
+  // system queries would otherwise end their wait and complete them.
+  for (Request* request : self->m_parked)
+    if (request->overdue(now)) request->timeOut("Request timed out");
+  for (auto& host : self->m_hosts) {
+    std::vector<Connection*> connections = host->connections; // an expiry may close one
+    for (Connection* connection : connections) connection->expireRequests(now);
+  }
+  if (self->m_control) self->m_control->expireRequests(now);
+}
+
+uint64_t Session::requestDeadline() {
+  // The driver passes 2147483647 ms for "no limit".
+  if (m_settings.requestTimeoutMs == 0 || m_settings.requestTimeoutMs >= 2147483647u) return 0;
+  return uv_now(&m_loop) + m_settings.requestTimeoutMs;
 }
 
 void Session::startConnect() {
@@ -407,6 +485,9 @@ void Session::startConnect() {
     uint64_t period = std::min<uint64_t>(std::max<uint64_t>(m_settings.requestTimeoutMs / 4, 10), 1000);
     uv_timer_start(&m_expiryTimer, onExpiry, period, period);
   }
+  // The whole connect (contact points, discovery, schema, first pools) ends
+  // within the connect timeout.
+  runAfter(std::max(1u, m_settings.connectTimeoutMs), [this] { connectTimedOut(); });
   for (const std::string& entry : m_settings.hostWhitelist)
     for (const auto& address : resolve(entry, m_settings.port)) m_hostWhitelist.insert(addressText(address));
   for (const std::string& entry : m_settings.hostBlacklist)
@@ -429,6 +510,22 @@ void Session::startConnect() {
   tryNextContact();
 }
 
+void Session::connectTimedOut() {
+  if (!m_connectFuture) return;
+  std::string stage;
+  if (!m_control || !m_control->isReady()) {
+    stage = m_control ? "connecting to " + m_control->addressText() : "connecting";
+  } else if (!m_poolsStarted) {
+    stage = "reading the system tables of " + m_control->addressText();
+  } else {
+    stage = "opening the connection pool";
+  }
+  std::string message = "No hosts available: connect timed out after " + std::to_string(m_settings.connectTimeoutMs) +
+                        " ms while " + stage;
+  if (!m_lastMessage.empty()) message += " (last error: " + m_lastMessage + ")";
+  connectFailed(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
+}
+
 void Session::tryNextContact() {
   if (m_contactIndex >= m_contacts.size()) {
     std::string message = "No hosts available for the control connection";
@@ -436,7 +533,8 @@ void Session::tryNextContact() {
     // Authentication and TLS failures keep their own code; anything else is
     // reported as no host being reachable.
     int source = static_cast<int>(m_lastError) >> 24;
-    bool specific = source == CASS_ERROR_SOURCE_SERVER || source == CASS_ERROR_SOURCE_SSL;
+    bool specific = source == CASS_ERROR_SOURCE_SERVER || source == CASS_ERROR_SOURCE_SSL ||
+                    m_lastError == CASS_ERROR_LIB_HOST_RESOLUTION;
     connectFailed(specific ? m_lastError : CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
     return;
   }
@@ -462,6 +560,8 @@ void Session::connectFailed(CassError error, const std::string& message) {
     m_connectFuture->release();
     m_connectFuture = nullptr;
   }
+  // Nothing of a failed connect keeps running: no reconnection, no events.
+  closeConnections();
 }
 
 void Session::onConnectionReady(Connection* connection) {
@@ -478,11 +578,16 @@ void Session::onConnectionReady(Connection* connection) {
     return;
   }
   auto* host = static_cast<Host*>(connection->owner);
-  if (connection->keyspace() != m_keyspace) {
+  if (connection->requestedKeyspace() != m_keyspace) {
     // Opened before a USE was replayed on the pool: it would run requests in
     // the old keyspace. Its replacement starts in the current one.
     connection->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Keyspace changed while connecting");
     return;
+  }
+  // Its USE was refused (the keyspace is gone): it serves without one.
+  if (connection->keyspace() != m_keyspace) {
+    m_lastError = CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE;
+    m_lastMessage = connection->keyspaceError();
   }
   CQL_LOG(CASS_LOG_DEBUG, "Connection to %s ready", host->address.c_str());
   // Connect completes once every first pool connection has succeeded or failed.
@@ -519,11 +624,10 @@ void Session::onConnectionClosed(Connection* connection, CassError error, const 
   list.erase(std::remove(list.begin(), list.end(), connection), list.end());
   if (m_shuttingDown) return;
   CQL_LOG(CASS_LOG_WARN, "Connection to %s closed: %s", host->address.c_str(), message.c_str());
-  if (m_connectFuture) {
-    m_lastError = error;
-    m_lastMessage = message;
-    if (m_poolAttempts > 0 && --m_poolAttempts == 0) finishConnect();
-  }
+  // Kept as the cause of a later "no hosts available".
+  m_lastError = error;
+  m_lastMessage = message;
+  if (m_connectFuture && m_poolAttempts > 0 && --m_poolAttempts == 0) finishConnect();
   scheduleReconnect(host);
 }
 
@@ -540,7 +644,7 @@ void Session::onEvent(Connection*, Response& response) {
     m_schemaRefreshPending = true;
     runAfter(200, [this] {
       m_schemaRefreshPending = false;
-      refreshSchema([] {});
+      refreshSchema([this] { restoreKeyspace(); });
     });
   } else {
     if (m_discoveryPending) return;
@@ -573,9 +677,11 @@ void Session::runQueries(const std::vector<std::string>& queries,
   }
   int version = m_version.load();
   Connection* control = m_control;
+  uint64_t deadline = requestDeadline();
   for (size_t i = 0; i < queries.size(); ++i) {
     auto request = std::make_unique<Request>();
     request->kind = Request::Kind::Internal;
+    request->deadline = deadline;
     request->body = Messages::query(version, queries[i], QueryParameters{CASS_CONSISTENCY_ONE});
     request->onResponse = [state, i, version](std::unique_ptr<Request>, Response& response) {
       if (response.error != CASS_OK)
@@ -909,11 +1015,12 @@ bool Session::sendToHost(Host* host, std::unique_ptr<Request>& request) {
 }
 
 void Session::dispatch(std::unique_ptr<Request> request) {
-  if (request->deadline == 0 && m_settings.requestTimeoutMs > 0 && m_settings.requestTimeoutMs < 2147483647u)
-    request->deadline = uv_now(&m_loop) + m_settings.requestTimeoutMs;
+  if (request->deadline == 0) request->deadline = requestDeadline();
   for (Host* host : queryPlan(*request))
     if (sendToHost(host, request)) return;
-  request->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "No hosts available for the request");
+  std::string message = "No hosts available for the request";
+  if (!m_lastMessage.empty()) message += ": " + m_lastMessage;
+  request->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
@@ -985,9 +1092,9 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
   case ResultKind::SchemaChange: {
     // The caller may read the schema right after: wait until the nodes
     // agree, take a fresh snapshot, then complete.
-    std::shared_ptr<Request> held(request.release());
-    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, [this, held, result] {
-      refreshSchema([held, result] { held->future->setResult(result); });
+    auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
+    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, [this, parked, result] {
+      refreshSchema([parked, result] { parked->get()->future->setResult(result); });
     });
     return;
   }
@@ -1015,9 +1122,9 @@ void Session::reprepare(std::unique_ptr<Request> request, const std::string& unp
   auto prepare = std::make_unique<Request>();
   prepare->kind = Request::Kind::Internal;
   prepare->body = Messages::prepare(target->query);
-  std::shared_ptr<std::unique_ptr<Request>> held = std::make_shared<std::unique_ptr<Request>>(std::move(request));
-  prepare->onResponse = [this, held, host](std::unique_ptr<Request>, Response& response) {
-    std::unique_ptr<Request> owned = std::move(*held);
+  auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
+  prepare->onResponse = [this, parked, host](std::unique_ptr<Request>, Response& response) {
+    std::unique_ptr<Request> owned = parked->take();
     if (!owned) return;
     if (response.error != CASS_OK) {
       owned->future->setError(response.error, response.message);
@@ -1035,45 +1142,75 @@ void Session::applyKeyspace(std::unique_ptr<Request> request, std::shared_ptr<Re
   auto* answered = static_cast<Connection*>(request->connection);
   if (answered) answered->setKeyspace(m_keyspace);
   struct Pending {
+    Pending(std::set<Request*>& registry, std::unique_ptr<Request> request, std::shared_ptr<ResultData> result)
+        : parked(registry, std::move(request)), result(std::move(result)) {}
     size_t remaining = 1;
-    std::unique_ptr<Request> request;
+    ParkedRequest parked;
     std::shared_ptr<ResultData> result;
     void finish() {
-      if (--remaining == 0) request->future->setResult(result);
+      if (--remaining == 0) parked.get()->future->setResult(result);
     }
   };
-  auto pending = std::make_shared<Pending>();
-  pending->request = std::move(request);
-  pending->result = result;
-  int version = m_version.load();
+  auto pending = std::make_shared<Pending>(m_parked, std::move(request), result);
   std::string keyspace = m_keyspace;
   for (auto& host : m_hosts) {
-    for (Connection* connection : host->connections) {
+    std::vector<Connection*> connections = host->connections; // a failed send closes one
+    for (Connection* connection : connections) {
       if (connection == answered || !connection->isReady() || connection->keyspace() == keyspace) continue;
       ++pending->remaining;
-      auto use = std::make_unique<Request>();
-      use->kind = Request::Kind::Internal;
-      use->body = Messages::query(version, "USE " + quoteName(keyspace), QueryParameters{});
-      use->onResponse = [pending, keyspace](std::unique_ptr<Request> done, Response& response) {
-        auto* target = static_cast<Connection*>(done->connection);
-        if (response.error == CASS_OK && target) {
-          target->setKeyspace(keyspace);
-        } else if (target) {
+      useKeyspace(connection, keyspace, [pending, keyspace](Connection* target, const std::string& failure) {
+        if (!failure.empty() && target) {
           // Left in the old keyspace it would run later requests there: replace it.
-          target->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Unable to set keyspace " + keyspace + ": " +
-                                                                   response.message);
+          target->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Unable to set keyspace " + keyspace + ": " + failure);
         }
         pending->finish();
-      };
-      connection->send(std::move(use));
+      });
     }
   }
   pending->finish();
 }
 
+void Session::restoreKeyspace() {
+  if (m_keyspace.empty() || m_shuttingDown) return;
+  // Connections whose USE was refused try again once the schema changed: the
+  // keyspace may be back.
+  for (auto& host : m_hosts) {
+    std::vector<Connection*> connections = host->connections; // a failed send closes one
+    for (Connection* connection : connections) {
+      if (!connection->isReady() || connection->keyspace() == m_keyspace) continue;
+      useKeyspace(connection, m_keyspace, [this](Connection* target, const std::string& failure) {
+        // A USE of another keyspace may have overtaken this one.
+        if (failure.empty() && target->keyspace() != m_keyspace)
+          target->close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, "Keyspace changed while setting it");
+      });
+    }
+  }
+}
+
+void Session::useKeyspace(Connection* connection, const std::string& keyspace,
+                          std::function<void(Connection*, const std::string&)> done) {
+  auto use = std::make_unique<Request>();
+  use->kind = Request::Kind::Internal;
+  use->body = Messages::query(m_version.load(), "USE " + quoteName(keyspace), QueryParameters{});
+  use->onResponse = [keyspace, done](std::unique_ptr<Request> answered, Response& response) {
+    auto* target = static_cast<Connection*>(answered->connection); // null if it was closed before sending
+    if (target && response.error == CASS_OK) target->setKeyspace(keyspace);
+    done(target, response.error == CASS_OK && target ? std::string() : response.message);
+  };
+  connection->send(std::move(use));
+}
+
 void Session::shutdown() {
-  m_shuttingDown = true;
   if (m_connectFuture) connectFailed(CASS_ERROR_LIB_UNABLE_TO_CONNECT, "The session was closed while connecting");
+  closeConnections();
+  // Requests still queued behind the close fail here.
+  drainQueue();
+  uv_close(reinterpret_cast<uv_handle_t*>(&m_expiryTimer), nullptr);
+  uv_close(reinterpret_cast<uv_handle_t*>(&m_async), nullptr);
+}
+
+void Session::closeConnections() {
+  m_shuttingDown = true;
   if (m_control) m_control->close(CASS_ERROR_LIB_CONNECTION_LOST, "Session closed");
   for (auto& host : m_hosts) {
     std::vector<Connection*> connections = host->connections;
@@ -1090,10 +1227,6 @@ void Session::shutdown() {
     });
   }
   m_timers.clear();
-  // Requests still queued behind the close fail here.
-  drainQueue();
-  uv_close(reinterpret_cast<uv_handle_t*>(&m_expiryTimer), nullptr);
-  uv_close(reinterpret_cast<uv_handle_t*>(&m_async), nullptr);
 }
 
 } // namespace Orvel::CQLClient

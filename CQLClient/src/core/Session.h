@@ -62,6 +62,7 @@ private:
   void drainQueue();
   void handle(std::unique_ptr<Request> request);
   void startConnect();
+  void connectTimedOut();
   void tryNextContact();
   void connectFailed(CassError error, const std::string& message);
   void openControl(const sockaddr_storage& address, const std::string& text);
@@ -82,7 +83,19 @@ private:
   void onUserResponse(std::unique_ptr<Request> request, Response& response);
   void reprepare(std::unique_ptr<Request> request, const std::string& unpreparedId);
   void applyKeyspace(std::unique_ptr<Request> request, std::shared_ptr<ResultData> result);
+  void restoreKeyspace();
+  // done(connection, failure text or empty) once the connection answered.
+  void useKeyspace(Connection* connection, const std::string& keyspace,
+                   std::function<void(Connection*, const std::string&)> done);
+  // Loop time at which a request started now times out; 0 = no limit.
+  uint64_t requestDeadline();
   void shutdown();
+  // Closes every connection and pending timer; nothing reconnects after it.
+  void closeConnections();
+  // Stops the loop and joins its thread; m_lifecycleMutex held.
+  void stopLoop();
+  // Forgets everything a failed connect left on the loop side (loop stopped).
+  void resetLoopState();
   void runQueries(const std::vector<std::string>& queries,
                   std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done);
   void runAfter(uint64_t delayMs, std::function<void()> task);
@@ -130,6 +143,9 @@ private:
   std::vector<Host*> m_ringHosts;
   std::map<std::string, std::vector<std::vector<size_t>>> m_replicaCache;
   std::set<uv_timer_t*> m_timers;
+  // User requests waiting inside the session rather than on a connection
+  // (schema agreement, USE replays, re-prepare): expiry scans them too.
+  std::set<Request*> m_parked;
   bool m_shuttingDown = false;
   bool m_schemaRefreshPending = false;
   bool m_discoveryPending = false;

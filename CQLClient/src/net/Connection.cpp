@@ -36,7 +36,7 @@ std::string sslErrorText() {
 Connection::Connection(uv_loop_t* loop, Listener* listener, ConnectionConfig config, const sockaddr_storage& address,
                        std::string addressText)
     : m_loop(loop), m_listener(listener), m_config(std::move(config)), m_address(address),
-      m_addressText(std::move(addressText)), m_keyspace() {
+      m_addressText(std::move(addressText)), m_requestedKeyspace(m_config.keyspace) {
   m_pending.resize(kMaxStreams);
   m_freeStreams.reserve(kMaxStreams);
   for (int stream = kMaxStreams - 1; stream >= 0; --stream) m_freeStreams.push_back(static_cast<int16_t>(stream));
@@ -133,8 +133,8 @@ void Connection::onAlloc(uv_handle_t* handle, size_t, uv_buf_t* buffer) {
 void Connection::onRead(uv_stream_t* stream, ssize_t count, const uv_buf_t* buffer) {
   auto* self = static_cast<Connection*>(stream->data);
   if (count < 0) {
-    self->close(CASS_ERROR_LIB_CONNECTION_LOST,
-                "Connection to " + self->m_addressText + " lost: " + uv_strerror(static_cast<int>(count)));
+    self->lost(CASS_ERROR_LIB_CONNECTION_LOST,
+               "Connection to " + self->m_addressText + " lost: " + uv_strerror(static_cast<int>(count)));
     return;
   }
   self->m_lastRead = uv_now(self->m_loop);
@@ -202,6 +202,7 @@ void Connection::parseFrames() {
 }
 
 void Connection::dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body) {
+  m_answered = true;
   Response response;
   response.opcode = opcode;
   response.flags = flags;
@@ -315,7 +316,7 @@ void Connection::flush() {
   if (rc != 0) {
     m_writing = false;
     delete operation;
-    close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
+    lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
   }
 }
 
@@ -326,20 +327,42 @@ void Connection::onWrite(uv_write_t* request, int status) {
   self->m_writing = false;
   if (status < 0) {
     if (status != UV_ECANCELED)
-      self->close(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));
+      self->lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));
     return;
   }
   self->flush();
 }
 
+void Connection::lost(CassError error, const std::string& message) {
+  // A TLS server that refuses the client (with TLS 1.3 it checks the client
+  // certificate only after the handshake) sends an alert and drops the
+  // connection, and the reset can overtake the alert. Lost before the server
+  // answered anything, the connection reports the TLS failure it most likely is.
+  if (m_ssl && !m_answered && m_state != State::Ready) {
+    close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS session with " + m_addressText +
+                                             " refused before start-up (does it require a client certificate?): " +
+                                             message);
+    return;
+  }
+  close(error, message);
+}
+
 void Connection::expireRequests(uint64_t now) {
+  bool internalOverdue = false;
   auto expire = [&](Request* request) {
-    if (!request || !request->future || request->deadline == 0 || request->deadline > now) return;
-    request->future->setError(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "Request to " + m_addressText + " timed out");
-    request->deadline = 0;
+    if (!request || request->deadline == 0 || request->deadline > now) return;
+    if (request->overdue(now)) {
+      request->timeOut("Request to " + m_addressText + " timed out");
+    } else if (!request->future) {
+      internalOverdue = true;
+    }
   };
   for (auto& slot : m_pending) expire(slot.get());
   for (auto& waiting : m_waiting) expire(waiting.get());
+  // The session's own queries have no future to fail: a node that leaves
+  // them unanswered is replaced.
+  if (internalOverdue)
+    close(CASS_ERROR_LIB_REQUEST_TIMED_OUT, "No answer from " + m_addressText + " to a system query in time");
 }
 
 void Connection::sendInternal(RequestBody body, Request::Handler handler) {
@@ -414,12 +437,22 @@ void Connection::afterAuthentication() {
     QueryParameters parameters;
     sendInternal(Messages::query(m_config.version, "USE " + quoted, parameters),
                  [this, keyspace](std::unique_ptr<Request>, Response& response) {
-                   if (response.error != CASS_OK) {
-                     close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE,
-                           "Unable to set keyspace " + keyspace + " on " + m_addressText + ": " + response.message);
+                   std::string failure = "Unable to set keyspace " + keyspace + " on " + m_addressText + ": " +
+                                         response.message;
+                   bool refused = static_cast<int>(response.error) >> 24 == CASS_ERROR_SOURCE_SERVER;
+                   if (response.error != CASS_OK && !refused) {
+                     close(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, failure);
                      return;
                    }
-                   m_keyspace = keyspace;
+                   // A refusal (the keyspace was dropped elsewhere) leaves the
+                   // connection usable: qualified names still work, the rest get
+                   // the server's own error.
+                   if (response.error == CASS_OK) {
+                     m_keyspace = keyspace;
+                   } else {
+                     m_keyspaceError = failure;
+                     CQL_LOG(CASS_LOG_WARN, "%s", failure.c_str());
+                   }
                    afterAuthentication();
                  });
     return;

@@ -69,6 +69,9 @@ public:
   int version() const { return m_config.version; }
   const std::string& addressText() const { return m_addressText; }
   const std::string& keyspace() const { return m_keyspace; }
+  // The keyspace it was opened for, and why it is not in it (empty if it is).
+  const std::string& requestedKeyspace() const { return m_requestedKeyspace; }
+  const std::string& keyspaceError() const { return m_keyspaceError; }
   void setKeyspace(const std::string& keyspace) { m_keyspace = keyspace; }
 
   void* owner = nullptr; // the session's bookkeeping (host)
@@ -97,6 +100,8 @@ private:
   void afterAuthentication();
   void becomeReady();
   void fail(CassError error, const std::string& message) { close(error, message); }
+  // The socket failed (reset, end of file, write error).
+  void lost(CassError error, const std::string& message);
   void sendInternal(RequestBody body, Request::Handler handler);
 
   uv_loop_t* m_loop;
@@ -105,6 +110,8 @@ private:
   sockaddr_storage m_address;
   std::string m_addressText;
   std::string m_keyspace;
+  std::string m_requestedKeyspace;
+  std::string m_keyspaceError;
   std::string m_connectError;
   State m_state = State::Connecting;
 
@@ -129,6 +136,7 @@ private:
   bool m_writing = false;
   uint64_t m_lastRead = 0;
   bool m_heartbeatOutstanding = false;
+  bool m_answered = false; // a frame has arrived
   char m_readBuffer[64 * 1024];
 };
 

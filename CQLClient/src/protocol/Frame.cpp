@@ -1,5 +1,7 @@
 #include "CQLClient/src/protocol/Frame.h"
 
+#include <algorithm>
+
 #include "CQLClient/src/protocol/ByteWriter.h"
 
 namespace Orvel::CQLClient {
@@ -24,6 +26,38 @@ FrameHeader FrameHeader::decode(const uint8_t* in) {
   header.opcode = in[4];
   header.length = (uint32_t(in[5]) << 24) | (uint32_t(in[6]) << 16) | (uint32_t(in[7]) << 8) | uint32_t(in[8]);
   return header;
+}
+
+void BoundValues::finish() {
+  Slot& slot = slots[m_pendingIndex];
+  size_t size = data.size() - m_pendingOffset;
+  if (size <= slot.capacity) {
+    std::copy(data.begin() + static_cast<std::ptrdiff_t>(m_pendingOffset), data.end(),
+              data.begin() + static_cast<std::ptrdiff_t>(slot.offset));
+    data.resize(m_pendingOffset);
+    slot.size = static_cast<int32_t>(size);
+    return;
+  }
+  m_dead += slot.capacity;
+  slot = Slot{m_pendingOffset, static_cast<int32_t>(size), size};
+  if (m_dead > data.size() - m_dead) compact();
+}
+
+void BoundValues::compact() {
+  if (m_dead == 0) return;
+  std::vector<uint8_t> live;
+  live.reserve(data.size() - m_dead);
+  for (Slot& slot : slots) {
+    size_t offset = live.size();
+    if (slot.size > 0) {
+      auto start = data.begin() + static_cast<std::ptrdiff_t>(slot.offset);
+      live.insert(live.end(), start, start + slot.size);
+    }
+    slot.offset = offset;
+    slot.capacity = slot.size > 0 ? static_cast<size_t>(slot.size) : 0;
+  }
+  data.swap(live);
+  m_dead = 0;
 }
 
 namespace Messages {

@@ -60,24 +60,33 @@ struct RequestBody {
 };
 
 // Bound values in one flat buffer. size -1 = null, -2 = unset.
+//
+// A rebound slot reuses its bytes when the new value fits in them; otherwise
+// the value goes to the end and the old bytes are dead until the buffer is
+// compacted, which happens once dead bytes outweigh live ones, so rebinding
+// one statement never grows it without bound.
 struct BoundValues {
   struct Slot {
     size_t offset = 0;
     int32_t size = -2;
+    size_t capacity = 0; // bytes owned at offset (kept across null/unset)
   };
   std::vector<Slot> slots;
   std::vector<uint8_t> data;
 
   void resize(size_t count) { slots.resize(count); }
-  void setNull(size_t index) { slots[index] = Slot{0, -1}; }
+  void setNull(size_t index) { slots[index].size = -1; }
   // Returns the buffer the value's bytes must be appended to, after which
-  // finish(index) records them.
+  // finish() records them.
   std::vector<uint8_t>& begin(size_t index) {
     m_pendingIndex = index;
     m_pendingOffset = data.size();
     return data;
   }
-  void finish() { slots[m_pendingIndex] = Slot{m_pendingOffset, int32_t(data.size() - m_pendingOffset)}; }
+  void finish();
+  // Drops dead bytes (a copy kept for a batch carries only live ones).
+  void compact();
+  size_t deadBytes() const { return m_dead; }
   std::string_view valueBytes(size_t index) const {
     const Slot& slot = slots[index];
     return slot.size > 0 ? std::string_view(reinterpret_cast<const char*>(data.data()) + slot.offset,
@@ -88,6 +97,7 @@ struct BoundValues {
 private:
   size_t m_pendingIndex = 0;
   size_t m_pendingOffset = 0;
+  size_t m_dead = 0;
 };
 
 struct QueryParameters {

@@ -139,8 +139,13 @@ TEST_F(LiveSecureTest, MutualTlsNodeChecksCertificatesAndIdentity) {
   Outcome identity = connect("ORVEL_TEST_CASSANDRA_MTLS", false, "",
                              ssl(CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY, true));
   EXPECT_EQ(identity.code, CASS_ERROR_SSL_IDENTITY_MISMATCH) << identity.message;
-  Outcome noClientCert = connect("ORVEL_TEST_CASSANDRA_MTLS", false, "", ssl(CASS_SSL_VERIFY_PEER_CERT, false));
-  EXPECT_NE(noClientCert.code, CASS_OK);
+  // Without a client certificate the node refuses the TLS session: with TLS 1.3
+  // after the handshake, by an alert that a reset may overtake. Either way the
+  // caller sees the TLS failure.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    Outcome noClientCert = connect("ORVEL_TEST_CASSANDRA_MTLS", false, "", ssl(CASS_SSL_VERIFY_PEER_CERT, false));
+    EXPECT_EQ(noClientCert.code, CASS_ERROR_SSL_PROTOCOL_ERROR) << attempt << ": " << noClientCert.message;
+  }
 }
 
 TEST_F(LiveSecureTest, RejectsBadCertificatesAndKeyPasswords) {

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "CQLClient/src/core/Murmur3.h"
 #include "tests/CQLClient/Live/LiveFixture.h"
@@ -333,6 +340,87 @@ TEST_F(LiveSessionTest, UseAppliesToEveryPooledConnection) {
     EXPECT_EQ(runStatement(statement), CASS_OK) << lastMessage;
     cass_statement_free(statement);
   }
+  run("DROP KEYSPACE " + ks);
+}
+
+// A network blip: shuts down every socket of this process connected to the
+// node (each test runs in a process of its own). Returns how many.
+int dropConnectionsTo(const std::string& host, int port) {
+  in_addr node{};
+  if (inet_pton(AF_INET, host.c_str(), &node) != 1) return 0;
+  int dropped = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return 0;
+  while (dirent* entry = readdir(fds)) {
+    int fd = std::atoi(entry->d_name);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (fd <= 2 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == node.s_addr && ntohs(peer.sin_port) == port) {
+      ::shutdown(fd, SHUT_RDWR);
+      ++dropped;
+    }
+  }
+  closedir(fds);
+  return dropped;
+}
+
+// The session's keyspace is dropped by another client, then its connections
+// are lost: the new ones cannot USE it, yet the session keeps serving, and
+// takes the keyspace up again once it is back.
+TEST_F(LiveSessionTest, SessionOutlivesItsKeyspaceAcrossLostConnections) {
+  std::string ks = makeKeyspace("cqlclient_gone");
+  run("CREATE TABLE " + ks + ".t (k int PRIMARY KEY)");
+  run("USE " + ks);
+  auto attempt = [this](const std::string& cql) {
+    CassStatement* statement = cass_statement_new(cql.c_str(), 0);
+    CassError rc = runStatement(statement);
+    cass_statement_free(statement);
+    return rc;
+  };
+  ASSERT_EQ(attempt("SELECT k FROM t"), CASS_OK) << lastMessage;
+  int port = 9042;
+  std::string host = endpoint("ORVEL_TEST_CASSANDRA_PLAIN", port);
+  {
+    // Another client drops it.
+    CassCluster* cluster = cass_cluster_new();
+    cass_cluster_set_contact_points(cluster, host.c_str());
+    cass_cluster_set_port(cluster, port);
+    CassSession* other = cass_session_new();
+    FuturePtr connected(cass_session_connect(other, cluster));
+    ASSERT_EQ(cass_future_error_code(connected.get()), CASS_OK) << futureMessage(connected.get());
+    CassStatement* drop = cass_statement_new(("DROP KEYSPACE " + ks).c_str(), 0);
+    FuturePtr dropped(cass_session_execute(other, drop));
+    EXPECT_EQ(cass_future_error_code(dropped.get()), CASS_OK) << futureMessage(dropped.get());
+    cass_statement_free(drop);
+    cass_session_free(other);
+    cass_cluster_free(cluster);
+  }
+  ASSERT_GT(dropConnectionsTo(host, port), 0);
+  CassError qualified = CASS_ERROR_LIB_NO_HOSTS_AVAILABLE;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (qualified != CASS_OK && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    qualified = attempt("SELECT release_version FROM system.local");
+  }
+  ASSERT_EQ(qualified, CASS_OK) << lastMessage;
+  EXPECT_EQ(attempt("SELECT k FROM t"), CASS_ERROR_SERVER_INVALID_QUERY) << lastMessage;
+
+  // Recreated through this session (qualified names work): unqualified ones
+  // resolve again on every connection.
+  EXPECT_EQ(attempt("CREATE KEYSPACE " + ks + " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"),
+            CASS_OK)
+      << lastMessage;
+  EXPECT_EQ(attempt("CREATE TABLE " + ks + ".t (k int PRIMARY KEY)"), CASS_OK) << lastMessage;
+  bool everywhere = false;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!everywhere && std::chrono::steady_clock::now() < deadline) {
+    everywhere = true;
+    for (int i = 0; i < 8; ++i) everywhere = attempt("SELECT k FROM t") == CASS_OK && everywhere;
+    if (!everywhere) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(everywhere) << lastMessage;
+  EXPECT_EQ(attempt("USE system"), CASS_OK) << lastMessage;
   run("DROP KEYSPACE " + ks);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <atomic>
@@ -52,6 +54,20 @@ protected:
     cass_future_free(future);
     cass_statement_free(statement);
     return rc;
+  }
+
+  // The future's code, or nullopt when it is still pending after the limit
+  // (then the session is freed, which completes it).
+  std::optional<CassError> codeWithin(CassFuture* future, std::chrono::milliseconds limit) {
+    auto code = std::async(std::launch::async, [future] { return cass_future_error_code(future); });
+    if (code.wait_for(limit) == std::future_status::ready) {
+      m_message = messageOf(future);
+      return code.get();
+    }
+    cass_session_free(m_session);
+    m_session = nullptr;
+    code.get();
+    return std::nullopt;
   }
 
   void TearDown() override {
@@ -268,6 +284,242 @@ TEST_F(SessionScriptedTest, RequestTimeoutFailsTheFutureAndKeepsTheConnection) {
   EXPECT_EQ(query("no answer"), CASS_ERROR_LIB_REQUEST_TIMED_OUT) << m_message;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+}
+
+// A node that completes the handshake and answers heartbeats but never
+// answers some system query: the connect still ends within its timeout.
+TEST_F(SessionScriptedTest, ConnectEndsWithinItsTimeoutWhenSystemQueriesGoUnanswered) {
+  for (const char* unanswered : {"FROM system.local", "FROM system_schema.keyspaces", "FROM system.peers"}) {
+    ScriptedServer server(script);
+    server.setBeforeAnswer([unanswered](const Frame& request) -> Action {
+      if (request.query.find(unanswered) != std::string::npos) return {{}, false, true};
+      return {};
+    });
+    m_cluster = cass_cluster_new();
+    fromHandle<ClusterSettings>(m_cluster)->heartbeatIntervalMs = 100;
+    cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
+    cass_cluster_set_port(m_cluster, server.port());
+    cass_cluster_set_connect_timeout(m_cluster, 1000);
+    m_session = cass_session_new();
+    auto start = std::chrono::steady_clock::now();
+    CassFuture* future = cass_session_connect(m_session, m_cluster);
+    std::optional<CassError> code = codeWithin(future, std::chrono::seconds(8));
+    cass_future_free(future);
+    ASSERT_TRUE(code.has_value()) << unanswered << ": the connect never ended";
+    EXPECT_EQ(*code, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE) << unanswered << ": " << m_message;
+    EXPECT_NE(m_message.find("timed out after 1000 ms"), std::string::npos) << m_message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << unanswered;
+    TearDown();
+    m_session = nullptr;
+    m_cluster = nullptr;
+  }
+}
+
+// A failed connect reports its own cause, and the session can connect again.
+TEST_F(SessionScriptedTest, FailedConnectsKeepTheirCauseAndTheSessionConnectsAgain) {
+  ScriptedServer server(script);
+  struct Case {
+    const char* contactPoints;
+    int port;
+    CassError expected;
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"no-such-host.invalid", server.port(), CASS_ERROR_LIB_HOST_RESOLUTION, "no-such-host.invalid"},
+      {"127.0.0.1", 1, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "Unable to connect to 127.0.0.1"},
+      {"no-such-host.invalid, 127.0.0.1", 1, CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "Unable to connect to 127.0.0.1"},
+      {"127.0.0.1", server.port(), CASS_OK, ""},
+  };
+  m_session = cass_session_new();
+  for (const Case& c : cases) {
+    CassCluster* cluster = cass_cluster_new();
+    cass_cluster_set_contact_points(cluster, c.contactPoints);
+    cass_cluster_set_port(cluster, c.port);
+    CassFuture* future = cass_session_connect(m_session, cluster);
+    EXPECT_EQ(cass_future_error_code(future), c.expected) << c.contactPoints << ": " << messageOf(future);
+    EXPECT_NE(messageOf(future).find(c.inMessage), std::string::npos) << messageOf(future);
+    cass_future_free(future);
+    cass_cluster_free(cluster);
+  }
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+  // A connected session stays connected.
+  CassCluster* cluster = cass_cluster_new();
+  cass_cluster_set_contact_points(cluster, "127.0.0.1");
+  CassFuture* future = cass_session_connect(m_session, cluster);
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_LIB_INVALID_STATE);
+  cass_future_free(future);
+  cass_cluster_free(cluster);
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+}
+
+std::vector<uint8_t> preparedResult(const Frame& request, const std::string& id) {
+  std::vector<uint8_t> body;
+  ByteWriter writer(body);
+  writer.writeInt(4); // Prepared
+  writer.writeShortBytes(id);
+  writer.writeInt(0); // bind metadata: flags, no columns, no partition key
+  writer.writeInt(0);
+  writer.writeInt(0);
+  writer.writeInt(0x0004); // result metadata: none
+  writer.writeInt(0);
+  return ScriptedServer::frame(request, 0x08, body);
+}
+
+// Work the session does for a request away from its connection (schema
+// agreement after DDL, USE replayed on the pool, re-prepare) stays within the
+// request timeout.
+TEST_F(SessionScriptedTest, RequestTimeoutCoversSchemaAgreementUseReplayAndReprepare) {
+  std::atomic<int> uses{0};
+  std::atomic<int> prepares{0};
+  ScriptedServer server([&](const Frame& request) -> Action {
+    std::vector<uint8_t> body;
+    ByteWriter writer(body);
+    if (request.query == "ddl") {
+      writer.writeInt(5); // Schema_change
+      writer.writeString("CREATED");
+      writer.writeString("KEYSPACE");
+      writer.writeString("ks");
+      return {ScriptedServer::frame(request, 0x08, body), false};
+    }
+    if (request.query.rfind("USE ", 0) == 0) {
+      if (uses++ > 0) return {{}, false, true}; // the replay on the other connection
+      writer.writeInt(3); // Set_keyspace
+      writer.writeString("ks");
+      return {ScriptedServer::frame(request, 0x08, body), false};
+    }
+    if (request.opcode == 0x09) {
+      if (prepares++ > 0) return {{}, false, true}; // the re-prepare
+      return {preparedResult(request, "id1"), false};
+    }
+    if (request.opcode == 0x0A) {
+      writer.writeInt(0x2500);
+      writer.writeString("Prepared query with ID id1 not found");
+      writer.writeShortBytes("id1");
+      return {ScriptedServer::frame(request, 0x00, body), false};
+    }
+    return script(request);
+  });
+  server.setBeforeAnswer([](const Frame& request) -> Action {
+    if (request.query.find("SELECT schema_version FROM system.local") == 0) return {{}, false, true};
+    return {};
+  });
+  m_cluster = cass_cluster_new();
+  cass_cluster_set_request_timeout(m_cluster, 300);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+
+  CassStatement* ddl = cass_statement_new("ddl", 0);
+  CassStatement* use = cass_statement_new("USE ks", 0);
+  CassFuture* prepared = cass_session_prepare(m_session, "SELECT 1");
+  ASSERT_EQ(cass_future_error_code(prepared), CASS_OK) << messageOf(prepared);
+  const CassPrepared* statement = cass_future_get_prepared(prepared);
+  cass_future_free(prepared);
+  CassStatement* bound = cass_prepared_bind(statement);
+  for (CassStatement* request : {ddl, use, bound}) {
+    auto start = std::chrono::steady_clock::now();
+    CassFuture* future = cass_session_execute(m_session, request);
+    std::optional<CassError> code = codeWithin(future, std::chrono::seconds(8));
+    cass_future_free(future);
+    ASSERT_TRUE(code.has_value()) << "the request never ended";
+    EXPECT_EQ(*code, CASS_ERROR_LIB_REQUEST_TIMED_OUT) << m_message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  }
+  EXPECT_EQ(uses.load(), 2);
+  EXPECT_EQ(prepares.load(), 2);
+  cass_statement_free(bound);
+  cass_prepared_free(statement);
+  cass_statement_free(use);
+  cass_statement_free(ddl);
+}
+
+// The session's keyspace is dropped elsewhere while its connections are lost:
+// their replacements serve without it instead of leaving the session with no
+// host, and take it up again once it is back.
+std::atomic<bool> s_keyspaceDropped{false};
+thread_local bool t_inKeyspace = false;
+
+Action droppedKeyspaceScript(const Frame& request) {
+  std::vector<uint8_t> body;
+  ByteWriter writer(body);
+  if (request.query.rfind("USE ", 0) == 0) {
+    std::string name = request.query.substr(4);
+    if (!name.empty() && name.front() == '"') name = name.substr(1, name.size() - 2);
+    if (name == "gone" && s_keyspaceDropped)
+      return {ScriptedServer::error(request, 0x2200, "Keyspace 'gone' does not exist"), false};
+    t_inKeyspace = name == "gone";
+    writer.writeInt(3);
+    writer.writeString(name);
+    return {ScriptedServer::frame(request, 0x08, body), false};
+  }
+  if (request.query == "SELECT * FROM t") {
+    if (!t_inKeyspace)
+      return {ScriptedServer::error(request, 0x2200, "No keyspace has been specified. USING a keyspace"), false};
+    return {ScriptedServer::voidResult(request), false};
+  }
+  if (request.query == "recreate") {
+    // The answer, then the schema change event the node pushes.
+    s_keyspaceDropped = false;
+    writer.writeString("SCHEMA_CHANGE");
+    writer.writeString("CREATED");
+    writer.writeString("KEYSPACE");
+    writer.writeString("gone");
+    Frame event = request;
+    event.stream = -1;
+    std::vector<uint8_t> bytes = ScriptedServer::voidResult(request);
+    std::vector<uint8_t> eventBytes = ScriptedServer::frame(event, 0x0C, body);
+    bytes.insert(bytes.end(), eventBytes.begin(), eventBytes.end());
+    return {bytes, false};
+  }
+  return script(request);
+}
+
+TEST_F(SessionScriptedTest, RefusedUseOnNewConnectionsLeavesTheSessionUsable) {
+  s_keyspaceDropped = false;
+  ScriptedServer server(droppedKeyspaceScript);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  ASSERT_EQ(query("USE gone"), CASS_OK) << m_message;
+  ASSERT_EQ(query("SELECT * FROM t"), CASS_OK) << m_message;
+  s_keyspaceDropped = true;
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST);
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST);
+  // The replacements open after the reconnection delay.
+  CassError qualified = CASS_ERROR_LIB_NO_HOSTS_AVAILABLE;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (qualified != CASS_OK && std::chrono::steady_clock::now() < deadline) {
+    qualified = query("SELECT * FROM ks.t");
+    if (qualified != CASS_OK) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(qualified, CASS_OK) << m_message;
+  EXPECT_EQ(query("SELECT * FROM t"), CASS_ERROR_SERVER_INVALID_QUERY) << m_message;
+  EXPECT_NE(m_message.find("No keyspace has been specified"), std::string::npos) << m_message;
+
+  EXPECT_EQ(query("recreate"), CASS_OK) << m_message;
+  CassError unqualified = CASS_ERROR_SERVER_INVALID_QUERY;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (unqualified != CASS_OK && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    unqualified = CASS_OK;
+    for (int i = 0; i < 4; ++i)
+      if (query("SELECT * FROM t") != CASS_OK) unqualified = CASS_ERROR_SERVER_INVALID_QUERY;
+  }
+  EXPECT_EQ(unqualified, CASS_OK) << m_message;
+  EXPECT_EQ(query("USE system"), CASS_OK) << m_message;
+}
+
+// When no connection can be opened, requests fail with the reason.
+TEST_F(SessionScriptedTest, NoHostsAvailableCarriesTheCause) {
+  std::atomic<bool> refuse{false};
+  ScriptedServer server(script);
+  server.setBeforeAnswer([&](const Frame& request) -> Action {
+    if (request.opcode == 0x01 && refuse) return {ScriptedServer::error(request, 0x000A, "Go away"), false};
+    return {};
+  });
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  refuse = true;
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST);
+  EXPECT_EQ(query("lose"), CASS_ERROR_LIB_CONNECTION_LOST);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the reconnection is refused
+  EXPECT_EQ(query("fine"), CASS_ERROR_LIB_NO_HOSTS_AVAILABLE);
+  EXPECT_NE(m_message.find("Go away"), std::string::npos) << m_message;
 }
 
 TEST_F(SessionScriptedTest, FallsBackToVersion3) {

@@ -58,10 +58,11 @@ struct TestCertificate {
 };
 
 // Accepts one TLS connection on 127.0.0.1 and records whether the handshake
-// completed; then drops the connection.
+// completed; then drops the connection (with a reset if asked: a server
+// refusing the client after a TLS 1.3 handshake, its alert overtaken).
 class TlsAcceptor {
 public:
-  explicit TlsAcceptor(const TestCertificate& certificate) {
+  explicit TlsAcceptor(const TestCertificate& certificate, bool reset = false) {
     m_context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(m_context, certificate.cert);
     SSL_CTX_use_PrivateKey(m_context, certificate.key);
@@ -74,12 +75,16 @@ public:
     socklen_t length = sizeof address;
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] {
+    m_thread = std::thread([this, reset] {
       int fd = accept(m_listen, nullptr, nullptr);
       if (fd < 0) return;
       SSL* ssl = SSL_new(m_context);
       SSL_set_fd(ssl, fd);
       handshakeDone = SSL_accept(ssl) == 1;
+      if (reset) {
+        linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      }
       SSL_free(ssl);
       ::close(fd);
     });
@@ -100,10 +105,12 @@ private:
   std::thread m_thread;
 };
 
-// Connects to "localhost" with the identity check on, trusting the certificate.
-CassError connectByName(const TestCertificate& certificate, int port) {
+// Connects to the contact point trusting the certificate, with the identity
+// check on; the message goes to *message when given.
+CassError connectTls(const TestCertificate& certificate, int port, const char* contact = "localhost",
+                     std::string* message = nullptr) {
   CassCluster* cluster = cass_cluster_new();
-  cass_cluster_set_contact_points(cluster, "localhost");
+  cass_cluster_set_contact_points(cluster, contact);
   cass_cluster_set_port(cluster, port);
   cass_cluster_set_connect_timeout(cluster, 3000);
   CassSsl* ssl = cass_ssl_new();
@@ -114,6 +121,12 @@ CassError connectByName(const TestCertificate& certificate, int port) {
   CassSession* session = cass_session_new();
   CassFuture* future = cass_session_connect(session, cluster);
   CassError rc = cass_future_error_code(future);
+  if (message) {
+    const char* text = nullptr;
+    size_t length = 0;
+    cass_future_error_message(future, &text, &length);
+    message->assign(text, length);
+  }
   cass_future_free(future);
   cass_session_free(session);
   cass_cluster_free(cluster);
@@ -125,14 +138,22 @@ TEST(SessionTlsTest, IdentityOfANamedContactPointIsCheckedAgainstItsName) {
   TestCertificate matching("localhost");
   {
     TlsAcceptor acceptor(matching);
-    EXPECT_NE(connectByName(matching, acceptor.port()), CASS_ERROR_SSL_IDENTITY_MISMATCH);
+    EXPECT_NE(connectTls(matching, acceptor.port()), CASS_ERROR_SSL_IDENTITY_MISMATCH);
     // (the acceptor drops the connection right after the handshake)
   }
   // ...one for another name does not.
   TestCertificate other("other-host.invalid");
   TlsAcceptor acceptor(other);
-  EXPECT_EQ(connectByName(other, acceptor.port()), CASS_ERROR_SSL_IDENTITY_MISMATCH);
+  EXPECT_EQ(connectTls(other, acceptor.port()), CASS_ERROR_SSL_IDENTITY_MISMATCH);
   EXPECT_FALSE(acceptor.handshakeDone.load());
+}
+
+TEST(SessionTlsTest, ConnectionResetRightAfterTheHandshakeIsATlsFailure) {
+  TestCertificate certificate("localhost");
+  TlsAcceptor acceptor(certificate, true);
+  std::string message;
+  EXPECT_EQ(connectTls(certificate, acceptor.port(), "localhost", &message), CASS_ERROR_SSL_PROTOCOL_ERROR) << message;
+  EXPECT_TRUE(acceptor.handshakeDone.load());
 }
 
 } // namespace

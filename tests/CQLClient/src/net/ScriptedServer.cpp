@@ -149,6 +149,7 @@ void ScriptedServer::serve(int fd) {
     }
     if (m_silent) continue;
     Action action = answer(request);
+    if (action.ignore) continue;
     if (!action.bytes.empty()) writeAll(fd, action.bytes);
     if (action.close) break;
   }
@@ -162,7 +163,7 @@ void ScriptedServer::serve(int fd) {
 ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
   if (m_beforeAnswer) {
     Action action = m_beforeAnswer(request);
-    if (!action.bytes.empty() || action.close) return action;
+    if (!action.bytes.empty() || action.close || action.ignore) return action;
   }
   switch (request.opcode) {
   case 0x01: { // STARTUP

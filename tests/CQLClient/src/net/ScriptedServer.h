@@ -22,10 +22,12 @@ public:
     std::vector<uint8_t> body;
     std::string query; // QUERY and PREPARE text
   };
-  // What to do with a request: send these bytes (whole frames), or close.
+  // What to do with a request: send these bytes (whole frames), close, or
+  // leave it unanswered.
   struct Action {
     std::vector<uint8_t> bytes;
     bool close = false;
+    bool ignore = false;
   };
   using Script = std::function<Action(const Frame&)>;
 
@@ -47,7 +49,7 @@ public:
   // Accept connections but never answer them.
   void setSilent(bool silent) { m_silent = silent; }
   // Sees every request (start-up ones too) before the built-in answers; an
-  // action with bytes or close replaces the built-in answer. Set before any
+  // action with bytes, close or ignore replaces the built-in answer. Set before any
   // connection arrives; runs on the connection's thread.
   void setBeforeAnswer(Script hook) { m_beforeAnswer = std::move(hook); }
   std::vector<int> startupVersions() const;
