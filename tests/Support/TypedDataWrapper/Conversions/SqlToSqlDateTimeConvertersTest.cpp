@@ -1,0 +1,376 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlDateTimeConverters.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "tests/Support/TypedDataWrapper/Conversions/SqlToSqlDatesBinaryTestSupport.h"
+
+using namespace Orvel::Support;
+using namespace Orvel::Support::ConversionTesting;
+
+namespace {
+
+using DateToDate = SqlToSqlConverter<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_DATE>;
+using DateToTimestamp = SqlToSqlConverter<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIMESTAMP>;
+using TimeToTime = SqlToSqlConverter<TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_TIME>;
+using TimeToTimestamp = SqlToSqlConverter<TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_TIMESTAMP>;
+using TimestampToDate = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_TYPE_DATE>;
+using TimestampToTime = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIME>;
+using TimestampToTimestamp = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIMESTAMP>;
+
+CDateStruct CDate(int16_t year, uint16_t month, uint16_t day)
+{
+    CDateStruct value{};
+    value.Year = year;
+    value.Month = month;
+    value.Day = day;
+    return value;
+}
+
+CTimeStruct CTime(uint16_t hour, uint16_t minute, uint16_t second)
+{
+    CTimeStruct value{};
+    value.Hour = hour;
+    value.Minute = minute;
+    value.Second = second;
+    return value;
+}
+
+CTimestampStruct CTimestamp(const TDWTimestamp& timestamp)
+{
+    CTimestampStruct value{};
+    std::memcpy(&value, &timestamp, sizeof(value));
+    return value;
+}
+
+TDWTimestamp Midnight(int16_t year, uint16_t month, uint16_t day)
+{
+    return MakeFullTimestamp(year, month, day, 0, 0, 0, 0);
+}
+
+// Every field as it is, also out of range.
+std::string Describe(const TDWTimestamp& t)
+{
+    std::string text;
+    for (const int64_t field : {int64_t{t.Year}, int64_t{t.Month}, int64_t{t.Day}, int64_t{t.Hour},
+                                int64_t{t.Minute}, int64_t{t.Second}, int64_t{t.Fraction}})
+    {
+        text += std::to_string(field) + " ";
+    }
+    return text;
+}
+
+// Today's local date, read around a conversion so that a run across
+// midnight cannot fail.
+struct LocalDates
+{
+    static TDWTimestamp Now()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return Midnight(static_cast<int16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+                        static_cast<uint16_t>(local.tm_mday));
+    }
+    static bool IsTodays(const TDWTimestamp& before, const TDWTimestamp& after, const TDWTimestamp& value)
+    {
+        for (const TDWTimestamp& day : {before, after})
+        {
+            if (day.Year == value.Year && day.Month == value.Month && day.Day == value.Day)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(SqlToSqlDateTimeConvertersTest, SqlDatesAreCopiedUnchecked)
+{
+    // An invalid date travels as it is: SQL values are the engine's own.
+    for (const TDWDate& date : {MakeDate(2024, 3, 5), MakeDate(2023, 2, 29), MakeDate(-44, 3, 15)})
+    {
+        SourceValue source = MakeRecordSource(SQL_TYPE_DATE, date);
+        TargetValue toDate(SQL_TYPE_DATE);
+        ExpectReported(CLEAN, ConvertSql<DateToDate>(source, toDate).Get(), date.ToString());
+        EXPECT_EQ(BytesOf(date), BytesOf(toDate.Read<TDWDate>()));
+        EXPECT_EQ(6, toDate.Data->GetTag());
+
+        TargetValue toTimestamp(SQL_TYPE_TIMESTAMP);
+        ExpectReported(CLEAN, ConvertSql<DateToTimestamp>(source, toTimestamp).Get(), date.ToString());
+        EXPECT_EQ(BytesOf(Midnight(date.Year, date.Month, date.Day)),
+                  BytesOf(toTimestamp.Read<TDWTimestamp>()));
+        EXPECT_EQ(16, toTimestamp.Data->GetTag());
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, ApplicationDatesAreValidated)
+{
+    struct Case
+    {
+        CDateStruct Date;
+        Reported Expected;
+    };
+    const std::vector<Case> cases = {
+        {CDate(2024, 2, 29), CLEAN},
+        {CDate(-4713, 1, 1), CLEAN},
+        {CDate(2023, 2, 29), DATETIME_OVERFLOW},
+        {CDate(2024, 13, 1), DATETIME_OVERFLOW},
+        {CDate(2024, 4, 31), DATETIME_OVERFLOW},
+        {CDate(0, 1, 1), DATETIME_OVERFLOW},
+        {CDate(2024, 1, 0), DATETIME_OVERFLOW},
+    };
+    for (const Case& row : cases)
+    {
+        const std::string name = std::to_string(row.Date.Year) + "-" + std::to_string(row.Date.Month) + "-" +
+                                 std::to_string(row.Date.Day);
+        CSource source = CSource::Of(SQL_C_TYPE_DATE, row.Date);
+        TargetValue toDate(SQL_TYPE_DATE);
+        ExpectReported(row.Expected, ConvertC<DateToDate>(source, toDate).Get(), name);
+        TargetValue toTimestamp(SQL_TYPE_TIMESTAMP);
+        ExpectReported(row.Expected, ConvertC<DateToTimestamp>(source, toTimestamp).Get(), name);
+        EXPECT_FALSE(toDate.Data->IsNull()) << name;
+        if (CLEAN.Code == row.Expected.Code)
+        {
+            EXPECT_EQ(BytesOf(MakeDate(row.Date.Year, row.Date.Month, row.Date.Day)),
+                      BytesOf(toDate.Read<TDWDate>()))
+                << name;
+            EXPECT_EQ(BytesOf(Midnight(row.Date.Year, row.Date.Month, row.Date.Day)),
+                      BytesOf(toTimestamp.Read<TDWTimestamp>()))
+                << name;
+            EXPECT_EQ(16, toTimestamp.Data->GetTag()) << name;
+        }
+        else
+        {
+            // Nothing written: the records keep their initial values.
+            EXPECT_EQ(BytesOf(TDWDate()), BytesOf(toDate.Read<TDWDate>())) << name;
+            EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(toTimestamp.Read<TDWTimestamp>())) << name;
+            EXPECT_EQ(0, toTimestamp.Data->GetTag()) << name;
+        }
+    }
+}
+
+// The fraction cut to the target's precision.
+struct FractionCase
+{
+    uint32_t Fraction;
+    int16_t Precision;
+    uint32_t Kept;
+    Reported Expected;
+};
+
+const std::vector<FractionCase> FRACTION_CASES = {
+    {123456789, 3, 123000000, FRACTION_CUT}, {123456789, 9, 123456789, CLEAN},
+    {123456789, 8, 123456780, FRACTION_CUT}, {500000000, 0, 0, FRACTION_CUT},
+    {500000000, 1, 500000000, CLEAN},        {0, 0, 0, CLEAN},
+};
+
+TEST(SqlToSqlDateTimeConvertersTest, SqlTimesCutTheFractionToTheTarget)
+{
+    for (const FractionCase& row : FRACTION_CASES)
+    {
+        const std::string name =
+            std::to_string(row.Fraction) + " to precision " + std::to_string(row.Precision);
+        SourceValue time = MakeRecordSource(SQL_TYPE_TIME, MakeTime(12, 0, 61, row.Fraction));
+        TargetValue toTime(SQL_TYPE_TIME);
+        toTime.Metadata->m_precision = row.Precision;
+        ExpectReported(row.Expected, ConvertSql<TimeToTime>(time, toTime).Get(), name);
+        EXPECT_EQ(BytesOf(MakeTime(12, 0, 61, row.Kept)), BytesOf(toTime.Read<TDWTime>())) << name;
+        EXPECT_EQ(12, toTime.Data->GetTag()) << name;
+
+        const TDWTimestamp full = MakeFullTimestamp(2024, 2, 29, 13, 45, 7, row.Fraction);
+        SourceValue timestamp = MakeRecordSource(SQL_TYPE_TIMESTAMP, full);
+        TargetValue fromTimestamp(SQL_TYPE_TIME);
+        fromTimestamp.Metadata->m_precision = row.Precision;
+        ExpectReported(row.Expected, ConvertSql<TimestampToTime>(timestamp, fromTimestamp).Get(), name);
+        EXPECT_EQ(BytesOf(MakeTime(13, 45, 7, row.Kept)), BytesOf(fromTimestamp.Read<TDWTime>())) << name;
+
+        TargetValue toTimestamp(SQL_TYPE_TIMESTAMP);
+        toTimestamp.Metadata->m_precision = row.Precision;
+        ExpectReported(row.Expected, ConvertSql<TimestampToTimestamp>(timestamp, toTimestamp).Get(), name);
+        EXPECT_EQ(BytesOf(MakeFullTimestamp(2024, 2, 29, 13, 45, 7, row.Kept)),
+                  BytesOf(toTimestamp.Read<TDWTimestamp>()))
+            << name;
+        EXPECT_EQ(16, toTimestamp.Data->GetTag()) << name;
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, ApplicationTimestampsRefuseLostFractions)
+{
+    for (const FractionCase& row : FRACTION_CASES)
+    {
+        const std::string name =
+            std::to_string(row.Fraction) + " to precision " + std::to_string(row.Precision);
+        const Reported expected = (CLEAN.Code == row.Expected.Code) ? CLEAN : DATETIME_OVERFLOW;
+        const TDWTimestamp full = MakeFullTimestamp(2024, 2, 29, 13, 45, 7, row.Fraction);
+        CSource source = CSource::Of(SQL_C_TYPE_TIMESTAMP, CTimestamp(full));
+
+        TargetValue toTime(SQL_TYPE_TIME);
+        toTime.Metadata->m_precision = row.Precision;
+        ExpectReported(expected, ConvertC<TimestampToTime>(source, toTime).Get(), name);
+        EXPECT_EQ(12, toTime.Data->GetTag()) << name;
+        // Refused: nothing written.
+        const TDWTime kept = (CLEAN.Code == expected.Code) ? MakeTime(13, 45, 7, row.Fraction) : TDWTime();
+        EXPECT_EQ(BytesOf(kept), BytesOf(toTime.Read<TDWTime>())) << name;
+
+        // Refused, but the copy stays.
+        TargetValue toTimestamp(SQL_TYPE_TIMESTAMP);
+        toTimestamp.Metadata->m_precision = row.Precision;
+        ExpectReported(expected, ConvertC<TimestampToTimestamp>(source, toTimestamp).Get(), name);
+        EXPECT_EQ(BytesOf(full), BytesOf(toTimestamp.Read<TDWTimestamp>())) << name;
+        EXPECT_EQ(16, toTimestamp.Data->GetTag()) << name;
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, TimestampToDateDropsTheTime)
+{
+    struct Case
+    {
+        TDWTimestamp Timestamp;
+        Reported FromSql;
+        Reported FromC;
+    };
+    const std::vector<Case> cases = {
+        {Midnight(2024, 1, 1), CLEAN, CLEAN},
+        {MakeFullTimestamp(2024, 1, 1, 0, 0, 0, 500000000), FRACTION_CUT, DATETIME_OVERFLOW},
+        {MakeFullTimestamp(2024, 1, 1, 23, 0, 0, 0), FRACTION_CUT, DATETIME_OVERFLOW},
+        {MakeFullTimestamp(2024, 1, 1, 0, 0, 1, 0), FRACTION_CUT, DATETIME_OVERFLOW},
+        // Invalid as a parameter, copied as an SQL value.
+        {Midnight(2024, 13, 1), CLEAN, INVALID_DATETIME},
+        {MakeFullTimestamp(2024, 4, 31, 1, 0, 0, 0), FRACTION_CUT, INVALID_DATETIME},
+        {MakeFullTimestamp(2024, 1, 1, 0, 0, 0, 1000000000), FRACTION_CUT, INVALID_DATETIME},
+    };
+    for (const Case& row : cases)
+    {
+        const std::string name = Describe(row.Timestamp);
+        SourceValue sql = MakeRecordSource(SQL_TYPE_TIMESTAMP, row.Timestamp);
+        TargetValue fromSql(SQL_TYPE_DATE);
+        ExpectReported(row.FromSql, ConvertSql<TimestampToDate>(sql, fromSql).Get(), name);
+        EXPECT_EQ(BytesOf(MakeDate(row.Timestamp.Year, row.Timestamp.Month, row.Timestamp.Day)),
+                  BytesOf(fromSql.Read<TDWDate>()))
+            << name;
+        EXPECT_EQ(6, fromSql.Data->GetTag()) << name;
+
+        CSource c = CSource::Of(SQL_C_TYPE_TIMESTAMP, CTimestamp(row.Timestamp));
+        TargetValue fromC(SQL_TYPE_DATE);
+        ExpectReported(row.FromC, ConvertC<TimestampToDate>(c, fromC).Get(), name);
+        EXPECT_EQ(6, fromC.Data->GetTag()) << name;
+        const TDWDate expected = (CLEAN.Code == row.FromC.Code)
+                                     ? MakeDate(row.Timestamp.Year, row.Timestamp.Month, row.Timestamp.Day)
+                                     : TDWDate();
+        EXPECT_EQ(BytesOf(expected), BytesOf(fromC.Read<TDWDate>())) << name;
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, InvalidApplicationTimestampsAreRefused)
+{
+    // Month 13, April 31, a fraction of a whole second and more: never
+    // stored as another date.
+    for (const TDWTimestamp& invalid :
+         {Midnight(2024, 13, 1), Midnight(2024, 4, 31), MakeFullTimestamp(2024, 1, 1, 0, 0, 0, 1000000000),
+          MakeFullTimestamp(2024, 1, 1, 24, 0, 0, 0), Midnight(0, 1, 1)})
+    {
+        const std::string name = Describe(invalid);
+        CSource source = CSource::Of(SQL_C_TYPE_TIMESTAMP, CTimestamp(invalid));
+        for (const int16_t target : {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP})
+        {
+            TargetValue value(target);
+            value.Metadata->m_precision = 9;
+            AutoPtr<ConversionResult> result = (SQL_TYPE_TIME == target)
+                                                   ? ConvertC<TimestampToTime>(source, value)
+                                                   : ConvertC<TimestampToTimestamp>(source, value);
+            ExpectReported(INVALID_DATETIME, result.Get(), name);
+            const std::vector<unsigned char> initial =
+                (SQL_TYPE_TIME == target) ? BytesOf(TDWTime()) : BytesOf(TDWTimestamp());
+            EXPECT_EQ(initial, value.Bytes()) << name;
+        }
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, ApplicationTimesAreRangeChecked)
+{
+    struct Case
+    {
+        CTimeStruct Time;
+        Reported Expected;
+    };
+    const std::vector<Case> cases = {
+        {CTime(0, 0, 0), CLEAN},
+        {CTime(23, 59, 61), CLEAN},
+        {CTime(24, 0, 0), DATETIME_OVERFLOW},
+        {CTime(23, 60, 0), DATETIME_OVERFLOW},
+        {CTime(23, 59, 62), DATETIME_OVERFLOW},
+        {CTime(65535, 0, 0), DATETIME_OVERFLOW},
+    };
+    for (const Case& row : cases)
+    {
+        const std::string name = std::to_string(row.Time.Hour) + ":" + std::to_string(row.Time.Minute) + ":" +
+                                 std::to_string(row.Time.Second);
+        CSource source = CSource::Of(SQL_C_TYPE_TIME, row.Time);
+        TargetValue toTime(SQL_TYPE_TIME);
+        ExpectReported(row.Expected, ConvertC<TimeToTime>(source, toTime).Get(), name);
+        TargetValue toTimestamp(SQL_TYPE_TIMESTAMP);
+        const TDWTimestamp before = LocalDates::Now();
+        ExpectReported(row.Expected, ConvertC<TimeToTimestamp>(source, toTimestamp).Get(), name);
+        const TDWTimestamp after = LocalDates::Now();
+        if (CLEAN.Code != row.Expected.Code)
+        {
+            EXPECT_EQ(BytesOf(TDWTime()), BytesOf(toTime.Read<TDWTime>())) << name;
+            EXPECT_EQ(0, toTimestamp.Data->GetTag()) << name;
+            continue;
+        }
+        EXPECT_EQ(BytesOf(MakeTime(row.Time.Hour, row.Time.Minute, row.Time.Second, 0)),
+                  BytesOf(toTime.Read<TDWTime>()))
+            << name;
+        EXPECT_EQ(12, toTime.Data->GetTag()) << name;
+        const TDWTimestamp value = toTimestamp.Read<TDWTimestamp>();
+        EXPECT_TRUE(LocalDates::IsTodays(before, after, value)) << name;
+        EXPECT_EQ(row.Time.Hour, value.Hour) << name;
+        EXPECT_EQ(row.Time.Minute, value.Minute) << name;
+        EXPECT_EQ(row.Time.Second, value.Second) << name;
+        EXPECT_EQ(0u, value.Fraction) << name;
+        EXPECT_EQ(16, toTimestamp.Data->GetTag()) << name;
+    }
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, SqlTimeTakesTodaysDate)
+{
+    SourceValue source = MakeRecordSource(SQL_TYPE_TIME, MakeTime(10, 20, 30, 123456789));
+    TargetValue target(SQL_TYPE_TIMESTAMP);
+    target.Metadata->m_precision = 3;
+    const TDWTimestamp before = LocalDates::Now();
+    AutoPtr<ConversionResult> result = ConvertSql<TimeToTimestamp>(source, target);
+    const TDWTimestamp after = LocalDates::Now();
+    ExpectReported(FRACTION_CUT, result.Get(), "10:20:30.123456789");
+    const TDWTimestamp value = target.Read<TDWTimestamp>();
+    EXPECT_TRUE(LocalDates::IsTodays(before, after, value));
+    EXPECT_EQ(10, value.Hour);
+    EXPECT_EQ(20, value.Minute);
+    EXPECT_EQ(30, value.Second);
+    EXPECT_EQ(123000000u, value.Fraction);
+    EXPECT_EQ(16, target.Data->GetTag());
+}
+
+TEST(SqlToSqlDateTimeConvertersTest, NullSourcesSetOnlyTheNullFlag)
+{
+    SourceValue date = MakeRecordSource(SQL_TYPE_DATE, MakeDate(2024, 3, 5));
+    date.Data->SetNull(true);
+    CSource cDate = CSource::Of(SQL_C_TYPE_DATE, CDate(2023, 2, 29));
+    cDate.Wrapper.IsNull = true;
+    TargetValue target(SQL_TYPE_TIMESTAMP);
+    target.Data->SetTag(5);
+    ExpectReported(CLEAN, ConvertSql<DateToTimestamp>(date, target).Get(), "SQL");
+    EXPECT_TRUE(target.Data->IsNull());
+    target.Data->SetNull(false);
+    ExpectReported(CLEAN, ConvertC<DateToTimestamp>(cDate, target).Get(), "C");
+    EXPECT_TRUE(target.Data->IsNull());
+    EXPECT_EQ(5, target.Data->GetTag());
+    EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(target.Read<TDWTimestamp>()));
+}
+
+} // namespace
