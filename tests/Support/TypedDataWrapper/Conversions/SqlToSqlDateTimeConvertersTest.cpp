@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
 #include "tests/Support/TypedDataWrapper/Conversions/SqlToSqlDatesBinaryTestSupport.h"
 
 using namespace Orvel::Support;
@@ -371,6 +372,253 @@ TEST(SqlToSqlDateTimeConvertersTest, NullSourcesSetOnlyTheNullFlag)
     EXPECT_TRUE(target.Data->IsNull());
     EXPECT_EQ(5, target.Data->GetTag());
     EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(target.Read<TDWTimestamp>()));
+}
+
+// Timestamps as text.
+
+using TimestampToChar = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>;
+using TimestampToWChar = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>;
+
+class TimestampTextTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ConversionTextSettings::ResetToDefaults(); }
+
+    // An SQL timestamp of precision p into the target; the wide class when wide.
+    static AutoPtr<ConversionResult> FromSql(const TDWTimestamp& value, int16_t p, bool wide, SqlData& target)
+    {
+        SourceValue source = MakeRecordSource(SQL_TYPE_TIMESTAMP, value);
+        source.Metadata->m_precision = p;
+        AutoPtr<ISqlToSqlConverter> converter =
+            wide ? TimestampToWChar::Create(*source.Metadata, *target.GetMetadata())
+                 : TimestampToChar::Create(*source.Metadata, *target.GetMetadata());
+        return AutoPtr<ConversionResult>(converter->Convert(*source.Data, target));
+    }
+
+    // An application timestamp whose C type has precision c.
+    static AutoPtr<ConversionResult> FromC(const TDWTimestamp& value, int16_t c, bool wide, SqlData& target)
+    {
+        CSource source = CSource::Of(SQL_C_TYPE_TIMESTAMP, CTimestamp(value));
+        source.Wrapper.Metadata->m_precision = c;
+        AutoPtr<ICToSqlConverter> converter =
+            wide ? TimestampToWChar::Create(*source.Wrapper.Metadata, *target.GetMetadata())
+                 : TimestampToChar::Create(*source.Wrapper.Metadata, *target.GetMetadata());
+        return AutoPtr<ConversionResult>(converter->ConvertFromC(source.Wrapper, target));
+    }
+
+    static std::vector<unsigned char> BytesOfData(SqlData& data)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data.GetBuffer());
+        return std::vector<unsigned char>(bytes, bytes + data.GetLength());
+    }
+};
+
+// Targets of the three code-unit widths, the wide ones in both byte orders.
+struct TextTarget
+{
+    int16_t SqlType;
+    EncodingType Encoding;
+    int Width;
+    bool BigEndian;
+};
+
+const std::vector<TextTarget> TEXT_TARGETS = {
+    {SQL_VARCHAR, ENC_UTF8, 1, false},
+    {SQL_WVARCHAR, ENC_UTF16_LE, 2, false},
+    {SQL_WLONGVARCHAR, ENC_UTF32_BE, 4, true},
+};
+
+struct SqlTextCase
+{
+    TDWTimestamp Timestamp;
+    int16_t Precision;
+    bool ShowFraction;
+    std::string Text;
+    Reported Expected;
+};
+
+TEST_F(TimestampTextTest, SqlTimestampsAsText)
+{
+    const TDWTimestamp leap = MakeFullTimestamp(2024, 2, 29, 13, 45, 7, 123000000);
+    const TDWTimestamp whole = MakeFullTimestamp(2024, 2, 29, 13, 45, 7, 0);
+    const std::vector<SqlTextCase> cases = {
+        {leap, 3, false, "2024-02-29 13:45:07.123", CLEAN},
+        {whole, 3, false, "2024-02-29 13:45:07", CLEAN},
+        {whole, 3, true, "2024-02-29 13:45:07.000", CLEAN},
+        {whole, 0, true, "2024-02-29 13:45:07", CLEAN},
+        {MakeFullTimestamp(-44, 3, 15, 0, 0, 0, 0), 6, false, "-0044-03-15 00:00:00", CLEAN},
+        {MakeFullTimestamp(9999, 12, 31, 23, 59, 61, 999999999), 9, false, "9999-12-31 23:59:61.999999999",
+         CLEAN},
+        // Digits beyond the precision are lost with a warning.
+        {MakeFullTimestamp(2024, 2, 29, 13, 45, 7, 123456789), 3, false, "2024-02-29 13:45:07.123",
+         FRACTION_CUT_UNSPECIFIED},
+        {MakeFullTimestamp(2024, 2, 29, 13, 45, 7, 5), 0, false, "2024-02-29 13:45:07",
+         FRACTION_CUT_UNSPECIFIED},
+        // SQL values are not validated, but every field must fit its place.
+        {MakeFullTimestamp(2024, 13, 32, 25, 0, 0, 0), 0, false, "2024-13-32 25:00:00", CLEAN},
+    };
+    for (const SqlTextCase& row : cases)
+    {
+        ConversionTextSettings::SetShowTimestampFraction(row.ShowFraction);
+        for (const TextTarget& kind : TEXT_TARGETS)
+        {
+            const std::string name = row.Text + " width " + std::to_string(kind.Width);
+            TargetValue target(kind.SqlType);
+            target.Metadata->m_encoding = kind.Encoding;
+            ExpectReported(row.Expected,
+                           FromSql(row.Timestamp, row.Precision, 1 < kind.Width, *target.Data).Get(), name);
+            EXPECT_EQ(Widened(row.Text, kind.Width, kind.BigEndian, false), target.Bytes()) << name;
+            EXPECT_EQ(static_cast<int64_t>(row.Text.size()) * kind.Width, target.Data->GetTag()) << name;
+        }
+    }
+}
+
+TEST_F(TimestampTextTest, FieldsBeyondTheirPlacesAreRefused)
+{
+    for (const TDWTimestamp& wide :
+         {MakeFullTimestamp(-32768, 1, 1, 0, 0, 0, 0), MakeFullTimestamp(10000, 1, 1, 0, 0, 0, 0),
+          MakeFullTimestamp(2024, 100, 1, 0, 0, 0, 0), MakeFullTimestamp(2024, 1, 1, 65535, 0, 0, 0),
+          MakeFullTimestamp(2024, 1, 1, 0, 0, 100, 0), MakeFullTimestamp(2024, 1, 1, 0, 0, 0, 4294967295u)})
+    {
+        for (const TextTarget& kind : TEXT_TARGETS)
+        {
+            const std::string name = Describe(wide) + "width " + std::to_string(kind.Width);
+            TargetValue target(kind.SqlType);
+            target.Metadata->m_encoding = kind.Encoding;
+            target.Data->SetTag(3);
+            ExpectReported(DATETIME_OVERFLOW, FromSql(wide, 9, 1 < kind.Width, *target.Data).Get(), name);
+            EXPECT_EQ(0u, target.Data->GetLength()) << name;
+            EXPECT_EQ(3, target.Data->GetTag()) << name;
+        }
+    }
+}
+
+struct ShortTargetCase
+{
+    uint32_t Fraction;
+    int16_t Precision; // of the SQL source, or of the application's C type
+    uint32_t Room;     // characters the target can hold
+    std::string Text;
+    Reported Expected;
+};
+
+TEST_F(TimestampTextTest, SqlTextIntoShortTargetsLosesFractionDigits)
+{
+    // 23 characters and a terminator are asked for.
+    const std::vector<ShortTargetCase> cases = {
+        {123000000, 3, 24, "2024-02-29 13:45:07.123", CLEAN},
+        {123000000, 3, 22, "2024-02-29 13:45:07.1", FRACTION_CUT_UNSPECIFIED},
+        {100000000, 3, 22, "2024-02-29 13:45:07.1", CLEAN},
+        {123000000, 3, 21, "2024-02-29 13:45:07", FRACTION_CUT_UNSPECIFIED},
+        {123000000, 3, 20, "", OUT_OF_RANGE},
+        {0, 0, 19, "", OUT_OF_RANGE},
+    };
+    for (const ShortTargetCase& row : cases)
+    {
+        for (const TextTarget& kind : TEXT_TARGETS)
+        {
+            const std::string name =
+                row.Text + " in " + std::to_string(row.Room) + " width " + std::to_string(kind.Width);
+            TargetValue metadataOnly(kind.SqlType);
+            metadataOnly.Metadata->m_encoding = kind.Encoding;
+            CappedSqlData target(metadataOnly.Metadata.Get(), row.Room * kind.Width);
+            const TDWTimestamp value = MakeFullTimestamp(2024, 2, 29, 13, 45, 7, row.Fraction);
+            ExpectReported(row.Expected, FromSql(value, row.Precision, 1 < kind.Width, target).Get(), name);
+            const int64_t fullLength = (0 == row.Precision) ? 19 : 23;
+            EXPECT_EQ(fullLength * kind.Width, target.GetTag()) << name;
+            if (!row.Text.empty())
+            {
+                EXPECT_EQ(Widened(row.Text, kind.Width, kind.BigEndian, false), BytesOfData(target)) << name;
+            }
+            EXPECT_TRUE(target.GuardIntact()) << name;
+        }
+    }
+}
+
+TEST_F(TimestampTextTest, ApplicationTimestampsAsTerminatedText)
+{
+    struct Case
+    {
+        TDWTimestamp Timestamp;
+        bool ShowFraction;
+        std::string Text;
+        Reported Expected;
+    };
+    const std::vector<Case> cases = {
+        {MakeFullTimestamp(2016, 1, 2, 3, 0, 4, 0), false, "2016-01-02 03:00:04", CLEAN},
+        {MakeFullTimestamp(2016, 1, 2, 3, 0, 4, 0), true, "2016-01-02 03:00:04.000000000", CLEAN},
+        // All nine digits, whatever the precision of the C type.
+        {MakeFullTimestamp(2016, 1, 2, 3, 0, 4, 5), false, "2016-01-02 03:00:04.000000005", CLEAN},
+        {MakeFullTimestamp(-44, 3, 15, 0, 0, 0, 0), false, "-0044-03-15 00:00:00", CLEAN},
+        {MakeFullTimestamp(2016, 13, 2, 3, 0, 4, 0), false, "", DATETIME_OVERFLOW},
+        {MakeFullTimestamp(2016, 4, 31, 3, 0, 4, 0), false, "", DATETIME_OVERFLOW},
+        {MakeFullTimestamp(2016, 1, 2, 3, 0, 4, 1000000000), false, "", DATETIME_OVERFLOW},
+    };
+    for (const Case& row : cases)
+    {
+        ConversionTextSettings::SetShowTimestampFraction(row.ShowFraction);
+        for (const TextTarget& kind : TEXT_TARGETS)
+        {
+            const std::string name = Describe(row.Timestamp) + "width " + std::to_string(kind.Width);
+            TargetValue target(kind.SqlType);
+            target.Metadata->m_encoding = kind.Encoding;
+            ExpectReported(row.Expected, FromC(row.Timestamp, 3, 1 < kind.Width, *target.Data).Get(), name);
+            if (row.Text.empty())
+            {
+                EXPECT_EQ(0u, target.Data->GetLength()) << name;
+                continue;
+            }
+            // The terminator stays counted in the length, not in the data length.
+            EXPECT_EQ(Widened(row.Text, kind.Width, kind.BigEndian, true), target.Bytes()) << name;
+            EXPECT_EQ(static_cast<int64_t>(row.Text.size()) * kind.Width, target.Data->GetTag()) << name;
+        }
+    }
+}
+
+TEST_F(TimestampTextTest, ApplicationTextIntoShortTargets)
+{
+    // 29 characters and a terminator are asked for; the narrow class gives up
+    // at most the C type's precision in digits, the wide class nine.
+    struct Case
+    {
+        uint32_t Fraction;
+        int16_t CPrecision;
+        uint32_t Room;
+        std::string Narrow;
+        Reported NarrowExpected;
+        std::string Wide;
+        Reported WideExpected;
+    };
+    const std::vector<Case> cases = {
+        {123456789, 6, 30, "2016-01-02 03:00:04.123456789", CLEAN, "2016-01-02 03:00:04.123456789", CLEAN},
+        {123456789, 6, 27, "2016-01-02 03:00:04.123456", TRUNCATED, "2016-01-02 03:00:04.123456", TRUNCATED},
+        {123456000, 6, 27, "2016-01-02 03:00:04.123456", CLEAN, "2016-01-02 03:00:04.123456", CLEAN},
+        {123456789, 6, 23, "", OUT_OF_RANGE, "2016-01-02 03:00:04.12", TRUNCATED},
+        {123456789, 6, 21, "", OUT_OF_RANGE, "2016-01-02 03:00:04", TRUNCATED},
+        {123456789, 9, 21, "2016-01-02 03:00:04", TRUNCATED, "2016-01-02 03:00:04", TRUNCATED},
+        {123456789, 9, 20, "", OUT_OF_RANGE, "", OUT_OF_RANGE},
+    };
+    for (const Case& row : cases)
+    {
+        for (const TextTarget& kind : TEXT_TARGETS)
+        {
+            const bool wide = 1 < kind.Width;
+            const std::string& text = wide ? row.Wide : row.Narrow;
+            const std::string name = std::to_string(row.Room) + " width " + std::to_string(kind.Width);
+            TargetValue metadataOnly(kind.SqlType);
+            metadataOnly.Metadata->m_encoding = kind.Encoding;
+            CappedSqlData target(metadataOnly.Metadata.Get(), row.Room * kind.Width);
+            const TDWTimestamp value = MakeFullTimestamp(2016, 1, 2, 3, 0, 4, row.Fraction);
+            ExpectReported(wide ? row.WideExpected : row.NarrowExpected,
+                           FromC(value, row.CPrecision, wide, target).Get(), name);
+            EXPECT_EQ(29 * kind.Width, target.GetTag()) << name;
+            if (!text.empty())
+            {
+                EXPECT_EQ(Widened(text, kind.Width, kind.BigEndian, true), BytesOfData(target)) << name;
+            }
+            EXPECT_TRUE(target.GuardIntact()) << name;
+        }
+    }
 }
 
 } // namespace
