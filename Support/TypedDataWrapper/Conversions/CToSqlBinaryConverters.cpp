@@ -89,7 +89,8 @@ bool CheckIntervalImage(unsigned char* image, uint32_t size, const IntervalShape
         isZero = isZero && (0 == fraction);
         offset += 4;
     }
-    if (image[offset] > 1)
+    // An image too short for the record's sign is not one of its values.
+    if ((offset >= size) || (image[offset] > 1))
     {
         return false;
     }
