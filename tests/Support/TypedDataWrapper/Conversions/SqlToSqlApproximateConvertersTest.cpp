@@ -64,6 +64,8 @@ const std::vector<ExactCase> EXACT_CASES = {
     {"12345.6 to (5,2)", 12345.6, false, 5, 2, "12345.60", ABOVE},
     {"1234.5 to (5,2)", 1234.5, false, 5, 2, "1234.50", ABOVE},
     {"-12345.6 to (5,2)", -12345.6, false, 5, 2, "-12345.60", BELOW},
+    // Out of range once cut: the range error replaces the warning.
+    {"123.456 to (4,2)", 123.456, false, 4, 2, "123.45", ABOVE},
     // Held without fraction digits, and never scaled up.
     {"100 to (3,2)", 100.0, false, 3, 2, "100", CLEAN},
     {"0.1 to (20,19)", 0.1, false, 20, 19, "0.10000000000000001", CLEAN},
