@@ -130,7 +130,7 @@ void CTimestampToSqlText(const TDWTimestamp& timestamp, int64_t digitsToGive, Sq
     const TimestampTextLayout layout = LayOut(timestamp, showFraction ? FRACTION_DIGITS : 0, target, wide);
     target.SetTag(layout.Length * layout.Width);
     const int64_t shortfall = AskForRoom(target, layout);
-    if ((shortfall > layout.Digits) || (shortfall > digitsToGive))
+    if ((0 < shortfall) && ((shortfall > layout.Digits) || (shortfall > digitsToGive)))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;

@@ -591,6 +591,9 @@ TEST_F(TimestampTextTest, ApplicationTextIntoShortTargets)
     };
     const std::vector<Case> cases = {
         {123456789, 6, 30, "2016-01-02 03:00:04.123456789", CLEAN, "2016-01-02 03:00:04.123456789", CLEAN},
+        // A precision of the C type below 0 gives up no digit, but takes the whole text.
+        {123456789, -1, 30, "2016-01-02 03:00:04.123456789", CLEAN, "2016-01-02 03:00:04.123456789", CLEAN},
+        {123456789, -1, 29, "", OUT_OF_RANGE, "2016-01-02 03:00:04.12345678", TRUNCATED},
         {123456789, 6, 27, "2016-01-02 03:00:04.123456", TRUNCATED, "2016-01-02 03:00:04.123456", TRUNCATED},
         {123456000, 6, 27, "2016-01-02 03:00:04.123456", CLEAN, "2016-01-02 03:00:04.123456", CLEAN},
         {123456789, 6, 23, "", OUT_OF_RANGE, "2016-01-02 03:00:04.12", TRUNCATED},
