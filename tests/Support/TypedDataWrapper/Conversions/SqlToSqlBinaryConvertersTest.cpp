@@ -147,6 +147,22 @@ TEST(SqlToSqlBinaryConvertersTest, AttachedTargetRefusesToGrow)
     EXPECT_EQ(2, target->GetTag());
 }
 
+TEST(SqlToSqlBinaryConvertersTest, TargetThatCannotGrowGetsWhatFits)
+{
+    const TDWExactNumericType numeric(int32_t{-12345});
+    SourceValue source = MakeRecordSource(SQL_NUMERIC, numeric);
+    TargetValue metadataOnly(SQL_BINARY);
+    CappedSqlData target(metadataOnly.Metadata.Get(), 4);
+    AutoPtr<ISqlToSqlConverter> converter =
+        SqlToSqlConverter<TDW_SQL_NUMERIC, TDW_SQL_BINARY>::Create(*source.Metadata, *metadataOnly.Metadata);
+    AutoPtr<ConversionResult> result(converter->Convert(*source.Data, target));
+    ExpectReported(CLEAN, result.Get(), "numeric into 4 bytes");
+    EXPECT_EQ(38, target.GetTag());
+    EXPECT_EQ(4u, target.GetLength());
+    EXPECT_EQ(0, std::memcmp(&numeric, target.GetBuffer(), 4));
+    EXPECT_TRUE(target.GuardIntact());
+}
+
 TEST(SqlToSqlBinaryConvertersTest, GuidToGuidKeepsValueAndValidity)
 {
     const std::string text = "12345678-9ABC-DEF0-1234-56789ABCDEF0";
