@@ -675,6 +675,44 @@ public:
         CopyTerminatedText(text, byteLength, buffer, length, capacity, 4, listener);
     }
 
+    // ---- SQL values and application records into SQL dates and binary ------
+    // (region: sql-to-sql-dates-binary)
+
+    // Writes a fixed-size value record into the target's record and sets the
+    // target's data length to its size.
+    static void StoreRecord(class SqlData& target, const void* record, uint32_t size);
+
+    // Copies an image of size bytes into a binary target: data length and
+    // length become size (an attached target raises "InvalidOperation"), and
+    // as many bytes as the target holds are copied.
+    static void StoreBinaryImage(class SqlData& target, const void* image, uint32_t size);
+
+    // The timestamp's text in a character target, [-]yyyy-mm-dd hh:mm:ss and
+    // the first precision fraction digits when the fraction is non-zero or
+    // ShowTimestampFraction is on. Fields that do not fit their places post
+    // "DatetimeFieldOverflow" and write nothing. A target that ends up
+    // shorter than asked loses fraction digits ("FractionalTrunc", info 2,
+    // whenever a non-zero digit goes, also one beyond the precision) or,
+    // without room for the whole seconds, gets "NumericValOutOfRange"
+    // (info 2). The length and data length leave without a terminator; the
+    // wide form writes code units of the target's encoding.
+    static void TimestampToSqlChar(const struct TDWTimestamp& timestamp, int16_t precision,
+                                   class SqlData& target, IConversionListener& listener);
+    static void TimestampToSqlWChar(const struct TDWTimestamp& timestamp, int16_t precision,
+                                    class SqlData& target, IConversionListener& listener);
+
+    // An application's timestamp (read in place: the record has the layout
+    // of the C structure) as text with all nine fraction digits (or
+    // none when the fraction is 0 and ShowTimestampFraction is off) and a
+    // terminator that the target's length counts. An invalid timestamp posts
+    // "DatetimeFieldOverflow". A short target loses up to cPrecision (narrow)
+    // or nine (wide) fraction digits, with "StrRightTrunc" when a non-zero one
+    // goes, else gets "NumericValOutOfRange" (info 2).
+    static void CTimestampToSqlChar(const struct TDWTimestamp& timestamp, int16_t cPrecision,
+                                    class SqlData& target, IConversionListener& listener);
+    static void CTimestampToSqlWChar(const struct TDWTimestamp& timestamp, class SqlData& target,
+                                     IConversionListener& listener);
+
 private:
     ConversionUtilities() = delete;
 };

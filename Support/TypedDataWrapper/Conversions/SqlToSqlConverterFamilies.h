@@ -6,6 +6,7 @@
 #include "Support/TypedDataWrapper/Conversions/CToSqlBinaryConverters.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlIntervalConverters.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlNumericConverters.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlApproximateConverters.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlBinaryConverters.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlBitApproximateConverters.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlCharacterConverters.h"

@@ -1,0 +1,160 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlApproximateConverters.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "tests/Support/TypedDataWrapper/Conversions/SqlToSqlDatesBinaryTestSupport.h"
+
+using namespace Orvel::Support;
+using namespace Orvel::Support::ConversionTesting;
+
+namespace {
+
+using RealToFloat = SqlToSqlConverter<TDW_SQL_REAL, TDW_SQL_FLOAT>;
+using RealToNumeric = SqlToSqlConverter<TDW_SQL_REAL, TDW_SQL_NUMERIC>;
+using FloatToNumeric = SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>;
+
+constexpr Reported FRACTION_CUT_NEGATIVE{CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NEGATIVE};
+constexpr Reported ABOVE{CONV_NUMERIC_VALUE_OUT_OF_RANGE, CONV_OVERFLOW_ABOVE_MAXIMUM};
+constexpr Reported BELOW{CONV_NUMERIC_VALUE_OUT_OF_RANGE, CONV_OVERFLOW_BELOW_MINIMUM};
+
+TEST(SqlToSqlApproximateConvertersTest, RealWidensExactly)
+{
+    for (const float value : {1.1f, -3.4028235e38f, 1e-45f, 0.0f})
+    {
+        for (const int16_t targetType : {SQL_FLOAT, SQL_DOUBLE})
+        {
+            const std::string name = std::to_string(value);
+            SourceValue source = MakeRecordSource(SQL_REAL, value);
+            TargetValue fromSql(targetType);
+            ExpectReported(CLEAN, ConvertSql<RealToFloat>(source, fromSql).Get(), name);
+            EXPECT_EQ(static_cast<double>(value), fromSql.Read<double>()) << name;
+            EXPECT_EQ(8, fromSql.Data->GetTag()) << name;
+
+            CSource c = CSource::Of(SQL_C_FLOAT, value);
+            TargetValue fromC(targetType);
+            ExpectReported(CLEAN, ConvertC<RealToFloat>(c, fromC).Get(), name);
+            EXPECT_EQ(static_cast<double>(value), fromC.Read<double>()) << name;
+            EXPECT_EQ(8, fromC.Data->GetTag()) << name;
+        }
+    }
+}
+
+struct ExactCase
+{
+    const char* Name;
+    double Value;
+    bool IsFloat;
+    int16_t Precision;
+    int16_t Scale;
+    const char* Text; // of the stored number; null when nothing is stored
+    Reported Expected;
+};
+
+const std::vector<ExactCase> EXACT_CASES = {
+    {"123.456 to (6,2)", 123.456, false, 6, 2, "123.45", FRACTION_CUT},
+    {"-123.456 to (6,2)", -123.456, false, 6, 2, "-123.45", FRACTION_CUT_NEGATIVE},
+    // Held as 12345.60 and 1234.50: more digits than the precision.
+    {"12345.6 to (5,2)", 12345.6, false, 5, 2, "12345.60", ABOVE},
+    {"1234.5 to (5,2)", 1234.5, false, 5, 2, "1234.50", ABOVE},
+    {"-12345.6 to (5,2)", -12345.6, false, 5, 2, "-12345.60", BELOW},
+    // Out of range once cut: the range error replaces the warning.
+    {"123.456 to (4,2)", 123.456, false, 4, 2, "123.45", ABOVE},
+    // Held without fraction digits, and never scaled up.
+    {"100 to (3,2)", 100.0, false, 3, 2, "100", CLEAN},
+    {"0.1 to (20,19)", 0.1, false, 20, 19, "0.10000000000000001", CLEAN},
+    // The dropped digits end in a 1.
+    {"0.1 to (10,5)", 0.1, false, 10, 5, "0.10000", FRACTION_CUT},
+    {"0.5 to (1,0)", 0.5, false, 1, 0, "0", FRACTION_CUT},
+    // The float is held to seven significant digits.
+    {"real 0.1 to (10,5)", 0.1, true, 10, 5, "0.10000", CLEAN},
+    {"real 1.5 to (2,1)", 1.5, true, 2, 1, "1.5", CLEAN},
+    // 10^20 is held as sixteen digits times 10^5: it needs 21 digits.
+    {"1e20 to (18,0)", 1e20, false, 18, 0, "100000000000000000000", ABOVE},
+    {"1e20 to (21,0)", 1e20, false, 21, 0, "100000000000000000000", CLEAN},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), false, 10, 2, nullptr, OUT_OF_RANGE},
+    {"+infinity", std::numeric_limits<double>::infinity(), false, 10, 2, nullptr, ABOVE},
+    {"-infinity", -std::numeric_limits<double>::infinity(), true, 10, 2, nullptr, BELOW},
+};
+
+std::string StoredText(const TargetValue& target)
+{
+    const TDWExactNumericType number = target.Read<TDWExactNumericType>();
+    std::string text;
+    number.ToString(text, true);
+    return text;
+}
+
+void ExpectStored(const ExactCase& row, const TargetValue& target, const std::string& road)
+{
+    const std::string name = std::string(row.Name) + " from " + road;
+    if (nullptr == row.Text)
+    {
+        EXPECT_EQ(0, target.Data->GetTag()) << name;
+        EXPECT_EQ("0", StoredText(target)) << name;
+        return;
+    }
+    EXPECT_EQ(row.Text, StoredText(target)) << name;
+    EXPECT_EQ(38, target.Data->GetTag()) << name;
+}
+
+TEST(SqlToSqlApproximateConvertersTest, ApproximateToExactCutsToTheScale)
+{
+    for (const ExactCase& row : EXACT_CASES)
+    {
+        for (const int16_t targetType : {SQL_NUMERIC, SQL_DECIMAL})
+        {
+            TargetValue fromSql(targetType);
+            fromSql.Metadata->m_precision = row.Precision;
+            fromSql.Metadata->m_scale = row.Scale;
+            TargetValue fromC(targetType);
+            fromC.Metadata->m_precision = row.Precision;
+            fromC.Metadata->m_scale = row.Scale;
+            if (row.IsFloat)
+            {
+                const float value = static_cast<float>(row.Value);
+                SourceValue source = MakeRecordSource(SQL_REAL, value);
+                ExpectReported(row.Expected, ConvertSql<RealToNumeric>(source, fromSql).Get(), row.Name);
+                CSource c = CSource::Of(SQL_C_FLOAT, value);
+                ExpectReported(row.Expected, ConvertC<RealToNumeric>(c, fromC).Get(), row.Name);
+            }
+            else
+            {
+                for (const int16_t sourceType : {SQL_FLOAT, SQL_DOUBLE})
+                {
+                    SourceValue source = MakeRecordSource(sourceType, row.Value);
+                    ExpectReported(row.Expected, ConvertSql<FloatToNumeric>(source, fromSql).Get(), row.Name);
+                }
+                CSource c = CSource::Of(SQL_C_DOUBLE, row.Value);
+                ExpectReported(row.Expected, ConvertC<FloatToNumeric>(c, fromC).Get(), row.Name);
+            }
+            ExpectStored(row, fromSql, "SQL");
+            ExpectStored(row, fromC, "C");
+        }
+    }
+}
+
+TEST(SqlToSqlApproximateConvertersTest, NullSetsOnlyTheNullFlag)
+{
+    SourceValue source = MakeRecordSource(SQL_DOUBLE, 1.5);
+    source.Data->SetNull(true);
+    TargetValue target(SQL_NUMERIC);
+    ExpectReported(CLEAN, ConvertSql<FloatToNumeric>(source, target).Get(), "SQL");
+    EXPECT_TRUE(target.Data->IsNull());
+    EXPECT_EQ(0, target.Data->GetTag());
+
+    CSource c = CSource::Of(SQL_C_FLOAT, 1.5f);
+    c.Wrapper.IsNull = true;
+    TargetValue real(SQL_DOUBLE);
+    ExpectReported(CLEAN, ConvertC<RealToFloat>(c, real).Get(), "C");
+    EXPECT_TRUE(real.Data->IsNull());
+    EXPECT_EQ(0.0, real.Read<double>());
+}
+
+} // namespace
