@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -497,7 +498,7 @@ TEST_F(BinaryDateTimeRoutinesTest, UnicodeTextCopies)
         {
             expected.insert(expected.end(), static_cast<size_t>(c.Width), 0);
         }
-        EXPECT_EQ(0, std::memcmp(expected.data(), buffer.data(), expected.size())) << context;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << context;
         EXPECT_EQ(MARKER, buffer[expected.size()]) << context;
         EXPECT_EQ(c.ByteLength, length) << context;
         ExpectReported(c.Result, listener.Last(), context);
