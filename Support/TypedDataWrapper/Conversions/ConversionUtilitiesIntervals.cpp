@@ -191,89 +191,6 @@ void RecordToText(int32_t kind, const void* record, int64_t leadingPrecision, in
                                capacity, listener);
 }
 
-uint32_t DigitCount(unsigned __int128 value)
-{
-    uint32_t digits = 0;
-    while (0 != value)
-    {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
-// The exact-numeric writer for the magnitudes intervals produce (at most 64
-// bits before scaling): digits beyond the scale are cut toward zero, a larger
-// scale multiplies by true powers of ten, and a value with more digits than
-// the precision or beyond 128 bits is out of range; nothing is written then.
-void ExactNumericToCNumeric(const TDWExactNumericType& number, void* target, int16_t precision, int16_t scale,
-                            IConversionListener& listener)
-{
-    TDWExactNumericType magnitudeWords(number);
-    const bool isNegative = number.IsNegative();
-    if (isNegative)
-    {
-        magnitudeWords.Negate();
-    }
-    unsigned __int128 magnitude = 0;
-    const int32_t dataWords = static_cast<int32_t>(magnitudeWords.WordCount) - 1;
-    if (dataWords > 8)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(OverflowInfo(isNegative)));
-        return;
-    }
-    for (int32_t i = dataWords - 1; i >= 0; --i)
-    {
-        magnitude = (magnitude << 16) | magnitudeWords.Words[i];
-    }
-
-    const int32_t decimals = -static_cast<int32_t>(number.Exponent);
-    bool cutNonZero = false;
-    if (scale < decimals)
-    {
-        for (int32_t drop = decimals - scale; (0 < drop) && (0 != magnitude); --drop)
-        {
-            cutNonZero = cutNonZero || (0 != magnitude % 10);
-            magnitude /= 10;
-        }
-    }
-    else
-    {
-        const unsigned __int128 limit = ~static_cast<unsigned __int128>(0) / 10;
-        for (int32_t grow = scale - decimals; (0 < grow) && (0 != magnitude); --grow)
-        {
-            if (magnitude > limit)
-            {
-                listener.PostResult(ConversionResult::GetNumericValOutOfRange(OverflowInfo(isNegative)));
-                return;
-            }
-            magnitude *= 10;
-        }
-    }
-    if (static_cast<int32_t>(DigitCount(magnitude)) > precision)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(OverflowInfo(isNegative)));
-        return;
-    }
-
-    if (nullptr != target)
-    {
-        CNumericStruct numeric = {};
-        numeric.Precision = static_cast<uint8_t>(precision);
-        numeric.Scale = static_cast<int8_t>(scale);
-        numeric.Sign = isNegative ? 0 : 1;
-        for (size_t i = 0; i < CNumericStruct::VALUE_BYTES; ++i)
-        {
-            numeric.Value[i] = static_cast<uint8_t>(magnitude >> (8 * i));
-        }
-        std::memcpy(target, &numeric, sizeof(numeric));
-    }
-    if (cutNonZero)
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfo(isNegative)));
-    }
-}
-
 void SingleFieldToCNumeric(const TDWSingleFieldInterval& value, void* target, int64_t storedPrecision,
                            int16_t targetPrecision, int16_t targetScale, IConversionListener& listener)
 {
@@ -317,7 +234,8 @@ void SecondsToCNumeric(const TDWSecondInterval& value, void* target, int64_t fra
     {
         number.Negate();
     }
-    ExactNumericToCNumeric(number, target, targetPrecision, targetScale, listener);
+    ConversionUtilities::ExactNumericToCNumeric(number, number.GetPrecision(), static_cast<CNumericStruct*>(target),
+                                                targetPrecision, targetScale, listener);
 }
 
 } // namespace

@@ -209,89 +209,6 @@ void CutTypedFraction(const TextView& text, bool strict, int16_t fractionalPreci
     fraction -= dropped;
 }
 
-// The exact number into SQL_NUMERIC_STRUCT: the magnitude at scale decimal
-// places (surplus digits cut toward zero), at most 128 bits, and, when the
-// target precision is below the source's, at most precision digits.
-void WriteCNumeric(const TDWExactNumericType& number, int16_t sourcePrecision, CNumericStruct& target,
-                   int16_t precision, int16_t scale, IConversionListener& listener)
-{
-    const bool negative = number.IsNegative();
-    target.Precision = static_cast<uint8_t>(precision);
-    target.Scale = static_cast<int8_t>(scale);
-    target.Sign = negative ? 0 : 1;
-    std::memset(target.Value, 0, sizeof(target.Value));
-
-    TDWExactNumericType scaled(number);
-    scaled.SetScale(scale);
-    if (0 != scaled.IsInvalid)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(SignInfo(negative)));
-        return;
-    }
-    const bool cut = scaled != number;
-    if (negative)
-    {
-        scaled.Negate();
-    }
-    if (scaled.BitLength() > 128)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(SignInfo(negative)));
-        return;
-    }
-    unsigned __int128 magnitude = 0;
-    for (int32_t i = 7; i >= 0; --i)
-    {
-        magnitude = (magnitude << 16) | ((i < scaled.WordCount) ? scaled.Words[i] : 0);
-    }
-    if (precision < sourcePrecision)
-    {
-        int32_t digits = 1;
-        for (unsigned __int128 rest = magnitude / 10; 0 != rest; rest /= 10)
-        {
-            ++digits;
-        }
-        if (digits > precision)
-        {
-            listener.PostResult(ConversionResult::GetNumericValOutOfRange(SignInfo(negative)));
-            return;
-        }
-    }
-    for (size_t i = 0; i < sizeof(target.Value); ++i)
-    {
-        target.Value[i] = static_cast<uint8_t>(magnitude >> (8 * i));
-    }
-    if (cut)
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfo(negative)));
-    }
-}
-
-// 0 and 1 exactly; between them and up to 2 the integer part with a warning.
-void WriteBit(const TDWExactNumericType& number, uint8_t* target, IConversionListener& listener)
-{
-    const TDWExactNumericType one(static_cast<int32_t>(1));
-    const TDWExactNumericType two(static_cast<int32_t>(2));
-    if (number.IsNegative())
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_BELOW_MINIMUM));
-        return;
-    }
-    if (number >= two)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM));
-        return;
-    }
-    const bool belowOne = number < one;
-    if (nullptr != target)
-    {
-        *target = belowOne ? 0 : 1;
-    }
-    if (!number.IsZero() && (number != one))
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(belowOne ? 0 : 1));
-    }
-}
-
 template <typename T> T Narrow(const TDWExactNumericType& number, bool* outOfRange);
 template <> int8_t Narrow<int8_t>(const TDWExactNumericType& n, bool* o)
 {
@@ -606,7 +523,7 @@ void ConversionUtilities::CharToBit(const char* text, uint64_t length, uint8_t* 
         listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
-    WriteBit(number, target, listener);
+    ExactNumericToBit(number, target, listener);
 }
 
 bool ConversionUtilities::CharToExactNumeric(const char* text, uint64_t length, TDWExactNumericType* out,
@@ -651,8 +568,9 @@ void ConversionUtilities::CharToCNumeric(const char* text, uint64_t length, int1
     {
         return;
     }
-    CNumericStruct scratch;
-    WriteCNumeric(number, digitCount, (nullptr != target) ? *target : scratch, precision, scale, listener);
+    // The declared precision, or the value's own digits when it shows more.
+    ExactNumericToCNumeric(number, std::max<int32_t>(digitCount, number.GetPrecision()), target, precision, scale,
+                           listener);
 }
 
 void ConversionUtilities::CharToDouble(const char* text, uint64_t length, void* target, uint64_t targetLength,

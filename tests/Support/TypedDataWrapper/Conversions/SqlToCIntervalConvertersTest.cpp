@@ -781,7 +781,21 @@ TEST_F(SqlToCIntervalNumberTest, Numeric)
         target.Metadata->m_precision = row.Precision;
         target.Metadata->m_scale = row.Scale;
         std::vector<unsigned char> expected(sizeof(SQL_NUMERIC_STRUCT) + 2, UNTOUCHED);
-        if (row.Written)
+        if (!row.Written)
+        {
+            // The structure then holds no value (left as it was, or with a
+            // zero magnitude); nothing past it is written.
+            Conversion converted = RunConversion(row.Create, source, target, expected.size());
+            const bool untouched = std::all_of(converted.Buffer.begin(), converted.Buffer.begin() + 19,
+                                               [](unsigned char byte) { return UNTOUCHED == byte; });
+            const bool zeroMagnitude = std::all_of(converted.Buffer.begin() + 3, converted.Buffer.begin() + 19,
+                                                   [](unsigned char byte) { return 0 == byte; });
+            EXPECT_TRUE(untouched || zeroMagnitude);
+            EXPECT_EQ(UNTOUCHED, converted.Buffer[19]);
+            EXPECT_EQ(19, converted.OutputLength);
+            ExpectResult(row.Result, converted.Result.Get());
+            continue;
+        }
         {
             SQL_NUMERIC_STRUCT numeric = {};
             numeric.precision = row.StoredPrecision;
