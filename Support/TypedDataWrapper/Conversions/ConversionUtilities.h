@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Support/AutoPtr.h"
+#include "Support/EncodingConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
 #include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
@@ -312,7 +314,7 @@ public:
     static void CopyCharData(const void* source, int64_t sourceLength, EncodingType sourceEncoding,
                              void* target, int64_t targetLength, EncodingType targetEncoding,
                              uint64_t* bytesWritten, uint64_t* totalLength,
-                             class EncodingConverter*& cachedConverter, IConversionListener& listener);
+                             AutoPtr<EncodingConverter>& cachedConverter, IConversionListener& listener);
     // Hour, minute, second (two bytes each) and fraction (four) in 10 bytes.
     static void TimeToCBinary(int64_t targetLength, const struct TDWTime& value, void* target,
                               int64_t& lengthOut, IConversionListener& listener);

@@ -647,9 +647,9 @@ void ConversionUtilities::CharToDouble(const char* text, uint64_t length, void* 
 void ConversionUtilities::CopyCharData(const void* source, int64_t sourceLength, EncodingType sourceEncoding,
                                        void* target, int64_t targetLength, EncodingType targetEncoding,
                                        uint64_t* bytesWritten, uint64_t* totalLength,
-                                       EncodingConverter*& cachedConverter, IConversionListener& listener)
+                                       AutoPtr<EncodingConverter>& cachedConverter, IConversionListener& listener)
 {
-    if ((nullptr != cachedConverter) && cachedConverter->HasEncodings(sourceEncoding, targetEncoding))
+    if (!cachedConverter.IsNull() && cachedConverter->HasEncodings(sourceEncoding, targetEncoding))
     {
         cachedConverter->ClearPending();
     }
@@ -661,9 +661,7 @@ void ConversionUtilities::CopyCharData(const void* source, int64_t sourceLength,
             ((nullptr != platform) && (nullptr != platform->GetTranscoderFactory()))
                 ? platform->GetTranscoderFactory()
                 : &defaultFactory;
-        AutoPtr<EncodingConverter> created = factory->Create(sourceEncoding, targetEncoding, true);
-        delete cachedConverter;
-        cachedConverter = created.Detach();
+        cachedConverter = factory->Create(sourceEncoding, targetEncoding, true);
     }
     EncodingConverter& converter = *cachedConverter;
     converter.SetSource(source, (sourceLength < 0) ? 0 : sourceLength);

@@ -553,7 +553,7 @@ TEST(ConversionUtilitiesTextTest, WideFormsNarrowTheTextFirst)
 
 TEST(ConversionUtilitiesTextTest, CopyCharDataTranscodesAndTotals)
 {
-    EncodingConverter* cache = nullptr;
+    AutoPtr<EncodingConverter> cache;
     const std::string source = "h\xc3\xa9llo"; // five characters in UTF-8
     ConversionResultCollector collector;
 
@@ -566,7 +566,7 @@ TEST(ConversionUtilitiesTextTest, CopyCharDataTranscodesAndTotals)
     EXPECT_EQ(10u, written);
     EXPECT_EQ(10u, total);
     EXPECT_EQ(Utf16Le(u"h\u00e9llo") + std::string(2, '\0'), std::string(target, 12));
-    EncodingConverter* const first = cache;
+    EncodingConverter* const first = cache.Get();
     ASSERT_NE(nullptr, first);
 
     // Room for two characters and the terminator: cut on a character, the
@@ -576,7 +576,7 @@ TEST(ConversionUtilitiesTextTest, CopyCharDataTranscodesAndTotals)
     ExpectPosted(collector, STR_TRUNC, "short");
     EXPECT_EQ(4u, written);
     EXPECT_EQ(10u, total);
-    EXPECT_EQ(first, cache);
+    EXPECT_EQ(first, cache.Get());
 
     // No target: nothing written, the total measured.
     ConversionUtilities::CopyCharData(source.data(), static_cast<int64_t>(source.size()), ENC_UTF8, nullptr,
@@ -598,7 +598,6 @@ TEST(ConversionUtilitiesTextTest, CopyCharDataTranscodesAndTotals)
     ExpectPosted(collector, STR_TRUNC, "long");
     EXPECT_EQ(4u, written);
     EXPECT_EQ(12000u, total);
-    delete cache;
 }
 
 TEST(ConversionUtilitiesTextTest, TimeToCBinary)
