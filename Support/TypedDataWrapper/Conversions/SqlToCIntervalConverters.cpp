@@ -237,22 +237,6 @@ int64_t ImageSizeOf(TDWType source)
     }
 }
 
-int64_t ValueImageToCBinary(TDWType source, const SqlToCConverterSettings& settings, SqlData& value,
-                            void* target, IConversionListener& listener)
-{
-    const int64_t size = ImageSizeOf(source);
-    if (settings.BufferLength < size)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return settings.BufferLength;
-    }
-    if (nullptr != target)
-    {
-        std::memcpy(target, value.GetBuffer(), static_cast<size_t>(size));
-    }
-    return size;
-}
-
 // The pairs whose target leading field is compared with the target's
 // leading precision: every day-time kind into SECOND, and DAY TO HOUR into
 // the kinds that keep its day and hour.
@@ -289,7 +273,8 @@ int64_t ConvertIntervalToC(TDWType source, TDWType target, const SqlToCConverter
     case TDW_C_NUMERIC:
         return IntervalToCNumeric(source, settings, value, targetAddress, listener);
     case TDW_C_BINARY:
-        return ValueImageToCBinary(source, settings, value, targetAddress, listener);
+        return ConversionUtilities::CopyValueImage(value.GetBuffer(), ImageSizeOf(source), settings.BufferLength,
+                                                   targetAddress, listener);
     case TDW_C_STINYINT:
     case TDW_C_UTINYINT:
     case TDW_C_SSHORT:
