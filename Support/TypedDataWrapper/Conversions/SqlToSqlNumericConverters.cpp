@@ -1,8 +1,6 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlNumericConverters.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
@@ -43,37 +41,79 @@ void WriteBitRecord(IntegerSourceValue value, SqlData& target, IConversionListen
     WriteIntegerAsBit(value, target.GetBuffer(), listener);
 }
 
-// The range test is exact: the bound 2^digits is a power of two (exact in
-// float and double), and Number(max) rounds to it where max itself is not
-// representable, so no value above max slips into the cast.
+// The approximate-to-integer routines of the fetch road hold the rule: the
+// whole part is range-tested (NaN is out of range), the truncated value
+// stored, and a dropped fraction reported by sign.
+void ToInteger(double value, int8_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToInt8(value, target, listener);
+}
+void ToInteger(double value, uint8_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToUInt8(value, target, listener);
+}
+void ToInteger(double value, int16_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToInt16(value, target, listener);
+}
+void ToInteger(double value, uint16_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToUInt16(value, target, listener);
+}
+void ToInteger(double value, int32_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToInt32(value, target, listener);
+}
+void ToInteger(double value, uint32_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToUInt32(value, target, listener);
+}
+void ToInteger(double value, int64_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToInt64(value, target, listener);
+}
+void ToInteger(double value, uint64_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::DoubleToUInt64(value, target, listener);
+}
+void ToInteger(float value, int8_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToInt8(value, target, listener);
+}
+void ToInteger(float value, uint8_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToUInt8(value, target, listener);
+}
+void ToInteger(float value, int16_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToInt16(value, target, listener);
+}
+void ToInteger(float value, uint16_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToUInt16(value, target, listener);
+}
+void ToInteger(float value, int32_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToInt32(value, target, listener);
+}
+void ToInteger(float value, uint32_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToUInt32(value, target, listener);
+}
+void ToInteger(float value, int64_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToInt64(value, target, listener);
+}
+void ToInteger(float value, uint64_t* target, IConversionListener& listener)
+{
+    ConversionUtilities::FloatToUInt64(value, target, listener);
+}
+
 template <typename NUMBER, typename INTEGER>
 void WriteApproximateAsInteger(NUMBER value, SqlData& target, IConversionListener& listener)
 {
     target.SetTag(sizeof(INTEGER));
-    if (std::isnan(value))
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return;
-    }
-    const NUMBER bound = std::ldexp(NUMBER(1), std::numeric_limits<INTEGER>::digits);
-    if (value >= bound || value > static_cast<NUMBER>(std::numeric_limits<INTEGER>::max()))
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM));
-        return;
-    }
-    if (std::is_signed<INTEGER>::value ? value < -bound : value < NUMBER(0))
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_BELOW_MINIMUM));
-        return;
-    }
-    const NUMBER whole = std::trunc(value);
-    const INTEGER result = static_cast<INTEGER>(whole);
-    std::memcpy(target.GetBuffer(), &result, sizeof(result));
-    if (whole != value)
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(
-            value < NUMBER(0) ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE));
-    }
+    ToInteger(value, static_cast<INTEGER*>(target.GetBuffer()), listener);
 }
 
 template <typename NUMBER> NUMBER ExactAs(const TDWExactNumericType& value, bool* outOfRange)

@@ -64,10 +64,10 @@ template <typename SOURCE, typename NUMBER> struct IntegerToApproximateBody : Sq
     static void ConvertFromC(CDataWrapper& source, SqlData& target, IConversionListener& listener);
 };
 
-// The range test is made on the value before truncation: 127.5 is above a
-// signed byte and -0.5 below every unsigned type. NaN is out of range
-// (information 2). A value in range is truncated toward zero, with
-// "FractionalTrunc" by sign when a fraction was dropped, on both roads.
+// The whole part is range-tested: 127.5 stores 127 in a signed byte, with
+// "FractionalTrunc" by sign as every dropped fraction, on both roads; every
+// negative value is below an unsigned type, and NaN is out of range
+// (information 2). The fetch road's routines apply the same rule.
 template <typename NUMBER, typename INTEGER> struct ApproximateToIntegerBody : SqlToSqlBodyDefaults
 {
     static constexpr bool FromSql = true;
