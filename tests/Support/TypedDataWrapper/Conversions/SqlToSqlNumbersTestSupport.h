@@ -11,6 +11,7 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
@@ -81,6 +82,17 @@ template <typename T> Bytes Of(T value)
 }
 
 const Bytes NOTHING{};
+
+// The application's 19-byte C NUMERIC structure.
+inline CNumericStruct CNumeric(uint8_t precision, int8_t scale, uint8_t sign, uint64_t magnitude)
+{
+    CNumericStruct value{};
+    value.precision = precision;
+    value.scale = scale;
+    value.sign = sign;
+    std::memcpy(value.val, &magnitude, sizeof(magnitude));
+    return value;
+}
 
 // Fills a target record before a conversion, so that "nothing stored"
 // shows and a record that is only partly written does not pass.
@@ -181,6 +193,69 @@ inline void ExpectStored(SqlValue& target, const Bytes& stored, size_t recordSiz
         for (size_t i = 0; i < recordSize; ++i)
         {
             ASSERT_EQ(STALE, target.Record()[i]) << "nothing stored, byte " << i;
+        }
+    }
+}
+
+// One value through one class. m_sql and m_c are the class's creators in
+// the two tables (null where a table does not reach it); a row runs on each
+// road the class has, with the same source value, and must give the same
+// stored value, data length and result on both. Interval targets take the
+// leading and fractional precision given.
+struct CastCase
+{
+    SqlCreator m_sql;
+    CCreator m_c;
+    TypeOf m_source;
+    Bytes m_value;
+    TypeOf m_target;
+    Bytes m_stored;
+    Expected m_expected;
+    int64_t m_leadingPrecision = 0;
+    int16_t m_fractionalPrecision = 0;
+};
+
+inline void PrepareTarget(SqlValue& target, const CastCase& c)
+{
+    if (target.Metadata().m_isInterval)
+    {
+        target.Metadata().m_lengthOrIntervalPrecision = c.m_leadingPrecision;
+        target.Metadata().m_precision = c.m_fractionalPrecision;
+    }
+    target.Stale(c.m_target.m_size);
+}
+
+// One road of a row: convert takes the prepared target and runs the class.
+template <typename CONVERT> void RunRoad(const CastCase& c, CONVERT convert)
+{
+    SqlValue target(c.m_target);
+    PrepareTarget(target, c);
+    AutoPtr<ConversionResult> result = convert(target);
+    NumericsTest::ExpectResult(result.Get(), c.m_expected);
+    ExpectStored(target, c.m_stored, c.m_target.m_size);
+}
+
+inline void RunCases(const std::vector<CastCase>& cases)
+{
+    for (size_t row = 0; row < cases.size(); ++row)
+    {
+        const CastCase& c = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        if (nullptr != c.m_sql)
+        {
+            SCOPED_TRACE("SQL source");
+            SqlValue source(c.m_source);
+            source.Set(c.m_value);
+            RunRoad(c, [&](SqlValue& target) { return RunSql(c.m_sql, source, target); });
+            EXPECT_EQ(0, std::memcmp(c.m_value.m_bytes.data(), source.Record(), c.m_value.m_size))
+                << "the source is not changed";
+        }
+        if (nullptr != c.m_c)
+        {
+            SCOPED_TRACE("C source");
+            CValue source(c.m_source.m_cType);
+            source.Set(c.m_value);
+            RunRoad(c, [&](SqlValue& target) { return RunC(c.m_c, source, target); });
         }
     }
 }

@@ -8,7 +8,6 @@
 #include <sqlext.h>
 
 #include "Support/ErrorException.h"
-#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "tests/Support/TypedDataWrapper/Conversions/SqlToSqlNumbersTestSupport.h"
 
 namespace Orvel {
@@ -34,52 +33,6 @@ constexpr double TWO_TO_63 = 9223372036854775808.0;
 constexpr double TWO_TO_64 = 18446744073709551616.0;
 const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 const double INFINITY_VALUE = std::numeric_limits<double>::infinity();
-
-// One value through one class. m_sql and m_c are the class's creators in the
-// two tables (null where a table does not reach it); every row runs on each
-// road the class has, with the same source value, and must give the same
-// stored value, data length and result on both.
-struct CastCase
-{
-    SqlCreator m_sql;
-    CCreator m_c;
-    TypeOf m_source;
-    Bytes m_value;
-    TypeOf m_target;
-    Bytes m_stored;
-    Expected m_expected;
-};
-
-void RunCases(const std::vector<CastCase>& cases)
-{
-    for (size_t row = 0; row < cases.size(); ++row)
-    {
-        const CastCase& c = cases[row];
-        SCOPED_TRACE("row " + std::to_string(row));
-        if (nullptr != c.m_sql)
-        {
-            SCOPED_TRACE("SQL source");
-            SqlValue source(c.m_source);
-            source.Set(c.m_value);
-            SqlValue target(c.m_target);
-            target.Stale(c.m_target.m_size);
-            AutoPtr<ConversionResult> result = RunSql(c.m_sql, source, target);
-            ExpectResult(result.Get(), c.m_expected);
-            ExpectStored(target, c.m_stored, c.m_target.m_size);
-        }
-        if (nullptr != c.m_c)
-        {
-            SCOPED_TRACE("C source");
-            CValue source(c.m_source.m_cType);
-            source.Set(c.m_value);
-            SqlValue target(c.m_target);
-            target.Stale(c.m_target.m_size);
-            AutoPtr<ConversionResult> result = RunC(c.m_c, source, target);
-            ExpectResult(result.Get(), c.m_expected);
-            ExpectStored(target, c.m_stored, c.m_target.m_size);
-        }
-    }
-}
 
 // A two-way class: both creators.
 template <TDWType S, TDWType T>
@@ -441,17 +394,6 @@ TEST(SqlToSqlNumericConvertersTest, ExactToBitKeepsTheTruncatedBit)
         SqlOnly<TDW_SQL_NUMERIC, TDW_SQL_BIT>(DECIMAL, Of(Exact("2")), BIT, NOTHING, OUT_OF_RANGE_ABOVE),
         SqlOnly<TDW_SQL_NUMERIC, TDW_SQL_BIT>(NUMERIC, Of(Exact("-0.001")), BIT, NOTHING, OUT_OF_RANGE_BELOW),
     });
-}
-
-// The application's 19-byte C NUMERIC structure.
-CNumericStruct CNumeric(uint8_t precision, int8_t scale, uint8_t sign, uint64_t magnitude)
-{
-    CNumericStruct value{};
-    value.precision = precision;
-    value.scale = scale;
-    value.sign = sign;
-    std::memcpy(value.val, &magnitude, sizeof(magnitude));
-    return value;
 }
 
 TEST(SqlToSqlNumericConvertersTest, CNumericToBitReadsTheStructureAndRefusesABrokenOne)
