@@ -422,8 +422,8 @@ public:
     // by sign when a non-zero fraction digit is dropped. SECOND keeps the
     // fraction's first digits (cut, not rounded), with "FractionalTrunc" when
     // the value has more fraction digits than the fractional precision.
-    static void ExactNumericToSingleFieldInterval(const class TDWExactNumericType& value, class SqlData& target,
-                                                  IConversionListener& listener);
+    static void ExactNumericToSingleFieldInterval(const class TDWExactNumericType& value,
+                                                  class SqlData& target, IConversionListener& listener);
     static void ExactNumericToSecondInterval(const class TDWExactNumericType& value, class SqlData& target,
                                              IConversionListener& listener);
 
