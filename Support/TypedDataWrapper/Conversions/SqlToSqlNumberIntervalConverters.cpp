@@ -1,8 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlNumberIntervalConverters.h"
 
-#include <cstring>
-
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCIntegerConverters.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlNumericConverters.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWIntervals.h"
@@ -53,9 +52,7 @@ void NumberToIntervalBody<SOURCE, SECOND>::Convert(SqlData& source, SqlData& tar
 {
     if (BeginIntervalConversion<SECOND>(source.IsNull(), target))
     {
-        SOURCE value;
-        std::memcpy(&value, source.GetBuffer(), sizeof(value));
-        WriteNumberInterval<SOURCE, SECOND>(value, target, listener);
+        WriteNumberInterval<SOURCE, SECOND>(ReadSourceRecord<SOURCE>(source), target, listener);
     }
 }
 
@@ -77,9 +74,7 @@ void ExactToIntervalBody<SECOND>::Convert(SqlData& source, SqlData& target, ICon
     if (BeginIntervalConversion<SECOND>(source.IsNull(), target))
     {
         // A copy: the source record is never changed.
-        TDWExactNumericType value;
-        std::memcpy(&value, source.GetBuffer(), sizeof(value));
-        WriteExactInterval<SECOND>(value, target, listener);
+        WriteExactInterval<SECOND>(ReadSourceRecord<TDWExactNumericType>(source), target, listener);
     }
 }
 

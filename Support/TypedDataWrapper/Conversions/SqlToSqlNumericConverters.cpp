@@ -161,13 +161,6 @@ template <typename NUMBER> NUMBER ExactAs(const TDWExactNumericType& value, bool
     }
 }
 
-TDWExactNumericType ReadExactSource(SqlData& source)
-{
-    TDWExactNumericType value;
-    std::memcpy(&value, source.GetBuffer(), sizeof(value));
-    return value;
-}
-
 // The accessors give the value truncated toward zero or set the flag; the
 // flag's side is the exact value's sign. True when stored.
 template <typename TARGET>
@@ -344,7 +337,7 @@ void ApproximateToIntegerBody<NUMBER, INTEGER>::ConvertFromC(CDataWrapper& sourc
 template <typename INTEGER>
 void ExactToIntegerBody<INTEGER>::Convert(SqlData& source, SqlData& target, IConversionListener& listener)
 {
-    const TDWExactNumericType value = ReadExactSource(source);
+    const TDWExactNumericType value = ReadSourceRecord<TDWExactNumericType>(source);
     if (WriteExactAs<INTEGER>(value, target, listener))
     {
         ConversionUtilities::PostFractionIfAny(value, listener);
@@ -354,7 +347,7 @@ void ExactToIntegerBody<INTEGER>::Convert(SqlData& source, SqlData& target, ICon
 template <typename NUMBER>
 void ExactToApproximateBody<NUMBER>::Convert(SqlData& source, SqlData& target, IConversionListener& listener)
 {
-    WriteExactAs<NUMBER>(ReadExactSource(source), target, listener);
+    WriteExactAs<NUMBER>(ReadSourceRecord<TDWExactNumericType>(source), target, listener);
 }
 
 template <typename SOURCE>
@@ -380,8 +373,8 @@ void SqlToSqlBody<TDW_SQL_NUMERIC, TDW_SQL_BIT>::Convert(SqlData& source, SqlDat
                                                          IConversionListener& listener)
 {
     target.SetTag(1);
-    ConversionUtilities::ExactNumericToBit(ReadExactSource(source), static_cast<uint8_t*>(target.GetBuffer()),
-                                           listener);
+    ConversionUtilities::ExactNumericToBit(ReadSourceRecord<TDWExactNumericType>(source),
+                                           static_cast<uint8_t*>(target.GetBuffer()), listener);
 }
 
 void CToSqlBody<TDW_C_NUMERIC, TDW_SQL_BIT>::ConvertFromC(CDataWrapper& source, SqlData& target,
