@@ -12,8 +12,8 @@ namespace Support {
 // FLOAT/DOUBLE, NUMERIC/DECIMAL), and parameters bound as C numbers into
 // them. The two roads of a class differ only in where the value is read: a
 // source SqlData's record, or the application's buffer at the C type's own
-// size. Every entry writes the target record and sets the data length to
-// its size; after an error nothing is stored.
+// size. Every entry that gets its value sets the data length to the target
+// record's size; after an error nothing is stored.
 
 // The value of a C source: Data + DataOffset, size bytes (the C type fixes
 // the size; the application's length is not read). A source without an
