@@ -715,6 +715,31 @@ public:
     static void CTimestampToSqlWChar(const struct TDWTimestamp& timestamp, class SqlData& target,
                                      IConversionListener& listener);
 
+    // ---- Numbers to SQL interval records ------------------------------------
+    // (region: sql-to-sql-numbers)
+    // A number into the interval record of target: TDWSingleFieldInterval
+    // (YEAR, MONTH, DAY, HOUR, MINUTE) or TDWSecondInterval (SECOND), the
+    // number's sign the interval's. The leading precision and the fractional
+    // precision are the target metadata's. The callers set the data length.
+    // "IntervalFieldOverflow" by sign, nothing stored, when the whole part
+    // passes 999999999 or has more digits than the leading precision; a NaN
+    // is out of range with information 2. Number is any integer type, float
+    // or double. A dropped fraction of a float or double gives
+    // "FractionalTrunc" by sign; SECOND keeps it to the fractional precision
+    // instead, the digits beyond cut without a result.
+    template <typename Number>
+    static void NumberToSqlInterval(Number value, class SqlData& target, IConversionListener& listener);
+    template <typename Number>
+    static void NumberToSqlSecondInterval(Number value, class SqlData& target, IConversionListener& listener);
+    // The same for an exact number: its integer part, with "FractionalTrunc"
+    // by sign when a non-zero fraction digit is dropped. SECOND keeps the
+    // fraction's first digits (cut, not rounded), with "FractionalTrunc" when
+    // the value has more fraction digits than the fractional precision.
+    static void ExactNumericToSingleFieldInterval(const class TDWExactNumericType& value,
+                                                  class SqlData& target, IConversionListener& listener);
+    static void ExactNumericToSecondInterval(const class TDWExactNumericType& value, class SqlData& target,
+                                             IConversionListener& listener);
+
 private:
     ConversionUtilities() = delete;
 };

@@ -30,9 +30,8 @@ template <typename INTEGER> inline INTEGER ReadSourceRecord(SqlData& source) noe
     return value;
 }
 
-template <typename INTEGER> inline IntegerSourceValue ReadIntegerSource(SqlData& source) noexcept
+template <typename INTEGER> inline IntegerSourceValue IntegerSourceValueOf(INTEGER value) noexcept
 {
-    const INTEGER value = ReadSourceRecord<INTEGER>(source);
     if constexpr (static_cast<INTEGER>(-1) < static_cast<INTEGER>(0))
     {
         const int64_t wide = value;
@@ -42,6 +41,11 @@ template <typename INTEGER> inline IntegerSourceValue ReadIntegerSource(SqlData&
     {
         return {false, value};
     }
+}
+
+template <typename INTEGER> inline IntegerSourceValue ReadIntegerSource(SqlData& source) noexcept
+{
+    return IntegerSourceValueOf(ReadSourceRecord<INTEGER>(source));
 }
 
 // Writes the value in targetWidth bytes (two's complement when negative)
