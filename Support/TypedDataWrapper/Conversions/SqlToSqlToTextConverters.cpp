@@ -241,7 +241,8 @@ void WriteExactText(const TDWExactNumericType& value, SqlData& target, bool wide
     WriteText(text.c_str(), static_cast<size_t>(length), target, wide, false, listener);
     if (!wide)
     {
-        const bool pointDropped = (value.Exponent < 0) && (nullptr == std::memchr(text.c_str(), '.', length));
+        const bool pointDropped = (length < fullLength) && (value.Exponent < 0) &&
+                                  (nullptr == std::memchr(text.c_str(), '.', static_cast<size_t>(length)));
         target.SetTag(pointDropped ? fullLength - 1 : fullLength);
     }
 }
