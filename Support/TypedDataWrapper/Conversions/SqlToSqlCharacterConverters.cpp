@@ -109,41 +109,9 @@ void HexTextToBinary(const void* bytes, int64_t length, bool wide, EncodingType 
     }
 }
 
-// Converts the source given to the converter into the target's buffer as it
-// is; returns the bytes written.
-int64_t ConvertIntoTarget(EncodingConverter& converter, const void* bytes, int64_t length, SqlData& target)
-{
-    converter.SetSource(bytes, length);
-    void* buffer = target.GetBuffer();
-    if (nullptr == buffer)
-    {
-        return 0;
-    }
-    converter.SetTarget(buffer, target.GetLength());
-    return std::max<int32_t>(converter.Convert(true), 0);
-}
-
-// Bytes the rest of the source takes once converted, converted round after
-// round into a scratch buffer.
-int64_t MeasureRest(EncodingConverter& converter)
-{
-    char scratch[1024];
-    int64_t total = 0;
-    while (converter.HasMoreInput())
-    {
-        converter.SetTarget(scratch, sizeof(scratch));
-        const int32_t written = converter.Convert(true);
-        if (written <= 0)
-        {
-            // A round that moves nothing would move nothing next time either.
-            break;
-        }
-        total += written;
-    }
-    return total;
-}
-
-// One value from sourceEncoding into the target's encoding. The converter is
+// One value from sourceEncoding into the target's encoding, in a target sized
+// for the longest text the source can give (escape sequences of the shifting
+// encodings included). The converter is
 // reset for each value and each value ends with a flushing conversion, so a
 // stateful encoding gets its closing sequence and no state reaches the next
 // value; it writes whole characters only, so a cut never splits one.
@@ -171,24 +139,17 @@ void TranscodeText(const void* bytes, int64_t length, EncodingType sourceEncodin
     {
         converter->ClearPending();
     }
-    int64_t written = ConvertIntoTarget(*converter, bytes, length, target);
+    converter->SetSource(bytes, length);
+    int64_t written = 0;
+    void* buffer = target.GetBuffer();
+    if (nullptr != buffer)
+    {
+        converter->SetTarget(buffer, target.GetLength());
+        written = std::max<int32_t>(converter->Convert(true), 0);
+    }
     if (converter->HasMoreInput())
     {
-        // The room per character does not cover the shift sequences of a
-        // stateful encoding: measure the whole text, then convert again into
-        // a target of that length rather than lose the rest.
-        const int64_t total = written + MeasureRest(*converter);
-        if ((total > static_cast<int64_t>(target.GetLength())) &&
-            (static_cast<uint64_t>(total) <= MAX_TRANSCODED_LENGTH))
-        {
-            target.SetLength(static_cast<uint32_t>(total));
-            converter->ClearPending();
-            written = ConvertIntoTarget(*converter, bytes, length, target);
-        }
-        if (converter->HasMoreInput())
-        {
-            listener.PostResult(ConversionResult::GetStrRightTrunc());
-        }
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
     }
     target.SetLength(static_cast<uint32_t>(written));
     target.SetTag(written);
