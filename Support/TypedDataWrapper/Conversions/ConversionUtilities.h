@@ -407,17 +407,14 @@ public:
     // ASCII text into a character SqlData: the narrow form one byte per
     // character, the wide form one code unit of the target's encoding per
     // character (the character in the unit's low-order byte). The data length
-    // (the Tag) becomes count x unit width; the target is sized to the text,
-    // and with terminate to a zero unit more, which its length then counts.
-    // Returns true, nothing written, when the target cannot take that length.
+    // (the Tag) becomes count x unit width. A zero unit follows the text,
+    // which the target's length counts only with terminate. Returns true,
+    // nothing written, when the target cannot take the text and zero unit.
     static bool AsciiTextToSqlChar(const char* text, uint32_t count, class SqlData& target, bool terminate);
     static bool AsciiTextToSqlWChar(const char* text, uint32_t count, class SqlData& target, bool terminate);
     // The same with the code units of encoding.
     static bool AsciiTextToSqlData(const char* text, uint32_t count, class SqlData& target,
                                    EncodingType encoding, bool terminate);
-    // count ASCII characters as count code units of encoding at target, no
-    // terminator; the caller has made room for them.
-    static void PutAsciiCodeUnits(const char* text, uint64_t count, void* target, EncodingType encoding);
     // The text of an application's character buffer: its address and byte
     // length. False, after posting "InvalidCharValForCast", for a negative
     // length (an indicator nobody resolved) or a length without a buffer.

@@ -31,7 +31,9 @@ bool ConversionUtilities::AsciiTextToSqlData(const char* text, uint32_t count, S
 {
     const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(encoding));
     const uint64_t textBytes = count * width;
-    const uint64_t bytes = textBytes + (terminate ? width : 0);
+    // The writer ends the text with a zero unit; the SQL road leaves it
+    // outside the length.
+    const uint64_t bytes = textBytes + width;
     target.SetTag(static_cast<int64_t>(textBytes));
     // A holder's length is 32 bits wide.
     if (bytes > std::numeric_limits<uint32_t>::max())
@@ -39,41 +41,18 @@ bool ConversionUtilities::AsciiTextToSqlData(const char* text, uint32_t count, S
         return true;
     }
     target.SetLength(static_cast<uint32_t>(bytes));
-    unsigned char* units = static_cast<unsigned char*>(target.GetBuffer());
-    if (0 == bytes)
-    {
-        return false;
-    }
-    if ((target.GetLength() < bytes) || (nullptr == units))
+    void* buffer = target.GetBuffer();
+    int64_t room = target.GetLength();
+    if ((static_cast<uint64_t>(room) < bytes) || (nullptr == buffer) ||
+        WriteTextInEncoding(text, count, buffer, room, encoding))
     {
         return true;
     }
-    PutAsciiCodeUnits(text, count, units, encoding);
-    if (terminate)
+    if (!terminate)
     {
-        std::memset(units + textBytes, 0, static_cast<size_t>(width));
+        target.SetLength(static_cast<uint32_t>(textBytes));
     }
     return false;
-}
-
-void ConversionUtilities::PutAsciiCodeUnits(const char* text, uint64_t count, void* target,
-                                            EncodingType encoding)
-{
-    const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(encoding));
-    unsigned char* units = static_cast<unsigned char*>(target);
-    if (1 == width)
-    {
-        std::memcpy(units, text, static_cast<size_t>(count));
-        return;
-    }
-    // The character in the unit's low-order byte, which comes last in the
-    // big-endian encodings; the unit's other bytes zero.
-    std::memset(units, 0, static_cast<size_t>(count * width));
-    const uint64_t low = ((ENC_UTF16_BE == encoding) || (ENC_UTF32_BE == encoding)) ? width - 1 : 0;
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        units[i * width + low] = static_cast<unsigned char>(text[i]);
-    }
 }
 
 bool ConversionUtilities::GetCSourceText(const CDataWrapper& source, const void*& bytes, int64_t& length,

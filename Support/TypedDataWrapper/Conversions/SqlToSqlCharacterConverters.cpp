@@ -43,24 +43,26 @@ void CopyBytes(const void* bytes, uint64_t count, SqlData& target, IConversionLi
     }
 }
 
-// The data length stays the full text length; a target that holds fewer
-// characters keeps whole bytes only, and its length counts just them.
+// The data length stays the full text length. The writer ends each run of
+// digits with a zero unit, so the target is asked for one unit more; one
+// that holds fewer characters keeps whole bytes only, and its length counts
+// just their digits.
 void BinaryToHexText(const void* bytes, uint32_t byteCount, SqlData& target, EncodingType encoding,
                      IConversionListener& listener)
 {
     const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(encoding));
     const uint64_t fullBytes = 2 * static_cast<uint64_t>(byteCount) * width;
     target.SetTag(static_cast<int64_t>(fullBytes));
-    target.SetLength(static_cast<uint32_t>(std::min(fullBytes, MAX_HOLDER_LENGTH)));
+    target.SetLength(static_cast<uint32_t>(std::min(fullBytes + width, MAX_HOLDER_LENGTH)));
+    const uint64_t units = target.GetLength() / width;
     uint64_t kept = byteCount;
-    if (target.GetLength() < fullBytes)
+    if (units < 2 * static_cast<uint64_t>(byteCount) + 1)
     {
-        kept = target.GetLength() / width / 2;
-        target.SetLength(static_cast<uint32_t>(2 * kept * width));
+        kept = (0 == units) ? 0 : (units - 1) / 2;
         listener.PostResult(ConversionResult::GetStrRightTrunc());
     }
     const unsigned char* source = static_cast<const unsigned char*>(bytes);
-    unsigned char* out = static_cast<unsigned char*>(target.GetBuffer());
+    char* out = static_cast<char*>(target.GetBuffer());
     char digits[2 * HEX_CHUNK_BYTES];
     for (uint64_t done = 0; done < kept;)
     {
@@ -70,9 +72,12 @@ void BinaryToHexText(const void* bytes, uint32_t byteCount, SqlData& target, Enc
             digits[2 * i] = HEX_DIGITS[source[done + i] >> 4];
             digits[2 * i + 1] = HEX_DIGITS[source[done + i] & 0x0F];
         }
-        ConversionUtilities::PutAsciiCodeUnits(digits, 2 * count, out + 2 * done * width, encoding);
+        int64_t room = static_cast<int64_t>((2 * (kept - done) + 1) * width);
+        ConversionUtilities::WriteTextInEncoding(digits, static_cast<uint32_t>(2 * count),
+                                                 out + 2 * done * width, room, encoding);
         done += count;
     }
+    target.SetLength(static_cast<uint32_t>(2 * kept * width));
 }
 
 void HexTextToBinary(const char* text, uint64_t count, SqlData& target, IConversionListener& listener)

@@ -129,8 +129,7 @@ void WriteDateText(int16_t year, uint16_t month, uint16_t day, SqlData& target, 
     WriteText(text, static_cast<size_t>(end - text), target, wide, terminate, listener);
 }
 
-// Both roads write the terminator; only the C road's length counts it. A
-// field beyond two digits (a fraction beyond nine) cannot be written: the
+// A field beyond two digits (a fraction beyond nine) cannot be written: the
 // text writer raises "NumToStrConvFailed".
 void WriteTimeText(const TDWTime& time, int16_t precision, SqlData& target, bool wide, bool terminate,
                    IConversionListener& listener)
@@ -139,16 +138,7 @@ void WriteTimeText(const TDWTime& time, int16_t precision, SqlData& target, bool
     int64_t length = sizeof(text);
     // Posts "StrRightTrunc" when non-zero digits beyond the precision go.
     ConversionUtilities::TimeToChar(time, precision, text, &length, listener);
-    if (ConversionUtilities::AsciiTextToSqlData(text, static_cast<uint32_t>(length), target,
-                                                TextEncoding(target, wide), true))
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return;
-    }
-    if (!terminate)
-    {
-        target.SetLength(static_cast<uint32_t>(target.GetTag()));
-    }
+    WriteText(text, static_cast<size_t>(length), target, wide, terminate, listener);
 }
 
 void FormatApproximate(double value, bool isFloat, char* text, int64_t& length, IConversionListener& listener)
@@ -175,10 +165,10 @@ void WriteApproximateText(double value, bool isFloat, SqlData& target, bool wide
     FormatApproximate(value, isFloat, text, length, listener);
     const int64_t fullLength = length;
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(TextEncoding(target, wide));
-    const int64_t terminator = terminate ? 1 : 0;
     target.SetTag(fullLength * width);
-    target.SetLength(static_cast<uint32_t>((fullLength + terminator) * width));
-    const int64_t room = std::max<int64_t>(target.GetLength() / width - terminator, 0);
+    // Room for the text and the zero unit the writer ends it with.
+    target.SetLength(static_cast<uint32_t>((fullLength + 1) * width));
+    const int64_t room = std::max<int64_t>(target.GetLength() / width - 1, 0);
     if (room < fullLength)
     {
         ErrorNotingListener noting(listener);

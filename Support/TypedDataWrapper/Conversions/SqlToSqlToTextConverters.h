@@ -11,9 +11,9 @@ namespace Support {
 // The narrow classes (CHAR, VARCHAR, LONGVARCHAR targets, and C sources bound
 // to a column whose encoding stores text in single bytes) write one byte per
 // character; the wide classes write one code unit of the target's encoding per
-// character. The C side reads the application's value and, unlike the SQL
-// side, ends the text with a zero unit that the target's length counts; the
-// data length never counts it. Defined in SqlToSqlToTextConverters.cpp.
+// character. A zero unit follows the text; the target's length counts it on
+// the C side (an application's value) and not on the SQL side, the data
+// length never. Defined in SqlToSqlToTextConverters.cpp.
 
 // Decimal text of an integer of the class's width.
 template <typename INTEGER, bool WIDE> struct IntegerToTextBody : SqlToSqlBodyDefaults
@@ -71,8 +71,7 @@ template <> struct SqlToSqlBody<TDW_SQL_TYPE_DATE, TDW_SQL_CHAR> : DateToTextBod
 template <> struct SqlToSqlBody<TDW_SQL_TYPE_DATE, TDW_SQL_WCHAR> : DateToTextBody<true>
 {};
 
-// hh:mm:ss and the fraction to the precision of the source's type. Both sides
-// leave a zero unit after the text; only the C side counts it.
+// hh:mm:ss and the fraction to the precision of the source's type.
 template <bool WIDE> struct TimeToTextBody : SqlToSqlBodyDefaults
 {
     static constexpr bool FromSql = true;

@@ -261,7 +261,9 @@ TEST(SqlToSqlCharacterConvertersTest, ShortHexadecimalTargetsKeepWholeBytes)
     const Row rows[] = {
         {false, 5, "00FF"},
         {false, 1, ""},
-        {true, 9, "00FF"}, // four UTF-16 units
+        // The target keeps room for a zero unit after the digits.
+        {true, 9, "00"},
+        {true, 10, "00FF"},
         {true, 3, ""},
     };
     for (const Row& row : rows)

@@ -282,10 +282,10 @@ TEST(SqlToSqlToTextConvertersTest, ShortTargets)
     };
     const Row rows[] = {
         // Fraction digits go ("FractionalTrunc" by sign), the integer part and
-        // text in exponent form never.
-        {&SqlToSqlConverter<TDW_SQL_REAL, TDW_SQL_CHAR>::Create, SQL_REAL, RecordBytes(1.2345f), 3, "1.2", 6,
+        // text in exponent form never. The target keeps room for a zero unit.
+        {&SqlToSqlConverter<TDW_SQL_REAL, TDW_SQL_CHAR>::Create, SQL_REAL, RecordBytes(1.2345f), 4, "1.2", 6,
          FRACTION_POSITIVE},
-        {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(-1.25), 4, "-1.2",
+        {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(-1.25), 5, "-1.2",
          5, FRACTION_NEGATIVE},
         {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(12.5), 1, "", 4,
          OUT_OF_RANGE_NO_SIDE},
@@ -297,7 +297,10 @@ TEST(SqlToSqlToTextConvertersTest, ShortTargets)
          "", 4, OUT_OF_RANGE_NO_SIDE},
         {&SqlToSqlConverter<TDW_SQL_BIT, TDW_SQL_CHAR>::Create, SQL_BIT, RecordBytes(uint8_t(1)), 0, "", 1,
          OUT_OF_RANGE_NO_SIDE},
-        {&SqlToSqlConverter<TDW_SQL_BIT, TDW_SQL_CHAR>::Create, SQL_BIT, RecordBytes(uint8_t(1)), 1, "1", 1,
+        // The writer ends text with a zero unit, which the target must take too.
+        {&SqlToSqlConverter<TDW_SQL_BIT, TDW_SQL_CHAR>::Create, SQL_BIT, RecordBytes(uint8_t(1)), 1, "", 1,
+         OUT_OF_RANGE_NO_SIDE},
+        {&SqlToSqlConverter<TDW_SQL_BIT, TDW_SQL_CHAR>::Create, SQL_BIT, RecordBytes(uint8_t(1)), 2, "1", 1,
          CLEAN},
         {&SqlToSqlConverter<TDW_SQL_TYPE_DATE, TDW_SQL_CHAR>::Create, SQL_TYPE_DATE,
          RecordBytes(Date(2024, 1, 2)), 9, "", 10, OUT_OF_RANGE_NO_SIDE},
