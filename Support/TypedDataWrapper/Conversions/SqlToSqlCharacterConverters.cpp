@@ -116,10 +116,10 @@ void HexTextToBinary(const void* bytes, int64_t length, bool wide, EncodingType 
 
 // One value from sourceEncoding into the target's encoding, in a target sized
 // for the longest text the source can give (escape sequences of the shifting
-// encodings included). The converter is
-// reset for each value and each value ends with a flushing conversion, so a
-// stateful encoding gets its closing sequence and no state reaches the next
-// value; it writes whole characters only, so a cut never splits one.
+// encodings included). The converter is reset for each value and each value
+// ends with a flushing conversion, so a stateful encoding gets its closing
+// sequence and no state reaches the next value; it writes whole characters
+// only, so a cut never splits one.
 void TranscodeText(const void* bytes, int64_t length, EncodingType sourceEncoding, SqlData& target,
                    AutoPtr<EncodingConverter>& converter, IConversionListener& listener)
 {
