@@ -740,6 +740,31 @@ public:
     static void ExactNumericToSecondInterval(const class TDWExactNumericType& value, class SqlData& target,
                                              IConversionListener& listener);
 
+    // ---- Values as text in SQL character data ------------------------------
+    // (region: sql-to-sql-text)
+    // ASCII text into a character SqlData: the narrow form one byte per
+    // character, the wide form one code unit of the target's encoding per
+    // character (the character in the unit's low-order byte). The data length
+    // (the Tag) becomes count x unit width. A zero unit follows the text,
+    // which the target's length counts only with terminate. Returns true,
+    // nothing written, when the target cannot take the text and zero unit.
+    static bool AsciiTextToSqlChar(const char* text, uint32_t count, class SqlData& target, bool terminate);
+    static bool AsciiTextToSqlWChar(const char* text, uint32_t count, class SqlData& target, bool terminate);
+    // The same with the code units of encoding.
+    static bool AsciiTextToSqlData(const char* text, uint32_t count, class SqlData& target,
+                                   EncodingType encoding, bool terminate);
+    // The text of an application's character buffer: its address and byte
+    // length. False, after posting "InvalidCharValForCast", for a negative
+    // length (an indicator nobody resolved) or a length without a buffer.
+    static bool GetCSourceText(const class CDataWrapper& source, const void*& bytes, int64_t& length,
+                               IConversionListener& listener);
+    // Text as single bytes: narrow text as it is, wide text in encoding
+    // narrowed into storage (the low byte of each code unit). False, after
+    // posting "InvalidCharValForCast", when a character is above U+00FF.
+    static bool GetNarrowText(const void* bytes, int64_t length, bool wide, EncodingType encoding,
+                              class AutoByteArray& storage, const char*& text, uint64_t& count,
+                              IConversionListener& listener);
+
 private:
     ConversionUtilities() = delete;
 };

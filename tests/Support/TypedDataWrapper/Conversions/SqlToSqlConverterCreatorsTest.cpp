@@ -4,6 +4,9 @@
 #include <sqlext.h>
 
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+// Every class the test names must be seen with its body, or this unit would
+// instantiate an unbuilt twin of it.
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverterFamilies.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/orvel_wstring.h"
