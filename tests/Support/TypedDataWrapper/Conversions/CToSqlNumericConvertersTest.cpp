@@ -256,14 +256,13 @@ TEST_F(CToSqlNumericConvertersTest, DamagedRecordsGiveNoText)
 
 TEST_F(CToSqlNumericConvertersTest, NullAndUnboundParameters)
 {
-    NumericParameter null(Record(5, 0, 1, 1), 0);
-    null.Wrapper().IsNull = true;
-    SqlValue target(SQL_INTEGER);
-    target.Data().SetTag(-1);
-    EXPECT_TRUE((ToNumber<TDW_SQL_SINTEGER>(null, target)).IsNull());
-    EXPECT_TRUE(target.Data().IsNull());
-    EXPECT_EQ(-1, target.Data().GetTag());
+    ExpectNullGivesNull<TDW_C_NUMERIC, TDW_SQL_NUMERIC, false>(0, SQL_C_NUMERIC, SQL_NUMERIC);
+    ExpectNullGivesNull<TDW_C_NUMERIC, TDW_SQL_SINTEGER, false>(0, SQL_C_NUMERIC, SQL_INTEGER);
+    ExpectNullGivesNull<TDW_C_NUMERIC, TDW_SQL_REAL, false>(0, SQL_C_NUMERIC, SQL_REAL);
+    ExpectNullGivesNull<TDW_C_NUMERIC, TDW_SQL_CHAR, false>(0, SQL_C_NUMERIC, SQL_CHAR);
+    ExpectNullGivesNull<TDW_C_NUMERIC, TDW_SQL_WCHAR, false>(0, SQL_C_NUMERIC, SQL_WCHAR);
 
+    SqlValue target(SQL_INTEGER);
     NumericParameter unbound(Record(5, 0, 1, 1), 0);
     unbound.Wrapper().Data = nullptr;
     ExpectResult((ToNumber<TDW_SQL_SINTEGER>(unbound, target)).Get(), NO_BUFFER);

@@ -158,6 +158,40 @@ AutoPtr<ConversionResult> ConvertC(CParameter& source, SqlValue& target)
     return AutoPtr<ConversionResult>(converter->ConvertFromC(source.Wrapper(), target.Data()));
 }
 
+// A NULL source gives a NULL target, no result, and leaves the data length.
+inline void ExpectNullTarget(AutoPtr<ConversionResult> result, SqlValue& target)
+{
+    EXPECT_TRUE(result.IsNull());
+    EXPECT_TRUE(target.Data().IsNull());
+    EXPECT_EQ(-1, target.Data().GetTag());
+}
+
+// The NULL frame of a class's SQL side (sourceType not 0) and C side (cType
+// not 0; an indicator length, which is never read).
+template <TDWType SOURCE, TDWType TARGET, bool TWO_WAY = true>
+void ExpectNullGivesNull(int16_t sourceType, int16_t cType, int16_t targetType)
+{
+    SqlValue target(targetType);
+    target.Data().SetTag(-1);
+    if constexpr (TWO_WAY)
+    {
+        if (0 != sourceType)
+        {
+            SqlValue source(sourceType);
+            source.Data().SetNull(true);
+            ExpectNullTarget(ConvertSql<SOURCE, TARGET>(source, target), target);
+        }
+    }
+    if (0 != cType)
+    {
+        target.Data().SetNull(false);
+        CParameter parameter(cType, std::string(8, 'x'));
+        parameter.Wrapper().IsNull = true;
+        parameter.Wrapper().BufferLength = -1;
+        ExpectNullTarget(ConvertC<SOURCE, TARGET, TWO_WAY>(parameter, target), target);
+    }
+}
+
 // Keeps the driver manager's encoding of a test and restores the one before.
 class DriverManagerEncodingTest : public NumericsTest::TextSwitchesTest
 {

@@ -68,19 +68,9 @@ TEST_F(SqlToSqlExactConvertersTest, ExactNumbersAreRescaled)
 
 TEST_F(SqlToSqlExactConvertersTest, NullGivesNullOnEveryRoad)
 {
-    SqlValue source(SQL_NUMERIC);
-    source.Data().SetNull(true);
-    SqlValue target(SQL_NUMERIC);
-    target.Data().SetTag(-5);
-    EXPECT_TRUE((ConvertSql<TDW_SQL_NUMERIC, TDW_SQL_NUMERIC>(source, target)).IsNull());
-    EXPECT_TRUE(target.Data().IsNull());
-    EXPECT_EQ(-5, target.Data().GetTag());
-
-    CParameter parameter(SQL_C_WCHAR, std::string("garbage"));
-    parameter.Wrapper().IsNull = true;
-    SqlValue other(SQL_NUMERIC);
-    EXPECT_TRUE((ConvertC<TDW_SQL_WCHAR, TDW_SQL_NUMERIC>(parameter, other)).IsNull());
-    EXPECT_TRUE(other.Data().IsNull());
+    ExpectNullGivesNull<TDW_SQL_NUMERIC, TDW_SQL_NUMERIC>(SQL_DECIMAL, 0, SQL_NUMERIC);
+    ExpectNullGivesNull<TDW_SQL_CHAR, TDW_SQL_NUMERIC>(SQL_CHAR, SQL_C_CHAR, SQL_DECIMAL);
+    ExpectNullGivesNull<TDW_SQL_WCHAR, TDW_SQL_NUMERIC>(SQL_WCHAR, SQL_C_WCHAR, SQL_NUMERIC);
 }
 
 // Every text road: SQL CHAR, SQL WCHAR (UTF-16BE), C CHAR and C WCHAR (the
