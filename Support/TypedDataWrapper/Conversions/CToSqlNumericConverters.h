@@ -7,10 +7,10 @@ namespace Orvel {
 namespace Support {
 
 // An application's C NUMERIC parameter into SQL numbers and text. The record
-// is read into an exact number first (ConversionUtilities::
-// CNumericToExactNumeric, which refuses damaged records). Number targets
-// take the scale of the parameter's descriptor, text targets the record's
-// own scale byte.
+// becomes an exact number first (CNumericToExactNumeric of
+// ConversionUtilities, which refuses damaged records). Number targets take
+// the scale of the parameter's descriptor, text targets the record's own
+// scale byte.
 
 // NUMERIC and DECIMAL: fitted to the column's precision and scale; a lost
 // fraction is out of range.

@@ -606,8 +606,8 @@ public:
     // sourcePrecision, the rescaled value must show at most precision digits,
     // else "NumericValOutOfRange" by sign. Nothing is stored on an error.
     static void ExactNumericToExactNumeric(const class TDWExactNumericType& value, int32_t sourcePrecision,
-                                           class TDWExactNumericType* target, int16_t precision, int16_t scale,
-                                           IConversionListener& listener);
+                                           class TDWExactNumericType* target, int16_t precision,
+                                           int16_t scale, IConversionListener& listener);
     // The widest numeric record an application may send: 38 digits.
     static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
     static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
