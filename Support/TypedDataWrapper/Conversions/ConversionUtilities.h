@@ -594,8 +594,9 @@ public:
     static bool GetCTextSource(const class CDataWrapper& source, const char*& text, uint64_t& length,
                                IConversionListener& listener);
     // The value of a fixed-size C parameter copied into out (size bytes; the
-    // buffer need not be aligned). Without a buffer "ConvInvalidData" is
-    // posted and false returned.
+    // buffer need not be aligned; the C type fixes the size, the length is
+    // not read). Without a buffer "InvalidCharValForCast" is posted and false
+    // returned.
     static bool ReadCValue(const class CDataWrapper& source, void* out, uint64_t size,
                            IConversionListener& listener);
 
@@ -613,11 +614,11 @@ public:
     static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
     // An application's numeric record as an exact number at exponent -scale
     // (the record's own scale byte is read only when the caller passes it),
-    // negative when its sign byte is 0. A sign byte other than 0 and 1, or a
-    // scale beyond MAX_C_NUMERIC_SCALE either way, is refused. With target
-    // metadata the value is then fitted to its precision and scale as
-    // ExactNumericToExactNumeric does, the record's precision byte (1 to 38,
-    // else refused) as the source precision; a lost fraction is refused too.
+    // negative when its sign byte is 0. A sign byte other than 0 and 1, a
+    // precision byte outside 1 to 38 or a scale beyond MAX_C_NUMERIC_SCALE
+    // either way is refused. With target metadata the value is then fitted to
+    // its precision and scale as ExactNumericToExactNumeric does, with the
+    // precision byte as the source precision; a lost fraction is refused too.
     // Refusals post "NumericValOutOfRange" 2. Returns whether out was set.
     static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
                                        class TDWExactNumericType& out, const class SqlTypeMetadata* target,

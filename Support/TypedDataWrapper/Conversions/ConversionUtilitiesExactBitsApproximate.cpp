@@ -105,7 +105,7 @@ bool ConversionUtilities::ReadCValue(const CDataWrapper& source, void* out, uint
     const void* bytes = GetCSourceAddress(source);
     if (nullptr == bytes)
     {
-        listener.PostResult(ConversionResult::GetConvInvalidData());
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return false;
     }
     std::memcpy(out, bytes, static_cast<size_t>(size));
@@ -163,9 +163,8 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
                                                  TDWExactNumericType& out, const SqlTypeMetadata* target,
                                                  IConversionListener& listener)
 {
-    const bool badPrecision =
-        (nullptr != target) && ((0 == record.precision) || (record.precision > MAX_C_NUMERIC_PRECISION));
-    if ((record.sign > 1) || (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE) || badPrecision)
+    if ((record.sign > 1) || (0 == record.precision) || (record.precision > MAX_C_NUMERIC_PRECISION) ||
+        (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return false;

@@ -165,18 +165,20 @@ TEST_F(CToSqlNumericConvertersTest, RecordsBecomeIntegersAndApproximateNumbers)
         // A negative scale multiplies.
         {ToNumber<TDW_SQL_SBIGINT>, SQL_BIGINT, false, 8, Record(2, 0, 1, 12), -2, "1200", CLEAN},
         {ToNumber<TDW_SQL_REAL>, SQL_REAL, false, 4, Record(5, 0, 1, 12345), 2, REAL_123_45.c_str(), CLEAN},
-        {ToNumber<TDW_SQL_REAL>, SQL_REAL, false, 4, Record(39, 0, 1, MAX_MAGNITUDE), -1, nullptr,
+        {ToNumber<TDW_SQL_REAL>, SQL_REAL, false, 4, Record(38, 0, 1, MAX_MAGNITUDE), -1, nullptr,
          OUT_OF_RANGE_ABOVE},
-        {ToNumber<TDW_SQL_REAL>, SQL_REAL, false, 4, Record(39, 0, 0, MAX_MAGNITUDE), -1, nullptr,
+        {ToNumber<TDW_SQL_REAL>, SQL_REAL, false, 4, Record(38, 0, 0, MAX_MAGNITUDE), -1, nullptr,
          OUT_OF_RANGE_BELOW},
         {ToNumber<TDW_SQL_FLOAT>, SQL_DOUBLE, false, 8, Record(5, 0, 0, 5), 1, DOUBLE_MINUS_HALF.c_str(),
          CLEAN},
-        {ToNumber<TDW_SQL_FLOAT>, SQL_FLOAT, false, 8, Record(39, 0, 1, MAX_MAGNITUDE), -38,
+        {ToNumber<TDW_SQL_FLOAT>, SQL_FLOAT, false, 8, Record(38, 0, 1, MAX_MAGNITUDE), -38,
          DOUBLE_MAX_MAGNITUDE_E38.c_str(), CLEAN},
         // A damaged record is refused whatever the target.
         {ToNumber<TDW_SQL_SINTEGER>, SQL_INTEGER, false, 4, Record(5, 0, 3, 1), 0, nullptr,
          OUT_OF_RANGE_NO_SIDE},
         {ToNumber<TDW_SQL_FLOAT>, SQL_DOUBLE, false, 8, Record(5, 0, 1, 1), 40, nullptr,
+         OUT_OF_RANGE_NO_SIDE},
+        {ToNumber<TDW_SQL_UBIGINT>, SQL_BIGINT, true, 8, Record(0, 0, 1, 1), 0, nullptr,
          OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)
@@ -240,7 +242,8 @@ TEST_F(CToSqlNumericConvertersTest, RecordsBecomeTextWithTheirOwnScale)
 
 TEST_F(CToSqlNumericConvertersTest, DamagedRecordsGiveNoText)
 {
-    for (const CNumericStruct& record : {Record(5, 0, 2, 1), Record(5, 39, 1, 1), Record(5, -39, 1, 1)})
+    for (const CNumericStruct& record :
+         {Record(5, 0, 2, 1), Record(0, 0, 1, 1), Record(5, 39, 1, 1), Record(5, -39, 1, 1)})
     {
         NumericParameter parameter(record, 0);
         SqlValue narrow(SQL_CHAR, ENC_UTF8);
@@ -265,10 +268,10 @@ TEST_F(CToSqlNumericConvertersTest, NullAndUnboundParameters)
     SqlValue target(SQL_INTEGER);
     NumericParameter unbound(Record(5, 0, 1, 1), 0);
     unbound.Wrapper().Data = nullptr;
-    ExpectResult((ToNumber<TDW_SQL_SINTEGER>(unbound, target)).Get(), NO_BUFFER);
+    ExpectResult((ToNumber<TDW_SQL_SINTEGER>(unbound, target)).Get(), INVALID_TEXT);
     EXPECT_FALSE(target.Data().IsNull());
     SqlValue text(SQL_CHAR, ENC_UTF8);
-    ExpectResult((ConvertC<TDW_C_NUMERIC, TDW_SQL_CHAR, false>(unbound, text)).Get(), NO_BUFFER);
+    ExpectResult((ConvertC<TDW_C_NUMERIC, TDW_SQL_CHAR, false>(unbound, text)).Get(), INVALID_TEXT);
 }
 
 } // namespace

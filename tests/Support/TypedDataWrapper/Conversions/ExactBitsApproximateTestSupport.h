@@ -25,7 +25,6 @@ using NumericsTest::ExpectResult;
 
 constexpr Expected INVALID_TEXT{u"InvalidCharValForCast", 2};
 constexpr Expected TRUNCATION_ERROR{u"StrRightTruncErr", 2};
-constexpr Expected NO_BUFFER{u"ConvInvalidData", 2};
 
 // ASCII text as code units of the encoding, without a terminator.
 inline std::string WideText(const std::string& text, EncodingType encoding)
