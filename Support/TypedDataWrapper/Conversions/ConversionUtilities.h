@@ -765,6 +765,65 @@ public:
                               class AutoByteArray& storage, const char*& text, uint64_t& count,
                               IConversionListener& listener);
 
+    // ---- SQL exact numbers, bits and approximate numbers -------------------
+    // (region: sql-to-sql-exact-bits-approximate)
+    // Routines of the SQL-to-SQL and C-to-SQL converters into exact numbers,
+    // and the reading of application parameters they share. SqlData and
+    // CDataWrapper are named with elaborated specifiers.
+
+    // The bytes of a C CHAR or C WCHAR parameter: its buffer plus the binding
+    // offset, and its length in bytes. A negative length (an indicator that
+    // was not resolved to a length) or bytes without a buffer post
+    // "InvalidCharValForCast" and return false.
+    static bool GetCTextSource(const class CDataWrapper& source, const char*& text, uint64_t& length,
+                               IConversionListener& listener);
+    // The value of a fixed-size C parameter copied into out (size bytes; the
+    // buffer need not be aligned; the C type fixes the size, the length is
+    // not read). Without a buffer "InvalidCharValForCast" is posted and false
+    // returned.
+    static bool ReadCValue(const class CDataWrapper& source, void* out, uint64_t size,
+                           IConversionListener& listener);
+
+    // value brought to scale into target (null: only the checks). Digits
+    // below the scale are cut toward zero ("FractionalTrunc" 0 negative, 1
+    // otherwise, when one was not 0); raising the scale past what the record
+    // holds is "NumericValOutOfRange" by sign. When precision is below
+    // sourcePrecision, the rescaled value must show at most precision digits,
+    // else "NumericValOutOfRange" by sign. Nothing is stored on an error.
+    static void ExactNumericToExactNumeric(const class TDWExactNumericType& value, int32_t sourcePrecision,
+                                           class TDWExactNumericType* target, int16_t precision,
+                                           int16_t scale, IConversionListener& listener);
+    // The widest numeric record an application may send: 38 digits.
+    static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
+    static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;
+    // An application's numeric record as an exact number at exponent -scale
+    // (the record's own scale byte is read only when the caller passes it),
+    // negative when its sign byte is 0. A sign byte other than 0 and 1, a
+    // precision byte outside 1 to 38 or a scale beyond MAX_C_NUMERIC_SCALE
+    // either way is refused. With target metadata the value is then fitted to
+    // its precision and scale as ExactNumericToExactNumeric does, with the
+    // precision byte as the source precision; a lost fraction is refused too.
+    // Refusals post "NumericValOutOfRange" 2. Returns whether out was set.
+    static bool CNumericToExactNumeric(const struct CNumericStruct& record, int16_t scale,
+                                       class TDWExactNumericType& out, const class SqlTypeMetadata* target,
+                                       IConversionListener& listener);
+    // The record, read with its own scale byte, as "-", the integer digits,
+    // "." and the fraction digits (a zero integer part shows as "0" only under
+    // ExactNumericLeadingZero), and a NUL, in at most capacity bytes. length
+    // becomes the text's full length without the NUL. Fraction digits that do
+    // not fit are cut ("StrRightTrunc"; a bare point left at the end is
+    // dropped, and length with it); when the rest does not fit nothing is
+    // written ("NumericValOutOfRange" 2).
+    static void CNumericToChar(const struct CNumericStruct& record, char* target, int64_t capacity,
+                               int64_t& length, IConversionListener& listener);
+    // The exact number held by source as the same text (a zero as the single
+    // "0" under ExactNumericLoneZero), without a terminator, into a character
+    // target whose length the caller has set to the most it accepts. The
+    // target's data length is the full text length (less a dropped bare
+    // point); the cut rules are CNumericToChar's.
+    static void ExactNumericToSqlChar(class SqlData& source, class SqlData& target,
+                                      IConversionListener& listener);
+
 private:
     ConversionUtilities() = delete;
 };

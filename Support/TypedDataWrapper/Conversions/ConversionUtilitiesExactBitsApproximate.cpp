@@ -1,0 +1,282 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+// TDWExactNumericType::Compare answers 1 less, 2 equal, 3 greater.
+constexpr int32_t COMPARE_EQUAL = 2;
+
+int32_t OverflowInfoBySign(bool negative)
+{
+    return negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM;
+}
+
+// A record the rescaling can work on: not marked invalid, and a word count
+// that indexes only its own words.
+bool IsUsableRecord(const TDWExactNumericType& value)
+{
+    return (0 == value.IsInvalid) && (value.WordCount >= TDWExactNumericType::MIN_WORD_COUNT) &&
+           (value.WordCount <= TDWExactNumericType::MAX_WORD_COUNT);
+}
+
+// The text of an exact number and how much of it is fraction digits.
+struct DecimalText
+{
+    std::string m_text;
+    int64_t m_fractionDigits = 0;
+};
+
+// "-", the integer digits, "." and exactly -Exponent fraction digits; a zero
+// under the lone-zero rule is the single "0".
+void LayOutDecimalText(const TDWExactNumericType& value, bool loneZero, DecimalText& out)
+{
+    if (loneZero && value.IsZero())
+    {
+        out.m_text.assign(1, '0');
+        out.m_fractionDigits = 0;
+        return;
+    }
+    value.ToString(out.m_text, ConversionTextSettings::ExactNumericLeadingZero());
+    out.m_fractionDigits = (value.Exponent < 0) ? -static_cast<int64_t>(value.Exponent) : 0;
+}
+
+// How many characters of the text go into room characters: all of them; or,
+// when only fraction digits do not fit, as many as fit (truncated set), a
+// point left bare at the end going too (pointDropped set); or -1 when the
+// sign, the integer digits and the point do not fit.
+int64_t FitDecimalText(const DecimalText& text, int64_t room, bool& truncated, bool& pointDropped)
+{
+    truncated = false;
+    pointDropped = false;
+    const int64_t full = static_cast<int64_t>(text.m_text.size());
+    if (room >= full)
+    {
+        return full;
+    }
+    const int64_t required = full - text.m_fractionDigits;
+    if (room < required)
+    {
+        return -1;
+    }
+    truncated = true;
+    if ((room == required) && (text.m_fractionDigits > 0))
+    {
+        pointDropped = true;
+        return room - 1;
+    }
+    return room;
+}
+
+} // namespace
+
+bool ConversionUtilities::GetCTextSource(const CDataWrapper& source, const char*& text, uint64_t& length,
+                                         IConversionListener& listener)
+{
+    const char* bytes = static_cast<const char*>(GetCSourceAddress(source));
+    // Indicators (NULL, NTS, data-at-execution) are resolved by the caller;
+    // one that reaches here is not a byte count.
+    if ((source.BufferLength < 0) || ((nullptr == bytes) && (0 != source.BufferLength)))
+    {
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
+        return false;
+    }
+    text = (nullptr == bytes) ? "" : bytes;
+    length = static_cast<uint64_t>(source.BufferLength);
+    return true;
+}
+
+bool ConversionUtilities::ReadCValue(const CDataWrapper& source, void* out, uint64_t size,
+                                     IConversionListener& listener)
+{
+    const void* bytes = GetCSourceAddress(source);
+    if (nullptr == bytes)
+    {
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
+        return false;
+    }
+    std::memcpy(out, bytes, static_cast<size_t>(size));
+    return true;
+}
+
+void ConversionUtilities::ExactNumericToExactNumeric(const TDWExactNumericType& value,
+                                                     int32_t sourcePrecision, TDWExactNumericType* target,
+                                                     int16_t precision, int16_t scale,
+                                                     IConversionListener& listener)
+{
+    if (!IsUsableRecord(value))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    const bool negative = value.IsNegative();
+    const int32_t carried = -static_cast<int32_t>(value.Exponent);
+    TDWExactNumericType result(value);
+    bool lost = false;
+    if (scale < carried)
+    {
+        // Toward zero: the magnitude is divided, the sign kept.
+        result.ScaleDown(carried - scale);
+        lost = (0 == result.IsInvalid) && (COMPARE_EQUAL != TDWExactNumericType::Compare(result, value));
+    }
+    else if (scale > carried)
+    {
+        result.ScaleUp(scale - carried);
+    }
+    if (0 != result.IsInvalid)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(OverflowInfoBySign(negative)));
+        return;
+    }
+    // A target precision of at least the source's holds the value whatever
+    // the rescaling added; only a narrower one counts the digits.
+    if ((precision < sourcePrecision) && (precision < result.GetPrecision()))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(OverflowInfoBySign(negative)));
+        return;
+    }
+    if (nullptr != target)
+    {
+        *target = result;
+    }
+    if (lost)
+    {
+        listener.PostResult(ConversionResult::GetFractionalTrunc(negative ? CONV_FRACTION_NEGATIVE
+                                                                          : CONV_FRACTION_NON_NEGATIVE));
+    }
+}
+
+bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, int16_t scale,
+                                                 TDWExactNumericType& out, const SqlTypeMetadata* target,
+                                                 IConversionListener& listener)
+{
+    if ((record.Sign > 1) || (0 == record.Precision) || (record.Precision > MAX_C_NUMERIC_PRECISION) ||
+        (scale < -MAX_C_NUMERIC_SCALE) || (scale > MAX_C_NUMERIC_SCALE))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return false;
+    }
+    TDWExactNumericType value;
+    int32_t highest = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(CNumericStruct::VALUE_BYTES / 2); ++i)
+    {
+        value.Words[i] = static_cast<uint16_t>(record.Value[2 * i] | (record.Value[2 * i + 1] << 8));
+        if (0 != value.Words[i])
+        {
+            highest = i;
+        }
+    }
+    // The magnitude's words and a zero sign word above them.
+    value.WordCount = static_cast<uint16_t>(std::max(highest + 1, 1) + 1);
+    value.Exponent = static_cast<int16_t>(-scale);
+    if (0 == record.Sign)
+    {
+        value.Negate();
+    }
+    if (nullptr == target)
+    {
+        out = value;
+        return true;
+    }
+    ConversionResultCollector fitting;
+    TDWExactNumericType fitted;
+    ExactNumericToExactNumeric(value, record.Precision, &fitted, target->m_precision, target->m_scale,
+                               fitting);
+    const AutoPtr<ConversionResult> result(fitting.TakeResult());
+    if (!result.IsNull())
+    {
+        // An application's parameter must fit whole.
+        listener.PostResult(CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode
+                                ? ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED)
+                                : *result);
+        return false;
+    }
+    out = fitted;
+    return true;
+}
+
+void ConversionUtilities::CNumericToChar(const CNumericStruct& record, char* target, int64_t capacity,
+                                         int64_t& length, IConversionListener& listener)
+{
+    TDWExactNumericType value;
+    if (!CNumericToExactNumeric(record, record.Scale, value, nullptr, listener))
+    {
+        length = 0;
+        return;
+    }
+    DecimalText text;
+    LayOutDecimalText(value, false, text);
+    length = static_cast<int64_t>(text.m_text.size());
+    bool truncated = false;
+    bool pointDropped = false;
+    // One byte of the capacity is the NUL's.
+    const int64_t kept = FitDecimalText(text, capacity - 1, truncated, pointDropped);
+    if (kept < 0)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    if (pointDropped)
+    {
+        --length;
+    }
+    if (nullptr != target)
+    {
+        std::memcpy(target, text.m_text.data(), static_cast<size_t>(kept));
+        target[kept] = '\0';
+    }
+    if (truncated)
+    {
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
+    }
+}
+
+void ConversionUtilities::ExactNumericToSqlChar(SqlData& source, SqlData& target,
+                                                IConversionListener& listener)
+{
+    TDWExactNumericType value;
+    std::memcpy(static_cast<void*>(&value), source.GetBuffer(), sizeof(value));
+    if (!IsUsableRecord(value))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    DecimalText text;
+    LayOutDecimalText(value, ConversionTextSettings::ExactNumericLoneZero(), text);
+    int64_t dataLength = static_cast<int64_t>(text.m_text.size());
+    target.SetTag(dataLength);
+    bool truncated = false;
+    bool pointDropped = false;
+    const int64_t kept = FitDecimalText(text, target.GetLength(), truncated, pointDropped);
+    if (kept < 0)
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        return;
+    }
+    if (pointDropped)
+    {
+        target.SetTag(dataLength - 1);
+    }
+    target.SetLength(static_cast<uint32_t>(kept));
+    std::memcpy(target.GetBuffer(), text.m_text.data(), static_cast<size_t>(kept));
+    if (truncated)
+    {
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
+    }
+}
+
+} // namespace Support
+} // namespace Orvel

@@ -1,0 +1,108 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlExactConverters.h"
+
+#include <cstring>
+
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/TextSourceParsing.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+constexpr int64_t EXACT_NUMERIC_SIZE = sizeof(TDWExactNumericType);
+
+TDWExactNumericType* ExactNumericTarget(SqlData& target)
+{
+    return static_cast<TDWExactNumericType*>(target.GetBuffer());
+}
+
+// Text parsed as an exact number and fitted to the target column. A
+// parameter's value must fit whole: what would be a lost fraction or an
+// overflow for a cast is a truncation error for an application's text.
+void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool fromApplication,
+                        IConversionListener& listener)
+{
+    TDWExactNumericType parsed;
+    int16_t digitCount = 0;
+    if (!ConversionUtilities::CharToExactNumeric(text, length, &parsed, &digitCount, listener))
+    {
+        return;
+    }
+    const SqlTypeMetadata& metadata = *target.GetMetadata();
+    if (!fromApplication)
+    {
+        ConversionUtilities::ExactNumericToExactNumeric(parsed, digitCount, ExactNumericTarget(target),
+                                                        metadata.m_precision, metadata.m_scale, listener);
+        return;
+    }
+    ConversionResultCollector fitting;
+    ConversionUtilities::ExactNumericToExactNumeric(parsed, digitCount, ExactNumericTarget(target),
+                                                    metadata.m_precision, metadata.m_scale, fitting);
+    const AutoPtr<ConversionResult> result(fitting.TakeResult());
+    if (result.IsNull())
+    {
+        return;
+    }
+    const bool digitsLost = (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result->ConversionResultCode) ||
+                            (CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode);
+    listener.PostResult(digitsLost ? ConversionResult::GetStrRightTruncErr() : *result);
+}
+
+void SqlTextToExactNumeric(SqlData& source, bool wide, SqlData& target, IConversionListener& listener)
+{
+    target.SetTag(EXACT_NUMERIC_SIZE);
+    ParseSqlText(source, wide, listener, [&](const char* text, uint64_t length) {
+        TextToExactNumeric(text, length, target, false, listener);
+    });
+}
+
+void CTextToExactNumeric(CDataWrapper& source, bool wide, SqlData& target, IConversionListener& listener)
+{
+    target.SetTag(EXACT_NUMERIC_SIZE);
+    ParseCText(source, wide, listener, [&](const char* text, uint64_t length) {
+        TextToExactNumeric(text, length, target, true, listener);
+    });
+}
+
+} // namespace
+
+void SqlToSqlBody<TDW_SQL_NUMERIC, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
+                                                             IConversionListener& listener)
+{
+    target.SetTag(EXACT_NUMERIC_SIZE);
+    TDWExactNumericType value;
+    std::memcpy(static_cast<void*>(&value), source.GetBuffer(), sizeof(value));
+    const SqlTypeMetadata& metadata = *target.GetMetadata();
+    ConversionUtilities::ExactNumericToExactNumeric(value, source.GetMetadata()->m_precision,
+                                                    ExactNumericTarget(target), metadata.m_precision,
+                                                    metadata.m_scale, listener);
+}
+
+void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
+                                                          IConversionListener& listener)
+{
+    SqlTextToExactNumeric(source, false, target, listener);
+}
+
+void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
+                                                               IConversionListener& listener)
+{
+    CTextToExactNumeric(source, false, target, listener);
+}
+
+void SqlToSqlBody<TDW_SQL_WCHAR, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
+                                                           IConversionListener& listener)
+{
+    SqlTextToExactNumeric(source, true, target, listener);
+}
+
+void SqlToSqlBody<TDW_SQL_WCHAR, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
+                                                                IConversionListener& listener)
+{
+    CTextToExactNumeric(source, true, target, listener);
+}
+
+} // namespace Support
+} // namespace Orvel
