@@ -771,15 +771,9 @@ public:
     // and the reading of application parameters they share. SqlData and
     // CDataWrapper are named with elaborated specifiers.
 
-    // The bytes of a C CHAR or C WCHAR parameter: its buffer plus the binding
-    // offset, and its length in bytes. A negative length (an indicator that
-    // was not resolved to a length) or bytes without a buffer post
-    // "InvalidCharValForCast" and return false.
-    static bool GetCTextSource(const class CDataWrapper& source, const char*& text, uint64_t& length,
-                               IConversionListener& listener);
     // The value of a fixed-size C parameter copied into out (size bytes; the
     // buffer need not be aligned; the C type fixes the size, the length is
-    // not read). Without a buffer "InvalidCharValForCast" is posted and false
+    // not read). Without a buffer "ConvInvalidData" is posted and false
     // returned.
     static bool ReadCValue(const class CDataWrapper& source, void* out, uint64_t size,
                            IConversionListener& listener);

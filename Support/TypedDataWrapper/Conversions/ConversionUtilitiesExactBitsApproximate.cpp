@@ -83,31 +83,16 @@ int64_t FitDecimalText(const DecimalText& text, int64_t room, bool& truncated, b
 
 } // namespace
 
-bool ConversionUtilities::GetCTextSource(const CDataWrapper& source, const char*& text, uint64_t& length,
-                                         IConversionListener& listener)
-{
-    const char* bytes = static_cast<const char*>(GetCSourceAddress(source));
-    // Indicators (NULL, NTS, data-at-execution) are resolved by the caller;
-    // one that reaches here is not a byte count.
-    if ((source.BufferLength < 0) || ((nullptr == bytes) && (0 != source.BufferLength)))
-    {
-        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
-        return false;
-    }
-    text = (nullptr == bytes) ? "" : bytes;
-    length = static_cast<uint64_t>(source.BufferLength);
-    return true;
-}
-
 bool ConversionUtilities::ReadCValue(const CDataWrapper& source, void* out, uint64_t size,
                                      IConversionListener& listener)
 {
     const void* bytes = GetCSourceAddress(source);
     if (nullptr == bytes)
     {
-        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
+        listener.PostResult(ConversionResult::GetConvInvalidData());
         return false;
     }
+    // Application buffers need not be aligned for the C type.
     std::memcpy(out, bytes, static_cast<size_t>(size));
     return true;
 }

@@ -62,7 +62,7 @@ void NumberToIntervalBody<SOURCE, SECOND>::ConvertFromC(CDataWrapper& source, Sq
 {
     SOURCE value;
     if (BeginIntervalConversion<SECOND>(source.IsNull, target) &&
-        ReadCSourceValue(source, &value, sizeof(value), listener))
+        ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
         WriteNumberInterval<SOURCE, SECOND>(value, target, listener);
     }

@@ -24,7 +24,7 @@ int32_t OverflowInfoOf(bool negative)
 template <typename VALUE>
 bool ReadCValue(const CDataWrapper& source, VALUE& value, IConversionListener& listener)
 {
-    return ReadCSourceValue(source, &value, sizeof(value), listener);
+    return ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener);
 }
 
 template <typename SOURCE, typename TARGET>
@@ -196,19 +196,6 @@ template <typename SOURCE> TDWExactNumericType ExactOf(SOURCE value)
 
 } // namespace
 
-bool ReadCSourceValue(const CDataWrapper& source, void* value, size_t size, IConversionListener& listener)
-{
-    const void* address = GetCSourceAddress(source);
-    if (nullptr == address)
-    {
-        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
-        return false;
-    }
-    // Application buffers need not be aligned for the C type.
-    std::memcpy(value, address, size);
-    return true;
-}
-
 void WriteSqlRecord(SqlData& target, const void* value, size_t size)
 {
     std::memcpy(target.GetBuffer(), value, size);
@@ -218,29 +205,8 @@ void WriteSqlRecord(SqlData& target, const void* value, size_t size)
 bool ReadCNumericSource(const CDataWrapper& source, TDWExactNumericType& value, IConversionListener& listener)
 {
     CNumericStruct record;
-    if (!ReadCValue(source, record, listener))
-    {
-        return false;
-    }
-    if (record.Sign > 1 || 0 == record.Precision || record.Precision > MAX_C_NUMERIC_PRECISION)
-    {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return false;
-    }
-    // The magnitude is little-endian: build it from its most significant byte.
-    TDWExactNumericType result;
-    for (size_t i = CNumericStruct::VALUE_BYTES; i > 0; --i)
-    {
-        result.MultiplyBySmall(256);
-        result.AddSmall(record.Value[i - 1]);
-    }
-    result.Exponent = static_cast<int16_t>(-record.Scale);
-    if (0 == record.Sign && !result.IsZero())
-    {
-        result.Negate();
-    }
-    value = result;
-    return true;
+    return ReadCValue(source, record, listener) &&
+           ConversionUtilities::CNumericToExactNumeric(record, record.Scale, value, nullptr, listener);
 }
 
 template <size_t WIDTH>
@@ -254,7 +220,7 @@ void NumericCopyBody<WIDTH>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                           IConversionListener& listener)
 {
     unsigned char bytes[WIDTH];
-    if (ReadCSourceValue(source, bytes, WIDTH, listener))
+    if (ConversionUtilities::ReadCValue(source, bytes, WIDTH, listener))
     {
         WriteSqlRecord(target, bytes, WIDTH);
     }

@@ -15,10 +15,6 @@ namespace Support {
 // size. Every entry that gets its value sets the data length to the target
 // record's size; after an error nothing is stored.
 
-// The value of a C source: Data + DataOffset, size bytes (the C type fixes
-// the size; the application's length is not read). A source without an
-// address posts "InvalidCharValForCast" and returns false.
-bool ReadCSourceValue(const CDataWrapper& source, void* value, size_t size, IConversionListener& listener);
 
 // A fixed-size value into the target's record; the data length is its size.
 void WriteSqlRecord(SqlData& target, const void* value, size_t size);

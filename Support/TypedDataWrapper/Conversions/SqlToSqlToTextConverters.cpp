@@ -48,20 +48,6 @@ void WriteText(const char* text, size_t count, SqlData& target, bool wide, bool 
     }
 }
 
-// The application's value of a fixed-size C type; false, after posting, when
-// the parameter has no buffer to read.
-bool ReadCValue(const CDataWrapper& source, void* value, size_t size, IConversionListener& listener)
-{
-    const void* address = GetCSourceAddress(source);
-    if (nullptr == address)
-    {
-        listener.PostResult(ConversionResult::GetConvInvalidData());
-        return false;
-    }
-    std::memcpy(value, address, size);
-    return true;
-}
-
 template <typename VALUE> VALUE ReadSqlValue(const SqlData& source)
 {
     VALUE value;
@@ -251,7 +237,7 @@ void IntegerToTextBody<INTEGER, WIDE>::ConvertFromC(CDataWrapper& source, SqlDat
                                                     IConversionListener& listener)
 {
     INTEGER value;
-    if (ReadCValue(source, &value, sizeof(value), listener))
+    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
         WriteInteger(value, target, WIDE, true, listener);
     }
@@ -285,7 +271,7 @@ template <bool WIDE>
 void DateToTextBody<WIDE>::ConvertFromC(CDataWrapper& source, SqlData& target, IConversionListener& listener)
 {
     CDateStruct date;
-    if (ReadCValue(source, &date, sizeof(date), listener))
+    if (ConversionUtilities::ReadCValue(source, &date, sizeof(date), listener))
     {
         WriteDateText(date.Year, date.Month, date.Day, target, WIDE, true, listener);
     }
@@ -306,7 +292,7 @@ template <bool WIDE>
 void TimeToTextBody<WIDE>::ConvertFromC(CDataWrapper& source, SqlData& target, IConversionListener& listener)
 {
     CTimeStruct value;
-    if (!ReadCValue(source, &value, sizeof(value), listener))
+    if (!ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
         return;
     }
@@ -338,7 +324,7 @@ void ApproximateToTextBody<FLOATING, WIDE>::ConvertFromC(CDataWrapper& source, S
                                                          IConversionListener& listener)
 {
     FLOATING value;
-    if (ReadCValue(source, &value, sizeof(value), listener))
+    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
     {
         WriteApproximateText(value, std::is_same_v<FLOATING, float>, target, WIDE, true, listener);
     }
@@ -359,7 +345,7 @@ template <bool WIDE>
 void BitToTextBody<WIDE>::ConvertFromC(CDataWrapper& source, SqlData& target, IConversionListener& listener)
 {
     uint8_t bit;
-    if (ReadCValue(source, &bit, sizeof(bit), listener))
+    if (ConversionUtilities::ReadCValue(source, &bit, sizeof(bit), listener))
     {
         WriteBitText(bit, target, WIDE, true, listener);
     }

@@ -40,12 +40,14 @@ void ParseSqlText(SqlData& source, bool wide, IConversionListener& listener, PAR
 template <typename PARSE>
 void ParseCText(CDataWrapper& source, bool wide, IConversionListener& listener, PARSE parse)
 {
-    const char* text = nullptr;
-    uint64_t length = 0;
-    if (!ConversionUtilities::GetCTextSource(source, text, length, listener))
+    const void* bytes = nullptr;
+    int64_t byteLength = 0;
+    if (!ConversionUtilities::GetCSourceText(source, bytes, byteLength, listener))
     {
         return;
     }
+    const char* text = (nullptr == bytes) ? "" : static_cast<const char*>(bytes);
+    const uint64_t length = static_cast<uint64_t>(byteLength);
     if (wide)
     {
         RunOnNarrowText(text, length, orvel_wstring::GetDriverManagerEncoding(), listener, parse);

@@ -268,10 +268,10 @@ TEST_F(CToSqlNumericConvertersTest, NullAndUnboundParameters)
     SqlValue target(SQL_INTEGER);
     NumericParameter unbound(Record(5, 0, 1, 1), 0);
     unbound.Wrapper().Data = nullptr;
-    ExpectResult((ToNumber<TDW_SQL_SINTEGER>(unbound, target)).Get(), INVALID_TEXT);
+    ExpectResult((ToNumber<TDW_SQL_SINTEGER>(unbound, target)).Get(), NO_VALUE);
     EXPECT_FALSE(target.Data().IsNull());
     SqlValue text(SQL_CHAR, ENC_UTF8);
-    ExpectResult((ConvertC<TDW_C_NUMERIC, TDW_SQL_CHAR, false>(unbound, text)).Get(), INVALID_TEXT);
+    ExpectResult((ConvertC<TDW_C_NUMERIC, TDW_SQL_CHAR, false>(unbound, text)).Get(), NO_VALUE);
 }
 
 } // namespace

@@ -24,6 +24,8 @@ using NumericsTest::Expected;
 using NumericsTest::ExpectResult;
 
 constexpr Expected INVALID_TEXT{u"InvalidCharValForCast", 2};
+// A fixed-size parameter bound without a buffer.
+constexpr Expected NO_VALUE{u"ConvInvalidData", 2};
 constexpr Expected TRUNCATION_ERROR{u"StrRightTruncErr", 2};
 
 // ASCII text as code units of the encoding, without a terminator.

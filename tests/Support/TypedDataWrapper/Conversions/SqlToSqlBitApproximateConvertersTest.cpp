@@ -156,13 +156,13 @@ TEST(SqlToSqlBitApproximateConvertersTest, NullAndUnboundSources)
     SqlValue target(SQL_REAL);
     CParameter unbound(SQL_C_DOUBLE, 1.0);
     unbound.Wrapper().Data = nullptr;
-    ExpectResult((ConvertC<TDW_SQL_FLOAT, TDW_SQL_REAL>(unbound, target)).Get(), INVALID_TEXT);
+    ExpectResult((ConvertC<TDW_SQL_FLOAT, TDW_SQL_REAL>(unbound, target)).Get(), NO_VALUE);
     EXPECT_FALSE(target.Data().IsNull());
     EXPECT_EQ(4, target.Data().GetTag());
     SqlValue exact(SQL_NUMERIC);
     CParameter unboundBit(SQL_C_BIT, uint8_t{1});
     unboundBit.Wrapper().Data = nullptr;
-    ExpectResult((ConvertC<TDW_SQL_BIT, TDW_SQL_NUMERIC>(unboundBit, exact)).Get(), INVALID_TEXT);
+    ExpectResult((ConvertC<TDW_SQL_BIT, TDW_SQL_NUMERIC>(unboundBit, exact)).Get(), NO_VALUE);
     EXPECT_EQ(38, exact.Data().GetTag());
 }
 

@@ -25,6 +25,7 @@ using NumericsTest::OUT_OF_RANGE_BELOW;
 using NumericsTest::OUT_OF_RANGE_NO_SIDE;
 
 const Expected INVALID_CAST{u"InvalidCharValForCast", 2};
+const Expected NO_VALUE{u"ConvInvalidData", 2};
 
 constexpr int64_t INT64_MIN_VALUE = std::numeric_limits<int64_t>::min();
 constexpr int64_t INT64_MAX_VALUE = std::numeric_limits<int64_t>::max();
@@ -509,7 +510,7 @@ TEST(SqlToSqlNumericConvertersTest, ACSourceIsReadAtItsOffsetAndNeedsAnAddress)
 
     source.Wrapper().Data = nullptr;
     target.Stale(8);
-    ExpectResult(RunC(FROM_C<TDW_SQL_SINTEGER, TDW_SQL_SBIGINT>, source, target).Get(), INVALID_CAST);
+    ExpectResult(RunC(FROM_C<TDW_SQL_SINTEGER, TDW_SQL_SBIGINT>, source, target).Get(), NO_VALUE);
     EXPECT_FALSE(target.Data().IsNull());
     EXPECT_EQ(STALE, target.Record()[0]);
 }
