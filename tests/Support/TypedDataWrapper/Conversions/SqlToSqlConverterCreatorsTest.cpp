@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+// Every class the table names, so that no test sees a family before its bodies.
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverterFamilies.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/orvel_wstring.h"
