@@ -367,6 +367,41 @@ TEST(CToSqlIntervalConvertersTest, LeadingPrecisionErrorReplacesTheFractionWarni
     EXPECT_EQ("IntervalFieldOverflow/1", Convert(Class<C_SECOND, S_SECOND>(), source, target).Outcome);
 }
 
+// A parameter bound with the default C type has the target's own kind.
+TEST(CToSqlIntervalConvertersTest, DefaultCTypeTakesTheTargetKind)
+{
+    struct DefaultCase
+    {
+        CCreator Create;
+        TDWType Kind; // of the structure the application filled
+        std::vector<uint32_t> Fields;
+        TDWType SqlType;
+        const char* Outcome;
+    };
+    // clang-format off
+    const DefaultCase cases[] = {
+        {Class<C_DAY, S_DAY>(), C_YEAR, {7}, S_YEAR, "clean"},
+        {Class<C_DH, S_DH>(), C_YM, {1, 11}, S_YM, "clean"},
+        {Class<C_DH, S_DH>(), C_YM, {1, 12}, S_YM, "IntervalFieldOverflow/2"},
+        {Class<C_HS, S_HS>(), C_HS, {30, 59, 59, 0}, S_HS, "clean"},
+    };
+    // clang-format on
+    for (const DefaultCase& row : cases)
+    {
+        const CIntervalStruct value = Struct(row.Kind, row.Fields, 0);
+        CSource source(SQL_C_DEFAULT, &value, sizeof(value));
+        ASSERT_EQ(TDW_C_DEFAULT, source.Wrapper.Metadata->m_tdwType);
+        TargetValue target = IntervalTarget(row.SqlType, 2, 6);
+        std::memset(target.Data->GetBuffer(), 0xEE, IntervalLayout::OfTypeId(row.SqlType).RecordSize());
+        EXPECT_EQ(row.Outcome, Convert(row.Create, source, target).Outcome) << row.SqlType;
+        if (std::string("clean") == row.Outcome)
+        {
+            EXPECT_EQ(Record(row.SqlType, row.Fields, false), RecordBytes(target, row.SqlType))
+                << row.SqlType;
+        }
+    }
+}
+
 // An unaligned structure behind a binding offset is read where it lies.
 TEST(CToSqlIntervalConvertersTest, ReadsAnUnalignedStructureAfterTheOffset)
 {
