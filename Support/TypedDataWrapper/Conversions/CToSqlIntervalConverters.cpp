@@ -46,11 +46,19 @@ int32_t FractionInfo(bool isNegative)
 
 // The fields of the kind's layout out of the application's structure, copied
 // byte-wise (the buffer need not be aligned). Only a sign of 1 is negative.
-IntervalValue ReadFields(const CDataWrapper& source, const IntervalLayout& layout)
+// A parameter without a buffer posts "ConvInvalidData" and gives false.
+bool ReadFields(const CDataWrapper& source, const IntervalLayout& layout, IntervalValue& value,
+                IConversionListener& listener)
 {
+    const void* address = GetCSourceAddress(source);
+    if (nullptr == address)
+    {
+        listener.PostResult(ConversionResult::GetConvInvalidData());
+        return false;
+    }
     unsigned char bytes[sizeof(CIntervalStruct)];
-    std::memcpy(bytes, GetCSourceAddress(source), sizeof(bytes));
-    IntervalValue value = {};
+    std::memcpy(bytes, address, sizeof(bytes));
+    value = IntervalValue{};
     for (uint32_t i = 0; i < layout.WholeFieldCount; ++i)
     {
         std::memcpy(&value.Whole[i], bytes + layout.Offsets[i], sizeof(uint32_t));
@@ -62,7 +70,7 @@ IntervalValue ReadFields(const CDataWrapper& source, const IntervalLayout& layou
     int16_t sign;
     std::memcpy(&sign, bytes + offsetof(CIntervalStruct, IntervalSign), sizeof(sign));
     value.IsNegative = (1 == sign);
-    return value;
+    return true;
 }
 
 // Every field after the leading one below its unit in the field above it
@@ -309,7 +317,11 @@ void ConvertCIntervalToInterval(const CDataWrapper& source, SqlData& target, TDW
     const IntervalLayout& from = IntervalLayout::Of(kinds.Source);
     const IntervalLayout& to = IntervalLayout::Of(kinds.Target);
     target.SetTag(static_cast<int64_t>(to.RecordSize()));
-    const IntervalValue value = ReadFields(source, from);
+    IntervalValue value;
+    if (!ReadFields(source, from, value, listener))
+    {
+        return;
+    }
     if (!LowerFieldsInRange(value, from))
     {
         listener.PostResult(ConversionResult::GetIntervalFieldOverflow(CONV_INFO_UNSPECIFIED));
@@ -361,7 +373,11 @@ void ConvertCIntervalToText(const CDataWrapper& source, SqlData& target, TDWType
                             IConversionListener& listener)
 {
     const IntervalLayout& layout = IntervalLayout::OfTypeId(cType);
-    const IntervalValue value = ReadFields(source, layout);
+    IntervalValue value;
+    if (!ReadFields(source, layout, value, listener))
+    {
+        return;
+    }
     if ((value.Whole[0] > IntervalLayout::MAX_LEADING_FIELD) || !LowerFieldsInRange(value, layout) ||
         (layout.HasFraction && (value.Fraction > IntervalLayout::MAX_LEADING_FIELD)))
     {
@@ -384,7 +400,11 @@ void ConvertCIntervalToInteger(const CDataWrapper& source, SqlData& target, TDWT
                                bool isSigned, IConversionListener& listener)
 {
     target.SetTag(width);
-    const IntervalValue value = ReadFields(source, IntervalLayout::OfTypeId(cType));
+    IntervalValue value;
+    if (!ReadFields(source, IntervalLayout::OfTypeId(cType), value, listener))
+    {
+        return;
+    }
     const uint64_t magnitude = value.Whole[0];
     const uint32_t bits = 8 * width;
     bool fits;
@@ -414,7 +434,11 @@ void ConvertCIntervalToNumeric(const CDataWrapper& source, SqlData& target, TDWT
     target.SetTag(sizeof(TDWExactNumericType));
     target.SetLength(sizeof(TDWExactNumericType));
     const IntervalLayout& layout = IntervalLayout::OfTypeId(cType);
-    const IntervalValue value = ReadFields(source, layout);
+    IntervalValue value;
+    if (!ReadFields(source, layout, value, listener))
+    {
+        return;
+    }
     TDWExactNumericType number;
     if (!layout.HasFraction)
     {

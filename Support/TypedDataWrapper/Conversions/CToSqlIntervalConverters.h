@@ -10,7 +10,8 @@ namespace Support {
 // An application's C interval structure (a bound parameter) into SQL
 // intervals, interval text and numbers. The structure is read with memcpy
 // (application buffers need not be aligned); an interval sign of 1 means
-// negative, any other value positive. The routines take the TDW ids of the
+// negative, any other value positive. A parameter without a buffer is
+// refused with "ConvInvalidData". The routines take the TDW ids of the
 // class's cell.
 
 // ---- Into SQL intervals ----------------------------------------------------

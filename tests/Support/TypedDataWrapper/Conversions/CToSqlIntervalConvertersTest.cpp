@@ -417,6 +417,30 @@ TEST(CToSqlIntervalConvertersTest, ReadsAnUnalignedStructureAfterTheOffset)
     EXPECT_EQ(Record(S_HS, {5, 6, 7, 8}, true), RecordBytes(target, S_HS));
 }
 
+// A non-NULL parameter without a buffer is refused, never read.
+TEST(CToSqlIntervalConvertersTest, ParameterWithoutBufferIsInvalidData)
+{
+    struct NoBufferCase
+    {
+        CCreator Create;
+        TDWType CType;
+        int16_t SqlType;
+    };
+    const NoBufferCase cases[] = {
+        {Class<C_DS, S_MINUTE>(), C_DS, SQL_INTERVAL_MINUTE},
+        {Class<C_DAY, TDW_SQL_CHAR>(), C_DAY, SQL_CHAR},
+        {Class<C_HOUR, TDW_SQL_SINTEGER>(), C_HOUR, SQL_INTEGER},
+        {Class<C_SECOND, TDW_SQL_NUMERIC>(), C_SECOND, SQL_NUMERIC},
+    };
+    for (const NoBufferCase& row : cases)
+    {
+        IntervalParameter source(row.CType, {1, 2, 3, 4, 5}, 0);
+        source.Source.Wrapper.Data = nullptr;
+        TargetValue target(row.SqlType);
+        EXPECT_EQ("ConvInvalidData", Convert(row.Create, source, target).Outcome) << row.SqlType;
+    }
+}
+
 // ---- NULL ------------------------------------------------------------------------
 
 TEST(CToSqlIntervalConvertersTest, NullSourceSetsOnlyTheNullFlag)
