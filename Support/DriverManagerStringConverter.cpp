@@ -33,15 +33,12 @@ const char* const SOURCE_UNIT = "DriverManagerStringConverter.cpp";
 
 [[noreturn]] void RaiseInvalidArgument(DiagState state, const char* method, int line)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
     if (DIAG_HY000 == state)
     {
-        throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"), parameters);
+        Support::RaiseInvalidArgument(method, SOURCE_UNIT, line);
     }
-    throw ErrorException(state, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"), parameters);
+    throw ErrorException(state, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
+                         MakeSourcePositionParameters(method, SOURCE_UNIT, line));
 }
 
 int32_t CheckedLength(int64_t length, const char* method, int line)

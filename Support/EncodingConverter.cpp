@@ -56,11 +56,8 @@ int64_t EncodingConverter::SetTarget(void* buffer, int64_t length)
 {
     if (length < 0)
     {
-        std::vector<orvel_wstring> parameters;
-        parameters.emplace_back("EncodingConverter::SetTarget");
-        parameters.emplace_back(SOURCE_UNIT);
-        parameters.emplace_back(std::to_string(__LINE__));
-        throw ErrorException(DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"), parameters);
+        throw ErrorException(DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
+                             MakeSourcePositionParameters("EncodingConverter::SetTarget", SOURCE_UNIT, __LINE__));
     }
     if (nullptr == buffer)
     {

@@ -22,7 +22,7 @@ void CopyCustomState(const std::string& customState, char (&target)[8])
 
 orvel_wstring Decimal(int64_t value)
 {
-    return orvel_wstring(std::to_string(value));
+    return orvel_wstring::FromAscii(std::to_string(value));
 }
 
 orvel_wstring DecimalOrUnknown(int64_t value)
@@ -146,8 +146,7 @@ orvel_wstring ErrorException::GetUnformattedText() const
     if (HasCustomState())
     {
         text += u" CustomState=";
-        text += QuoteText(orvel_wstring(GetCustomState().c_str(),
-                                        static_cast<int32_t>(GetCustomState().size()), ENC_US_ASCII));
+        text += QuoteText(orvel_wstring::FromAscii(GetCustomState()));
     }
     else
     {
@@ -168,6 +167,17 @@ orvel_wstring ErrorException::GetUnformattedText() const
     }
     text += u"}";
     return text;
+}
+
+std::vector<orvel_wstring> MakeSourcePositionParameters(const char* method, const char* sourceUnit,
+                                                        int32_t line)
+{
+    std::vector<orvel_wstring> parameters;
+    parameters.reserve(3);
+    parameters.push_back(orvel_wstring::FromAscii(method));
+    parameters.push_back(orvel_wstring::FromAscii(sourceUnit));
+    parameters.push_back(orvel_wstring::FromAscii(std::to_string(line)));
+    return parameters;
 }
 
 } // namespace Support

@@ -117,5 +117,11 @@ private:
     bool m_isMessageFormatted;
 };
 
+// The parameters of an "InvalidArgument" or "InvalidOperation" error: the
+// method, the source unit and the line. Made as ASCII, so they stay readable
+// whatever the ANSI encoding.
+std::vector<orvel_wstring> MakeSourcePositionParameters(const char* method, const char* sourceUnit,
+                                                        int32_t line);
+
 } // namespace Support
 } // namespace Orvel

@@ -33,14 +33,6 @@ constexpr int32_t CHARACTER_SCRATCH_SIZE = 64;
     throw ProductException(orvel_wstring(key));
 }
 
-[[noreturn]] void RaiseInvalidArgument(const char* method, int line)
-{
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"), parameters);
-}
 
 // Whole code point at position: 2 units for a surrogate pair, else 1.
 int32_t CodePointUnits(const UChar* source, int32_t position, int32_t codeUnits)
@@ -85,7 +77,7 @@ UConverter* IcuStringConverter::OpenConverter(EncodingType encoding)
             ucnv_close(converter);
         }
         std::vector<orvel_wstring> parameters;
-        parameters.emplace_back(name);
+        parameters.push_back(orvel_wstring::FromAscii(name));
         throw ProductException(orvel_wstring(u"ICUCreateUConverterErr"), parameters);
     }
     return converter;
@@ -163,7 +155,7 @@ void IcuStringConverter::ToWString(const void* data, int32_t byteLength, Encodin
     }
     else if (byteLength < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::ToWString", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if (0 == byteLength)
     {
@@ -203,7 +195,7 @@ int32_t IcuStringConverter::GetByteLength(const UChar* buffer, int32_t codeUnits
     }
     else if (codeUnits < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::GetByteLength", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if (ENC_UTF16_LE == encoding)
     {
@@ -338,7 +330,7 @@ int32_t IcuStringConverter::ToBuffer(const UChar* buffer, int32_t codeUnits, voi
     }
     else if (codeUnits < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::ToBuffer", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if ((nullptr == target) || (targetBytes < 0))
     {

@@ -42,5 +42,13 @@ public:
     }
 };
 
+// Raises "InvalidArgument" (HY000, support component) naming the method, the
+// source unit and the line.
+[[noreturn]] inline void RaiseInvalidArgument(const char* method, const char* sourceUnit, int32_t line)
+{
+    throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"),
+                                   MakeSourcePositionParameters(method, sourceUnit, line));
+}
+
 } // namespace Support
 } // namespace Orvel

@@ -36,5 +36,13 @@ public:
     }
 };
 
+// Raises the support error "InvalidOperation" naming the method, the source
+// unit and the line.
+[[noreturn]] inline void RaiseInvalidOperation(const char* method, const char* sourceUnit, int32_t line)
+{
+    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation),
+                                    MakeSourcePositionParameters(method, sourceUnit, line));
+}
+
 } // namespace Support
 } // namespace Orvel

@@ -90,13 +90,7 @@ std::string SignedToString(int64_t value)
 // encoding.
 orvel_wstring AsciiToWString(const char* first, const char* end)
 {
-    char16_t units[INTEGER_TEXT_SIZE];
-    const int32_t length = static_cast<int32_t>(end - first);
-    for (int32_t i = 0; i < length; ++i)
-    {
-        units[i] = static_cast<char16_t>(first[i]);
-    }
-    return orvel_wstring(units, length);
+    return orvel_wstring::FromAscii(first, static_cast<size_t>(end - first));
 }
 
 orvel_wstring UnsignedToWString(uint64_t value)
@@ -167,17 +161,43 @@ const char16_t* const KEY_UNDERFLOW = u"StrToNumConvFailedUnderflow";
 const char16_t* const KEY_UNSIGNED = u"StrToNumConvFailedUnsigned";
 const char16_t* const KEY_NUM_TO_STR = u"NumToStrConvFailed";
 
+// The text of a failure: ASCII as it is; anything else came from outside, in
+// the ANSI encoding.
+orvel_wstring FailedText(const char* first, const char* end)
+{
+    for (const char* p = first; p != end; ++p)
+    {
+        if (0x80 <= static_cast<unsigned char>(*p))
+        {
+            return orvel_wstring(first, static_cast<int32_t>(end - first));
+        }
+    }
+    return orvel_wstring::FromAscii(first, static_cast<size_t>(end - first));
+}
+
 [[noreturn]] void RaiseInvalid(const char* first, const char* end)
 {
     throw NumberConversionInvalidDataException(
         orvel_wstring(KEY_FAILED),
-        std::vector<orvel_wstring>{orvel_wstring(first, static_cast<int32_t>(end - first))});
+        std::vector<orvel_wstring>{FailedText(first, end)});
+}
+
+// Wide text to parse: its code units narrowed directly, since numbers are
+// ASCII whatever the ANSI encoding. A unit above 0x7F is refused.
+std::string NarrowNumberText(const orvel_wstring& text)
+{
+    std::string narrow;
+    if (!text.ToAscii(narrow))
+    {
+        throw NumberConversionInvalidDataException(orvel_wstring(KEY_FAILED), std::vector<orvel_wstring>{text});
+    }
+    return narrow;
 }
 
 [[noreturn]] void RaiseOutOfRange(const char16_t* key, const char* first, const char* end)
 {
     throw NumberConversionOutOfRangeException(
-        orvel_wstring(key), std::vector<orvel_wstring>{orvel_wstring(first, static_cast<int32_t>(end - first))});
+        orvel_wstring(key), std::vector<orvel_wstring>{FailedText(first, end)});
 }
 
 // Only the ASCII digits, whatever the locale.
@@ -607,32 +627,32 @@ uint64_t NumberConverter::ParseUInt64(const char* text, size_t length, bool stri
 
 int8_t NumberConverter::ConvertWStringToInt8(const orvel_wstring& text)
 {
-    return ParseInt8(text.ToAnsiString().c_str());
+    return ParseInt8(NarrowNumberText(text).c_str());
 }
 
 uint8_t NumberConverter::ConvertWStringToUInt8(const orvel_wstring& text)
 {
-    return ParseUInt8(text.ToAnsiString().c_str());
+    return ParseUInt8(NarrowNumberText(text).c_str());
 }
 
 int16_t NumberConverter::ConvertWStringToInt16(const orvel_wstring& text)
 {
-    return ParseInt16(text.ToAnsiString().c_str());
+    return ParseInt16(NarrowNumberText(text).c_str());
 }
 
 uint16_t NumberConverter::ConvertWStringToUInt16(const orvel_wstring& text, bool strict)
 {
-    return ParseUInt16(text.ToAnsiString().c_str(), strict);
+    return ParseUInt16(NarrowNumberText(text).c_str(), strict);
 }
 
 int32_t NumberConverter::ConvertWStringToInt32(const orvel_wstring& text, bool strict)
 {
-    return ParseInt32(text.ToAnsiString().c_str(), strict);
+    return ParseInt32(NarrowNumberText(text).c_str(), strict);
 }
 
 uint32_t NumberConverter::ConvertWStringToUInt32(const orvel_wstring& text, bool strict)
 {
-    return ParseUInt32(text.ToAnsiString().c_str(), strict);
+    return ParseUInt32(NarrowNumberText(text).c_str(), strict);
 }
 
 int32_t NumberConverter::ConvertStringToInt32(const std::string& text, bool strict)
@@ -642,18 +662,18 @@ int32_t NumberConverter::ConvertStringToInt32(const std::string& text, bool stri
 
 int64_t NumberConverter::ConvertWStringToInt64(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = NarrowNumberText(text);
     return ParseInt64(narrow.data(), narrow.size());
 }
 
 int64_t NumberConverter::ConvertWStringToInt64ViaCString(const orvel_wstring& text)
 {
-    return ParseInt64(text.ToAnsiString().c_str());
+    return ParseInt64(NarrowNumberText(text).c_str());
 }
 
 uint64_t NumberConverter::ConvertWStringToUInt64(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = NarrowNumberText(text);
     return ParseUInt64(narrow.data(), narrow.size(), true);
 }
 
@@ -664,7 +684,7 @@ uint64_t NumberConverter::ConvertStringToUInt64(const std::string& text, bool st
 
 uint64_t NumberConverter::ConvertWStringToUInt64ViaCString(const orvel_wstring& text)
 {
-    return ParseUInt64(text.ToAnsiString().c_str());
+    return ParseUInt64(NarrowNumberText(text).c_str());
 }
 
 // ---- Text to floating point ------------------------------------------------

@@ -171,7 +171,7 @@ void OrvelSettingReader::Load()
     Settings settings;
     for (const auto& entry : result)
     {
-        settings[entry.first.ToAnsiString()] = entry.second.m_text.ToUtf8String();
+        settings[entry.first.ToUtf8String()] = entry.second.m_text.ToUtf8String();
     }
     m_settings.swap(settings);
 }

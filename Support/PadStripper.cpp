@@ -61,9 +61,7 @@ AutoPtr<PadStripper> PadStripper::Create(EncodingType encoding)
         {
             throw InvalidOperationException(
                 orvel_wstring(u"InvalidOperation"),
-                std::vector<orvel_wstring>{orvel_wstring(u"PadStripper::Create"),
-                                           orvel_wstring(u"PadStripper.cpp"),
-                                           orvel_wstring(std::to_string(__LINE__))});
+                MakeSourcePositionParameters("PadStripper::Create", "PadStripper.cpp", __LINE__));
         }
         stripper.Reset(new TranscodingPadStripper(encoding, *converter));
     }

@@ -437,7 +437,7 @@ void TDWExactNumericType::Parse(const char* text, size_t length, bool throwOnErr
 
 void TDWExactNumericType::Set(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size(), true);
 }
 

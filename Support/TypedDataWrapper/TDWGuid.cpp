@@ -72,7 +72,7 @@ TDWGuid::TDWGuid(const char* text, size_t length, bool throwOnError) : TDWGuid()
 
 TDWGuid::TDWGuid(const orvel_wstring& text) : TDWGuid()
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size(), true);
 }
 

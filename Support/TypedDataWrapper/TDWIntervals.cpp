@@ -490,7 +490,7 @@ template <typename Record>
 void ParseWide(Record& record, const orvel_wstring& text, int64_t leadingPrecision,
                int16_t fractionalPrecision)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     ParseInto(record, narrow.data(), narrow.size(), leadingPrecision, fractionalPrecision);
 }
 
