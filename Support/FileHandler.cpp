@@ -11,20 +11,12 @@
 #include "Support/NumberConverter.h"
 #include "Support/PathUtilities.h"
 #include "Support/Platform.h"
+#include "Support/StringUtilities.h"
 #include "Support/SupportError.h"
 #include "Support/SupportException.h"
 
 namespace Orvel {
 namespace Support {
-
-namespace {
-
-bool IsBlank(char c)
-{
-    return (' ' == c) || ('\t' == c) || ('\n' == c) || ('\v' == c) || ('\f' == c) || ('\r' == c);
-}
-
-} // namespace
 
 FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, uint32_t maxFileCount)
     : m_isOpen(false), m_maxFileSize(maxFileSize),
@@ -180,7 +172,7 @@ uint32_t FileHandler::ParseLogFileCount(const std::string& text)
 uint64_t FileHandler::ParseLogFileSize(const std::string& text)
 {
     size_t end = text.size();
-    while ((0 < end) && IsBlank(text[end - 1]))
+    while ((0 < end) && StringUtilities::IsBlank(text[end - 1]))
     {
         --end;
     }
@@ -216,7 +208,7 @@ uint64_t FileHandler::ParseLogFileSize(const std::string& text)
             break;
         }
     }
-    while ((0 < end) && IsBlank(text[end - 1]))
+    while ((0 < end) && StringUtilities::IsBlank(text[end - 1]))
     {
         --end;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Support/NumberConversionException.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace Support {
@@ -350,11 +351,7 @@ bool IsPrefixIgnoringCase(const char* text, size_t length, const char* word)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        char c = text[i];
-        if ('a' <= c && c <= 'z')
-        {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+        const char c = StringUtilities::ToAsciiUpper(text[i]);
         if ('\0' == word[i] || c != word[i])
         {
             return false;
@@ -742,11 +739,6 @@ float NumberConverter::ConvertWStringToFloat(const orvel_wstring& text)
 
 namespace {
 
-bool IsParseBlank(char c)
-{
-    return ' ' == c || ('\t' <= c && c <= '\r');
-}
-
 // Exponent digits beyond this bound only push the value further out of range;
 // the scan stops accumulating there so the magnitude cannot overflow.
 constexpr int64_t PARSE_EXPONENT_SATURATION = 100000000000000000LL;
@@ -801,7 +793,7 @@ int64_t DecimalMagnitude(const char* p, const char* numberEnd)
 double NumberConverter::ParseDouble(const char* text, const char** end)
 {
     const char* p = text;
-    while (IsParseBlank(*p))
+    while (StringUtilities::IsBlank(*p))
     {
         ++p;
     }

@@ -1,4 +1,5 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/StringUtilities.h"
 
 #include <sqltypes.h>
 
@@ -26,10 +27,7 @@ int HexValue(char c) noexcept
     {
         return c - '0';
     }
-    if (('a' <= c) && (c <= 'f'))
-    {
-        c = static_cast<char>(c - 'a' + 'A');
-    }
+    c = StringUtilities::ToAsciiUpper(c);
     if (('A' <= c) && (c <= 'F'))
     {
         return c - 'A' + 10;

@@ -559,7 +559,9 @@ TEST(TDWExactNumericTypeTest, WordLevelRoutines)
     EXPECT_TRUE(SameRecord(InvalidZero(), low));
     TDWExactNumericType down = Num("123456");
     EXPECT_EQ(56, down.ScaleDown(2));
-    EXPECT_EQ("1234", Text(down, true).substr(0, 4));
+    // The mantissa lost its last two digits to the exponent: 1234E2.
+    EXPECT_EQ("123400", Text(down));
+    EXPECT_EQ(1234, down.Words[0]);
     EXPECT_EQ(2, down.Exponent);
 
     TDWExactNumericType bits(int32_t{1});
