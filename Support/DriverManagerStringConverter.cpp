@@ -15,13 +15,10 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "DriverManagerStringConverter.cpp";
@@ -59,8 +56,7 @@ DriverManagerStringConverter::DriverManagerStringConverter(EncodingType encoding
       m_maxCodeUnitsPerChar(static_cast<uint8_t>(EncodingRegistry::GetMaxCodeUnitsPerChar(encoding))),
       m_maxBytesPerChar(static_cast<uint8_t>(EncodingRegistry::GetMaxBytesPerChar(encoding))),
       m_stringConverter(stringConverter), m_converter(IcuStringConverter::OpenConverter(encoding))
-{
-}
+{}
 
 DriverManagerStringConverter::~DriverManagerStringConverter()
 {

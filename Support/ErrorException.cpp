@@ -36,16 +36,14 @@ ErrorException::ErrorException(const orvel_wstring& finishedText)
     : m_diagState(DIAG_HY000), m_customState(), m_componentId(COMPONENT_ID_NONE), m_nativeErrorCode(-1),
       m_messageKey(finishedText), m_rowNumber(UNKNOWN_ROW_NUMBER), m_columnNumber(UNKNOWN_COLUMN_NUMBER),
       m_hasParameters(false), m_isMessageFormatted(true)
-{
-}
+{}
 
 ErrorException::ErrorException(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
                                int64_t rowNumber, int32_t columnNumber)
     : m_diagState(diagState), m_customState(), m_componentId(componentId), m_nativeErrorCode(0),
       m_messageKey(messageKey), m_rowNumber(rowNumber), m_columnNumber(columnNumber), m_hasParameters(false),
       m_isMessageFormatted(false)
-{
-}
+{}
 
 ErrorException::ErrorException(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
                                const std::vector<orvel_wstring>& messageParameters, int64_t rowNumber,
@@ -53,8 +51,7 @@ ErrorException::ErrorException(DiagState diagState, int32_t componentId, const o
     : m_diagState(diagState), m_customState(), m_componentId(componentId), m_nativeErrorCode(0),
       m_messageKey(messageKey), m_messageParameters(messageParameters), m_rowNumber(rowNumber),
       m_columnNumber(columnNumber), m_hasParameters(true), m_isMessageFormatted(false)
-{
-}
+{}
 
 ErrorException::ErrorException(const std::string& customState, int32_t componentId,
                                const orvel_wstring& messageKey, int64_t rowNumber, int32_t columnNumber)

@@ -25,8 +25,7 @@ constexpr int32_t COMPONENT_ID_SQLENGINE = 4;
 // InvalidOperationException: HY000 and the data-store component, whatever the
 // state of the error record.
 struct DataStoreErrorForm
-{
-};
+{};
 
 // Row or column number of an exception that concerns none.
 constexpr int64_t UNKNOWN_ROW_NUMBER = -1;

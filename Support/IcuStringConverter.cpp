@@ -14,13 +14,10 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "IcuStringConverter.cpp";
@@ -32,7 +29,6 @@ constexpr int32_t CHARACTER_SCRATCH_SIZE = 64;
 {
     throw ProductException(orvel_wstring(key));
 }
-
 
 // Whole code point at position: 2 units for a surrogate pair, else 1.
 int32_t CodePointUnits(const UChar* source, int32_t position, int32_t codeUnits)
@@ -114,8 +110,7 @@ void IcuStringConverter::GiveBack(EncodingType encoding, UConverter* converter) 
         return;
     }
     catch (...)
-    {
-    }
+    {}
     // The pool could not grow: the converter is not kept.
     ucnv_close(converter);
 }
@@ -133,8 +128,7 @@ size_t IcuStringConverter::GetIdleConverterCount(EncodingType encoding)
 
 IcuStringConverter::ConverterLease::ConverterLease(IcuStringConverter& owner, EncodingType encoding)
     : m_owner(owner), m_encoding(encoding), m_converter(owner.Borrow(encoding))
-{
-}
+{}
 
 IcuStringConverter::ConverterLease::~ConverterLease()
 {

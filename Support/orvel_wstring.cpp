@@ -250,52 +250,43 @@ orvel_wstring::orvel_wstring(const orvel_wstring& other) : m_text(CopyText(other
 
 orvel_wstring::orvel_wstring(const char* ansi)
     : m_text(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const char* ansi, int32_t byteLength)
     : m_text(Decode(ansi, byteLength, s_ansiEncoding.load(std::memory_order_relaxed)).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const std::string& ansi)
     : m_text(Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::orvel_wstring"),
                     s_ansiEncoding.load(std::memory_order_relaxed))
                  .release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const char16_t* text)
     : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const char16_t* text, int32_t length)
     : m_text(CopyUnits(text, length, "orvel_wstring::orvel_wstring").release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const std::u16string& text)
     : m_text(CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::orvel_wstring"),
                        "orvel_wstring::orvel_wstring")
                  .release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const OdbcWideChar* text)
     : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const OdbcWideChar* text, int32_t length)
     : m_text(CopyUnits(text, length, "orvel_wstring::orvel_wstring").release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const void* data, int32_t byteLength, EncodingType encoding)
     : m_text(Decode(data, byteLength, encoding).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(new icu::UnicodeString(text)) {}
 

@@ -16,7 +16,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "TypedDataWrapper/SqlCTypeMetadata";
 
-
 } // namespace
 
 SqlCTypeMetadata::~SqlCTypeMetadata() = default;
