@@ -185,18 +185,9 @@ const char16_t* const KEY_UNDERFLOW = u"StrToNumConvFailedUnderflow";
 const char16_t* const KEY_UNSIGNED = u"StrToNumConvFailedUnsigned";
 const char16_t* const KEY_NUM_TO_STR = u"NumToStrConvFailed";
 
-// The text of a failure: ASCII as it is; anything else came from outside, in
-// the ANSI encoding.
 orvel_wstring FailedText(const char* first, const char* end)
 {
-    for (const char* p = first; p != end; ++p)
-    {
-        if (0x80 <= static_cast<unsigned char>(*p))
-        {
-            return orvel_wstring(first, static_cast<int32_t>(end - first));
-        }
-    }
-    return orvel_wstring::FromAscii(first, static_cast<size_t>(end - first));
+    return orvel_wstring::FromAsciiOrAnsi(first, static_cast<size_t>(end - first));
 }
 
 [[noreturn]] void RaiseInvalid(const char* first, const char* end)

@@ -314,6 +314,18 @@ orvel_wstring orvel_wstring::FromAscii(const std::string& ascii)
     return FromAscii(ascii.data(), ascii.size());
 }
 
+orvel_wstring orvel_wstring::FromAsciiOrAnsi(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (0x80 <= static_cast<unsigned char>(text[i]))
+        {
+            return orvel_wstring(text, CheckedLength(length, "orvel_wstring::FromAsciiOrAnsi"));
+        }
+    }
+    return FromAscii(text, length);
+}
+
 orvel_wstring orvel_wstring::FromAscii(const char* ascii, size_t length)
 {
     if (nullptr == ascii)

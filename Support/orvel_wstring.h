@@ -69,6 +69,10 @@ public:
     static orvel_wstring FromAscii(const char* ascii);
     static orvel_wstring FromAscii(const char* ascii, size_t length);
     static orvel_wstring FromAscii(const std::string& ascii);
+    // Narrow text named in an error (a number or date that failed to parse):
+    // ASCII as FromAscii; text with other bytes came from the application and
+    // is decoded in the ANSI encoding.
+    static orvel_wstring FromAsciiOrAnsi(const char* text, size_t length);
 
     // The text of a character value, in the encoding of its type metadata;
     // NULL when the value is SQL NULL.

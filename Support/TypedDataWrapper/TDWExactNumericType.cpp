@@ -428,9 +428,10 @@ void TDWExactNumericType::Parse(const char* text, size_t length, bool throwOnErr
         SetInvalidZero();
         if (throwOnError)
         {
-            const std::string whole = (nullptr == text) ? std::string() : std::string(text, length);
-            throw SupportException(SupportError::TDWNumericStringError,
-                                   std::vector<orvel_wstring>{orvel_wstring(whole)});
+            throw SupportException(
+                SupportError::TDWNumericStringError,
+                std::vector<orvel_wstring>{(nullptr == text) ? orvel_wstring(u"")
+                                                             : orvel_wstring::FromAsciiOrAnsi(text, length)});
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/SupportException.h"
+#include "tests/Support/AnsiEncodingScope.h"
 
 namespace Orvel
 {
@@ -147,6 +148,14 @@ TEST(TDWExactNumericTypeTest, BadTextIsInvalidOrRaisesWithTheWholeText)
         ExpectError([&] { value.Parse(text.data(), text.size(), true); }, u"TDWNumericStringError", {wide});
     }
     ExpectError([] { TDWExactNumericType value(orvel_wstring(u"12a")); }, u"TDWNumericStringError", {u"12a"});
+    // Wide text is ASCII whatever the ANSI encoding: read and reported as such.
+    for (EncodingType encoding : Orvel::Support::Test::NON_ASCII_ANSI_ENCODINGS)
+    {
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        EXPECT_EQ("-12.5", Text(TDWExactNumericType(orvel_wstring(u"-12.5")))) << encoding;
+        ExpectError([] { TDWExactNumericType value(orvel_wstring(u"12a")); }, u"TDWNumericStringError",
+                    {u"12a"});
+    }
     TDWExactNumericType fromWide(orvel_wstring(u"-12.50"));
     EXPECT_EQ("-12.50", Text(fromWide));
     fromWide.Set(orvel_wstring(u"7"));
