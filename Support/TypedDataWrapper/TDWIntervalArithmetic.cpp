@@ -254,8 +254,8 @@ void SetExactFractionUnits(TDWExactNumericType units, IntervalFields& fields, co
         fields.m_isNegative = !fields.m_isNegative;
         units.Negate();
     }
-    units.SetScale(0);
-    // The bound in two steps: it passes 64 bits at precision 9.
+    // The bound in two steps: it passes 64 bits at precision 9. Compared
+    // before the fraction is cut, so a value too large to rescale is refused.
     TDWExactNumericType bound(static_cast<uint64_t>(UnitBound(shape, 1)));
     if (shape.m_hasFraction)
     {
@@ -265,6 +265,7 @@ void SetExactFractionUnits(TDWExactNumericType units, IntervalFields& fields, co
     {
         RaiseOverflow(operation);
     }
+    units.SetScale(0);
     TDWExactNumericType whole = units;
     uint64_t fraction = 0;
     if (shape.m_hasFraction)
@@ -279,12 +280,29 @@ void SetExactFractionUnits(TDWExactNumericType units, IntervalFields& fields, co
     fields.m_fraction = fraction;
 }
 
+// The exact product or quotient of the value in units of Fraction. The exact
+// numeric raises its own arithmetic error when the result passes what its
+// words hold (or an operand is invalid): for an interval that is an overflow
+// like any other.
+TDWExactNumericType ExactResult(const TDWExactNumericType& units, const TDWExactNumericType& operand,
+                                const char16_t* operation)
+{
+    try
+    {
+        return (u'*' == operation[0]) ? units * operand : units / operand;
+    }
+    catch (const SupportException&)
+    {
+        RaiseOverflow(operation);
+    }
+}
+
 IntervalFields MultiplyByExact(IntervalFields fields, const IntervalShape& shape, int16_t precision,
                                const TDWExactNumericType& multiplier)
 {
     precision = ClampPrecision(precision);
-    SetExactFractionUnits(ExactFractionUnits(fields, shape, precision) * multiplier, fields, shape, precision,
-                          u"*");
+    SetExactFractionUnits(ExactResult(ExactFractionUnits(fields, shape, precision), multiplier, u"*"), fields,
+                          shape, precision, u"*");
     return fields;
 }
 
@@ -292,8 +310,8 @@ IntervalFields DivideByExact(IntervalFields fields, const IntervalShape& shape, 
                              const TDWExactNumericType& divisor)
 {
     precision = ClampPrecision(precision);
-    SetExactFractionUnits(ExactFractionUnits(fields, shape, precision) / divisor, fields, shape, precision,
-                          u"/");
+    SetExactFractionUnits(ExactResult(ExactFractionUnits(fields, shape, precision), divisor, u"/"), fields,
+                          shape, precision, u"/");
     return fields;
 }
 

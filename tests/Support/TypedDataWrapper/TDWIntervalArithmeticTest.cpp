@@ -268,6 +268,14 @@ TEST(TDWIntervalArithmeticTest, EveryOverflowIsIntervalArithOverflow)
         {[] { TDWSingleFieldInterval(1, false) / Exact(u"1E-30"); }, u"/"},
         {[] { TDWSecondInterval(999999999, 0, false).Divide(Exact(u"0.5"), 9); }, u"/"},
         {[] { TDWDayHourInterval(1, 0, false) / Exact(u"1E-20"); }, u"/"},
+        // Beyond what the exact numeric holds: its own error once escaped.
+        {[] { TDWDaySecondInterval(9, 0, 0, 0, 1, false).Multiply(Exact(u"9E8000"), 9); }, u"*"},
+        {[] {
+             TDWDaySecondInterval(9, 0, 0, 0, 1, false)
+                 .Multiply(Exact((u"9" + std::u16string(71, u'9')).c_str()), 9);
+         },
+         u"*"},
+        {[] { TDWSecondInterval(1, 0, false).Divide(Exact(u"1E-8000"), 6); }, u"/"},
         {[] { TDWSecondInterval(999999999, 0, false).Multiply(int64_t(2), 9); }, u"*"},
         {[] { TDWSecondInterval(999999999, 0, false).Multiply(2.0, 9); }, u"*"},
         {[] { TDWSecondInterval(999999999, 0, false).Divide(0.5, 9); }, u"/"},
