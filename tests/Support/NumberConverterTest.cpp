@@ -208,10 +208,14 @@ TEST(NumberConverterTest, WideParsersReadAsciiWhateverTheAnsiEncoding)
         std::string m_expected;
     };
     const Case cases[] = {
-        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9042"))); }, "9042"},
-        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt16(orvel_wstring(u"9042"))); }, "9042"},
-        {[] { return std::to_string(NumberConverter::ConvertWStringToInt64(orvel_wstring(u"-9042"))); }, "-9042"},
-        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt64(orvel_wstring(u"9042"))); }, "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9042"))); },
+         "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt16(orvel_wstring(u"9042"))); },
+         "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt64(orvel_wstring(u"-9042"))); },
+         "-9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt64(orvel_wstring(u"9042"))); },
+         "9042"},
         {[] { return std::to_string(NumberConverter::ConvertWStringToInt8(orvel_wstring(u"-12"))); }, "-12"},
         {[] { return std::to_string(NumberConverter::ConvertWStringToUInt32(orvel_wstring(u"12x"), false)); },
          "12"},
@@ -219,7 +223,9 @@ TEST(NumberConverterTest, WideParsersReadAsciiWhateverTheAnsiEncoding)
          "StrToNumConvFailed[x]"},
         {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"99999999999"))); },
          "StrToNumConvFailedOverflow[]"},
-        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9\u0664"), false)); },
+        {[] {
+             return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9\u0664"), false));
+         },
          "StrToNumConvFailed[9\xD9\xA4]"},
         {[] { return NumberConverter::ConvertInt32ToWString(-9042).ToUtf8String(); }, "-9042"},
     };

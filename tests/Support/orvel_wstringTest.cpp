@@ -223,7 +223,7 @@ TEST(orvel_wstringTest, AsciiTextWhateverTheAnsiEncoding)
         Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
         EXPECT_EQ(u"Line 42", orvel_wstring::FromAscii("Line 42").ToStdWString());
         EXPECT_EQ(u"ab", orvel_wstring::FromAscii("abc", 2).ToStdWString());
-        EXPECT_EQ(u"a\uFFFDb", orvel_wstring::FromAscii("a\xE9" "b").ToStdWString());
+        EXPECT_EQ(u"a\uFFFDb", orvel_wstring::FromAscii("a\xE9\x62").ToStdWString());
         EXPECT_TRUE(orvel_wstring::FromAscii(nullptr).IsNull());
         EXPECT_FALSE(orvel_wstring::FromAscii("").IsNull());
 
