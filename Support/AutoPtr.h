@@ -7,15 +7,13 @@ namespace Orvel {
 namespace Support {
 
 // Deletes a single object; a polymorphic T goes through its virtual destructor.
-template <typename T>
-struct AutoPtr_DefaultDeallocator
+template <typename T> struct AutoPtr_DefaultDeallocator
 {
     static void Deallocate(T* object) { delete object; }
 };
 
 // Single owner of one object. Ownership moves only by transfer (move) or Detach.
-template <typename T, typename Deallocator = AutoPtr_DefaultDeallocator<T>>
-class AutoPtr
+template <typename T, typename Deallocator = AutoPtr_DefaultDeallocator<T>> class AutoPtr
 {
 public:
     AutoPtr() noexcept = default;
@@ -26,8 +24,7 @@ public:
     // Transfer from an owner of a derived type.
     template <typename U, typename = std::enable_if_t<std::is_convertible<U*, T*>::value>>
     AutoPtr(AutoPtr<U>&& other) noexcept : m_ptr(other.Detach())
-    {
-    }
+    {}
 
     AutoPtr(const AutoPtr&) = delete;
     AutoPtr& operator=(const AutoPtr&) = delete;

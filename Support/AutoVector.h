@@ -8,8 +8,7 @@ namespace Support {
 
 // A vector of T* that owns every non-null element. Null elements are allowed.
 // Erasing or popping an element gives it up without deleting it.
-template <typename T>
-class AutoVector
+template <typename T> class AutoVector
 {
 public:
     using value_type = T*;

@@ -16,8 +16,7 @@ public:
     BadTypeMetadataException(const SupportErrorInfo& errorInfo,
                              const std::vector<orvel_wstring>& messageParameters)
         : SupportException(errorInfo, messageParameters)
-    {
-    }
+    {}
 };
 
 // A precision out of range.
@@ -29,8 +28,7 @@ public:
     BadPrecisionException(const SupportErrorInfo& errorInfo,
                           const std::vector<orvel_wstring>& messageParameters)
         : BadTypeMetadataException(errorInfo, messageParameters)
-    {
-    }
+    {}
 };
 
 // A scale out of range.
@@ -41,8 +39,7 @@ public:
 
     BadScaleException(const SupportErrorInfo& errorInfo, const std::vector<orvel_wstring>& messageParameters)
         : BadTypeMetadataException(errorInfo, messageParameters)
-    {
-    }
+    {}
 };
 
 } // namespace Support

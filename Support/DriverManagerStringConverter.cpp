@@ -15,13 +15,10 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "DriverManagerStringConverter.cpp";
@@ -33,15 +30,12 @@ const char* const SOURCE_UNIT = "DriverManagerStringConverter.cpp";
 
 [[noreturn]] void RaiseInvalidArgument(DiagState state, const char* method, int line)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
     if (DIAG_HY000 == state)
     {
-        throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"), parameters);
+        Support::RaiseInvalidArgument(method, SOURCE_UNIT, line);
     }
-    throw ErrorException(state, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"), parameters);
+    throw ErrorException(state, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
+                         MakeSourcePositionParameters(method, SOURCE_UNIT, line));
 }
 
 int32_t CheckedLength(int64_t length, const char* method, int line)
@@ -62,8 +56,7 @@ DriverManagerStringConverter::DriverManagerStringConverter(EncodingType encoding
       m_maxCodeUnitsPerChar(static_cast<uint8_t>(EncodingRegistry::GetMaxCodeUnitsPerChar(encoding))),
       m_maxBytesPerChar(static_cast<uint8_t>(EncodingRegistry::GetMaxBytesPerChar(encoding))),
       m_stringConverter(stringConverter), m_converter(IcuStringConverter::OpenConverter(encoding))
-{
-}
+{}
 
 DriverManagerStringConverter::~DriverManagerStringConverter()
 {

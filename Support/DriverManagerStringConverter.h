@@ -8,10 +8,8 @@
 #include "Support/EncodingType.h"
 #include "Support/orvel_wstring.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 class IStringConverter;
 

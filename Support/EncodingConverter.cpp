@@ -12,13 +12,10 @@
 #include "Support/ProductException.h"
 #include "Support/orvel_wstring.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "EncodingConverter.cpp";
@@ -33,8 +30,7 @@ EncodingConverter::EncodingConverter(EncodingType sourceEncoding, EncodingType t
       m_targetLength(0), m_written(0),
       m_targetWidth(static_cast<uint8_t>(EncodingRegistry::GetCodeUnitWidth(targetEncoding))),
       m_targetMaxBytesPerChar(static_cast<uint8_t>(EncodingRegistry::GetMaxBytesPerChar(targetEncoding)))
-{
-}
+{}
 
 void EncodingConverter::SetSource(const void* data, int64_t length)
 {
@@ -56,11 +52,9 @@ int64_t EncodingConverter::SetTarget(void* buffer, int64_t length)
 {
     if (length < 0)
     {
-        std::vector<orvel_wstring> parameters;
-        parameters.emplace_back("EncodingConverter::SetTarget");
-        parameters.emplace_back(SOURCE_UNIT);
-        parameters.emplace_back(std::to_string(__LINE__));
-        throw ErrorException(DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"), parameters);
+        throw ErrorException(
+            DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
+            MakeSourcePositionParameters("EncodingConverter::SetTarget", SOURCE_UNIT, __LINE__));
     }
     if (nullptr == buffer)
     {

@@ -4,10 +4,8 @@
 
 #include "Support/IEncodingConverter.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Common state of the encoding converters. With the NUL-terminate flag every
 // target keeps room for a terminating zero code unit, receives only whole

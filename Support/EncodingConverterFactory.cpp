@@ -5,10 +5,8 @@
 #include "Support/IcuEncodingConverter.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 AutoPtr<EncodingConverter> EncodingConverterFactory::Create(EncodingType source, EncodingType target,
                                                             bool nulTerminate) const

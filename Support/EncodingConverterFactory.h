@@ -4,10 +4,8 @@
 #include "Support/EncodingConverter.h"
 #include "Support/EncodingType.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Makes encoding converters: a copying converter where no conversion is
 // needed, otherwise an ICU converter. Stateless: usable from any thread.

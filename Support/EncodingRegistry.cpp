@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 
 #include "Support/ErrorException.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace Support {
@@ -152,13 +153,7 @@ constexpr ExtraName s_extraNames[] = {
 std::string ToAsciiUpper(const std::string& text)
 {
     std::string result(text);
-    for (char& c : result)
-    {
-        if (('a' <= c) && (c <= 'z'))
-        {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    StringUtilities::ToUpper(result);
     return result;
 }
 
@@ -168,8 +163,7 @@ typedef std::map<std::string, EncodingType> NameMap;
 // a thread still running at process exit finds it intact.
 const NameMap& GetNameMap()
 {
-    static const NameMap* s_map = []()
-    {
+    static const NameMap* s_map = []() {
         NameMap* map = new NameMap();
         for (EncodingType id = 0; id < ENCODING_TYPE_COUNT; ++id)
         {

@@ -22,7 +22,7 @@ void CopyCustomState(const std::string& customState, char (&target)[8])
 
 orvel_wstring Decimal(int64_t value)
 {
-    return orvel_wstring(std::to_string(value));
+    return orvel_wstring::FromAscii(std::to_string(value));
 }
 
 orvel_wstring DecimalOrUnknown(int64_t value)
@@ -36,16 +36,14 @@ ErrorException::ErrorException(const orvel_wstring& finishedText)
     : m_diagState(DIAG_HY000), m_customState(), m_componentId(COMPONENT_ID_NONE), m_nativeErrorCode(-1),
       m_messageKey(finishedText), m_rowNumber(UNKNOWN_ROW_NUMBER), m_columnNumber(UNKNOWN_COLUMN_NUMBER),
       m_hasParameters(false), m_isMessageFormatted(true)
-{
-}
+{}
 
 ErrorException::ErrorException(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
                                int64_t rowNumber, int32_t columnNumber)
     : m_diagState(diagState), m_customState(), m_componentId(componentId), m_nativeErrorCode(0),
       m_messageKey(messageKey), m_rowNumber(rowNumber), m_columnNumber(columnNumber), m_hasParameters(false),
       m_isMessageFormatted(false)
-{
-}
+{}
 
 ErrorException::ErrorException(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
                                const std::vector<orvel_wstring>& messageParameters, int64_t rowNumber,
@@ -53,8 +51,7 @@ ErrorException::ErrorException(DiagState diagState, int32_t componentId, const o
     : m_diagState(diagState), m_customState(), m_componentId(componentId), m_nativeErrorCode(0),
       m_messageKey(messageKey), m_messageParameters(messageParameters), m_rowNumber(rowNumber),
       m_columnNumber(columnNumber), m_hasParameters(true), m_isMessageFormatted(false)
-{
-}
+{}
 
 ErrorException::ErrorException(const std::string& customState, int32_t componentId,
                                const orvel_wstring& messageKey, int64_t rowNumber, int32_t columnNumber)
@@ -146,8 +143,7 @@ orvel_wstring ErrorException::GetUnformattedText() const
     if (HasCustomState())
     {
         text += u" CustomState=";
-        text += QuoteText(orvel_wstring(GetCustomState().c_str(),
-                                        static_cast<int32_t>(GetCustomState().size()), ENC_US_ASCII));
+        text += QuoteText(orvel_wstring::FromAscii(GetCustomState()));
     }
     else
     {
@@ -168,6 +164,17 @@ orvel_wstring ErrorException::GetUnformattedText() const
     }
     text += u"}";
     return text;
+}
+
+std::vector<orvel_wstring> MakeSourcePositionParameters(const char* method, const char* sourceUnit,
+                                                        int32_t line)
+{
+    std::vector<orvel_wstring> parameters;
+    parameters.reserve(3);
+    parameters.push_back(orvel_wstring::FromAscii(method));
+    parameters.push_back(orvel_wstring::FromAscii(sourceUnit));
+    parameters.push_back(orvel_wstring::FromAscii(std::to_string(line)));
+    return parameters;
 }
 
 } // namespace Support

@@ -25,8 +25,7 @@ constexpr int32_t COMPONENT_ID_SQLENGINE = 4;
 // InvalidOperationException: HY000 and the data-store component, whatever the
 // state of the error record.
 struct DataStoreErrorForm
-{
-};
+{};
 
 // Row or column number of an exception that concerns none.
 constexpr int64_t UNKNOWN_ROW_NUMBER = -1;
@@ -116,6 +115,12 @@ private:
     bool m_hasParameters;
     bool m_isMessageFormatted;
 };
+
+// The parameters of an "InvalidArgument" or "InvalidOperation" error: the
+// method, the source unit and the line. Made as ASCII, so they stay readable
+// whatever the ANSI encoding.
+std::vector<orvel_wstring> MakeSourcePositionParameters(const char* method, const char* sourceUnit,
+                                                        int32_t line);
 
 } // namespace Support
 } // namespace Orvel

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -9,22 +10,17 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/NumberConverter.h"
 #include "Support/PathUtilities.h"
+#include "Support/Platform.h"
+#include "Support/StringUtilities.h"
 #include "Support/SupportError.h"
+#include "Support/SupportException.h"
 
 namespace Orvel {
 namespace Support {
 
-namespace {
-
-bool IsBlank(char c)
-{
-    return (' ' == c) || ('\t' == c) || ('\n' == c) || ('\v' == c) || ('\f' == c) || ('\r' == c);
-}
-
-} // namespace
-
 FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, uint32_t maxFileCount)
-    : m_isOpen(false), m_maxFileSize(maxFileSize), m_maxFileCount(maxFileCount), m_fileName(fileName)
+    : m_isOpen(false), m_maxFileSize(maxFileSize),
+      m_maxFileCount((maxFileCount < MAX_LOG_FILE_COUNT) ? maxFileCount : MAX_LOG_FILE_COUNT)
 {
     if (0 == maxFileCount)
     {
@@ -32,20 +28,27 @@ FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, ui
             SupportErrorInfo(SupportError::InvalidArgument),
             std::vector<orvel_wstring>{orvel_wstring(u"FileHandler"), orvel_wstring(u"32")});
     }
-    orvel_wstring directory;
-    orvel_wstring file;
-    PathUtilities::SplitPath(m_fileName, directory, file);
-    orvel_wstring stem;
-    orvel_wstring extension;
-    PathUtilities::SplitExtension(file, stem, extension);
-
-    m_fileNames.reserve(maxFileCount);
-    m_fileNames.push_back(m_fileName);
-    for (uint32_t index = 1; index < maxFileCount; ++index)
+    try
     {
-        m_fileNames.push_back(directory + stem + orvel_wstring(u".") +
-                              NumberConverter::ConvertUInt32ToWString(index) + extension);
+        m_fileName = fileName;
+        orvel_wstring file;
+        PathUtilities::SplitPath(m_fileName, m_directory, file);
+        PathUtilities::SplitExtension(file, m_stem, m_extension);
     }
+    catch (const std::bad_alloc&)
+    {
+        throw SupportException(SupportError::OutOfMemoryError);
+    }
+}
+
+orvel_wstring FileHandler::GetFileName(uint32_t index) const
+{
+    if (0 == index)
+    {
+        return m_fileName;
+    }
+    return m_directory + m_stem + orvel_wstring(u".") + NumberConverter::ConvertUInt32ToWString(index) +
+           m_extension;
 }
 
 FileHandler::~FileHandler() {}
@@ -112,15 +115,26 @@ void FileHandler::Rotate()
 {
     m_file.Reset();
     m_isOpen = false;
-    PathUtilities::RemoveFile(m_fileNames.back());
     bool baseMoved = (1 == m_maxFileCount);
-    for (uint32_t index = m_maxFileCount - 1; index >= 1; --index)
+    try
     {
-        int32_t result = PathUtilities::RenameFile(m_fileNames[index - 1], m_fileNames[index]);
-        if (1 == index)
+        orvel_wstring newer = GetFileName(m_maxFileCount - 1);
+        PathUtilities::RemoveFile(newer);
+        for (uint32_t index = m_maxFileCount - 1; index >= 1; --index)
         {
-            baseMoved = (0 == result);
+            orvel_wstring older = newer;
+            newer = GetFileName(index - 1);
+            const int32_t result = PathUtilities::RenameFile(newer, older);
+            if (1 == index)
+            {
+                baseMoved = (0 == result);
+            }
         }
+    }
+    catch (...)
+    {
+        // A rotation that cannot make its names moves nothing more; the log
+        // goes on in the base file.
     }
     try
     {
@@ -140,7 +154,13 @@ uint32_t FileHandler::ParseLogFileCount(const std::string& text)
     }
     try
     {
-        uint32_t count = NumberConverter::ParseUInt32(text.c_str(), text.size(), true);
+        const uint32_t count = NumberConverter::ParseUInt32(text.c_str(), text.size(), true);
+        if (count > MAX_LOG_FILE_COUNT)
+        {
+            static_assert(1000 == MAX_LOG_FILE_COUNT, "the trace line names the bound");
+            Platform::TraceToStdErr("LogFileCount setting is above 1000, using 1000.");
+            return MAX_LOG_FILE_COUNT;
+        }
         return (0 == count) ? DEFAULT_LOG_FILE_COUNT : count;
     }
     catch (const ErrorException&)
@@ -152,7 +172,7 @@ uint32_t FileHandler::ParseLogFileCount(const std::string& text)
 uint64_t FileHandler::ParseLogFileSize(const std::string& text)
 {
     size_t end = text.size();
-    while ((0 < end) && IsBlank(text[end - 1]))
+    while ((0 < end) && StringUtilities::IsBlank(text[end - 1]))
     {
         --end;
     }
@@ -188,7 +208,7 @@ uint64_t FileHandler::ParseLogFileSize(const std::string& text)
             break;
         }
     }
-    while ((0 < end) && IsBlank(text[end - 1]))
+    while ((0 < end) && StringUtilities::IsBlank(text[end - 1]))
     {
         --end;
     }

@@ -25,7 +25,9 @@ class FileHandler
 {
 public:
     // A maxFileSize of 0 never rotates. A maxFileCount of 0 throws
-    // InvalidArgumentException "InvalidArgument". Nothing is opened yet.
+    // InvalidArgumentException "InvalidArgument"; one above
+    // MAX_LOG_FILE_COUNT counts as that. Nothing is opened yet. Throws only
+    // ErrorException (SupportException "OutOfMemoryError" when memory runs out).
     FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, uint32_t maxFileCount);
     ~FileHandler();
 
@@ -42,11 +44,14 @@ public:
     void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteLineV(const char* format, va_list arguments);
 
-    // The rotation names, index 0 being the base name.
-    const std::vector<orvel_wstring>& GetFileNames() const noexcept { return m_fileNames; }
+    // The rotation name of an index below GetMaxFileCount, index 0 being the
+    // base name. Made when asked: nothing is held per configured file.
+    orvel_wstring GetFileName(uint32_t index) const;
+    uint32_t GetMaxFileCount() const noexcept { return m_maxFileCount; }
 
     // The number of files from a LogFileCount text: 50 for an empty text, 0
-    // or anything that is not an unsigned 32-bit decimal number.
+    // or anything that is not an unsigned 32-bit decimal number; a number
+    // above MAX_LOG_FILE_COUNT gives that bound, with a settings trace line.
     static uint32_t ParseLogFileCount(const std::string& text);
 
     // The byte size from a LogFileSize text: a number with an optional K, M
@@ -55,6 +60,9 @@ public:
     static uint64_t ParseLogFileSize(const std::string& text);
 
     static constexpr uint32_t DEFAULT_LOG_FILE_COUNT = 50;
+    // Each rotation renames every generation: a thousand is plenty of
+    // history and keeps a rotation within milliseconds.
+    static constexpr uint32_t MAX_LOG_FILE_COUNT = 1000;
     static constexpr uint64_t DEFAULT_LOG_FILE_SIZE = 20971520;
 
 private:
@@ -67,7 +75,11 @@ private:
     CriticalSection m_lock;
     orvel_wstring m_fileName;
     AutoPtr<PlatformFile> m_file;
-    std::vector<orvel_wstring> m_fileNames;
+    // The parts of the rotation names: directory (with its separator), stem
+    // and extension (with its dot) of m_fileName.
+    orvel_wstring m_directory;
+    orvel_wstring m_stem;
+    orvel_wstring m_extension;
 };
 
 } // namespace Support

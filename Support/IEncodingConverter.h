@@ -4,10 +4,8 @@
 
 #include "Support/EncodingType.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Converts encoded text from one EncodingType into another, buffer to buffer,
 // streaming: the source may come in chunks and the target may be a series of

@@ -7,13 +7,10 @@
 #include "Support/IcuStringConverter.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void Raise(const char16_t* key)
 {

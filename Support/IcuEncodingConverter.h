@@ -7,10 +7,8 @@
 
 #include "Support/EncodingConverter.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Converts through ICU: the source chunk is decoded into a UTF-16 pivot and
 // the pivot is encoded into the targets. A chunk is decoded once and written

@@ -14,13 +14,10 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Named in the parameters of an "InvalidArgument" error.
 const char* const SOURCE_UNIT = "IcuStringConverter.cpp";
@@ -31,15 +28,6 @@ constexpr int32_t CHARACTER_SCRATCH_SIZE = 64;
 [[noreturn]] void Raise(const char16_t* key)
 {
     throw ProductException(orvel_wstring(key));
-}
-
-[[noreturn]] void RaiseInvalidArgument(const char* method, int line)
-{
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"), parameters);
 }
 
 // Whole code point at position: 2 units for a surrogate pair, else 1.
@@ -85,7 +73,7 @@ UConverter* IcuStringConverter::OpenConverter(EncodingType encoding)
             ucnv_close(converter);
         }
         std::vector<orvel_wstring> parameters;
-        parameters.emplace_back(name);
+        parameters.push_back(orvel_wstring::FromAscii(name));
         throw ProductException(orvel_wstring(u"ICUCreateUConverterErr"), parameters);
     }
     return converter;
@@ -122,8 +110,7 @@ void IcuStringConverter::GiveBack(EncodingType encoding, UConverter* converter) 
         return;
     }
     catch (...)
-    {
-    }
+    {}
     // The pool could not grow: the converter is not kept.
     ucnv_close(converter);
 }
@@ -141,8 +128,7 @@ size_t IcuStringConverter::GetIdleConverterCount(EncodingType encoding)
 
 IcuStringConverter::ConverterLease::ConverterLease(IcuStringConverter& owner, EncodingType encoding)
     : m_owner(owner), m_encoding(encoding), m_converter(owner.Borrow(encoding))
-{
-}
+{}
 
 IcuStringConverter::ConverterLease::~ConverterLease()
 {
@@ -163,7 +149,7 @@ void IcuStringConverter::ToWString(const void* data, int32_t byteLength, Encodin
     }
     else if (byteLength < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::ToWString", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if (0 == byteLength)
     {
@@ -203,7 +189,7 @@ int32_t IcuStringConverter::GetByteLength(const UChar* buffer, int32_t codeUnits
     }
     else if (codeUnits < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::GetByteLength", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if (ENC_UTF16_LE == encoding)
     {
@@ -338,7 +324,7 @@ int32_t IcuStringConverter::ToBuffer(const UChar* buffer, int32_t codeUnits, voi
     }
     else if (codeUnits < 0)
     {
-        RaiseInvalidArgument("IcuStringConverter::ToBuffer", __LINE__);
+        RaiseInvalidArgument("IcuStringConverter::%s", SOURCE_UNIT, __LINE__);
     }
     if ((nullptr == target) || (targetBytes < 0))
     {

@@ -10,10 +10,8 @@
 #include "Support/EncodingType.h"
 #include "Support/orvel_wstring.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Moves text between orvel_wstring and encoded byte buffers in any
 // EncodingType. Lengths of encoded buffers are bytes; -3 (NUL_TERMINATED) as

@@ -14,6 +14,10 @@ namespace Support {
 
 namespace {
 
+// Editors may start a UTF-8 file with one.
+constexpr char UTF8_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+constexpr size_t UTF8_BYTE_ORDER_MARK_SIZE = sizeof(UTF8_BYTE_ORDER_MARK) - 1;
+
 void Trim(std::string& text)
 {
     StringUtilities::TrimRight(text);
@@ -53,12 +57,17 @@ bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileNam
         return false;
     }
 
-    std::string wanted = section.ToAnsiString();
+    // The file is UTF-8 whatever the ANSI encoding: keys are ASCII.
+    std::string wanted = section.ToUtf8String();
     StringUtilities::ToUpper(wanted);
     bool inSection = false;
     std::string line;
     for (int32_t lineNumber = 1; file->ReadLine(line); ++lineNumber)
     {
+        if ((1 == lineNumber) && (0 == line.compare(0, UTF8_BYTE_ORDER_MARK_SIZE, UTF8_BYTE_ORDER_MARK)))
+        {
+            line.erase(0, UTF8_BYTE_ORDER_MARK_SIZE);
+        }
         size_t comment = line.find_first_of("#;");
         if (std::string::npos != comment)
         {
@@ -104,7 +113,9 @@ bool IniFileReader::ReadSection(SettingMap& result, const orvel_wstring& fileNam
         {
             StringUtilities::ToUpper(name);
         }
-        result[orvel_wstring(name)] = Variant(value);
+        Variant setting(orvel_wstring::FromUtf8(value));
+        setting.m_variantType = Variant::TYPE_STRING;
+        result[orvel_wstring::FromUtf8(name)] = std::move(setting);
     }
     return true;
 }

@@ -87,7 +87,7 @@ bool IniFileStore::ReadFile(SettingMap& result, const orvel_wstring& fileName,
     }
     for (auto& entry : values)
     {
-        std::string name = entry.first.ToAnsiString();
+        std::string name = entry.first.ToUtf8String();
         StringUtilities::ToUpper(name);
         if ("DRIVER" != name)
         {

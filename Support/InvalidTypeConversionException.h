@@ -12,14 +12,12 @@ class InvalidTypeConversionException : public SupportException
 {
 public:
     explicit InvalidTypeConversionException(const SupportErrorInfo& errorInfo) : SupportException(errorInfo)
-    {
-    }
+    {}
 
     InvalidTypeConversionException(const SupportErrorInfo& errorInfo,
                                    const std::vector<orvel_wstring>& messageParameters)
         : SupportException(errorInfo, messageParameters)
-    {
-    }
+    {}
 };
 
 } // namespace Support

@@ -18,8 +18,7 @@ public:
     NumberConversionException(const orvel_wstring& messageKey,
                               const std::vector<orvel_wstring>& messageParameters)
         : ProductException(messageKey, messageParameters)
-    {
-    }
+    {}
 };
 
 // Text that is not a number of the required form, or a number that does not
@@ -29,14 +28,12 @@ class NumberConversionInvalidDataException : public NumberConversionException
 public:
     explicit NumberConversionInvalidDataException(const orvel_wstring& messageKey)
         : NumberConversionException(messageKey)
-    {
-    }
+    {}
 
     NumberConversionInvalidDataException(const orvel_wstring& messageKey,
                                          const std::vector<orvel_wstring>& messageParameters)
         : NumberConversionException(messageKey, messageParameters)
-    {
-    }
+    {}
 };
 
 // A number outside the range of the target type.
@@ -45,14 +42,12 @@ class NumberConversionOutOfRangeException : public NumberConversionException
 public:
     explicit NumberConversionOutOfRangeException(const orvel_wstring& messageKey)
         : NumberConversionException(messageKey)
-    {
-    }
+    {}
 
     NumberConversionOutOfRangeException(const orvel_wstring& messageKey,
                                         const std::vector<orvel_wstring>& messageParameters)
         : NumberConversionException(messageKey, messageParameters)
-    {
-    }
+    {}
 };
 
 } // namespace Support

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Support/NumberConversionException.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace Support {
@@ -33,35 +34,58 @@ constexpr char DIGIT_PAIRS[201] = "00010203040506070809"
 // Room for the 20 digits of the largest 64-bit value and a sign.
 constexpr size_t INTEGER_TEXT_SIZE = 21;
 
+// Writes the two digits of value (< 100) just before end.
+inline void WriteTwoDigits(uint32_t value, char* end)
+{
+    std::memcpy(end - 2, DIGIT_PAIRS + value * 2, 2);
+}
+
+// Writes exactly eight digits of value (< 10^8), leading zeros included, just
+// before end. The four pairs come from independent 32-bit divisions, so they
+// are computed side by side instead of one 64-bit division after another.
+inline void WriteEightDigits(uint32_t value, char* end)
+{
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    WriteTwoDigits(low % 100, end);
+    WriteTwoDigits(low / 100, end - 2);
+    WriteTwoDigits(high % 100, end - 4);
+    WriteTwoDigits(high / 100, end - 6);
+}
+
 // Writes the digits of value so that they end just before end; returns the
 // first digit.
-char* WriteUnsignedBackward(uint64_t value, char* end)
+inline __attribute__((always_inline)) char* WriteUnsignedBackward(uint64_t value, char* end)
 {
     char* p = end;
-    while (value >= 100)
+    while (value >= 100000000)
     {
-        const size_t pair = static_cast<size_t>(value % 100) * 2;
-        value /= 100;
-        *--p = DIGIT_PAIRS[pair + 1];
-        *--p = DIGIT_PAIRS[pair];
+        const uint64_t high = value / 100000000;
+        WriteEightDigits(static_cast<uint32_t>(value - high * 100000000), p);
+        p -= 8;
+        value = high;
     }
-    if (value >= 10)
+    uint32_t rest = static_cast<uint32_t>(value);
+    while (rest >= 100)
     {
-        const size_t pair = static_cast<size_t>(value) * 2;
-        *--p = DIGIT_PAIRS[pair + 1];
-        *--p = DIGIT_PAIRS[pair];
+        WriteTwoDigits(rest % 100, p);
+        p -= 2;
+        rest /= 100;
     }
-    else
+    if (rest >= 10)
     {
-        *--p = static_cast<char>('0' + value);
+        WriteTwoDigits(rest, p);
+        return p - 2;
     }
+    *--p = static_cast<char>('0' + rest);
     return p;
 }
 
 char* WriteSignedBackward(int64_t value, char* end)
 {
     // Magnitude in unsigned arithmetic, so the smallest value needs no case.
-    const uint64_t magnitude = (value < 0) ? (0 - static_cast<uint64_t>(value)) : static_cast<uint64_t>(value);
+    const uint64_t magnitude =
+        (value < 0) ? (0 - static_cast<uint64_t>(value)) : static_cast<uint64_t>(value);
     char* first = WriteUnsignedBackward(magnitude, end);
     if (value < 0)
     {
@@ -90,13 +114,7 @@ std::string SignedToString(int64_t value)
 // encoding.
 orvel_wstring AsciiToWString(const char* first, const char* end)
 {
-    char16_t units[INTEGER_TEXT_SIZE];
-    const int32_t length = static_cast<int32_t>(end - first);
-    for (int32_t i = 0; i < length; ++i)
-    {
-        units[i] = static_cast<char16_t>(first[i]);
-    }
-    return orvel_wstring(units, length);
+    return orvel_wstring::FromAscii(first, static_cast<size_t>(end - first));
 }
 
 orvel_wstring UnsignedToWString(uint64_t value)
@@ -167,17 +185,34 @@ const char16_t* const KEY_UNDERFLOW = u"StrToNumConvFailedUnderflow";
 const char16_t* const KEY_UNSIGNED = u"StrToNumConvFailedUnsigned";
 const char16_t* const KEY_NUM_TO_STR = u"NumToStrConvFailed";
 
+orvel_wstring FailedText(const char* first, const char* end)
+{
+    return orvel_wstring::FromAsciiOrAnsi(first, static_cast<size_t>(end - first));
+}
+
 [[noreturn]] void RaiseInvalid(const char* first, const char* end)
 {
-    throw NumberConversionInvalidDataException(
-        orvel_wstring(KEY_FAILED),
-        std::vector<orvel_wstring>{orvel_wstring(first, static_cast<int32_t>(end - first))});
+    throw NumberConversionInvalidDataException(orvel_wstring(KEY_FAILED),
+                                               std::vector<orvel_wstring>{FailedText(first, end)});
+}
+
+// Wide text to parse: its code units narrowed directly, since numbers are
+// ASCII whatever the ANSI encoding. A unit above 0x7F is refused.
+std::string NarrowNumberText(const orvel_wstring& text)
+{
+    std::string narrow;
+    if (!text.ToAscii(narrow))
+    {
+        throw NumberConversionInvalidDataException(orvel_wstring(KEY_FAILED),
+                                                   std::vector<orvel_wstring>{text});
+    }
+    return narrow;
 }
 
 [[noreturn]] void RaiseOutOfRange(const char16_t* key, const char* first, const char* end)
 {
-    throw NumberConversionOutOfRangeException(
-        orvel_wstring(key), std::vector<orvel_wstring>{orvel_wstring(first, static_cast<int32_t>(end - first))});
+    throw NumberConversionOutOfRangeException(orvel_wstring(key),
+                                              std::vector<orvel_wstring>{FailedText(first, end)});
 }
 
 // Only the ASCII digits, whatever the locale.
@@ -200,8 +235,7 @@ enum class ParseForm
 // the terminating NUL for the others (measured first). A failure carries the
 // whole text for the length forms and for "StrToNumConvFailedUnsigned", and
 // otherwise the text from where the scan stopped.
-template <typename T>
-T ParseInteger(const char* text, const char* end, ParseForm form, bool strict)
+template <typename T> T ParseInteger(const char* text, const char* end, ParseForm form, bool strict)
 {
     const bool lengthForm = (ParseForm::Length == form) || (ParseForm::LengthFlagged == form);
     const bool flagged = (ParseForm::TerminatedFlagged == form) || (ParseForm::LengthFlagged == form);
@@ -295,8 +329,7 @@ T ParseInteger(const char* text, const char* end, ParseForm form, bool strict)
     return static_cast<T>(bits);
 }
 
-template <typename T>
-T ParseTerminated(const char* text, ParseForm form, bool strict)
+template <typename T> T ParseTerminated(const char* text, ParseForm form, bool strict)
 {
     return ParseInteger<T>(text, text + std::strlen(text), form, strict);
 }
@@ -309,11 +342,7 @@ bool IsPrefixIgnoringCase(const char* text, size_t length, const char* word)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        char c = text[i];
-        if ('a' <= c && c <= 'z')
-        {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+        const char c = StringUtilities::ToAsciiUpper(text[i]);
         if ('\0' == word[i] || c != word[i])
         {
             return false;
@@ -479,8 +508,8 @@ std::string NumberConverter::ConvertDoubleToString(double value)
 
 char* NumberConverter::FormatUnsignedChecked(uint64_t value, uint16_t size, char* buffer)
 {
-    const int32_t digits = CountDigits(value);
-    if (digits > static_cast<int32_t>(size) - 1)
+    // Every 64-bit value fits a field of 21 bytes: count digits only below.
+    if ((size < INTEGER_TEXT_SIZE) && (CountDigits(value) > static_cast<int32_t>(size) - 1))
     {
         throw NumberConversionInvalidDataException(orvel_wstring(KEY_NUM_TO_STR));
     }
@@ -607,32 +636,32 @@ uint64_t NumberConverter::ParseUInt64(const char* text, size_t length, bool stri
 
 int8_t NumberConverter::ConvertWStringToInt8(const orvel_wstring& text)
 {
-    return ParseInt8(text.ToAnsiString().c_str());
+    return ParseInt8(NarrowNumberText(text).c_str());
 }
 
 uint8_t NumberConverter::ConvertWStringToUInt8(const orvel_wstring& text)
 {
-    return ParseUInt8(text.ToAnsiString().c_str());
+    return ParseUInt8(NarrowNumberText(text).c_str());
 }
 
 int16_t NumberConverter::ConvertWStringToInt16(const orvel_wstring& text)
 {
-    return ParseInt16(text.ToAnsiString().c_str());
+    return ParseInt16(NarrowNumberText(text).c_str());
 }
 
 uint16_t NumberConverter::ConvertWStringToUInt16(const orvel_wstring& text, bool strict)
 {
-    return ParseUInt16(text.ToAnsiString().c_str(), strict);
+    return ParseUInt16(NarrowNumberText(text).c_str(), strict);
 }
 
 int32_t NumberConverter::ConvertWStringToInt32(const orvel_wstring& text, bool strict)
 {
-    return ParseInt32(text.ToAnsiString().c_str(), strict);
+    return ParseInt32(NarrowNumberText(text).c_str(), strict);
 }
 
 uint32_t NumberConverter::ConvertWStringToUInt32(const orvel_wstring& text, bool strict)
 {
-    return ParseUInt32(text.ToAnsiString().c_str(), strict);
+    return ParseUInt32(NarrowNumberText(text).c_str(), strict);
 }
 
 int32_t NumberConverter::ConvertStringToInt32(const std::string& text, bool strict)
@@ -642,18 +671,18 @@ int32_t NumberConverter::ConvertStringToInt32(const std::string& text, bool stri
 
 int64_t NumberConverter::ConvertWStringToInt64(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = NarrowNumberText(text);
     return ParseInt64(narrow.data(), narrow.size());
 }
 
 int64_t NumberConverter::ConvertWStringToInt64ViaCString(const orvel_wstring& text)
 {
-    return ParseInt64(text.ToAnsiString().c_str());
+    return ParseInt64(NarrowNumberText(text).c_str());
 }
 
 uint64_t NumberConverter::ConvertWStringToUInt64(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = NarrowNumberText(text);
     return ParseUInt64(narrow.data(), narrow.size(), true);
 }
 
@@ -664,7 +693,7 @@ uint64_t NumberConverter::ConvertStringToUInt64(const std::string& text, bool st
 
 uint64_t NumberConverter::ConvertWStringToUInt64ViaCString(const orvel_wstring& text)
 {
-    return ParseUInt64(text.ToAnsiString().c_str());
+    return ParseUInt64(NarrowNumberText(text).c_str());
 }
 
 // ---- Text to floating point ------------------------------------------------
@@ -700,11 +729,6 @@ float NumberConverter::ConvertWStringToFloat(const orvel_wstring& text)
 // ---- Decimal text and doubles ----------------------------------------------
 
 namespace {
-
-bool IsParseBlank(char c)
-{
-    return ' ' == c || ('\t' <= c && c <= '\r');
-}
 
 // Exponent digits beyond this bound only push the value further out of range;
 // the scan stops accumulating there so the magnitude cannot overflow.
@@ -760,7 +784,7 @@ int64_t DecimalMagnitude(const char* p, const char* numberEnd)
 double NumberConverter::ParseDouble(const char* text, const char** end)
 {
     const char* p = text;
-    while (IsParseBlank(*p))
+    while (StringUtilities::IsBlank(*p))
     {
         ++p;
     }
@@ -816,8 +840,8 @@ namespace {
 
 // 10^-n for n = 0 to 15: below it a value has no significant digit within the
 // precision and goes to the general format.
-constexpr double NEGATIVE_POWERS_OF_TEN[] = {1e0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                            1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+constexpr double NEGATIVE_POWERS_OF_TEN[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                             1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
 
 constexpr uint64_t POWERS_OF_TEN[] = {1ULL,
                                       10ULL,
@@ -843,7 +867,8 @@ constexpr uint16_t MAX_FORMAT_PRECISION = 15;
 size_t FormatGeneral(double value, char* buffer, int precision)
 {
     char* const bufferEnd = buffer + NumberConverter::FORMAT_DOUBLE_BUFFER_SIZE - 1;
-    std::to_chars_result result = std::to_chars(buffer, bufferEnd, value, std::chars_format::general, precision);
+    std::to_chars_result result =
+        std::to_chars(buffer, bufferEnd, value, std::chars_format::general, precision);
     assert(std::errc() == result.ec);
     char* textEnd = result.ptr;
     char* exponentMark = std::find(buffer, textEnd, 'e');
@@ -897,7 +922,8 @@ size_t NumberConverter::FormatDoubleFast(double value, char* buffer, uint16_t pr
     }
     else
     {
-        const double scaled = (a - static_cast<double>(integerPart)) * static_cast<double>(POWERS_OF_TEN[fractionDigits]);
+        const double scaled =
+            (a - static_cast<double>(integerPart)) * static_cast<double>(POWERS_OF_TEN[fractionDigits]);
         count = static_cast<uint64_t>(scaled);
         const double rest = scaled - static_cast<double>(count);
         if (rest > 0.5 || (0.5 == rest && (1 == (count & 1) || 0 == count)))

@@ -42,12 +42,6 @@ Identity& GetIdentity()
     return *s_identity;
 }
 
-char AsciiUpper(char c)
-{
-    return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-
 std::string WithSeparator(const std::string& path)
 {
     return path + PATH_SEPARATOR;
@@ -60,8 +54,8 @@ bool AsciiCaseInsensitiveLess::operator()(const std::string& left, const std::st
     size_t length = std::min(left.size(), right.size());
     for (size_t i = 0; i < length; ++i)
     {
-        unsigned char a = static_cast<unsigned char>(AsciiUpper(left[i]));
-        unsigned char b = static_cast<unsigned char>(AsciiUpper(right[i]));
+        unsigned char a = static_cast<unsigned char>(StringUtilities::ToAsciiUpper(left[i]));
+        unsigned char b = static_cast<unsigned char>(StringUtilities::ToAsciiUpper(right[i]));
         if (a != b)
         {
             return a < b;
@@ -171,7 +165,7 @@ void OrvelSettingReader::Load()
     Settings settings;
     for (const auto& entry : result)
     {
-        settings[entry.first.ToAnsiString()] = entry.second.m_text.ToUtf8String();
+        settings[entry.first.ToUtf8String()] = entry.second.m_text.ToUtf8String();
     }
     m_settings.swap(settings);
 }

@@ -9,13 +9,10 @@
 #include "Support/InvalidOperationException.h"
 #include "Support/ProductException.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // The kinds that scan the caller's bytes; empty for every other encoding.
 AutoPtr<PadStripper> CreateScanningStripper(EncodingType encoding)
@@ -61,9 +58,7 @@ AutoPtr<PadStripper> PadStripper::Create(EncodingType encoding)
         {
             throw InvalidOperationException(
                 orvel_wstring(u"InvalidOperation"),
-                std::vector<orvel_wstring>{orvel_wstring(u"PadStripper::Create"),
-                                           orvel_wstring(u"PadStripper.cpp"),
-                                           orvel_wstring(std::to_string(__LINE__))});
+                MakeSourcePositionParameters("PadStripper::Create", "PadStripper.cpp", __LINE__));
         }
         stripper.Reset(new TranscodingPadStripper(encoding, *converter));
     }
@@ -118,8 +113,7 @@ template class UnitPadStripper<4, true>;
 
 TranscodingPadStripper::TranscodingPadStripper(EncodingType encoding, IStringConverter& converter)
     : m_converter(converter), m_encoding(encoding)
-{
-}
+{}
 
 PadStripper::Result TranscodingPadStripper::Strip(const void* data, uint32_t byteLength)
 {

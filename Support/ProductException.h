@@ -14,13 +14,11 @@ class ProductException : public ErrorException
 public:
     explicit ProductException(const orvel_wstring& messageKey)
         : ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, messageKey)
-    {
-    }
+    {}
 
     ProductException(const orvel_wstring& messageKey, const std::vector<orvel_wstring>& messageParameters)
         : ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, messageKey, messageParameters)
-    {
-    }
+    {}
 };
 
 } // namespace Support

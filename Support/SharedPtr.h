@@ -8,8 +8,7 @@ namespace Support {
 // Shared owner of an object that carries its own reference count
 // (SharedObject, UnsafeSharedObject or UnsafeSharedObjectT). While not null it
 // holds one reference.
-template <typename T>
-class SharedPtr
+template <typename T> class SharedPtr
 {
 public:
     SharedPtr() noexcept = default;
@@ -26,8 +25,7 @@ public:
 
     template <typename U, typename = std::enable_if_t<std::is_convertible<U*, T*>::value>>
     SharedPtr(const SharedPtr<U>& other) : SharedPtr(other.Get())
-    {
-    }
+    {}
 
     ~SharedPtr()
     {

@@ -15,8 +15,7 @@ public:
 
     StartupInitException(const orvel_wstring& messageKey, const std::vector<orvel_wstring>& messageParameters)
         : ProductException(messageKey, messageParameters)
-    {
-    }
+    {}
 };
 
 } // namespace Support

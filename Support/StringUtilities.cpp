@@ -11,25 +11,6 @@
 namespace Orvel {
 namespace Support {
 
-namespace {
-
-char AsciiLower(char c)
-{
-    return (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c)
-{
-    return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsBlank(char c)
-{
-    return (' ' == c) || ('\v' == c) || ('\n' == c) || ('\t' == c) || ('\r' == c) || ('\f' == c);
-}
-
-} // namespace
-
 bool StringUtilities::StartsWithNoCase(const char* data, size_t length, const std::string& prefix)
 {
     if ((length < prefix.size()) || ((nullptr == data) && !prefix.empty()))
@@ -38,7 +19,7 @@ bool StringUtilities::StartsWithNoCase(const char* data, size_t length, const st
     }
     for (size_t i = 0; i < prefix.size(); ++i)
     {
-        if (AsciiLower(data[i]) != AsciiLower(prefix[i]))
+        if (ToAsciiLower(data[i]) != ToAsciiLower(prefix[i]))
         {
             return false;
         }
@@ -88,7 +69,7 @@ void StringUtilities::ToLower(std::string& text)
 {
     for (char& c : text)
     {
-        c = AsciiLower(c);
+        c = ToAsciiLower(c);
     }
 }
 
@@ -96,7 +77,7 @@ void StringUtilities::ToUpper(std::string& text)
 {
     for (char& c : text)
     {
-        c = AsciiUpper(c);
+        c = ToAsciiUpper(c);
     }
 }
 

@@ -30,6 +30,19 @@ public:
     // ASCII letter case, byte by byte; other bytes are unchanged.
     static void ToLower(std::string& text);
     static void ToUpper(std::string& text);
+
+    // The one ASCII case mapping and blank test of the system: the host's
+    // locale never changes them.
+    static char ToAsciiLower(char c) noexcept
+    {
+        return (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    static char ToAsciiUpper(char c) noexcept
+    {
+        return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    // Space, tab, line feed, vertical tab, form feed or carriage return.
+    static bool IsBlank(char c) noexcept { return (' ' == c) || (('\t' <= c) && (c <= '\r')); }
 };
 
 // Every double quote replaced by a backslash and a double quote; backslashes

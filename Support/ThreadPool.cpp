@@ -27,8 +27,8 @@ thread_local WorkerState* s_currentWorker = nullptr;
 } // namespace
 
 ThreadPool::ThreadPool()
-    : m_threadCount(0), m_idleCount(0), m_condition(new ConditionVariable()), m_enableCount(0),
-      m_maxThreads(0), m_stop(false), m_threadEventCallback(nullptr)
+    : m_threadCount(0), m_idleCount(0), m_startingCount(0), m_condition(new ConditionVariable()),
+      m_enableCount(0), m_maxThreads(0), m_stop(false), m_threadEventCallback(nullptr)
 {}
 
 ThreadPool::~ThreadPool()
@@ -49,7 +49,10 @@ void ThreadPool::PostTask(ITask* task)
 {
     CriticalSectionLock lock(*m_condition);
     m_tasks.push_back(task);
-    if ((0 == m_idleCount) && ((0 == m_maxThreads) || (m_threadCount < m_maxThreads)))
+    // Each free worker takes one queued task; a task beyond them needs a new
+    // worker, or it would wait behind whatever a busy worker runs.
+    if ((m_tasks.size() > static_cast<size_t>(m_idleCount) + m_startingCount) &&
+        ((0 == m_maxThreads) || (m_threadCount < m_maxThreads)))
     {
         try
         {
@@ -67,6 +70,7 @@ void ThreadPool::PostTask(ITask* task)
             throw ProductException(orvel_wstring(u"ThreadCreationFailed"));
         }
         ++m_threadCount;
+        ++m_startingCount;
     }
     // A worker started above cannot be idle yet (the lock is held), so it is
     // never also signalled; it finds the task when it first asks.
@@ -128,9 +132,13 @@ void ThreadPool::StopAllThreads()
     m_stop = false;
 }
 
-ITask* ThreadPool::GetNextTask()
+ITask* ThreadPool::GetNextTask(bool firstCall)
 {
     CriticalSectionLock lock(*m_condition);
+    if (firstCall)
+    {
+        --m_startingCount;
+    }
     ++m_idleCount;
     ITask* task = nullptr;
     if (!m_tasks.empty())
@@ -167,9 +175,9 @@ void ThreadPool::WorkerThreadProc(ThreadPool* pool, ThreadEventCallback callback
     }
     WorkerState state{pool, false};
     s_currentWorker = &state;
-    for (;;)
+    for (bool firstCall = true;; firstCall = false)
     {
-        ITask* task = pool->GetNextTask();
+        ITask* task = pool->GetNextTask(firstCall);
         if (nullptr == task)
         {
             // The pool may be gone from here on.

@@ -16,7 +16,10 @@ namespace Support {
 typedef void (*ThreadEventCallback)(int32_t event, void* argument);
 
 // Runs tasks on detached worker threads started on demand: a posted task
-// that finds no idle worker starts a new one (up to m_maxThreads when set).
+// that finds no free worker starts a new one (up to m_maxThreads when set).
+// A worker is free while it waits for a task or is starting, and only as many
+// queued tasks as there are free workers count as served: a worker signalled
+// for one task, not awake yet, is not free for the next.
 // Enabled once per ODBC environment; the release of the last one stops every
 // worker after the queued tasks have run. A stopped pool starts workers again
 // for the next task.
@@ -70,8 +73,9 @@ protected:
     virtual void StartWorker(ThreadEventCallback callback);
 
 private:
-    // The next task for a worker, or null when the worker must end.
-    ITask* GetNextTask();
+    // The next task for a worker, or null when the worker must end. The
+    // worker's first call ends its start.
+    ITask* GetNextTask(bool firstCall);
     // The body of a worker. The callback is copied at start: after its last
     // GetNextTask the worker touches nothing of the pool, which may be gone.
     static void WorkerThreadProc(ThreadPool* pool, ThreadEventCallback callback);
@@ -79,6 +83,8 @@ private:
     std::deque<ITask*> m_tasks;
     uint32_t m_threadCount;
     uint32_t m_idleCount;
+    // Workers started whose first GetNextTask has not begun: free as well.
+    uint32_t m_startingCount;
     AutoPtr<ConditionVariable> m_condition;
     CriticalSection m_enableLock;
     int32_t m_enableCount;

@@ -36,14 +36,11 @@ private:
 };
 
 // Adds an unlocked reference count after T's members.
-template <typename T>
-class UnsafeSharedObjectT : public T
+template <typename T> class UnsafeSharedObjectT : public T
 {
 public:
-    template <typename... Args>
-    explicit UnsafeSharedObjectT(Args&&... args) : T(std::forward<Args>(args)...)
-    {
-    }
+    template <typename... Args> explicit UnsafeSharedObjectT(Args&&... args) : T(std::forward<Args>(args)...)
+    {}
 
     virtual ~UnsafeSharedObjectT() = default;
 

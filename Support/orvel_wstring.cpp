@@ -18,6 +18,8 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/Platform.h"
 #include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace Support {
@@ -40,14 +42,15 @@ std::atomic<IStringConverter*> s_platformConverter{nullptr};
 
 typedef std::unique_ptr<icu::UnicodeString> TextPtr;
 
+const char* const SOURCE_UNIT = "orvel_wstring.cpp";
+
 // A negative length other than NUL_TERMINATED is never taken as a size.
-[[noreturn]] void ThrowInvalidLength(const char16_t* method, int line)
+[[noreturn]] void ThrowInvalidLength(const char* method, int line)
 {
-    throw InvalidArgumentException(orvel_wstring(u"InvalidArgument"),
-                                   std::vector<orvel_wstring>{orvel_wstring(method),
-                                                              orvel_wstring(u"orvel_wstring.cpp"),
-                                                              orvel_wstring(std::to_string(line))});
+    RaiseInvalidArgument(method, SOURCE_UNIT, line);
 }
+
+constexpr char16_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 const char* GetIcuNameOrThrow(EncodingType encoding)
 {
@@ -147,7 +150,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
     }
     else if (byteLength < 0)
     {
-        ThrowInvalidLength(u"orvel_wstring::orvel_wstring", __LINE__);
+        ThrowInvalidLength("orvel_wstring::orvel_wstring", __LINE__);
     }
 
     if (0 == byteLength)
@@ -185,7 +188,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
 }
 
 // Reads UTF-16 code units from a buffer of any 2-byte unit type.
-TextPtr CopyUnits(const void* units, int32_t length, const char16_t* method)
+TextPtr CopyUnits(const void* units, int32_t length, const char* method)
 {
     if (nullptr == units)
     {
@@ -221,12 +224,7 @@ int32_t NarrowLength(const char* ansi)
     {
         return orvel_wstring::NUL_TERMINATED;
     }
-    const size_t length = std::strlen(ansi);
-    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    {
-        ThrowInvalidLength(u"orvel_wstring::orvel_wstring", __LINE__);
-    }
-    return static_cast<int32_t>(length);
+    return orvel_wstring::CheckedLength(std::strlen(ansi), "orvel_wstring::orvel_wstring");
 }
 
 TextPtr CopyText(const icu::UnicodeString* text)
@@ -252,57 +250,126 @@ orvel_wstring::orvel_wstring(const orvel_wstring& other) : m_text(CopyText(other
 
 orvel_wstring::orvel_wstring(const char* ansi)
     : m_text(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const char* ansi, int32_t byteLength)
     : m_text(Decode(ansi, byteLength, s_ansiEncoding.load(std::memory_order_relaxed)).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const std::string& ansi)
-    : m_text(Decode(ansi.data(), static_cast<int32_t>(ansi.size()),
+    : m_text(Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::orvel_wstring"),
                     s_ansiEncoding.load(std::memory_order_relaxed))
                  .release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const char16_t* text)
-    : m_text(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::orvel_wstring").release())
-{
-}
+    : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
+{}
 
 orvel_wstring::orvel_wstring(const char16_t* text, int32_t length)
-    : m_text(CopyUnits(text, length, u"orvel_wstring::orvel_wstring").release())
-{
-}
+    : m_text(CopyUnits(text, length, "orvel_wstring::orvel_wstring").release())
+{}
 
 orvel_wstring::orvel_wstring(const std::u16string& text)
-    : m_text(CopyUnits(text.data(), static_cast<int32_t>(text.size()), u"orvel_wstring::orvel_wstring")
+    : m_text(CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::orvel_wstring"),
+                       "orvel_wstring::orvel_wstring")
                  .release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const OdbcWideChar* text)
-    : m_text(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::orvel_wstring").release())
-{
-}
+    : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
+{}
 
 orvel_wstring::orvel_wstring(const OdbcWideChar* text, int32_t length)
-    : m_text(CopyUnits(text, length, u"orvel_wstring::orvel_wstring").release())
-{
-}
+    : m_text(CopyUnits(text, length, "orvel_wstring::orvel_wstring").release())
+{}
 
 orvel_wstring::orvel_wstring(const void* data, int32_t byteLength, EncodingType encoding)
     : m_text(Decode(data, byteLength, encoding).release())
-{
-}
+{}
 
 orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(new icu::UnicodeString(text)) {}
 
 orvel_wstring orvel_wstring::FromUtf8(const std::string& utf8)
 {
-    return orvel_wstring(utf8.data(), static_cast<int32_t>(utf8.size()), ENC_UTF8);
+    return orvel_wstring(utf8.data(), CheckedLength(utf8.size(), "orvel_wstring::FromUtf8"), ENC_UTF8);
+}
+
+int32_t orvel_wstring::CheckedLength(size_t length, const char* method)
+{
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        ThrowInvalidLength(method, __LINE__);
+    }
+    return static_cast<int32_t>(length);
+}
+
+orvel_wstring orvel_wstring::FromAscii(const char* ascii)
+{
+    return (nullptr == ascii) ? orvel_wstring() : FromAscii(ascii, std::strlen(ascii));
+}
+
+orvel_wstring orvel_wstring::FromAscii(const std::string& ascii)
+{
+    return FromAscii(ascii.data(), ascii.size());
+}
+
+orvel_wstring orvel_wstring::FromAsciiOrAnsi(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (0x80 <= static_cast<unsigned char>(text[i]))
+        {
+            return orvel_wstring(text, CheckedLength(length, "orvel_wstring::FromAsciiOrAnsi"));
+        }
+    }
+    return FromAscii(text, length);
+}
+
+orvel_wstring orvel_wstring::FromAscii(const char* ascii, size_t length)
+{
+    if (nullptr == ascii)
+    {
+        return orvel_wstring();
+    }
+    const int32_t units = CheckedLength(length, "orvel_wstring::FromAscii");
+    orvel_wstring result(u"");
+    if (0 < units)
+    {
+        char16_t* buffer = result.m_text->getBuffer(units);
+        if (nullptr == buffer)
+        {
+            throw SupportException(SupportError::OutOfMemoryError);
+        }
+        for (int32_t i = 0; i < units; ++i)
+        {
+            const unsigned char byte = static_cast<unsigned char>(ascii[i]);
+            buffer[i] = (byte < 0x80) ? static_cast<char16_t>(byte) : REPLACEMENT_CHARACTER;
+        }
+        result.m_text->releaseBuffer(units);
+    }
+    return result;
+}
+
+orvel_wstring orvel_wstring::FromCharData(const SqlData& data)
+{
+    if (data.IsNull())
+    {
+        return orvel_wstring();
+    }
+    const SqlTypeMetadata* metadata = data.GetMetadata();
+    if (nullptr == metadata)
+    {
+        ThrowInvalidLength("orvel_wstring::FromCharData", __LINE__);
+    }
+    const int32_t byteLength = CheckedLength(data.GetLength(), "orvel_wstring::FromCharData");
+    const void* bytes = data.GetBuffer();
+    if ((nullptr == bytes) && (0 < byteLength))
+    {
+        ThrowInvalidLength("orvel_wstring::FromCharData", __LINE__);
+    }
+    // An empty value may have no buffer yet: it is the empty text, not NULL.
+    return orvel_wstring((nullptr == bytes) ? "" : bytes, byteLength, metadata->m_encoding);
 }
 
 orvel_wstring::~orvel_wstring()
@@ -354,22 +421,23 @@ orvel_wstring& orvel_wstring::operator=(const char* ansi)
 
 orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
 {
-    AdoptText(
-        Decode(ansi.data(), static_cast<int32_t>(ansi.size()), s_ansiEncoding.load(std::memory_order_relaxed))
-            .release());
+    AdoptText(Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
+                     s_ansiEncoding.load(std::memory_order_relaxed))
+                  .release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const char16_t* text)
 {
-    AdoptText(CopyUnits(text, NUL_TERMINATED, u"orvel_wstring::operator=").release());
+    AdoptText(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::operator=").release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::u16string& text)
 {
-    AdoptText(
-        CopyUnits(text.data(), static_cast<int32_t>(text.size()), u"orvel_wstring::operator=").release());
+    AdoptText(CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
+                        "orvel_wstring::operator=")
+                  .release());
     return *this;
 }
 
@@ -492,6 +560,40 @@ std::u16string orvel_wstring::ToStdWString() const
         return std::u16string();
     }
     return std::u16string(m_text->getBuffer(), static_cast<size_t>(m_text->length()));
+}
+
+bool orvel_wstring::ToAscii(std::string& ascii) const
+{
+    ascii.clear();
+    const int32_t length = GetLength();
+    if (0 == length)
+    {
+        return true;
+    }
+    const char16_t* units = m_text->getBuffer();
+    std::string result(static_cast<size_t>(length), '\0');
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (0x80 <= units[i])
+        {
+            return false;
+        }
+        result[static_cast<size_t>(i)] = static_cast<char>(units[i]);
+    }
+    ascii.swap(result);
+    return true;
+}
+
+std::string orvel_wstring::ToAsciiString() const
+{
+    const int32_t length = GetLength();
+    std::string result(static_cast<size_t>(length), '\0');
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = m_text->charAt(i);
+        result[static_cast<size_t>(i)] = (unit < 0x80) ? static_cast<char>(unit) : '\x1A';
+    }
+    return result;
 }
 
 char16_t* orvel_wstring::GetBuffer(int32_t byteLength)

@@ -11,6 +11,7 @@ namespace Orvel {
 namespace Support {
 
 class IStringConverter;
+class SqlData;
 
 // The ODBC wide character of unixODBC (SQLWCHAR): one UTF-16 code unit of 2
 // bytes. Spelled out so that this header does not pull the ODBC headers into
@@ -61,6 +62,27 @@ public:
 
     static orvel_wstring FromUtf8(const std::string& utf8);
 
+    // Text the system makes itself in ASCII (digits, keys, error parameters,
+    // file names): each byte becomes one code unit whatever the ANSI encoding
+    // says, so the text stays readable under UTF-16, UTF-32 or EBCDIC. A byte
+    // above 0x7F is not ASCII and becomes U+FFFD. A null pointer gives NULL.
+    static orvel_wstring FromAscii(const char* ascii);
+    static orvel_wstring FromAscii(const char* ascii, size_t length);
+    static orvel_wstring FromAscii(const std::string& ascii);
+    // Narrow text named in an error (a number or date that failed to parse):
+    // ASCII as FromAscii; text with other bytes came from the application and
+    // is decoded in the ANSI encoding.
+    static orvel_wstring FromAsciiOrAnsi(const char* text, size_t length);
+
+    // The text of a character value, in the encoding of its type metadata;
+    // NULL when the value is SQL NULL.
+    static orvel_wstring FromCharData(const SqlData& data);
+
+    // A size of a standard string or buffer as a length of this class: one
+    // that does not fit 31 bits is refused with InvalidArgumentException
+    // "InvalidArgument" (method as given), never cut to its low bits.
+    static int32_t CheckedLength(size_t length, const char* method);
+
     ~orvel_wstring();
 
     // Assignment. A NULL source or a null pointer makes this string NULL.
@@ -90,6 +112,13 @@ public:
     std::string ToUtf8String() const;
     std::string ToAnsiString() const;
     std::u16string ToStdWString() const;
+    // The code units as ASCII bytes; false (ascii left empty) when a unit is
+    // above 0x7F. NULL and the empty text give true and an empty result.
+    bool ToAscii(std::string& ascii) const;
+    // The code units as ASCII bytes for the system's own parsers (dates,
+    // times, numbers, GUIDs, intervals): a unit above 0x7F becomes SUB
+    // (0x1A), which none of them accepts.
+    std::string ToAsciiString() const;
 
     // Writable buffer with room for at least byteLength / 2 code units; a NULL
     // string first gets a new text. The caller fills it and then calls

@@ -104,28 +104,32 @@ void BM_StdInt64ToString(benchmark::State& state)
     for (auto _ : state)
     {
         char buffer[21];
-        std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), inputs[i++ % INPUT_COUNT]);
+        std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof(buffer), inputs[i++ % INPUT_COUNT]);
         std::string text(buffer, written.ptr);
         benchmark::DoNotOptimize(text);
     }
 }
 BENCHMARK(BM_StdInt64ToString);
 
+// The field size is the argument: below 21 bytes the digits are counted
+// before they are written.
 void BM_OrvelFormatUnsignedChecked(benchmark::State& state)
 {
     const auto& inputs = IntegerInputs();
+    const uint16_t size = static_cast<uint16_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state)
     {
         char buffer[21];
         const int64_t value = inputs[i++ % INPUT_COUNT];
-        char* first = NumberConverter::FormatUnsignedChecked(static_cast<uint64_t>(value < 0 ? -value : value),
-                                                             sizeof(buffer), buffer);
+        char* first = NumberConverter::FormatUnsignedChecked(
+            static_cast<uint64_t>(value < 0 ? -value : value), size, buffer);
         benchmark::DoNotOptimize(first);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_OrvelFormatUnsignedChecked);
+BENCHMARK(BM_OrvelFormatUnsignedChecked)->Arg(21)->Arg(20);
 
 void BM_StdUnsignedToChars(benchmark::State& state)
 {
@@ -165,8 +169,8 @@ void BM_StdToCharsGeneral15(benchmark::State& state)
     for (auto _ : state)
     {
         char buffer[NumberConverter::FORMAT_DOUBLE_BUFFER_SIZE];
-        std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), inputs[i++ % INPUT_COUNT],
-                                                     std::chars_format::general, 15);
+        std::to_chars_result written = std::to_chars(
+            buffer, buffer + sizeof(buffer), inputs[i++ % INPUT_COUNT], std::chars_format::general, 15);
         benchmark::DoNotOptimize(written.ptr);
         benchmark::ClobberMemory();
     }

@@ -17,11 +17,7 @@ const char SOURCE_UNIT[] = "Security/OrvelAuthenticatedCredentials";
 
 [[noreturn]] void RaiseNotSupported(const char* method, int line)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
+    RaiseInvalidOperation(method, SOURCE_UNIT, line);
 }
 
 } // namespace

@@ -104,11 +104,7 @@ AutoPtr<AttributeData> AttributeData::MakeNewWStringAttributeData(AutoPtr<orvel_
 
 void AttributeData::RaiseWrongType(const char* getter, int line) const
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(getter);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
+    RaiseInvalidOperation(getter, SOURCE_UNIT, line);
 }
 
 uint64_t AttributeData::GetUIntNativeValue() const
@@ -229,8 +225,8 @@ AutoPtr<AttributeData> AttributeData::Clone() const
     default:
     {
         std::vector<orvel_wstring> parameters;
-        parameters.emplace_back(SOURCE_UNIT);
-        parameters.emplace_back(std::to_string(__LINE__));
+        parameters.push_back(orvel_wstring::FromAscii(SOURCE_UNIT));
+        parameters.push_back(orvel_wstring::FromAscii(std::to_string(__LINE__)));
         throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgument), parameters);
     }
     }

@@ -135,7 +135,7 @@ orvel_wstring DateTimeText::ToParameter(const char* text, size_t length)
         return orvel_wstring();
     }
     const size_t limit = static_cast<size_t>(INT32_MAX);
-    return orvel_wstring(text, static_cast<int32_t>((length < limit) ? length : limit));
+    return orvel_wstring::FromAsciiOrAnsi(text, (length < limit) ? length : limit);
 }
 
 } // namespace Support

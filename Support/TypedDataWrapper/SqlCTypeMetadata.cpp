@@ -16,15 +16,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "TypedDataWrapper/SqlCTypeMetadata";
 
-[[noreturn]] void RaiseInvalidOperation(const char* method, int line)
-{
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(method);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
-}
-
 } // namespace
 
 SqlCTypeMetadata::~SqlCTypeMetadata() = default;
@@ -39,12 +30,12 @@ void SqlCTypeMetadata::Validate() const
 
 void SqlCTypeMetadata::SetField(int16_t, AutoPtr<AttributeData>)
 {
-    RaiseInvalidOperation("SqlCTypeMetadata::SetField", __LINE__);
+    RaiseInvalidOperation("SqlCTypeMetadata::SetField", SOURCE_UNIT, __LINE__);
 }
 
 AttributeData* SqlCTypeMetadata::GetField(int16_t)
 {
-    RaiseInvalidOperation("SqlCTypeMetadata::GetField", __LINE__);
+    RaiseInvalidOperation("SqlCTypeMetadata::GetField", SOURCE_UNIT, __LINE__);
 }
 
 } // namespace Support

@@ -21,11 +21,7 @@ const char* const SOURCE_UNIT = "TypedDataWrapper/SqlCTypeMetadataFactory";
 
 std::vector<orvel_wstring> MethodParameters(const char* name, int line)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(name);
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(line));
-    return parameters;
+    return MakeSourcePositionParameters(name, SOURCE_UNIT, line);
 }
 
 enum : uint32_t

@@ -33,11 +33,8 @@ AutoPtr<SqlData> SqlDataFactory::MakeNewSqlData(SqlTypeMetadata* metadata)
 {
     if (nullptr == metadata)
     {
-        std::vector<orvel_wstring> parameters;
-        parameters.emplace_back(u"in_metadata");
-        parameters.emplace_back(SOURCE_UNIT);
-        parameters.emplace_back(std::to_string(__LINE__));
-        throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgumentParam), parameters);
+        throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgumentParam),
+                                       MakeSourcePositionParameters("in_metadata", SOURCE_UNIT, __LINE__));
     }
 
     AutoPtr<SqlData> data = CreateNewCustomSqlData(metadata);

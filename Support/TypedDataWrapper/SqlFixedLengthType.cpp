@@ -169,11 +169,7 @@ void SqlFixedLengthType::SetLength(uint32_t) {}
 
 void SqlFixedLengthType::AttachBuffer(void*, uint32_t)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(u"AttachBuffer");
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(__LINE__));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
+    RaiseInvalidOperation("AttachBuffer", SOURCE_UNIT, __LINE__);
 }
 
 } // namespace Support

@@ -18,11 +18,7 @@ SqlVarLengthAttachedType::~SqlVarLengthAttachedType() = default;
 
 void SqlVarLengthAttachedType::SetLength(uint32_t)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(u"SetLength");
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(__LINE__));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
+    RaiseInvalidOperation("SetLength", SOURCE_UNIT, __LINE__);
 }
 
 void SqlVarLengthAttachedType::AttachBuffer(void* buffer, uint32_t length)

@@ -57,11 +57,7 @@ void SqlVarLengthOwnedType::SetLength(uint32_t length)
 
 void SqlVarLengthOwnedType::AttachBuffer(void*, uint32_t)
 {
-    std::vector<orvel_wstring> parameters;
-    parameters.emplace_back(u"AttachBuffer");
-    parameters.emplace_back(SOURCE_UNIT);
-    parameters.emplace_back(std::to_string(__LINE__));
-    throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation), parameters);
+    RaiseInvalidOperation("AttachBuffer", SOURCE_UNIT, __LINE__);
 }
 
 } // namespace Support

@@ -157,7 +157,7 @@ TDWDate::TDWDate(int16_t year, uint16_t month, uint16_t day) : Year(year), Month
 
 TDWDate::TDWDate(const orvel_wstring& text) : TDWDate()
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size());
     if (!IsValid())
     {

@@ -5,12 +5,9 @@
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
-namespace Orvel
-{
-namespace Support
-{
-namespace ExactNumericDetail
-{
+namespace Orvel {
+namespace Support {
+namespace ExactNumericDetail {
 
 // Unsigned working form of an exact numeric's mantissa: the routines of
 // TDWExactNumericType take the magnitude out, work on it and store it back

@@ -428,16 +428,17 @@ void TDWExactNumericType::Parse(const char* text, size_t length, bool throwOnErr
         SetInvalidZero();
         if (throwOnError)
         {
-            const std::string whole = (nullptr == text) ? std::string() : std::string(text, length);
-            throw SupportException(SupportError::TDWNumericStringError,
-                                   std::vector<orvel_wstring>{orvel_wstring(whole)});
+            throw SupportException(
+                SupportError::TDWNumericStringError,
+                std::vector<orvel_wstring>{(nullptr == text) ? orvel_wstring(u"")
+                                                             : orvel_wstring::FromAsciiOrAnsi(text, length)});
         }
     }
 }
 
 void TDWExactNumericType::Set(const orvel_wstring& text)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size(), true);
 }
 

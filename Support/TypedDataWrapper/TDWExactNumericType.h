@@ -7,10 +7,8 @@
 
 #include "Support/orvel_wstring.h"
 
-namespace Orvel
-{
-namespace Support
-{
+namespace Orvel {
+namespace Support {
 
 // Value of SQL NUMERIC and DECIMAL: mantissa × 10^Exponent, the mantissa a
 // two's-complement integer of WordCount 16-bit words, least significant first.

@@ -1,4 +1,5 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/StringUtilities.h"
 
 #include <sqltypes.h>
 
@@ -26,10 +27,7 @@ int HexValue(char c) noexcept
     {
         return c - '0';
     }
-    if (('a' <= c) && (c <= 'f'))
-    {
-        c = static_cast<char>(c - 'a' + 'A');
-    }
+    c = StringUtilities::ToAsciiUpper(c);
     if (('A' <= c) && (c <= 'F'))
     {
         return c - 'A' + 10;
@@ -72,7 +70,7 @@ TDWGuid::TDWGuid(const char* text, size_t length, bool throwOnError) : TDWGuid()
 
 TDWGuid::TDWGuid(const orvel_wstring& text) : TDWGuid()
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size(), true);
 }
 

@@ -179,37 +179,6 @@ IntervalFields MultiplyByDouble(IntervalFields fields, const IntervalShape& shap
     return fields;
 }
 
-IntervalFields MultiplyByExact(IntervalFields fields, const IntervalShape& shape, int16_t precision,
-                               const TDWExactNumericType& multiplier)
-{
-    precision = ClampPrecision(precision);
-    TDWExactNumericType product(Total(fields, shape));
-    if (shape.m_hasFraction)
-    {
-        TDWExactNumericType fraction(fields.m_fraction);
-        fraction.MultiplyByTenToThePowerOf(static_cast<int16_t>(-precision));
-        product = product + fraction;
-    }
-    product = product * multiplier;
-    if (product.IsNegative())
-    {
-        fields.m_isNegative = !fields.m_isNegative;
-        product.Negate();
-    }
-    const uint64_t total = product.GetUInt64();
-    uint64_t fraction = 0;
-    if (shape.m_hasFraction)
-    {
-        TDWExactNumericType rest = product - TDWExactNumericType(total);
-        rest.MultiplyByTenToThePowerOf(precision);
-        fraction = rest.GetUInt32();
-    }
-    CheckLeading(total, shape, u"*");
-    Split(total, fields, shape);
-    fields.m_fraction = fraction;
-    return fields;
-}
-
 IntervalFields DivideByInteger(IntervalFields fields, const IntervalShape& shape, uint64_t scale,
                                uint64_t divisor, bool negative)
 {
@@ -231,6 +200,17 @@ IntervalFields DivideByInteger(IntervalFields fields, const IntervalShape& shape
     return fields;
 }
 
+// Units of Fraction (whole units without a fraction) one past the largest
+// value the shape holds.
+UInt128 UnitBound(const IntervalShape& shape, uint64_t scale) noexcept
+{
+    return static_cast<UInt128>(MAX_LEADING_FIELD + 1ull) * shape.m_units[0] * scale;
+}
+
+// The quotient is taken once, in units of Fraction: one correctly rounded
+// division, truncated toward zero. Dividing the whole part and the remainder
+// apart counts the fraction twice when the quotient is whole (1 s / 0.1 gave
+// 10.999999 s).
 IntervalFields DivideByDouble(IntervalFields fields, const IntervalShape& shape, uint64_t scale,
                               double divisor)
 {
@@ -238,18 +218,91 @@ IntervalFields DivideByDouble(IntervalFields fields, const IntervalShape& shape,
     {
         fields.m_isNegative = !fields.m_isNegative;
     }
-    const double magnitude = std::fabs(divisor);
-    const double total = static_cast<double>(Total(fields, shape));
-    double quotient = total / magnitude;
-    double fraction = 0.0;
+    const double units =
+        std::trunc(static_cast<double>(FractionUnits(fields, shape, scale)) / std::fabs(divisor));
+    // Also refuses a NaN quotient, before any cast.
+    if (!(units < static_cast<double>(UnitBound(shape, scale))))
+    {
+        RaiseOverflow(u"/");
+    }
+    SetFractionUnits(static_cast<UInt128>(units), scale, fields, shape);
+    return fields;
+}
+
+// The value in units of Fraction as an exact numeric.
+TDWExactNumericType ExactFractionUnits(const IntervalFields& fields, const IntervalShape& shape,
+                                       int16_t precision)
+{
+    TDWExactNumericType units(Total(fields, shape));
     if (shape.m_hasFraction)
     {
-        fraction = std::trunc((static_cast<double>(fields.m_fraction) +
-                               std::fmod(total, magnitude) * static_cast<double>(scale)) /
-                              magnitude);
-        CarryDouble(quotient, fraction, scale);
+        units.MultiplyByTenToThePowerOf(precision);
+        units = units + TDWExactNumericType(fields.m_fraction);
     }
-    SplitDouble(quotient, fraction, scale, fields, shape, u"/");
+    return units;
+}
+
+// Stores an exact product or quotient in units of Fraction, truncated toward
+// zero; its sign inverts the record's. A value the record cannot hold is
+// "IntervalArithOverflow", like every other interval overflow, never the
+// exact numeric's own range error.
+void SetExactFractionUnits(TDWExactNumericType units, IntervalFields& fields, const IntervalShape& shape,
+                           int16_t precision, const char16_t* operation)
+{
+    if (units.IsNegative())
+    {
+        fields.m_isNegative = !fields.m_isNegative;
+        units.Negate();
+    }
+    // The bound in two steps: it passes 64 bits at precision 9. Compared
+    // before the fraction is cut, so a value too large to rescale is refused.
+    TDWExactNumericType bound(static_cast<uint64_t>(UnitBound(shape, 1)));
+    if (shape.m_hasFraction)
+    {
+        bound.MultiplyByTenToThePowerOf(precision);
+    }
+    if (units >= bound)
+    {
+        RaiseOverflow(operation);
+    }
+    units.SetScale(0);
+    TDWExactNumericType whole = units;
+    uint64_t fraction = 0;
+    if (shape.m_hasFraction)
+    {
+        whole.MultiplyByTenToThePowerOf(static_cast<int16_t>(-precision));
+        whole.SetScale(0);
+        TDWExactNumericType wholeUnits = whole;
+        wholeUnits.MultiplyByTenToThePowerOf(precision);
+        fraction = (units - wholeUnits).GetUInt64();
+    }
+    Split(whole.GetUInt64(), fields, shape);
+    fields.m_fraction = fraction;
+}
+
+// The exact product or quotient of the value in units of Fraction. The exact
+// numeric raises its own arithmetic error when the result passes what its
+// words hold (or an operand is invalid): for an interval that is an overflow
+// like any other.
+TDWExactNumericType ExactResult(const TDWExactNumericType& units, const TDWExactNumericType& operand,
+                                const char16_t* operation)
+{
+    try
+    {
+        return (u'*' == operation[0]) ? units * operand : units / operand;
+    }
+    catch (const SupportException&)
+    {
+        RaiseOverflow(operation);
+    }
+}
+
+IntervalFields MultiplyByExact(IntervalFields fields, const IntervalShape& shape, int16_t precision,
+                               const TDWExactNumericType& multiplier)
+{
+    precision = ClampPrecision(precision);
+    SetExactFractionUnits(ExactResult(ExactFractionUnits(fields, shape, precision), multiplier, u"*"), fields,
+                          shape, precision, u"*");
     return fields;
 }
 
@@ -257,30 +310,8 @@ IntervalFields DivideByExact(IntervalFields fields, const IntervalShape& shape, 
                              const TDWExactNumericType& divisor)
 {
     precision = ClampPrecision(precision);
-    const uint64_t scale = ScaleOf(shape, precision);
-    TDWExactNumericType magnitude = divisor;
-    if (magnitude.IsNegative())
-    {
-        fields.m_isNegative = !fields.m_isNegative;
-        magnitude.Negate();
-    }
-    const TDWExactNumericType total(Total(fields, shape));
-    UInt128 whole = (total / magnitude).GetUInt64();
-    uint64_t fraction = 0;
-    if (shape.m_hasFraction)
-    {
-        TDWExactNumericType remainder = total % magnitude;
-        remainder.MultiplyByTenToThePowerOf(precision);
-        fraction = ((TDWExactNumericType(fields.m_fraction) + remainder) / magnitude).GetUInt32();
-        if (fraction >= scale)
-        {
-            whole += fraction / scale;
-            fraction %= scale;
-        }
-    }
-    CheckLeading(whole, shape, u"/");
-    Split(whole, fields, shape);
-    fields.m_fraction = fraction;
+    SetExactFractionUnits(ExactResult(ExactFractionUnits(fields, shape, precision), divisor, u"/"), fields,
+                          shape, precision, u"/");
     return fields;
 }
 
@@ -359,142 +390,319 @@ Record DivideRecord(const Record& record, const TDWExactNumericType& divisor, in
 
 // ---- Records without a fraction ------------------------------------------------
 
-#define ORVEL_INTERVAL_ADD_OPERATOR(Record)                                                                  \
-    Record Record::operator+(const Record& other) const                                                      \
-    {                                                                                                        \
-        return AddRecords(*this, other, 0);                                                                  \
-    }
-#define ORVEL_INTERVAL_ADD_IN_PLACE(Record)                                                                  \
-    Record& Record::operator+=(const Record& other)                                                          \
-    {                                                                                                        \
-        AddInPlace(*this, other);                                                                            \
-        return *this;                                                                                        \
-    }
-#define ORVEL_INTERVAL_MULTIPLY_OPERATORS(Record)                                                            \
-    Record Record::operator*(int64_t multiplier) const                                                       \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, 0);                                                         \
-    }                                                                                                        \
-    Record Record::operator*(uint64_t multiplier) const                                                      \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, false, 0);                                                  \
-    }                                                                                                        \
-    Record Record::operator*(double multiplier) const                                                        \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, 0);                                                         \
-    }                                                                                                        \
-    Record Record::operator*(const TDWExactNumericType& multiplier) const                                    \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, 0);                                                         \
-    }
-#define ORVEL_INTERVAL_DIVIDE_OPERATORS(Record)                                                              \
-    Record Record::operator/(double divisor) const                                                           \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, 0);                                                              \
-    }                                                                                                        \
-    Record Record::operator/(const TDWExactNumericType& divisor) const                                       \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, 0);                                                              \
-    }
+TDWYearMonthInterval TDWYearMonthInterval::operator+(const TDWYearMonthInterval& other) const
+{
+    return AddRecords(*this, other, 0);
+}
+TDWYearMonthInterval& TDWYearMonthInterval::operator+=(const TDWYearMonthInterval& other)
+{
+    AddInPlace(*this, other);
+    return *this;
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator*(int64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator*(uint64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, false, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator*(double multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator*(const TDWExactNumericType& multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator/(double divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator/(const TDWExactNumericType& divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
 
-ORVEL_INTERVAL_ADD_OPERATOR(TDWYearMonthInterval)
-ORVEL_INTERVAL_ADD_IN_PLACE(TDWYearMonthInterval)
-ORVEL_INTERVAL_MULTIPLY_OPERATORS(TDWYearMonthInterval)
-ORVEL_INTERVAL_DIVIDE_OPERATORS(TDWYearMonthInterval)
+TDWDayHourInterval TDWDayHourInterval::operator+(const TDWDayHourInterval& other) const
+{
+    return AddRecords(*this, other, 0);
+}
+TDWDayHourInterval& TDWDayHourInterval::operator+=(const TDWDayHourInterval& other)
+{
+    AddInPlace(*this, other);
+    return *this;
+}
+TDWDayHourInterval TDWDayHourInterval::operator*(int64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator*(uint64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, false, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator*(double multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator*(const TDWExactNumericType& multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator/(double divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator/(const TDWExactNumericType& divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
 
-ORVEL_INTERVAL_ADD_OPERATOR(TDWDayHourInterval)
-ORVEL_INTERVAL_ADD_IN_PLACE(TDWDayHourInterval)
-ORVEL_INTERVAL_MULTIPLY_OPERATORS(TDWDayHourInterval)
-ORVEL_INTERVAL_DIVIDE_OPERATORS(TDWDayHourInterval)
-
-ORVEL_INTERVAL_ADD_OPERATOR(TDWDayMinuteInterval)
-ORVEL_INTERVAL_ADD_IN_PLACE(TDWDayMinuteInterval)
-ORVEL_INTERVAL_MULTIPLY_OPERATORS(TDWDayMinuteInterval)
-ORVEL_INTERVAL_DIVIDE_OPERATORS(TDWDayMinuteInterval)
+TDWDayMinuteInterval TDWDayMinuteInterval::operator+(const TDWDayMinuteInterval& other) const
+{
+    return AddRecords(*this, other, 0);
+}
+TDWDayMinuteInterval& TDWDayMinuteInterval::operator+=(const TDWDayMinuteInterval& other)
+{
+    AddInPlace(*this, other);
+    return *this;
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator*(int64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator*(uint64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, false, 0);
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator*(double multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator*(const TDWExactNumericType& multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator/(double divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWDayMinuteInterval TDWDayMinuteInterval::operator/(const TDWExactNumericType& divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
 TDWDayMinuteInterval TDWDayMinuteInterval::operator/(int64_t divisor) const
 {
     return DivideRecord(*this, divisor, 0);
 }
 
-ORVEL_INTERVAL_ADD_IN_PLACE(TDWHourMinuteInterval)
-ORVEL_INTERVAL_MULTIPLY_OPERATORS(TDWHourMinuteInterval)
-ORVEL_INTERVAL_DIVIDE_OPERATORS(TDWHourMinuteInterval)
+TDWHourMinuteInterval& TDWHourMinuteInterval::operator+=(const TDWHourMinuteInterval& other)
+{
+    AddInPlace(*this, other);
+    return *this;
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator*(int64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator*(uint64_t multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, false, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator*(double multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator*(const TDWExactNumericType& multiplier) const
+{
+    return MultiplyRecord(*this, multiplier, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator/(double divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator/(const TDWExactNumericType& divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
 
 // ---- Records with a fraction -------------------------------------------------
 
-#define ORVEL_INTERVAL_FRACTION_ARITHMETIC(Record)                                                           \
-    Record Record::Add(const Record& other, int16_t fractionalPrecision) const                               \
-    {                                                                                                        \
-        return AddRecords(*this, other, fractionalPrecision);                                                \
-    }                                                                                                        \
-    Record Record::Multiply(int64_t multiplier, int16_t fractionalPrecision) const                           \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, fractionalPrecision);                                       \
-    }                                                                                                        \
-    Record Record::Multiply(uint64_t multiplier, int16_t fractionalPrecision) const                          \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, false, fractionalPrecision);                                \
-    }                                                                                                        \
-    Record Record::Multiply(double multiplier, int16_t fractionalPrecision) const                            \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, fractionalPrecision);                                       \
-    }                                                                                                        \
-    Record Record::Multiply(const TDWExactNumericType& multiplier, int16_t fractionalPrecision) const        \
-    {                                                                                                        \
-        return MultiplyRecord(*this, multiplier, fractionalPrecision);                                       \
-    }                                                                                                        \
-    Record Record::Divide(double divisor, int16_t fractionalPrecision) const                                 \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, fractionalPrecision);                                            \
-    }                                                                                                        \
-    Record Record::Divide(const TDWExactNumericType& divisor, int16_t fractionalPrecision) const             \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, fractionalPrecision);                                            \
-    }
-#define ORVEL_INTERVAL_MULTIPLY_32(Record)                                                                   \
-    Record Record::Multiply(int32_t multiplier, int16_t fractionalPrecision) const                           \
-    {                                                                                                        \
-        return MultiplyRecord(*this, static_cast<int64_t>(multiplier), fractionalPrecision);                 \
-    }                                                                                                        \
-    Record Record::Multiply(uint32_t multiplier, int16_t fractionalPrecision) const                          \
-    {                                                                                                        \
-        return MultiplyRecord(*this, static_cast<uint64_t>(multiplier), false, fractionalPrecision);         \
-    }
-#define ORVEL_INTERVAL_DIVIDE_SIGNED(Record)                                                                 \
-    Record Record::Divide(int64_t divisor, int16_t fractionalPrecision) const                                \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, fractionalPrecision);                                            \
-    }
-#define ORVEL_INTERVAL_DIVIDE_UNSIGNED(Record)                                                               \
-    Record Record::Divide(uint64_t divisor, int16_t fractionalPrecision) const                               \
-    {                                                                                                        \
-        return DivideRecord(*this, divisor, false, fractionalPrecision);                                     \
-    }
+TDWDaySecondInterval TDWDaySecondInterval::Add(const TDWDaySecondInterval& other,
+                                               int16_t fractionalPrecision) const
+{
+    return AddRecords(*this, other, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Multiply(int64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Multiply(uint64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, false, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Multiply(double multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Multiply(const TDWExactNumericType& multiplier,
+                                                    int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Divide(double divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Divide(const TDWExactNumericType& divisor,
+                                                  int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Divide(int64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWDaySecondInterval TDWDaySecondInterval::Divide(uint64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, false, fractionalPrecision);
+}
 
-ORVEL_INTERVAL_FRACTION_ARITHMETIC(TDWDaySecondInterval)
-ORVEL_INTERVAL_DIVIDE_SIGNED(TDWDaySecondInterval)
-ORVEL_INTERVAL_DIVIDE_UNSIGNED(TDWDaySecondInterval)
+TDWHourSecondInterval TDWHourSecondInterval::Add(const TDWHourSecondInterval& other,
+                                                 int16_t fractionalPrecision) const
+{
+    return AddRecords(*this, other, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(int64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(uint64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, false, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(double multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(const TDWExactNumericType& multiplier,
+                                                      int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Divide(double divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Divide(const TDWExactNumericType& divisor,
+                                                    int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(int32_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<int64_t>(multiplier), fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Multiply(uint32_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<uint64_t>(multiplier), false, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Divide(int64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWHourSecondInterval TDWHourSecondInterval::Divide(uint64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, false, fractionalPrecision);
+}
 
-ORVEL_INTERVAL_FRACTION_ARITHMETIC(TDWHourSecondInterval)
-ORVEL_INTERVAL_MULTIPLY_32(TDWHourSecondInterval)
-ORVEL_INTERVAL_DIVIDE_SIGNED(TDWHourSecondInterval)
-ORVEL_INTERVAL_DIVIDE_UNSIGNED(TDWHourSecondInterval)
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Add(const TDWMinuteSecondInterval& other,
+                                                     int16_t fractionalPrecision) const
+{
+    return AddRecords(*this, other, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(int64_t multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(uint64_t multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, false, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(double multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(const TDWExactNumericType& multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Divide(double divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Divide(const TDWExactNumericType& divisor,
+                                                        int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(int32_t multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<int64_t>(multiplier), fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Multiply(uint32_t multiplier,
+                                                          int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<uint64_t>(multiplier), false, fractionalPrecision);
+}
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Divide(int64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
 
-ORVEL_INTERVAL_FRACTION_ARITHMETIC(TDWMinuteSecondInterval)
-ORVEL_INTERVAL_MULTIPLY_32(TDWMinuteSecondInterval)
-ORVEL_INTERVAL_DIVIDE_SIGNED(TDWMinuteSecondInterval)
-
-ORVEL_INTERVAL_FRACTION_ARITHMETIC(TDWSecondInterval)
-ORVEL_INTERVAL_MULTIPLY_32(TDWSecondInterval)
-
-#undef ORVEL_INTERVAL_ADD_OPERATOR
-#undef ORVEL_INTERVAL_ADD_IN_PLACE
-#undef ORVEL_INTERVAL_MULTIPLY_OPERATORS
-#undef ORVEL_INTERVAL_DIVIDE_OPERATORS
-#undef ORVEL_INTERVAL_FRACTION_ARITHMETIC
-#undef ORVEL_INTERVAL_MULTIPLY_32
-#undef ORVEL_INTERVAL_DIVIDE_SIGNED
-#undef ORVEL_INTERVAL_DIVIDE_UNSIGNED
+TDWSecondInterval TDWSecondInterval::Add(const TDWSecondInterval& other, int16_t fractionalPrecision) const
+{
+    return AddRecords(*this, other, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(int64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(uint64_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, false, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(double multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(const TDWExactNumericType& multiplier,
+                                              int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, multiplier, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Divide(double divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Divide(const TDWExactNumericType& divisor,
+                                            int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(int32_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<int64_t>(multiplier), fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Multiply(uint32_t multiplier, int16_t fractionalPrecision) const
+{
+    return MultiplyRecord(*this, static_cast<uint64_t>(multiplier), false, fractionalPrecision);
+}
 
 // ---- Single-field records ----------------------------------------------------
 
@@ -529,36 +737,12 @@ TDWSingleFieldInterval TDWSingleFieldInterval::operator*(double multiplier) cons
 
 TDWSingleFieldInterval TDWSingleFieldInterval::operator*(const TDWExactNumericType& multiplier) const
 {
-    TDWSingleFieldInterval result = *this;
-    TDWExactNumericType product = TDWExactNumericType(Value) * multiplier;
-    if (product.IsNegative())
-    {
-        result.IsNegative = !result.IsNegative;
-        product.Negate();
-    }
-    result.Value = product.GetUInt32();
-    if (result.Value > MAX_LEADING_FIELD)
-    {
-        RaiseOverflow(u"*");
-    }
-    return result;
+    return MultiplyRecord(*this, multiplier, 0);
 }
 
 TDWSingleFieldInterval TDWSingleFieldInterval::operator/(const TDWExactNumericType& divisor) const
 {
-    TDWSingleFieldInterval result = *this;
-    TDWExactNumericType quotient = TDWExactNumericType(Value) / divisor;
-    if (quotient.IsNegative())
-    {
-        result.IsNegative = !result.IsNegative;
-        quotient.Negate();
-    }
-    result.Value = quotient.GetUInt32();
-    if (result.Value > MAX_LEADING_FIELD)
-    {
-        RaiseOverflow(u"/");
-    }
-    return result;
+    return DivideRecord(*this, divisor, 0);
 }
 
 } // namespace Support

@@ -490,7 +490,7 @@ template <typename Record>
 void ParseWide(Record& record, const orvel_wstring& text, int64_t leadingPrecision,
                int16_t fractionalPrecision)
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     ParseInto(record, narrow.data(), narrow.size(), leadingPrecision, fractionalPrecision);
 }
 
@@ -502,55 +502,32 @@ template <typename Record> bool Less(const Record& left, const Record& right) no
 } // namespace
 
 // Members every record has. The zero record is all bytes zero, filler included.
-#define ORVEL_INTERVAL_COMMON_MEMBERS(Record)                                                                \
-    Record::Record() noexcept                                                                                \
-    {                                                                                                        \
-        std::memset(static_cast<void*>(this), 0, sizeof(*this));                                             \
-    }                                                                                                        \
-    std::string Record::ToString() const                                                                     \
-    {                                                                                                        \
-        return ToText(Load(*this), ShapeOf<Record>());                                                       \
-    }
 
-#define ORVEL_INTERVAL_TEXT_MEMBERS(Record)                                                                  \
-    Record::Record(const orvel_wstring& text, int64_t leadingPrecision) : Record()                           \
-    {                                                                                                        \
-        ParseWide(*this, text, leadingPrecision, 0);                                                         \
-    }                                                                                                        \
-    void Record::Parse(const char* text, size_t length, int64_t leadingPrecision)                            \
-    {                                                                                                        \
-        ParseInto(*this, text, length, leadingPrecision, 0);                                                 \
-    }
-
-#define ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS(Record)                                                         \
-    Record::Record(const orvel_wstring& text, int64_t leadingPrecision, int16_t fractionalPrecision)         \
-        : Record()                                                                                           \
-    {                                                                                                        \
-        ParseWide(*this, text, leadingPrecision, fractionalPrecision);                                       \
-    }                                                                                                        \
-    void Record::Parse(const char* text, size_t length, int64_t leadingPrecision,                            \
-                       int16_t fractionalPrecision)                                                          \
-    {                                                                                                        \
-        ParseInto(*this, text, length, leadingPrecision, fractionalPrecision);                               \
-    }                                                                                                        \
-    std::string Record::ToString(uint16_t fractionalPrecision) const                                         \
-    {                                                                                                        \
-        return ToText(Load(*this), ShapeOf<Record>(), fractionalPrecision);                                  \
-    }
-
-#define ORVEL_INTERVAL_ORDER_MEMBERS(Record)                                                                 \
-    bool Record::operator<(const Record& other) const noexcept                                               \
-    {                                                                                                        \
-        return Less(*this, other);                                                                           \
-    }                                                                                                        \
-    bool Record::operator>(const Record& other) const noexcept                                               \
-    {                                                                                                        \
-        return Less(other, *this);                                                                           \
-    }
-
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWYearMonthInterval)
-ORVEL_INTERVAL_TEXT_MEMBERS(TDWYearMonthInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWYearMonthInterval)
+TDWYearMonthInterval::TDWYearMonthInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWYearMonthInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWYearMonthInterval>());
+}
+TDWYearMonthInterval::TDWYearMonthInterval(const orvel_wstring& text, int64_t leadingPrecision)
+    : TDWYearMonthInterval()
+{
+    ParseWide(*this, text, leadingPrecision, 0);
+}
+void TDWYearMonthInterval::Parse(const char* text, size_t length, int64_t leadingPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, 0);
+}
+bool TDWYearMonthInterval::operator<(const TDWYearMonthInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWYearMonthInterval::operator>(const TDWYearMonthInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWYearMonthInterval::TDWYearMonthInterval(uint32_t year, uint32_t month, bool isNegative)
     : TDWYearMonthInterval()
 {
@@ -560,9 +537,31 @@ TDWYearMonthInterval::TDWYearMonthInterval(uint32_t year, uint32_t month, bool i
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWDayHourInterval)
-ORVEL_INTERVAL_TEXT_MEMBERS(TDWDayHourInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWDayHourInterval)
+TDWDayHourInterval::TDWDayHourInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWDayHourInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWDayHourInterval>());
+}
+TDWDayHourInterval::TDWDayHourInterval(const orvel_wstring& text, int64_t leadingPrecision)
+    : TDWDayHourInterval()
+{
+    ParseWide(*this, text, leadingPrecision, 0);
+}
+void TDWDayHourInterval::Parse(const char* text, size_t length, int64_t leadingPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, 0);
+}
+bool TDWDayHourInterval::operator<(const TDWDayHourInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWDayHourInterval::operator>(const TDWDayHourInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWDayHourInterval::TDWDayHourInterval(uint32_t day, uint32_t hour, bool isNegative) : TDWDayHourInterval()
 {
     Day = day;
@@ -571,9 +570,31 @@ TDWDayHourInterval::TDWDayHourInterval(uint32_t day, uint32_t hour, bool isNegat
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWDayMinuteInterval)
-ORVEL_INTERVAL_TEXT_MEMBERS(TDWDayMinuteInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWDayMinuteInterval)
+TDWDayMinuteInterval::TDWDayMinuteInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWDayMinuteInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWDayMinuteInterval>());
+}
+TDWDayMinuteInterval::TDWDayMinuteInterval(const orvel_wstring& text, int64_t leadingPrecision)
+    : TDWDayMinuteInterval()
+{
+    ParseWide(*this, text, leadingPrecision, 0);
+}
+void TDWDayMinuteInterval::Parse(const char* text, size_t length, int64_t leadingPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, 0);
+}
+bool TDWDayMinuteInterval::operator<(const TDWDayMinuteInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWDayMinuteInterval::operator>(const TDWDayMinuteInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWDayMinuteInterval::TDWDayMinuteInterval(uint32_t day, uint32_t hour, uint32_t minute, bool isNegative)
     : TDWDayMinuteInterval()
 {
@@ -584,9 +605,37 @@ TDWDayMinuteInterval::TDWDayMinuteInterval(uint32_t day, uint32_t hour, uint32_t
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWDaySecondInterval)
-ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS(TDWDaySecondInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWDaySecondInterval)
+TDWDaySecondInterval::TDWDaySecondInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWDaySecondInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWDaySecondInterval>());
+}
+TDWDaySecondInterval::TDWDaySecondInterval(const orvel_wstring& text, int64_t leadingPrecision,
+                                           int16_t fractionalPrecision)
+    : TDWDaySecondInterval()
+{
+    ParseWide(*this, text, leadingPrecision, fractionalPrecision);
+}
+void TDWDaySecondInterval::Parse(const char* text, size_t length, int64_t leadingPrecision,
+                                 int16_t fractionalPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, fractionalPrecision);
+}
+std::string TDWDaySecondInterval::ToString(uint16_t fractionalPrecision) const
+{
+    return ToText(Load(*this), ShapeOf<TDWDaySecondInterval>(), fractionalPrecision);
+}
+bool TDWDaySecondInterval::operator<(const TDWDaySecondInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWDaySecondInterval::operator>(const TDWDaySecondInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWDaySecondInterval::TDWDaySecondInterval(uint32_t day, uint32_t hour, uint32_t minute, uint32_t second,
                                            uint32_t fraction, bool isNegative)
     : TDWDaySecondInterval()
@@ -600,9 +649,31 @@ TDWDaySecondInterval::TDWDaySecondInterval(uint32_t day, uint32_t hour, uint32_t
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWHourMinuteInterval)
-ORVEL_INTERVAL_TEXT_MEMBERS(TDWHourMinuteInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWHourMinuteInterval)
+TDWHourMinuteInterval::TDWHourMinuteInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWHourMinuteInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWHourMinuteInterval>());
+}
+TDWHourMinuteInterval::TDWHourMinuteInterval(const orvel_wstring& text, int64_t leadingPrecision)
+    : TDWHourMinuteInterval()
+{
+    ParseWide(*this, text, leadingPrecision, 0);
+}
+void TDWHourMinuteInterval::Parse(const char* text, size_t length, int64_t leadingPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, 0);
+}
+bool TDWHourMinuteInterval::operator<(const TDWHourMinuteInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWHourMinuteInterval::operator>(const TDWHourMinuteInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWHourMinuteInterval::TDWHourMinuteInterval(uint32_t hour, uint32_t minute, bool isNegative)
     : TDWHourMinuteInterval()
 {
@@ -612,9 +683,37 @@ TDWHourMinuteInterval::TDWHourMinuteInterval(uint32_t hour, uint32_t minute, boo
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWHourSecondInterval)
-ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS(TDWHourSecondInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWHourSecondInterval)
+TDWHourSecondInterval::TDWHourSecondInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWHourSecondInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWHourSecondInterval>());
+}
+TDWHourSecondInterval::TDWHourSecondInterval(const orvel_wstring& text, int64_t leadingPrecision,
+                                             int16_t fractionalPrecision)
+    : TDWHourSecondInterval()
+{
+    ParseWide(*this, text, leadingPrecision, fractionalPrecision);
+}
+void TDWHourSecondInterval::Parse(const char* text, size_t length, int64_t leadingPrecision,
+                                  int16_t fractionalPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, fractionalPrecision);
+}
+std::string TDWHourSecondInterval::ToString(uint16_t fractionalPrecision) const
+{
+    return ToText(Load(*this), ShapeOf<TDWHourSecondInterval>(), fractionalPrecision);
+}
+bool TDWHourSecondInterval::operator<(const TDWHourSecondInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWHourSecondInterval::operator>(const TDWHourSecondInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWHourSecondInterval::TDWHourSecondInterval(uint32_t hour, uint32_t minute, uint32_t second,
                                              uint32_t fraction, bool isNegative)
     : TDWHourSecondInterval()
@@ -627,9 +726,37 @@ TDWHourSecondInterval::TDWHourSecondInterval(uint32_t hour, uint32_t minute, uin
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWMinuteSecondInterval)
-ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS(TDWMinuteSecondInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWMinuteSecondInterval)
+TDWMinuteSecondInterval::TDWMinuteSecondInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWMinuteSecondInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWMinuteSecondInterval>());
+}
+TDWMinuteSecondInterval::TDWMinuteSecondInterval(const orvel_wstring& text, int64_t leadingPrecision,
+                                                 int16_t fractionalPrecision)
+    : TDWMinuteSecondInterval()
+{
+    ParseWide(*this, text, leadingPrecision, fractionalPrecision);
+}
+void TDWMinuteSecondInterval::Parse(const char* text, size_t length, int64_t leadingPrecision,
+                                    int16_t fractionalPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, fractionalPrecision);
+}
+std::string TDWMinuteSecondInterval::ToString(uint16_t fractionalPrecision) const
+{
+    return ToText(Load(*this), ShapeOf<TDWMinuteSecondInterval>(), fractionalPrecision);
+}
+bool TDWMinuteSecondInterval::operator<(const TDWMinuteSecondInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWMinuteSecondInterval::operator>(const TDWMinuteSecondInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWMinuteSecondInterval::TDWMinuteSecondInterval(uint32_t minute, uint32_t second, uint32_t fraction,
                                                  bool isNegative)
     : TDWMinuteSecondInterval()
@@ -641,9 +768,37 @@ TDWMinuteSecondInterval::TDWMinuteSecondInterval(uint32_t minute, uint32_t secon
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWSecondInterval)
-ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS(TDWSecondInterval)
-ORVEL_INTERVAL_ORDER_MEMBERS(TDWSecondInterval)
+TDWSecondInterval::TDWSecondInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWSecondInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWSecondInterval>());
+}
+TDWSecondInterval::TDWSecondInterval(const orvel_wstring& text, int64_t leadingPrecision,
+                                     int16_t fractionalPrecision)
+    : TDWSecondInterval()
+{
+    ParseWide(*this, text, leadingPrecision, fractionalPrecision);
+}
+void TDWSecondInterval::Parse(const char* text, size_t length, int64_t leadingPrecision,
+                              int16_t fractionalPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, fractionalPrecision);
+}
+std::string TDWSecondInterval::ToString(uint16_t fractionalPrecision) const
+{
+    return ToText(Load(*this), ShapeOf<TDWSecondInterval>(), fractionalPrecision);
+}
+bool TDWSecondInterval::operator<(const TDWSecondInterval& other) const noexcept
+{
+    return Less(*this, other);
+}
+bool TDWSecondInterval::operator>(const TDWSecondInterval& other) const noexcept
+{
+    return Less(other, *this);
+}
 TDWSecondInterval::TDWSecondInterval(uint32_t second, uint32_t fraction, bool isNegative)
     : TDWSecondInterval()
 {
@@ -653,19 +808,29 @@ TDWSecondInterval::TDWSecondInterval(uint32_t second, uint32_t fraction, bool is
     Construct(*this);
 }
 
-ORVEL_INTERVAL_COMMON_MEMBERS(TDWSingleFieldInterval)
-ORVEL_INTERVAL_TEXT_MEMBERS(TDWSingleFieldInterval)
+TDWSingleFieldInterval::TDWSingleFieldInterval() noexcept
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+std::string TDWSingleFieldInterval::ToString() const
+{
+    return ToText(Load(*this), ShapeOf<TDWSingleFieldInterval>());
+}
+TDWSingleFieldInterval::TDWSingleFieldInterval(const orvel_wstring& text, int64_t leadingPrecision)
+    : TDWSingleFieldInterval()
+{
+    ParseWide(*this, text, leadingPrecision, 0);
+}
+void TDWSingleFieldInterval::Parse(const char* text, size_t length, int64_t leadingPrecision)
+{
+    ParseInto(*this, text, length, leadingPrecision, 0);
+}
 TDWSingleFieldInterval::TDWSingleFieldInterval(uint32_t value, bool isNegative) : TDWSingleFieldInterval()
 {
     Value = value;
     IsNegative = isNegative;
     Construct(*this);
 }
-
-#undef ORVEL_INTERVAL_COMMON_MEMBERS
-#undef ORVEL_INTERVAL_TEXT_MEMBERS
-#undef ORVEL_INTERVAL_FRACTION_TEXT_MEMBERS
-#undef ORVEL_INTERVAL_ORDER_MEMBERS
 
 } // namespace Support
 } // namespace Orvel

@@ -47,8 +47,10 @@ class TDWExactNumericType;
 //   double and exact divisors whose quotient's leading field would pass
 //   999999999 (or a NaN divisor) raise "IntervalArithOverflow" with "/";
 //   callers refuse zero divisors (a zero integer divisor raises the same);
-// - the exact-numeric forms also raise the exact numeric's own errors when a
-//   part does not fit the 64- or 32-bit integer that receives it.
+// - double and exact quotients, and exact products, are taken once in units
+//   of Fraction and truncated toward zero (1 s / 0.1 is 10 s exactly);
+// - every overflow is "IntervalArithOverflow", whatever the other operand's
+//   form, never the exact numeric's own range error.
 // The records with Fraction take the fractional precision as an argument, so
 // their operations are named methods (Add, Multiply, Divide) instead of
 // operators. Operands are never changed, except by operator+=.

@@ -12,7 +12,7 @@ static_assert(offsetof(TDWTime, Fraction) == 8, "TDWTime layout: fraction after 
 
 TDWTime::TDWTime(const orvel_wstring& text) : TDWTime()
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size());
     if (!IsValid())
     {

@@ -140,7 +140,7 @@ TDWTimestamp::TDWTimestamp(uint16_t hour, uint16_t minute, uint16_t second, uint
 
 TDWTimestamp::TDWTimestamp(const orvel_wstring& text, bool validate) : TDWTimestamp()
 {
-    const std::string narrow = text.ToAnsiString();
+    const std::string narrow = text.ToAsciiString();
     Parse(narrow.data(), narrow.size(), validate);
     if (validate && !IsValid())
     {

@@ -385,11 +385,8 @@ TDWType TypeConversionInfo::GetDefaultCType(TDWType in_srcTDWType) const
     std::map<TDWType, TDWType>::const_iterator found = m_defaultCTypes.find(in_srcTDWType);
     if (m_defaultCTypes.end() == found)
     {
-        std::vector<orvel_wstring> parameters;
-        parameters.emplace_back(u"in_srcTDWType");
-        parameters.emplace_back(SOURCE_UNIT);
-        parameters.emplace_back(std::to_string(__LINE__));
-        throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgumentParam), parameters);
+        throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgumentParam),
+                                       MakeSourcePositionParameters("in_srcTDWType", SOURCE_UNIT, __LINE__));
     }
     return found->second;
 }

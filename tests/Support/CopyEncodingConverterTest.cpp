@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Support/ErrorException.h"
+#include "Support/IcuEncodingConverter.h"
 
 using namespace Orvel::Support;
 
@@ -99,4 +101,84 @@ TEST(CopyEncodingConverterTest, TargetBelowOneUnitTakesNothing)
     EXPECT_EQ(0, converter.Convert(true));
     EXPECT_TRUE(converter.HasMoreInput());
     EXPECT_EQ('x', target[0]);
+}
+
+namespace {
+
+// Streams chunks through a converter into targets of the given size: each
+// chunk is converted with Convert(false) (Convert(true) for the last), and a
+// full target is handed on for a fresh one. Returns the targets' texts.
+std::vector<std::string> Stream(IEncodingConverter& converter, const std::vector<std::string>& chunks,
+                                int64_t targetSize)
+{
+    std::vector<std::string> targets;
+    std::string target(static_cast<size_t>(targetSize), '\x7F');
+    converter.SetTarget(&target[0], targetSize);
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        const bool last = (i + 1 == chunks.size());
+        converter.SetSource(chunks[i].data(), static_cast<int64_t>(chunks[i].size()));
+        for (int guard = 0; guard < 64; ++guard)
+        {
+            const int32_t written = converter.Convert(last);
+            if (-1 == written)
+            {
+                break;
+            }
+            targets.push_back(target.substr(0, static_cast<size_t>(written)));
+            converter.SetTarget(&target[0], targetSize);
+            if (last && !converter.HasMoreInput())
+            {
+                break;
+            }
+        }
+    }
+    return targets;
+}
+
+} // namespace
+
+// A chunk that ends inside a character and fills its target exactly: the
+// cut piece waits for the rest, as ICU's converter keeps it, and no target
+// holds half a character.
+TEST(CopyEncodingConverterTest, ChunkEndingInsideACharacterKeepsItWhole)
+{
+    struct Case
+    {
+        EncodingType m_encoding;
+        std::vector<std::string> m_chunks;
+        int64_t m_targetSize;
+        std::vector<std::string> m_expected;
+    };
+    const Case cases[] = {
+        {ENC_UTF8,
+         {"a\xC3", "\xA9"
+                   "b"},
+         2,
+         {"a", "\xC3\xA9", "b"}},
+        {ENC_UTF8, {"ab\xE2\x82", "\xAC"}, 4, {"ab", "\xE2\x82\xAC"}},
+        {ENC_UTF8,
+         {"a\xF0", "\x9F",
+          "\x98\x80"
+          "c"},
+         5,
+         {"a\xF0\x9F\x98\x80", "c"}},
+        {ENC_UTF16_LE,
+         {std::string("a\0\x3D\xD8", 4), std::string("\x00\xDE", 2)},
+         4,
+         {std::string("a\0", 2), std::string("\x3D\xD8\x00\xDE", 4)}},
+        {ENC_UTF16_LE,
+         {std::string("a\0\x3D", 3), std::string("\xD8\x00\xDE", 3)},
+         4,
+         {std::string("a\0", 2), std::string("\x3D\xD8\x00\xDE", 4)}},
+    };
+    for (const Case& c : cases)
+    {
+        CopyEncodingConverter copy(c.m_encoding, c.m_encoding, false);
+        const std::vector<std::string> copied = Stream(copy, c.m_chunks, c.m_targetSize);
+        EXPECT_EQ(c.m_expected, copied) << c.m_encoding << " target " << c.m_targetSize;
+        IcuEncodingConverter icu(c.m_encoding, c.m_encoding, false);
+        EXPECT_EQ(Stream(icu, c.m_chunks, c.m_targetSize), copied)
+            << "as ICU: " << c.m_encoding << " target " << c.m_targetSize;
+    }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/CopyEncodingConverter.h"
+#include "Support/InvalidOperationException.h"
 #include "Support/SharedPtr.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/Support/AnsiEncodingScope.h"
 #include "tests/Support/TestMessageSource.h"
 
 namespace Orvel {
@@ -204,9 +208,64 @@ TEST(ErrorExceptionTest, UnformattedText)
          u"Unformatted ErrorException: {MessageKey=\"\" ComponentID=3' RowNumber=UNKNOWN "
          u"ColumnNumber=UNKNOWN DiagState=63}"},
     };
-    for (const Case& c : cases)
+    // Numbers and states are the system's own ASCII: no ANSI encoding changes them.
+    const EncodingType encodings[] = {ENC_UTF8, ENC_UTF16_LE, ENC_UTF32_LE, 41};
+    for (EncodingType encoding : encodings)
     {
-        EXPECT_EQ(c.m_expected, Text(c.m_error.GetUnformattedText()));
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(c.m_expected, Text(c.m_error.GetUnformattedText())) << "ANSI " << encoding;
+        }
+    }
+}
+
+// Every (method, source unit, line) parameter list is readable whatever the
+// ANSI encoding: one case per kind of site.
+TEST(ErrorExceptionTest, SourcePositionParametersAreAsciiWhateverTheAnsiEncoding)
+{
+    struct Case
+    {
+        const char* m_method;
+        void (*m_raise)();
+    };
+    const Case cases[] = {
+        {"EncodingConverter::SetTarget",
+         [] {
+             CopyEncodingConverter converter(ENC_UTF8, ENC_UTF8, false);
+             char target[1];
+             converter.SetTarget(target, -1);
+         }},
+        {"orvel_wstring::orvel_wstring", [] { orvel_wstring text(u"x", -5); }},
+        {"GetInt32Value",
+         [] { AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"x"))->GetInt32Value(); }},
+    };
+    for (EncodingType encoding : Orvel::Support::Test::NON_ASCII_ANSI_ENCODINGS)
+    {
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        for (const Case& c : cases)
+        {
+            try
+            {
+                c.m_raise();
+                ADD_FAILURE() << c.m_method << " raised nothing";
+            }
+            catch (const ErrorException& error)
+            {
+                const std::vector<orvel_wstring>& parameters = error.GetMessageParameters();
+                ASSERT_EQ(3u, parameters.size()) << c.m_method;
+                EXPECT_EQ(orvel_wstring::FromUtf8(c.m_method), parameters[0]) << "ANSI " << encoding;
+                const std::u16string unit = parameters[1].ToStdWString();
+                EXPECT_FALSE(unit.empty());
+                for (char16_t u : unit)
+                {
+                    EXPECT_TRUE((u'!' <= u) && (u <= u'~')) << c.m_method << " unit " << int(u);
+                }
+                const std::u16string line = parameters[2].ToStdWString();
+                EXPECT_FALSE(line.empty());
+                EXPECT_EQ(std::u16string::npos, line.find_first_not_of(u"0123456789")) << c.m_method;
+            }
+        }
     }
 }
 

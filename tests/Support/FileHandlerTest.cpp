@@ -80,9 +80,19 @@ TEST(FileHandlerTest, ParseLogFileSize)
 TEST(FileHandlerTest, ParseLogFileCount)
 {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"", 50},   {"0", 50}, {"abc", 50}, {"4294967296", 50},
-        {"-1", 50}, {"4", 4},  {"1", 1},    {"4294967295", 4294967295u},
+        {"", 50},
+        {"0", 50},
+        {"abc", 50},
+        {"4294967296", 50},
+        {"-1", 50},
+        {"4", 4},
+        {"1", 1},
         {" 4", 50},
+        // Beyond the bound: the bound, not gigabytes of names or hours of renames.
+        {"1000", 1000},
+        {"1001", 1000},
+        {"2000000", 1000},
+        {"4294967295", 1000},
     };
     for (const auto& c : cases)
     {
@@ -94,18 +104,18 @@ TEST(FileHandlerTest, RotationNames)
 {
     FileHandler withExtension(W("/var/log/driver.log"), 0, 4);
     std::vector<std::string> names;
-    for (const orvel_wstring& name : withExtension.GetFileNames())
+    for (uint32_t index = 0; index < withExtension.GetMaxFileCount(); ++index)
     {
-        names.push_back(name.ToUtf8String());
+        names.push_back(withExtension.GetFileName(index).ToUtf8String());
     }
     EXPECT_EQ((std::vector<std::string>{"/var/log/driver.log", "/var/log/driver.1.log",
                                         "/var/log/driver.2.log", "/var/log/driver.3.log"}),
               names);
 
     FileHandler noExtension(W("/var/log/trace"), 0, 3);
-    EXPECT_EQ("/var/log/trace.2", noExtension.GetFileNames()[2].ToUtf8String());
+    EXPECT_EQ("/var/log/trace.2", noExtension.GetFileName(2).ToUtf8String());
     FileHandler shortName(W("a.log"), 0, 2);
-    EXPECT_EQ("a.log.1", shortName.GetFileNames()[1].ToUtf8String());
+    EXPECT_EQ("a.log.1", shortName.GetFileName(1).ToUtf8String());
 
     try
     {
@@ -118,6 +128,21 @@ TEST(FileHandlerTest, RotationNames)
         ASSERT_EQ(2u, e.GetMessageParameters().size());
         EXPECT_EQ(u"FileHandler", e.GetMessageParameters()[0].ToStdWString());
     }
+}
+
+// A count given directly is bounded too, and no name is made per configured
+// file up front (4294967295 once threw std::bad_alloc from here).
+TEST(FileHandlerTest, HugeFileCountIsBoundedAndAllocatesNothingPerFile)
+{
+    TestDirectory dir;
+    FileHandler handler(W(dir / "huge.log"), 1, 4294967295u);
+    EXPECT_EQ(FileHandler::MAX_LOG_FILE_COUNT, handler.GetMaxFileCount());
+    EXPECT_EQ(dir / "huge.999.log", handler.GetFileName(FileHandler::MAX_LOG_FILE_COUNT - 1).ToUtf8String());
+    // Every line reaches the limit of one byte: each write rotates.
+    handler.WriteLine("first");
+    handler.WriteLine("second");
+    EXPECT_EQ("second\r\n", TestDirectory::ReadFile(dir / "huge.1.log"));
+    EXPECT_EQ("first\r\n", TestDirectory::ReadFile(dir / "huge.2.log"));
 }
 
 TEST(FileHandlerTest, OpenAppendsAndCreatesTheDirectory)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Support/NumberConversionException.h"
+#include "tests/Support/AnsiEncodingScope.h"
 
 using namespace Orvel::Support;
 
@@ -195,6 +196,48 @@ TEST(NumberConverterTest, TextToIntegerTable)
     EXPECT_EQ(std::string("StrToNumConvFailed[5\0" "7]", 23), Outcome([]() {
                   return std::to_string(NumberConverter::ParseUInt64("5\0" "7", 3, true));
               }));
+}
+
+// Wide numbers are ASCII whatever the ANSI encoding; a unit outside ASCII is
+// refused, also where a lenient parse would stop quietly at a non-digit.
+TEST(NumberConverterTest, WideParsersReadAsciiWhateverTheAnsiEncoding)
+{
+    struct Case
+    {
+        std::function<std::string()> m_call;
+        std::string m_expected;
+    };
+    const Case cases[] = {
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9042"))); },
+         "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt16(orvel_wstring(u"9042"))); },
+         "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt64(orvel_wstring(u"-9042"))); },
+         "-9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt64(orvel_wstring(u"9042"))); },
+         "9042"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt8(orvel_wstring(u"-12"))); }, "-12"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToUInt32(orvel_wstring(u"12x"), false)); },
+         "12"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9x"))); },
+         "StrToNumConvFailed[x]"},
+        {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"99999999999"))); },
+         "StrToNumConvFailedOverflow[]"},
+        {[] {
+             return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9\u0664"), false));
+         },
+         "StrToNumConvFailed[9\xD9\xA4]"},
+        {[] { return NumberConverter::ConvertInt32ToWString(-9042).ToUtf8String(); }, "-9042"},
+    };
+    const EncodingType encodings[] = {ENC_UTF8, ENC_UTF16_LE, ENC_UTF32_LE, 41};
+    for (EncodingType encoding : encodings)
+    {
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        {
+            EXPECT_EQ(cases[i].m_expected, Outcome(cases[i].m_call)) << "ANSI " << encoding << " case " << i;
+        }
+    }
 }
 
 TEST(NumberConverterTest, IntegerTextRoundTripsAtTheLimits)

@@ -1,5 +1,6 @@
 #include "Support/OrvelSettingReader.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "Support/Platform.h"
 #include "Support/ProductException.h"
 #include "Support/StartupInitException.h"
+#include "tests/Support/AnsiEncodingScope.h"
 #include "tests/Support/TestDirectory.h"
 
 using namespace Orvel::Support;
@@ -347,6 +349,43 @@ TEST_F(OrvelSettingReaderTest, IdentityOutlivesTheInstance)
     OrvelSettingReader::Initialize(orvel_wstring(u"Other"), orvel_wstring(u"Server"));
     EXPECT_EQ(u"Orvel", OrvelSettingReader::GetInstance()->GetKeyPath().ToStdWString());
     EXPECT_EQ(u"Driver", OrvelSettingReader::GetInstance()->GetBranch().ToStdWString());
+}
+
+// The first start-up set a wide or EBCDIC ANSI encoding; the start-up after a
+// full shutdown still reads the files, from the library or from the store.
+TEST_F(OrvelSettingReaderTest, StartUpAfterAShutdownReadsTheSettingsWhateverTheAnsiEncoding)
+{
+    WriteMachine("[Driver]\nDriverLocale=fr-FR\n");
+    for (EncodingType encoding : Orvel::Support::Test::NON_ASCII_ANSI_ENCODINGS)
+    {
+        WriteLibraryFile("[Driver]\nLogLevel=trace\nLogPath=/var/log/caf\xC3\xA9\n");
+        Configure();
+        EXPECT_EQ("trace", OrvelSettingReader::GetLogLevel());
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        OrvelSettingReader::Destroy();
+        Configure();
+        EXPECT_EQ("trace", OrvelSettingReader::GetLogLevel()) << "ANSI " << encoding;
+        EXPECT_EQ("/var/log/caf\xC3\xA9/", OrvelSettingReader::GetLogPath()) << "ANSI " << encoding;
+
+        // Without the library file the per-machine file of the store is read.
+        std::remove((m_dir / "lib/orvel.test.ini").c_str());
+        OrvelSettingReader::Destroy();
+        Configure();
+        EXPECT_EQ("fr-FR", OrvelSettingReader::GetDriverLocale()) << "ANSI " << encoding;
+        OrvelSettingReader::Destroy();
+    }
+}
+
+TEST_F(OrvelSettingReaderTest, FileStartingWithAByteOrderMarkIsRead)
+{
+    WriteLibraryFile("\xEF\xBB\xBF[Driver]\nLogLevel=trace\n");
+    WriteMachine("\xEF\xBB\xBF[Driver]\nDriverLocale=fr-FR\n");
+    Configure();
+    EXPECT_EQ("trace", OrvelSettingReader::GetLogLevel());
+    std::remove((m_dir / "lib/orvel.test.ini").c_str());
+    OrvelSettingReader::Destroy();
+    Configure();
+    EXPECT_EQ("fr-FR", OrvelSettingReader::GetDriverLocale());
 }
 
 TEST_F(OrvelSettingReaderTest, RelativeConfigurationFileIsTakenBesideTheModule)

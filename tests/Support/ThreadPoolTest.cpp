@@ -361,15 +361,56 @@ TEST(ThreadPoolConcurrentTest, ManyPostersManyTasks)
     EXPECT_EQ(0u, pool.GetThreadCount());
 }
 
+// The destructor waits for the running task and the queued one; the workers
+// touch nothing of the pool afterwards (the sanitizer builds would see it).
 TEST(ThreadPoolConcurrentTest, DestroyingAPoolWithLiveWorkersStopsThemFirst)
 {
-    GateTask task(false);
+    GateTask running;
+    GateTask queued(false);
+    ThreadPool* pool = new ThreadPool();
+    pool->SetMaxThreads(1);
+    pool->PostTask(&running);
+    pool->PostTask(&queued);
+    ASSERT_TRUE(running.WaitStarted());
+    std::atomic<bool> destroyed(false);
+    std::thread destroyer([&]() {
+        delete pool;
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load());
+    EXPECT_FALSE(queued.IsStarted());
+    running.Release();
+    destroyer.join();
+    EXPECT_TRUE(running.IsFinished());
+    EXPECT_TRUE(queued.IsFinished());
+}
+
+// A worker signalled for one task and not awake yet is not free for the next:
+// a quick task posted right behind a long one starts while the long one runs
+// (one statement's asynchronous call is not held up by another's query).
+TEST(ThreadPoolConcurrentTest, QuickTaskBehindALongOneStartsPromptly)
+{
+    for (int round = 0; round < 20; ++round)
     {
         ThreadPool pool;
-        pool.PostTask(&task);
-        ASSERT_TRUE(task.WaitFinished());
+        pool.Enable();
+        GateTask warmUp(false);
+        pool.PostTask(&warmUp);
+        ASSERT_TRUE(warmUp.WaitFinished());
+        ASSERT_TRUE(WaitIdle(pool, 1));
+
+        GateTask longTask;
+        GateTask quickTask(false);
+        pool.PostTask(&longTask);
+        pool.PostTask(&quickTask);
+        const bool quickFinished = quickTask.WaitFinished();
+        longTask.Release();
+        ASSERT_TRUE(longTask.WaitFinished());
+        ASSERT_TRUE(quickFinished) << "round " << round;
+        EXPECT_EQ(2u, pool.GetThreadCount());
+        pool.Disable();
     }
-    SUCCEED();
 }
 
 namespace {

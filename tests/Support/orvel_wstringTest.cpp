@@ -3,17 +3,28 @@
 #include <map>
 
 #include <gtest/gtest.h>
-#include <sqltypes.h>
+#include <sqlext.h>
 #include <unicode/locid.h>
 
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/Support/AnsiEncodingScope.h"
 
 namespace Orvel {
 namespace Support {
 namespace {
 
 const orvel_wstring NULL_TEXT;
+
+// Bytes in an encoding and the text they hold.
+struct EncodedCase
+{
+    EncodingType m_encoding;
+    std::string m_bytes;
+    std::u16string m_expected;
+};
 const orvel_wstring EMPTY_TEXT(u"");
 
 TEST(orvel_wstringTest, NullAndEmptyAreDistinct)
@@ -172,14 +183,93 @@ TEST(orvel_wstringTest, NegativeLengthOtherThanNulTerminatedIsRefused)
     EXPECT_THROW(orvel_wstring("abc", -4, ENC_LATIN1), ErrorException);
 }
 
-TEST(orvel_wstringTest, EncodedConstruction)
+// Sizes of standard strings are 64-bit: one beyond 31 bits is refused, never
+// cut to its low bits (4 GiB + 5 would otherwise become 5).
+TEST(orvel_wstringTest, SizesBeyondThirtyOneBitsAreRefused)
 {
     const struct
     {
-        EncodingType m_encoding;
-        std::string m_bytes;
-        std::u16string m_expected;
+        uint64_t m_size;
+        int64_t m_expected; // -1: refused
     } cases[] = {
+        {0, 0},
+        {5, 5},
+        {0x7FFFFFFFull, 0x7FFFFFFF},
+        {0x80000000ull, -1},
+        {0xFFFFFFFFull, -1},
+        {0x100000000ull, -1},
+        {0x100000005ull, -1},
+        {~0ull, -1},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.m_expected < 0)
+        {
+            EXPECT_THROW(orvel_wstring::CheckedLength(static_cast<size_t>(c.m_size), "Test"), ErrorException)
+                << c.m_size;
+        }
+        else
+        {
+            EXPECT_EQ(c.m_expected, orvel_wstring::CheckedLength(static_cast<size_t>(c.m_size), "Test"));
+        }
+    }
+}
+
+// The system's own ASCII never passes through the ANSI encoding.
+TEST(orvel_wstringTest, AsciiTextWhateverTheAnsiEncoding)
+{
+    for (EncodingType encoding : Orvel::Support::Test::NON_ASCII_ANSI_ENCODINGS)
+    {
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        EXPECT_EQ(u"Line 42", orvel_wstring::FromAscii("Line 42").ToStdWString());
+        EXPECT_EQ(u"ab", orvel_wstring::FromAscii("abc", 2).ToStdWString());
+        EXPECT_EQ(u"a\uFFFDb", orvel_wstring::FromAscii("a\xE9\x62").ToStdWString());
+        EXPECT_TRUE(orvel_wstring::FromAscii(nullptr).IsNull());
+        EXPECT_FALSE(orvel_wstring::FromAscii("").IsNull());
+
+        std::string ascii("old");
+        EXPECT_TRUE(orvel_wstring(u"9042").ToAscii(ascii));
+        EXPECT_EQ("9042", ascii);
+        EXPECT_FALSE(orvel_wstring(u"90\u0664").ToAscii(ascii));
+        EXPECT_EQ("", ascii);
+        EXPECT_EQ("90\x1A", orvel_wstring(u"90\u0664").ToAsciiString());
+    }
+}
+
+// A character value's text in the encoding of its type metadata.
+TEST(orvel_wstringTest, FromCharData)
+{
+    AutoPtr<SqlTypeMetadata> metadata =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 1);
+    AutoPtr<SqlData> data = SqlDataFactory::GetInstance()->MakeNewSqlData(metadata.Get());
+    const EncodedCase cases[] = {
+        {ENC_UTF8, "caf\xC3\xA9", u"caf\u00E9"},
+        {ENC_LATIN1, "caf\xE9", u"caf\u00E9"},
+        {ENC_UTF16_LE, std::string("c\0\xE9\0", 4), u"c\u00E9"},
+        {ENC_UTF8, "", u""},
+    };
+    for (const EncodedCase& c : cases)
+    {
+        metadata->m_encoding = c.m_encoding;
+        std::string bytes = c.m_bytes;
+        data->AttachBuffer(&bytes[0], static_cast<uint32_t>(bytes.size()));
+        const orvel_wstring text = orvel_wstring::FromCharData(*data);
+        EXPECT_FALSE(text.IsNull());
+        EXPECT_EQ(c.m_expected, text.ToStdWString()) << c.m_encoding;
+    }
+
+    data->SetNull(true);
+    EXPECT_TRUE(orvel_wstring::FromCharData(*data).IsNull());
+    data->SetNull(false);
+    // A length that does not fit 31 bits is refused before a byte is read.
+    char byte = 'x';
+    data->AttachBuffer(&byte, 0x80000000u);
+    EXPECT_THROW(orvel_wstring::FromCharData(*data), ErrorException);
+}
+
+TEST(orvel_wstringTest, EncodedConstruction)
+{
+    const EncodedCase cases[] = {
         {ENC_UTF8, "caf\xC3\xA9", u"caf\u00E9"},
         {ENC_UTF16_LE, std::string("a\0\xE9\0", 4), u"a\u00E9"},
         {ENC_UTF16_LE, std::string("a\0b", 3), u"a"}, // an odd last byte is not counted

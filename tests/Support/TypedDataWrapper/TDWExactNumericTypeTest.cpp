@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/SupportException.h"
+#include "tests/Support/AnsiEncodingScope.h"
 
 namespace Orvel
 {
@@ -147,6 +148,14 @@ TEST(TDWExactNumericTypeTest, BadTextIsInvalidOrRaisesWithTheWholeText)
         ExpectError([&] { value.Parse(text.data(), text.size(), true); }, u"TDWNumericStringError", {wide});
     }
     ExpectError([] { TDWExactNumericType value(orvel_wstring(u"12a")); }, u"TDWNumericStringError", {u"12a"});
+    // Wide text is ASCII whatever the ANSI encoding: read and reported as such.
+    for (EncodingType encoding : Orvel::Support::Test::NON_ASCII_ANSI_ENCODINGS)
+    {
+        Orvel::Support::Test::AnsiEncodingScope ansi(encoding);
+        EXPECT_EQ("-12.5", Text(TDWExactNumericType(orvel_wstring(u"-12.5")))) << encoding;
+        ExpectError([] { TDWExactNumericType value(orvel_wstring(u"12a")); }, u"TDWNumericStringError",
+                    {u"12a"});
+    }
     TDWExactNumericType fromWide(orvel_wstring(u"-12.50"));
     EXPECT_EQ("-12.50", Text(fromWide));
     fromWide.Set(orvel_wstring(u"7"));
@@ -559,7 +568,9 @@ TEST(TDWExactNumericTypeTest, WordLevelRoutines)
     EXPECT_TRUE(SameRecord(InvalidZero(), low));
     TDWExactNumericType down = Num("123456");
     EXPECT_EQ(56, down.ScaleDown(2));
-    EXPECT_EQ("1234", Text(down, true).substr(0, 4));
+    // The mantissa lost its last two digits to the exponent: 1234E2.
+    EXPECT_EQ("123400", Text(down));
+    EXPECT_EQ(1234, down.Words[0]);
     EXPECT_EQ(2, down.Exponent);
 
     TDWExactNumericType bits(int32_t{1});

@@ -206,9 +206,6 @@ TEST(TDWIntervalArithmeticTest, ExactMultiplication)
                        u"IntervalArithOverflow", u"*");
     ExpectSupportError([] { TDWSingleFieldInterval(999999999, false) * Exact(u"2"); },
                        u"IntervalArithOverflow", u"*");
-    // Too large for the 64-bit whole part: the exact numeric's own error.
-    ExpectSupportError([] { TDWHourMinuteInterval(1, 0, false) * Exact(u"1E30"); },
-                       u"TDWNumericOutOfRangeError");
 }
 
 TEST(TDWIntervalArithmeticTest, Division)
@@ -253,6 +250,76 @@ TEST(TDWIntervalArithmeticTest, Division)
     ExpectSame(TDWYearMonthInterval(2, 0, false), TDWYearMonthInterval(1, 0, false) / Exact(u"0.5"));
     ExpectSupportError([] { TDWSingleFieldInterval(999999999, false) / Exact(u"0.5"); },
                        u"IntervalArithOverflow", u"/");
+}
+
+// Every overflow is the interval's own, whatever form the other operand has:
+// also where the whole part would not fit the exact numeric's 64-bit getter.
+TEST(TDWIntervalArithmeticTest, EveryOverflowIsIntervalArithOverflow)
+{
+    const struct
+    {
+        void (*m_operation)();
+        const char16_t* m_parameter;
+    } cases[] = {
+        {[] { TDWHourMinuteInterval(1, 0, false) * Exact(u"1E30"); }, u"*"},
+        {[] { TDWDaySecondInterval(1, 0, 0, 0, 0, false).Multiply(Exact(u"1E30"), 9); }, u"*"},
+        {[] { TDWSingleFieldInterval(1, false) * Exact(u"1E30"); }, u"*"},
+        {[] { TDWSingleFieldInterval(1, false) * Exact(u"-5E9"); }, u"*"},
+        {[] { TDWSingleFieldInterval(1, false) / Exact(u"1E-30"); }, u"/"},
+        {[] { TDWSecondInterval(999999999, 0, false).Divide(Exact(u"0.5"), 9); }, u"/"},
+        {[] { TDWDayHourInterval(1, 0, false) / Exact(u"1E-20"); }, u"/"},
+        // Beyond what the exact numeric holds: its own error once escaped.
+        {[] { TDWDaySecondInterval(9, 0, 0, 0, 1, false).Multiply(Exact(u"9E8000"), 9); }, u"*"},
+        {[] {
+             TDWDaySecondInterval(9, 0, 0, 0, 1, false)
+                 .Multiply(Exact((u"9" + std::u16string(71, u'9')).c_str()), 9);
+         },
+         u"*"},
+        {[] { TDWSecondInterval(1, 0, false).Divide(Exact(u"1E-8000"), 6); }, u"/"},
+        {[] { TDWSecondInterval(999999999, 0, false).Multiply(int64_t(2), 9); }, u"*"},
+        {[] { TDWSecondInterval(999999999, 0, false).Multiply(2.0, 9); }, u"*"},
+        {[] { TDWSecondInterval(999999999, 0, false).Divide(0.5, 9); }, u"/"},
+    };
+    for (const auto& c : cases)
+    {
+        ExpectSupportError(c.m_operation, u"IntervalArithOverflow", c.m_parameter);
+    }
+}
+
+// A divisor that is not exact in binary: the quotient is taken once, in units
+// of the fraction, so a whole result is not counted twice (1 s / 0.1 once
+// gave 10.999999 s). Each quotient equals the decimal one truncated.
+TEST(TDWIntervalArithmeticTest, DivisionByDecimalFractions)
+{
+    ExpectSame(Seconds(10, 0, false), TDWSecondInterval(1, 0, false).Divide(0.1, 6));
+    ExpectSame(DaySecond(10, 0, 0, 0, 0, false), TDWDaySecondInterval(1, 0, 0, 0, 0, false).Divide(0.1, 6));
+    ExpectSame(DaySecond(0, 0, 0, 3, 333333, true), TDWDaySecondInterval(0, 0, 0, 1, 0, true).Divide(0.3, 6));
+    ExpectSame(TDWDayHourInterval(10, 0, false), TDWDayHourInterval(1, 0, false) / 0.1);
+    // Exact divisors: the fraction of the dividend is divided with the whole part.
+    ExpectSame(Seconds(15, 0, false), TDWSecondInterval(1, 500000000, false).Divide(Exact(u"0.1"), 9));
+    ExpectSame(DaySecond(0, 0, 0, 15, 0, false),
+               TDWDaySecondInterval(0, 0, 0, 1, 500000000, false).Divide(Exact(u"0.1"), 9));
+    ExpectSame(Seconds(1, 500000000, false),
+               TDWSecondInterval(0, 150000000, false).Multiply(Exact(u"10"), 9));
+
+    // t = 1..100 s by 0.1..0.9, at precisions 6 and 9, double and exact.
+    for (int16_t precision : {int16_t(6), int16_t(9)})
+    {
+        const uint64_t scale = (6 == precision) ? 1000000u : 1000000000u;
+        for (uint32_t seconds = 1; seconds <= 100; ++seconds)
+        {
+            for (uint32_t tenths = 1; tenths <= 9; ++tenths)
+            {
+                const uint64_t units = seconds * scale * 10 / tenths;
+                const TDWSecondInterval expected(static_cast<uint32_t>(units / scale),
+                                                 static_cast<uint32_t>(units % scale), false);
+                const TDWSecondInterval dividend(seconds, 0, false);
+                const std::u16string divisor = u"0." + std::u16string(1, char16_t(u'0' + tenths));
+                ExpectSame(expected, dividend.Divide(tenths / 10.0, precision));
+                ExpectSame(expected, dividend.Divide(Exact(divisor.c_str()), precision));
+            }
+        }
+    }
 }
 
 TEST(TDWIntervalArithmeticTest, Ordering)
