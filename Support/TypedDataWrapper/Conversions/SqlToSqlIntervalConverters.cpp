@@ -156,8 +156,13 @@ void IntervalToInterval(TDWType sourceType, TDWType targetType, SqlData& source,
 {
     const IntervalLayout& from = IntervalLayout::OfTypeId(sourceType);
     const IntervalLayout& to = IntervalLayout::OfTypeId(targetType);
-    if ((from.IsYearMonth != to.IsYearMonth) || !HoldsRecord(source, from.RecordSize(), listener) ||
-        !HoldsRecord(target, to.RecordSize(), listener))
+    if (from.IsYearMonth != to.IsYearMonth)
+    {
+        // No cell mixes the two families.
+        listener.PostResult(ConversionResult::GetConvLogicError());
+        return;
+    }
+    if (!HoldsRecord(source, from.RecordSize(), listener) || !HoldsRecord(target, to.RecordSize(), listener))
     {
         return;
     }
