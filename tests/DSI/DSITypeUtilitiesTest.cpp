@@ -24,10 +24,16 @@ TEST(DSITypeUtilitiesTest, OutputBinaryDataDeliversPiecesFromTheOffset)
 {
     const std::string value = "0123456789";
     const PieceCase cases[] = {
-        {0, -1, "0123456789", false}, {4, 4, "4567", true}, {4, -1, "456789", false}, {8, 2, "89", false},
-        {8, 5, "89", false},          {10, 4, "", false},   {25, -1, "", false}, // past the end: nothing, and
-                                                                                 // no wrapped length
-        {-3, 3, "012", true},         {0, 0, "", true},
+        {0, -1, "0123456789", false},
+        {4, 4, "4567", true},
+        {4, -1, "456789", false},
+        {8, 2, "89", false},
+        {8, 5, "89", false},
+        {10, 4, "", false},
+        {25, -1, "", false}, // past the end: nothing, and
+                             // no wrapped length
+        {-3, 3, "012", true},
+        {0, 0, "", true},
     };
     for (const PieceCase& row : cases)
     {
