@@ -67,6 +67,8 @@ const LikeCase LIKE_CASES[] = {
     {"%a_", nullptr, "abaz", true},
     {"%a_", nullptr, "abc", false},
     {"%a_x%b_", nullptr, "qaybxz", false},
+    {"%a_x%b_", nullptr, "qabxz", false}, // the only b lies inside "a_x"
+    {"%a_x%b_", nullptr, "qabxbz", true},
     {"%a_x%b_", nullptr, "qayxzbk", true},
     {"%ab%cd", nullptr, "abxabyycd", true},
     {"%ab%cd%", nullptr, "xcdab", false},

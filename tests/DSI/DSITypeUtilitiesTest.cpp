@@ -132,6 +132,36 @@ TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodesInWholePieces)
     }
 }
 
+TEST(DSITypeUtilitiesTest, PiecesOfEveryTargetEncodingReassembleTheValue)
+{
+    // UTF-16 text into UTF-16BE, UTF-32LE and Shift-JIS holders, and Shift-JIS
+    // text into a Shift-JIS holder, whose double-byte characters do not show
+    // their boundaries in the bytes.
+    constexpr EncodingType SHIFT_JIS = 18;
+    const orvel_wstring text = orvel_wstring::FromUtf8("ab日本語cdé");
+    for (const EncodingType target : {ENC_UTF16_BE, ENC_UTF32_LE, SHIFT_JIS})
+    {
+        const std::string expected = text.ToString(target);
+        for (const EncodingType source : {ENC_UTF16_LE, target})
+        {
+            const std::string sourceBytes = text.ToString(source);
+            Holder holder(SQL_TYPE_VARCHAR, target);
+            std::string assembled;
+            bool more = true;
+            for (int round = 0; more && (round < 40); ++round)
+            {
+                more = DSITypeUtilities::OutputWCharData(
+                    sourceBytes.data(), static_cast<uint32_t>(sourceBytes.size()), source,
+                    holder.m_data.Get(), static_cast<int64_t>(assembled.size()), 5);
+                ASSERT_LE(holder.m_data->GetLength(), 5u);
+                assembled += holder.Bytes();
+            }
+            EXPECT_FALSE(more) << target << " from " << source;
+            EXPECT_EQ(expected, assembled) << target << " from " << source;
+        }
+    }
+}
+
 TEST(DSITypeUtilitiesTest, OutputWStringDataOfNullMarksTheHolderNull)
 {
     Holder holder(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);
