@@ -150,6 +150,10 @@ int32_t DSIDefaultLikeMatcher::FindFirst(const unsigned char* value, int32_t len
 {
     const unsigned char* literal = reinterpret_cast<const unsigned char*>(m_patternText.data()) +
                                    ((segment.m_literalOffset < 0) ? 0 : segment.m_literalOffset);
+    if (0 == segment.m_length)
+    {
+        return (from <= length) ? from : -1;
+    }
     // 64-bit positions: a step past a length near the int32 limit must not wrap.
     for (int64_t position = from; (position <= length) && (segment.m_length <= length - position);
          position += m_unitWidth)
@@ -187,8 +191,11 @@ bool DSIDefaultLikeMatcher::LiteralFits(const unsigned char* value, int32_t leng
 
 bool DSIDefaultLikeMatcher::Match(const void* valueBytes, int32_t valueLength)
 {
-    const unsigned char* value = static_cast<const unsigned char*>(valueBytes);
-    const int32_t length = (nullptr == value) ? 0 : LengthOf(valueLength);
+    // No value is the empty value: the search below never does arithmetic on a null pointer.
+    static const unsigned char s_empty = 0;
+    const unsigned char* value =
+        (nullptr == valueBytes) ? &s_empty : static_cast<const unsigned char*>(valueBytes);
+    const int32_t length = (nullptr == valueBytes) ? 0 : LengthOf(valueLength);
     const int32_t last = static_cast<int32_t>(m_segments.size()) - 1;
     int32_t position = 0;
     int32_t searchStart = 0;
