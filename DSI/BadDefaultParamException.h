@@ -12,7 +12,7 @@ class BadDefaultParamException : public DSIException
 public:
     BadDefaultParamException(const Support::orvel_wstring& messageKey, int64_t rowNumber,
                              int32_t columnNumber)
-        : DSIException(Support::DIAG_HY000, messageKey, rowNumber, columnNumber)
+        : DSIException(Support::DIAG_HY000, messageKey, {}, rowNumber, columnNumber)
     {}
 };
 

@@ -1,6 +1,6 @@
 #include "DSI/Client/DSIResultSetColumns.h"
 
-#include "DSI/BadColumnException.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSITrace.h"
 #include "Support/NumberConverter.h"
 

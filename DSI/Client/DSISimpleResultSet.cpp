@@ -1,6 +1,5 @@
 #include "DSI/Client/DSISimpleResultSet.h"
 
-#include "DSI/BadColumnException.h"
 #include "DSI/DSIException.h"
 #include "Support/NumberConverter.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -81,6 +82,40 @@ public:
         Record(className, functionName, format, arguments);
         va_end(arguments);
     }
+
+    // The rest of the logging interface, for builds whose ILogger declares
+    // it (no override keyword, so the class builds with either interface).
+    std::string GetLocale() { return "en-US"; }
+    void LogError(const char*, const char* className, const char* functionName, Support::ErrorException&)
+    {
+        m_lines.push_back(std::string(className) + "::" + functionName + ": <exception>");
+    }
+    void LogFatal(const char*, const char* className, const char* functionName, const char* format, ...)
+        __attribute__((format(printf, 5, 6)))
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record(className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void LogTrace(const char*, const char* className, const char* functionName, const char* format, ...)
+        __attribute__((format(printf, 5, 6)))
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record(className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void LogWarning(const char*, const char* className, const char* functionName, const char* format, ...)
+        __attribute__((format(printf, 5, 6)))
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record(className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void SetLocale(const std::string&) {}
+    void SetLogLevel(int32_t level) { m_level = level; }
 
     std::vector<std::string> m_lines;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../DSITestSupport.h"
-#include "DSI/BadColumnException.h"
+#include "DSI/DSIException.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSIDefaultCollation.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../DSITestSupport.h"
-#include "DSI/BadColumnException.h"
+#include "DSI/DSIException.h"
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
