@@ -7,10 +7,9 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Orvel {
-namespace Support {
-class SqlToCBulkConverter;
-}
 namespace DSI {
+
+class ISqlToCBulkConverter;
 
 // Result types.
 constexpr int32_t RESULT_TYPE_ROW_COUNT = 0;
@@ -28,7 +27,7 @@ public:
 
     // Fetches up to rowCount rows into the bound columns through the block
     // converters; returns the rows fetched.
-    virtual int64_t BulkFetch(int64_t rowCount, std::vector<Support::SqlToCBulkConverter*>& converters) = 0;
+    virtual int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) = 0;
     virtual void CloseCursor() = 0;
     virtual void SetDataNeeded(uint16_t column, bool needed) = 0;
     virtual bool IsDataNeeded(uint16_t column) = 0;

@@ -12,7 +12,7 @@ void DSIRowCountResult::RaiseNotAResultSet()
     throw DSIException(orvel_wstring(u"CannotPerformCursorOrDataRetrievalOperationOnRowCountResult"));
 }
 
-int64_t DSIRowCountResult::BulkFetch(int64_t, std::vector<SqlToCBulkConverter*>&)
+int64_t DSIRowCountResult::BulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&)
 {
     throw DSIException(orvel_wstring(u"FuncNotSupported"));
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "../DSITestSupport.h"
-#include "DSI/DSIException.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIException.h"
 #include "Support/InvalidArgumentException.h"
 
 using namespace Orvel::DSI;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "../DSITestSupport.h"
-#include "DSI/DSIException.h"
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
@@ -49,7 +48,7 @@ public:
 protected:
     void DoCloseCursor() override { m_closed = true; }
     bool MoveToNextRow() override { return GetCurrentRow() < m_rowCount; }
-    int64_t DoBulkFetch(int64_t, std::vector<SqlToCBulkConverter*>&) override { return m_bulkRows; }
+    int64_t DoBulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&) override { return m_bulkRows; }
 
 private:
     int64_t m_rowCount;
@@ -86,7 +85,7 @@ TEST(DSISimpleResultSetTest, CountsRowsFromZeroAndAgainAfterClose)
 
 TEST(DSISimpleResultSetTest, BulkFetchLeavesTheLastFetchedRowCurrent)
 {
-    std::vector<SqlToCBulkConverter*> converters;
+    std::vector<ISqlToCBulkConverter*> converters;
     CountingResultSet five(10);
     five.m_bulkRows = 5;
     EXPECT_EQ(5, five.BulkFetch(5, converters));
@@ -156,7 +155,7 @@ TEST(DSIRowCountResultTest, ReportsItsCountAndRefusesCursorOperations)
     EXPECT_EQ(9, counted.GetRowCount());
 
     const std::u16string notASet = u"CannotPerformCursorOrDataRetrievalOperationOnRowCountResult";
-    std::vector<SqlToCBulkConverter*> converters;
+    std::vector<ISqlToCBulkConverter*> converters;
     const std::vector<std::pair<std::function<void()>, std::u16string>> calls = {
         {[&] { counted.CloseCursor(); }, notASet},
         {[&] { counted.SetDataNeeded(0, true); }, notASet},
