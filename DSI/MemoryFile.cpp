@@ -16,9 +16,10 @@ using namespace Orvel::Support;
 
 namespace {
 
-[[noreturn]] void RaiseInvalidArgument(const char16_t* line)
+// The support layer's invalid-argument error, naming this unit and the line.
+InvalidArgumentException InvalidArgumentAt(const char16_t* line)
 {
-    throw InvalidArgumentException(
+    return InvalidArgumentException(
         SupportErrorInfo(SupportError::InvalidArgument),
         std::vector<orvel_wstring>{orvel_wstring(u"MemoryFile"), orvel_wstring(line)});
 }
@@ -90,7 +91,7 @@ uint32_t MemoryFile::Write(const void* buffer, uint32_t count)
 {
     if (nullptr == buffer)
     {
-        RaiseInvalidArgument(u"173");
+        throw InvalidArgumentAt(u"173");
     }
     if (0 == count)
     {
@@ -122,11 +123,11 @@ uint32_t MemoryFile::Read(void* buffer, uint32_t count)
 {
     if (nullptr == buffer)
     {
-        RaiseInvalidArgument(u"94");
+        throw InvalidArgumentAt(u"94");
     }
     if (0 == count)
     {
-        RaiseInvalidArgument(u"95");
+        throw InvalidArgumentAt(u"95");
     }
     if (m_position >= m_size)
     {
@@ -173,7 +174,7 @@ int64_t MemoryFile::Seek(int64_t distance, int32_t origin)
         overflow = __builtin_sub_overflow(m_size, distance, &target);
         break;
     default:
-        RaiseInvalidArgument(u"316");
+        throw InvalidArgumentAt(u"316");
     }
     if (overflow || (target < 0))
     {

@@ -30,9 +30,10 @@ CriticalSection& GetManagerLock()
 MemoryManager* s_instance = nullptr; // guarded by the manager lock
 std::atomic<IDriverPropertySource*> s_propertySource{nullptr};
 
-[[noreturn]] void RaiseInvalidArgument(const char16_t* line)
+// The support layer's invalid-argument error, naming this unit and the line.
+InvalidArgumentException InvalidArgumentAt(const char16_t* line)
 {
-    throw InvalidArgumentException(
+    return InvalidArgumentException(
         SupportErrorInfo(SupportError::InvalidArgument),
         std::vector<orvel_wstring>{orvel_wstring(u"MemoryManager"), orvel_wstring(line)});
 }
@@ -130,7 +131,7 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
 {
     if (0 == size)
     {
-        RaiseInvalidArgument(u"74");
+        throw InvalidArgumentAt(u"74");
     }
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
@@ -177,7 +178,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
 {
     if (0 == count)
     {
-        RaiseInvalidArgument(u"113");
+        throw InvalidArgumentAt(u"113");
     }
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
@@ -276,7 +277,7 @@ bool MemoryManager::CanAllocate(uint64_t size)
 {
     if (0 == size)
     {
-        RaiseInvalidArgument(u"248");
+        throw InvalidArgumentAt(u"248");
     }
     CriticalSectionLock lock(GetManagerLock());
     return (m_used < m_threshold) && (Room() >= size);
