@@ -22,9 +22,25 @@ namespace Support {
 namespace TextInTesting {
 
 using CharacterConversionTest::CharacterSource;
+using CharacterConversionTest::DATETIME_OVERFLOW;
 using CharacterConversionTest::Expected;
 using CharacterConversionTest::ExpectResult;
+using CharacterConversionTest::FieldOverflow;
+using CharacterConversionTest::FractionalTrunc;
+using CharacterConversionTest::INVALID;
+using CharacterConversionTest::OutOfRange;
+using CharacterConversionTest::STR_TRUNC_ERR;
 using CharacterConversionTest::Utf16Le;
+
+constexpr Expected CLEAN = CharacterConversionTest::CLEAN;
+constexpr Expected CUT = FractionalTrunc(CONV_FRACTION_NON_NEGATIVE);
+constexpr Expected CUT_NEGATIVE = FractionalTrunc(CONV_FRACTION_NEGATIVE);
+
+// Whether a result is an error (the target then holds no accepted value).
+inline bool IsError(const Expected& expected)
+{
+    return (nullptr != expected.Key) && (std::u16string(u"FractionalTrunc") != expected.Key);
+}
 
 // The four ways character text reaches a cast: a CHAR-family or WCHAR-family
 // value (UTF-16LE), a C CHAR or C WCHAR parameter (the driver manager's

@@ -11,19 +11,12 @@
 
 using namespace Orvel::Support;
 using namespace Orvel::Support::TextInTesting;
-using Orvel::Support::CharacterConversionTest::FractionalTrunc;
-using Orvel::Support::CharacterConversionTest::INVALID;
-using Orvel::Support::CharacterConversionTest::OutOfRange;
-using Orvel::Support::CharacterConversionTest::STR_TRUNC_ERR;
 
 namespace {
 
-constexpr Expected CLEAN = CharacterConversionTest::CLEAN;
 constexpr Expected ABOVE = OutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM);
 constexpr Expected BELOW = OutOfRange(CONV_OVERFLOW_BELOW_MINIMUM);
 constexpr Expected NOT_A_NUMBER = OutOfRange(CONV_INFO_UNSPECIFIED);
-constexpr Expected CUT = FractionalTrunc(CONV_FRACTION_NON_NEGATIVE);
-constexpr Expected CUT_NEGATIVE = FractionalTrunc(CONV_FRACTION_NEGATIVE);
 
 // One text on the four roads: Sql is what a cast reports, C what a parameter
 // reports. Value is checked whenever a value is stored (clean, or a cut
