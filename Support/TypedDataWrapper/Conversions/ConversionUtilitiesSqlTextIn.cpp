@@ -17,12 +17,6 @@ namespace Support {
 
 namespace {
 
-// Holders without a buffer hold no text.
-const char* TextOrEmpty(const void* bytes) noexcept
-{
-    return (nullptr == bytes) ? "" : static_cast<const char*>(bytes);
-}
-
 void SetDataLength(SqlData& target, int64_t dataLength) noexcept
 {
     if (0 <= dataLength)
@@ -34,15 +28,20 @@ void SetDataLength(SqlData& target, int64_t dataLength) noexcept
 void ParseText(const void* bytes, uint64_t length, bool isWide, EncodingType encoding, bool fromC,
                SqlData& target, ConversionUtilities::SqlTextParser parse, IConversionListener& listener)
 {
+    // A holder without a buffer holds no text, whatever its length says.
+    const char* text = (nullptr == bytes) ? "" : static_cast<const char*>(bytes);
+    if (nullptr == bytes)
+    {
+        length = 0;
+    }
     if (!isWide)
     {
-        parse(TextOrEmpty(bytes), length, fromC, target, listener);
+        parse(text, length, fromC, target, listener);
         return;
     }
-    RunOnNarrowText(TextOrEmpty(bytes), length, encoding, listener,
-                    [&](const char* narrow, uint64_t narrowLength) {
-                        parse(narrow, narrowLength, fromC, target, listener);
-                    });
+    RunOnNarrowText(text, length, encoding, listener, [&](const char* narrow, uint64_t narrowLength) {
+        parse(narrow, narrowLength, fromC, target, listener);
+    });
 }
 
 bool IsAsciiLetter(char c) noexcept
@@ -170,8 +169,7 @@ void ConversionUtilities::ParseCText(const CDataWrapper& source, bool isWide, in
         listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
-    const void* bytes = GetCSourceAddress(source);
-    ParseText(bytes, (nullptr == bytes) ? 0 : static_cast<uint64_t>(source.BufferLength), isWide,
+    ParseText(GetCSourceAddress(source), static_cast<uint64_t>(source.BufferLength), isWide,
               orvel_wstring::GetDriverManagerEncoding(), true, target, parse, listener);
 }
 

@@ -287,6 +287,21 @@ TEST_F(SqlToSqlTextToIntegerConvertersTest, ParameterLength)
     }
 }
 
+// A parameter without a buffer holds no text, whatever its length says.
+TEST_F(SqlToSqlTextToIntegerConvertersTest, ParameterWithoutBuffer)
+{
+    CDataWrapper source(SQL_C_CHAR);
+    source.Data = nullptr;
+    source.DataOffset = 16;
+    source.BufferLength = 5;
+    source.IsNull = false;
+    SqlTarget target(SQL_INTEGER);
+    AutoPtr<ICToSqlConverter> converter =
+        SqlToSqlConverter<TDW_SQL_CHAR, TDW_SQL_SINTEGER>::Create(*source.Metadata, *target.Metadata);
+    ExpectResult(converter->ConvertFromC(source, *target.Data), INVALID, "no buffer");
+    EXPECT_EQ(4, target.Data->GetTag());
+}
+
 TEST_F(SqlToSqlTextToIntegerConvertersTest, NullSetsOnlyTheNullFlag)
 {
     ExpectNullPassesThrough<TDW_SQL_SBIGINT>(SQL_BIGINT);
