@@ -251,6 +251,9 @@ TEST_F(SqlToSqlTextToIntervalConvertersTest, FractionalPrecision)
         {SQL_INTERVAL_SECOND, ".5", 9, 3, {}, 0, false, INVALID},
         {SQL_INTERVAL_DAY_TO_SECOND, "1 02:03:04.56789", 9, 2, {1, 2, 3, 4}, 56, false, CUT},
         {SQL_INTERVAL_MINUTE_TO_SECOND, "-2:03.4", 9, 6, {2, 3}, 400000, true, CLEAN},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, "-2:03.4567", 9, 2, {2, 3}, 45, true, CUT_NEGATIVE},
+        {SQL_INTERVAL_HOUR_TO_SECOND, "1:02:03.999", 9, 1, {1, 2, 3}, 9, false, CUT},
+        {SQL_INTERVAL_HOUR_TO_SECOND, "1:02:03.999", 2, 0, {1, 2, 3}, 0, false, CUT},
     });
 }
 
