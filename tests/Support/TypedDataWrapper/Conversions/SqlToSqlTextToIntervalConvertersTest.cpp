@@ -257,6 +257,20 @@ TEST_F(SqlToSqlTextToIntervalConvertersTest, FractionalPrecision)
     });
 }
 
+// An interval type described by the factory allows two leading digits and,
+// with seconds, six fraction digits.
+TEST_F(SqlToSqlTextToIntervalConvertersTest, FactoryDescribedTarget)
+{
+    SqlTarget target(SQL_INTERVAL_DAY_TO_SECOND);
+    ExpectResult(ConvertInterval(Road::SqlNarrow, "99 23:59:59.1234567", target).Detach(), CUT, "99 days");
+    const IntervalValue value = IntervalLayout::Of(C_IS_DAY_TO_SECOND).Read(target.Data->GetBuffer());
+    EXPECT_EQ(99u, value.Whole[0]);
+    EXPECT_EQ(123456u, value.Fraction);
+
+    SqlTarget longer(SQL_INTERVAL_DAY_TO_SECOND);
+    ExpectResult(ConvertInterval(Road::SqlNarrow, "99 24:00:00", longer).Detach(), ABOVE, "100 days");
+}
+
 // Wide text reads one byte per code unit; a character above U+00FF refuses
 // the text before any field is read, and leaves the data length alone.
 TEST_F(SqlToSqlTextToIntervalConvertersTest, WideText)
