@@ -818,27 +818,8 @@ public:
     static void ExactNumericToSqlChar(class SqlData& source, class SqlData& target,
                                       IConversionListener& listener);
 
-    // ---- Character text into SQL integers, intervals and dates --------------
+    // ---- Character text into SQL intervals --------------------------------
     // (region: sql-to-sql-text-in)
-    // Casts of character values, and character parameters, into fixed-size
-    // SQL values. Wide text is read one byte per code unit (a character above
-    // U+00FF is "InvalidCharValForCast"): a SQL value's in the encoding of its
-    // type, an application's C WCHAR text in the driver manager's encoding.
-
-    // Reads narrow text into the target's value; fromC is set when the text
-    // is an application's parameter.
-    using SqlTextParser = void (*)(const char* text, uint64_t length, bool fromC, class SqlData& target,
-                                   IConversionListener& listener);
-    // Runs parse on the text of a character value, made narrow when isWide.
-    // A dataLength of 0 or more is stored as the target's data length first,
-    // whatever the text holds; a negative one leaves it to parse.
-    static void ParseSqlText(class SqlData& source, bool isWide, int64_t dataLength, class SqlData& target,
-                             SqlTextParser parse, IConversionListener& listener);
-    // The same for a C CHAR (or, when isWide, C WCHAR) parameter. A negative
-    // byte length (an indicator the parameter path did not resolve) is
-    // refused with "InvalidCharValForCast", never read as a length.
-    static void ParseCText(const class CDataWrapper& source, bool isWide, int64_t dataLength,
-                           class SqlData& target, SqlTextParser parse, IConversionListener& listener);
 
     // Interval text into the interval value record of the target, of kind
     // KIND (a CIntervalType), with the target's leading and fractional

@@ -1,48 +1,17 @@
 #include <cstring>
 
 #include "Support/AutoPtr.h"
-#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalValueLayout.h"
-#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace Support {
 
 namespace {
-
-void SetDataLength(SqlData& target, int64_t dataLength) noexcept
-{
-    if (0 <= dataLength)
-    {
-        target.SetTag(dataLength);
-    }
-}
-
-void ParseText(const void* bytes, uint64_t length, bool isWide, EncodingType encoding, bool fromC,
-               SqlData& target, ConversionUtilities::SqlTextParser parse, IConversionListener& listener)
-{
-    // A holder without a buffer holds no text, whatever its length says.
-    const char* text = (nullptr == bytes) ? "" : static_cast<const char*>(bytes);
-    if (nullptr == bytes)
-    {
-        length = 0;
-    }
-    if (!isWide)
-    {
-        parse(text, length, fromC, target, listener);
-        return;
-    }
-    RunOnNarrowText(text, length, encoding, listener, [&](const char* narrow, uint64_t narrowLength) {
-        parse(narrow, narrowLength, fromC, target, listener);
-    });
-}
 
 bool IsAsciiLetter(char c) noexcept
 {
@@ -150,28 +119,6 @@ void CharToSqlIntervalOfKind(int32_t kind, CIntervalTextRoutine routine, const c
 }
 
 } // namespace
-
-void ConversionUtilities::ParseSqlText(SqlData& source, bool isWide, int64_t dataLength, SqlData& target,
-                                       SqlTextParser parse, IConversionListener& listener)
-{
-    SetDataLength(target, dataLength);
-    const SqlTypeMetadata* metadata = source.GetMetadata();
-    ParseText(source.GetBuffer(), source.GetLength(), isWide,
-              (nullptr == metadata) ? ENC_UNSET : metadata->m_encoding, false, target, parse, listener);
-}
-
-void ConversionUtilities::ParseCText(const CDataWrapper& source, bool isWide, int64_t dataLength,
-                                     SqlData& target, SqlTextParser parse, IConversionListener& listener)
-{
-    SetDataLength(target, dataLength);
-    if (source.BufferLength < 0)
-    {
-        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
-        return;
-    }
-    ParseText(GetCSourceAddress(source), static_cast<uint64_t>(source.BufferLength), isWide,
-              orvel_wstring::GetDriverManagerEncoding(), true, target, parse, listener);
-}
 
 template <int32_t KIND>
 void ConversionUtilities::CharToSqlInterval(const char* text, uint64_t length, SqlData& target,

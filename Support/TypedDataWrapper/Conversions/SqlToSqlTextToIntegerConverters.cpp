@@ -1,23 +1,23 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTextToIntegerConverters.h"
 
-#include <cstring>
+#include "Support/TypedDataWrapper/Conversions/TextRecordReader.h"
+#include "Support/TypedDataWrapper/Conversions/TextSourceParsing.h"
 
 namespace Orvel {
 namespace Support {
 
 namespace {
 
-// The parse stores only a value it accepted; the target keeps its bytes
-// otherwise. fromC makes a dropped fraction an error.
+// The parse of the width; fromC makes a dropped fraction an error.
 template <typename INTEGER, IntegerTextParse<INTEGER> PARSE>
-void ParseInteger(const char* text, uint64_t length, bool fromC, SqlData& target,
-                  IConversionListener& listener)
+void ReadInteger(const char* text, uint64_t length, bool fromC, const SqlData&, INTEGER& value,
+                 IConversionListener& listener)
 {
-    INTEGER value;
-    std::memcpy(&value, target.GetBuffer(), sizeof(value));
     PARSE(text, length, fromC, &value, listener);
-    std::memcpy(target.GetBuffer(), &value, sizeof(value));
 }
+
+template <typename INTEGER, IntegerTextParse<INTEGER> PARSE>
+using IntegerText = TextRecordReader<INTEGER, &ReadInteger<INTEGER, PARSE>>;
 
 } // namespace
 
@@ -25,16 +25,14 @@ template <bool WIDE, typename INTEGER, IntegerTextParse<INTEGER> PARSE>
 void TextToIntegerBody<WIDE, INTEGER, PARSE>::Convert(SqlData& source, SqlData& target,
                                                       IConversionListener& listener)
 {
-    ConversionUtilities::ParseSqlText(source, WIDE, sizeof(INTEGER), target, &ParseInteger<INTEGER, PARSE>,
-                                      listener);
+    ParseSqlText(source, WIDE, listener, IntegerText<INTEGER, PARSE>(false, target, listener));
 }
 
 template <bool WIDE, typename INTEGER, IntegerTextParse<INTEGER> PARSE>
 void TextToIntegerBody<WIDE, INTEGER, PARSE>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                            IConversionListener& listener)
 {
-    ConversionUtilities::ParseCText(source, WIDE, sizeof(INTEGER), target, &ParseInteger<INTEGER, PARSE>,
-                                    listener);
+    ParseCText(source, WIDE, listener, IntegerText<INTEGER, PARSE>(true, target, listener));
 }
 
 template struct TextToIntegerBody<false, int64_t, &ConversionUtilities::CharToInt64>;

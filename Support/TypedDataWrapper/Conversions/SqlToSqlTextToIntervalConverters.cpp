@@ -1,33 +1,28 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTextToIntervalConverters.h"
 
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/TextSourceParsing.h"
 
 namespace Orvel {
 namespace Support {
 
-namespace {
-
-// Interval text reads the same from a value and from a parameter. The data
+// Interval text reads the same from a value and from a parameter; the data
 // length is set once wide text was made narrow.
-template <int32_t KIND>
-void ParseInterval(const char* text, uint64_t length, bool, SqlData& target, IConversionListener& listener)
-{
-    ConversionUtilities::CharToSqlInterval<KIND>(text, length, target, listener);
-}
-
-} // namespace
-
 template <bool WIDE, int32_t KIND>
 void TextToIntervalBody<WIDE, KIND>::Convert(SqlData& source, SqlData& target, IConversionListener& listener)
 {
-    ConversionUtilities::ParseSqlText(source, WIDE, -1, target, &ParseInterval<KIND>, listener);
+    ParseSqlText(source, WIDE, listener, [&](const char* text, uint64_t length) {
+        ConversionUtilities::CharToSqlInterval<KIND>(text, length, target, listener);
+    });
 }
 
 template <bool WIDE, int32_t KIND>
 void TextToIntervalBody<WIDE, KIND>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                   IConversionListener& listener)
 {
-    ConversionUtilities::ParseCText(source, WIDE, -1, target, &ParseInterval<KIND>, listener);
+    ParseCText(source, WIDE, listener, [&](const char* text, uint64_t length) {
+        ConversionUtilities::CharToSqlInterval<KIND>(text, length, target, listener);
+    });
 }
 
 template struct TextToIntervalBody<false, C_IS_YEAR>;
