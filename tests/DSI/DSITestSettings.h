@@ -60,7 +60,12 @@ protected:
         Support::Test::TestDirectory::WriteFile(ConfigFilePath(), "[Driver]\n" + lines);
         if (0 == DSIDriverSingleton::GetStartupCount())
         {
+            // A fresh reader, so that objects made without a start-up read
+            // the new settings too.
             Support::OrvelSettingReader::Destroy();
+            Support::OrvelSettingReader::InitializeForVendor(Support::orvel_wstring(u"Orvel"),
+                                                             Support::orvel_wstring(u"orvel.ini"),
+                                                             Support::orvel_wstring(u"Driver"));
         }
     }
 
