@@ -77,9 +77,8 @@ TEST_F(DSIEnvironmentTest, ForwardsToTheDriver)
     EXPECT_EQ(GetTestDriver()->GetDriverLog(), m_environment->GetLog());
     EXPECT_EQ(GetTestDriver()->GetMessageSource().Get(), m_environment->GetMessageSource().Get());
     EXPECT_EQ(nullptr, m_environment->GetWarningListener());
-    EXPECT_THROW(
-        static_cast<DSIEnvironment*>(m_environment.Get())->CloneProperties(*new DSIPropertyTable::Map()),
-        DSIException);
+    DSIPropertyTable::Map table;
+    EXPECT_THROW(static_cast<DSIEnvironment*>(m_environment.Get())->CloneProperties(table), DSIException);
 }
 
 } // namespace Test
