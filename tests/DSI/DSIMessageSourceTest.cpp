@@ -3,10 +3,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSIMessageManager.h"
+#include "DSI/IConnection.h"
+#include "DSI/IEnvironment.h"
+#include "DSI/IStatement.h"
 #include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/DSITestSettings.h"
 
 namespace Orvel {
@@ -318,6 +325,47 @@ TEST_F(DSIMessageSourceTest, BadNumberInAFileFailsTheLookupAndIsLogged)
     // The lookup's failure is logged through the same source without
     // recursing into it.
     EXPECT_EQ(2u, m_driver->GetTestLog().Count("ERROR DSIMessageSource::LoadMessage"));
+}
+
+// The errors the data-store bases raise read as whole sentences: every
+// parameter has its place in the text and none is left over.
+TEST_F(DSIMessageSourceTest, RaisedDataStoreErrorsReadCompletely)
+{
+    Support::AutoPtr<IEnvironment> environment = m_driver->CreateEnvironment();
+    Support::AutoPtr<IConnection> connection = environment->CreateConnection();
+    Support::AutoPtr<IStatement> statement = connection->CreateStatement();
+    const std::function<void()> failures[] = {
+        [&]() { m_driver->GetProperty(31); },
+        [&]() { environment->GetProperty(31); },
+        [&]() { environment->SetProperty(1, Support::AttributeData::MakeNewUInt32AttributeData(0)); },
+        [&]() { connection->GetProperty(166); },
+        [&]() { connection->GetCustomProperty(7); },
+        [&]() { connection->Commit(); },
+        [&]() { connection->Connect(DSIConnSettingsMap()); },
+        [&]() { statement->GetProperty(99); },
+        [&]() {
+            statement->GetNearestValidPropertyValue(
+                4, *Support::AttributeData::MakeNewUIntNativeAttributeData(1));
+        },
+        [&]() { DSIMessageManager::ThrowFeatureNotSupported(); },
+    };
+    for (const std::function<void()>& failure : failures)
+    {
+        m_driver->GetTestLog().Clear();
+        try
+        {
+            failure();
+            ADD_FAILURE() << "no failure";
+        }
+        catch (Support::ErrorException& exception)
+        {
+            const std::string text =
+                exception.GetMessageText(m_driver->GetMessageSource(), "en-US").ToUtf8String();
+            EXPECT_EQ(0u, text.find("[Orvel][DSI] (")) << text;
+            EXPECT_EQ(std::string::npos, text.find('%')) << text;
+            EXPECT_TRUE(m_driver->GetTestLog().GetRecords().empty()) << text;
+        }
+    }
 }
 
 } // namespace Test
