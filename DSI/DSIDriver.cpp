@@ -41,8 +41,8 @@ const char16_t* const LISTED_HOSTS[] = {u"QV.EXE", u"QLIKSENSE.EXE", u"QLIKSENSE
 } // namespace
 
 DSIDriver::DSIDriver()
-    : m_messageSource(new DSIMessageSource()), m_moduleHandle(nullptr),
-      m_properties(PROPERTY_NOT_FOUND_KEY), m_isShutdownMarked(false)
+    : m_messageSource(new DSIMessageSource()), m_moduleHandle(nullptr), m_properties(PROPERTY_NOT_FOUND_KEY),
+      m_isShutdownMarked(false)
 {
     SetDefaultProperties();
 }

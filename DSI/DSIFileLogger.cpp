@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSILogTime.h"
 #include "Support/OrvelSettingReader.h"
 
 namespace Orvel {
@@ -26,18 +25,7 @@ Support::orvel_wstring DSIFileLogger::GetFileName() const
 void DSIFileLogger::FormatHeader(int32_t level, const char*, const char* className, const char* functionName,
                                  const char* format, std::string& lineFormat)
 {
-    lineFormat.reserve(256);
-    lineFormat = DSILogTime::FormatNow(true);
-    lineFormat += ' ';
-    lineFormat += DSILogTime::GetLevelName(level);
-    lineFormat += ' ';
-    lineFormat += std::to_string(DSILogTime::GetThreadId());
-    lineFormat += ' ';
-    lineFormat += EscapeFormat(className);
-    lineFormat += "::";
-    lineFormat += EscapeFormat(functionName);
-    lineFormat += ": ";
-    lineFormat += format;
+    lineFormat = FormatLinePrefix(true, level, className, functionName, ": ") + format;
 }
 
 void DSIFileLogger::WriteMessage(int32_t level, const char* namespaceName, const char* className,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSILogTime.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
@@ -129,6 +130,27 @@ std::string DSILoggerBase::ResolveExceptionText(Support::ErrorException& excepti
         return exception.GetUnformattedText().ToUtf8String();
     }
     return exception.GetMessageText(driver->GetMessageSource(), locale).ToUtf8String();
+}
+
+std::string DSILoggerBase::FormatLinePrefix(bool withMilliseconds, int32_t level, const char* className,
+                                            const char* functionName, const char* separator)
+{
+    std::string prefix;
+    prefix.reserve(256);
+    prefix = DSILogTime::FormatNow(withMilliseconds);
+    prefix += ' ';
+    if (NO_LEVEL != level)
+    {
+        prefix += DSILogTime::GetLevelName(level);
+        prefix += ' ';
+    }
+    prefix += std::to_string(DSILogTime::GetThreadId());
+    prefix += ' ';
+    prefix += EscapeFormat(className);
+    prefix += "::";
+    prefix += EscapeFormat(functionName);
+    prefix += separator;
+    return prefix;
 }
 
 std::string DSILoggerBase::EscapeFormat(const char* text)

@@ -42,6 +42,7 @@ public:
                     const char* format, ...) override __attribute__((format(printf, 5, 6)));
     void SetLocale(const std::string& locale) override { m_locale = locale; }
     void SetLogLevel(int32_t level) override { m_level = level; }
+    void SetLogNamespace(const std::string& filter) { m_namespaceFilter = filter; }
 
     // A LogLevel setting: a level name (optionally after "LOG_", any letter
     // case) or a number (above 6 counts as 6); anything else is 0.
@@ -51,10 +52,18 @@ public:
     // The exception's message in the locale, through the driver's message
     // source; its unformatted description when there is no driver yet.
     static std::string ResolveExceptionText(Support::ErrorException& exception, const std::string& locale);
+    // The start of a line's format: the local time (with milliseconds when
+    // asked), the level's five-character name (none for NO_LEVEL), the
+    // thread id and Class::Function, then the separator. Class and function
+    // names are escaped for the format.
+    static constexpr int32_t NO_LEVEL = -1;
+    static std::string FormatLinePrefix(bool withMilliseconds, int32_t level, const char* className,
+                                        const char* functionName, const char* separator);
     // The text with every "%" doubled, so that it reads as itself in a format.
     static std::string EscapeFormat(const char* text);
 
 protected:
+    // Called for each record that passed the level and namespace tests.
     virtual void WriteMessage(int32_t level, const char* namespaceName, const char* className,
                               const char* functionName, const char* format, va_list arguments) = 0;
 
