@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,35 @@ TEST_F(DSIMessageSourceTest, BadNumberInAFileFailsTheLookupAndIsLogged)
     // The lookup's failure is logged through the same source without
     // recursing into it.
     EXPECT_EQ(2u, m_driver->GetTestLog().Count("ERROR DSIMessageSource::LoadMessage"));
+}
+
+TEST_F(DSIMessageSourceTest, ConcurrentLookupsAndRegistrations)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int32_t> wrong{0};
+    for (int t = 0; t < 6; ++t)
+    {
+        threads.emplace_back([this, t, &wrong]() {
+            for (int i = 0; i < 40; ++i)
+            {
+                int32_t code = 0;
+                const orvel_wstring text = Load((0 == (i % 2)) ? "en-US" : "fr-FR", u"DSIDriverPropNotFound",
+                                                2, {orvel_wstring::FromUtf8(std::to_string(i))}, code);
+                if ((12002 != code) ||
+                    (text.ToUtf8String() != "[Orvel][DSI] (12002) The driver has no property with the id " +
+                                                std::to_string(i) + "."))
+                {
+                    ++wrong;
+                }
+                m_source->RegisterMessages("CassandraODBCMessages", 200 + t);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, wrong.load());
 }
 
 // The errors the data-store bases raise read as whole sentences: every
