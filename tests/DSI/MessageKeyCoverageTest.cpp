@@ -194,15 +194,18 @@ std::string StripComments(const std::string& text)
 }
 
 // The keys raised in one layer's folder. Keys are recognised where they are
-// raised: the support error table, the first text of an exception or
-// conversion result, the texts given to a Raise or Throw helper, and
-// constants named as keys or errors.
+// raised: the support error table and its enumeration, the first text of an
+// exception or conversion result, the texts given to a Raise or Throw
+// helper, and constants named as keys or errors.
 void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<RaisedKey>& keys)
 {
     static const std::regex table("\\{\\s*\\d+\\s*,\\s*DIAG_\\w+\\s*,\\s*\"(\\w+)\"\\s*\\}");
     static const std::regex constructor(
         "(?:Exception|ConversionResult)(?:\\s+\\w+)?\\s*[({]\\s*(?:[\\w:]+\\s*,\\s*){"
         "0,2}(?:orvel_wstring\\s*\\(\\s*)?u\"([^\"]+)\"(\\s*\\))?");
+    // Keys named by the support error enumeration, with their parameters.
+    static const std::regex supportError(
+        "(?:SupportException\\s*\\(\\s*|SupportErrorInfo\\s*\\(\\s*)SupportError::(\\w+)(\\s*\\))?");
     static const std::regex raiser("\\b(?:Raise|Throw)\\w*\\s*\\(");
     static const std::regex literal("u\"([A-Za-z]\\w*)\"");
     static const std::regex constant("\\b\\w*(?:[Kk]ey|KEY|[Ee]rror)\\w*\\s*=\\s*u\"([^\"]+)\"");
@@ -247,6 +250,10 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
             {
                 const int32_t count = (*it)[2].matched ? CountParameters(it->suffix().str()) : -1;
                 keys.push_back({(*it)[1], statementComponent, count, where});
+            }
+            for (std::sregex_iterator it(statement.begin(), statement.end(), supportError), end; it != end; ++it)
+            {
+                keys.push_back({(*it)[1], statementComponent, CountParameters(it->suffix().str()), where});
             }
             if (std::regex_search(statement, raiser))
             {
