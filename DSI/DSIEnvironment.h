@@ -34,7 +34,7 @@ public:
         m_warningListener = listener;
     }
     // The environment's properties cannot be copied: "FuncNotSupported".
-    virtual void CloneProperties(std::map<int32_t, Support::AttributeData*>& properties);
+    void CloneProperties(std::map<int32_t, Support::AttributeData*>& properties) override;
     Support::ILogger* GetLog() override;
     IDriver* GetParentDriver() override { return m_parentDriver; }
     Support::AttributeData* GetProperty(int32_t propertyId) override;

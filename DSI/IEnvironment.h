@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "Support/AutoPtr.h"
 #include "Support/IMessageSource.h"
@@ -28,6 +29,8 @@ public:
     virtual Support::IWarningListener* GetWarningListener() = 0;
     // Not owned; replaces any listener registered before.
     virtual void RegisterWarningListener(Support::IWarningListener* listener) = 0;
+    // Replaces the table's contents with copies of the environment's properties.
+    virtual void CloneProperties(std::map<int32_t, Support::AttributeData*>& properties) = 0;
     virtual Support::AutoPtr<IConnection> CreateConnection() = 0;
     virtual Support::ILogger* GetLog() = 0;
     virtual IDriver* GetParentDriver() = 0;

@@ -78,7 +78,7 @@ TEST_F(DSIEnvironmentTest, ForwardsToTheDriver)
     EXPECT_EQ(GetTestDriver()->GetMessageSource().Get(), m_environment->GetMessageSource().Get());
     EXPECT_EQ(nullptr, m_environment->GetWarningListener());
     DSIPropertyTable::Map table;
-    EXPECT_THROW(static_cast<DSIEnvironment*>(m_environment.Get())->CloneProperties(table), DSIException);
+    EXPECT_THROW(m_environment->CloneProperties(table), DSIException);
 }
 
 } // namespace Test

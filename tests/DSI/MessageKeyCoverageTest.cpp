@@ -251,7 +251,8 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
                 const int32_t count = (*it)[2].matched ? CountParameters(it->suffix().str()) : -1;
                 keys.push_back({(*it)[1], statementComponent, count, where});
             }
-            for (std::sregex_iterator it(statement.begin(), statement.end(), supportError), end; it != end; ++it)
+            for (std::sregex_iterator it(statement.begin(), statement.end(), supportError), end; it != end;
+                 ++it)
             {
                 keys.push_back({(*it)[1], statementComponent, CountParameters(it->suffix().str()), where});
             }
