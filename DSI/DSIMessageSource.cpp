@@ -21,8 +21,9 @@ const char* const LOG_CLASS = "DSIMessageSource";
 const char16_t* const DELIMITER = u"%";
 const char16_t* const PARAMETER_SEPARATOR = u", ";
 
-// Set while this thread logs a failed lookup: logging resolves the failure's
-// own text through the same source, and that lookup must not log again.
+// Set while this thread logs a failure of a lookup or of a placeholder:
+// logging resolves the failure's own text through the same source, and
+// what fails in there must not be logged again.
 thread_local bool t_isLoggingLookupFailure = false;
 
 Support::ILogger* GetDriverLog()
@@ -183,7 +184,14 @@ int64_t DSIMessageSource::GetParameterIndex(const orvel_wstring& message, int32_
     }
     catch (...)
     {
-        DSILogUtilities::LogCurrentFailure(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, "GetParameterIndex");
+        // Logging resolves the parse failure's own message, whose text may
+        // hold a stray "%" again: that nested parse is not logged.
+        if (!t_isLoggingLookupFailure)
+        {
+            t_isLoggingLookupFailure = true;
+            DSILogUtilities::LogCurrentFailure(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, "GetParameterIndex");
+            t_isLoggingLookupFailure = false;
+        }
         return -1;
     }
 }

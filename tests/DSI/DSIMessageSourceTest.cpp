@@ -358,6 +358,19 @@ TEST_F(DSIMessageSourceTest, ConcurrentLookupsAndRegistrations)
     EXPECT_EQ(0, wrong.load());
 }
 
+TEST_F(DSIMessageSourceTest, FailuresInsideFailureLoggingAreNotLoggedAgain)
+{
+    // The number-parse failure's own text holds a stray "%".
+    UseOwnMessageFiles();
+    WriteMessageFile("en-US/ODBCMessages.xml",
+                     "<Package ID=\"3\"><Error Key=\"StrToNumConvFailed\" Params=\"1\" NativeErrorCode=\"9\">"
+                     "'%1%' is 100% wrong</Error></Package>");
+    EXPECT_EQ(orvel_wstring(u"50% done"),
+              DSIMessageSource::GetParameterizedMessage(orvel_wstring(u"50% done"), {}));
+    EXPECT_EQ(1u, m_driver->GetTestLog().Count("ERROR DSIMessageSource::GetParameterIndex"));
+    EXPECT_EQ(1u, m_driver->GetTestLog().Count("is 100% wrong"));
+}
+
 // The errors the data-store bases raise read as whole sentences: every
 // parameter has its place in the text and none is left over.
 TEST_F(DSIMessageSourceTest, RaisedDataStoreErrorsReadCompletely)
