@@ -230,8 +230,7 @@ void DSIDriver::SetDefaultProperties()
     SetProperty(DSI_DRIVER_UNUSED_TEXT, AttributeData::MakeNewWStringAttributeData(orvel_wstring()));
 
     // unixODBC offers no asynchronous connection functions, whatever the host.
-    Support::Platform* platform = Support::Platform::GetInstance();
-    const bool isListedHost = (nullptr != platform) && DetectHostApplication(platform->GetExecutablePath());
+    const bool isListedHost = DetectHostApplication(Support::Platform::GetExecutablePath());
     SetProperty(DSI_DRIVER_ASYNC_DBC_FUNCTIONS, AttributeData::MakeNewUInt32AttributeData(0));
     SetProperty(DSI_DRIVER_ASYNC_MODE, AttributeData::MakeNewUInt32AttributeData(isListedHost ? 0 : 2));
 
