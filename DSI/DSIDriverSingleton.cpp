@@ -10,6 +10,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/FileHandler.h"
 #include "Support/OrvelSettingReader.h"
+#include "Support/Platform.h"
 #include "Support/Security/CredentialProvider.h"
 #include "Support/SyncPointNotifier.h"
 #include "Support/ThreadPool.h"
@@ -105,7 +106,9 @@ void DSIDriverSingleton::StartUp(bool isServer)
     SetDriver(std::move(driver), module);
     IDriver* installed = s_driver.load();
 
+    // The support layer prints its encoding and platform trace lines by it.
     s_traceToStdErr.store(Support::OrvelSettingReader::GetTraceToStdErr());
+    Support::Platform::s_traceToStdErr.store(s_traceToStdErr.load());
 
     Support::ThreadPool* pool = new Support::ThreadPool();
     pool->SetThreadEventCallback(installed->GetEventHandler());
@@ -184,6 +187,8 @@ void DSIDriverSingleton::Release()
     Support::OrvelSettingReader::Destroy();
     delete Support::CDataPool::GetInstance();
     s_stepKey.store(nullptr);
+    s_traceToStdErr.store(false);
+    Support::Platform::s_traceToStdErr.store(false);
     Replace<IDriver>(s_driver, nullptr);
 }
 

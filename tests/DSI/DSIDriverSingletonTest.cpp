@@ -10,6 +10,7 @@
 
 #include "DSI/DriverManagerInfo.h"
 #include "Support/OrvelSettingReader.h"
+#include "Support/Platform.h"
 #include "Support/Security/CredentialProvider.h"
 #include "Support/StartupInitException.h"
 #include "Support/ThreadPool.h"
@@ -103,6 +104,7 @@ TEST_F(DSIDriverSingletonTest, RestartAfterFullShutdownReadsTheDriversOwnSetting
     WriteSettings("TraceToStdErr=1\n");
     DSIDriverSingleton::Initialize(false);
     EXPECT_TRUE(DSIDriverSingleton::IsTraceToStdErr());
+    EXPECT_TRUE(Support::Platform::s_traceToStdErr.load());
     DSIDriverSingleton::Shutdown();
 
     // The reader was released; the new one must read the identity's file,
@@ -120,6 +122,7 @@ TEST_F(DSIDriverSingletonTest, TraceFlagNeedsExactlyOne)
     WriteSettings("TraceToStdErr=yes\n");
     DSIDriverSingleton::Initialize(false);
     EXPECT_FALSE(DSIDriverSingleton::IsTraceToStdErr());
+    EXPECT_FALSE(Support::Platform::s_traceToStdErr.load());
 }
 
 TEST_F(DSIDriverSingletonTest, UnknownAnsiEncodingFailsAfterTheDriverAndServicesExist)
