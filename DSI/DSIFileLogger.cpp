@@ -19,7 +19,7 @@ DSIFileLogger::~DSIFileLogger() = default;
 
 Support::orvel_wstring DSIFileLogger::GetFileName() const
 {
-    return m_fileHandler->GetFileNames().front();
+    return m_fileHandler->GetFileName(0);
 }
 
 void DSIFileLogger::FormatHeader(int32_t level, const char*, const char* className, const char* functionName,
