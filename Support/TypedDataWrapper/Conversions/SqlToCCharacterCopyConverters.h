@@ -64,9 +64,11 @@ public:
     const SqlToCConverterSettings& GetSettings() const noexcept { return m_settings; }
 
 private:
-    explicit SqlToCConverter(const SqlToCConverterSettings& settings) : m_settings(settings) {}
+    explicit SqlToCConverter(const SqlToCConverterSettings& settings);
 
     const SqlToCConverterSettings m_settings;
+    // UTF-8 into UTF-16LE or UTF-32LE: well-formed text takes the direct copy.
+    const bool m_isUtf8ToWide;
     // Made on first use; replaced when the encodings change.
     AutoPtr<EncodingConverter> m_converter;
 };
