@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -78,6 +79,50 @@ bool DropDigits(Magnitude& m, int32_t count)
     return lost;
 }
 
+// The decimal digits of m, most significant first; none for zero. Up to 128
+// bits (every value of 38 digits) the digits come in 19-digit blocks from
+// machine arithmetic, which is several times faster than the word-by-word
+// division that serves longer magnitudes.
+int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
+{
+    constexpr int32_t WORDS_IN_128_BITS = 8;
+    if (m.m_length > WORDS_IN_128_BITS)
+    {
+        return MagnitudeToDigits(m, digits);
+    }
+    unsigned __int128 value = 0;
+    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    {
+        value = (value << 16) | m.m_words[i];
+    }
+    if (0 == value)
+    {
+        return 0;
+    }
+    constexpr int32_t BLOCK_DIGITS = 19;
+    constexpr uint64_t BLOCK = 10000000000000000000ull; // 10^19
+    // Below 2^128 there are at most two full blocks under the leading one.
+    uint64_t blocks[2];
+    int32_t blockCount = 0;
+    while (value > UINT64_MAX)
+    {
+        blocks[blockCount++] = static_cast<uint64_t>(value % BLOCK);
+        value /= BLOCK;
+    }
+    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, static_cast<uint64_t>(value)).ptr;
+    while (blockCount > 0)
+    {
+        // A block below the leading one keeps its leading zeros.
+        char block[BLOCK_DIGITS];
+        const char* blockEnd = std::to_chars(block, block + BLOCK_DIGITS, blocks[--blockCount]).ptr;
+        const int32_t written = static_cast<int32_t>(blockEnd - block);
+        std::memset(out, '0', static_cast<size_t>(BLOCK_DIGITS - written));
+        std::memcpy(out + BLOCK_DIGITS - written, block, static_cast<size_t>(written));
+        out += BLOCK_DIGITS;
+    }
+    return static_cast<int32_t>(out - digits);
+}
+
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
@@ -90,7 +135,7 @@ public:
         Magnitude m;
         const bool negative = Load(value, m);
         char digits[160];
-        int32_t digitCount = MagnitudeToDigits(m, digits);
+        int32_t digitCount = MagnitudeToDecimalDigits(m, digits);
         const int32_t exponent = value.Exponent;
         if (0 == digitCount)
         {
@@ -124,15 +169,17 @@ public:
         }
         // The digit string is digits, then trailingZeros "0"s, padded on the
         // left with leftPad "0"s; the point goes before its last fractionDigits.
-        const int32_t paddedCount = leftPad + allDigits;
-        for (int32_t i = 0; i < paddedCount; ++i)
+        std::memset(out, '0', static_cast<size_t>(leftPad));
+        out += leftPad;
+        std::memcpy(out, digits, static_cast<size_t>(digitCount));
+        out += digitCount;
+        std::memset(out, '0', static_cast<size_t>(trailingZeros));
+        out += trailingZeros;
+        if (fractionDigits > 0)
         {
-            if (i == paddedCount - fractionDigits)
-            {
-                *out++ = '.';
-            }
-            const int32_t digitIndex = i - leftPad;
-            *out++ = (digitIndex >= 0 && digitIndex < digitCount) ? digits[digitIndex] : '0';
+            char* const point = out - fractionDigits;
+            std::memmove(point + 1, point, static_cast<size_t>(fractionDigits));
+            *point = '.';
         }
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
@@ -471,7 +518,8 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
                                               EncodingType encoding)
 {
     const int64_t capacity = length;
-    length = static_cast<int64_t>(count) * EncodingRegistry::GetCodeUnitWidth(encoding);
+    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    length = static_cast<int64_t>(count) * width;
     if (nullptr == target)
     {
         return false;
@@ -479,6 +527,20 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
     if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
     {
         return true;
+    }
+    if (1 == width)
+    {
+        // One-byte units are the ASCII text itself.
+        if ((CapacityOf(capacity) < static_cast<int64_t>(count) + 1) || ((nullptr == text) && (0 < count)))
+        {
+            return true;
+        }
+        if (0 < count)
+        {
+            std::memcpy(target, text, count);
+        }
+        static_cast<char*>(target)[count] = '\0';
+        return false;
     }
     return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,
                                         true);
