@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -24,23 +25,13 @@ constexpr uint64_t MAX_INTERVAL_FIELD = 999999999;
 // The decimal text of the value into scratch (not terminated); its length.
 int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char (&scratch)[MAX_INTEGER_TEXT])
 {
-    char digits[MAX_INTEGER_TEXT];
-    int32_t count = 0;
-    do
-    {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (0 != magnitude);
-    int32_t length = 0;
+    char* out = scratch;
     if (isNegative)
     {
-        scratch[length++] = '-';
+        *out++ = '-';
     }
-    while (0 < count)
-    {
-        scratch[length++] = digits[--count];
-    }
-    return length;
+    // Two digits per step: the digit loop is a large part of a fetched integer's cost.
+    return static_cast<int32_t>(std::to_chars(out, scratch + MAX_INTEGER_TEXT, magnitude).ptr - scratch);
 }
 
 uint64_t MagnitudeOf(int64_t value)
