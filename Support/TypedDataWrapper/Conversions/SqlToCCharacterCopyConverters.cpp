@@ -6,15 +6,6 @@
 namespace Orvel {
 namespace Support {
 
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           int32_t width, IConversionListener& listener)
-{
-    int64_t length = 0;
-    ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
-                                            settings.BufferLength, width, listener);
-    return length;
-}
-
 SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::SqlToCConverter(
     const SqlToCConverterSettings& settings)
     : m_settings(settings),

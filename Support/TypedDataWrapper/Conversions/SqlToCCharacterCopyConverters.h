@@ -4,6 +4,7 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverter.h"
 
 namespace Orvel {
@@ -17,8 +18,14 @@ namespace Support {
 // The copy for a code-unit width of 1, 2 or 4 bytes: a short buffer gets
 // whole units that leave room for the terminator, and "StrRightTrunc"; the
 // output length is the full length of the value.
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           int32_t width, IConversionListener& listener);
+inline int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                                  int32_t width, IConversionListener& listener)
+{
+    int64_t length = 0;
+    ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
+                                            settings.BufferLength, width, listener);
+    return length;
+}
 
 template <int32_t WIDTH> struct CharacterCopyBody
 {
