@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingConverter.h"
@@ -33,6 +34,18 @@ template <int32_t WIDTH> struct CharacterCopyBody
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener)
     {
+        // Text that fits with its terminator, nearly every fetched value, is
+        // copied here; the shared routine cuts the rest.
+        const int64_t length = source.GetLength();
+        if ((nullptr != target) && (length + WIDTH <= settings.BufferLength))
+        {
+            if (0 < length)
+            {
+                std::memcpy(target, source.GetBuffer(), static_cast<size_t>(length));
+            }
+            std::memset(static_cast<char*>(target) + length, 0, WIDTH);
+            return length;
+        }
         return CopyCharacterUnits(settings, source, target, WIDTH, listener);
     }
 };
