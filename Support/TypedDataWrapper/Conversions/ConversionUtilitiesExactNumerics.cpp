@@ -79,6 +79,24 @@ bool DropDigits(Magnitude& m, int32_t count)
     return lost;
 }
 
+char* CopyChars(char* out, const char* chars, int32_t count)
+{
+    if (count > 0)
+    {
+        std::memcpy(out, chars, static_cast<size_t>(count));
+    }
+    return out + std::max(count, 0);
+}
+
+char* FillChars(char* out, char c, int32_t count)
+{
+    if (count > 0)
+    {
+        std::memset(out, c, static_cast<size_t>(count));
+    }
+    return out + std::max(count, 0);
+}
+
 // The decimal digits of m, most significant first; none for zero. Up to 128
 // bits (every value of 38 digits) the digits come in 19-digit blocks from
 // machine arithmetic, which is several times faster than the word-by-word
@@ -90,11 +108,13 @@ int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
     {
         return MagnitudeToDigits(m, digits);
     }
-    unsigned __int128 value = 0;
+    // The words in two 64-bit halves: 128-bit shifts cost more.
+    uint64_t halves[2] = {0, 0};
     for (int32_t i = m.m_length - 1; i >= 0; --i)
     {
-        value = (value << 16) | m.m_words[i];
+        halves[i / 4] |= static_cast<uint64_t>(m.m_words[i]) << (16 * (i % 4));
     }
+    unsigned __int128 value = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
     if (0 == value)
     {
         return 0;
@@ -116,9 +136,8 @@ int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
         char block[BLOCK_DIGITS];
         const char* blockEnd = std::to_chars(block, block + BLOCK_DIGITS, blocks[--blockCount]).ptr;
         const int32_t written = static_cast<int32_t>(blockEnd - block);
-        std::memset(out, '0', static_cast<size_t>(BLOCK_DIGITS - written));
-        std::memcpy(out + BLOCK_DIGITS - written, block, static_cast<size_t>(written));
-        out += BLOCK_DIGITS;
+        out = FillChars(out, '0', BLOCK_DIGITS - written);
+        out = CopyChars(out, block, written);
     }
     return static_cast<int32_t>(out - digits);
 }
@@ -168,18 +187,16 @@ public:
             *out++ = '0';
         }
         // The digit string is digits, then trailingZeros "0"s, padded on the
-        // left with leftPad "0"s; the point goes before its last fractionDigits.
-        std::memset(out, '0', static_cast<size_t>(leftPad));
-        out += leftPad;
-        std::memcpy(out, digits, static_cast<size_t>(digitCount));
-        out += digitCount;
-        std::memset(out, '0', static_cast<size_t>(trailingZeros));
-        out += trailingZeros;
+        // left with leftPad "0"s; the point goes before its last fractionDigits
+        // (there are no trailing zeros then).
+        const int32_t digitsBeforePoint = digitCount - std::min(digitCount, fractionDigits);
+        out = CopyChars(out, digits, digitsBeforePoint);
+        out = FillChars(out, '0', trailingZeros);
         if (fractionDigits > 0)
         {
-            char* const point = out - fractionDigits;
-            std::memmove(point + 1, point, static_cast<size_t>(fractionDigits));
-            *point = '.';
+            *out++ = '.';
+            out = FillChars(out, '0', leftPad);
+            CopyChars(out, digits + digitsBeforePoint, digitCount - digitsBeforePoint);
         }
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
