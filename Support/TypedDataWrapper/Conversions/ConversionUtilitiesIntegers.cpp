@@ -22,8 +22,9 @@ constexpr int64_t C_NUMERIC_SIZE = 19;
 constexpr int64_t C_INTERVAL_SIZE = static_cast<int64_t>(sizeof(CIntervalStruct));
 constexpr uint64_t MAX_INTERVAL_FIELD = 999999999;
 
-// The decimal text of the value into scratch (not terminated); its length.
-int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char (&scratch)[MAX_INTEGER_TEXT])
+// The decimal text of the value into scratch, which has room for
+// MAX_INTEGER_TEXT characters (not terminated); its length.
+int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char* scratch)
 {
     char* out = scratch;
     if (isNegative)
@@ -57,6 +58,13 @@ int32_t DigitCount(unsigned __int128 value)
 bool ConversionUtilities::FormatInteger(bool isNegative, uint64_t magnitude, char* buffer, int64_t capacity,
                                         int64_t& length, IConversionListener& listener)
 {
+    if ((nullptr != buffer) && (MAX_INTEGER_TEXT < capacity))
+    {
+        // Room for any integer and its terminator: written in place.
+        length = WriteDecimal(isNegative, magnitude, buffer);
+        buffer[length] = '\0';
+        return true;
+    }
     char text[MAX_INTEGER_TEXT];
     const int32_t count = WriteDecimal(isNegative, magnitude, text);
     if ((nullptr == buffer) || (capacity <= count))
