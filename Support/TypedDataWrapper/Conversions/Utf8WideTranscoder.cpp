@@ -17,10 +17,19 @@ bool IsTrail(unsigned char byte) noexcept
     return 0x80 == (byte & 0xC0);
 }
 
-// Decodes the three- or four-byte character at p; its byte count, or 0 when
-// the bytes are not a well-formed sequence (overlong forms, surrogates and
-// values above U+10FFFF are not).
-int32_t DecodeLong(const unsigned char* p, const unsigned char* end, char32_t& codePoint) noexcept
+// One character read from the text: its code point and its byte count (0
+// when the bytes are not a well-formed sequence).
+struct Decoded
+{
+    char32_t CodePoint;
+    int32_t Length;
+};
+
+constexpr Decoded ILL_FORMED = {0, 0};
+
+// Decodes the three- or four-byte character at p. Overlong forms,
+// surrogates and values above U+10FFFF are not well-formed.
+Decoded DecodeLong(const unsigned char* p, const unsigned char* end) noexcept
 {
     const unsigned char lead = p[0];
     const std::ptrdiff_t available = end - p;
@@ -31,11 +40,11 @@ int32_t DecodeLong(const unsigned char* p, const unsigned char* end, char32_t& c
         const unsigned char high = (0xED == lead) ? 0x9F : 0xBF;
         if ((available < 3) || (p[1] < low) || (high < p[1]) || !IsTrail(p[2]))
         {
-            return 0;
+            return ILL_FORMED;
         }
-        codePoint = (static_cast<char32_t>(lead & 0x0F) << 12) | (static_cast<char32_t>(p[1] & 0x3F) << 6) |
-                    (p[2] & 0x3F);
-        return 3;
+        return {(static_cast<char32_t>(lead & 0x0F) << 12) | (static_cast<char32_t>(p[1] & 0x3F) << 6) |
+                    (p[2] & 0x3F),
+                3};
     }
     if ((0xF0 <= lead) && (lead <= 0xF4))
     {
@@ -44,35 +53,33 @@ int32_t DecodeLong(const unsigned char* p, const unsigned char* end, char32_t& c
         const unsigned char high = (0xF4 == lead) ? 0x8F : 0xBF;
         if ((available < 4) || (p[1] < low) || (high < p[1]) || !IsTrail(p[2]) || !IsTrail(p[3]))
         {
-            return 0;
+            return ILL_FORMED;
         }
-        codePoint = (static_cast<char32_t>(lead & 0x07) << 18) | (static_cast<char32_t>(p[1] & 0x3F) << 12) |
-                    (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-        return 4;
+        return {(static_cast<char32_t>(lead & 0x07) << 18) | (static_cast<char32_t>(p[1] & 0x3F) << 12) |
+                    (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F),
+                4};
     }
-    return 0;
+    return ILL_FORMED;
 }
 
-// Decodes the character at p (p < end): its byte count, or 0 when it is not
-// well-formed. One- and two-byte characters, the common ones, stay inline.
-inline int32_t Decode(const unsigned char* p, const unsigned char* end, char32_t& codePoint) noexcept
+// Decodes the character at p (p < end). One- and two-byte characters, the
+// common ones, stay inline.
+inline Decoded Decode(const unsigned char* p, const unsigned char* end) noexcept
 {
     const unsigned char lead = p[0];
     if (lead < 0x80)
     {
-        codePoint = lead;
-        return 1;
+        return {lead, 1};
     }
     if ((0xC2 <= lead) && (lead <= 0xDF))
     {
         if ((end - p < 2) || !IsTrail(p[1]))
         {
-            return 0;
+            return ILL_FORMED;
         }
-        codePoint = (static_cast<char32_t>(lead & 0x1F) << 6) | (p[1] & 0x3F);
-        return 2;
+        return {(static_cast<char32_t>(lead & 0x1F) << 6) | (p[1] & 0x3F), 2};
     }
-    return DecodeLong(p, end, codePoint);
+    return DecodeLong(p, end);
 }
 
 // One code unit, little-endian.
@@ -110,14 +117,13 @@ bool MeasureRest(const unsigned char* p, const unsigned char* end, uint64_t& byt
 {
     while (p < end)
     {
-        char32_t codePoint = 0;
-        const int32_t count = Decode(p, end, codePoint);
-        if (0 == count)
+        const Decoded character = Decode(p, end);
+        if (0 == character.Length)
         {
             return false;
         }
-        bytes += CharacterBytes<WIDTH>(codePoint);
-        p += count;
+        bytes += CharacterBytes<WIDTH>(character.CodePoint);
+        p += character.Length;
     }
     return true;
 }
@@ -158,23 +164,30 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
             p += 8;
             out += 8 * WIDTH;
         }
+        // Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic...)
+        // in a loop of their own, for the same reason.
+        while ((end - p >= 2) && (0xC2 <= p[0]) && (p[0] <= 0xDF) && IsTrail(p[1]) && (limit - out >= WIDTH))
+        {
+            StoreUnit<WIDTH>(out, (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            out += WIDTH;
+        }
         if (p == end)
         {
             break;
         }
-        char32_t codePoint = 0;
-        const int32_t count = Decode(p, end, codePoint);
-        if (0 == count)
+        const Decoded character = Decode(p, end);
+        if (0 == character.Length)
         {
             return false;
         }
-        if (limit - out < CharacterBytes<WIDTH>(codePoint))
+        if (limit - out < CharacterBytes<WIDTH>(character.CodePoint))
         {
             outcome.Truncated = true;
             break;
         }
-        out += StoreCharacter<WIDTH>(out, codePoint);
-        p += count;
+        out += StoreCharacter<WIDTH>(out, character.CodePoint);
+        p += character.Length;
     }
     std::memset(out, 0, WIDTH);
     outcome.Written = static_cast<uint64_t>(out - target);

@@ -70,6 +70,7 @@ const std::vector<std::string>& WellFormedTexts()
         "\xEE\x80\x80\xEF\xBF\xBF",         // U+E000 and the non-character U+FFFF
         "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", // U+10000 and U+10FFFF
         std::string(40, 'x') + "\xD0\xB0",
+        "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5z\xD0\xB6", // a run of two-byte characters
     };
     return texts;
 }
@@ -85,6 +86,7 @@ const std::vector<std::string>& IllFormedTexts()
         "a\xF5\x80\x80\x80z",          // no such lead byte
         "abc\xE2\x82",                 // cut short at the end
         "ab\xC3",                      // cut short at the end
+        "\xD0\xB0\xD0(z",              // a lead byte without its trail byte
         std::string(30, 'y') + "\xFF", // ill-formed after what fits
     };
     return texts;
