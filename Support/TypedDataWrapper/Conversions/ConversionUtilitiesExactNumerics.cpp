@@ -97,6 +97,25 @@ char* FillChars(char* out, char c, int32_t count)
     return out + std::max(count, 0);
 }
 
+// "00" to "99".
+struct DigitPairs
+{
+    char Text[200];
+};
+
+constexpr DigitPairs MakeDigitPairs()
+{
+    DigitPairs pairs{};
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        pairs.Text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.Text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs DIGIT_PAIRS = MakeDigitPairs();
+
 // The decimal digits of m, most significant first; none for zero. Up to 128
 // bits (every value of 38 digits) the digits come in 19-digit blocks from
 // machine arithmetic, which is several times faster than the word-by-word
@@ -132,12 +151,16 @@ int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
     char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, static_cast<uint64_t>(value)).ptr;
     while (blockCount > 0)
     {
-        // A block below the leading one keeps its leading zeros.
-        char block[BLOCK_DIGITS];
-        const char* blockEnd = std::to_chars(block, block + BLOCK_DIGITS, blocks[--blockCount]).ptr;
-        const int32_t written = static_cast<int32_t>(blockEnd - block);
-        out = FillChars(out, '0', BLOCK_DIGITS - written);
-        out = CopyChars(out, block, written);
+        // A block below the leading one keeps its leading zeros: its digits
+        // are written from the last, two at a time.
+        uint64_t block = blocks[--blockCount];
+        for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
+        {
+            std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
+            block /= 100;
+        }
+        out[0] = static_cast<char>('0' + block);
+        out += BLOCK_DIGITS;
     }
     return static_cast<int32_t>(out - digits);
 }
