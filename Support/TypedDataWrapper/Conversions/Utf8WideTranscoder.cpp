@@ -148,7 +148,7 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
     unsigned char* const limit = target + (capacity - WIDTH);
     while (p < end)
     {
-        // ASCII eight bytes at a time while they fit.
+        // ASCII, most fetched text, eight bytes at a time while they fit.
         while ((end - p >= 8) && (*p < 0x80) && (limit - out >= 8 * WIDTH))
         {
             uint64_t chunk = 0;
@@ -164,8 +164,8 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
             p += 8;
             out += 8 * WIDTH;
         }
-        // Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic...)
-        // in a loop of their own, for the same reason.
+        // Runs of two-byte characters (most of Latin, Greek, Cyrillic,
+        // Hebrew or Arabic text) in a short loop of their own.
         while ((end - p >= 2) && (0xC2 <= p[0]) && (p[0] <= 0xDF) && IsTrail(p[1]) && (limit - out >= WIDTH))
         {
             StoreUnit<WIDTH>(out, (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F));
