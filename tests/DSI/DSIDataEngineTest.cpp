@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "tests/DSI/DSITestStatement.h"
 #include "tests/DSI/TestDataStore/TestDataEngine.h"
+#include "tests/DSI/TestDataStore/TestResultRows.h"
 
 namespace Orvel {
 namespace DSI {
@@ -36,39 +37,6 @@ TestMetadataValue T(const char16_t* text)
 TestMetadataValue I(int64_t value)
 {
     return TestMetadataValue::Integer(value);
-}
-
-// The cell as text: "NULL", the text, or the integer.
-std::string Cell(IResult& result, uint16_t column)
-{
-    AutoPtr<SqlData> holder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
-        result.GetSelectColumns()->GetColumn(column)->GetMetadata());
-    result.RetrieveData(column, holder.Get(), 0, -1);
-    if (holder->IsNull())
-    {
-        return "NULL";
-    }
-    if (holder->GetMetadata()->IsCharacterOrWide())
-    {
-        return orvel_wstring::FromCharData(*holder).ToUtf8String();
-    }
-    return std::to_string(DSIMetadataCellValue::ReadInteger(holder.Get()));
-}
-
-// Every row, its cells of the columns given joined by "|".
-std::vector<std::string> Fetch(IResult& result, const std::vector<uint16_t>& columns)
-{
-    std::vector<std::string> rows;
-    while (result.Move(DIRECTION_NEXT, 0))
-    {
-        std::string row;
-        for (size_t index = 0; index < columns.size(); ++index)
-        {
-            row += (0 == index ? "" : "|") + Cell(result, columns[index]);
-        }
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 std::vector<Variant> Arguments(const std::vector<const char16_t*>& texts)
@@ -142,7 +110,7 @@ TEST_F(DSIDataEngineTest, TablesSelectsTheRowsItsArgumentsName)
     for (const Case& row : cases)
     {
         AutoPtr<IResult> result = Tables(row.m_arguments, row.m_metadataId);
-        EXPECT_EQ(row.m_tables, Fetch(*result, {2})) << (row.m_arguments[2] ? "" : "") << &row - cases;
+        EXPECT_EQ(row.m_tables, FetchRows(*result, {2})) << (row.m_arguments[2] ? "" : "") << &row - cases;
         // Past the last row the result keeps answering "no more rows".
         EXPECT_FALSE(result->Move(DIRECTION_NEXT, 0));
     }
@@ -158,7 +126,7 @@ TEST_F(DSIDataEngineTest, OnlyPlainNamesReachTheDataStore)
     AutoPtr<IResult> result = Tables({NUL, u"s%", u"T1", u"TABLE"}, false);
     EXPECT_EQ(3u, m_engine->GetLastRestrictions().size());
     // The data store filters now: the result passes its rows on as they come.
-    EXPECT_EQ(4u, Fetch(*result, {2}).size());
+    EXPECT_EQ(4u, FetchRows(*result, {2}).size());
 }
 
 TEST_F(DSIDataEngineTest, ColumnsThatOdbcDefinesNotNullNeverCarryNull)
@@ -179,7 +147,7 @@ TEST_F(DSIDataEngineTest, ColumnsThatOdbcDefinesNotNullNeverCarryNull)
     // TABLE_NAME, COLUMN_NAME, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, NULLABLE,
     // SQL_DATA_TYPE, ORDINAL_POSITION; COLUMN_SIZE may be NULL.
     const std::vector<std::string> expected = {"t|a|4|INT|10|1|4|1", "||91||NULL|2|9|0"};
-    EXPECT_EQ(expected, Fetch(*result, {2, 3, 4, 5, 6, 10, 13, 16}));
+    EXPECT_EQ(expected, FetchRows(*result, {2, 3, 4, 5, 6, 10, 13, 16}));
 }
 
 TEST_F(DSIDataEngineTest, ATableWithoutSourceGivesAnEmptyResultWithItsColumns)
@@ -295,7 +263,7 @@ TEST_F(DSIDataEngineTest, AdaptersOnlyForAnOleDbClientAskingByIdentifier)
     EXPECT_NE(nullptr, dynamic_cast<DSIMetadataResult*>(make(METADATA_TABLES, true).Get()));
     AutoPtr<IResult> adapted = make(METADATA_TABLE_PRIVILEGES, true);
     ASSERT_NE(nullptr, dynamic_cast<SchemaResultAdapter*>(adapted.Get()));
-    EXPECT_EQ(std::vector<std::string>{"u|t|SELECT|1"}, Fetch(*adapted, {1, 4, 5, 6}));
+    EXPECT_EQ(std::vector<std::string>{"u|t|SELECT|1"}, FetchRows(*adapted, {1, 4, 5, 6}));
 }
 
 } // namespace Test

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "tests/DSI/DSITestStatement.h"
 #include "tests/DSI/TestDataStore/TestMetadataSource.h"
+#include "tests/DSI/TestDataStore/TestResultRows.h"
 
 namespace Orvel {
 namespace DSI {
@@ -38,43 +39,6 @@ TestMetadataValue I(int64_t value)
     return TestMetadataValue::Integer(value);
 }
 const TestMetadataValue NUL = TestMetadataValue::Null();
-
-AutoPtr<SqlData> HolderFor(IResult& result, uint16_t column)
-{
-    return Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
-        result.GetSelectColumns()->GetColumn(column)->GetMetadata());
-}
-
-// The cell as text: "NULL", the text, or the integer.
-std::string Cell(IResult& result, uint16_t column)
-{
-    AutoPtr<SqlData> holder = HolderFor(result, column);
-    result.RetrieveData(column, holder.Get(), 0, -1);
-    if (holder->IsNull())
-    {
-        return "NULL";
-    }
-    if (holder->GetMetadata()->IsCharacterOrWide())
-    {
-        return orvel_wstring::FromCharData(*holder).ToUtf8String();
-    }
-    return std::to_string(DSIMetadataCellValue::ReadInteger(holder.Get()));
-}
-
-std::vector<std::string> Fetch(IResult& result, const std::vector<uint16_t>& columns)
-{
-    std::vector<std::string> rows;
-    while (result.Move(DIRECTION_NEXT, 0))
-    {
-        std::string row;
-        for (size_t index = 0; index < columns.size(); ++index)
-        {
-            row += (0 == index ? "" : "|") + Cell(result, columns[index]);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::string Described(IResult& result, uint16_t column)
 {
@@ -137,17 +101,17 @@ TEST_F(SchemaResultAdapterTest, ForeignKeyRulesBecomeTexts)
     std::vector<ISqlToCBulkConverter*> converters;
     EXPECT_THROW(result->BulkFetch(1, converters), Support::ErrorException);
     ASSERT_TRUE(result->Move(DIRECTION_NEXT, 0));
-    EXPECT_EQ("p|1|NULL|CASCADE",
-              Cell(*result, 2) + "|" + Cell(*result, 12) + "|" + Cell(*result, 13) + "|" + Cell(*result, 14));
+    EXPECT_EQ("p|1|NULL|CASCADE", ReadCellText(*result, 2) + "|" + ReadCellText(*result, 12) + "|" +
+                                      ReadCellText(*result, 13) + "|" + ReadCellText(*result, 14));
     // The text a piece at a time.
-    AutoPtr<SqlData> holder = HolderFor(*result, 14);
+    AutoPtr<SqlData> holder = MakeHolderForColumn(*result, 14);
     EXPECT_TRUE(result->RetrieveData(14, holder.Get(), 0, 4));
     EXPECT_EQ(orvel_wstring(u"CA"), orvel_wstring::FromCharData(*holder));
     EXPECT_TRUE(result->RetrieveData(14, holder.Get(), 4, 4));
     EXPECT_FALSE(result->RetrieveData(14, holder.Get(), 12, 4));
     EXPECT_EQ(orvel_wstring(u"E"), orvel_wstring::FromCharData(*holder));
     EXPECT_EQ((std::vector<std::string>{"2|NO ACTION|NULL", "3|SET NULL|SET DEFAULT"}),
-              Fetch(*result, {12, 13, 14}));
+              FetchRows(*result, {12, 13, 14}));
 }
 
 TEST_F(SchemaResultAdapterTest, YesTextsBecomeBitsAndProcedureTypesCountFromOne)
@@ -155,15 +119,15 @@ TEST_F(SchemaResultAdapterTest, YesTextsBecomeBitsAndProcedureTypesCountFromOne)
     AutoPtr<IResult> privileges =
         Adapt(METADATA_TABLE_PRIVILEGES, {{{14, T(u"YES")}}, {{14, T(u"yes")}}, {{14, NUL}}});
     EXPECT_EQ("IS_GRANTABLE -7 unsigned 0", Described(*privileges, 6));
-    EXPECT_EQ((std::vector<std::string>{"1", "0", "NULL"}), Fetch(*privileges, {6}));
+    EXPECT_EQ((std::vector<std::string>{"1", "0", "NULL"}), FetchRows(*privileges, {6}));
 
     AutoPtr<IResult> columnPrivileges = Adapt(METADATA_COLUMN_PRIVILEGES, {{{14, T(u"NO")}}});
-    EXPECT_EQ((std::vector<std::string>{"0"}), Fetch(*columnPrivileges, {9}));
+    EXPECT_EQ((std::vector<std::string>{"0"}), FetchRows(*columnPrivileges, {9}));
 
     AutoPtr<IResult> procedures =
         Adapt(METADATA_PROCEDURES, {{{5, T(u"p")}, {9, I(0)}}, {{5, T(u"q")}, {9, I(2)}}});
     EXPECT_EQ("PROCEDURE_TYPE 5 signed 1", Described(*procedures, 3));
-    EXPECT_EQ((std::vector<std::string>{"p|1", "q|3"}), Fetch(*procedures, {2, 3}));
+    EXPECT_EQ((std::vector<std::string>{"p|1", "q|3"}), FetchRows(*procedures, {2, 3}));
 }
 
 TEST_F(SchemaResultAdapterTest, DataTypesBecomeOleDbIndicators)
@@ -182,7 +146,7 @@ TEST_F(SchemaResultAdapterTest, DataTypesBecomeOleDbIndicators)
     columns->SetDataNeeded(11, true);
     EXPECT_TRUE(columns->IsDataNeeded(28));
     EXPECT_EQ((std::vector<std::string>{"3|1|1", "3|0|2", "19|0|3", "130|NULL|4"}),
-              Fetch(*columns, {11, 10, 6}));
+              FetchRows(*columns, {11, 10, 6}));
 
     AutoPtr<IResult> procedureColumns =
         Adapt(METADATA_PROCEDURE_COLUMNS,
@@ -190,11 +154,11 @@ TEST_F(SchemaResultAdapterTest, DataTypesBecomeOleDbIndicators)
     EXPECT_EQ("IS_NULLABLE -7 unsigned 0", Described(*procedureColumns, 8));
     procedureColumns->SetDataNeeded(9, true);
     EXPECT_TRUE(procedureColumns->IsDataNeeded(16));
-    EXPECT_EQ((std::vector<std::string>{"19|1", "2|NULL"}), Fetch(*procedureColumns, {9, 8}));
+    EXPECT_EQ((std::vector<std::string>{"19|1", "2|NULL"}), FetchRows(*procedureColumns, {9, 8}));
 
     AutoPtr<IResult> primaryKeys = Adapt(METADATA_PRIMARY_KEYS, {{{31, T(u"t")}, {38, I(2)}}});
     EXPECT_EQ("ORDINAL 4 unsigned 0", Described(*primaryKeys, 6));
-    EXPECT_EQ((std::vector<std::string>{"t|NULL|2"}), Fetch(*primaryKeys, {2, 4, 6}));
+    EXPECT_EQ((std::vector<std::string>{"t|NULL|2"}), FetchRows(*primaryKeys, {2, 4, 6}));
 }
 
 class TypeInfoSchemaResultAdapterTest : public SchemaResultAdapterTest
@@ -242,7 +206,7 @@ TEST_F(TypeInfoSchemaResultAdapterTest, RowsAreSortedByOleDbTypeWithTheBestMatch
         "uint|19|1|4|1|1",  "varchar|129|1|4|0|1",  "long varchar|129|1|4|0|0",
         "char|129|1|4|0|0", "nvarchar|130|1|4|0|1", "nchar|130|1|4|0|0",
     };
-    EXPECT_EQ(expected, Fetch(*types, {0, 1, 6, 8, 9, 19}));
+    EXPECT_EQ(expected, FetchRows(*types, {0, 1, 6, 8, 9, 19}));
     EXPECT_FALSE(types->Move(DIRECTION_NEXT, 0));
     types->SetCursorType(0);
     EXPECT_TRUE(types->Move(DIRECTION_NEXT, 0));
@@ -267,7 +231,7 @@ TEST_F(TypeInfoSchemaResultAdapterTest, RestrictionsSelectTypesAndBestMatches)
     for (const auto& row : cases)
     {
         AutoPtr<IResult> types = Types(row.m_arguments);
-        EXPECT_EQ(row.m_names, Fetch(*types, {0})) << row.m_names.size();
+        EXPECT_EQ(row.m_names, FetchRows(*types, {0})) << row.m_names.size();
     }
 }
 
@@ -275,7 +239,7 @@ TEST_F(TypeInfoSchemaResultAdapterTest, CellsArriveInPieces)
 {
     AutoPtr<IResult> types = Types({Variant(u"130"), Variant(u"1")});
     ASSERT_TRUE(types->Move(DIRECTION_NEXT, 0));
-    AutoPtr<SqlData> name = HolderFor(*types, 0);
+    AutoPtr<SqlData> name = MakeHolderForColumn(*types, 0);
     // "nvarchar" is 16 bytes of UTF-16.
     EXPECT_TRUE(types->RetrieveData(0, name.Get(), 2, 2));
     EXPECT_EQ(orvel_wstring(u"v"), orvel_wstring::FromCharData(*name));
