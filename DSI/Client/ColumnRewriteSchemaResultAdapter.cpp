@@ -222,8 +222,7 @@ bool ColumnRewriteSchemaResultAdapter::RetrieveData(uint16_t column, SqlData* da
         return DSIMetadataCellValue::WriteInteger(
             (orvel_wstring::FromCharData(*wrapped) == orvel_wstring(u"YES")) ? 1 : 0, data);
     case Value::PlusOne:
-        return DSIMetadataCellValue::WriteInteger(
-            static_cast<int16_t>(DSIMetadataCellValue::ReadInteger(wrapped) + 1), data);
+        return DSIMetadataCellValue::WriteInteger(DSIMetadataCellValue::ReadInteger(wrapped) + 1, data);
     case Value::OleDbDataType:
     default:
     {

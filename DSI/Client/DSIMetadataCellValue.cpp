@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "DSI/DSIException.h"
+#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -45,6 +47,21 @@ uint32_t IntegerWidth(TDWType type, bool& isSigned)
     }
 }
 
+bool FitsWidth(int64_t value, uint32_t width, bool isSigned)
+{
+    if (8 == width)
+    {
+        return isSigned || (value >= 0);
+    }
+    const uint32_t bits = 8 * width;
+    if (isSigned)
+    {
+        const int64_t limit = int64_t(1) << (bits - 1);
+        return (-limit <= value) && (value < limit);
+    }
+    return (0 <= value) && (value < (int64_t(1) << bits));
+}
+
 } // namespace
 
 bool DSIMetadataCellValue::WriteInteger(int64_t value, SqlData* data)
@@ -55,6 +72,11 @@ bool DSIMetadataCellValue::WriteInteger(int64_t value, SqlData* data)
     {
         data->SetNull(true);
         return false;
+    }
+    if (!FitsWidth(value, width, isSigned))
+    {
+        throw DSIException(orvel_wstring(u"MetadataValueOutOfRange"),
+                           {NumberConverter::ConvertInt64ToWString(value)});
     }
     // Little-endian: the low bytes of the 64-bit value are the narrower value.
     std::memcpy(data->GetBuffer(), &value, width);

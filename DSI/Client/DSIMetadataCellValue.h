@@ -13,9 +13,10 @@ class DSIMetadataCellValue
 {
 public:
     // Writes the value in the width of the holder's type and clears its NULL
-    // mark; a value outside that type's range is cut to its low bytes, as the
-    // catalog columns only carry small numbers. Returns false (nothing more
-    // of the cell remains). A holder of another type is left NULL.
+    // mark. Returns false (nothing more of the cell remains). A value outside
+    // the range of the holder's type throws DSIException
+    // "MetadataValueOutOfRange" rather than wrap; a holder of another type is
+    // left NULL.
     static bool WriteInteger(int64_t value, Support::SqlData* data);
 
     // The value of a non-NULL integer or bit holder; 0 for a NULL holder or
