@@ -93,7 +93,7 @@ TEST_F(DSIMetadataResultTest, ServesColumnsByKindAndRefusesWhatItCannotDo)
     AutoPtr<DSIMetadataResult> result =
         Make(METADATA_CATALOGS_ONLY, {{{TAG_CATALOG_NAME, TestMetadataValue::Text(u"ks")}}}, nullptr);
     ASSERT_TRUE(result->Move(DIRECTION_NEXT, 0));
-    Holder text(SQL_TYPE_WVARCHAR);
+    Holder text(SQL_TYPE_WVARCHAR, Support::ENC_UTF16_LE);
     const size_t reads = m_source->GetReadCount();
     EXPECT_FALSE(result->RetrieveData(1, text.m_data.Get(), 0, -1));
     EXPECT_TRUE(text.m_data->IsNull());
@@ -161,7 +161,7 @@ TEST_F(DSIMetadataResultTest, NullAscOrDescAndMissingSource)
 TEST(TableTypesMetadataSourceTest, ListsItsThreeRowsAndNoMore)
 {
     TableTypesMetadataSource source({});
-    Holder type(SQL_TYPE_WVARCHAR);
+    Holder type(SQL_TYPE_WVARCHAR, Support::ENC_UTF16_LE);
     EXPECT_THROW(source.GetMetadata(TAG_TABLE_TYPE, type.m_data.Get(), 0, -1), DSIException);
     std::vector<std::string> types;
     for (int32_t round = 0; round < 2; ++round)
