@@ -158,6 +158,57 @@ TEST_F(DSIMetadataResultTest, NullAscOrDescAndMissingSource)
     EXPECT_EQ(1u, columns.size()); // left with the caller
 }
 
+namespace {
+
+// A source that applies the filters itself and adds one column of its own.
+class FilteringSource : public TestMetadataSource
+{
+public:
+    using TestMetadataSource::TestMetadataSource;
+
+    void TakeFilters(AutoVector<IMetadataFilter>& filters) override { m_taken.swap(filters); }
+    void GetCustomColumns(AutoVector<DSIMetadataColumn>& columns) override
+    {
+        columns.push_back(
+            DSIMetadataColumnFactory::MakeColumn(m_statement, METADATA_TABLES, TAG_REMARKS, 300, false)
+                .Detach());
+    }
+    bool GetCustomMetadata(DSIMetadataColumnTag tag, Support::SqlData* data, int64_t offset,
+                           int64_t maxSize) override
+    {
+        return GetMetadata(tag, data, offset, maxSize);
+    }
+
+    IStatement* m_statement = nullptr;
+    AutoVector<IMetadataFilter> m_taken;
+};
+
+} // namespace
+
+TEST_F(DSIMetadataResultTest, ASourceMayTakeTheFiltersAndAddColumns)
+{
+    AutoVector<DSIMetadataColumn> columns;
+    DSIMetadataColumnFactory::MakeColumns(m_statement.Get(), METADATA_CATALOGS_ONLY, false, columns);
+    AutoVector<IMetadataFilter> filters;
+    filters.push_back(new OAMetadataFilter(orvel_wstring(u"nothing"), TAG_CATALOG_NAME));
+    FilteringSource* source =
+        new FilteringSource(DSIMetadataRestrictions{},
+                            std::vector<TestMetadataRow>{{{TAG_CATALOG_NAME, TestMetadataValue::Text(u"ks")},
+                                                          {TAG_REMARKS, TestMetadataValue::Text(u"r")}}});
+    source->m_statement = m_statement.Get();
+    DSIMetadataResult result(METADATA_CATALOGS_ONLY, AutoPtr<DSIMetadataSource>(source), columns, filters,
+                             nullptr, true);
+    EXPECT_EQ(1u, source->m_taken.size());
+    EXPECT_TRUE(filters.empty());
+    EXPECT_EQ(6, result.GetSelectColumns()->GetColumnCount());
+    // The filter would refuse the row; the source that took it does not apply it.
+    ASSERT_TRUE(result.Move(DIRECTION_NEXT, 0));
+    Holder text(SQL_TYPE_WVARCHAR, Support::ENC_UTF16_LE);
+    EXPECT_FALSE(result.RetrieveData(5, text.m_data.Get(), 0, -1));
+    EXPECT_EQ(orvel_wstring(u"r"), orvel_wstring::FromCharData(*text.m_data));
+    EXPECT_THROW(result.RetrieveData(6, text.m_data.Get(), 0, -1), BadColumnException);
+}
+
 TEST(TableTypesMetadataSourceTest, ListsItsThreeRowsAndNoMore)
 {
     TableTypesMetadataSource source({});
