@@ -7,7 +7,7 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/IEnvironment.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
-#include "tests/DSI/DSITestSettings.h"
+#include "tests/DSI/DSITestStatement.h"
 #include "tests/DSI/TestDataStore/TestStatement.h"
 
 namespace Orvel {
@@ -17,24 +17,9 @@ namespace Test {
 using Support::AttributeData;
 using Support::orvel_wstring;
 
-class DSIStatementTest : public DSITestSettings
+class DSIStatementTest : public DSITestStatement
 {
 protected:
-    void SetUp() override
-    {
-        DSITestSettings::SetUp();
-        DSIDriverSingleton::Initialize(false);
-        m_environment = GetTestDriver()->CreateEnvironment();
-        m_connection = m_environment->CreateConnection();
-        m_statement = m_connection->CreateStatement();
-    }
-    void TearDown() override
-    {
-        m_statement.Reset();
-        m_connection.Reset();
-        m_environment.Reset();
-        DSITestSettings::TearDown();
-    }
     bool IsValid(int32_t propertyId, uint64_t value)
     {
         return m_statement->IsValidPropertyValue(propertyId,
@@ -51,10 +36,6 @@ protected:
     {
         m_statement->SetProperty(propertyId, AttributeData::MakeNewUIntNativeAttributeData(value));
     }
-
-    Support::AutoPtr<IEnvironment> m_environment;
-    Support::AutoPtr<IConnection> m_connection;
-    Support::AutoPtr<IStatement> m_statement;
 };
 
 TEST_F(DSIStatementTest, Defaults)
@@ -145,7 +126,9 @@ TEST_F(DSIStatementTest, OptionalOperationsHaveTheirDefaults)
     EXPECT_FALSE(m_statement->IsCustomProperty(9));
     EXPECT_EQ(m_connection.Get(), m_statement->GetParentConnection());
     EXPECT_EQ(m_connection->GetLog(), m_statement->GetLog());
-    EXPECT_TRUE(m_statement->CreateDataEngine().IsNull());
+    // The engine reads the client kind, which the ODBC layer sets.
+    m_environment->SetProperty(4, AttributeData::MakeNewInt32AttributeData(0));
+    EXPECT_FALSE(m_statement->CreateDataEngine().IsNull());
     DSIPropertyTable::Map table;
     m_statement->CloneProperties(table);
     EXPECT_EQ(9u, table.size());

@@ -193,12 +193,14 @@ TEST(SmallIntMetadataFilterTest, ScopeIsAMinimumAndOtherTagsAreExact)
 class RecordingGenerator : public MetadataRestrictionGenerator
 {
 public:
+    RecordingGenerator() : MetadataRestrictionGenerator(&m_restrictions, true) {}
     void VisitIDFilter(IDMetadataFilter*) override { m_visits += "ID "; }
     void VisitOAFilter(OAMetadataFilter*) override { m_visits += "OA "; }
     void VisitPVFilter(PVMetadataFilter*) override { m_visits += "PV "; }
     void VisitSmallIntFilter(SmallIntMetadataFilter*) override { m_visits += "SI "; }
     void VisitVLFilter(VLMetadataFilter*) override { m_visits += "VL "; }
     std::string m_visits;
+    DSIMetadataRestrictions m_restrictions;
 };
 
 TEST(MetadataFilterTest, AcceptReachesTheHandlerOfItsKindAndLogFilterWritesItsArgument)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DSI/DSIStatement.h"
-#include "DSI/IDataEngine.h"
+#include "tests/DSI/TestDataStore/TestDataEngine.h"
 
 namespace Orvel {
 namespace DSI {
 namespace Test {
 
-// A statement without a data engine yet.
+// A statement whose data engine is a TestDataEngine without catalog rows.
 class TestStatement : public DSIStatement
 {
 public:
@@ -15,7 +15,10 @@ public:
         : DSIStatement(connection, loadDefaults)
     {}
 
-    Support::AutoPtr<IDataEngine> CreateDataEngine() override { return Support::AutoPtr<IDataEngine>(); }
+    Support::AutoPtr<IDataEngine> CreateDataEngine() override
+    {
+        return Support::AutoPtr<IDataEngine>(new TestDataEngine(this));
+    }
 };
 
 } // namespace Test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "DSI/DSIDataEngine.h"
+#include "tests/DSI/TestDataStore/TestMetadataSource.h"
+
+namespace Orvel {
+namespace DSI {
+namespace Test {
+
+// A data engine whose catalog tables are vectors of rows set by the test. A
+// table without rows has no source (null), as a data store without that
+// catalog answers.
+class TestDataEngine : public DSIDataEngine
+{
+public:
+    explicit TestDataEngine(IStatement* statement) : DSIDataEngine(statement) {}
+
+    void SetRows(int32_t tableId, std::vector<TestMetadataRow> rows) { m_tables[tableId] = std::move(rows); }
+    // MakeNewMetadataTable then fails with this key.
+    void FailMetadataTables(const char16_t* key) { m_failureKey = Support::orvel_wstring(key); }
+
+    // Throws DSIException "FuncNotSupported": the test data store has no SQL.
+    Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
+                                                             const DSIMetadataRestrictions& restrictions,
+                                                             const Support::orvel_wstring& patternEscape,
+                                                             const Support::orvel_wstring& identifierQuote,
+                                                             bool metadataId) override;
+
+    // The restrictions of the last MakeNewMetadataTable.
+    const DSIMetadataRestrictions& GetLastRestrictions() const noexcept { return m_lastRestrictions; }
+
+private:
+    std::map<int32_t, std::vector<TestMetadataRow>> m_tables;
+    DSIMetadataRestrictions m_lastRestrictions;
+    Support::orvel_wstring m_failureKey;
+};
+
+} // namespace Test
+} // namespace DSI
+} // namespace Orvel
