@@ -456,11 +456,5 @@ void ConvertCIntervalToNumeric(const CDataWrapper& source, SqlData& target, TDWT
     std::memcpy(target.GetBuffer(), &number, sizeof(number));
 }
 
-void RefuseMultiFieldIntervalAsNumber(SqlData& target, uint32_t dataLength, IConversionListener& listener)
-{
-    target.SetTag(dataLength);
-    listener.PostResult(ConversionResult::GetInvalidMultiFieldIntervalConversion());
-}
-
 } // namespace Support
 } // namespace Orvel

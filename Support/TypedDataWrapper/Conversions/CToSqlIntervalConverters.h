@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlIntervalConverters.h"
 
 namespace Orvel {
 namespace Support {
@@ -760,49 +761,8 @@ template <>
 struct CToSqlBody<TDW_C_INTERVAL_SECOND, TDW_SQL_NUMERIC> : CIntervalToNumericBody<TDW_C_INTERVAL_SECOND>
 {};
 
-// ---- Multi-field intervals into numbers: refused -----------------------------
-
-// Every value of the seven multi-field interval types, SQL or C, NULL or not,
-// is refused with "InvalidMultiFieldIntervalConversion" without reading the
-// source; only the target's data length (DATA_LENGTH, the size of its
-// record) is set.
-void RefuseMultiFieldIntervalAsNumber(SqlData& target, uint32_t dataLength, IConversionListener& listener);
-
-template <uint32_t DATA_LENGTH> struct MultiFieldIntervalToNumberBody : SqlToSqlBodyDefaults
-{
-    static constexpr bool FromSql = true;
-    static constexpr bool FromC = true;
-    static constexpr bool OwnsNullHandling = true;
-    static void Convert(SqlData&, SqlData& target, IConversionListener& listener)
-    {
-        RefuseMultiFieldIntervalAsNumber(target, DATA_LENGTH, listener);
-    }
-    static void ConvertFromC(CDataWrapper&, SqlData& target, IConversionListener& listener)
-    {
-        RefuseMultiFieldIntervalAsNumber(target, DATA_LENGTH, listener);
-    }
-};
-
-// Also UTINYINT.
-template <>
-struct SqlToSqlBody<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_STINYINT> : MultiFieldIntervalToNumberBody<1>
-{};
-// Also USMALLINT.
-template <>
-struct SqlToSqlBody<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_SSMALLINT> : MultiFieldIntervalToNumberBody<2>
-{};
-// Also UINTEGER.
-template <>
-struct SqlToSqlBody<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_SINTEGER> : MultiFieldIntervalToNumberBody<4>
-{};
-// Also UBIGINT.
-template <>
-struct SqlToSqlBody<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_SBIGINT> : MultiFieldIntervalToNumberBody<8>
-{};
-// Also DECIMAL; the size of the exact-numeric record.
-template <>
-struct SqlToSqlBody<TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_NUMERIC> : MultiFieldIntervalToNumberBody<38>
-{};
+// The seven multi-field kinds into numbers are refused by the classes of the
+// SQL interval family (SqlToSqlIntervalConverters.h), which serve both tables.
 
 // The family templates' conversions: thin calls of the routines above.
 template <TDWType C_SOURCE, TDWType SQL_TARGET>

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DSI/ICollationComparator.h"
+#include "Support/AutoPtr.h"
+#include "Support/PadStripper.h"
+
+namespace Orvel {
+namespace DSI {
+
+// The default collation's order: encoded bytes compared as unsigned bytes,
+// trailing blanks and tabs ignored on both sides, and a text before a longer
+// text that starts with it. No case folding, no locale.
+class DSIDefaultComparator : public ICollationComparator
+{
+public:
+    explicit DSIDefaultComparator(int32_t encoding);
+
+    int32_t Compare(const void* left, int32_t leftLength, const void* right, int32_t rightLength) override;
+
+    int32_t GetEncoding() const noexcept { return m_encoding; }
+
+private:
+    int32_t m_encoding;
+    // Two strippers: the transcoding kind keeps its result in a buffer of its
+    // own, so one stripper cannot hold both sides at once.
+    Support::AutoPtr<Support::PadStripper> m_leftStripper;
+    Support::AutoPtr<Support::PadStripper> m_rightStripper;
+};
+
+} // namespace DSI
+} // namespace Orvel

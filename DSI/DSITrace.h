@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "Support/ILogger.h"
+
+namespace Orvel {
+namespace DSI {
+
+// Trace records of the data-store layer's descriptive logging (columns,
+// filters), written under the namespace "Orvel::DSI".
+class DSITrace
+{
+public:
+    // Function entry, only when the logger traces (level above 5).
+    static void LogEntry(Support::ILogger* logger, const char* className, const char* functionName);
+
+    // One trace line; written only when the logger traces.
+    static void LogLine(Support::ILogger* logger, const char* className, const char* functionName,
+                        const std::string& text);
+
+    static constexpr const char* NAMESPACE_NAME = "Orvel::DSI";
+    static constexpr int32_t TRACE_LEVEL = 6;
+};
+
+} // namespace DSI
+} // namespace Orvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Support/EncodingType.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace DSI {
+
+// Writes a cell value into an SqlData piece by piece, as SQLGetData asks for
+// it: offset is the number of bytes of the value already delivered by earlier
+// calls, maxSize the room left in the caller's buffer (-1, or any negative
+// value, for no limit). Each routine returns true when the value was cut at
+// maxSize and more of it remains. An offset at or past the end of the value
+// delivers nothing (a negative offset counts as 0). A holder whose length
+// cannot grow (a fixed-length one) receives no more bytes than it holds.
+class DSITypeUtilities
+{
+public:
+    // Null bytes mark the holder NULL. The holder's NULL mark is otherwise
+    // left as it is.
+    static bool OutputBinaryData(const void* bytes, uint32_t length, Support::SqlData* data, int64_t offset,
+                                 int64_t maxSize);
+    static bool OutputStdStringData(const std::string& value, Support::SqlData* data, int64_t offset,
+                                    int64_t maxSize);
+    // A negative length counts as 0.
+    static bool OutputCharData(const char* value, int32_t length, Support::SqlData* data, int64_t offset,
+                               int64_t maxSize);
+
+    // Character data into the encoding of the holder's type. The text is in
+    // that encoding already or in sourceEncoding (UTF-16LE as a rule);
+    // offsets and sizes count bytes of the holder's encoding. Pieces end on
+    // whole characters, never inside one. Null text marks the holder NULL;
+    // otherwise its NULL mark is cleared.
+    static bool OutputWCharData(const void* text, uint32_t byteLength, Support::EncodingType sourceEncoding,
+                                Support::SqlData* data, int64_t offset, int64_t maxSize);
+    // NULL text marks the holder NULL.
+    static bool OutputWStringData(const Support::orvel_wstring& value, Support::SqlData* data, int64_t offset,
+                                  int64_t maxSize);
+    static bool OutputStringData(const Support::orvel_wstring& value, Support::SqlData* data, int64_t offset,
+                                 int64_t maxSize);
+
+    // Two upper-case hexadecimal digits per byte, high nibble first; output
+    // has room for 2 x length characters.
+    static void BinaryToHexChars(const unsigned char* bytes, uint32_t length, char* output);
+};
+
+} // namespace DSI
+} // namespace Orvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DSI/IColumns.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Orvel {
+namespace DSI {
+
+class ISqlToCBulkConverter;
+
+// Result types.
+constexpr int32_t RESULT_TYPE_ROW_COUNT = 0;
+constexpr int32_t RESULT_TYPE_RESULT_SET = 1;
+// Cursor types and move directions.
+constexpr int32_t CURSOR_TYPE_FORWARD_ONLY = 0;
+constexpr int32_t DIRECTION_NEXT = 2;
+
+// What an executed statement or a catalog function hands back: a row count or
+// a forward-only result set whose cells the ODBC cursor retrieves.
+class IResult
+{
+public:
+    virtual ~IResult() = default;
+
+    // Fetches up to rowCount rows into the bound columns through the block
+    // converters; returns the rows fetched.
+    virtual int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) = 0;
+    virtual void CloseCursor() = 0;
+    virtual void SetDataNeeded(uint16_t column, bool needed) = 0;
+    virtual bool IsDataNeeded(uint16_t column) = 0;
+    // Writes the cell of the current row into data from offset (bytes already
+    // delivered), at most maxSize bytes (-1: no limit); true when more of the
+    // cell remains.
+    virtual bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) = 0;
+    virtual void MarkCell(uint16_t column) = 0;
+    virtual int32_t GetResultType() = 0;
+    virtual bool HasRowCount() = 0;
+    virtual int64_t GetRowCount() = 0;
+    // Owned by the result; null for a row count.
+    virtual IColumns* GetSelectColumns() = 0;
+    virtual bool IsOptionalFeatureSupported() = 0;
+    virtual void SetCursorType(int32_t cursorType) = 0;
+    virtual void SetRowsetSize(uint64_t rowsetSize) = 0;
+    // True while positioned on a row.
+    virtual bool Move(int32_t direction, int64_t offset) = 0;
+};
+
+} // namespace DSI
+} // namespace Orvel

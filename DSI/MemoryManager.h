@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "DSI/RowBlockLayout.h"
+
+namespace Orvel {
+namespace DSI {
+
+class IDriverPropertySource;
+class RowBlock;
+
+// A zero-filled buffer handed out by the memory manager.
+struct MemoryBuffer
+{
+    std::vector<unsigned char> m_bytes;
+    uint64_t m_size;
+};
+
+// Memory-manager strategies.
+constexpr uint16_t MEMORY_STRATEGY_MEMORY_ONLY = 1; // swap storage in memory, no swapping
+constexpr uint16_t MEMORY_STRATEGY_DEFAULT = 2;     // swap files; tables keep their preferred blocks
+constexpr uint16_t MEMORY_STRATEGY_UNCAPPED = 3;    // swap files; only limit and threshold decide
+
+// The process-wide accountant of temporary-table memory: every row block and
+// swap buffer is allocated and released through it. It refuses allocations
+// beyond the limit, single allocations once the threshold is reached, and
+// keeps reservations of room for blocks per owner. Every operation runs under
+// one process-wide lock.
+class MemoryManager
+{
+public:
+    // Charges on top of the payload.
+    static constexpr uint64_t BUFFER_OVERHEAD = 32;
+    static constexpr uint64_t BLOCK_OVERHEAD = 48;
+    static constexpr uint64_t DEFAULT_LIMIT = 1073741824; // 1 GiB
+    static constexpr uint16_t DEFAULT_THRESHOLD_PERCENT = 80;
+
+    // Driver properties read when the instance is made.
+    static constexpr int32_t PROPERTY_STRATEGY = 18;
+    static constexpr int32_t PROPERTY_MEMORY_LIMIT = 19;
+    static constexpr int32_t PROPERTY_THRESHOLD_PERCENT = 23;
+
+    // Threshold: limit x percent / 100 below 100 percent, else the limit.
+    MemoryManager(uint64_t limit, uint16_t thresholdPercent, uint16_t strategy = MEMORY_STRATEGY_DEFAULT);
+    virtual ~MemoryManager();
+
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // The instance, made on first use from the driver's properties (the
+    // defaults when no property source is registered or a property is absent).
+    static MemoryManager* GetInstance();
+    // The source the first GetInstance reads; null for none. Registered by
+    // the data-store start-up once the driver exists.
+    static void SetPropertySource(IDriverPropertySource* source) noexcept;
+    // A new manager configured from the source (null: the defaults).
+    static MemoryManager* CreateFromProperties(IDriverPropertySource* source);
+
+    // A buffer of n zero bytes, or null when refused. n = 0 raises
+    // InvalidArgumentException.
+    virtual MemoryBuffer* AllocateBuffer(uint64_t size);
+    // A block with the layout's data area and firstField as its swap tag, or null.
+    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout);
+    // Appends count blocks, dropping the owner's reservation when they cover
+    // it; false when the limit stops it (the blocks made so far stay in the
+    // vector and stay charged). count = 0 raises InvalidArgumentException.
+    virtual bool AllocateBlocks(uint64_t count, const RowBlockLayout& layout, std::vector<RowBlock*>& blocks,
+                                const void* owner);
+    // Null does nothing. Always true.
+    virtual bool ReleaseBuffer(MemoryBuffer* buffer);
+    virtual bool ReleaseBlock(RowBlock* block);
+    virtual void ReleaseReservation(const void* owner);
+    // Charges room for count blocks to the owner; DSIException
+    // "DSIMemAllocErr" when the limit does not allow it.
+    virtual void ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);
+    // Whether a charge of n bytes would be accepted. n = 0 raises.
+    virtual bool CanAllocate(uint64_t size);
+    virtual uint16_t GetStrategy();
+    // The number of blocks a table may keep in memory: 0 under strategies 1
+    // and 3, the preferred count otherwise.
+    virtual uint64_t FilterByStrategy(uint64_t preferredBlockCount);
+    virtual bool IsSwapAllowed();
+
+    uint64_t GetLimit() const noexcept { return m_limit; }
+    uint64_t GetThreshold() const noexcept { return m_threshold; }
+    // Bytes charged now, reservations included.
+    uint64_t GetUsed();
+
+private:
+    // Bytes left below the limit.
+    uint64_t Room() const noexcept { return (m_used >= m_limit) ? 0 : m_limit - m_used; }
+    void Credit(uint64_t amount) noexcept { m_used = (amount >= m_used) ? 0 : m_used - amount; }
+
+    uint64_t m_limit;
+    uint64_t m_threshold;
+    uint64_t m_used;
+    std::map<const void*, uint64_t> m_reservations;
+    uint16_t m_strategy;
+};
+
+} // namespace DSI
+} // namespace Orvel

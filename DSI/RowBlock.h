@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DSI/RowBlockLayout.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Orvel {
+namespace DSI {
+
+// A fixed-size byte area holding a run of consecutive rows of one layout: the
+// row-offset table, then the rows, each cell at its slot's offset. A cell is a
+// presence byte (0 NULL, 1 a value), three unused bytes, then either the
+// value (fixed-length slots) or an unsigned 32-bit little-endian stored length
+// followed by up to width - 8 data bytes (variable-length slots). The data
+// area is swapped out and in as it is.
+//
+// Made and released by the memory manager; used by one table at a time.
+class RowBlock
+{
+public:
+    // Data area of the layout's block size, zero-filled. Throws std::bad_alloc.
+    RowBlock(uint64_t swapTag, const RowBlockLayout& layout);
+    ~RowBlock();
+
+    RowBlock(const RowBlock&) = delete;
+    RowBlock& operator=(const RowBlock&) = delete;
+
+    // Appends row rowNumber (the next one after the block's last row; any
+    // number in an empty block) with every cell NULL and makes it current.
+    // False when the number does not follow or the block is full.
+    bool AppendRow(uint64_t rowNumber);
+
+    // Reads the current row's cell from offset (bytes of a variable-length
+    // value already read), at most maxSize bytes (-1: no limit); true when
+    // more remains. A NULL cell marks the holder NULL; a value clears the mark.
+    bool GetData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize);
+    // Writes the current row's cell: null bytes store NULL; a fixed-length
+    // slot takes the whole value (length bytes, at most width - 4); a
+    // variable-length slot takes the bytes at offset, cut to the cell (true
+    // when cut). Nothing changes when it throws.
+    bool SetData(uint16_t column, const void* bytes, uint32_t length, int64_t offset);
+    bool SetDataFromSqlData(uint16_t column, Support::SqlData* data, int64_t offset);
+    // DSIException "SwapInvalidColumnNum" for a column past the layout,
+    // "SwapInvalidOffset" for an offset outside the cell.
+    void CheckColumn(uint16_t column, int64_t offset) const;
+
+    uint64_t GetSwapTag() const noexcept { return m_swapTag; }
+    void SetSwapTag(uint64_t swapTag) noexcept { m_swapTag = swapTag; }
+    int64_t GetCurrentRowOffset() const noexcept { return m_currentRowOffset; }
+    // Selects the row whose offset the table holds (after a swap-in).
+    void SetCurrentRowOffset(int64_t offset) noexcept { m_currentRowOffset = offset; }
+    uint64_t GetRowCount() const noexcept { return m_rowCount; }
+    int64_t GetFirstRowNumber() const noexcept { return m_firstRowNumber; }
+    unsigned char* GetDataArea() noexcept { return m_data; }
+    const RowBlockLayout& GetLayout() const noexcept { return *m_layout; }
+
+private:
+    // The current row's cell of the column; DSIException "SwapInvalidOffset"
+    // when no row is current or the cell does not lie inside the data area.
+    unsigned char* GetCell(uint16_t column) const;
+
+    uint64_t m_swapTag;
+    int64_t m_currentRowOffset;
+    uint64_t m_rowCount;
+    int64_t m_firstRowNumber;
+    unsigned char* m_data;
+    const RowBlockLayout* m_layout;
+};
+
+} // namespace DSI
+} // namespace Orvel

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DSI/DSITypeUtilities.h"
+#include "DSITestSupport.h"
+#include "Support/orvel_wstring.h"
+
+using namespace Orvel::DSI;
+using namespace Orvel::DSI::Test;
+using namespace Orvel::Support;
+
+namespace {
+
+struct PieceCase
+{
+    int64_t m_offset;
+    int64_t m_maxSize;
+    const char* m_expected;
+    bool m_more;
+};
+
+TEST(DSITypeUtilitiesTest, OutputBinaryDataDeliversPiecesFromTheOffset)
+{
+    const std::string value = "0123456789";
+    const PieceCase cases[] = {
+        {0, -1, "0123456789", false},
+        {4, 4, "4567", true},
+        {4, -1, "456789", false},
+        {8, 2, "89", false},
+        {8, 5, "89", false},
+        {10, 4, "", false},
+        {25, -1, "", false}, // past the end: nothing, and
+                             // no wrapped length
+        {-3, 3, "012", true},
+        {0, 0, "", true},
+    };
+    for (const PieceCase& row : cases)
+    {
+        Holder holder(SQL_TYPE_VARBINARY);
+        const bool more = DSITypeUtilities::OutputBinaryData(value.data(), 10, holder.m_data.Get(),
+                                                             row.m_offset, row.m_maxSize);
+        EXPECT_EQ(row.m_more, more) << row.m_offset << "/" << row.m_maxSize;
+        EXPECT_EQ(row.m_expected, holder.Bytes()) << row.m_offset << "/" << row.m_maxSize;
+        EXPECT_FALSE(holder.m_data->IsNull());
+    }
+    Holder holder(SQL_TYPE_VARBINARY);
+    EXPECT_FALSE(DSITypeUtilities::OutputBinaryData(nullptr, 10, holder.m_data.Get(), 0, -1));
+    EXPECT_TRUE(holder.m_data->IsNull());
+}
+
+TEST(DSITypeUtilitiesTest, FixedLengthHolderNeverReceivesMoreThanItHolds)
+{
+    Holder holder(SQL_TYPE_INTEGER);
+    const std::string value(64, 'x');
+    DSITypeUtilities::OutputStdStringData(value, holder.m_data.Get(), 0, -1);
+    EXPECT_EQ(4u, holder.m_data->GetLength());
+}
+
+TEST(DSITypeUtilitiesTest, OutputWCharDataSameEncodingEndsOnCodeUnits)
+{
+    const std::u16string text = u"abcdefghij";
+    const PieceCase cases[] = {
+        {0, 7, "abc", true}, // 7 bytes: three whole units
+        {6, 7, "def", true}, // the next call continues at the seventh byte
+        {6, -1, "defghij", false}, {18, 100, "j", false}, {40, 4, "", false},
+    };
+    for (const PieceCase& row : cases)
+    {
+        Holder holder(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);
+        const bool more = DSITypeUtilities::OutputWCharData(text.data(), 20, ENC_UTF16_LE,
+                                                            holder.m_data.Get(), row.m_offset, row.m_maxSize);
+        EXPECT_EQ(row.m_more, more) << row.m_offset << "/" << row.m_maxSize;
+        EXPECT_EQ(orvel_wstring::FromUtf8(row.m_expected).ToString(ENC_UTF16_LE), holder.Bytes())
+            << row.m_offset << "/" << row.m_maxSize;
+    }
+}
+
+TEST(DSITypeUtilitiesTest, OutputWCharDataNeverCutsACharacter)
+{
+    // UTF-8 in a UTF-8 holder: "é" is two bytes; UTF-16 with a surrogate pair.
+    const std::string utf8 = "aé€b";
+    Holder narrow(SQL_TYPE_VARCHAR, ENC_UTF8);
+    EXPECT_TRUE(DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
+                                                  narrow.m_data.Get(), 0, 2));
+    EXPECT_EQ("a", narrow.Bytes());
+    EXPECT_TRUE(DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
+                                                  narrow.m_data.Get(), 1, 4));
+    EXPECT_EQ("é", narrow.Bytes());
+
+    const std::u16string pair = u"a\U0001F600b";
+    Holder wide(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);
+    EXPECT_TRUE(DSITypeUtilities::OutputWCharData(pair.data(), 8, ENC_UTF16_LE, wide.m_data.Get(), 0, 4));
+    EXPECT_EQ(std::string("a\0", 2), wide.Bytes());
+}
+
+TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodesInWholePieces)
+{
+    const orvel_wstring text = orvel_wstring::FromUtf8("abcdefghij");
+    Holder whole(SQL_TYPE_VARCHAR, ENC_UTF8);
+    EXPECT_FALSE(DSITypeUtilities::OutputWStringData(text, whole.m_data.Get(), 0, -1));
+    EXPECT_EQ("abcdefghij", whole.Bytes());
+
+    // UTF-16 text into UTF-8, piece by piece, with multi-byte characters.
+    const orvel_wstring mixed = orvel_wstring::FromUtf8("aé€😀bcdé");
+    const std::string expected = mixed.ToUtf8String();
+    for (const int64_t maxSize : {int64_t(1), int64_t(3), int64_t(4), int64_t(5), int64_t(7)})
+    {
+        Holder holder(SQL_TYPE_VARCHAR, ENC_UTF8);
+        std::string assembled;
+        bool more = true;
+        for (int round = 0; more && (round < 40); ++round)
+        {
+            more = DSITypeUtilities::OutputWStringData(mixed, holder.m_data.Get(),
+                                                       static_cast<int64_t>(assembled.size()), maxSize);
+            ASSERT_LE(holder.m_data->GetLength(), static_cast<uint64_t>(maxSize));
+            if (more && (0 == holder.m_data->GetLength()))
+            {
+                break; // the next character does not fit this buffer at all
+            }
+            assembled += holder.Bytes();
+        }
+        if (maxSize >= 4)
+        {
+            EXPECT_FALSE(more) << maxSize;
+            EXPECT_EQ(expected, assembled) << maxSize;
+        }
+        else
+        {
+            EXPECT_EQ(0u, expected.compare(0, assembled.size(), assembled)) << maxSize;
+        }
+    }
+}
+
+TEST(DSITypeUtilitiesTest, PiecesOfEveryTargetEncodingReassembleTheValue)
+{
+    // UTF-16 text into UTF-16BE, UTF-32LE and Shift-JIS holders, and Shift-JIS
+    // text into a Shift-JIS holder, whose double-byte characters do not show
+    // their boundaries in the bytes.
+    constexpr EncodingType SHIFT_JIS = 18;
+    const orvel_wstring text = orvel_wstring::FromUtf8("ab日本語cdé");
+    for (const EncodingType target : {ENC_UTF16_BE, ENC_UTF32_LE, SHIFT_JIS})
+    {
+        const std::string expected = text.ToString(target);
+        for (const EncodingType source : {ENC_UTF16_LE, target})
+        {
+            const std::string sourceBytes = text.ToString(source);
+            Holder holder(SQL_TYPE_VARCHAR, target);
+            std::string assembled;
+            bool more = true;
+            for (int round = 0; more && (round < 40); ++round)
+            {
+                more = DSITypeUtilities::OutputWCharData(
+                    sourceBytes.data(), static_cast<uint32_t>(sourceBytes.size()), source,
+                    holder.m_data.Get(), static_cast<int64_t>(assembled.size()), 5);
+                ASSERT_LE(holder.m_data->GetLength(), 5u);
+                assembled += holder.Bytes();
+            }
+            EXPECT_FALSE(more) << target << " from " << source;
+            EXPECT_EQ(expected, assembled) << target << " from " << source;
+        }
+    }
+}
+
+TEST(DSITypeUtilitiesTest, OutputWStringDataOfNullMarksTheHolderNull)
+{
+    Holder holder(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);
+    EXPECT_FALSE(DSITypeUtilities::OutputWStringData(orvel_wstring(), holder.m_data.Get(), 0, -1));
+    EXPECT_TRUE(holder.m_data->IsNull());
+    EXPECT_FALSE(DSITypeUtilities::OutputWStringData(orvel_wstring(u""), holder.m_data.Get(), 0, -1));
+    EXPECT_FALSE(holder.m_data->IsNull());
+    EXPECT_EQ(0u, holder.m_data->GetLength());
+}
+
+TEST(DSITypeUtilitiesTest, BinaryToHexCharsWritesHighNibbleFirst)
+{
+    const unsigned char bytes[] = {0x0A, 0xFF, 0x00, 0x9C};
+    char output[8];
+    DSITypeUtilities::BinaryToHexChars(bytes, 4, output);
+    EXPECT_EQ("0AFF009C", std::string(output, 8));
+}
+
+} // namespace
