@@ -115,8 +115,8 @@ private:
 
 } // namespace
 
-bool ConnectionString::Parse(const orvel_wstring& text, ConnectionSettingMap& settings,
-                             ConnectionSettingMap& rawValues)
+bool ConnectionString::Parse(const orvel_wstring& text, DSI::DSIConnSettingsMap& settings,
+                             DSI::DSIConnSettingsMap& rawValues)
 {
     if (text.IsNull())
     {
@@ -172,7 +172,7 @@ bool ConnectionString::Parse(const orvel_wstring& text, ConnectionSettingMap& se
     return driverFirst;
 }
 
-orvel_wstring ConnectionString::Format(const ConnectionSettingMap& rawValues, bool driverFirst)
+orvel_wstring ConnectionString::Format(const DSI::DSIConnSettingsMap& rawValues, bool driverFirst)
 {
     const orvel_wstring separator(u"=");
     const orvel_wstring terminator(u";");
@@ -215,6 +215,41 @@ orvel_wstring ConnectionString::EscapeValue(const orvel_wstring& value)
         escaped = "{" + escaped + "}";
     }
     return value.IsNull() ? value : orvel_wstring::FromUtf8(escaped);
+}
+
+orvel_wstring ConnectionString::FormatBrowseRequest(const DSI::DSIConnSettingRequestMap& requests)
+{
+    orvel_wstring result(u"");
+    for (const auto& entry : requests)
+    {
+        const DSI::ConnectionSettingRequest& request = *entry.second;
+        if (DSI::ConnectionSettingRequest::OPTIONAL == request.GetKind())
+        {
+            result += orvel_wstring(u"*");
+        }
+        result += entry.first;
+        if (!request.GetLabel().IsEmpty())
+        {
+            result += orvel_wstring(u":") + request.GetLabel();
+        }
+        result += orvel_wstring(u"=");
+        const std::vector<Variant>& values = request.GetValues();
+        if (1 == values.size())
+        {
+            result += values[0].m_text;
+        }
+        else
+        {
+            result += orvel_wstring(u"{");
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                result += ((0 == i) ? orvel_wstring(u"") : orvel_wstring(u",")) + values[i].m_text;
+            }
+            result += orvel_wstring(u"}");
+        }
+        result += orvel_wstring(u";");
+    }
+    return result;
 }
 
 bool ConnectionString::IsReservedChar(char byte)

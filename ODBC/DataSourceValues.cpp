@@ -37,7 +37,8 @@ int32_t ReadEntry(const std::u16string& section, const SQLWCHAR* entry, std::vec
 
 } // namespace
 
-void DataSourceValues::ReadDataSourceValues(const orvel_wstring& dataSourceName, ConnectionSettingMap& values)
+void DataSourceValues::ReadDataSourceValues(const orvel_wstring& dataSourceName,
+                                            DSI::DSIConnSettingsMap& values)
 {
     const std::u16string section = dataSourceName.ToStdWString();
     std::vector<SQLWCHAR> keys(FIRST_BUFFER_SIZE, 0);

@@ -16,7 +16,7 @@ public:
     // missing or empty section, or an installer that cannot be bound, adds
     // nothing. Key lists and values longer than 16383 characters are cut.
     static void ReadDataSourceValues(const Support::orvel_wstring& dataSourceName,
-                                     ConnectionSettingMap& values);
+                                     DSI::DSIConnSettingsMap& values);
 };
 
 } // namespace ODBC

@@ -17,7 +17,7 @@ using Support::Variant;
 
 typedef std::vector<std::pair<std::u16string, std::u16string>> Pairs;
 
-Pairs ToPairs(const ConnectionSettingMap& map)
+Pairs ToPairs(const DSI::DSIConnSettingsMap& map)
 {
     Pairs pairs;
     for (const auto& entry : map)
@@ -123,8 +123,8 @@ TEST(ConnectionStringTest, Parse)
     for (const ParseCase& c : cases)
     {
         SCOPED_TRACE(c.m_name);
-        ConnectionSettingMap settings;
-        ConnectionSettingMap raw;
+        DSI::DSIConnSettingsMap settings;
+        DSI::DSIConnSettingsMap raw;
         const orvel_wstring text = c.m_isNull ? orvel_wstring() : orvel_wstring(c.m_text);
         try
         {
@@ -146,8 +146,8 @@ TEST(ConnectionStringTest, Parse)
 // Keys already present (from an earlier string) keep their values.
 TEST(ConnectionStringTest, ParseKeepsKeysAlreadyPresent)
 {
-    ConnectionSettingMap settings;
-    ConnectionSettingMap raw;
+    DSI::DSIConnSettingsMap settings;
+    DSI::DSIConnSettingsMap raw;
     settings[orvel_wstring(u"uid")] = Variant(orvel_wstring(u"first"));
     ConnectionString::Parse(orvel_wstring(u"UID=second;HOST=h"), settings, raw);
     EXPECT_EQ((Pairs{{u"HOST", u"h"}, {u"uid", u"first"}}), ToPairs(settings));
@@ -171,7 +171,7 @@ TEST(ConnectionStringTest, Format)
     };
     for (const FormatCase& c : cases)
     {
-        ConnectionSettingMap raw;
+        DSI::DSIConnSettingsMap raw;
         for (const auto& pair : c.m_raw)
         {
             raw[orvel_wstring(pair.first)] = Variant(orvel_wstring(pair.second));
@@ -199,11 +199,54 @@ TEST(ConnectionStringTest, EscapedValuesReadBack)
     {
         const orvel_wstring escaped = ConnectionString::EscapeValue(orvel_wstring(c.m_value));
         EXPECT_EQ(c.m_escaped, escaped.ToStdWString());
-        ConnectionSettingMap settings;
-        ConnectionSettingMap raw;
+        DSI::DSIConnSettingsMap settings;
+        DSI::DSIConnSettingsMap raw;
         ConnectionString::Parse(orvel_wstring(u"PWD=") + escaped + orvel_wstring(u";UID=u"), settings, raw);
         EXPECT_EQ(c.m_value, settings[orvel_wstring(u"PWD")].m_text.ToStdWString());
         EXPECT_EQ(c.m_escaped, raw[orvel_wstring(u"PWD")].m_text.ToStdWString());
+    }
+}
+
+TEST(ConnectionStringTest, BrowseRequests)
+{
+    using DSI::ConnectionSettingRequest;
+    struct Request
+    {
+        std::u16string m_key;
+        std::u16string m_label;
+        std::vector<std::u16string> m_values;
+        int32_t m_kind;
+    };
+    struct BrowseCase
+    {
+        std::vector<Request> m_requests;
+        std::u16string m_expected;
+    };
+    const BrowseCase cases[] = {
+        {{{u"HOST", u"Host", {u"?"}, ConnectionSettingRequest::REQUIRED}}, u"HOST:Host=?;"},
+        {{{u"HOST", u"Host", {u"?"}, ConnectionSettingRequest::OPTIONAL}}, u"*HOST:Host=?;"},
+        {{{u"UID", u"", {u"?"}, ConnectionSettingRequest::REQUIRED},
+          {u"AuthMech", u"Mechanism", {u"0", u"1", u"2"}, ConnectionSettingRequest::OPTIONAL},
+          {u"Mode", u"", {}, ConnectionSettingRequest::REQUIRED}},
+         u"*AuthMech:Mechanism={0,1,2};Mode={};UID=?;"},
+        {{}, u""},
+    };
+    for (const BrowseCase& c : cases)
+    {
+        DSI::DSIConnSettingRequestMap requests;
+        for (const Request& r : c.m_requests)
+        {
+            std::vector<Variant> values;
+            for (const std::u16string& value : r.m_values)
+            {
+                values.emplace_back(orvel_wstring(value));
+            }
+            requests[orvel_wstring(r.m_key)].reset(
+                new ConnectionSettingRequest(orvel_wstring(r.m_label), values, r.m_kind));
+        }
+        const orvel_wstring browse = ConnectionString::FormatBrowseRequest(requests);
+        EXPECT_FALSE(browse.IsNull());
+        EXPECT_EQ(c.m_expected, browse.ToStdWString());
     }
 }
 

@@ -57,7 +57,7 @@ protected:
 
     std::string ReadAll(const std::u16string& dataSourceName)
     {
-        ConnectionSettingMap values;
+        DSI::DSIConnSettingsMap values;
         DataSourceValues::ReadDataSourceValues(orvel_wstring(dataSourceName), values);
         std::string all;
         for (const auto& entry : values)
@@ -96,7 +96,7 @@ TEST_F(DataSourceValuesTest, ReadsEverySectionKey)
 TEST_F(DataSourceValuesTest, ValuesReplaceEqualKeysAndKeepOthers)
 {
     WriteIni("[Replace]\nHOST = ini\n");
-    ConnectionSettingMap values;
+    DSI::DSIConnSettingsMap values;
     values[orvel_wstring(u"host")] = Support::Variant(orvel_wstring(u"before"));
     values[orvel_wstring(u"UID")] = Support::Variant(orvel_wstring(u"bob"));
     DataSourceValues::ReadDataSourceValues(orvel_wstring(u"Replace"), values);
@@ -124,7 +124,7 @@ TEST_F(DataSourceValuesTest, LongKeyListsGrowTheBuffer)
             ini += line;
         }
         WriteIni(ini);
-        ConnectionSettingMap values;
+        DSI::DSIConnSettingsMap values;
         DataSourceValues::ReadDataSourceValues(orvel_wstring(u"Big"), values);
         ASSERT_EQ(c.m_expected, values.size());
         EXPECT_EQ(orvel_wstring(u"v0"), values.begin()->second.m_text);
