@@ -11,8 +11,8 @@ using namespace Support;
 
 namespace {
 
-const char16_t* const DRIVER_KEY = u"DRIVER";
-const char16_t* const DSN_KEY = u"DSN";
+const char16_t* const DRIVER_WORD = u"DRIVER";
+const char16_t* const DSN_WORD = u"DSN";
 
 bool IsWhiteSpace(char byte)
 {
@@ -143,12 +143,12 @@ bool ConnectionString::Parse(const orvel_wstring& text, DSI::DSIConnSettingsMap&
         scanner.SkipWhiteSpace();
         if (!leadFound)
         {
-            if (orvel_wstring(DRIVER_KEY) == key)
+            if (orvel_wstring(DRIVER_WORD) == key)
             {
                 driverFirst = true;
                 leadFound = true;
             }
-            else if (orvel_wstring(DSN_KEY) == key)
+            else if (orvel_wstring(DSN_WORD) == key)
             {
                 leadFound = true;
             }
@@ -176,7 +176,7 @@ orvel_wstring ConnectionString::Format(const DSI::DSIConnSettingsMap& rawValues,
 {
     const orvel_wstring separator(u"=");
     const orvel_wstring terminator(u";");
-    const orvel_wstring lead(driverFirst ? DRIVER_KEY : DSN_KEY);
+    const orvel_wstring lead(driverFirst ? DRIVER_WORD : DSN_WORD);
     orvel_wstring leadPair(u"");
     orvel_wstring others(u"");
     bool leadWritten = false;

@@ -41,9 +41,9 @@ void OrvelWStringHelper::CopyToBuffer(const orvel_wstring& text, bool lengthsInC
     }
     if (bufferLength < 0)
     {
-        throw ErrorException(
-            DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
-            std::vector<orvel_wstring>{orvel_wstring(u"OrvelWStringHelper"), orvel_wstring(u"106")});
+        throw ErrorException(DIAG_HY090, COMPONENT_ID_SUPPORT, orvel_wstring(u"InvalidArgument"),
+                             MakeSourcePositionParameters("OrvelWStringHelper::CopyToBuffer",
+                                                          "ODBC/OrvelWStringHelper", __LINE__));
     }
 
     bool cut = false;
