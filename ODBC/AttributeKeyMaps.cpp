@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "ODBC/ODBCInternalException.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
@@ -230,6 +233,34 @@ bool AttributeKeyMaps::IsDescriptorFieldAttribute(int32_t attribute)
 bool AttributeKeyMaps::IsDescriptorHandleAttribute(int32_t attribute)
 {
     return Contains({10010, 10011, 10012, 10013}, attribute);
+}
+
+bool AttributeKeyMaps::IsValidStatementValue(int32_t attribute, uint64_t value)
+{
+    switch (attribute)
+    {
+    case SQL_ATTR_CURSOR_SENSITIVITY:
+    case SQL_ATTR_CONCURRENCY:
+        return 1 == value;
+    case SQL_ATTR_CURSOR_SCROLLABLE:
+    case SQL_ATTR_USE_BOOKMARKS:
+    case SQL_ATTR_CURSOR_TYPE:
+        return 0 == value;
+    case SQL_ATTR_ASYNC_ENABLE:
+        return (0 == value) || (1 == value);
+    default:
+        return true;
+    }
+}
+
+uint64_t AttributeKeyMaps::GetStatementDefault(int32_t attribute)
+{
+    if (!IsOwnStoredStatementAttribute(attribute))
+    {
+        throw ODBCInternalException(orvel_wstring(u"ObtainDefaultStmtAttrValueFailed"));
+    }
+    // Concurrency read-only, rowset size 1; everything else 0.
+    return ((SQL_ATTR_CONCURRENCY == attribute) || (SQL_ROWSET_SIZE == attribute)) ? 1 : 0;
 }
 
 bool AttributeKeyMaps::FindConnectionAttributeType(int32_t attribute, int32_t& type)

@@ -29,6 +29,13 @@ public:
     static bool IsReadOnlyStatementAttribute(int32_t attribute);
     static bool IsDescriptorFieldAttribute(int32_t attribute);
     static bool IsDescriptorHandleAttribute(int32_t attribute);
+    // The values the statement stores accept: the cursor is always
+    // forward-only, read-only, insensitive, non-scrollable and without
+    // bookmarks. Any value for the other attributes.
+    static bool IsValidStatementValue(int32_t attribute, uint64_t value);
+    // The default of an own-stored statement attribute (an unsigned native
+    // integer); "ObtainDefaultStmtAttrValueFailed" (HY000) for any other.
+    static uint64_t GetStatementDefault(int32_t attribute);
 
     // Connection attributes.
     static bool FindConnectionAttributeType(int32_t attribute, int32_t& type);

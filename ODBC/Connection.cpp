@@ -4,6 +4,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/AttributeKeyMaps.h"
+#include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Environment.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
@@ -33,6 +34,7 @@ Connection::Connection(Environment& environment, AutoPtr<DSI::IConnection> dataS
       m_handle(0)
 {
     m_diagnostics.SetOdbcVersion(environment.GetDiagnostics().GetOdbcVersion());
+    m_attributes.reset(new ConnectionAttributes(*this, m_diagnostics));
 }
 
 Connection::~Connection() {}

@@ -4,6 +4,8 @@
 
 #include <sql.h>
 
+#include <memory>
+
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/AutoPtr.h"
 
@@ -20,10 +22,11 @@ class IConnection;
 
 namespace ODBC {
 
+class ConnectionAttributes;
 class Environment;
 
 // The ODBC connection handle object, as far as its environment needs it:
-// the data-store connection it owns, its diagnostics, its handle value, the
+// the data-store connection it owns, its diagnostics and attributes, its handle value, the
 // SQLGetInfo values the data store keeps and the transaction questions of
 // its environment. Its states, attributes and connect sequences build on it.
 class Connection
@@ -41,6 +44,7 @@ public:
     Environment& GetEnvironment() { return m_environment; }
     DSI::IConnection* GetDataStoreConnection() { return m_dataStoreConnection.Get(); }
     HandleDiagnostics& GetDiagnostics() { return m_diagnostics; }
+    ConnectionAttributes& GetAttributes() { return *m_attributes; }
     Support::ILogger* GetLog() { return m_log; }
     uintptr_t GetHandle() const { return m_handle; }
     void SetHandle(uintptr_t handle) { m_handle = handle; }
@@ -63,6 +67,7 @@ private:
     Support::AutoPtr<Support::ICredentials> m_credentials;
     Support::ILogger* m_log;
     HandleDiagnostics m_diagnostics;
+    std::unique_ptr<ConnectionAttributes> m_attributes;
     uintptr_t m_handle;
 };
 

@@ -87,6 +87,8 @@ Driver::~Driver()
         }
         if (IsInitialized())
         {
+            // The log goes with the data store's driver.
+            InstallerLibrary::SetLog(nullptr);
             DSI::DSIDriverSingleton::Shutdown();
         }
     }
