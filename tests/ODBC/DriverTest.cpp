@@ -14,6 +14,7 @@
 #include "Support/OrvelSettingReader.h"
 #include "Support/ThreadPool.h"
 #include "tests/DSI/TestDataStore/TestDriver.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -92,6 +93,23 @@ TEST_F(DriverTest, FirstEnvironmentEnablesThePoolAndLastDisablesIt)
     EXPECT_EQ(before + 1, pool->GetEnableCount());
     driver.FreeEnvironment(Value(first));
     EXPECT_EQ(before, pool->GetEnableCount());
+}
+
+TEST_F(DriverTest, StartUpLogsVersionsAndEncodings)
+{
+    Driver driver;
+    ASSERT_TRUE(driver.EnsureInitialized());
+    auto* dataStore = static_cast<DSI::Test::TestDriver*>(DSI::DSIDriverSingleton::GetDriver());
+    DSI::Test::TestLogger& log = dataStore->GetTestLog();
+    EXPECT_EQ(&log, driver.GetDriverLog());
+    for (const char* line :
+         {"SDK Version: 09.05.10.1011", "DSII Version: 09.05.1011", "Database WCHAR Encoding: UTF-16LE",
+          "Driver Manager WCHAR Encoding: UTF-16LE", "Detected Driver Manager: ", "Bitness: 64-bit"})
+    {
+        EXPECT_LE(1u, log.Count(line)) << line;
+    }
+    // The versions are written at info level whatever the level, which is restored.
+    EXPECT_EQ(6, log.GetLogLevel());
 }
 
 // These need the data-store layer down when they start: they run before the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/IConnection.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/Connection.h"
@@ -13,6 +14,7 @@
 #include "ODBC/EnvironmentAttributes.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/TestDataStore/TestDriver.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -140,6 +142,19 @@ TEST_F(EnvironmentTest, AttributesBeforeAndAfterTheVersion)
             EXPECT_EQ(c.m_value, read & 0xFFFFFFFFu);
         }
     }
+}
+
+TEST_F(EnvironmentTest, AttributesAreNamedInTheLog)
+{
+    auto* dataStore = static_cast<DSI::Test::TestDriver*>(DSI::DSIDriverSingleton::GetDriver());
+    DSI::Test::TestLogger& log = dataStore->GetTestLog();
+    log.Clear();
+    uint64_t value = 0;
+    m_environment->SQLGetEnvAttr(SQL_ATTR_ODBC_VERSION, &value, 8, nullptr);
+    m_environment->SQLGetEnvAttr(4242, &value, 8, nullptr);
+    EXPECT_EQ(1u, log.Count("Attribute: SQL_ATTR_ODBC_VERSION (200)"));
+    EXPECT_EQ(1u, log.Count("Attribute: Unknown Attribute (4242)"));
+    EXPECT_EQ(2u, log.Count("TRACE Environment::SQLGetEnvAttr: +++++ enter +++++"));
 }
 
 TEST_F(EnvironmentTest, TextAttributesAreWrittenWithTruncation)

@@ -1,6 +1,9 @@
 #include "ODBC/HandleDiagnostics.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -346,6 +349,45 @@ TEST_F(HandleDiagnosticsTest, CellOutcomes)
     int32_t column = 0;
     m_diagnostics->SQLGetDiagField(2, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
     EXPECT_EQ(2, column);
+}
+
+// The data store may post warnings while the application reads: every read
+// sees a whole record set.
+TEST_F(HandleDiagnosticsTest, ConcurrentPostingClearingAndReading)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+    {
+        posters.emplace_back([this, t, &stop] {
+            for (int64_t row = 0; !stop.load(); ++row)
+            {
+                m_diagnostics->PostWarning(DIAG_01004, COMPONENT_ID_ODBC, orvel_wstring(u"StrRightTruncWarn"),
+                                           row % 50, t);
+                PostGeneral(DIAG_HY000, row % 50);
+            }
+        });
+    }
+    for (int round = 0; round < 2000; ++round)
+    {
+        const int32_t count = m_diagnostics->GetRecordCount();
+        for (int16_t record = 1; record <= std::min<int32_t>(count, 3); ++record)
+        {
+            char16_t state[6];
+            char16_t message[64];
+            const int16_t result = m_diagnostics->SQLGetDiagRec(record, state, nullptr, message, 64, nullptr);
+            EXPECT_TRUE((SQL_SUCCESS == result) || (SQL_NO_DATA == result));
+        }
+        if (0 == round % 10)
+        {
+            m_diagnostics->Clear();
+        }
+    }
+    stop.store(true);
+    for (std::thread& poster : posters)
+    {
+        poster.join();
+    }
 }
 
 TEST_F(HandleDiagnosticsTest, OdbcVersionIsChecked)
