@@ -80,10 +80,18 @@ Driver::~Driver()
 {
     {
         CriticalSectionLock lock(m_lock);
+        const bool hadEnvironments = !m_environmentList.empty();
         while (!m_environmentList.empty())
         {
             m_environments.Remove(m_environmentList.back()->GetHandle());
             m_environmentList.pop_back();
+        }
+        if (hadEnvironments)
+        {
+            // What the last FreeEnvironment would have done: the data store's
+            // shutdown expects the pool stopped.
+            DSI::DSIDriverSingleton::GetThreadPool()->Disable();
+            DSI::DSIDriverSingleton::GetCredentialProvider()->DecrementUsage();
         }
         if (IsInitialized())
         {

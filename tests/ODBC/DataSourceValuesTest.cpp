@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ODBC/InstallerLibrary.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
 #include "tests/Support/TestDirectory.h"
 
 namespace Orvel {
@@ -137,16 +138,36 @@ TEST_F(DataSourceValuesTest, LongKeyListsGrowTheBuffer)
 TEST_F(DataSourceValuesTest, MissingInstallerAddsNothingAndIsRetried)
 {
     WriteIni("[Retry]\nHost = h\n");
-    for (const char* library : {"libodbcinst-missing.so.9", "libc.so.6"})
+    DSI::Test::TestLogger log;
+    InstallerLibrary::SetLog(&log);
+    struct MissingCase
     {
-        InstallerLibrary::SetLibraryNameForTesting(library);
-        EXPECT_EQ("", ReadAll(u"Retry")) << library;
+        const char* m_library;
+        const char* m_logged;
+        size_t m_times; // every call tries again
+    };
+    const MissingCase cases[] = {
+        {"libodbcinst-missing.so.9",
+         "ODBC Installer Error: The ODBC installer library (libodbcinst-missing.so.9) "
+         "is not installed on this system.",
+         3},
+        {"libc.so.6",
+         "attempted to call the function SQLGetConfigMode which is not supported in the loaded ODBC "
+         "installer library (",
+         1},
+    };
+    for (const MissingCase& c : cases)
+    {
+        InstallerLibrary::SetLibraryNameForTesting(c.m_library);
+        EXPECT_EQ("", ReadAll(u"Retry")) << c.m_library;
         uint16_t mode = 7;
         EXPECT_EQ(0, InstallerLibrary::GetConfigMode(&mode));
         EXPECT_EQ(0, InstallerLibrary::ValidDSN(reinterpret_cast<const SQLWCHAR*>(u"Src")));
+        EXPECT_EQ(c.m_times, log.Count(c.m_logged)) << c.m_library;
     }
     InstallerLibrary::SetLibraryNameForTesting(nullptr);
     EXPECT_EQ("Host=h;", ReadAll(u"Retry"));
+    InstallerLibrary::SetLog(nullptr);
 }
 
 // The wide calls reach the narrow installer with UTF-8 and come back whole.
