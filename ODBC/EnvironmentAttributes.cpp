@@ -79,14 +79,16 @@ void EnvironmentAttributes::SetAttribute(int32_t attribute, uint64_t value, int3
         throw ODBCInternalException(orvel_wstring(u"CannotFindAttrType"));
     }
     AutoPtr<AttributeData> data = MakeAttributeValue(value, type->second, length);
-    if (SQL_ATTR_ODBC_VERSION == attribute)
+    const bool isVersion = SQL_ATTR_ODBC_VERSION == attribute;
+    const int32_t version = isVersion ? data->GetInt32Value() : 0;
+    if (isVersion)
     {
         if (nullptr != log)
         {
             log->LogInfo("Orvel::ODBC", "EnvironmentAttributes", "SetAttribute",
                          "Setting ODBC version to: %u", static_cast<uint32_t>(value));
         }
-        m_diagnostics.SetOdbcVersion(data->GetInt32Value());
+        HandleDiagnostics::CheckOdbcVersion(version);
     }
 
     int32_t key = 0;
@@ -98,8 +100,9 @@ void EnvironmentAttributes::SetAttribute(int32_t attribute, uint64_t value, int3
     {
         StoreValue(attribute, std::move(data));
     }
-    if (SQL_ATTR_ODBC_VERSION == attribute)
+    if (isVersion)
     {
+        m_diagnostics.SetOdbcVersion(version);
         m_isOdbcVersionSet = true;
     }
     NotifyListeners(attribute, value, length);

@@ -454,12 +454,17 @@ bool HandleDiagnostics::HasSqlState(const std::string& sqlState)
     return false;
 }
 
-void HandleDiagnostics::SetOdbcVersion(int32_t version)
+void HandleDiagnostics::CheckOdbcVersion(int32_t version)
 {
     if ((SQL_OV_ODBC2 != version) && (SQL_OV_ODBC3 != version) && (SQL_OV_ODBC3_80 != version))
     {
         throw ErrorException(DIAG_HY024, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidAttrVal"));
     }
+}
+
+void HandleDiagnostics::SetOdbcVersion(int32_t version)
+{
+    CheckOdbcVersion(version);
     CriticalSectionLock lock(m_lock);
     m_odbcVersion = version;
 }

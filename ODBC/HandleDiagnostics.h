@@ -126,6 +126,7 @@ public:
     bool HasSqlState(const std::string& sqlState);
     // 2, 3 or 380; any other value raises HY024 "InvalidAttrVal".
     void SetOdbcVersion(int32_t version);
+    static void CheckOdbcVersion(int32_t version);
     int32_t GetOdbcVersion();
 
     void SetRowCount(int64_t rowCount);
