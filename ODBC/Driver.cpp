@@ -258,8 +258,14 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* outputHandle)
     CriticalSectionLock lock(m_lock);
     try
     {
+        AutoPtr<DSI::IEnvironment> dataStoreEnvironmentOwner =
+            DSI::DSIDriverSingleton::GetDriver()->CreateEnvironment();
+        if (dataStoreEnvironmentOwner.IsNull())
+        {
+            return SQL_ERROR;
+        }
         std::unique_ptr<Environment> environment(
-            new Environment(*this, DSI::DSIDriverSingleton::GetDriver()->CreateEnvironment()));
+            new Environment(*this, std::move(dataStoreEnvironmentOwner)));
         DSI::IEnvironment* dataStoreEnvironment = environment->GetDataStoreEnvironment();
         dataStoreEnvironment->RegisterWarningListener(&environment->GetDiagnostics());
         dataStoreEnvironment->SetProperty(4, AttributeData::MakeNewInt32AttributeData(0));

@@ -85,8 +85,13 @@ void EnvironmentState::AllocateConnection(const char* stateName, SQLSMALLINT han
     }
     // The data store takes no credentials when it makes a connection: the
     // connection keeps them for its own connect.
+    AutoPtr<DSI::IConnection> dataStoreConnection = dataStoreEnvironment->CreateConnection();
+    if (dataStoreConnection.IsNull())
+    {
+        throw ODBCInternalException(orvel_wstring(u"InvalidConn"));
+    }
     std::unique_ptr<Connection> connection(
-        new Connection(m_environment, dataStoreEnvironment->CreateConnection(), std::move(credentials)));
+        new Connection(m_environment, std::move(dataStoreConnection), std::move(credentials)));
     connection->GetDataStoreConnection()->RegisterWarningListener(&connection->GetDiagnostics());
 
     Driver& driver = m_environment.GetDriver();

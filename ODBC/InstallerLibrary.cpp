@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -157,8 +159,18 @@ int32_t InstallerLibrary::GetPrivateProfileString(const SQLWCHAR* section, const
     // slack beyond holds one more whole INI line (unixODBC keeps lines under
     // 1000 bytes), so a text that does not fit always shows as too long here,
     // also when the installer drops a whole key that does not fit its buffer.
-    const int64_t narrowSize = static_cast<int64_t>(bufferSize) * 3 + 1024;
-    std::vector<char> narrow(static_cast<size_t>(narrowSize), '\0');
+    const int64_t narrowSize =
+        std::min<int64_t>(static_cast<int64_t>(bufferSize) * 3 + 1024, std::numeric_limits<int32_t>::max());
+    std::vector<char> narrow;
+    try
+    {
+        narrow.assign(static_cast<size_t>(narrowSize), '\0');
+    }
+    catch (const std::bad_alloc&)
+    {
+        buffer[0] = 0;
+        return 0;
+    }
     const NarrowArgument narrowSection(section);
     const NarrowArgument narrowEntry(entry);
     const NarrowArgument narrowDefault(defaultValue);
