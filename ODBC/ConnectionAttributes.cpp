@@ -194,6 +194,12 @@ AttributeData* ConnectionAttributes::GetStatementDefault(int32_t attribute)
     RaiseInvalidIdentifier(attribute);
 }
 
+AttributeData* ConnectionAttributes::GetStoredStatementValue(int32_t attribute)
+{
+    CriticalSectionLock lock(m_lock);
+    return AttributeKeyMaps::IsStatementAttribute(attribute) ? FindValue(attribute) : nullptr;
+}
+
 bool ConnectionAttributes::IsCustomAttribute(int32_t attribute)
 {
     CriticalSectionLock lock(m_lock);

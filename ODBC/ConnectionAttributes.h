@@ -28,6 +28,8 @@ public:
     // What a new statement starts from: an own-stored statement attribute's
     // value set here, or null.
     Support::AttributeData* GetStatementDefault(int32_t attribute);
+    // The value set here for a statement attribute, or null.
+    Support::AttributeData* GetStoredStatementValue(int32_t attribute);
     bool IsCustomAttribute(int32_t attribute);
     // "InvalidAttrIdent" (HY092) when the data store does not claim the id.
     int32_t GetCustomAttributeType(int32_t attribute);

@@ -11,7 +11,7 @@
 #include "ODBC/Environment.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/ErrorException.h"
-#include "tests/DSI/TestDataStore/TestDriver.h"
+#include "TestHandles.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -39,23 +39,12 @@ public:
 class ConnectionAttributesTest : public ::testing::Test
 {
 protected:
-    ConnectionAttributesTest()
-    {
-        DSI::Test::InstallTestDataStore();
-        m_driver.EnsureInitialized();
-        SQLHANDLE environment = nullptr;
-        m_driver.CreateEnvironment(&environment);
-        Environment* object = m_driver.GetEnvironment(reinterpret_cast<uintptr_t>(environment));
-        object->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLHANDLE connection = nullptr;
-        object->SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-        m_connection = m_driver.GetConnection(reinterpret_cast<uintptr_t>(connection));
-    }
+    ConnectionAttributesTest() : m_connection(m_handles.m_connection) {}
 
     ConnectionAttributes& Store() { return m_connection->GetAttributes(); }
 
-    Driver m_driver;
-    Connection* m_connection = nullptr;
+    ODBC::Test::TestHandles m_handles;
+    Connection* m_connection;
 };
 
 TEST_F(ConnectionAttributesTest, SetAndReadWithRefusals)
