@@ -26,9 +26,10 @@ class ConnectionAttributes;
 class Environment;
 
 // The ODBC connection handle object, as far as its environment needs it:
-// the data-store connection it owns, its diagnostics and attributes, its handle value, the
-// SQLGetInfo values the data store keeps and the transaction questions of
-// its environment. Its states, attributes and connect sequences build on it.
+// the data-store connection it owns, its diagnostics and attributes, its
+// handle value, the SQLGetInfo values the data store keeps and the
+// transaction questions of its environment. Its states and connect
+// sequences build on it.
 class Connection
 {
 public:
