@@ -5,9 +5,15 @@ namespace DSI {
 
 void DSITrace::LogEntry(Support::ILogger* logger, const char* className, const char* functionName)
 {
+    LogEntry(logger, NAMESPACE_NAME, className, functionName);
+}
+
+void DSITrace::LogEntry(Support::ILogger* logger, const char* namespaceName, const char* className,
+                        const char* functionName)
+{
     if ((nullptr != logger) && (logger->GetLogLevel() >= TRACE_LEVEL))
     {
-        logger->LogFunctionEntry(NAMESPACE_NAME, className, functionName);
+        logger->LogFunctionEntry(namespaceName, className, functionName);
     }
 }
 

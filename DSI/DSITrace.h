@@ -14,6 +14,9 @@ class DSITrace
 public:
     // Function entry, only when the logger traces (level above 5).
     static void LogEntry(Support::ILogger* logger, const char* className, const char* functionName);
+    // The same for the layers above, under their own namespace.
+    static void LogEntry(Support::ILogger* logger, const char* namespaceName, const char* className,
+                         const char* functionName);
 
     // One trace line; written only when the logger traces.
     static void LogLine(Support::ILogger* logger, const char* className, const char* functionName,

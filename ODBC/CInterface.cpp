@@ -1,0 +1,125 @@
+#include "ODBC/CInterface.h"
+
+#include "DSI/DSITrace.h"
+#include "ODBC/Connection.h"
+#include "ODBC/Driver.h"
+#include "ODBC/Environment.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+
+namespace Orvel {
+namespace ODBC {
+
+using namespace Support;
+
+namespace {
+
+const char* const CLASS_NAME = "CInterface";
+
+// Before a successful initialisation there is no log: nothing is written.
+void LogEntry(Driver& driver, const char* functionName)
+{
+    DSI::DSITrace::LogEntry(driver.GetDriverLog(), "", CLASS_NAME, functionName);
+}
+
+template <typename T> T* Report(Driver& driver, T* found, const char* functionName, const char* invalidText)
+{
+    ILogger* log = driver.GetDriverLog();
+    if ((nullptr == found) && (nullptr != log))
+    {
+        log->LogError("", CLASS_NAME, functionName, "%s", invalidText);
+    }
+    return found;
+}
+
+uintptr_t ToValue(SQLHANDLE handle)
+{
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+void Post(Driver& driver, HandleDiagnostics* diagnostics, ErrorException& exception, const char* functionName)
+{
+    ILogger* log = driver.GetDriverLog();
+    if (nullptr != log)
+    {
+        log->LogError("", CLASS_NAME, functionName, exception);
+    }
+    if (nullptr != diagnostics)
+    {
+        diagnostics->Clear();
+        diagnostics->PostError(exception);
+    }
+}
+
+} // namespace
+
+Environment* CInterface::FindEnvironment(SQLHANDLE handle, const char* functionName)
+{
+    Driver& driver = Driver::GetInstance();
+    LogEntry(driver, functionName);
+    return Report(driver, driver.GetEnvironment(ToValue(handle)), functionName,
+                  "Invalid environment handle.");
+}
+
+Connection* CInterface::FindConnection(SQLHANDLE handle, const char* functionName)
+{
+    Driver& driver = Driver::GetInstance();
+    LogEntry(driver, functionName);
+    return Report(driver, driver.GetConnection(ToValue(handle)), functionName, "Invalid connection handle.");
+}
+
+Statement* CInterface::FindStatement(SQLHANDLE handle, const char* functionName)
+{
+    Driver& driver = Driver::GetInstance();
+    LogEntry(driver, functionName);
+    return Report(driver, driver.GetStatement(ToValue(handle)), functionName, "Invalid statement handle.");
+}
+
+Descriptor* CInterface::FindDescriptor(SQLHANDLE handle, const char* functionName)
+{
+    Driver& driver = Driver::GetInstance();
+    LogEntry(driver, functionName);
+    return Report(driver, driver.GetDescriptor(ToValue(handle)), functionName, "Invalid descriptor handle.");
+}
+
+void CInterface::PostEnvironmentError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
+                                      const char* functionName)
+{
+    try
+    {
+        ErrorException exception(diagState, COMPONENT_ID_ODBC, messageKey);
+        Environment* environment = FindEnvironment(handle, functionName);
+        Post(Driver::GetInstance(), (nullptr == environment) ? nullptr : &environment->GetDiagnostics(),
+             exception, functionName);
+    }
+    catch (...)
+    {}
+}
+
+void CInterface::PostConnectionError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
+                                     const char* functionName)
+{
+    try
+    {
+        ErrorException exception(diagState, COMPONENT_ID_ODBC, messageKey);
+        PostConnectionException(handle, exception, functionName);
+    }
+    catch (...)
+    {}
+}
+
+void CInterface::PostConnectionException(SQLHANDLE handle, ErrorException& exception,
+                                         const char* functionName)
+{
+    try
+    {
+        Connection* connection = FindConnection(handle, functionName);
+        Post(Driver::GetInstance(), (nullptr == connection) ? nullptr : &connection->GetDiagnostics(),
+             exception, functionName);
+    }
+    catch (...)
+    {}
+}
+
+} // namespace ODBC
+} // namespace Orvel

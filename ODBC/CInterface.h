@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include <sql.h>
+
+#include "Support/DiagState.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace Support {
+class ErrorException;
+} // namespace Support
+
+namespace ODBC {
+
+class Connection;
+class Descriptor;
+class Environment;
+class Statement;
+
+// What the exported functions use to turn a handle value into its object
+// (null: the function returns SQL_INVALID_HANDLE and posts nothing) and to
+// post an error to a known handle. Each takes the exported function's name
+// for the log. Posting never fails its caller: its own errors are swallowed.
+class CInterface
+{
+public:
+    static Environment* FindEnvironment(SQLHANDLE handle, const char* functionName);
+    static Connection* FindConnection(SQLHANDLE handle, const char* functionName);
+    static Statement* FindStatement(SQLHANDLE handle, const char* functionName);
+    static Descriptor* FindDescriptor(SQLHANDLE handle, const char* functionName);
+
+    // Clears the handle's diagnostics and posts a new ODBC-layer error.
+    static void PostEnvironmentError(SQLHANDLE handle, Support::DiagState diagState,
+                                     const Support::orvel_wstring& messageKey, const char* functionName);
+    static void PostConnectionError(SQLHANDLE handle, Support::DiagState diagState,
+                                    const Support::orvel_wstring& messageKey, const char* functionName);
+    // Clears the handle's diagnostics and posts an exception the caller caught.
+    static void PostConnectionException(SQLHANDLE handle, Support::ErrorException& exception,
+                                        const char* functionName);
+};
+
+} // namespace ODBC
+} // namespace Orvel

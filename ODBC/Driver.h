@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <sql.h>
+
+#include "ODBC/HandleAllocator.h"
+#include "ODBC/HandleTable.h"
+#include "Support/CriticalSection.h"
+
+namespace Orvel {
+namespace Support {
+class ILogger;
+class Platform;
+} // namespace Support
+
+namespace DSI {
+class IDriver;
+} // namespace DSI
+
+namespace ODBC {
+
+class Connection;
+class Descriptor;
+class Environment;
+class HandleDiagnostics;
+class Statement;
+
+// The ODBC layer's process object: it starts the data-store layer on first
+// use, owns the environments and maps the handle values the application
+// holds to their objects through five tables drawing from one allocator.
+//
+// The process's Driver is made on first use and never destroyed: process
+// exit must not wait for the thread pool's workers or shut the data store
+// down under threads that may still run. Other Drivers (tests) release all
+// they hold when destroyed.
+class Driver
+{
+public:
+    // The process's Driver, initialised under the driver lock when it is not
+    // yet: a failed initialisation is tried again at the next call.
+    static Driver& GetInstance();
+
+    Driver();
+    ~Driver();
+
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Initialises when not yet initialised; answers whether it is.
+    bool EnsureInitialized();
+    bool IsInitialized() const { return m_isInitialized.load(std::memory_order_acquire); }
+    // Start-up met a configuration problem that does not stop the driver.
+    bool HasConfigurationWarning() const { return m_hasConfigurationWarning; }
+    // Driver property 29: some connection and statement calls skip the
+    // connection lock.
+    static bool IsConnectionLockBypassed() { return s_connectionLockBypass.load(std::memory_order_relaxed); }
+    Support::ILogger* GetDriverLog() const { return m_driverLog; }
+
+    // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a configuration warning posted on
+    // the new environment) or SQL_ERROR with nothing made.
+    SQLRETURN CreateEnvironment(SQLHANDLE* outputHandle);
+    // SQL_SUCCESS, or SQL_INVALID_HANDLE for a value that is no environment.
+    SQLRETURN FreeEnvironment(uintptr_t handle);
+    Environment* GetEnvironment(uintptr_t handle);
+
+    uintptr_t RegisterConnection(Connection* connection);
+    void UnregisterConnection(uintptr_t handle);
+    Connection* GetConnection(uintptr_t handle);
+
+    // A statement or descriptor is built with a value drawn first, then inserted.
+    uintptr_t GetNextHandle() { return m_allocator.GetNextHandle(); }
+    void RegisterStatement(uintptr_t handle, Statement* statement);
+    void UnregisterStatement(uintptr_t handle);
+    Statement* GetStatement(uintptr_t handle);
+    void RegisterImplDescriptor(uintptr_t handle, Descriptor* descriptor);
+    void UnregisterImplDescriptor(uintptr_t handle);
+    void RegisterAppDescriptor(uintptr_t handle, Descriptor* descriptor);
+    void UnregisterAppDescriptor(uintptr_t handle);
+    // Implementation descriptors first, then application descriptors.
+    Descriptor* GetDescriptor(uintptr_t handle);
+    Descriptor* GetAppDescriptor(uintptr_t handle);
+
+    // The diagnostics of an environment (1) or connection (2) handle; null
+    // for any other type or an unknown handle.
+    HandleDiagnostics* GetDiagnostics(SQLSMALLINT handleType, uintptr_t handle);
+
+private:
+    void Initialize();
+    void LogVersions(DSI::IDriver& driver);
+    void ReadDriverProperties(DSI::IDriver& driver);
+    void LogEncodings();
+    void LogEntry(const char* functionName);
+
+    Support::Platform* m_platform;
+    Support::CriticalSection m_lock;
+    Support::ILogger* m_driverLog;
+    HandleAllocator m_allocator;
+    HandleTable<Statement> m_statements;
+    HandleTable<Connection> m_connections;
+    HandleTable<Environment> m_environments;
+    HandleTable<Descriptor> m_implDescriptors;
+    HandleTable<Descriptor> m_appDescriptors;
+    std::vector<std::unique_ptr<Environment>> m_environmentList;
+    // Published after everything it guards.
+    std::atomic<bool> m_isInitialized;
+    bool m_hasConfigurationWarning;
+
+    static std::atomic<bool> s_connectionLockBypass;
+};
+
+} // namespace ODBC
+} // namespace Orvel

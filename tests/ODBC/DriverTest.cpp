@@ -1,0 +1,187 @@
+#include "ODBC/Driver.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "ODBC/CInterface.h"
+#include "ODBC/Connection.h"
+#include "ODBC/Environment.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "Support/OrvelSettingReader.h"
+#include "Support/ThreadPool.h"
+#include "tests/DSI/TestDataStore/TestDriver.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
+
+namespace Orvel {
+namespace ODBC {
+namespace {
+
+uintptr_t Value(SQLHANDLE handle)
+{
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+std::u16string SqlState(HandleDiagnostics& diagnostics, int16_t record)
+{
+    char16_t state[6] = {};
+    diagnostics.SQLGetDiagRec(record, state, nullptr, nullptr, 0, nullptr);
+    return state;
+}
+
+class DriverTest : public ::testing::Test
+{
+protected:
+    DriverTest() { DSI::Test::InstallTestDataStore(); }
+};
+
+TEST_F(DriverTest, HandlesCountFromOneAcrossKinds)
+{
+    Driver driver;
+    ASSERT_TRUE(driver.EnsureInitialized());
+    SQLHANDLE environment = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, driver.CreateEnvironment(&environment));
+    EXPECT_EQ(1u, Value(environment));
+    Environment* object = driver.GetEnvironment(1);
+    ASSERT_NE(nullptr, object);
+    object->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHANDLE connection = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, object->SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection));
+    EXPECT_EQ(2u, Value(connection));
+    EXPECT_NE(nullptr, driver.GetConnection(2));
+    EXPECT_EQ(&object->GetDiagnostics(), driver.GetDiagnostics(SQL_HANDLE_ENV, 1));
+    EXPECT_EQ(&driver.GetConnection(2)->GetDiagnostics(), driver.GetDiagnostics(SQL_HANDLE_DBC, 2));
+    EXPECT_EQ(nullptr, driver.GetDiagnostics(SQL_HANDLE_DBC, 1));
+    EXPECT_EQ(nullptr, driver.GetDiagnostics(SQL_HANDLE_STMT, 2));
+    EXPECT_EQ(nullptr, driver.GetStatement(2));
+    EXPECT_EQ(nullptr, driver.GetDescriptor(2));
+
+    // Freeing the environment takes its connection's value out of the table.
+    EXPECT_EQ(SQL_SUCCESS, driver.FreeEnvironment(1));
+    EXPECT_EQ(nullptr, driver.GetEnvironment(1));
+    EXPECT_EQ(nullptr, driver.GetConnection(2));
+    EXPECT_EQ(SQL_INVALID_HANDLE, driver.FreeEnvironment(1));
+    EXPECT_EQ(SQL_INVALID_HANDLE, driver.FreeEnvironment(77));
+
+    // Freed values come back oldest first, whatever the kind: the
+    // environment's, then its connection's.
+    ASSERT_EQ(SQL_SUCCESS, driver.CreateEnvironment(&environment));
+    EXPECT_EQ(1u, Value(environment));
+    ASSERT_EQ(SQL_SUCCESS, driver.CreateEnvironment(&environment));
+    EXPECT_EQ(2u, Value(environment));
+}
+
+TEST_F(DriverTest, FirstEnvironmentEnablesThePoolAndLastDisablesIt)
+{
+    Driver driver;
+    ASSERT_TRUE(driver.EnsureInitialized());
+    Support::ThreadPool* pool = DSI::DSIDriverSingleton::GetThreadPool();
+    const int32_t before = pool->GetEnableCount();
+    SQLHANDLE first = nullptr;
+    SQLHANDLE second = nullptr;
+    driver.CreateEnvironment(&first);
+    driver.CreateEnvironment(&second);
+    EXPECT_EQ(before + 1, pool->GetEnableCount());
+    driver.FreeEnvironment(Value(first));
+    EXPECT_EQ(before + 1, pool->GetEnableCount());
+    driver.FreeEnvironment(Value(second));
+    EXPECT_EQ(before, pool->GetEnableCount());
+    driver.CreateEnvironment(&first);
+    EXPECT_EQ(before + 1, pool->GetEnableCount());
+    driver.FreeEnvironment(Value(first));
+    EXPECT_EQ(before, pool->GetEnableCount());
+}
+
+TEST_F(DriverTest, StartUpLogsVersionsAndEncodings)
+{
+    Driver driver;
+    ASSERT_TRUE(driver.EnsureInitialized());
+    auto* dataStore = static_cast<DSI::Test::TestDriver*>(DSI::DSIDriverSingleton::GetDriver());
+    DSI::Test::TestLogger& log = dataStore->GetTestLog();
+    EXPECT_EQ(&log, driver.GetDriverLog());
+    for (const char* line :
+         {"SDK Version: 09.05.10.1011", "DSII Version: 09.05.1011", "Database WCHAR Encoding: UTF-16LE",
+          "Driver Manager WCHAR Encoding: UTF-16LE", "Detected Driver Manager: ", "Bitness: 64-bit"})
+    {
+        EXPECT_LE(1u, log.Count(line)) << line;
+    }
+    // The versions are written at info level whatever the level, which is restored.
+    EXPECT_EQ(6, log.GetLogLevel());
+}
+
+// These need the data-store layer down when they start: they run before the
+// process Driver below starts it for good.
+TEST_F(DriverTest, FailedStartUpIsTriedAgain)
+{
+    ASSERT_EQ(0, DSI::DSIDriverSingleton::GetStartupCount());
+    DSI::DSIDriverSingleton::SetDriverFactory(nullptr);
+    Driver driver;
+    EXPECT_FALSE(driver.EnsureInitialized());
+    EXPECT_FALSE(driver.EnsureInitialized());
+    SQLHANDLE environment = nullptr;
+    EXPECT_EQ(SQL_ERROR, driver.CreateEnvironment(&environment));
+    EXPECT_EQ(nullptr, environment);
+    EXPECT_EQ(0, DSI::DSIDriverSingleton::GetStartupCount());
+
+    DSI::Test::InstallTestDataStore();
+    EXPECT_TRUE(driver.EnsureInitialized());
+    EXPECT_FALSE(driver.HasConfigurationWarning());
+    EXPECT_EQ(SQL_SUCCESS, driver.CreateEnvironment(&environment));
+}
+
+// A configuration warning leaves the driver usable: each new environment
+// reports it as information, and the handle is valid.
+TEST_F(DriverTest, ConfigurationWarningIsPostedOnEveryNewEnvironment)
+{
+    ASSERT_EQ(0, DSI::DSIDriverSingleton::GetStartupCount());
+    setenv(Support::OrvelSettingReader::APP_ANSI_ENCODING_VARIABLE, "no-such-encoding", 1);
+    {
+        Driver driver;
+        EXPECT_TRUE(driver.EnsureInitialized());
+        EXPECT_TRUE(driver.HasConfigurationWarning());
+        for (int i = 0; i < 2; ++i)
+        {
+            SQLHANDLE environment = nullptr;
+            ASSERT_EQ(SQL_SUCCESS_WITH_INFO, driver.CreateEnvironment(&environment));
+            Environment* object = driver.GetEnvironment(Value(environment));
+            ASSERT_NE(nullptr, object);
+            EXPECT_EQ(u"HY000", SqlState(object->GetDiagnostics(), 1));
+            char16_t message[128] = {};
+            object->GetDiagnostics().SQLGetDiagRec(1, nullptr, nullptr, message, 128, nullptr);
+            EXPECT_NE(std::u16string::npos, std::u16string(message).find(u"encoding"));
+        }
+    }
+    unsetenv(Support::OrvelSettingReader::APP_ANSI_ENCODING_VARIABLE);
+}
+
+// The exported functions' lookups go through the process Driver.
+TEST_F(DriverTest, CInterfaceFindsAndPosts)
+{
+    Driver& driver = Driver::GetInstance();
+    ASSERT_TRUE(driver.IsInitialized());
+    SQLHANDLE environment = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, driver.CreateEnvironment(&environment));
+    Environment* object = CInterface::FindEnvironment(environment, "SQLSetEnvAttr");
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(nullptr, CInterface::FindConnection(environment, "SQLConnect"));
+    EXPECT_EQ(nullptr, CInterface::FindStatement(environment, "SQLExecute"));
+    EXPECT_EQ(nullptr, CInterface::FindDescriptor(environment, "SQLGetDescField"));
+
+    object->GetDiagnostics().PostWarningText(Support::DIAG_01000, 0, Support::orvel_wstring(u"old"), -1, -1);
+    CInterface::PostEnvironmentError(environment, Support::DIAG_HY010, Support::orvel_wstring(u"FuncSeqErr"),
+                                     "SQLEndTran");
+    EXPECT_EQ(1, object->GetDiagnostics().GetRecordCount());
+    EXPECT_EQ(u"HY010", SqlState(object->GetDiagnostics(), 1));
+    // An unknown handle is only logged.
+    CInterface::PostConnectionError(environment, Support::DIAG_HY010, Support::orvel_wstring(u"FuncSeqErr"),
+                                    "SQLEndTran");
+    EXPECT_EQ(SQL_SUCCESS, driver.FreeEnvironment(Value(environment)));
+    EXPECT_EQ(nullptr, CInterface::FindEnvironment(environment, "SQLFreeHandle"));
+}
+
+} // namespace
+} // namespace ODBC
+} // namespace Orvel
