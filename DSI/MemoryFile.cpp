@@ -16,14 +16,6 @@ using namespace Orvel::Support;
 
 namespace {
 
-// The support layer's invalid-argument error, naming this unit and the line.
-InvalidArgumentException InvalidArgumentAt(const char16_t* line)
-{
-    return InvalidArgumentException(
-        SupportErrorInfo(SupportError::InvalidArgument),
-        std::vector<orvel_wstring>{orvel_wstring(u"MemoryFile"), orvel_wstring(line)});
-}
-
 } // namespace
 
 MemoryFile::MemoryFile() : MemoryFile(*MemoryManager::GetInstance()) {}
@@ -91,7 +83,7 @@ uint32_t MemoryFile::Write(const void* buffer, uint32_t count)
 {
     if (nullptr == buffer)
     {
-        throw InvalidArgumentAt(u"173");
+        RaiseInvalidArgument(__func__, "DSI/MemoryFile.cpp", __LINE__);
     }
     if (0 == count)
     {
@@ -123,11 +115,11 @@ uint32_t MemoryFile::Read(void* buffer, uint32_t count)
 {
     if (nullptr == buffer)
     {
-        throw InvalidArgumentAt(u"94");
+        RaiseInvalidArgument(__func__, "DSI/MemoryFile.cpp", __LINE__);
     }
     if (0 == count)
     {
-        throw InvalidArgumentAt(u"95");
+        RaiseInvalidArgument(__func__, "DSI/MemoryFile.cpp", __LINE__);
     }
     if (m_position >= m_size)
     {
@@ -174,7 +166,7 @@ int64_t MemoryFile::Seek(int64_t distance, int32_t origin)
         overflow = __builtin_sub_overflow(m_size, distance, &target);
         break;
     default:
-        throw InvalidArgumentAt(u"316");
+        RaiseInvalidArgument(__func__, "DSI/MemoryFile.cpp", __LINE__);
     }
     if (overflow || (target < 0))
     {

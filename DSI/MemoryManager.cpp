@@ -30,14 +30,6 @@ CriticalSection& GetManagerLock()
 MemoryManager* s_instance = nullptr; // guarded by the manager lock
 std::atomic<IDriverPropertySource*> s_propertySource{nullptr};
 
-// The support layer's invalid-argument error, naming this unit and the line.
-InvalidArgumentException InvalidArgumentAt(const char16_t* line)
-{
-    return InvalidArgumentException(
-        SupportErrorInfo(SupportError::InvalidArgument),
-        std::vector<orvel_wstring>{orvel_wstring(u"MemoryManager"), orvel_wstring(line)});
-}
-
 // The charge of one block of the layout; false when it does not fit 64 bits.
 bool BlockCharge(const RowBlockLayout& layout, uint64_t& charge)
 {
@@ -131,7 +123,7 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
 {
     if (0 == size)
     {
-        throw InvalidArgumentAt(u"74");
+        RaiseInvalidArgument(__func__, "DSI/MemoryManager.cpp", __LINE__);
     }
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
@@ -178,7 +170,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
 {
     if (0 == count)
     {
-        throw InvalidArgumentAt(u"113");
+        RaiseInvalidArgument(__func__, "DSI/MemoryManager.cpp", __LINE__);
     }
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
@@ -277,7 +269,7 @@ bool MemoryManager::CanAllocate(uint64_t size)
 {
     if (0 == size)
     {
-        throw InvalidArgumentAt(u"248");
+        RaiseInvalidArgument(__func__, "DSI/MemoryManager.cpp", __LINE__);
     }
     CriticalSectionLock lock(GetManagerLock());
     return (m_used < m_threshold) && (Room() >= size);

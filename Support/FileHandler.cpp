@@ -26,7 +26,8 @@ FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, ui
     {
         throw InvalidArgumentException(
             SupportErrorInfo(SupportError::InvalidArgument),
-            std::vector<orvel_wstring>{orvel_wstring(u"FileHandler"), orvel_wstring(u"32")});
+            std::vector<orvel_wstring>{orvel_wstring(u"FileHandler"), orvel_wstring(u"FileHandler.cpp"),
+                                       NumberConverter::ConvertInt32ToWString(__LINE__)});
     }
     try
     {

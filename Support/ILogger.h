@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Orvel {
 namespace Support {
+
+class ErrorException;
 
 // The logging interface of every log of the system. Records name their origin
 // by namespace, class and function (narrow C strings); the formatting
@@ -18,6 +21,8 @@ class ILogger
 public:
     virtual ~ILogger() = default;
 
+    // The locale in which logged exceptions are resolved, such as "en-US".
+    virtual std::string GetLocale() = 0;
     virtual int32_t GetLogLevel() = 0;
 
     virtual void LogDebug(const char* namespaceName, const char* className, const char* functionName,
@@ -26,12 +31,24 @@ public:
     virtual void LogError(const char* namespaceName, const char* className, const char* functionName,
                           const char* format, ...) __attribute__((format(printf, 5, 6))) = 0;
 
+    // The exception's message, resolved in the logger's locale, at error level.
+    virtual void LogError(const char* namespaceName, const char* className, const char* functionName,
+                          ErrorException& exception) = 0;
+    virtual void LogFatal(const char* namespaceName, const char* className, const char* functionName,
+                          const char* format, ...) __attribute__((format(printf, 5, 6))) = 0;
     // Records entry into a function, at trace level.
     virtual void LogFunctionEntry(const char* namespaceName, const char* className,
                                   const char* functionName) = 0;
 
     virtual void LogInfo(const char* namespaceName, const char* className, const char* functionName,
                          const char* format, ...) __attribute__((format(printf, 5, 6))) = 0;
+    virtual void LogTrace(const char* namespaceName, const char* className, const char* functionName,
+                          const char* format, ...) __attribute__((format(printf, 5, 6))) = 0;
+    virtual void LogWarning(const char* namespaceName, const char* className, const char* functionName,
+                            const char* format, ...) __attribute__((format(printf, 5, 6))) = 0;
+    virtual void SetLocale(const std::string& locale) = 0;
+    // Stored as given, without validation.
+    virtual void SetLogLevel(int32_t level) = 0;
 };
 
 } // namespace Support

@@ -114,7 +114,7 @@ DriverManagerStringConverter* Platform::GetDriverManagerConverter()
     return converter;
 }
 
-orvel_wstring Platform::GetExecutablePath() const
+orvel_wstring Platform::GetExecutablePath()
 {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

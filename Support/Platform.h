@@ -47,7 +47,8 @@ public:
     const orvel_wstring& GetDefaultLocale() const noexcept { return m_defaultLocale; }
 
     // The host process's executable file; empty when it cannot be read.
-    orvel_wstring GetExecutablePath() const;
+    // Needs no platform instance.
+    static orvel_wstring GetExecutablePath();
 
     // When set, start-up code writes trace lines to standard error (each line
     // followed by a newline and a flush). Cleared when the platform is created.

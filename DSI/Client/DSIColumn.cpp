@@ -15,9 +15,7 @@ void DSIColumn::CheckParts(const SqlTypeMetadata* metadata, const DSIColumnMetad
 {
     if ((nullptr == metadata) || (nullptr == columnMetadata) || columnMetadata->GetCollation().IsNull())
     {
-        throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgument),
-                                       std::vector<orvel_wstring>{orvel_wstring(u"Client/DSIColumn"),
-                                                                  orvel_wstring(std::to_string(line))});
+        RaiseInvalidArgument("DSIColumn", "DSI/Client/DSIColumn.cpp", line);
     }
 }
 

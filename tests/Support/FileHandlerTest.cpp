@@ -125,7 +125,8 @@ TEST(FileHandlerTest, RotationNames)
     catch (const InvalidArgumentException& e)
     {
         EXPECT_EQ(u"InvalidArgument", e.GetMessageKey().ToStdWString());
-        ASSERT_EQ(2u, e.GetMessageParameters().size());
+        // Method, source unit and line, as every "InvalidArgument" names them.
+        ASSERT_EQ(3u, e.GetMessageParameters().size());
         EXPECT_EQ(u"FileHandler", e.GetMessageParameters()[0].ToStdWString());
     }
 }

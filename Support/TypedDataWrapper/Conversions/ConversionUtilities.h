@@ -818,6 +818,22 @@ public:
     static void ExactNumericToSqlChar(class SqlData& source, class SqlData& target,
                                       IConversionListener& listener);
 
+    // ---- Character text into SQL intervals --------------------------------
+    // (region: sql-to-sql-text-in)
+
+    // Interval text into the interval value record of the target, of kind
+    // KIND (a CIntervalType), with the target's leading and fractional
+    // precisions. The data length becomes the record's size. The text rules
+    // and carries are those of CharToCInterval; a part the kind cannot hold
+    // (hours into DAY, a fraction into MINUTE, a month into YEAR) is refused
+    // with "IntervalFieldOverflow" (2), and the words INFINITY, -INFINITY
+    // and NaN are out of range ("IntervalFieldOverflow" 0, 1, 2). Cut
+    // fraction digits give "FractionalTrunc" by sign. Nothing is stored on
+    // an error; every field of the record is written otherwise.
+    template <int32_t KIND>
+    static void CharToSqlInterval(const char* text, uint64_t length, class SqlData& target,
+                                  IConversionListener& listener);
+
 private:
     ConversionUtilities() = delete;
 };

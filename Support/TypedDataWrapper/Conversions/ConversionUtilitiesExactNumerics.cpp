@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -547,14 +548,15 @@ AutoByteArray ConversionUtilities::TranscodeToNarrowText(const void* text, int64
     {
         return AutoByteArray();
     }
-    const int64_t units = bytes / EncodingRegistry::GetCodeUnitWidth(encoding);
-    AutoByteArray narrow(static_cast<uint64_t>(units + 1));
-    if (!AsciiConverter().NarrowToAscii(text, static_cast<int32_t>(bytes), encoding,
-                                        reinterpret_cast<char*>(narrow.Get()), static_cast<int32_t>(units + 1)))
+    const NarrowCharacterText narrow(text, static_cast<uint64_t>(bytes), encoding);
+    if (!narrow.IsNarrow())
     {
         return AutoByteArray();
     }
-    return narrow;
+    AutoByteArray result(narrow.GetLength() + 1);
+    std::memcpy(result.Get(), narrow.GetText(), static_cast<size_t>(narrow.GetLength()));
+    result.Get()[narrow.GetLength()] = 0;
+    return result;
 }
 
 } // namespace Support

@@ -63,12 +63,11 @@ SqlToCConverterSettings MakeSqlToCConverterSettings(const SqlTypeMetadata& sourc
 //                     void* target, IConversionListener& listener);
 // which is called only for a non-NULL source, with the target address (null
 // when the wrapper has no buffer), posts its results to the listener and
-// returns the output length. The primary template marks a class whose body is
-// not built: its creator makes nothing, and the lookup fails as for an empty cell.
-template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> struct SqlToCBody
-{
-    static constexpr bool IsBuilt = false;
-};
+// returns the output length. The primary template is only declared: a unit
+// that names a class without seeing its family header fails to compile,
+// instead of making a bodiless twin of the class that the linker might keep.
+// SqlToCConverterFamilies.h brings every family.
+template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> struct SqlToCBody;
 
 // NULL handling shared by every class: a NULL source sets only the target's
 // null flag (returns false); otherwise clears it and gives the target address.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 
 namespace Orvel {
@@ -15,7 +16,10 @@ namespace Test {
 class RecordingLogger : public ILogger
 {
 public:
+    std::string GetLocale() override { return "en-US"; }
     int32_t GetLogLevel() override { return 6; }
+    void SetLocale(const std::string&) override {}
+    void SetLogLevel(int32_t) override {}
 
     void LogDebug(const char*, const char* className, const char* functionName, const char* format,
                   ...) override
@@ -31,6 +35,36 @@ public:
         va_list arguments;
         va_start(arguments, format);
         Record("ERROR", className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void LogError(const char*, const char* className, const char* functionName,
+                  ErrorException& exception) override
+    {
+        m_records.push_back(std::string("ERROR ") + className + "." + functionName + ": " +
+                            exception.GetUnformattedText().ToUtf8String());
+    }
+    void LogFatal(const char*, const char* className, const char* functionName, const char* format,
+                  ...) override
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record("FATAL", className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void LogTrace(const char*, const char* className, const char* functionName, const char* format,
+                  ...) override
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record("TRACE", className, functionName, format, arguments);
+        va_end(arguments);
+    }
+    void LogWarning(const char*, const char* className, const char* functionName, const char* format,
+                    ...) override
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        Record("WARN", className, functionName, format, arguments);
         va_end(arguments);
     }
     void LogFunctionEntry(const char* namespaceName, const char* className, const char* functionName) override

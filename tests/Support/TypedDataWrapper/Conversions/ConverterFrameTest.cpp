@@ -96,7 +96,6 @@ TEST(ConverterFrameTest, UnbuiltClassesAreNotCreated)
 {
     AutoPtr<SqlTypeMetadata> metadata = MakeMetadata(SQL_INTEGER);
     AutoPtr<SqlCTypeMetadata> cMetadata = SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(SQL_C_CHAR);
-    EXPECT_TRUE((SqlToCConverter<TDW_SQL_NOTYPE, TDW_C_CHAR>::Create(*metadata, *cMetadata).IsNull()));
     EXPECT_TRUE((SqlToSqlConverter<TDW_SQL_NOTYPE, TDW_SQL_CHAR>::Create(*metadata, *metadata).IsNull()));
     EXPECT_TRUE((CToSqlConverter<TDW_SQL_NOTYPE, TDW_SQL_CHAR>::Create(*cMetadata, *metadata).IsNull()));
     // The SQL side alone is built: the C-to-SQL table cannot make it.

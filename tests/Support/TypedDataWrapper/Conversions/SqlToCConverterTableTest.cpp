@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
@@ -257,9 +259,29 @@ template <bool CAN_NAME_CLASS, TDWType SOURCE, TDWType TARGET> struct NamedCreat
     static constexpr SqlToCConverterCreator Value = nullptr;
 };
 
+// Whether a pair names a class: its body is declared (every family is included).
+template <typename T, typename = void> struct IsDeclaredBody : std::false_type
+{
+};
+template <typename T> struct IsDeclaredBody<T, std::void_t<decltype(sizeof(T))>> : std::true_type
+{
+};
+
+template <TDWType SOURCE, TDWType TARGET> constexpr SqlToCConverterCreator CreatorIfDeclared()
+{
+    if constexpr (IsDeclaredBody<SqlToCBody<SOURCE, TARGET>>::value)
+    {
+        return &SqlToCConverter<SOURCE, TARGET>::Create;
+    }
+    else
+    {
+        return nullptr;
+    }
+}
+
 template <TDWType SOURCE, TDWType TARGET> struct NamedCreator<true, SOURCE, TARGET>
 {
-    static constexpr SqlToCConverterCreator Value = &SqlToCConverter<SOURCE, TARGET>::Create;
+    static constexpr SqlToCConverterCreator Value = CreatorIfDeclared<SOURCE, TARGET>();
 };
 
 constexpr TDWType RowOf(int32_t index)

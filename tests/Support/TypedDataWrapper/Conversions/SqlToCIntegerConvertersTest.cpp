@@ -1,3 +1,4 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToCConverterFamilies.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCIntegerConverters.h"
 
 #include <cstdint>
