@@ -22,19 +22,12 @@ namespace {
 
 using namespace ConverterTableTest;
 
-// The cells whose class has no conversion body yet: the factory refuses them
-// as unsupported. A body that lands makes its cells convert, and this list
-// must then lose them (the test fails on any difference, either way).
+// The cells whose class has no conversion body yet, which the factory
+// refuses as unsupported: none, every class of both tables is built. A listed
+// cell must be refused and a refused cell listed.
 std::set<Cell> ExpectedNotYetBuilt()
 {
-    return CellSetOf({
-        // Text parsed into integers.
-        "character, wide character, C_CHAR, C_WCHAR -> integer",
-        // Text parsed into dates, times and timestamps.
-        "character, wide character, C_CHAR, C_WCHAR -> date/time",
-        // Text parsed into intervals.
-        "character, wide character, C_CHAR, C_WCHAR -> year-month intervals, day-time intervals",
-    });
+    return CellSetOf({});
 }
 
 // The SQL interval ids carry no ODBC code of their own; their C twins' codes
