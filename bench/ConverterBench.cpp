@@ -86,10 +86,9 @@ struct Column
     AutoPtr<ISqlToCConverter> Converter;
 };
 
-// What the ODBC layer does per fetched cell.
-void RunConverter(benchmark::State& state, Column& column)
+// What the ODBC layer does per fetched cell, with the column's converter.
+void RunColumnConverter(benchmark::State& state, Column& column)
 {
-    column.MakeConverter();
     size_t next = 0;
     const uint64_t allocationsBefore = s_allocations.load();
     for (auto _ : state)
@@ -111,6 +110,12 @@ void RunConverter(benchmark::State& state, Column& column)
     state.counters["allocs_per_value"] =
         benchmark::Counter(static_cast<double>(s_allocations.load() - allocationsBefore),
                            benchmark::Counter::kAvgIterations);
+}
+
+void RunConverter(benchmark::State& state, Column& column)
+{
+    column.MakeConverter();
+    RunColumnConverter(state, column);
 }
 
 template <typename Fill> Column& FilledColumn(int16_t sqlType, bool isUnsigned, int16_t cType, Fill fill)
@@ -212,6 +217,53 @@ void BM_OrvelIntegerToSLong(benchmark::State& state)
         std::memcpy(value.GetBuffer(), &number, sizeof(number));
     });
     RunConverter(state, column);
+}
+
+// Not baselines: the least any converter object does per value, written by
+// hand (the virtual call, the NULL frame, the value's buffer, which SqlData
+// gives through a virtual call, a copy of WIDTH bytes and the output length).
+// No fixed-size copy through the converter interface can be cheaper: compare
+// BM_OrvelIntegerToSLong and BM_OrvelTimestampToTimestamp with the 4-byte
+// floor, BM_OrvelDoubleToDouble with the 8-byte one. (With two of them, the
+// compiler cannot guess the converter's type and skip the virtual call.)
+template <size_t WIDTH> class FloorCopyConverter final : public ISqlToCConverter
+{
+public:
+    ConversionResult* Convert(SqlData& source, CDataWrapper& target) override
+    {
+        if (source.IsNull())
+        {
+            target.IsNull = true;
+            return nullptr;
+        }
+        target.IsNull = false;
+        void* address = target.GetTargetAddress();
+        if (nullptr != address)
+        {
+            std::memcpy(address, source.GetBuffer(), WIDTH);
+        }
+        target.OutputLength = WIDTH;
+        return nullptr;
+    }
+};
+
+void BM_FloorCopy4(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_INTEGER, false, SQL_C_SLONG, [](size_t i, SqlData& value) {
+        const int32_t number = static_cast<int32_t>(Integers()[i]);
+        std::memcpy(value.GetBuffer(), &number, sizeof(number));
+    });
+    column.Converter = AutoPtr<ISqlToCConverter>(new FloorCopyConverter<4>());
+    RunColumnConverter(state, column);
+}
+
+void BM_FloorCopy8(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_DOUBLE, false, SQL_C_DOUBLE, [](size_t i, SqlData& value) {
+        std::memcpy(value.GetBuffer(), &Doubles()[i], sizeof(double));
+    });
+    column.Converter = AutoPtr<ISqlToCConverter>(new FloorCopyConverter<8>());
+    RunColumnConverter(state, column);
 }
 
 void BM_OrvelBigIntToChar(benchmark::State& state)
@@ -561,10 +613,12 @@ const int s_driverManagerEncodingSet = SetDriverManagerEncoding();
 
 BENCHMARK(BM_OrvelIntegerToSLong);
 BENCHMARK(BM_BaselineIntegerToSLong);
+BENCHMARK(BM_FloorCopy4);
 BENCHMARK(BM_OrvelBigIntToChar);
 BENCHMARK(BM_BaselineBigIntToChar);
 BENCHMARK(BM_OrvelDoubleToDouble);
 BENCHMARK(BM_BaselineDoubleToDouble);
+BENCHMARK(BM_FloorCopy8);
 BENCHMARK(BM_OrvelDoubleToChar);
 BENCHMARK(BM_BaselineDoubleToChar);
 BENCHMARK(BM_OrvelVarcharAsciiToChar);

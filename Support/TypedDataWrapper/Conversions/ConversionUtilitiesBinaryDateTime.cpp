@@ -203,6 +203,46 @@ int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* bu
     return fullLength;
 }
 
+// The terminator unit as one store of its width rather than a call.
+void WriteTerminator(char* at, int32_t unitWidth) noexcept
+{
+    const uint32_t zero = 0;
+    switch (unitWidth)
+    {
+    case 1:
+        std::memcpy(at, &zero, 1);
+        break;
+    case 2:
+        std::memcpy(at, &zero, 2);
+        break;
+    case 4:
+        std::memcpy(at, &zero, 4);
+        break;
+    default:
+        std::memset(at, 0, static_cast<size_t>(unitWidth));
+        break;
+    }
+}
+
+// Text that does not fit with its terminator: "StrRightTrunc" and the whole
+// units that leave room for the terminator; a capacity below one unit gets
+// nothing. Kept out of the path of text that fits.
+[[gnu::noinline]] void CopyCutText(const void* text, char* target, int64_t capacity, int32_t unitWidth,
+                                   IConversionListener& listener)
+{
+    listener.PostResult(ConversionResult::GetStrRightTrunc());
+    if (capacity < unitWidth)
+    {
+        return;
+    }
+    const int64_t copied = (capacity - unitWidth) - (capacity - unitWidth) % unitWidth;
+    if (0 < copied)
+    {
+        std::memcpy(target, text, static_cast<size_t>(copied));
+    }
+    WriteTerminator(target + copied, unitWidth);
+}
+
 } // namespace
 
 void ConversionUtilities::BinaryToHexChar(const void* bytes, uint32_t byteCount, char* buffer,
@@ -396,24 +436,18 @@ void ConversionUtilities::CopyTerminatedText(const void* text, int64_t byteLengt
     {
         return;
     }
+    char* target = static_cast<char*>(buffer);
     capacity = Capacity(capacity);
-    int64_t copied = textLength;
     if (capacity - unitWidth < textLength)
     {
-        listener.PostResult(ConversionResult::GetStrRightTrunc());
-        if (capacity < unitWidth)
-        {
-            // Not even the terminator fits: nothing is written.
-            return;
-        }
-        copied = (capacity - unitWidth) - (capacity - unitWidth) % unitWidth;
+        CopyCutText(text, target, capacity, unitWidth, listener);
+        return;
     }
-    char* target = static_cast<char*>(buffer);
-    if (0 < copied)
+    if (0 < textLength)
     {
-        std::memcpy(target, text, static_cast<size_t>(copied));
+        std::memcpy(target, text, static_cast<size_t>(textLength));
     }
-    std::memset(target + copied, 0, static_cast<size_t>(unitWidth));
+    WriteTerminator(target + textLength, unitWidth);
 }
 
 int64_t ConversionUtilities::CopyValueImage(const void* image, int64_t size, int64_t capacity, void* target,

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -79,6 +80,92 @@ bool DropDigits(Magnitude& m, int32_t count)
     return lost;
 }
 
+char* CopyChars(char* out, const char* chars, int32_t count)
+{
+    if (count > 0)
+    {
+        std::memcpy(out, chars, static_cast<size_t>(count));
+    }
+    return out + std::max(count, 0);
+}
+
+char* FillChars(char* out, char c, int32_t count)
+{
+    if (count > 0)
+    {
+        std::memset(out, c, static_cast<size_t>(count));
+    }
+    return out + std::max(count, 0);
+}
+
+// "00" to "99".
+struct DigitPairs
+{
+    char Text[200];
+};
+
+constexpr DigitPairs MakeDigitPairs()
+{
+    DigitPairs pairs{};
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        pairs.Text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.Text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs DIGIT_PAIRS = MakeDigitPairs();
+
+// The decimal digits of m, most significant first; none for zero. Up to 128
+// bits (every value of 38 digits) the digits come in 19-digit blocks from
+// machine arithmetic, which is several times faster than the word-by-word
+// division that serves longer magnitudes.
+int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
+{
+    constexpr int32_t WORDS_IN_128_BITS = 8;
+    if (m.m_length > WORDS_IN_128_BITS)
+    {
+        return MagnitudeToDigits(m, digits);
+    }
+    // The words in two 64-bit halves: 128-bit shifts cost more.
+    uint64_t halves[2] = {0, 0};
+    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    {
+        halves[i / 4] |= static_cast<uint64_t>(m.m_words[i]) << (16 * (i % 4));
+    }
+    unsigned __int128 value = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    if (0 == value)
+    {
+        return 0;
+    }
+    constexpr int32_t BLOCK_DIGITS = 19;
+    constexpr uint64_t BLOCK = 10000000000000000000ull; // 10^19
+    // Below 2^128 there are at most two full blocks under the leading one.
+    uint64_t blocks[2];
+    int32_t blockCount = 0;
+    while (value > UINT64_MAX)
+    {
+        blocks[blockCount++] = static_cast<uint64_t>(value % BLOCK);
+        value /= BLOCK;
+    }
+    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, static_cast<uint64_t>(value)).ptr;
+    while (blockCount > 0)
+    {
+        // A block below the leading one keeps its leading zeros: its digits
+        // are written from the last, two at a time.
+        uint64_t block = blocks[--blockCount];
+        for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
+        {
+            std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
+            block /= 100;
+        }
+        out[0] = static_cast<char>('0' + block);
+        out += BLOCK_DIGITS;
+    }
+    return static_cast<int32_t>(out - digits);
+}
+
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
@@ -91,7 +178,7 @@ public:
         Magnitude m;
         const bool negative = Load(value, m);
         char digits[160];
-        int32_t digitCount = MagnitudeToDigits(m, digits);
+        int32_t digitCount = MagnitudeToDecimalDigits(m, digits);
         const int32_t exponent = value.Exponent;
         if (0 == digitCount)
         {
@@ -124,16 +211,16 @@ public:
             *out++ = '0';
         }
         // The digit string is digits, then trailingZeros "0"s, padded on the
-        // left with leftPad "0"s; the point goes before its last fractionDigits.
-        const int32_t paddedCount = leftPad + allDigits;
-        for (int32_t i = 0; i < paddedCount; ++i)
+        // left with leftPad "0"s; the point goes before its last fractionDigits
+        // (there are no trailing zeros then).
+        const int32_t digitsBeforePoint = digitCount - std::min(digitCount, fractionDigits);
+        out = CopyChars(out, digits, digitsBeforePoint);
+        out = FillChars(out, '0', trailingZeros);
+        if (fractionDigits > 0)
         {
-            if (i == paddedCount - fractionDigits)
-            {
-                *out++ = '.';
-            }
-            const int32_t digitIndex = i - leftPad;
-            *out++ = (digitIndex >= 0 && digitIndex < digitCount) ? digits[digitIndex] : '0';
+            *out++ = '.';
+            out = FillChars(out, '0', leftPad);
+            CopyChars(out, digits + digitsBeforePoint, digitCount - digitsBeforePoint);
         }
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
@@ -472,7 +559,8 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
                                               EncodingType encoding)
 {
     const int64_t capacity = length;
-    length = static_cast<int64_t>(count) * EncodingRegistry::GetCodeUnitWidth(encoding);
+    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    length = static_cast<int64_t>(count) * width;
     if (nullptr == target)
     {
         return false;
@@ -480,6 +568,20 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
     if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
     {
         return true;
+    }
+    if (1 == width)
+    {
+        // One-byte units are the ASCII text itself.
+        if ((CapacityOf(capacity) < static_cast<int64_t>(count) + 1) || ((nullptr == text) && (0 < count)))
+        {
+            return true;
+        }
+        if (0 < count)
+        {
+            std::memcpy(target, text, count);
+        }
+        static_cast<char*>(target)[count] = '\0';
+        return false;
     }
     return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,
                                         true);

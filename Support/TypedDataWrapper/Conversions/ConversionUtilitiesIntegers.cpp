@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -21,26 +22,17 @@ constexpr int64_t C_NUMERIC_SIZE = 19;
 constexpr int64_t C_INTERVAL_SIZE = static_cast<int64_t>(sizeof(CIntervalStruct));
 constexpr uint64_t MAX_INTERVAL_FIELD = 999999999;
 
-// The decimal text of the value into scratch (not terminated); its length.
-int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char (&scratch)[MAX_INTEGER_TEXT])
+// The decimal text of the value into scratch, which has room for
+// MAX_INTEGER_TEXT characters (not terminated); its length.
+int32_t WriteDecimal(bool isNegative, uint64_t magnitude, char* scratch)
 {
-    char digits[MAX_INTEGER_TEXT];
-    int32_t count = 0;
-    do
-    {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (0 != magnitude);
-    int32_t length = 0;
+    char* out = scratch;
     if (isNegative)
     {
-        scratch[length++] = '-';
+        *out++ = '-';
     }
-    while (0 < count)
-    {
-        scratch[length++] = digits[--count];
-    }
-    return length;
+    // Two digits per step: the digit loop is a large part of a fetched integer's cost.
+    return static_cast<int32_t>(std::to_chars(out, scratch + MAX_INTEGER_TEXT, magnitude).ptr - scratch);
 }
 
 uint64_t MagnitudeOf(int64_t value)
@@ -66,6 +58,13 @@ int32_t DigitCount(unsigned __int128 value)
 bool ConversionUtilities::FormatInteger(bool isNegative, uint64_t magnitude, char* buffer, int64_t capacity,
                                         int64_t& length, IConversionListener& listener)
 {
+    if ((nullptr != buffer) && (MAX_INTEGER_TEXT < capacity))
+    {
+        // Room for any integer and its terminator: written in place.
+        length = WriteDecimal(isNegative, magnitude, buffer);
+        buffer[length] = '\0';
+        return true;
+    }
     char text[MAX_INTEGER_TEXT];
     const int32_t count = WriteDecimal(isNegative, magnitude, text);
     if ((nullptr == buffer) || (capacity <= count))

@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCBinaryDateTimeConverters.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
@@ -13,6 +14,16 @@ namespace Orvel {
 namespace Support {
 
 namespace {
+
+static_assert((sizeof(TDWTimestamp) == sizeof(CTimestampStruct)) &&
+                  (offsetof(TDWTimestamp, Year) == offsetof(CTimestampStruct, Year)) &&
+                  (offsetof(TDWTimestamp, Month) == offsetof(CTimestampStruct, Month)) &&
+                  (offsetof(TDWTimestamp, Day) == offsetof(CTimestampStruct, Day)) &&
+                  (offsetof(TDWTimestamp, Hour) == offsetof(CTimestampStruct, Hour)) &&
+                  (offsetof(TDWTimestamp, Minute) == offsetof(CTimestampStruct, Minute)) &&
+                  (offsetof(TDWTimestamp, Second) == offsetof(CTimestampStruct, Second)) &&
+                  (offsetof(TDWTimestamp, Fraction) == offsetof(CTimestampStruct, Fraction)),
+              "a timestamp record is copied into the C structure byte for byte");
 
 // The value record of a fixed-length source, copied out of the holder (its
 // buffer carries no alignment promise).
@@ -184,21 +195,6 @@ int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME>::Convert(const SqlTo
     const TDWTimestamp timestamp = ReadRecord<TDWTimestamp>(source);
     PostFractionalTruncIf(0 != timestamp.Fraction, listener);
     return WriteStructure(MakeTimeStruct(timestamp.Hour, timestamp.Minute, timestamp.Second), target);
-}
-
-int64_t SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>::Convert(
-    const SqlToCConverterSettings& settings, SqlData& source, void* target, IConversionListener& listener)
-{
-    const TDWTimestamp timestamp = ReadRecord<TDWTimestamp>(source);
-    CTimestampStruct value{};
-    value.Year = timestamp.Year;
-    value.Month = timestamp.Month;
-    value.Day = timestamp.Day;
-    value.Hour = timestamp.Hour;
-    value.Minute = timestamp.Minute;
-    value.Second = timestamp.Second;
-    value.Fraction = ConversionUtilities::CutFraction(timestamp.Fraction, settings.SourcePrecision, listener);
-    return WriteStructure(value, target);
 }
 
 int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_CHAR>::Convert(const SqlToCConverterSettings& settings,

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverter.h"
 
 namespace Orvel {
@@ -107,12 +110,25 @@ template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME>
                            IConversionListener& listener);
 };
 
-// The fraction cut to the column's precision.
+// The fraction cut to the column's precision. Inline: the copy of every
+// fetched timestamp is little more than the call that reaches it.
 template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>
 {
     static constexpr bool IsBuilt = true;
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           IConversionListener& listener);
+                           IConversionListener& listener)
+    {
+        // The record is the C structure field for field (checked where the
+        // family is defined): copied whole, only the fraction cut.
+        CTimestampStruct value;
+        std::memcpy(&value, source.GetBuffer(), sizeof(value));
+        value.Fraction = ConversionUtilities::CutFraction(value.Fraction, settings.SourcePrecision, listener);
+        if (nullptr != target)
+        {
+            std::memcpy(target, &value, sizeof(value));
+        }
+        return sizeof(value);
+    }
 };
 
 template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_CHAR>

@@ -1,18 +1,16 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCCharacterCopyConverters.h"
 
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 
 namespace Orvel {
 namespace Support {
 
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           int32_t width, IConversionListener& listener)
-{
-    int64_t length = 0;
-    ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
-                                            settings.BufferLength, width, listener);
-    return length;
-}
+SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::SqlToCConverter(
+    const SqlToCConverterSettings& settings)
+    : m_settings(settings),
+      m_isUtf8ToWide(Utf8WideTranscoder::Serves(settings.SourceEncoding, settings.TargetEncoding))
+{}
 
 AutoPtr<ISqlToCConverter>
 SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::Create(const SqlTypeMetadata& source,
@@ -36,10 +34,23 @@ ConversionResult* SqlToCConverter<TDW_SQL_CHAR, TDW_C_CHAR, Transcoding>::Conver
         return nullptr;
     }
     ConversionResultCollector collector;
+    const void* text = source.GetBuffer();
+    Utf8WideTranscoder::Outcome outcome;
+    if (m_isUtf8ToWide &&
+        Utf8WideTranscoder::Copy(static_cast<const char*>(text), source.GetLength(), targetAddress,
+                                 m_settings.BufferLength, m_settings.TargetEncoding, outcome))
+    {
+        if (outcome.Truncated)
+        {
+            collector.PostResult(ConversionResult::GetStrRightTrunc());
+        }
+        target.OutputLength = static_cast<int64_t>(outcome.TotalLength);
+        return collector.TakeResult();
+    }
     uint64_t totalLength = 0;
-    ConversionUtilities::CopyCharData(source.GetBuffer(), source.GetLength(), m_settings.SourceEncoding, targetAddress,
-                                      m_settings.BufferLength, m_settings.TargetEncoding, nullptr, &totalLength,
-                                      m_converter, collector);
+    ConversionUtilities::CopyCharData(text, source.GetLength(), m_settings.SourceEncoding, targetAddress,
+                                      m_settings.BufferLength, m_settings.TargetEncoding, nullptr,
+                                      &totalLength, m_converter, collector);
     target.OutputLength = static_cast<int64_t>(totalLength);
     return collector.TakeResult();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverter.h"
 
 namespace Orvel {
@@ -17,8 +19,14 @@ namespace Support {
 // The copy for a code-unit width of 1, 2 or 4 bytes: a short buffer gets
 // whole units that leave room for the terminator, and "StrRightTrunc"; the
 // output length is the full length of the value.
-int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           int32_t width, IConversionListener& listener);
+inline int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                                  int32_t width, IConversionListener& listener)
+{
+    int64_t length = 0;
+    ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
+                                            settings.BufferLength, width, listener);
+    return length;
+}
 
 template <int32_t WIDTH> struct CharacterCopyBody
 {
@@ -26,6 +34,18 @@ template <int32_t WIDTH> struct CharacterCopyBody
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener)
     {
+        // Text that fits with its terminator, nearly every fetched value, is
+        // copied here; the shared routine cuts the rest.
+        const int64_t length = source.GetLength();
+        if ((nullptr != target) && (length + WIDTH <= settings.BufferLength))
+        {
+            if (0 < length)
+            {
+                std::memcpy(target, source.GetBuffer(), static_cast<size_t>(length));
+            }
+            std::memset(static_cast<char*>(target) + length, 0, WIDTH);
+            return length;
+        }
         return CopyCharacterUnits(settings, source, target, WIDTH, listener);
     }
 };
@@ -64,9 +84,11 @@ public:
     const SqlToCConverterSettings& GetSettings() const noexcept { return m_settings; }
 
 private:
-    explicit SqlToCConverter(const SqlToCConverterSettings& settings) : m_settings(settings) {}
+    explicit SqlToCConverter(const SqlToCConverterSettings& settings);
 
     const SqlToCConverterSettings m_settings;
+    // UTF-8 into UTF-16LE or UTF-32LE: well-formed text takes the direct copy.
+    const bool m_isUtf8ToWide;
     // Made on first use; replaced when the encodings change.
     AutoPtr<EncodingConverter> m_converter;
 };
