@@ -1,12 +1,19 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverterCreators.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/Support/TypedDataWrapper/Conversions/ConverterTableTestSupport.h"
 
 namespace Orvel {
@@ -444,6 +451,43 @@ TEST_F(CToSqlConverterTableTest, SharedRowsByExample)
               m_factory.GetCToSqlCreator(TDW_C_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR));
     EXPECT_EQ(m_factory.GetCToSqlCreator(TDW_C_INTERVAL_HOUR, TDW_SQL_INTERVAL_HOUR),
               m_factory.GetCToSqlCreator(TDW_C_INTERVAL_MONTH, TDW_SQL_INTERVAL_MONTH));
+}
+
+// Through the table to the class and its conversion: the plain C TINYINT is
+// read as unsigned, the signed one as signed.
+TEST_F(CToSqlConverterTableTest, PlainTinyIntParameterIsWrittenAsUnsignedText)
+{
+    const struct
+    {
+        TDWType Source;
+        const char* Text;
+    } rows[] = {
+        {TDW_C_TINYINT, "255"},
+        {TDW_C_UTINYINT, "255"},
+        {TDW_C_STINYINT, "-1"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "source " << row.Source);
+        unsigned char byte = 0xFF;
+        CDataWrapper parameter(SQL_C_STINYINT);
+        parameter.Metadata->m_tdwType = row.Source;
+        parameter.Data = &byte;
+        parameter.BufferLength = 1;
+        AutoPtr<SqlTypeMetadata> metadata =
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+        metadata->m_encoding = ENC_UTF8;
+        metadata->m_lengthOrIntervalPrecision = 16;
+        AutoPtr<SqlData> column = SqlDataFactory::GetInstance()->MakeNewSqlData(metadata.Get());
+
+        AutoPtr<ICToSqlConverter> converter = m_factory.CreateCToSqlConverter(parameter, *column, nullptr);
+        ASSERT_FALSE(converter.IsNull());
+        AutoPtr<ConversionResult> result(converter->ConvertFromC(parameter, *column));
+        EXPECT_TRUE(result.IsNull());
+        const std::string text(static_cast<const char*>(column->GetBuffer()),
+                               static_cast<size_t>(column->GetTag()));
+        EXPECT_EQ(row.Text, text);
+    }
 }
 
 } // namespace
