@@ -656,7 +656,11 @@ AutoByteArray ConversionUtilities::TranscodeToNarrowText(const void* text, int64
         return AutoByteArray();
     }
     AutoByteArray result(narrow.GetLength() + 1);
-    std::memcpy(result.Get(), narrow.GetText(), static_cast<size_t>(narrow.GetLength()));
+    // Empty text may have no address at all, which memcpy must not be given.
+    if (0 < narrow.GetLength())
+    {
+        std::memcpy(result.Get(), narrow.GetText(), static_cast<size_t>(narrow.GetLength()));
+    }
     result.Get()[narrow.GetLength()] = 0;
     return result;
 }

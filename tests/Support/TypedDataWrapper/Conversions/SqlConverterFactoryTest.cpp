@@ -58,6 +58,16 @@ AutoPtr<ISqlToCConverter> UnbuiltSqlToCCreator(const SqlTypeMetadata&, const Sql
     return AutoPtr<ISqlToCConverter>();
 }
 
+AutoPtr<ISqlToSqlConverter> UnbuiltSqlToSqlCreator(const SqlTypeMetadata&, const SqlTypeMetadata&)
+{
+    return AutoPtr<ISqlToSqlConverter>();
+}
+
+AutoPtr<ICToSqlConverter> UnbuiltCToSqlCreator(const SqlCTypeMetadata&, const SqlTypeMetadata&)
+{
+    return AutoPtr<ICToSqlConverter>();
+}
+
 // A factory whose cells a test sets, as a data store's derived factory may.
 class TestFactory : public SqlConverterFactory
 {
@@ -69,6 +79,10 @@ public:
     void SetCToSql(TDWType source, TDWType target, CToSqlConverterCreator creator)
     {
         m_cToSqlTable[source * TDW_TYPE_COUNT + target] = creator;
+    }
+    void SetSqlToSql(TDWType source, TDWType target, SqlToSqlConverterCreator creator)
+    {
+        m_sqlToSqlTable[source * TDW_TYPE_COUNT + target] = creator;
     }
 
     // Answers SQL INTEGER into C CHAR itself.
@@ -221,15 +235,29 @@ TEST_F(SqlConverterFactoryTest, TheHookWinsForItsOwnPairOnly)
 TEST_F(SqlConverterFactoryTest, CToSqlAndSqlToSqlLookups)
 {
     SqlValue integer(SQL_INTEGER);
-    CDataWrapper defaultSource(SQL_C_DEFAULT);
-    // Their tables are empty until their conversions exist.
-    ExpectNotSupported([&] { m_factory.CreateCToSqlConverter(defaultSource, *integer.Data, nullptr); },
-                       u"SQL_C_DEFAULT", u"SQL_INTEGER");
+    SqlValue guid(SQL_GUID);
+    CDataWrapper guidSource(SQL_C_GUID);
+    // Empty cells of the two tables.
+    ExpectNotSupported([&] { m_factory.CreateCToSqlConverter(guidSource, *integer.Data, nullptr); },
+                       u"SQL_C_GUID", u"SQL_INTEGER");
+    ExpectNotSupported([&] { m_factory.CreateSqlToSqlConverter(*guid.Data, *integer.Data, nullptr); },
+                       u"SQL_GUID", u"SQL_INTEGER");
+
+    // A creator that makes nothing is answered as an empty cell.
     SqlValue text(SQL_VARCHAR);
+    m_factory.SetSqlToSql(TDW_SQL_SINTEGER, TDW_SQL_VARCHAR, &UnbuiltSqlToSqlCreator);
     ExpectNotSupported([&] { m_factory.CreateSqlToSqlConverter(*integer.Data, *text.Data, nullptr); },
                        u"SQL_INTEGER", u"SQL_VARCHAR");
+    CDataWrapper longSource(SQL_C_SLONG);
+    m_factory.SetCToSql(TDW_C_SLONG, TDW_SQL_SINTEGER, &UnbuiltCToSqlCreator);
+    ExpectNotSupported([&] { m_factory.CreateCToSqlConverter(longSource, *integer.Data, nullptr); },
+                       u"SQL_C_SLONG", u"SQL_INTEGER");
 
-    // A C default source is looked up as the target's default C type.
+    // A C default source is looked up as the target's default C type, and
+    // named as the default when refused.
+    CDataWrapper defaultSource(SQL_C_DEFAULT);
+    ExpectNotSupported([&] { m_factory.CreateCToSqlConverter(defaultSource, *integer.Data, nullptr); },
+                       u"SQL_C_DEFAULT", u"SQL_INTEGER");
     m_factory.SetCToSql(TDW_C_SLONG, TDW_SQL_SINTEGER, &RecordingCToSqlCreator);
     AutoPtr<ICToSqlConverter> converter =
         m_factory.CreateCToSqlConverter(defaultSource, *integer.Data, nullptr);
