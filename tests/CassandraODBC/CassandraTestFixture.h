@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -74,12 +75,15 @@ protected:
         return Support::AutoPtr<COConnection>(static_cast<COConnection*>(connection.Detach()));
     }
 
-    // The content of a file log.
+    // The content of a file log, lines ending in "\n" alone.
     static std::string ReadLog(Support::ILogger* log)
     {
         DSI::DSIFileLogger* fileLog = dynamic_cast<DSI::DSIFileLogger*>(log);
-        return (nullptr == fileLog) ? std::string()
-                                    : Support::Test::TestDirectory::ReadFile(fileLog->GetFileName().ToUtf8String());
+        std::string content = (nullptr == fileLog) ? std::string()
+                                                   : Support::Test::TestDirectory::ReadFile(
+                                                         fileLog->GetFileName().ToUtf8String());
+        content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
+        return content;
     }
 
     static std::string LogFileName(Support::ILogger* log)
