@@ -309,6 +309,7 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
         SetLogActivityId(activityId, GetLog());
     }
     GetConnectionSettingMap() = settings;
+    m_connectionSettings = settings;
 
     const orvel_wstring defaultKeyspace = ReadConnectKeys(settings);
 

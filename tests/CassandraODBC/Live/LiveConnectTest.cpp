@@ -2,6 +2,9 @@
 // TLS, the mutual-TLS node, the default keyspace, the logs.
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +280,37 @@ TEST_F(LiveConnectTest, MutualTlsNode)
     ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
     // Without a client certificate the node refuses.
     ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})));
+}
+
+// Connections made at the same moment each count once among the live clients
+// and each get logs of their own.
+TEST_F(LiveConnectTest, ConcurrentConnectsKeepCountsAndLogsApart)
+{
+    const LiveKeys keys = Plain();
+    std::mutex lock;
+    std::set<std::string> logNames;
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        threads.emplace_back([&]() {
+            Support::AutoPtr<COConnection> connection = Connect(keys);
+            if (nullptr == connection->GetClient())
+            {
+                return;
+            }
+            EXPECT_GE(CassandraClient::GetLiveClientCount(), 1);
+            std::lock_guard<std::mutex> guard(lock);
+            logNames.insert(LogFileName(connection->GetLog()));
+            logNames.insert(LogFileName(connection->GetClient()->GetLog()));
+            connection->Disconnect();
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(8u, logNames.size());
+    EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
 }
 
 TEST_F(LiveConnectTest, NoNodeAtTheContactPoint)
