@@ -350,6 +350,8 @@ void COConnection::Disconnect()
         m_client.Reset();
     }
     m_settings = ConnectionSettings();
+    // A later connect works with the application's ODBC version, not 3.
+    m_settings.m_odbcVersion = GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
 }
 
 bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/CassandraError.h"
+#include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
@@ -261,6 +262,17 @@ TEST_F(COConnectionTest, PublishedProperties)
     EXPECT_EQ(u"N", connection->GetProperty(CONN_PROPERTY_DATA_SOURCE_READ_ONLY)->GetWStringValue()->ToStdWString());
     EXPECT_EQ(0, connection->GetProperty(CONN_PROPERTY_TXN_CAPABLE)->GetInt32Value());
     EXPECT_EQ(3, connection->GetSettings().m_odbcVersion);
+}
+
+TEST_F(COConnectionTest, TheEnvironmentsOdbcVersionOutlivesDisconnect)
+{
+    m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION, AttributeData::MakeNewInt32AttributeData(2));
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ(2, connection->GetSettings().m_odbcVersion);
+    connection->GetSettings().m_rowsPerPage = 5;
+    connection->Disconnect();
+    EXPECT_EQ(2, connection->GetSettings().m_odbcVersion);
+    EXPECT_EQ(10000, connection->GetSettings().m_rowsPerPage);
 }
 
 TEST_F(COConnectionTest, ConnectionLogsAreNumberedInOrder)

@@ -7,6 +7,7 @@
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/COEnvironment.h"
 #include "DSI/DSIDriverProperties.h"
+#include "DSI/DSIEventTraceLogger.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
 #include "tests/DSI/TestDataStore/TestLogger.h"
@@ -95,6 +96,33 @@ TEST_F(CODriverTest, ClientLibraryRecordsByLevel)
         }
     }
     CassandraLoggingCallback(nullptr, nullptr);
+}
+
+TEST_F(CODriverTest, EmptyIdentityVersionGivesTheBuiltInOne)
+{
+    const Support::orvel_wstring name = DriverIdentity::GetDriverName();
+    DriverIdentity::Initialize(name, Support::orvel_wstring(u""));
+    {
+        CODriver driver;
+        EXPECT_EQ(u"2.4.1.1001", driver.GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
+    }
+    DriverIdentity::Initialize(name, Support::orvel_wstring(DriverIdentity::BUILT_IN_VERSION));
+    Support::OrvelSettingReader::SetConfigFileName(Support::orvel_wstring::FromUtf8(m_dir / "driver.ini"));
+}
+
+class CODriverEventTraceTest : public CassandraTestFixture
+{
+protected:
+    std::string GetDriverSettings() override { return "LogLevel=6\nLogType=ETW\nLogPath=" + m_dir.Path() + "/logs\n"; }
+};
+
+TEST_F(CODriverEventTraceTest, EventTracingReplacesTheDriverLogFile)
+{
+    Support::ILogger* log = DSI::DSIDriverSingleton::GetDriver()->GetDriverLog();
+    EXPECT_NE(nullptr, dynamic_cast<DSI::DSIEventTraceLogger*>(log));
+    EXPECT_FALSE(Support::Test::TestDirectory::Exists(m_dir / "logs/Orvel Cassandra ODBC Driver_driver.log"));
+    Support::AutoPtr<DSI::IConnection> connection = m_environment->CreateConnection();
+    EXPECT_NE(nullptr, dynamic_cast<DSI::DSIEventTraceLogger*>(connection->GetLog()));
 }
 
 TEST_F(CODriverTest, DriverLogRecordsTheDriversEntries)

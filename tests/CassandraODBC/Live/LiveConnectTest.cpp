@@ -264,6 +264,11 @@ TEST_F(LiveConnectTest, TwoWayTlsWithAnEncryptedKey)
 {
     Support::AutoPtr<COConnection> connection = Connect(Secure(Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
     EXPECT_EQ(2, connection->GetSettings().m_sslMode);
+    // A key without a password is passed without one.
+    LiveKeys plainKey = Secure(TwoWayTls());
+    plainKey.pop_back();
+    plainKey.back().second = Certificate("client.key");
+    Connect(plainKey);
     // The key cannot be read without its password.
     LiveKeys wrongPassword = Secure(TwoWayTls());
     wrongPassword.back().second = "wrong";
