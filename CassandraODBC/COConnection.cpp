@@ -138,9 +138,11 @@ void COConnection::SetConnectionProperties()
     DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, false);
     DSI::DSIPropertyUtilities::SetTransactionCapable(this, 0);
     SetProperty(CONN_PROPERTY_USER_NAME, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"User")));
-    SetProperty(CONN_PROPERTY_CREATE_TABLE, AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE_WITH_CONSTRAINT));
+    SetProperty(CONN_PROPERTY_CREATE_TABLE,
+                AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE_WITH_CONSTRAINT));
     SetProperty(CONN_PROPERTY_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(SQL_DT_DROP_TABLE));
-    SetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS, AttributeData::MakeNewUInt32AttributeData(SQL_PARC_NO_BATCH));
+    SetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS,
+                AttributeData::MakeNewUInt32AttributeData(SQL_PARC_NO_BATCH));
 }
 
 void COConnection::Warn(const char* format, uint64_t value)
@@ -156,8 +158,9 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     m_settings.m_requestTimeout = 0;
 
     ReadFlag(settings, u"EnableCaseSensitive", m_settings.m_enableCaseSensitive);
-    SetProperty(CONN_PROPERTY_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(
-                                              m_settings.m_enableCaseSensitive ? SQL_IC_SENSITIVE : SQL_IC_LOWER));
+    SetProperty(CONN_PROPERTY_IDENTIFIER_CASE,
+                AttributeData::MakeNewUInt16AttributeData(m_settings.m_enableCaseSensitive ? SQL_IC_SENSITIVE
+                                                                                           : SQL_IC_LOWER));
 
     orvel_wstring value;
     ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
@@ -173,12 +176,14 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     m_settings.m_stringColumnLength = DEFAULT_COLUMN_LENGTH;
     if (FindText(settings, u"StringColumnLength", value))
     {
-        m_settings.m_stringColumnLength = ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+        m_settings.m_stringColumnLength =
+            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
     }
     m_settings.m_binaryColumnLength = DEFAULT_COLUMN_LENGTH;
     if (FindText(settings, u"BinaryColumnLength", value))
     {
-        m_settings.m_binaryColumnLength = ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+        m_settings.m_binaryColumnLength =
+            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
     }
     if (FindText(settings, u"TunableConsistency", value))
     {
@@ -186,7 +191,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_tunableConsistency = consistency;
         if (!IsSupportedConsistency(consistency))
         {
-            Warn("Warning: Unsupported cql consistency option used: %" PRIu64 ". Using default (ONE).", consistency);
+            Warn("Warning: Unsupported cql consistency option used: %" PRIu64 ". Using default (ONE).",
+                 consistency);
             m_settings.m_tunableConsistency = 1;
         }
     }
@@ -207,7 +213,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_batchType = static_cast<int32_t>(batchType);
         if (batchType > 2)
         {
-            Warn("Warning: Unsupported batch type option used: %" PRIu64 ". Using default Unlogged.", batchType);
+            Warn("Warning: Unsupported batch type option used: %" PRIu64 ". Using default Unlogged.",
+                 batchType);
             m_settings.m_batchType = 1;
         }
     }
@@ -252,7 +259,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_queryMode = static_cast<int32_t>(queryMode);
         if (queryMode > 2)
         {
-            Warn("Warning: Unsupported query mode option used: %" PRIu64 ". Using default SQL with CQL fallback.",
+            Warn("Warning: Unsupported query mode option used: %" PRIu64
+                 ". Using default SQL with CQL fallback.",
                  queryMode);
             m_settings.m_queryMode = 2;
         }
@@ -264,7 +272,9 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         // Only 1 chooses a policy; a value beyond 32 bits must not wrap into it.
         const uint64_t policy = ParseUInt64Text(value);
         m_settings.m_loadBalancingPolicy =
-            (policy > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) ? 0 : static_cast<int32_t>(policy);
+            (policy > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+                ? 0
+                : static_cast<int32_t>(policy);
     }
     ReadFlag(settings, u"EnableTokenAware", m_settings.m_enableTokenAware);
     ReadFlag(settings, u"EnableLatencyAware", m_settings.m_enableLatencyAware);
@@ -327,9 +337,10 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
 
     SetProperty(CONN_PROPERTY_SERVER_NAME,
                 AttributeData::MakeNewWStringAttributeData(orvel_wstring::FromUtf8(m_settings.m_host)));
-    SetProperty(CONN_PROPERTY_DATABASE_NAME, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Cassandra")));
-    SetProperty(CONN_PROPERTY_DBMS_VER,
-                AttributeData::MakeNewWStringAttributeData(orvel_wstring::FromUtf8(m_client->GetReleaseVersion())));
+    SetProperty(CONN_PROPERTY_DATABASE_NAME,
+                AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Cassandra")));
+    SetProperty(CONN_PROPERTY_DBMS_VER, AttributeData::MakeNewWStringAttributeData(
+                                            orvel_wstring::FromUtf8(m_client->GetReleaseVersion())));
 
     LogSettings(defaultKeyspace);
 }
@@ -338,7 +349,8 @@ AutoPtr<DSI::IStatement> COConnection::CreateStatement()
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "CreateStatement");
     // Statements arrive with the data engine.
-    throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI, orvel_wstring(u"FuncNotSupported"));
+    throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                  orvel_wstring(u"FuncNotSupported"));
 }
 
 void COConnection::Disconnect()
@@ -351,7 +363,8 @@ void COConnection::Disconnect()
     }
     m_settings = ConnectionSettings();
     // A later connect works with the application's ODBC version, not 3.
-    m_settings.m_odbcVersion = GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
+    m_settings.m_odbcVersion =
+        GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
 }
 
 bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool)
@@ -371,13 +384,15 @@ bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bo
     return true;
 }
 
-void COConnection::UpdateConnectionSettings(const DSIConnSettingsMap& input, DSI::DSIConnSettingRequestMap& needed)
+void COConnection::UpdateConnectionSettings(const DSIConnSettingsMap& input,
+                                            DSI::DSIConnSettingRequestMap& needed)
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "UpdateConnectionSettings");
     VerifyRequiredSetting(orvel_wstring(u"Host"), input, needed);
     VerifyOptionalSetting(orvel_wstring(u"AuthMech"), input, needed);
     orvel_wstring authMech;
-    if (FindText(input, u"AuthMech", authMech) && (1 == NumberConverter::ConvertWStringToInt32(authMech, true)))
+    if (FindText(input, u"AuthMech", authMech) &&
+        (1 == NumberConverter::ConvertWStringToInt32(authMech, true)))
     {
         VerifyRequiredSetting(orvel_wstring(u"UID"), input, needed);
         VerifyRequiredSetting(orvel_wstring(u"PWD"), input, needed);
@@ -400,14 +415,18 @@ void COConnection::LogSettings(const orvel_wstring& keyspace)
         return;
     }
     const char* const function = "Connect";
-    auto info = [&](const char* format, auto value) { log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, format, value); };
+    auto info = [&](const char* format, auto value) {
+        log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, format, value);
+    };
     const std::string libraryPath = DriverIdentity::GetModuleFileName() + " loaded this 64-bit driver";
     log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, "%s", libraryPath.c_str());
     const orvel_wstring* dbmsVersion = GetProperty(CONN_PROPERTY_DBMS_VER)->GetWStringValue();
     const std::string dbmsText = (nullptr == dbmsVersion) ? std::string() : dbmsVersion->ToUtf8String();
     const std::string keyspaceText = keyspace.IsNull() ? std::string() : keyspace.ToUtf8String();
     const ConnectionSettings& s = m_settings;
-    const auto utf8 = [](const orvel_wstring& text) { return text.IsNull() ? std::string() : text.ToUtf8String(); };
+    const auto utf8 = [](const orvel_wstring& text) {
+        return text.IsNull() ? std::string() : text.ToUtf8String();
+    };
     info("ODBC VER: %d", s.m_odbcVersion);
     info("Host: %s", s.m_host.c_str());
     info("Port: %d", s.m_port);

@@ -71,8 +71,10 @@ void CODriver::SetDriverProperties()
         version = orvel_wstring(DriverIdentity::BUILT_IN_VERSION);
     }
     SetProperty(DSI::DSI_DRIVER_DRIVER_VERSION, AttributeData::MakeNewWStringAttributeData(version));
-    SetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING, AttributeData::MakeNewUInt16AttributeData(ENCODING_UTF8));
-    SetProperty(DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING, AttributeData::MakeNewUInt16AttributeData(ENCODING_UTF8));
+    SetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING,
+                AttributeData::MakeNewUInt16AttributeData(ENCODING_UTF8));
+    SetProperty(DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING,
+                AttributeData::MakeNewUInt16AttributeData(ENCODING_UTF8));
 }
 
 extern "C" void CassandraLoggingCallback(const CassLogMessage* message, void* data)
@@ -92,25 +94,29 @@ extern "C" void CassandraLoggingCallback(const CassLogMessage* message, void* da
         case CASS_LOG_CRITICAL:
             if (level >= LOG_LEVEL_FATAL)
             {
-                log->LogFatal(LOG_NAMESPACE, className, function, "cpp-driver logged fatal: %s", message->message);
+                log->LogFatal(LOG_NAMESPACE, className, function, "cpp-driver logged fatal: %s",
+                              message->message);
             }
             break;
         case CASS_LOG_ERROR:
             if (level >= LOG_LEVEL_ERROR)
             {
-                log->LogError(LOG_NAMESPACE, className, function, "cpp-driver logged error: %s", message->message);
+                log->LogError(LOG_NAMESPACE, className, function, "cpp-driver logged error: %s",
+                              message->message);
             }
             break;
         case CASS_LOG_INFO:
             if (level >= LOG_LEVEL_INFO)
             {
-                log->LogInfo(LOG_NAMESPACE, className, function, "cpp-driver logged info: %s", message->message);
+                log->LogInfo(LOG_NAMESPACE, className, function, "cpp-driver logged info: %s",
+                             message->message);
             }
             break;
         default:
             if (level >= LOG_LEVEL_DEBUG)
             {
-                log->LogDebug(LOG_NAMESPACE, className, function, "cpp-driver logged debug: %s", message->message);
+                log->LogDebug(LOG_NAMESPACE, className, function, "cpp-driver logged debug: %s",
+                              message->message);
             }
             break;
         }

@@ -47,15 +47,15 @@ std::string ReadPemFile(const std::string& path, const char16_t* failure)
         if ((0 <= size) && (size <= MAX_PEM_FILE_SIZE))
         {
             content.resize(static_cast<size_t>(size));
-            if ((0 == size) || (file.Read(&content[0], static_cast<uint32_t>(size)) == static_cast<uint32_t>(size)))
+            if ((0 == size) ||
+                (file.Read(&content[0], static_cast<uint32_t>(size)) == static_cast<uint32_t>(size)))
             {
                 return content;
             }
         }
     }
     catch (const Support::ErrorException&)
-    {
-    }
+    {}
     ThrowCassandraError(u"COConnectError", {orvel_wstring(failure)});
 }
 
@@ -71,7 +71,8 @@ std::string ValueText(const CassValue* value)
 {
     const char* text = nullptr;
     size_t length = 0;
-    if ((nullptr == value) || cass_value_is_null(value) || (CASS_OK != cass_value_get_string(value, &text, &length)))
+    if ((nullptr == value) || cass_value_is_null(value) ||
+        (CASS_OK != cass_value_get_string(value, &text, &length)))
     {
         return std::string();
     }
@@ -96,8 +97,8 @@ std::string AsciiLower(std::string text)
 
 CassandraClient::CassandraClient(ConnectionSettings* settings, const orvel_wstring& userName,
                                  const orvel_wstring& password, const orvel_wstring& defaultKeyspace)
-    : m_defaultKeyspace(defaultKeyspace), m_password(password), m_isKeyspaceListStale(true), m_settings(settings),
-      m_userName(userName), m_isCounted(false)
+    : m_defaultKeyspace(defaultKeyspace), m_password(password), m_isKeyspaceListStale(true),
+      m_settings(settings), m_userName(userName), m_isCounted(false)
 {
     Connect();
 }
@@ -213,12 +214,14 @@ void CassandraClient::ConnectCluster()
     {
         cass_cluster_set_latency_aware_routing(m_cluster.Get(), cass_true);
     }
-    cass_cluster_set_blacklist_dc_filtering(m_cluster.Get(),
-                                            ToUtf8OrEmpty(m_settings->m_blacklistDatacenterFilteringHosts).c_str());
-    cass_cluster_set_blacklist_filtering(m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_blacklistFilteringHosts).c_str());
-    cass_cluster_set_whitelist_dc_filtering(m_cluster.Get(),
-                                            ToUtf8OrEmpty(m_settings->m_whitelistDatacenterFilteringHosts).c_str());
-    cass_cluster_set_whitelist_filtering(m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_whitelistFilteringHosts).c_str());
+    cass_cluster_set_blacklist_dc_filtering(
+        m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_blacklistDatacenterFilteringHosts).c_str());
+    cass_cluster_set_blacklist_filtering(m_cluster.Get(),
+                                         ToUtf8OrEmpty(m_settings->m_blacklistFilteringHosts).c_str());
+    cass_cluster_set_whitelist_dc_filtering(
+        m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_whitelistDatacenterFilteringHosts).c_str());
+    cass_cluster_set_whitelist_filtering(m_cluster.Get(),
+                                         ToUtf8OrEmpty(m_settings->m_whitelistFilteringHosts).c_str());
 
     FutureHolder connect(cass_session_connect(m_session.Get(), m_cluster.Get()));
     cass_future_wait(connect.Get());
@@ -242,8 +245,8 @@ void CassandraClient::ConnectCluster()
 void CassandraClient::SetUpSsl()
 {
     SslHolder ssl(cass_ssl_new());
-    const std::string trusted = ReadPemFile(m_settings->m_sslTrustedCertsPath,
-                                            u"The SSL is enabled, couldn't open the Trusted Certificate file");
+    const std::string trusted = ReadPemFile(
+        m_settings->m_sslTrustedCertsPath, u"The SSL is enabled, couldn't open the Trusted Certificate file");
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
@@ -251,16 +254,17 @@ void CassandraClient::SetUpSsl()
     }
     if (2 == m_settings->m_sslMode)
     {
-        const std::string certificate =
-            ReadPemFile(m_settings->m_sslUserCertsPath,
-                        u"The Client-side SSL verification is enabled, couldn't open the Client Certificate file");
+        const std::string certificate = ReadPemFile(
+            m_settings->m_sslUserCertsPath,
+            u"The Client-side SSL verification is enabled, couldn't open the Client Certificate file");
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
             ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
         }
-        const std::string key = ReadPemFile(
-            m_settings->m_sslUserKeyPath, u"The Client-side SSL verification is enabled, couldn't open the Client key file");
+        const std::string key =
+            ReadPemFile(m_settings->m_sslUserKeyPath,
+                        u"The Client-side SSL verification is enabled, couldn't open the Client key file");
         const std::string& password = m_settings->m_sslUserKeyPwd;
         result = cass_ssl_set_private_key_n(ssl.Get(), key.data(), key.size(),
                                             password.empty() ? nullptr : password.data(), password.size());
@@ -316,7 +320,8 @@ void CassandraClient::ApplyDefaultKeyspace()
         return;
     }
     GetLog()->LogWarning(LOG_NAMESPACE, CLIENT_CLASS, "Connect",
-                         "The Keyspace %s was not valid. Reverting to not specifying a keyspace.", keyspace.c_str());
+                         "The Keyspace %s was not valid. Reverting to not specifying a keyspace.",
+                         keyspace.c_str());
     m_defaultKeyspace = orvel_wstring();
 }
 
@@ -327,7 +332,8 @@ ServerVersion CassandraClient::SplitVersionString(const std::string& text)
     while (true)
     {
         const size_t end = text.find('.', start);
-        const std::string token = text.substr(start, (std::string::npos == end) ? std::string::npos : end - start);
+        const std::string token =
+            text.substr(start, (std::string::npos == end) ? std::string::npos : end - start);
         size_t digits = 0;
         while ((digits < token.size()) && ('0' <= token[digits]) && (token[digits] <= '9'))
         {
@@ -392,8 +398,8 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         return;
     }
-    context.m_statement.Reset(
-        cass_statement_new(text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
+    context.m_statement.Reset(cass_statement_new(
+        text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
     cass_statement_set_consistency(context.m_statement.Get(),
                                    static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     if (m_settings->m_enablePaging)
@@ -453,7 +459,8 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
 
 bool CassandraClient::FetchNextPage(CQLQueryContext& context)
 {
-    if (context.m_result.IsNull() || context.m_statement.IsNull() || !cass_result_has_more_pages(context.m_result.Get()))
+    if (context.m_result.IsNull() || context.m_statement.IsNull() ||
+        !cass_result_has_more_pages(context.m_result.Get()))
     {
         return false;
     }
@@ -489,7 +496,8 @@ void CassandraClient::AddToBatch(CQLQueryContext& context)
 
 void CassandraClient::ExecuteBatch(CQLQueryContext& context)
 {
-    cass_batch_set_consistency(context.m_batch.Get(), static_cast<CassConsistency>(m_settings->m_tunableConsistency));
+    cass_batch_set_consistency(context.m_batch.Get(),
+                               static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     FutureHolder future(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
     context.m_result.Reset();
     WaitFor(future.Get(), u"COExecutionFailed");
@@ -497,8 +505,8 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context)
 }
 
 std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask,
-                                             const std::vector<orvel_wstring>& columnNames, const char* separator,
-                                             const char* suffix, int16_t& count) const
+                                             const std::vector<orvel_wstring>& columnNames,
+                                             const char* separator, const char* suffix, int16_t& count) const
 {
     std::string joined;
     count = 0;
@@ -515,8 +523,8 @@ std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask
 }
 
 void CassandraClient::PrepareInsert(const orvel_wstring& keyspace, const orvel_wstring& table,
-                                    const std::vector<bool>& columnMask, const std::vector<orvel_wstring>& columnNames,
-                                    CQLQueryContext& context)
+                                    const std::vector<bool>& columnMask,
+                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
 {
     int16_t count = 0;
     const std::string names = JoinMaskedNames(columnMask, columnNames, ", ", "", count);
@@ -532,12 +540,13 @@ void CassandraClient::PrepareInsert(const orvel_wstring& keyspace, const orvel_w
 }
 
 void CassandraClient::PrepareDelete(const orvel_wstring& keyspace, const orvel_wstring& table,
-                                    const std::vector<bool>& columnMask, const std::vector<orvel_wstring>& columnNames,
-                                    CQLQueryContext& context)
+                                    const std::vector<bool>& columnMask,
+                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
 {
     int16_t count = 0;
     const std::string conditions = JoinMaskedNames(columnMask, columnNames, " AND ", " = ?", count);
-    ExecuteQuery("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " + conditions,
+    ExecuteQuery("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " +
+                     conditions,
                  context, true);
     context.m_parameterCount = count;
 }
@@ -594,7 +603,8 @@ bool CassandraClient::IsByteOrderedPartitioner()
         if (isFirst)
         {
             isFirst = false;
-            isByteOrdered = std::string::npos != ValueText(cass_row_get_column(row, 0)).find("ByteOrderedPartitioner");
+            isByteOrdered =
+                std::string::npos != ValueText(cass_row_get_column(row, 0)).find("ByteOrderedPartitioner");
         }
     });
     return isByteOrdered;
@@ -639,9 +649,10 @@ void CassandraClient::RefreshKeyspaces()
     {
         keyed.emplace_back(AsciiLower(keyspace.ToUtf8String()), std::move(keyspace));
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<std::string, orvel_wstring>& left,
-                        const std::pair<std::string, orvel_wstring>& right) { return left.first < right.first; });
+    std::stable_sort(
+        keyed.begin(), keyed.end(),
+        [](const std::pair<std::string, orvel_wstring>& left,
+           const std::pair<std::string, orvel_wstring>& right) { return left.first < right.first; });
     for (auto& entry : keyed)
     {
         m_keyspaces.push_back(std::move(entry.second));
@@ -658,8 +669,8 @@ std::vector<orvel_wstring> CassandraClient::GetKeyspaces()
 void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orvel_wstring& table,
                                         std::map<orvel_wstring, orvel_wstring>& indexes)
 {
-    const std::string restriction = " WHERE keyspace_name = " + QuoteTextLiteral(keyspace.ToUtf8String()) + " and " +
-                                    m_tableNameColumn.ToUtf8String() + " = " +
+    const std::string restriction = " WHERE keyspace_name = " + QuoteTextLiteral(keyspace.ToUtf8String()) +
+                                    " and " + m_tableNameColumn.ToUtf8String() + " = " +
                                     QuoteTextLiteral(table.ToUtf8String()) + " allow filtering";
     if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
     {
@@ -675,21 +686,22 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
                    });
         return;
     }
-    ForEachRow("SELECT index_name, options FROM " + m_systemKeyspace.ToUtf8String() + ".indexes" + restriction,
-               [&](const CassRow* row) {
-                   const CassValue* index = cass_row_get_column(row, 0);
-                   const CassValue* options = cass_row_get_column(row, 1);
-                   if (IsNullCell(index) || IsNullCell(options))
-                   {
-                       return;
-                   }
-                   IteratorHolder entries(cass_iterator_from_map(options));
-                   if (!entries.IsNull() && cass_iterator_next(entries.Get()))
-                   {
-                       indexes[orvel_wstring::FromUtf8(ValueText(cass_iterator_get_map_value(entries.Get())))] =
-                           orvel_wstring::FromUtf8(ValueText(index));
-                   }
-               });
+    ForEachRow(
+        "SELECT index_name, options FROM " + m_systemKeyspace.ToUtf8String() + ".indexes" + restriction,
+        [&](const CassRow* row) {
+            const CassValue* index = cass_row_get_column(row, 0);
+            const CassValue* options = cass_row_get_column(row, 1);
+            if (IsNullCell(index) || IsNullCell(options))
+            {
+                return;
+            }
+            IteratorHolder entries(cass_iterator_from_map(options));
+            if (!entries.IsNull() && cass_iterator_next(entries.Get()))
+            {
+                indexes[orvel_wstring::FromUtf8(ValueText(cass_iterator_get_map_value(entries.Get())))] =
+                    orvel_wstring::FromUtf8(ValueText(index));
+            }
+        });
 }
 
 void CassandraClient::GetKeyColumns(const orvel_wstring& keyspace, const orvel_wstring& table,
@@ -704,7 +716,9 @@ void CassandraClient::GetKeyColumns(const orvel_wstring& keyspace, const orvel_w
     const CassKeyspaceMeta* keyspaceMeta =
         cass_schema_meta_keyspace_by_name(schema.Get(), keyspace.ToUtf8String().c_str());
     const CassTableMeta* tableMeta =
-        (nullptr == keyspaceMeta) ? nullptr : cass_keyspace_meta_table_by_name(keyspaceMeta, table.ToUtf8String().c_str());
+        (nullptr == keyspaceMeta)
+            ? nullptr
+            : cass_keyspace_meta_table_by_name(keyspaceMeta, table.ToUtf8String().c_str());
     if (nullptr == tableMeta)
     {
         return;

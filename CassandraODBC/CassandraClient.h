@@ -70,11 +70,11 @@ public:
 
     // Prepared writes over the masked columns, names quoted by QuoteIdentifier.
     void PrepareInsert(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
-                       const std::vector<bool>& columnMask, const std::vector<Support::orvel_wstring>& columnNames,
-                       CQLQueryContext& context);
+                       const std::vector<bool>& columnMask,
+                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
     void PrepareDelete(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
-                       const std::vector<bool>& columnMask, const std::vector<Support::orvel_wstring>& columnNames,
-                       CQLQueryContext& context);
+                       const std::vector<bool>& columnMask,
+                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
 
     // System queries; every page is read.
     std::string GetReleaseVersion();

@@ -7,8 +7,8 @@ namespace CassandraODBC {
 
 void ThrowCassandraError(const char16_t* messageKey, const std::vector<Support::orvel_wstring>& parameters)
 {
-    throw Support::ErrorException(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(messageKey),
-                                  parameters);
+    throw Support::ErrorException(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA,
+                                  Support::orvel_wstring(messageKey), parameters);
 }
 
 void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, const std::string& message)

@@ -7,8 +7,7 @@ namespace CassandraODBC {
 
 // Owns one client-library object and frees it with the library's matching
 // function when destroyed or given another object; empty afterwards.
-template <typename T, void (*Free)(T*)>
-class ClientObjectHolder
+template <typename T, void (*Free)(T*)> class ClientObjectHolder
 {
 public:
     ClientObjectHolder() noexcept : m_object(nullptr) {}

@@ -29,8 +29,8 @@ const orvel_wstring* AuthMechOptionNames()
 const orvel_wstring* ConsistencyLevelNames()
 {
     static const orvel_wstring s_names[CONSISTENCY_LEVEL_COUNT] = {
-        orvel_wstring(u"ANY"),    orvel_wstring(u"ONE"),          orvel_wstring(u"TWO"),
-        orvel_wstring(u"THREE"),  orvel_wstring(u"QUORUM"),       orvel_wstring(u"ALL"),
+        orvel_wstring(u"ANY"),          orvel_wstring(u"ONE"),         orvel_wstring(u"TWO"),
+        orvel_wstring(u"THREE"),        orvel_wstring(u"QUORUM"),      orvel_wstring(u"ALL"),
         orvel_wstring(u"LOCAL_QUORUM"), orvel_wstring(u"EACH_QUORUM"), orvel_wstring(u"LOCAL_ONE")};
     return s_names;
 }

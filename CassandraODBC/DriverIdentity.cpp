@@ -152,10 +152,12 @@ std::string DriverIdentity::GetModuleFileName()
         return std::string();
     }
     char resolved[PATH_MAX];
-    return (nullptr != realpath(info.dli_fname, resolved)) ? std::string(resolved) : std::string(info.dli_fname);
+    return (nullptr != realpath(info.dli_fname, resolved)) ? std::string(resolved)
+                                                           : std::string(info.dli_fname);
 }
 
-orvel_wstring DriverIdentity::DeriveConfigFileName(const orvel_wstring& vendorName, const orvel_wstring& driverName)
+orvel_wstring DriverIdentity::DeriveConfigFileName(const orvel_wstring& vendorName,
+                                                   const orvel_wstring& driverName)
 {
     orvel_wstring vendorLower(vendorName);
     vendorLower.ToLower();

@@ -50,8 +50,7 @@ std::string Text(const orvel_wstring& text)
 } // namespace
 
 class COConnectionTest : public CassandraTestFixture
-{
-};
+{};
 
 // One row per key value: the keys given besides Host, the field read back,
 // its expected text, and the warning or error expected.
@@ -128,41 +127,84 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"TunableConsistency", u"0"}}, consistency, "0", "", ""},
         {{{u"TunableConsistency", u"7"}}, consistency, "7", "", ""},
         {{{u"TunableConsistency", u"10"}}, consistency, "10", "", ""},
-        {{{u"TunableConsistency", u"8"}}, consistency, "1", std::string(consistencyWarning) + "8. Using default (ONE).", ""},
+        {{{u"TunableConsistency", u"8"}},
+         consistency,
+         "1",
+         std::string(consistencyWarning) + "8. Using default (ONE).",
+         ""},
         {{{u"TunableConsistency", u"9"}}, consistency, "1", std::string(consistencyWarning) + "9.", ""},
         {{{u"TunableConsistency", u"11"}}, consistency, "1", std::string(consistencyWarning) + "11.", ""},
         {{{u"TunableConsistency", u"-1"}}, consistency, "", "", "StrToNumConvFailedUnsigned"},
         {{{u"SerialConsistency", u"6"}}, serial, "6", "", ""},
-        {{{u"SerialConsistency", u"8"}}, serial, "1", std::string(serialWarning) + "8. Using default (ONE).", ""},
+        {{{u"SerialConsistency", u"8"}},
+         serial,
+         "1",
+         std::string(serialWarning) + "8. Using default (ONE).",
+         ""},
         {{}, batchType, "1", "", ""},
         {{{u"BatchType", u"0"}}, batchType, "0", "", ""},
         {{{u"BatchType", u"2"}}, batchType, "2", "", ""},
-        {{{u"BatchType", u"3"}}, batchType, "1", "Warning: Unsupported batch type option used: 3. Using default Unlogged.", ""},
+        {{{u"BatchType", u"3"}},
+         batchType,
+         "1",
+         "Warning: Unsupported batch type option used: 3. Using default Unlogged.",
+         ""},
         {{{u"BatchType", u"18446744073709551615"}}, batchType, "1", "option used: 18446744073709551615.", ""},
         {{{u"BatchType", u"-1"}}, batchType, "", "", "StrToNumConvFailedUnsigned"},
         {{}, authMech, "0", "", ""},
         {{{u"AuthMech", u"1"}}, authMech, "1", "", ""},
-        {{{u"AuthMech", u"2"}}, authMech, "0",
-         "Warning: Unsupported authentication mechanism option used: 2. Using default No Authentication.", ""},
+        {{{u"AuthMech", u"2"}},
+         authMech,
+         "0",
+         "Warning: Unsupported authentication mechanism option used: 2. Using default No Authentication.",
+         ""},
         {{}, sslMode, "0", "", ""},
-        {{{u"SSLMode", u"3"}}, sslMode, "0", "Warning: Unsupported SSL Mode option used: 3. Using default No SSL.", ""},
+        {{{u"SSLMode", u"3"}},
+         sslMode,
+         "0",
+         "Warning: Unsupported SSL Mode option used: 3. Using default No SSL.",
+         ""},
         {{{u"SSLMode", u"1"}}, sslMode, "", "", "DSIReqSettingNotFound"},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"/c/ca.pem"}}, trusted, "/c/ca.pem", "", ""},
         // Identity check and client files are read only when TLS asks for them.
         {{{u"UseSslIdentityCheck", u"1"}}, identityCheck, "0", "", ""},
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"1"}}, identityCheck, "1", "", ""},
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"yes"}}, identityCheck, "0", "", ""},
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}}, userCerts, "||", "", ""},
-        {{{u"SSLMode", u"2"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}}, userCerts, "", "",
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"1"}},
+         identityCheck,
+         "1",
+         "",
+         ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"yes"}},
+         identityCheck,
+         "0",
+         "",
+         ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
+         userCerts,
+         "||",
+         "",
+         ""},
+        {{{u"SSLMode", u"2"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
+         userCerts,
+         "",
+         "",
          "DSIReqSettingNotFound"},
-        {{{u"SSLMode", u"2"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}, {u"SSLUserKeyPath", u"k"}},
-         userCerts, "c|k|", "", ""},
+        {{{u"SSLMode", u"2"},
+          {u"SSLTrustedCertsPath", u"t"},
+          {u"SSLUserCertsPath", u"c"},
+          {u"SSLUserKeyPath", u"k"}},
+         userCerts,
+         "c|k|",
+         "",
+         ""},
         {{{u"SSLMode", u"2"},
           {u"SSLTrustedCertsPath", u"t"},
           {u"SSLUserCertsPath", u"c"},
           {u"SSLUserKeyPath", u"k"},
           {u"SSLUserKeyPWD", u"p\u00e4ss"}},
-         userCerts, "c|k|p\xc3\xa4ss", "", ""},
+         userCerts,
+         "c|k|p\xc3\xa4ss",
+         "",
+         ""},
         {{}, queryMode, "2", "", ""},
         {{{u"QueryMode", u"0"}}, queryMode, "0", "", ""},
         {{{u"QueryMode", u"3"}}, queryMode, "2", "Unsupported query mode option used: 3.", ""},
@@ -186,7 +228,10 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
           {u"BlacklistFilteringHosts", u"10.0.0.1,10.0.0.2"},
           {u"WhitelistDatacenterFilteringHosts", u"dc2"},
           {u"WhitelistFilteringHosts", u"127.0.0.1"}},
-         hostLists, "dc1|10.0.0.1,10.0.0.2|dc2|127.0.0.1", "", ""},
+         hostLists,
+         "dc1|10.0.0.1,10.0.0.2|dc2|127.0.0.1",
+         "",
+         ""},
         {{}, tokenAware, "1", "", ""},
         {{{u"EnableTokenAware", u"0"}}, tokenAware, "0", "", ""},
         {{{u"EnableLatencyAware", u"1"}}, latencyAware, "1", "", ""},
@@ -243,12 +288,14 @@ TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
     EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
     EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
-    EXPECT_EQ(u"Sales", connection->ReadConnectKeys(MakeSettings({{u"DefaultKeyspace", u"Sales"},
-                                                                  {u"EnableCaseSensitive", u"0"}}))
+    EXPECT_EQ(u"Sales", connection
+                            ->ReadConnectKeys(MakeSettings(
+                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"0"}}))
                             .ToStdWString());
     EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     EXPECT_EQ(5u, connection->GetSettings().m_connectTimeout);
-    EXPECT_EQ("DSIReqSettingNotFound", RaisedKey([&]() { connection->ReadConnectKeys(MakeSettings({}, false)); }));
+    EXPECT_EQ("DSIReqSettingNotFound",
+              RaisedKey([&]() { connection->ReadConnectKeys(MakeSettings({}, false)); }));
 }
 
 TEST_F(COConnectionTest, PublishedProperties)
@@ -258,8 +305,11 @@ TEST_F(COConnectionTest, PublishedProperties)
     EXPECT_EQ(4097u, connection->GetProperty(CONN_PROPERTY_CREATE_TABLE)->GetUInt32Value());
     EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_DROP_TABLE)->GetUInt32Value());
     EXPECT_EQ(2u, connection->GetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS)->GetUInt32Value());
-    EXPECT_EQ(u"schema", connection->GetProperty(CONN_PROPERTY_SCHEMA_TERM)->GetWStringValue()->ToStdWString());
-    EXPECT_EQ(u"N", connection->GetProperty(CONN_PROPERTY_DATA_SOURCE_READ_ONLY)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(u"schema",
+              connection->GetProperty(CONN_PROPERTY_SCHEMA_TERM)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(
+        u"N",
+        connection->GetProperty(CONN_PROPERTY_DATA_SOURCE_READ_ONLY)->GetWStringValue()->ToStdWString());
     EXPECT_EQ(0, connection->GetProperty(CONN_PROPERTY_TXN_CAPABLE)->GetInt32Value());
     EXPECT_EQ(3, connection->GetSettings().m_odbcVersion);
 }
@@ -342,7 +392,8 @@ TEST_F(COConnectionTest, PromptingFailsNamingTheMissingKey)
     Support::AutoPtr<COConnection> connection = MakeConnection();
     DSI::DSIConnSettingsMap settings = MakeSettings({{u"AuthMech", u"1"}, {u"UID", u"u"}});
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("DSIReqSettingNotFound", RaisedKey([&]() { connection->PromptDialog(settings, nullptr, 1, false); }, &raised));
+    EXPECT_EQ("DSIReqSettingNotFound",
+              RaisedKey([&]() { connection->PromptDialog(settings, nullptr, 1, false); }, &raised));
     ASSERT_EQ(1u, raised.GetMessageParameters().size());
     EXPECT_EQ(u"PWD", raised.GetMessageParameters()[0].ToStdWString());
     settings[orvel_wstring(u"PWD")] = Support::Variant(orvel_wstring(u"p"));
@@ -366,14 +417,14 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", missingPath.c_str()}},
          "The SSL is enabled, couldn't open the Trusted Certificate file"},
         // The library refuses it: its result code is the parameter.
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}},
-         "50331649"},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}}, "50331649"},
     };
     for (const Case& c : cases)
     {
         Support::AutoPtr<COConnection> connection = MakeConnection();
         Support::ErrorException raised(orvel_wstring(u""));
-        EXPECT_EQ("COConnectError", RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
+        EXPECT_EQ("COConnectError",
+                  RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
         EXPECT_EQ(Support::DIAG_HY000, raised.GetDiagState());
         EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
         ASSERT_EQ(1u, raised.GetMessageParameters().size());
@@ -396,13 +447,18 @@ TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
     ASSERT_EQ(0, listen(listener, 16));
     socklen_t length = sizeof(address);
     ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
-    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(ntohs(address.sin_port))).ToStdWString();
+    const std::u16string port =
+        orvel_wstring::FromUtf8(std::to_string(ntohs(address.sin_port))).ToStdWString();
 
     Support::AutoPtr<COConnection> connection = MakeConnection();
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(1));
     const auto start = std::chrono::steady_clock::now();
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("COConnectError", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }, &raised));
+    EXPECT_EQ("COConnectError", RaisedKey(
+                                    [&]() {
+                                        connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
+                                    },
+                                    &raised));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(8));
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/COEnvironment.h"
+#include "CassandraODBC/CassandraError.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIEventTraceLogger.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
@@ -17,8 +17,7 @@ namespace CassandraODBC {
 namespace Test {
 
 class CODriverTest : public CassandraTestFixture
-{
-};
+{};
 
 TEST_F(CODriverTest, PublishesNameVersionAndEncodings)
 {
@@ -26,7 +25,8 @@ TEST_F(CODriverTest, PublishesNameVersionAndEncodings)
     ASSERT_NE(nullptr, dynamic_cast<CODriver*>(driver));
     EXPECT_EQ(u"Orvel Cassandra ODBC Driver",
               driver->GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()->ToStdWString());
-    EXPECT_EQ(u"2.4.1.1001", driver->GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(u"2.4.1.1001",
+              driver->GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
     EXPECT_EQ(0, driver->GetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING)->GetInt32Value());
     EXPECT_EQ(0, driver->GetProperty(DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING)->GetInt32Value());
     // The long-data chunk size stays the base's.
@@ -36,10 +36,12 @@ TEST_F(CODriverTest, PublishesNameVersionAndEncodings)
 
 TEST_F(CODriverTest, MessagesOfTheDriverCarryTheVendor)
 {
-    Support::ErrorException error(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(u"COConnectError"),
+    Support::ErrorException error(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA,
+                                  Support::orvel_wstring(u"COConnectError"),
                                   {Support::orvel_wstring(u"no route")});
     const std::string text =
-        error.GetMessageText(DSI::DSIDriverSingleton::GetDriver()->GetMessageSource(), "en-US").ToUtf8String();
+        error.GetMessageText(DSI::DSIDriverSingleton::GetDriver()->GetMessageSource(), "en-US")
+            .ToUtf8String();
     EXPECT_EQ(0u, text.find("[Orvel]")) << text;
     EXPECT_NE(std::string::npos, text.find("no route")) << text;
 }
@@ -104,7 +106,8 @@ TEST_F(CODriverTest, EmptyIdentityVersionGivesTheBuiltInOne)
     DriverIdentity::Initialize(name, Support::orvel_wstring(u""));
     {
         CODriver driver;
-        EXPECT_EQ(u"2.4.1.1001", driver.GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
+        EXPECT_EQ(u"2.4.1.1001",
+                  driver.GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
     }
     DriverIdentity::Initialize(name, Support::orvel_wstring(DriverIdentity::BUILT_IN_VERSION));
     Support::OrvelSettingReader::SetConfigFileName(Support::orvel_wstring::FromUtf8(m_dir / "driver.ini"));
@@ -113,7 +116,10 @@ TEST_F(CODriverTest, EmptyIdentityVersionGivesTheBuiltInOne)
 class CODriverEventTraceTest : public CassandraTestFixture
 {
 protected:
-    std::string GetDriverSettings() override { return "LogLevel=6\nLogType=ETW\nLogPath=" + m_dir.Path() + "/logs\n"; }
+    std::string GetDriverSettings() override
+    {
+        return "LogLevel=6\nLogType=ETW\nLogPath=" + m_dir.Path() + "/logs\n";
+    }
 };
 
 TEST_F(CODriverEventTraceTest, EventTracingReplacesTheDriverLogFile)

@@ -67,9 +67,9 @@ TEST(CassandraClientTest, VersionOrder)
         bool m_isBelow;
     };
     const Case cases[] = {
-        {{2, 2}, {3, 0}, true},     {{3, 0, 8}, {3, 0}, false}, {{3}, {3, 0}, false},
-        {{3}, {3, 0, 1}, true},     {{3, 11, 4}, {3, 0}, false}, {{2, 9, 9, 9}, {3}, true},
-        {{}, {3, 0}, true},         {{}, {0, 0}, false},        {{4, 0}, {4, 0}, false},
+        {{2, 2}, {3, 0}, true}, {{3, 0, 8}, {3, 0}, false},  {{3}, {3, 0}, false},
+        {{3}, {3, 0, 1}, true}, {{3, 11, 4}, {3, 0}, false}, {{2, 9, 9, 9}, {3}, true},
+        {{}, {3, 0}, true},     {{}, {0, 0}, false},         {{4, 0}, {4, 0}, false},
     };
     for (const Case& c : cases)
     {
@@ -127,7 +127,8 @@ TEST(CassandraClientTest, SplitBracketedList)
     for (const Case& c : cases)
     {
         std::vector<std::string> pieces;
-        EXPECT_EQ(c.m_result, CassandraClient::SplitBracketedList(c.m_text, c.m_separator, pieces, c.m_twoCharacters))
+        EXPECT_EQ(c.m_result,
+                  CassandraClient::SplitBracketedList(c.m_text, c.m_separator, pieces, c.m_twoCharacters))
             << c.m_text;
         EXPECT_EQ(c.m_pieces, pieces) << c.m_text;
     }

@@ -38,7 +38,8 @@ protected:
         ShutDownCompletely();
         DriverIdentity::EnsureInitialized();
         Support::OrvelSettingReader::Destroy();
-        Support::OrvelSettingReader::SetConfigFileName(Support::orvel_wstring::FromUtf8(m_dir / "driver.ini"));
+        Support::OrvelSettingReader::SetConfigFileName(
+            Support::orvel_wstring::FromUtf8(m_dir / "driver.ini"));
         WriteSettings(GetDriverSettings());
         DSI::DSIDriverSingleton::SetDriverFactory(&DSIDriverFactory);
         DSI::DSIDriverSingleton::Initialize(false);
@@ -79,9 +80,10 @@ protected:
     static std::string ReadLog(Support::ILogger* log)
     {
         DSI::DSIFileLogger* fileLog = dynamic_cast<DSI::DSIFileLogger*>(log);
-        std::string content = (nullptr == fileLog) ? std::string()
-                                                   : Support::Test::TestDirectory::ReadFile(
-                                                         fileLog->GetFileName().ToUtf8String());
+        std::string content =
+            (nullptr == fileLog)
+                ? std::string()
+                : Support::Test::TestDirectory::ReadFile(fileLog->GetFileName().ToUtf8String());
         content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
         return content;
     }

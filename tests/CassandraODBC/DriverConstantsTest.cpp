@@ -13,7 +13,7 @@ namespace Test {
 TEST(DriverConstantsTest, ConsistencyTextsByValue)
 {
     const std::pair<int32_t, const char16_t*> cases[] = {
-        {0, u"ANY"}, {1, u"ONE"}, {5, u"ALL"}, {7, u"EACH_QUORUM"}, {10, u"LOCAL_ONE"},
+        {0, u"ANY"},  {1, u"ONE"},  {5, u"ALL"},   {7, u"EACH_QUORUM"}, {10, u"LOCAL_ONE"},
         {8, nullptr}, {9, nullptr}, {11, nullptr}, {-1, nullptr}};
     for (const auto& c : cases)
     {
@@ -45,7 +45,7 @@ TEST(DriverConstantsTest, KeywordsAndVersionMarks)
         bool m_isBelow2;
         bool m_isBelow3;
     };
-    const Case cases[] = {{"3.0", false, false}, {"3", false, false},    {"3.0.0", false, false},
+    const Case cases[] = {{"3.0", false, false},  {"3", false, false},    {"3.0.0", false, false},
                           {"2.2.8", false, true}, {"1.2.19", true, true}, {"5.0.4-SNAPSHOT", false, false}};
     for (const Case& c : cases)
     {

@@ -56,9 +56,13 @@ TEST(DriverIdentityTest, ConfigurationFileNames)
 
 TEST(DriverIdentityTest, LogFileNamesDropUnsafeCharacters)
 {
-    EXPECT_EQ("OrvelCassandraODBCDriver", DriverIdentity::RemoveLogFileCharacters("Orvel Cassandra ODBC Driver"));
+    EXPECT_EQ("OrvelCassandraODBCDriver",
+              DriverIdentity::RemoveLogFileCharacters("Orvel Cassandra ODBC Driver"));
     EXPECT_EQ("ab", DriverIdentity::RemoveLogFileCharacters(" #%&{}\\<>*?/$!'\":@+`|=a b"));
-    EXPECT_EQ("dr\xc3\xbc" "ck", DriverIdentity::RemoveLogFileCharacters("dr\xc3\xbc" "ck"));
+    EXPECT_EQ("dr\xc3\xbc"
+              "ck",
+              DriverIdentity::RemoveLogFileCharacters("dr\xc3\xbc"
+                                                      "ck"));
     EXPECT_EQ("", DriverIdentity::RemoveLogFileCharacters("***"));
 }
 
@@ -74,8 +78,7 @@ TEST(DriverIdentityTest, EntryPointActsOnProcessAttachOnly)
 }
 
 class DriverLoggerTest : public CassandraTestFixture
-{
-};
+{};
 
 TEST_F(DriverLoggerTest, EventTracingOnlyForExactlyETW)
 {
@@ -87,7 +90,8 @@ TEST_F(DriverLoggerTest, EventTracingOnlyForExactlyETW)
     const Case cases[] = {{"ETW", true}, {"etw", false}, {"ETW1", false}, {"Etw", false}, {"", false}};
     for (const Case& c : cases)
     {
-        WriteSettings(std::string("LogLevel=6\nLogPath=") + m_dir.Path() + "/logs\nLogType=" + c.m_logType + "\n");
+        WriteSettings(std::string("LogLevel=6\nLogPath=") + m_dir.Path() + "/logs\nLogType=" + c.m_logType +
+                      "\n");
         Support::OrvelSettingReader::Destroy();
         Support::OrvelSettingReader::Initialize(DriverIdentity::GetRegistryKey(), orvel_wstring(u"Driver"));
         EXPECT_EQ(c.m_isEventTrace, IsEventTraceLogging()) << c.m_logType;

@@ -62,7 +62,8 @@ protected:
 
     void CreateKeyspaces(CassandraClient* client)
     {
-        const std::string replication = " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}";
+        const std::string replication =
+            " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}";
         ASSERT_EQ("", Run(client, std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE + replication));
         ASSERT_EQ("", Run(client, std::string("CREATE KEYSPACE IF NOT EXISTS \"") + MIXED_KEYSPACE + "\"" +
                                       replication));
@@ -90,7 +91,8 @@ TEST_F(LiveConnectTest, PlainNodeVersionKeyspacesAndProperties)
     EXPECT_TRUE(client->GetCurrentKeyspace().IsEmpty());
     EXPECT_FALSE(client->IsByteOrderedPartitioner());
 
-    EXPECT_EQ(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second, PropertyText(connection.Get(), CONN_PROPERTY_SERVER_NAME));
+    EXPECT_EQ(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second,
+              PropertyText(connection.Get(), CONN_PROPERTY_SERVER_NAME));
     EXPECT_EQ("Cassandra", PropertyText(connection.Get(), CONN_PROPERTY_DATABASE_NAME));
     const std::string release = client->GetReleaseVersion();
     EXPECT_EQ(release, PropertyText(connection.Get(), CONN_PROPERTY_DBMS_VER));
@@ -113,10 +115,14 @@ TEST_F(LiveConnectTest, SettingsDumpAfterConnect)
         Support::AutoPtr<COConnection> setup = Connect(Plain());
         CreateKeyspaces(setup->GetClient());
     }
-    Support::AutoPtr<COConnection> connection =
-        Connect(Plus(Plain(), {{"DefaultKeyspace", KEYSPACE}, {"UID", "someone"}, {"PWD", "hidden-secret"},
-                               {"TunableConsistency", "10"}, {"EnablePaging", "0"}, {"RowsPerPage", "77"},
-                               {"WhitelistFilteringHosts", NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second}}));
+    Support::AutoPtr<COConnection> connection = Connect(
+        Plus(Plain(), {{"DefaultKeyspace", KEYSPACE},
+                       {"UID", "someone"},
+                       {"PWD", "hidden-secret"},
+                       {"TunableConsistency", "10"},
+                       {"EnablePaging", "0"},
+                       {"RowsPerPage", "77"},
+                       {"WhitelistFilteringHosts", NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second}}));
     const std::string log = ReadLog(connection->GetLog());
     const std::string host = NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second;
     const std::vector<std::string> lines = {
@@ -199,7 +205,8 @@ TEST_F(LiveConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
         Support::AutoPtr<COConnection> setup = Connect(Plain());
         CreateKeyspaces(setup->GetClient());
     }
-    const char* const cases[] = {"orvel_cassandra1_absent", "ORVEL_CASSANDRA1_CONNECT", "orvel_cassandra1_mixed"};
+    const char* const cases[] = {"orvel_cassandra1_absent", "ORVEL_CASSANDRA1_CONNECT",
+                                 "orvel_cassandra1_mixed"};
     for (const char* keyspace : cases)
     {
         Support::AutoPtr<COConnection> connection = Connect(Plus(Plain(), {{"DefaultKeyspace", keyspace}}));
@@ -207,8 +214,9 @@ TEST_F(LiveConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
         ASSERT_NE(nullptr, client);
         EXPECT_TRUE(client->GetCurrentKeyspace().IsNull()) << keyspace;
         const std::string log = ReadLog(client->GetLog());
-        EXPECT_NE(std::string::npos, log.find(std::string("CassandraClient::Connect: The Keyspace ") + keyspace +
-                                              " was not valid. Reverting to not specifying a keyspace."))
+        EXPECT_NE(std::string::npos,
+                  log.find(std::string("CassandraClient::Connect: The Keyspace ") + keyspace +
+                           " was not valid. Reverting to not specifying a keyspace."))
             << log;
         // The client log is a connection log of its own.
         EXPECT_NE(LogFileName(client->GetLog()), LogFileName(connection->GetLog()));
@@ -221,12 +229,14 @@ TEST_F(LiveConnectTest, ExecutionErrorsCarryTheLibraryCodeAndMessage)
     CassandraClient* client = connection->GetClient();
     CQLQueryContext context(client->GetSession());
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("COExecutionFailed", RaisedKey([&]() { client->ExecuteText("SELEC nothing", context); }, &raised));
+    EXPECT_EQ("COExecutionFailed",
+              RaisedKey([&]() { client->ExecuteText("SELEC nothing", context); }, &raised));
     ASSERT_EQ(2u, raised.GetMessageParameters().size());
     EXPECT_EQ("33562624", raised.GetMessageParameters()[0].ToUtf8String());
     EXPECT_FALSE(raised.GetMessageParameters()[1].IsEmpty());
     EXPECT_TRUE(context.m_result.IsNull());
-    EXPECT_EQ("COPrepareFailed", RaisedKey([&]() { client->PrepareText("SELECT * FROM no_such.table_x", context); }));
+    EXPECT_EQ("COPrepareFailed",
+              RaisedKey([&]() { client->PrepareText("SELECT * FROM no_such.table_x", context); }));
 }
 
 TEST_F(LiveConnectTest, PasswordOnTheSecureNode)
@@ -234,10 +244,9 @@ TEST_F(LiveConnectTest, PasswordOnTheSecureNode)
     Support::AutoPtr<COConnection> connection = Connect(Secure({}));
     EXPECT_EQ(Variable("ORVEL_TEST_CASSANDRA_USER"), PropertyText(connection.Get(), CONN_PROPERTY_USER_NAME));
 
-    const std::string wrong = ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"),
-                                                  {{"AuthMech", "1"},
-                                                   {"UID", Variable("ORVEL_TEST_CASSANDRA_USER")},
-                                                   {"PWD", "not-the-password"}}));
+    const std::string wrong = ConnectFailure(Plus(
+        NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"),
+        {{"AuthMech", "1"}, {"UID", Variable("ORVEL_TEST_CASSANDRA_USER")}, {"PWD", "not-the-password"}}));
     EXPECT_FALSE(wrong.empty());
     // Without authentication the node refuses the connection too.
     ConnectFailure(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"));
@@ -255,14 +264,15 @@ TEST_F(LiveConnectTest, OneWayTlsOnTheSecureNode)
     // A trust store that does not hold the node's issuer fails the handshake,
     // also without the identity check: the certificate is always verified.
     const std::string other = m_dir / "other-ca.pem";
-    Support::Test::TestDirectory::WriteFile(other,
-                                            Support::Test::TestDirectory::ReadFile(Certificate("wrong-host.pem")));
+    Support::Test::TestDirectory::WriteFile(
+        other, Support::Test::TestDirectory::ReadFile(Certificate("wrong-host.pem")));
     ConnectFailure(Secure({{"SSLMode", "1"}, {"SSLTrustedCertsPath", other}, {"UseSslIdentityCheck", "0"}}));
 }
 
 TEST_F(LiveConnectTest, TwoWayTlsWithAnEncryptedKey)
 {
-    Support::AutoPtr<COConnection> connection = Connect(Secure(Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
+    Support::AutoPtr<COConnection> connection =
+        Connect(Secure(Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
     EXPECT_EQ(2, connection->GetSettings().m_sslMode);
     // A key without a password is passed without one.
     LiveKeys plainKey = Secure(TwoWayTls());
@@ -279,12 +289,14 @@ TEST_F(LiveConnectTest, MutualTlsNode)
 {
     // The node's certificate names another host: it connects with the
     // certificate verified and the identity check off.
-    Support::AutoPtr<COConnection> connection =
-        Connect(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "0"}})));
+    Support::AutoPtr<COConnection> connection = Connect(
+        Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "0"}})));
     EXPECT_EQ("", Run(connection->GetClient(), "SELECT release_version FROM system.local"));
-    ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
+    ConnectFailure(
+        Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
     // Without a client certificate the node refuses.
-    ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})));
+    ConnectFailure(
+        Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})));
 }
 
 // Connections made at the same moment each count once among the live clients

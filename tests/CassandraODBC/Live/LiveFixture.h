@@ -77,7 +77,8 @@ protected:
                                               Support::ErrorException& raised)
     {
         Support::AutoPtr<COConnection> connection = MakeConnection();
-        connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, Support::AttributeData::MakeNewUInt32AttributeData(20));
+        connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT,
+                                Support::AttributeData::MakeNewUInt32AttributeData(20));
         errorKey = RaisedKey([&]() { connection->Connect(ToSettings(keys)); }, &raised);
         return connection;
     }

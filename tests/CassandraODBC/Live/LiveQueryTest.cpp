@@ -39,11 +39,15 @@ protected:
         Support::AutoPtr<COConnection> setup = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
         CassandraClient* client = setup->GetClient();
         ASSERT_NE(nullptr, client);
-        ASSERT_EQ("", Run(client, std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
-                                      " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
-        ASSERT_EQ("", Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
-                                      ".\"Rows\" (\"Part\" int, \"Seq\" int, v int, PRIMARY KEY (\"Part\", \"Seq\"))"));
-        ASSERT_EQ("", Run(client, std::string("CREATE INDEX IF NOT EXISTS rows_v ON ") + KEYSPACE + ".\"Rows\" (v)"));
+        ASSERT_EQ(
+            "", Run(client, std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
+                                " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        ASSERT_EQ(
+            "",
+            Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                            ".\"Rows\" (\"Part\" int, \"Seq\" int, v int, PRIMARY KEY (\"Part\", \"Seq\"))"));
+        ASSERT_EQ("", Run(client,
+                          std::string("CREATE INDEX IF NOT EXISTS rows_v ON ") + KEYSPACE + ".\"Rows\" (v)"));
         ASSERT_EQ("", Run(client, std::string("TRUNCATE ") + KEYSPACE + ".\"Rows\""));
     }
 
@@ -173,7 +177,8 @@ TEST_F(LiveQueryTest, IndexesAndKeyColumns)
 
     std::vector<orvel_wstring> partitionKeys;
     std::vector<orvel_wstring> clusteringKeys;
-    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), partitionKeys, clusteringKeys);
+    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), partitionKeys,
+                          clusteringKeys);
     EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Part")}), partitionKeys);
     EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Seq")}), clusteringKeys);
     std::vector<orvel_wstring> missing;
