@@ -60,7 +60,7 @@ public:
 };
 
 // The provider id of the driver's event traces.
-constexpr const char* EVENT_TRACE_PROVIDER_ID = "D0998E8C-9EE3-4586-988D-3712F3416AF5";
+constexpr const char* EVENT_TRACE_PROVIDER_ID = "{D0998E8C-9EE3-4586-988D-3712F3416AF5}";
 
 // True when LogType is exactly "ETW" and the provider id is published.
 bool IsEventTraceLogging();

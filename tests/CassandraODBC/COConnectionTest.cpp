@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "CassandraODBC/CassandraError.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
+#include "DSI/SyslogEventProvider.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
 
@@ -465,6 +468,69 @@ TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
     EXPECT_EQ(nullptr, connection->GetClient());
     EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
     close(listener);
+}
+
+// With event tracing, ActivityId leads every later record of the connection.
+class COConnectionEventTraceTest : public CassandraTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, (m_dir / "log.socket").c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(0, bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+        timeval timeout{2, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        setenv(DSI::SyslogEventProvider::SOCKET_PATH_VARIABLE, (m_dir / "log.socket").c_str(), 1);
+        CassandraTestFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        CassandraTestFixture::TearDown();
+        unsetenv(DSI::SyslogEventProvider::SOCKET_PATH_VARIABLE);
+        close(m_socket);
+    }
+
+    std::string GetDriverSettings() override { return "LogLevel=6\nLogType=ETW\n"; }
+
+    // The next record that holds the text, empty when none comes.
+    std::string ReceiveRecordWith(const std::string& text)
+    {
+        char buffer[65536];
+        ssize_t length = 0;
+        while ((length = recv(m_socket, buffer, sizeof(buffer), 0)) > 0)
+        {
+            const std::string record(buffer, static_cast<size_t>(length));
+            if (std::string::npos != record.find(text))
+            {
+                return record;
+            }
+        }
+        return std::string();
+    }
+
+    int m_socket = -1;
+};
+
+TEST_F(COConnectionEventTraceTest, ActivityIdPrefixesTheConnectionLog)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ("COConnectError", RaisedKey([&]() {
+                  connection->Connect(MakeSettings(
+                      {{u"Port", u"1"}, {u"ActivityId", u"6F9619FF-8B86-D011-B42D-00C04FC964FF"}}));
+              }));
+    const std::string record = ReceiveRecordWith("COConnection::Connect +++++ enter");
+    EXPECT_NE(std::string::npos, record.find("activity=\"00000000-0000-0000-0000-000000000000\"")) << record;
+    // Connect logs its entry before it reads the key; the next record has the activity.
+    DSI::DSIConnSettingRequestMap needed;
+    connection->UpdateConnectionSettings(MakeSettings({}), needed);
+    const std::string withActivity = ReceiveRecordWith("COConnection::UpdateConnectionSettings");
+    EXPECT_NE(std::string::npos, withActivity.find("activity=\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""))
+        << withActivity;
+    EXPECT_NE(std::string::npos, withActivity.find("{D0998E8C-9EE3-4586-988D-3712F3416AF5}")) << withActivity;
 }
 
 TEST_F(COConnectionTest, StatementsAreNotAvailableYet)
