@@ -1,0 +1,460 @@
+#include "CassandraODBC/COConnection.h"
+
+#include <cinttypes>
+#include <limits>
+
+#include "CassandraODBC/COEnvironment.h"
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DriverIdentity.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "DSI/DSIEnvironment.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using DSI::DSIConnSettingsMap;
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::NumberConverter;
+using Support::orvel_wstring;
+
+namespace {
+
+constexpr uint32_t SQL_CT_CREATE_TABLE_WITH_CONSTRAINT = 4097;
+constexpr uint32_t SQL_DT_DROP_TABLE = 1;
+constexpr uint32_t SQL_PARC_NO_BATCH = 2;
+constexpr uint16_t SQL_IC_LOWER = 2;
+constexpr uint16_t SQL_IC_SENSITIVE = 3;
+
+constexpr uint32_t MIN_COLUMN_LENGTH = 255;
+constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
+constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
+constexpr uint16_t MAX_DECIMAL_SCALE = 38;
+constexpr uint16_t DEFAULT_DECIMAL_SCALE = 10;
+
+const char* const CONNECTION_CLASS = "COConnection";
+const char* const SETTINGS_CLASS = "CassandraConnection";
+
+bool FindText(const DSIConnSettingsMap& settings, const char16_t* key, orvel_wstring& value)
+{
+    const Support::Variant* found = nullptr;
+    if (!DSI::DSIConnection::FindSetting(orvel_wstring(key), settings, found))
+    {
+        return false;
+    }
+    value = found->m_text;
+    return true;
+}
+
+orvel_wstring RequiredText(const DSIConnSettingsMap& settings, const char16_t* key)
+{
+    return DSI::DSIConnection::GetRequiredSetting(orvel_wstring(key), settings).m_text;
+}
+
+// A flag is on exactly when its text is "1".
+void ReadFlag(const DSIConnSettingsMap& settings, const char16_t* key, bool& field)
+{
+    orvel_wstring value;
+    if (FindText(settings, key, value))
+    {
+        field = (value == orvel_wstring(u"1"));
+    }
+}
+
+void ReadUtf8(const DSIConnSettingsMap& settings, const char16_t* key, std::string& field)
+{
+    orvel_wstring value;
+    if (FindText(settings, key, value))
+    {
+        field = value.ToUtf8String();
+    }
+}
+
+void ReadWide(const DSIConnSettingsMap& settings, const char16_t* key, orvel_wstring& field)
+{
+    orvel_wstring value;
+    if (FindText(settings, key, value))
+    {
+        field = value;
+    }
+}
+
+uint64_t ParseUInt64Text(const orvel_wstring& value)
+{
+    return NumberConverter::ConvertStringToUInt64(value.ToUtf8String(), true);
+}
+
+// 0 or beyond the limit: the limit; below 255: 255.
+uint32_t ClampColumnLength(uint32_t length)
+{
+    if ((0 == length) || (length > MAX_COLUMN_LENGTH))
+    {
+        return MAX_COLUMN_LENGTH;
+    }
+    return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
+}
+
+bool IsSupportedConsistency(uint16_t consistency)
+{
+    return GetConsistencyLevelPosition(consistency) >= 0;
+}
+
+const char* EnabledText(bool flag)
+{
+    return flag ? "enabled" : "disabled";
+}
+
+} // namespace
+
+COConnection::COConnection(COEnvironment* environment) : DSI::DSIConnection(environment, true)
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "COConnection");
+    SetConnectionProperties();
+    m_settings.m_odbcVersion = environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
+}
+
+COConnection::~COConnection()
+{
+    m_connectionLog.Reset();
+    m_client.Reset();
+}
+
+Support::ILogger* COConnection::GetLog()
+{
+    if (m_connectionLog.IsNull())
+    {
+        m_connectionLog = CreateLogger(MakeConnectionLogName());
+    }
+    return m_connectionLog.Get();
+}
+
+void COConnection::SetConnectionProperties()
+{
+    DSI::DSIPropertyUtilities::SetReadOnly(this, false);
+    DSI::DSIPropertyUtilities::SetSchemaSupport(this, true);
+    DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, false);
+    DSI::DSIPropertyUtilities::SetTransactionCapable(this, 0);
+    SetProperty(CONN_PROPERTY_USER_NAME, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"User")));
+    SetProperty(CONN_PROPERTY_CREATE_TABLE,
+                AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE_WITH_CONSTRAINT));
+    SetProperty(CONN_PROPERTY_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(SQL_DT_DROP_TABLE));
+    SetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS,
+                AttributeData::MakeNewUInt32AttributeData(SQL_PARC_NO_BATCH));
+}
+
+void COConnection::Warn(const char* format, uint64_t value)
+{
+    GetLog()->LogWarning(LOG_NAMESPACE, SETTINGS_CLASS, "Connect", format, value);
+}
+
+orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
+{
+    m_settings.m_host = RequiredText(settings, u"Host").ToUtf8String();
+    m_settings.m_port = -1;
+    m_settings.m_connectTimeout = GetProperty(CONN_PROPERTY_LOGIN_TIMEOUT)->GetUInt32Value();
+    m_settings.m_requestTimeout = 0;
+
+    ReadFlag(settings, u"EnableCaseSensitive", m_settings.m_enableCaseSensitive);
+    SetProperty(CONN_PROPERTY_IDENTIFIER_CASE,
+                AttributeData::MakeNewUInt16AttributeData(m_settings.m_enableCaseSensitive ? SQL_IC_SENSITIVE
+                                                                                           : SQL_IC_LOWER));
+
+    orvel_wstring value;
+    ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
+    if (FindText(settings, u"Port", value))
+    {
+        m_settings.m_port = NumberConverter::ConvertWStringToInt32(value, true);
+    }
+    if (FindText(settings, u"DecimalColumnScale", value))
+    {
+        const uint16_t scale = NumberConverter::ConvertWStringToUInt16(value, true);
+        m_settings.m_decimalColumnScale = (scale > MAX_DECIMAL_SCALE) ? DEFAULT_DECIMAL_SCALE : scale;
+    }
+    m_settings.m_stringColumnLength = DEFAULT_COLUMN_LENGTH;
+    if (FindText(settings, u"StringColumnLength", value))
+    {
+        m_settings.m_stringColumnLength =
+            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+    }
+    m_settings.m_binaryColumnLength = DEFAULT_COLUMN_LENGTH;
+    if (FindText(settings, u"BinaryColumnLength", value))
+    {
+        m_settings.m_binaryColumnLength =
+            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+    }
+    if (FindText(settings, u"TunableConsistency", value))
+    {
+        const uint16_t consistency = NumberConverter::ConvertWStringToUInt16(value, true);
+        m_settings.m_tunableConsistency = consistency;
+        if (!IsSupportedConsistency(consistency))
+        {
+            Warn("Warning: Unsupported cql consistency option used: %" PRIu64 ". Using default (ONE).",
+                 consistency);
+            m_settings.m_tunableConsistency = 1;
+        }
+    }
+    if (FindText(settings, u"SerialConsistency", value))
+    {
+        const uint16_t consistency = NumberConverter::ConvertWStringToUInt16(value, true);
+        m_settings.m_serialConsistency = consistency;
+        if (!IsSupportedConsistency(consistency))
+        {
+            Warn("Warning: Unsupported serial consistency option used: %" PRIu64 ". Using default (ONE).",
+                 consistency);
+            m_settings.m_serialConsistency = 1;
+        }
+    }
+    if (FindText(settings, u"BatchType", value))
+    {
+        const uint64_t batchType = ParseUInt64Text(value);
+        m_settings.m_batchType = static_cast<int32_t>(batchType);
+        if (batchType > 2)
+        {
+            Warn("Warning: Unsupported batch type option used: %" PRIu64 ". Using default Unlogged.",
+                 batchType);
+            m_settings.m_batchType = 1;
+        }
+    }
+    if (FindText(settings, u"AuthMech", value))
+    {
+        const uint64_t authMech = ParseUInt64Text(value);
+        m_settings.m_authMech = static_cast<int32_t>(authMech);
+        if (authMech > 1)
+        {
+            Warn("Warning: Unsupported authentication mechanism option used: %" PRIu64
+                 ". Using default No Authentication.",
+                 authMech);
+            m_settings.m_authMech = 0;
+        }
+    }
+    m_settings.m_useSqlWVarchar = false;
+    ReadFlag(settings, u"UseSqlWVarchar", m_settings.m_useSqlWVarchar);
+    if (FindText(settings, u"SSLMode", value))
+    {
+        const uint16_t sslMode = NumberConverter::ConvertWStringToUInt16(value, true);
+        m_settings.m_sslMode = sslMode;
+        if (sslMode > 2)
+        {
+            Warn("Warning: Unsupported SSL Mode option used: %" PRIu64 ". Using default No SSL.", sslMode);
+            m_settings.m_sslMode = 0;
+        }
+    }
+    if (0 != m_settings.m_sslMode)
+    {
+        ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
+        m_settings.m_sslTrustedCertsPath = RequiredText(settings, u"SSLTrustedCertsPath").ToUtf8String();
+    }
+    if (2 == m_settings.m_sslMode)
+    {
+        m_settings.m_sslUserCertsPath = RequiredText(settings, u"SSLUserCertsPath").ToUtf8String();
+        m_settings.m_sslUserKeyPath = RequiredText(settings, u"SSLUserKeyPath").ToUtf8String();
+        ReadUtf8(settings, u"SSLUserKeyPWD", m_settings.m_sslUserKeyPwd);
+    }
+    if (FindText(settings, u"QueryMode", value))
+    {
+        const uint64_t queryMode = ParseUInt64Text(value);
+        m_settings.m_queryMode = static_cast<int32_t>(queryMode);
+        if (queryMode > 2)
+        {
+            Warn("Warning: Unsupported query mode option used: %" PRIu64
+                 ". Using default SQL with CQL fallback.",
+                 queryMode);
+            m_settings.m_queryMode = 2;
+        }
+    }
+    orvel_wstring defaultKeyspace(u"");
+    ReadWide(settings, u"DefaultKeyspace", defaultKeyspace);
+    if (FindText(settings, u"COLoadBalancingPolicy", value))
+    {
+        // Only 1 chooses a policy; a value beyond 32 bits must not wrap into it.
+        const uint64_t policy = ParseUInt64Text(value);
+        m_settings.m_loadBalancingPolicy =
+            (policy > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+                ? 0
+                : static_cast<int32_t>(policy);
+    }
+    ReadFlag(settings, u"EnableTokenAware", m_settings.m_enableTokenAware);
+    ReadFlag(settings, u"EnableLatencyAware", m_settings.m_enableLatencyAware);
+    ReadWide(settings, u"BlacklistDatacenterFilteringHosts", m_settings.m_blacklistDatacenterFilteringHosts);
+    ReadWide(settings, u"BlacklistFilteringHosts", m_settings.m_blacklistFilteringHosts);
+    ReadWide(settings, u"WhitelistDatacenterFilteringHosts", m_settings.m_whitelistDatacenterFilteringHosts);
+    ReadWide(settings, u"WhitelistFilteringHosts", m_settings.m_whitelistFilteringHosts);
+    return defaultKeyspace;
+}
+
+void COConnection::ReadQueryKeys(const DSIConnSettingsMap& settings)
+{
+    orvel_wstring value;
+    if (FindText(settings, u"BatchLimit", value))
+    {
+        const uint64_t limit = ParseUInt64Text(value);
+        if (0 != limit)
+        {
+            m_settings.m_batchLimit = limit;
+        }
+    }
+    if (FindText(settings, u"RowsPerPage", value))
+    {
+        const int32_t rows = NumberConverter::ConvertStringToInt32(value.ToUtf8String(), true);
+        if (rows >= 1)
+        {
+            m_settings.m_rowsPerPage = rows;
+        }
+    }
+    ReadFlag(settings, u"EnablePaging", m_settings.m_enablePaging);
+    ReadFlag(settings, u"EnableTokenAware", m_settings.m_enableTokenAware);
+    ReadFlag(settings, u"EnableLatencyAware", m_settings.m_enableLatencyAware);
+    ReadFlag(settings, u"EnableNullInsert", m_settings.m_enableNullInsert);
+}
+
+void COConnection::Connect(const DSIConnSettingsMap& settings)
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "Connect");
+    orvel_wstring activityId;
+    if (FindText(settings, u"ActivityId", activityId))
+    {
+        SetLogActivityId(activityId, GetLog());
+    }
+    GetConnectionSettingMap() = settings;
+    m_connectionSettings = settings;
+
+    const orvel_wstring defaultKeyspace = ReadConnectKeys(settings);
+
+    orvel_wstring userName;
+    orvel_wstring password;
+    if (FindText(settings, u"UID", userName))
+    {
+        SetProperty(CONN_PROPERTY_USER_NAME, AttributeData::MakeNewWStringAttributeData(userName));
+        FindText(settings, u"PWD", password);
+    }
+    AutoPtr<CassandraClient> client(new CassandraClient(&m_settings, userName, password, defaultKeyspace));
+    m_client = std::move(client);
+
+    ReadQueryKeys(settings);
+
+    SetProperty(CONN_PROPERTY_SERVER_NAME,
+                AttributeData::MakeNewWStringAttributeData(orvel_wstring::FromUtf8(m_settings.m_host)));
+    SetProperty(CONN_PROPERTY_DATABASE_NAME,
+                AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Cassandra")));
+    SetProperty(CONN_PROPERTY_DBMS_VER, AttributeData::MakeNewWStringAttributeData(
+                                            orvel_wstring::FromUtf8(m_client->GetReleaseVersion())));
+
+    LogSettings(defaultKeyspace);
+}
+
+AutoPtr<DSI::IStatement> COConnection::CreateStatement()
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "CreateStatement");
+    // Statements arrive with the data engine.
+    throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                  orvel_wstring(u"FuncNotSupported"));
+}
+
+void COConnection::Disconnect()
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "Disconnect");
+    if (!m_client.IsNull())
+    {
+        m_client->Disconnect();
+        m_client.Reset();
+    }
+    m_settings = ConnectionSettings();
+    // A later connect works with the application's ODBC version, not 3.
+    m_settings.m_odbcVersion =
+        GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
+}
+
+bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool)
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "PromptDialog");
+    // Without a dialog the settings stay as given: a required key that is
+    // still missing fails here, named, instead of ending as "no data".
+    DSI::DSIConnSettingRequestMap needed;
+    UpdateConnectionSettings(settings, needed);
+    for (const auto& request : needed)
+    {
+        if (request.second->IsRequired())
+        {
+            GetRequiredSetting(request.first, settings);
+        }
+    }
+    return true;
+}
+
+void COConnection::UpdateConnectionSettings(const DSIConnSettingsMap& input,
+                                            DSI::DSIConnSettingRequestMap& needed)
+{
+    LogEntry(GetLog(), CONNECTION_CLASS, "UpdateConnectionSettings");
+    VerifyRequiredSetting(orvel_wstring(u"Host"), input, needed);
+    VerifyOptionalSetting(orvel_wstring(u"AuthMech"), input, needed);
+    orvel_wstring authMech;
+    if (FindText(input, u"AuthMech", authMech) &&
+        (1 == NumberConverter::ConvertWStringToInt32(authMech, true)))
+    {
+        VerifyRequiredSetting(orvel_wstring(u"UID"), input, needed);
+        VerifyRequiredSetting(orvel_wstring(u"PWD"), input, needed);
+    }
+    for (const char16_t* key :
+         {u"Port", u"DefaultKeyspace", u"DecimalColumnScale", u"BlacklistDatacenterFilteringHosts",
+          u"BlacklistFilteringHosts", u"BinaryColumnLength", u"StringColumnLength", u"TunableConsistency",
+          u"QueryMode", u"SSLMode", u"UseSslIdentityCheck", u"WhitelistDatacenterFilteringHosts",
+          u"WhitelistFilteringHosts"})
+    {
+        VerifyOptionalSetting(orvel_wstring(key), input, needed);
+    }
+}
+
+void COConnection::LogSettings(const orvel_wstring& keyspace)
+{
+    Support::ILogger* log = GetLog();
+    if (log->GetLogLevel() < LOG_LEVEL_INFO)
+    {
+        return;
+    }
+    const char* const function = "Connect";
+    auto info = [&](const char* format, auto value) {
+        log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, format, value);
+    };
+    const std::string libraryPath = DriverIdentity::GetModuleFileName() + " loaded this 64-bit driver";
+    log->LogInfo(LOG_NAMESPACE, CONNECTION_CLASS, function, "%s", libraryPath.c_str());
+    const orvel_wstring* dbmsVersion = GetProperty(CONN_PROPERTY_DBMS_VER)->GetWStringValue();
+    const std::string dbmsText = (nullptr == dbmsVersion) ? std::string() : dbmsVersion->ToUtf8String();
+    const std::string keyspaceText = keyspace.IsNull() ? std::string() : keyspace.ToUtf8String();
+    const ConnectionSettings& s = m_settings;
+    const auto utf8 = [](const orvel_wstring& text) {
+        return text.IsNull() ? std::string() : text.ToUtf8String();
+    };
+    info("ODBC VER: %d", s.m_odbcVersion);
+    info("Host: %s", s.m_host.c_str());
+    info("Port: %d", s.m_port);
+    info("Cassandra version: %s", dbmsText.c_str());
+    info("Keyspace: %s", keyspaceText.c_str());
+    info("Default scale for decimal columns: %d", static_cast<int32_t>(s.m_decimalColumnScale));
+    info("Default string column length: %u", s.m_stringColumnLength);
+    info("Binary column length: %u", s.m_binaryColumnLength);
+    info("CQL consistency: %d", s.m_tunableConsistency);
+    info("Serial consistency: %d", s.m_serialConsistency);
+    info("Batch Type: %d", s.m_batchType);
+    info("Use SQL_WVARCHAR mode: %s", EnabledText(s.m_useSqlWVarchar));
+    info("SSL Mode: %d", s.m_sslMode);
+    info("Load Balancing Policy: %d", s.m_loadBalancingPolicy);
+    info("SSL Identity Check: %s", EnabledText(s.m_useSslIdentityCheck));
+    info("Enable Paging: %s", EnabledText(s.m_enablePaging));
+    info("Enable Token Aware: %s", EnabledText(s.m_enableTokenAware));
+    info("Enable Latency Aware: %s", EnabledText(s.m_enableLatencyAware));
+    info("Enable Null Value Insertion: %s", EnabledText(s.m_enableNullInsert));
+    info("Query Mode: %d", s.m_queryMode);
+    info("Authentication Mechanism: %d", s.m_authMech);
+    info("Rows Per Page: %d", s.m_rowsPerPage);
+    info("Virtual Table Name Separator: %s", s.m_vtTableNameSeparator.c_str());
+    info("Blacklist datacenter hosts: %s", utf8(s.m_blacklistDatacenterFilteringHosts).c_str());
+    info("Blacklist filtering hosts: %s", utf8(s.m_blacklistFilteringHosts).c_str());
+    info("Whitelist datacenter hosts: %s", utf8(s.m_whitelistDatacenterFilteringHosts).c_str());
+    info("Whitelist filtering hosts: %s", utf8(s.m_whitelistFilteringHosts).c_str());
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/ConnectionSettings.h"
+#include "DSI/DSIConnection.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class COEnvironment;
+
+// Connection properties the connection reads or sets, by the ODBC
+// information type or attribute they answer.
+constexpr int32_t CONN_PROPERTY_DATA_SOURCE_READ_ONLY = 40;
+constexpr int32_t CONN_PROPERTY_DATABASE_NAME = 22;
+constexpr int32_t CONN_PROPERTY_LOGIN_TIMEOUT = 23;
+constexpr int32_t CONN_PROPERTY_CREATE_TABLE = 34;
+constexpr int32_t CONN_PROPERTY_DBMS_VER = 42;
+constexpr int32_t CONN_PROPERTY_DROP_TABLE = 52;
+constexpr int32_t CONN_PROPERTY_IDENTIFIER_CASE = 57;
+constexpr int32_t CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS = 95;
+constexpr int32_t CONN_PROPERTY_SCHEMA_TERM = 99;
+constexpr int32_t CONN_PROPERTY_SERVER_NAME = 101;
+constexpr int32_t CONN_PROPERTY_TXN_CAPABLE = 136;
+constexpr int32_t CONN_PROPERTY_USER_NAME = 139;
+
+// The driver's connection: keeps the connection settings record and the
+// connection log, reads every connection key at Connect and builds the
+// client that reaches the cluster. The ODBC layer serialises its calls.
+class COConnection : public DSI::DSIConnection
+{
+public:
+    explicit COConnection(COEnvironment* environment);
+    ~COConnection() override;
+
+    void Connect(const DSI::DSIConnSettingsMap& settings) override;
+    Support::AutoPtr<DSI::IStatement> CreateStatement() override;
+    void Disconnect() override;
+    Support::ILogger* GetLog() override;
+    // No dialog can be shown: a connection missing a required key fails
+    // naming the key, whatever completion the application asked for.
+    bool PromptDialog(DSI::DSIConnSettingsMap& settings, void* parentWindow, int32_t completionMode,
+                      bool isRequiredOnly) override;
+    void UpdateConnectionSettings(const DSI::DSIConnSettingsMap& input,
+                                  DSI::DSIConnSettingRequestMap& needed) override;
+
+    // The settings dump, written at information level after a connect.
+    void LogSettings(const Support::orvel_wstring& keyspace);
+
+    // The keys read before the client connects (host, columns, consistency,
+    // batches, authentication, TLS, query mode, load balancing, host
+    // filters); returns DefaultKeyspace, empty when absent.
+    Support::orvel_wstring ReadConnectKeys(const DSI::DSIConnSettingsMap& settings);
+    // The keys that act on later queries only.
+    void ReadQueryKeys(const DSI::DSIConnSettingsMap& settings);
+
+    ConnectionSettings& GetSettings() noexcept { return m_settings; }
+    CassandraClient* GetClient() const noexcept { return m_client.Get(); }
+
+private:
+    void SetConnectionProperties();
+    void Warn(const char* format, uint64_t value);
+
+    ConnectionSettings m_settings;
+    Support::AutoPtr<CassandraClient> m_client;
+    Support::AutoPtr<Support::ILogger> m_connectionLog;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

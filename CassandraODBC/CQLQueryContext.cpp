@@ -1,0 +1,33 @@
+#include "CassandraODBC/CQLQueryContext.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+void CQLQueryContext::Reset()
+{
+    m_elementIterator.Reset();
+    m_rowIterator.Reset();
+    DropBatch();
+    m_statement.Reset();
+    m_prepared.Reset();
+    m_result.Reset();
+    m_columnTypes.clear();
+    m_tableRecord = nullptr;
+    m_columnRecords = nullptr;
+    m_selectedCount = 0;
+    m_cqlColumnCount = 0;
+    m_parameterCount = 0;
+    m_isCollection = false;
+    m_elementIndex = -1;
+    m_isInCollection = false;
+    m_hasCrossedRow = false;
+}
+
+void CQLQueryContext::DropBatch()
+{
+    m_batch.Reset();
+    m_batchedStatements.clear();
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

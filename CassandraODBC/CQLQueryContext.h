@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CassandraODBC/ClientObjectHolder.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class CassandraColumnRecord;
+class CassandraTableRecord;
+
+// The client-library objects of one query: its owner (a table, a result
+// set, the collection writer or a local) keeps it; every owned object is
+// freed when replaced or when the context is reset or destroyed.
+class CQLQueryContext
+{
+public:
+    CQLQueryContext() = default;
+    explicit CQLQueryContext(CassSession* session) : m_session(session) {}
+
+    CQLQueryContext(const CQLQueryContext&) = delete;
+    CQLQueryContext& operator=(const CQLQueryContext&) = delete;
+
+    // Frees every object and returns the counts and flags to a fresh
+    // context's; the session stays.
+    void Reset();
+    // Frees the batch and every statement added to it.
+    void DropBatch();
+
+    // Not owned.
+    CassSession* m_session = nullptr;
+    ResultHolder m_result;
+    PreparedHolder m_prepared;
+    StatementHolder m_statement;
+    std::vector<StatementHolder> m_batchedStatements;
+    BatchHolder m_batch;
+    IteratorHolder m_rowIterator;
+    IteratorHolder m_elementIterator;
+    // The SQL type id of each result column.
+    std::vector<int32_t> m_columnTypes;
+    // Set by a table scan; not owned.
+    CassandraTableRecord* m_tableRecord = nullptr;
+    std::vector<CassandraColumnRecord*>* m_columnRecords = nullptr;
+    int64_t m_selectedCount = 0;
+    int64_t m_cqlColumnCount = 0;
+    // Bind markers of a statement made from text.
+    int16_t m_parameterCount = 0;
+    bool m_isCollection = false;
+    int32_t m_elementIndex = -1;
+    bool m_isInCollection = false;
+    bool m_hasCrossedRow = false;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

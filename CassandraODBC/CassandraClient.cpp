@@ -1,0 +1,816 @@
+#include "CassandraODBC/CassandraClient.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DriverIdentity.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/ErrorException.h"
+#include "Support/NumberConverter.h"
+#include "Support/PlatformFile.h"
+#include "Support/StringUtilities.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::CriticalSectionLock;
+using Support::orvel_wstring;
+
+namespace {
+
+constexpr int32_t FILE_MODE_READ = 1;
+constexpr uint32_t NO_TIME_LIMIT_MS = 2147483647u;
+// Certificates and keys are small; a larger file is not one.
+constexpr int64_t MAX_PEM_FILE_SIZE = 16 * 1024 * 1024;
+
+// Guarded by ClientCountLock.
+int32_t s_liveClientCount = 0;
+
+const char* const CLIENT_CLASS = "CassandraClient";
+
+std::string ToUtf8OrEmpty(const orvel_wstring& text)
+{
+    return text.IsNull() ? std::string() : text.ToUtf8String();
+}
+
+// The whole file, or "COConnectError" with the given parameter.
+std::string ReadPemFile(const std::string& path, const char16_t* failure)
+{
+    std::string content;
+    try
+    {
+        Support::PlatformFile file(orvel_wstring::FromUtf8(path), FILE_MODE_READ);
+        const int64_t size = file.GetSize();
+        if ((0 <= size) && (size <= MAX_PEM_FILE_SIZE))
+        {
+            content.resize(static_cast<size_t>(size));
+            if ((0 == size) ||
+                (file.Read(&content[0], static_cast<uint32_t>(size)) == static_cast<uint32_t>(size)))
+            {
+                return content;
+            }
+        }
+    }
+    catch (const Support::ErrorException&)
+    {}
+    ThrowCassandraError(u"COConnectError", {orvel_wstring(failure)});
+}
+
+std::string FutureMessage(CassFuture* future)
+{
+    const char* text = nullptr;
+    size_t length = 0;
+    cass_future_error_message(future, &text, &length);
+    return (nullptr == text) ? std::string() : std::string(text, length);
+}
+
+std::string ValueText(const CassValue* value)
+{
+    const char* text = nullptr;
+    size_t length = 0;
+    if ((nullptr == value) || cass_value_is_null(value) ||
+        (CASS_OK != cass_value_get_string(value, &text, &length)))
+    {
+        return std::string();
+    }
+    return std::string(text, length);
+}
+
+bool IsNullCell(const CassValue* value)
+{
+    return (nullptr == value) || cass_value_is_null(value);
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+    {
+        c = Support::StringUtilities::ToAsciiLower(c);
+    }
+    return text;
+}
+
+} // namespace
+
+CassandraClient::CassandraClient(ConnectionSettings* settings, const orvel_wstring& userName,
+                                 const orvel_wstring& password, const orvel_wstring& defaultKeyspace)
+    : m_defaultKeyspace(defaultKeyspace), m_password(password), m_isKeyspaceListStale(true),
+      m_settings(settings), m_userName(userName), m_isCounted(false)
+{
+    Connect();
+}
+
+CassandraClient::~CassandraClient()
+{
+    m_session.Reset();
+    m_clientLog.Reset();
+    m_cluster.Reset();
+    if (m_isCounted)
+    {
+        CriticalSectionLock lock(ClientCountLock());
+        --s_liveClientCount;
+    }
+}
+
+void CassandraClient::Disconnect()
+{
+    m_cluster.Reset();
+    // Freeing the session closes it.
+    m_session.Reset();
+    if (m_isCounted)
+    {
+        CriticalSectionLock lock(ClientCountLock());
+        --s_liveClientCount;
+        m_isCounted = false;
+    }
+}
+
+Support::ILogger* CassandraClient::GetLog()
+{
+    if (m_clientLog.IsNull())
+    {
+        m_clientLog = CreateLogger(MakeConnectionLogName());
+    }
+    return m_clientLog.Get();
+}
+
+int32_t CassandraClient::GetLiveClientCount()
+{
+    CriticalSectionLock lock(ClientCountLock());
+    return s_liveClientCount;
+}
+
+void CassandraClient::Connect()
+{
+    {
+        CriticalSectionLock lock(ClientCountLock());
+        ++s_liveClientCount;
+    }
+    m_isCounted = true;
+    try
+    {
+        ConnectCluster();
+        std::string cqlVersion;
+        std::string releaseVersion;
+        GetVersions(cqlVersion, releaseVersion);
+        m_cqlVersion = SplitVersionString(cqlVersion);
+        m_releaseVersion = SplitVersionString(releaseVersion);
+        ChooseSchemaTables();
+        MarkKeyspacesStale();
+        RefreshKeyspaces();
+        ApplyDefaultKeyspace();
+    }
+    catch (const Support::ErrorException&)
+    {
+        Disconnect();
+        throw;
+    }
+    catch (const std::exception& exception)
+    {
+        Disconnect();
+        ThrowCassandraError(u"CQLNativeError", {orvel_wstring::FromUtf8(exception.what())});
+    }
+}
+
+void CassandraClient::ConnectCluster()
+{
+    m_cluster.Reset(cass_cluster_new());
+    m_session.Reset(cass_session_new());
+    cass_cluster_set_contact_points(m_cluster.Get(), m_settings->m_host.c_str());
+    if (1 == m_settings->m_authMech)
+    {
+        cass_cluster_set_credentials(m_cluster.Get(), ToUtf8OrEmpty(m_userName).c_str(),
+                                     ToUtf8OrEmpty(m_password).c_str());
+    }
+    if (0 != m_settings->m_sslMode)
+    {
+        SetUpSsl();
+    }
+    if (-1 != m_settings->m_port)
+    {
+        cass_cluster_set_port(m_cluster.Get(), m_settings->m_port);
+    }
+    // In 64 bits: a large login time-out must not wrap into a short one.
+    const uint64_t connectMs = static_cast<uint64_t>(m_settings->m_connectTimeout) * 1000u;
+    cass_cluster_set_connect_timeout(m_cluster.Get(), ((0 == connectMs) || (connectMs > NO_TIME_LIMIT_MS))
+                                                          ? NO_TIME_LIMIT_MS
+                                                          : static_cast<uint32_t>(connectMs));
+    const int64_t requestMs = static_cast<int64_t>(m_settings->m_requestTimeout) * 1000;
+    cass_cluster_set_request_timeout(m_cluster.Get(), ((requestMs <= 0) || (requestMs > NO_TIME_LIMIT_MS))
+                                                          ? NO_TIME_LIMIT_MS
+                                                          : static_cast<uint32_t>(requestMs));
+    if (1 == m_settings->m_loadBalancingPolicy)
+    {
+        cass_cluster_set_load_balance_round_robin(m_cluster.Get());
+    }
+    if (!m_settings->m_enableTokenAware)
+    {
+        cass_cluster_set_token_aware_routing(m_cluster.Get(), cass_false);
+    }
+    if (m_settings->m_enableLatencyAware)
+    {
+        cass_cluster_set_latency_aware_routing(m_cluster.Get(), cass_true);
+    }
+    cass_cluster_set_blacklist_dc_filtering(
+        m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_blacklistDatacenterFilteringHosts).c_str());
+    cass_cluster_set_blacklist_filtering(m_cluster.Get(),
+                                         ToUtf8OrEmpty(m_settings->m_blacklistFilteringHosts).c_str());
+    cass_cluster_set_whitelist_dc_filtering(
+        m_cluster.Get(), ToUtf8OrEmpty(m_settings->m_whitelistDatacenterFilteringHosts).c_str());
+    cass_cluster_set_whitelist_filtering(m_cluster.Get(),
+                                         ToUtf8OrEmpty(m_settings->m_whitelistFilteringHosts).c_str());
+
+    FutureHolder connect(cass_session_connect(m_session.Get(), m_cluster.Get()));
+    cass_future_wait(connect.Get());
+    if (CASS_OK != cass_future_error_code(connect.Get()))
+    {
+        const std::string message = FutureMessage(connect.Get());
+        {
+            CriticalSectionLock lock(ClientCountLock());
+            --s_liveClientCount;
+            m_isCounted = false;
+            if (0 == s_liveClientCount)
+            {
+                cass_log_set_level(CASS_LOG_DISABLED);
+                cass_log_set_callback(nullptr, nullptr);
+            }
+        }
+        ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(message)});
+    }
+}
+
+void CassandraClient::SetUpSsl()
+{
+    SslHolder ssl(cass_ssl_new());
+    const std::string trusted = ReadPemFile(
+        m_settings->m_sslTrustedCertsPath, u"The SSL is enabled, couldn't open the Trusted Certificate file");
+    CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
+    if (CASS_OK != result)
+    {
+        ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+    }
+    if (2 == m_settings->m_sslMode)
+    {
+        const std::string certificate = ReadPemFile(
+            m_settings->m_sslUserCertsPath,
+            u"The Client-side SSL verification is enabled, couldn't open the Client Certificate file");
+        result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
+        if (CASS_OK != result)
+        {
+            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+        }
+        const std::string key =
+            ReadPemFile(m_settings->m_sslUserKeyPath,
+                        u"The Client-side SSL verification is enabled, couldn't open the Client key file");
+        const std::string& password = m_settings->m_sslUserKeyPwd;
+        result = cass_ssl_set_private_key_n(ssl.Get(), key.data(), key.size(),
+                                            password.empty() ? nullptr : password.data(), password.size());
+        if (CASS_OK != result)
+        {
+            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+        }
+    }
+    // The server's certificate is always verified against the trusted
+    // certificates; the identity check adds the host name.
+    cass_ssl_set_verify_flags(ssl.Get(), m_settings->m_useSslIdentityCheck
+                                             ? (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY)
+                                             : CASS_SSL_VERIFY_PEER_CERT);
+    // The cluster takes its own reference.
+    cass_cluster_set_ssl(m_cluster.Get(), ssl.Get());
+}
+
+void CassandraClient::ChooseSchemaTables()
+{
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
+    {
+        m_systemKeyspace = orvel_wstring(u"system");
+        m_columnsTable = orvel_wstring(u"schema_columns");
+        m_tableNameColumn = orvel_wstring(u"columnfamily_name");
+        m_keyspacesTable = orvel_wstring(u"schema_keyspaces");
+    }
+    else
+    {
+        m_systemKeyspace = orvel_wstring(u"system_schema");
+        m_columnsTable = orvel_wstring(u"columns");
+        m_tableNameColumn = orvel_wstring(u"table_name");
+        m_keyspacesTable = orvel_wstring(u"keyspaces");
+    }
+}
+
+void CassandraClient::ApplyDefaultKeyspace()
+{
+    if (m_defaultKeyspace.IsEmpty())
+    {
+        return;
+    }
+    bool isKnown = false;
+    {
+        CriticalSectionLock lock(m_lock);
+        isKnown = (m_keyspaces.end() != std::find(m_keyspaces.begin(), m_keyspaces.end(), m_defaultKeyspace));
+    }
+    const std::string keyspace = m_defaultKeyspace.ToUtf8String();
+    if (isKnown)
+    {
+        // Quoted, so that a keyspace whose name has capitals is the one used.
+        CQLQueryContext context(m_session.Get());
+        ExecuteQuery("USE " + QuoteIdentifier(keyspace, true), context, false);
+        return;
+    }
+    GetLog()->LogWarning(LOG_NAMESPACE, CLIENT_CLASS, "Connect",
+                         "The Keyspace %s was not valid. Reverting to not specifying a keyspace.",
+                         keyspace.c_str());
+    m_defaultKeyspace = orvel_wstring();
+}
+
+ServerVersion CassandraClient::SplitVersionString(const std::string& text)
+{
+    ServerVersion version;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t end = text.find('.', start);
+        const std::string token =
+            text.substr(start, (std::string::npos == end) ? std::string::npos : end - start);
+        size_t digits = 0;
+        while ((digits < token.size()) && ('0' <= token[digits]) && (token[digits] <= '9'))
+        {
+            ++digits;
+        }
+        if (0 == digits)
+        {
+            // Raises the conversion error for a component that is no number.
+            version.push_back(Support::NumberConverter::ParseUInt16(token.c_str(), true));
+            return version;
+        }
+        version.push_back(Support::NumberConverter::ParseUInt16(token.substr(0, digits).c_str(), true));
+        if ((digits < token.size()) || (std::string::npos == end))
+        {
+            // A suffix such as "-SNAPSHOT" ends the numeric part.
+            return version;
+        }
+        start = end + 1;
+    }
+}
+
+bool CassandraClient::IsVersionBelow(const ServerVersion& version, const ServerVersion& mark)
+{
+    const size_t common = std::min(version.size(), mark.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        if (version[i] != mark[i])
+        {
+            return version[i] < mark[i];
+        }
+    }
+    for (size_t i = common; i < mark.size(); ++i)
+    {
+        if (0 != mark[i])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Queries ----------------------------------------------------------------
+
+void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey)
+{
+    cass_future_wait(future);
+    const CassError code = cass_future_error_code(future);
+    if (CASS_OK != code)
+    {
+        ThrowClientLibraryError(messageKey, static_cast<int32_t>(code), FutureMessage(future));
+    }
+}
+
+void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare)
+{
+    context.m_statement.Reset();
+    context.m_prepared.Reset();
+    if (prepare)
+    {
+        FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
+        WaitFor(future.Get(), u"COPrepareFailed");
+        context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
+        return;
+    }
+    context.m_statement.Reset(cass_statement_new(
+        text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
+    cass_statement_set_consistency(context.m_statement.Get(),
+                                   static_cast<CassConsistency>(m_settings->m_tunableConsistency));
+    if (m_settings->m_enablePaging)
+    {
+        cass_statement_set_paging_size(context.m_statement.Get(), m_settings->m_rowsPerPage);
+    }
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    try
+    {
+        WaitFor(future.Get(), u"COExecutionFailed");
+    }
+    catch (...)
+    {
+        context.m_result.Reset();
+        throw;
+    }
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+void CassandraClient::ExecuteText(const std::string& text, CQLQueryContext& context)
+{
+    CriticalSectionLock lock(m_lock);
+    ExecuteQuery(text, context, false);
+}
+
+void CassandraClient::PrepareText(const std::string& text, CQLQueryContext& context)
+{
+    CriticalSectionLock lock(m_lock);
+    ExecuteQuery(text, context, true);
+}
+
+void CassandraClient::ExecuteStatement(CQLQueryContext& context)
+{
+    CriticalSectionLock lock(m_lock);
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    context.m_result.Reset();
+    WaitFor(future.Get(), u"COExecutionFailed");
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
+{
+    CriticalSectionLock lock(m_lock);
+    if ((rebind || context.m_statement.IsNull()) && !context.m_prepared.IsNull())
+    {
+        context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
+    }
+    if (m_settings->m_enablePaging)
+    {
+        cass_statement_set_paging_size(context.m_statement.Get(), m_settings->m_rowsPerPage);
+    }
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    context.m_result.Reset();
+    WaitFor(future.Get(), u"COExecutionFailed");
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+bool CassandraClient::FetchNextPage(CQLQueryContext& context)
+{
+    if (context.m_result.IsNull() || context.m_statement.IsNull() ||
+        !cass_result_has_more_pages(context.m_result.Get()))
+    {
+        return false;
+    }
+    cass_statement_set_paging_state(context.m_statement.Get(), context.m_result.Get());
+    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
+    context.m_rowIterator.Reset();
+    context.m_result.Reset();
+    WaitFor(future.Get(), u"COExecutionFailed");
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+    return true;
+}
+
+void CassandraClient::NewBatch(CQLQueryContext& context, int32_t batchType)
+{
+    context.DropBatch();
+    context.m_batch.Reset(cass_batch_new(static_cast<CassBatchType>(batchType)));
+}
+
+void CassandraClient::ResetBatch(CQLQueryContext& context)
+{
+    NewBatch(context, m_settings->m_batchType);
+}
+
+void CassandraClient::AddToBatch(CQLQueryContext& context)
+{
+    if (context.m_batch.IsNull())
+    {
+        NewBatch(context, m_settings->m_batchType);
+    }
+    cass_batch_add_statement(context.m_batch.Get(), context.m_statement.Get());
+    context.m_batchedStatements.push_back(StatementHolder(context.m_statement.Detach()));
+}
+
+void CassandraClient::ExecuteBatch(CQLQueryContext& context)
+{
+    cass_batch_set_consistency(context.m_batch.Get(),
+                               static_cast<CassConsistency>(m_settings->m_tunableConsistency));
+    FutureHolder future(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
+    context.m_result.Reset();
+    WaitFor(future.Get(), u"COExecutionFailed");
+    context.m_result.Reset(cass_future_get_result(future.Get()));
+}
+
+std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask,
+                                             const std::vector<orvel_wstring>& columnNames,
+                                             const char* separator, const char* suffix, int16_t& count) const
+{
+    std::string joined;
+    count = 0;
+    const size_t columns = std::min(columnMask.size(), columnNames.size());
+    for (size_t i = 0; (i < columns) && (count < std::numeric_limits<int16_t>::max()); ++i)
+    {
+        if (columnMask[i])
+        {
+            joined += ((0 == count) ? "" : separator) + QuoteIdentifier(columnNames[i]) + suffix;
+            ++count;
+        }
+    }
+    return joined;
+}
+
+void CassandraClient::PrepareInsert(const orvel_wstring& keyspace, const orvel_wstring& table,
+                                    const std::vector<bool>& columnMask,
+                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
+{
+    int16_t count = 0;
+    const std::string names = JoinMaskedNames(columnMask, columnNames, ", ", "", count);
+    std::string markers;
+    for (int16_t i = 0; i < count; ++i)
+    {
+        markers += (0 == i) ? "?" : ", ?";
+    }
+    ExecuteQuery("INSERT INTO " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " (" + names +
+                     ") VALUES (" + markers + ")",
+                 context, true);
+    context.m_parameterCount = count;
+}
+
+void CassandraClient::PrepareDelete(const orvel_wstring& keyspace, const orvel_wstring& table,
+                                    const std::vector<bool>& columnMask,
+                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
+{
+    int16_t count = 0;
+    const std::string conditions = JoinMaskedNames(columnMask, columnNames, " AND ", " = ?", count);
+    ExecuteQuery("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " +
+                     conditions,
+                 context, true);
+    context.m_parameterCount = count;
+}
+
+void CassandraClient::ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor)
+{
+    CQLQueryContext context(m_session.Get());
+    ExecuteQuery(text, context, false);
+    do
+    {
+        context.m_rowIterator.Reset(cass_iterator_from_result(context.m_result.Get()));
+        while (cass_iterator_next(context.m_rowIterator.Get()))
+        {
+            visitor(cass_iterator_get_row(context.m_rowIterator.Get()));
+        }
+    } while (FetchNextPage(context));
+}
+
+std::string CassandraClient::GetReleaseVersion()
+{
+    std::string cqlVersion;
+    std::string releaseVersion;
+    GetVersions(cqlVersion, releaseVersion);
+    return releaseVersion;
+}
+
+void CassandraClient::GetVersions(std::string& cqlVersion, std::string& releaseVersion)
+{
+    bool isFirst = true;
+    ForEachRow("SELECT cql_version, release_version FROM system.local", [&](const CassRow* row) {
+        if (!isFirst)
+        {
+            return;
+        }
+        isFirst = false;
+        const CassValue* cql = cass_row_get_column(row, 0);
+        const CassValue* release = cass_row_get_column(row, 1);
+        if (!IsNullCell(cql))
+        {
+            cqlVersion = ValueText(cql);
+        }
+        if (!IsNullCell(release))
+        {
+            releaseVersion = ValueText(release);
+        }
+    });
+}
+
+bool CassandraClient::IsByteOrderedPartitioner()
+{
+    bool isFirst = true;
+    bool isByteOrdered = false;
+    ForEachRow("SELECT partitioner FROM system.local", [&](const CassRow* row) {
+        if (isFirst)
+        {
+            isFirst = false;
+            isByteOrdered =
+                std::string::npos != ValueText(cass_row_get_column(row, 0)).find("ByteOrderedPartitioner");
+        }
+    });
+    return isByteOrdered;
+}
+
+std::string CassandraClient::SchemaTableName(const orvel_wstring& table) const
+{
+    return m_systemKeyspace.ToUtf8String() + "." + table.ToUtf8String();
+}
+
+std::vector<orvel_wstring> CassandraClient::ListKeyspaces()
+{
+    std::vector<orvel_wstring> keyspaces;
+    ForEachRow("SELECT keyspace_name FROM " + SchemaTableName(m_keyspacesTable), [&](const CassRow* row) {
+        const CassValue* name = cass_row_get_column(row, 0);
+        if (!IsNullCell(name))
+        {
+            keyspaces.push_back(orvel_wstring::FromUtf8(ValueText(name)));
+        }
+    });
+    return keyspaces;
+}
+
+void CassandraClient::MarkKeyspacesStale()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isKeyspaceListStale = true;
+}
+
+void CassandraClient::RefreshKeyspaces()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isKeyspaceListStale)
+    {
+        return;
+    }
+    m_keyspaces.clear();
+    std::vector<orvel_wstring> keyspaces = ListKeyspaces();
+    std::vector<std::pair<std::string, orvel_wstring>> keyed;
+    keyed.reserve(keyspaces.size());
+    for (orvel_wstring& keyspace : keyspaces)
+    {
+        keyed.emplace_back(AsciiLower(keyspace.ToUtf8String()), std::move(keyspace));
+    }
+    std::stable_sort(
+        keyed.begin(), keyed.end(),
+        [](const std::pair<std::string, orvel_wstring>& left,
+           const std::pair<std::string, orvel_wstring>& right) { return left.first < right.first; });
+    for (auto& entry : keyed)
+    {
+        m_keyspaces.push_back(std::move(entry.second));
+    }
+    m_isKeyspaceListStale = false;
+}
+
+std::vector<orvel_wstring> CassandraClient::GetKeyspaces()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_keyspaces;
+}
+
+void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orvel_wstring& table,
+                                        std::map<orvel_wstring, orvel_wstring>& indexes)
+{
+    const std::string restriction = " WHERE keyspace_name = " + QuoteTextLiteral(keyspace.ToUtf8String()) +
+                                    " and " + m_tableNameColumn.ToUtf8String() + " = " +
+                                    QuoteTextLiteral(table.ToUtf8String()) + " allow filtering";
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
+    {
+        ForEachRow("SELECT index_name, column_name FROM " + SchemaTableName(m_columnsTable) + restriction,
+                   [&](const CassRow* row) {
+                       const CassValue* index = cass_row_get_column(row, 0);
+                       const CassValue* column = cass_row_get_column(row, 1);
+                       if (!IsNullCell(index) && !IsNullCell(column))
+                       {
+                           indexes[orvel_wstring::FromUtf8(ValueText(column))] =
+                               orvel_wstring::FromUtf8(ValueText(index));
+                       }
+                   });
+        return;
+    }
+    ForEachRow(
+        "SELECT index_name, options FROM " + m_systemKeyspace.ToUtf8String() + ".indexes" + restriction,
+        [&](const CassRow* row) {
+            const CassValue* index = cass_row_get_column(row, 0);
+            const CassValue* options = cass_row_get_column(row, 1);
+            if (IsNullCell(index) || IsNullCell(options))
+            {
+                return;
+            }
+            IteratorHolder entries(cass_iterator_from_map(options));
+            if (!entries.IsNull() && cass_iterator_next(entries.Get()))
+            {
+                indexes[orvel_wstring::FromUtf8(ValueText(cass_iterator_get_map_value(entries.Get())))] =
+                    orvel_wstring::FromUtf8(ValueText(index));
+            }
+        });
+}
+
+void CassandraClient::GetKeyColumns(const orvel_wstring& keyspace, const orvel_wstring& table,
+                                    std::vector<orvel_wstring>& partitionKeys,
+                                    std::vector<orvel_wstring>& clusteringKeys)
+{
+    SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
+    if (schema.IsNull())
+    {
+        return;
+    }
+    const CassKeyspaceMeta* keyspaceMeta =
+        cass_schema_meta_keyspace_by_name(schema.Get(), keyspace.ToUtf8String().c_str());
+    const CassTableMeta* tableMeta =
+        (nullptr == keyspaceMeta)
+            ? nullptr
+            : cass_keyspace_meta_table_by_name(keyspaceMeta, table.ToUtf8String().c_str());
+    if (nullptr == tableMeta)
+    {
+        return;
+    }
+    auto nameOf = [](const CassColumnMeta* column) {
+        const char* name = nullptr;
+        size_t length = 0;
+        cass_column_meta_name(column, &name, &length);
+        return orvel_wstring::FromUtf8((nullptr == name) ? std::string() : std::string(name, length));
+    };
+    const size_t partitionCount = cass_table_meta_partition_key_count(tableMeta);
+    for (size_t i = 0; i < partitionCount; ++i)
+    {
+        partitionKeys.push_back(nameOf(cass_table_meta_partition_key(tableMeta, i)));
+    }
+    const size_t clusteringCount = cass_table_meta_clustering_key_count(tableMeta);
+    for (size_t i = 0; i < clusteringCount; ++i)
+    {
+        clusteringKeys.push_back(nameOf(cass_table_meta_clustering_key(tableMeta, i)));
+    }
+}
+
+std::string CassandraClient::QuoteIdentifier(const orvel_wstring& name) const
+{
+    return QuoteIdentifier(name.ToUtf8String(), m_settings->m_enableCaseSensitive);
+}
+
+std::string CassandraClient::QuoteIdentifier(const std::string& utf8Name, bool isCaseSensitive)
+{
+    std::string quoted = "\"";
+    for (char c : utf8Name)
+    {
+        quoted.push_back(isCaseSensitive ? c : Support::StringUtilities::ToAsciiLower(c));
+        if ('"' == c)
+        {
+            quoted.push_back('"');
+        }
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::string CassandraClient::QuoteTextLiteral(const std::string& utf8Text)
+{
+    std::string quoted = "'";
+    for (char c : utf8Text)
+    {
+        quoted.push_back(c);
+        if ('\'' == c)
+        {
+            quoted.push_back('\'');
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+bool CassandraClient::SplitBracketedList(const std::string& text, const std::string& separator,
+                                         std::vector<std::string>& pieces, bool twoCharacters)
+{
+    if (text.size() < 2)
+    {
+        return false;
+    }
+    if (2 == text.size())
+    {
+        return true;
+    }
+    const size_t cut = twoCharacters ? 2 : 1;
+    if (text.size() <= 2 * cut)
+    {
+        return true;
+    }
+    const std::string inner = text.substr(cut, text.size() - 2 * cut);
+    if (separator.empty())
+    {
+        pieces.push_back(inner);
+        return true;
+    }
+    size_t start = 0;
+    while (true)
+    {
+        const size_t found = inner.find(separator, start);
+        if (std::string::npos == found)
+        {
+            pieces.push_back(inner.substr(start));
+            return true;
+        }
+        pieces.push_back(inner.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

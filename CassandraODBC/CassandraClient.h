@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CassandraODBC/CQLQueryContext.h"
+#include "CassandraODBC/ClientObjectHolder.h"
+#include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DriverConstants.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/ILogger.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+// The one owner of a connection's client-library cluster and session: it
+// connects (contact points, credentials, TLS, port, time-outs, load
+// balancing), learns the server's version and keyspaces, applies the default
+// keyspace, and is the only way the driver sends CQL.
+//
+// The client lock guards the keyspace list and serialises the operations
+// that say so; the others need no lock of the client's.
+class CassandraClient
+{
+public:
+    // Connects at once; a failed connect fails the construction. A NULL user
+    // name or password is sent as the empty text.
+    CassandraClient(ConnectionSettings* settings, const Support::orvel_wstring& userName,
+                    const Support::orvel_wstring& password, const Support::orvel_wstring& defaultKeyspace);
+    virtual ~CassandraClient();
+
+    CassandraClient(const CassandraClient&) = delete;
+    CassandraClient& operator=(const CassandraClient&) = delete;
+
+    // Frees the cluster and the session and lowers the live-client count.
+    void Disconnect();
+
+    // The client log, made on first use.
+    virtual Support::ILogger* GetLog();
+
+    // "3.11.4" gives [3, 11, 4]. A component must be a number; a text such as
+    // "5.0.4-SNAPSHOT" is read by its numeric prefix ("5.0.4").
+    static ServerVersion SplitVersionString(const std::string& text);
+    // Component by component over the shorter length; on a tie, below only
+    // when the longer one has a remaining component other than 0.
+    static bool IsVersionBelow(const ServerVersion& version, const ServerVersion& mark);
+    // The number of clients connected, or connecting, in this process.
+    static int32_t GetLiveClientCount();
+
+    // Queries. Library failures raise "COPrepareFailed" or "COExecutionFailed"
+    // with the library's code and message.
+    void ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare);
+    void ExecuteText(const std::string& text, CQLQueryContext& context);
+    void PrepareText(const std::string& text, CQLQueryContext& context);
+    void ExecuteStatement(CQLQueryContext& context);
+    void ExecuteBound(CQLQueryContext& context, bool rebind);
+    // Asks for the page after the context's result with the context's
+    // statement; false when there is none.
+    bool FetchNextPage(CQLQueryContext& context);
+
+    void NewBatch(CQLQueryContext& context, int32_t batchType);
+    void ResetBatch(CQLQueryContext& context);
+    void AddToBatch(CQLQueryContext& context);
+    void ExecuteBatch(CQLQueryContext& context);
+
+    // Prepared writes over the masked columns, names quoted by QuoteIdentifier.
+    void PrepareInsert(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
+                       const std::vector<bool>& columnMask,
+                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
+    void PrepareDelete(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
+                       const std::vector<bool>& columnMask,
+                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
+
+    // System queries; every page is read.
+    std::string GetReleaseVersion();
+    void GetVersions(std::string& cqlVersion, std::string& releaseVersion);
+    bool IsByteOrderedPartitioner();
+    std::vector<Support::orvel_wstring> ListKeyspaces();
+    // Re-reads the keyspace list when it is stale.
+    void RefreshKeyspaces();
+    void MarkKeyspacesStale();
+    // A copy of the keyspace list, sorted without regard to case.
+    std::vector<Support::orvel_wstring> GetKeyspaces();
+    // column name -> index name of the table's secondary indexes.
+    void GetIndexedColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
+                           std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
+    // Partition-key and clustering-key names in key order, from the
+    // library's schema snapshot; none when the table is not in it.
+    void GetKeyColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
+                       std::vector<Support::orvel_wstring>& partitionKeys,
+                       std::vector<Support::orvel_wstring>& clusteringKeys);
+
+    CassSession* GetSession() const noexcept { return m_session.Get(); }
+
+    // The name in double quotes, any double quote inside doubled; lower-cased
+    // (ASCII letters only) first when EnableCaseSensitive is off.
+    std::string QuoteIdentifier(const Support::orvel_wstring& name) const;
+    static std::string QuoteIdentifier(const std::string& utf8Name, bool isCaseSensitive);
+    // A CQL text literal: single quotes, any single quote inside doubled.
+    static std::string QuoteTextLiteral(const std::string& utf8Text);
+    // Cuts "[a, b]"-style lists: false for a text shorter than 2 characters,
+    // true and nothing for exactly 2; otherwise drops 1 character (2 with the
+    // flag) at each end and splits the rest at every separator.
+    static bool SplitBracketedList(const std::string& text, const std::string& separator,
+                                   std::vector<std::string>& pieces, bool twoCharacters);
+
+    const ServerVersion& GetServerVersion() const noexcept { return m_releaseVersion; }
+    const ServerVersion& GetCQLVersion() const noexcept { return m_cqlVersion; }
+    const Support::orvel_wstring& GetSystemKeyspace() const noexcept { return m_systemKeyspace; }
+    const Support::orvel_wstring& GetKeyspacesTable() const noexcept { return m_keyspacesTable; }
+    const Support::orvel_wstring& GetColumnsTable() const noexcept { return m_columnsTable; }
+    const Support::orvel_wstring& GetTableNameColumn() const noexcept { return m_tableNameColumn; }
+    // The keyspace in use: the default keyspace, NULL when none was applied.
+    const Support::orvel_wstring& GetCurrentKeyspace() const noexcept { return m_defaultKeyspace; }
+    const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
+
+private:
+    void Connect();
+    void ConnectCluster();
+    void SetUpSsl();
+    void ChooseSchemaTables();
+    void ApplyDefaultKeyspace();
+    // Waits for the future; on an error raises the key with its code and message.
+    static void WaitFor(CassFuture* future, const char16_t* messageKey);
+    // Runs the text and calls the visitor for every row of every page.
+    void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
+    std::string SchemaTableName(const Support::orvel_wstring& table) const;
+    // The quoted names of the masked columns, each followed by the suffix,
+    // between separators; count is set to their number.
+    std::string JoinMaskedNames(const std::vector<bool>& columnMask,
+                                const std::vector<Support::orvel_wstring>& columnNames, const char* separator,
+                                const char* suffix, int16_t& count) const;
+
+    Support::orvel_wstring m_tableNameColumn;
+    ServerVersion m_cqlVersion;
+    Support::orvel_wstring m_defaultKeyspace;
+    Support::orvel_wstring m_keyspacesTable;
+    Support::orvel_wstring m_password;
+    bool m_isKeyspaceListStale;
+    ServerVersion m_releaseVersion;
+    std::vector<Support::orvel_wstring> m_keyspaces;
+    Support::orvel_wstring m_columnsTable;
+    Support::CriticalSection m_lock;
+    ConnectionSettings* m_settings;
+    Support::orvel_wstring m_systemKeyspace;
+    Support::orvel_wstring m_userName;
+    ClusterHolder m_cluster;
+    Support::AutoPtr<Support::ILogger> m_clientLog;
+    SessionHolder m_session;
+    // True while this client counts among the live clients.
+    bool m_isCounted;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+// Every value of one connection, read from its keys at Connect. The client,
+// the data engine, tables and metadata keep a pointer to the record and read
+// it at each use. A new record holds the defaults below; copying copies
+// every string.
+struct ConnectionSettings
+{
+    int32_t m_authMech = 0;
+    uint64_t m_batchLimit = 5000;
+    int32_t m_batchType = 1;
+    uint32_t m_binaryColumnLength = 4000;
+    Support::orvel_wstring m_blacklistDatacenterFilteringHosts = Support::orvel_wstring(u"");
+    Support::orvel_wstring m_blacklistFilteringHosts = Support::orvel_wstring(u"");
+    // Seconds; the connection's login time-out at Connect.
+    uint32_t m_connectTimeout = 0;
+    uint16_t m_decimalColumnScale = 10;
+    bool m_enableLatencyAware = false;
+    bool m_enableNullInsert = false;
+    bool m_enablePaging = true;
+    bool m_enableTokenAware = true;
+    // UTF-8; a comma-separated list is passed to the client unchanged.
+    std::string m_host;
+    bool m_enableCaseSensitive = true;
+    int32_t m_loadBalancingPolicy = 0;
+    // The environment's ODBC version (2, 3 or 380).
+    int32_t m_odbcVersion = 3;
+    // -1: not given, the client library's default.
+    int32_t m_port = 0;
+    int32_t m_queryMode = 2;
+    // Seconds, 0 for no limit.
+    int32_t m_requestTimeout = 0;
+    int32_t m_rowsPerPage = 10000;
+    int32_t m_serialConsistency = 1;
+    int32_t m_sslMode = 0;
+    std::string m_sslTrustedCertsPath;
+    std::string m_sslUserCertsPath;
+    std::string m_sslUserKeyPath;
+    std::string m_sslUserKeyPwd;
+    uint32_t m_stringColumnLength = 4000;
+    int32_t m_tunableConsistency = 1;
+    bool m_useSqlWVarchar = false;
+    bool m_useSslIdentityCheck = false;
+    Support::orvel_wstring m_whitelistDatacenterFilteringHosts = Support::orvel_wstring(u"");
+    Support::orvel_wstring m_whitelistFilteringHosts = Support::orvel_wstring(u"");
+    std::string m_vtTableNameSeparator = "_vt_";
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,545 @@
+#include "CassandraODBC/COConnection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/CassandraError.h"
+#include "DSI/DSIEnvironment.h"
+#include "DSI/IStatement.h"
+#include "DSI/SyslogEventProvider.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/CassandraODBC/CassandraTestFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+using Support::AttributeData;
+using Support::orvel_wstring;
+
+namespace {
+
+typedef std::vector<std::pair<const char16_t*, const char16_t*>> Keys;
+
+DSI::DSIConnSettingsMap MakeSettings(const Keys& keys, bool withHost = true)
+{
+    DSI::DSIConnSettingsMap settings;
+    if (withHost)
+    {
+        settings[orvel_wstring(u"Host")] = Support::Variant(orvel_wstring(u"127.0.0.1"));
+    }
+    for (const auto& key : keys)
+    {
+        settings[orvel_wstring(key.first)] = Support::Variant(orvel_wstring(key.second));
+    }
+    return settings;
+}
+
+std::string Text(const orvel_wstring& text)
+{
+    return text.IsNull() ? std::string("<null>") : text.ToUtf8String();
+}
+
+} // namespace
+
+class COConnectionTest : public CassandraTestFixture
+{};
+
+// One row per key value: the keys given besides Host, the field read back,
+// its expected text, and the warning or error expected.
+TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
+{
+    typedef std::function<std::string(const ConnectionSettings&)> Field;
+    const auto number = [](auto member) {
+        return Field([member](const ConnectionSettings& s) { return std::to_string(s.*member); });
+    };
+    const Field stringLength = number(&ConnectionSettings::m_stringColumnLength);
+    const Field binaryLength = number(&ConnectionSettings::m_binaryColumnLength);
+    const Field scale = number(&ConnectionSettings::m_decimalColumnScale);
+    const Field consistency = number(&ConnectionSettings::m_tunableConsistency);
+    const Field serial = number(&ConnectionSettings::m_serialConsistency);
+    const Field batchType = number(&ConnectionSettings::m_batchType);
+    const Field authMech = number(&ConnectionSettings::m_authMech);
+    const Field sslMode = number(&ConnectionSettings::m_sslMode);
+    const Field queryMode = number(&ConnectionSettings::m_queryMode);
+    const Field port = number(&ConnectionSettings::m_port);
+    const Field policy = number(&ConnectionSettings::m_loadBalancingPolicy);
+    const Field batchLimit = number(&ConnectionSettings::m_batchLimit);
+    const Field rowsPerPage = number(&ConnectionSettings::m_rowsPerPage);
+    const Field paging = number(&ConnectionSettings::m_enablePaging);
+    const Field nullInsert = number(&ConnectionSettings::m_enableNullInsert);
+    const Field tokenAware = number(&ConnectionSettings::m_enableTokenAware);
+    const Field latencyAware = number(&ConnectionSettings::m_enableLatencyAware);
+    const Field caseSensitive = number(&ConnectionSettings::m_enableCaseSensitive);
+    const Field wvarchar = number(&ConnectionSettings::m_useSqlWVarchar);
+    const Field identityCheck = number(&ConnectionSettings::m_useSslIdentityCheck);
+    const Field host = [](const ConnectionSettings& s) { return s.m_host; };
+    const Field separator = [](const ConnectionSettings& s) { return s.m_vtTableNameSeparator; };
+    const Field trusted = [](const ConnectionSettings& s) { return s.m_sslTrustedCertsPath; };
+    const Field userCerts = [](const ConnectionSettings& s) {
+        return s.m_sslUserCertsPath + "|" + s.m_sslUserKeyPath + "|" + s.m_sslUserKeyPwd;
+    };
+    const Field hostLists = [](const ConnectionSettings& s) {
+        return Text(s.m_blacklistDatacenterFilteringHosts) + "|" + Text(s.m_blacklistFilteringHosts) + "|" +
+               Text(s.m_whitelistDatacenterFilteringHosts) + "|" + Text(s.m_whitelistFilteringHosts);
+    };
+    const char* const consistencyWarning = "Unsupported cql consistency option used: ";
+    const char* const serialWarning = "Unsupported serial consistency option used: ";
+
+    struct Case
+    {
+        Keys m_keys;
+        Field m_field;
+        std::string m_expected;
+        std::string m_warning;
+        std::string m_error;
+    };
+    const std::vector<Case> cases = {
+        {{}, host, "127.0.0.1", "", ""},
+        {{{u"Host", u"a.example,b.example"}}, host, "a.example,b.example", "", ""},
+        {{}, stringLength, "4000", "", ""},
+        {{{u"StringColumnLength", u"0"}}, stringLength, "67108864", "", ""},
+        {{{u"StringColumnLength", u"100"}}, stringLength, "255", "", ""},
+        {{{u"StringColumnLength", u"254"}}, stringLength, "255", "", ""},
+        {{{u"StringColumnLength", u"255"}}, stringLength, "255", "", ""},
+        {{{u"StringColumnLength", u"67108864"}}, stringLength, "67108864", "", ""},
+        {{{u"StringColumnLength", u"67108865"}}, stringLength, "67108864", "", ""},
+        {{{u"StringColumnLength", u"-1"}}, stringLength, "", "", "StrToNumConvFailedUnsigned"},
+        {{{u"StringColumnLength", u"4294967296"}}, stringLength, "", "", "StrToNumConvFailedOverflow"},
+        {{{u"StringColumnLength", u"12a"}}, stringLength, "", "", "StrToNumConvFailed"},
+        {{{u"StringColumnLength", u""}}, stringLength, "", "", "StrToNumConvFailed"},
+        {{{u"BinaryColumnLength", u"1"}}, binaryLength, "255", "", ""},
+        {{{u"BinaryColumnLength", u"8000"}}, binaryLength, "8000", "", ""},
+        {{{u"BinaryColumnLength", u"0"}}, binaryLength, "67108864", "", ""},
+        {{}, scale, "10", "", ""},
+        {{{u"DecimalColumnScale", u"38"}}, scale, "38", "", ""},
+        {{{u"DecimalColumnScale", u"39"}}, scale, "10", "", ""},
+        {{{u"DecimalColumnScale", u"0"}}, scale, "0", "", ""},
+        {{{u"DecimalColumnScale", u"65536"}}, scale, "", "", "StrToNumConvFailedOverflow"},
+        {{}, consistency, "1", "", ""},
+        {{{u"TunableConsistency", u"0"}}, consistency, "0", "", ""},
+        {{{u"TunableConsistency", u"7"}}, consistency, "7", "", ""},
+        {{{u"TunableConsistency", u"10"}}, consistency, "10", "", ""},
+        {{{u"TunableConsistency", u"8"}},
+         consistency,
+         "1",
+         std::string(consistencyWarning) + "8. Using default (ONE).",
+         ""},
+        {{{u"TunableConsistency", u"9"}}, consistency, "1", std::string(consistencyWarning) + "9.", ""},
+        {{{u"TunableConsistency", u"11"}}, consistency, "1", std::string(consistencyWarning) + "11.", ""},
+        {{{u"TunableConsistency", u"-1"}}, consistency, "", "", "StrToNumConvFailedUnsigned"},
+        {{{u"SerialConsistency", u"6"}}, serial, "6", "", ""},
+        {{{u"SerialConsistency", u"8"}},
+         serial,
+         "1",
+         std::string(serialWarning) + "8. Using default (ONE).",
+         ""},
+        {{}, batchType, "1", "", ""},
+        {{{u"BatchType", u"0"}}, batchType, "0", "", ""},
+        {{{u"BatchType", u"2"}}, batchType, "2", "", ""},
+        {{{u"BatchType", u"3"}},
+         batchType,
+         "1",
+         "Warning: Unsupported batch type option used: 3. Using default Unlogged.",
+         ""},
+        {{{u"BatchType", u"18446744073709551615"}}, batchType, "1", "option used: 18446744073709551615.", ""},
+        {{{u"BatchType", u"-1"}}, batchType, "", "", "StrToNumConvFailedUnsigned"},
+        {{}, authMech, "0", "", ""},
+        {{{u"AuthMech", u"1"}}, authMech, "1", "", ""},
+        {{{u"AuthMech", u"2"}},
+         authMech,
+         "0",
+         "Warning: Unsupported authentication mechanism option used: 2. Using default No Authentication.",
+         ""},
+        {{}, sslMode, "0", "", ""},
+        {{{u"SSLMode", u"3"}},
+         sslMode,
+         "0",
+         "Warning: Unsupported SSL Mode option used: 3. Using default No SSL.",
+         ""},
+        {{{u"SSLMode", u"1"}}, sslMode, "", "", "DSIReqSettingNotFound"},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"/c/ca.pem"}}, trusted, "/c/ca.pem", "", ""},
+        // Identity check and client files are read only when TLS asks for them.
+        {{{u"UseSslIdentityCheck", u"1"}}, identityCheck, "0", "", ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"1"}},
+         identityCheck,
+         "1",
+         "",
+         ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"yes"}},
+         identityCheck,
+         "0",
+         "",
+         ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
+         userCerts,
+         "||",
+         "",
+         ""},
+        {{{u"SSLMode", u"2"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
+         userCerts,
+         "",
+         "",
+         "DSIReqSettingNotFound"},
+        {{{u"SSLMode", u"2"},
+          {u"SSLTrustedCertsPath", u"t"},
+          {u"SSLUserCertsPath", u"c"},
+          {u"SSLUserKeyPath", u"k"}},
+         userCerts,
+         "c|k|",
+         "",
+         ""},
+        {{{u"SSLMode", u"2"},
+          {u"SSLTrustedCertsPath", u"t"},
+          {u"SSLUserCertsPath", u"c"},
+          {u"SSLUserKeyPath", u"k"},
+          {u"SSLUserKeyPWD", u"p\u00e4ss"}},
+         userCerts,
+         "c|k|p\xc3\xa4ss",
+         "",
+         ""},
+        {{}, queryMode, "2", "", ""},
+        {{{u"QueryMode", u"0"}}, queryMode, "0", "", ""},
+        {{{u"QueryMode", u"3"}}, queryMode, "2", "Unsupported query mode option used: 3.", ""},
+        {{}, port, "-1", "", ""},
+        {{{u"Port", u"9042"}}, port, "9042", "", ""},
+        {{{u"Port", u"-5"}}, port, "-5", "", ""},
+        {{{u"Port", u"90x"}}, port, "", "", "StrToNumConvFailed"},
+        {{{u"COLoadBalancingPolicy", u"1"}}, policy, "1", "", ""},
+        {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
+        // A value beyond 32 bits must not become round robin.
+        {{{u"COLoadBalancingPolicy", u"4294967297"}}, policy, "0", "", ""},
+        {{}, caseSensitive, "1", "", ""},
+        {{{u"EnableCaseSensitive", u"0"}}, caseSensitive, "0", "", ""},
+        {{{u"EnableCaseSensitive", u"true"}}, caseSensitive, "0", "", ""},
+        {{{u"UseSqlWVarchar", u"1"}}, wvarchar, "1", "", ""},
+        {{{u"UseSqlWVarchar", u"Y"}}, wvarchar, "0", "", ""},
+        {{{u"VTTableNameSeparator", u"__"}}, separator, "__", "", ""},
+        {{}, separator, "_vt_", "", ""},
+        {{}, hostLists, "|||", "", ""},
+        {{{u"BlacklistDatacenterFilteringHosts", u"dc1"},
+          {u"BlacklistFilteringHosts", u"10.0.0.1,10.0.0.2"},
+          {u"WhitelistDatacenterFilteringHosts", u"dc2"},
+          {u"WhitelistFilteringHosts", u"127.0.0.1"}},
+         hostLists,
+         "dc1|10.0.0.1,10.0.0.2|dc2|127.0.0.1",
+         "",
+         ""},
+        {{}, tokenAware, "1", "", ""},
+        {{{u"EnableTokenAware", u"0"}}, tokenAware, "0", "", ""},
+        {{{u"EnableLatencyAware", u"1"}}, latencyAware, "1", "", ""},
+        // Keys that act on later queries.
+        {{}, batchLimit, "5000", "", ""},
+        {{{u"BatchLimit", u"0"}}, batchLimit, "5000", "", ""},
+        {{{u"BatchLimit", u"7"}}, batchLimit, "7", "", ""},
+        {{{u"BatchLimit", u"18446744073709551615"}}, batchLimit, "18446744073709551615", "", ""},
+        {{{u"BatchLimit", u"18446744073709551616"}}, batchLimit, "", "", "StrToNumConvFailedOverflow"},
+        {{}, rowsPerPage, "10000", "", ""},
+        {{{u"RowsPerPage", u"5"}}, rowsPerPage, "5", "", ""},
+        {{{u"RowsPerPage", u"0"}}, rowsPerPage, "10000", "", ""},
+        {{{u"RowsPerPage", u"-10"}}, rowsPerPage, "10000", "", ""},
+        {{{u"RowsPerPage", u"2147483648"}}, rowsPerPage, "", "", "StrToNumConvFailedOverflow"},
+        {{}, paging, "1", "", ""},
+        {{{u"EnablePaging", u"1"}}, paging, "1", "", ""},
+        {{{u"EnablePaging", u"true"}}, paging, "0", "", ""},
+        {{{u"EnablePaging", u"yes"}}, paging, "0", "", ""},
+        {{{u"EnablePaging", u""}}, paging, "0", "", ""},
+        {{}, nullInsert, "0", "", ""},
+        {{{u"EnableNullInsert", u"1"}}, nullInsert, "1", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = c.m_keys.empty() ? "(defaults)" : Text(orvel_wstring(c.m_keys[0].second));
+        Support::AutoPtr<COConnection> connection = MakeConnection();
+        const DSI::DSIConnSettingsMap settings = MakeSettings(c.m_keys);
+        const std::string error = RaisedKey([&]() {
+            connection->ReadConnectKeys(settings);
+            connection->ReadQueryKeys(settings);
+        });
+        EXPECT_EQ(c.m_error, error) << label;
+        if (c.m_error.empty())
+        {
+            EXPECT_EQ(c.m_expected, c.m_field(connection->GetSettings())) << label;
+        }
+        const std::string log = ReadLog(connection->GetLog());
+        if (c.m_warning.empty())
+        {
+            EXPECT_EQ(std::string::npos, log.find("WARN")) << label << log;
+        }
+        else
+        {
+            EXPECT_NE(std::string::npos, log.find("WARN ")) << label;
+            EXPECT_NE(std::string::npos, log.find("CassandraConnection::Connect: ")) << label;
+            EXPECT_NE(std::string::npos, log.find(c.m_warning)) << label << log;
+        }
+    }
+}
+
+TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
+    EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    EXPECT_EQ(u"Sales", connection
+                            ->ReadConnectKeys(MakeSettings(
+                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"0"}}))
+                            .ToStdWString());
+    EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    EXPECT_EQ(5u, connection->GetSettings().m_connectTimeout);
+    EXPECT_EQ("DSIReqSettingNotFound",
+              RaisedKey([&]() { connection->ReadConnectKeys(MakeSettings({}, false)); }));
+}
+
+TEST_F(COConnectionTest, PublishedProperties)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ(u"User", connection->GetProperty(CONN_PROPERTY_USER_NAME)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(4097u, connection->GetProperty(CONN_PROPERTY_CREATE_TABLE)->GetUInt32Value());
+    EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_DROP_TABLE)->GetUInt32Value());
+    EXPECT_EQ(2u, connection->GetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS)->GetUInt32Value());
+    EXPECT_EQ(u"schema",
+              connection->GetProperty(CONN_PROPERTY_SCHEMA_TERM)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(
+        u"N",
+        connection->GetProperty(CONN_PROPERTY_DATA_SOURCE_READ_ONLY)->GetWStringValue()->ToStdWString());
+    EXPECT_EQ(0, connection->GetProperty(CONN_PROPERTY_TXN_CAPABLE)->GetInt32Value());
+    EXPECT_EQ(3, connection->GetSettings().m_odbcVersion);
+}
+
+TEST_F(COConnectionTest, TheEnvironmentsOdbcVersionOutlivesDisconnect)
+{
+    m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION, AttributeData::MakeNewInt32AttributeData(2));
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ(2, connection->GetSettings().m_odbcVersion);
+    connection->GetSettings().m_rowsPerPage = 5;
+    connection->Disconnect();
+    EXPECT_EQ(2, connection->GetSettings().m_odbcVersion);
+    EXPECT_EQ(10000, connection->GetSettings().m_rowsPerPage);
+}
+
+TEST_F(COConnectionTest, ConnectionLogsAreNumberedInOrder)
+{
+    Support::AutoPtr<COConnection> first = MakeConnection();
+    Support::AutoPtr<COConnection> second = MakeConnection();
+    const std::string firstName = LogFileName(first->GetLog());
+    const std::string secondName = LogFileName(second->GetLog());
+    const std::string prefix = m_dir.Path() + "/logs/OrvelCassandraODBCDriver_connection_";
+    ASSERT_EQ(0u, firstName.find(prefix)) << firstName;
+    ASSERT_EQ(0u, secondName.find(prefix)) << secondName;
+    const int first_number = std::stoi(firstName.substr(prefix.size()));
+    EXPECT_EQ(first_number + 1, std::stoi(secondName.substr(prefix.size())));
+    EXPECT_EQ(".log", secondName.substr(secondName.size() - 4));
+    EXPECT_NE(std::string::npos, ReadLog(first->GetLog()).find("COConnection::COConnection"));
+}
+
+TEST_F(COConnectionTest, MissingKeysAreRequested)
+{
+    struct Case
+    {
+        Keys m_keys;
+        bool m_withHost;
+        std::vector<std::string> m_required;
+        size_t m_optionalCount;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, {"Host"}, 14},
+        {{}, true, {}, 14},
+        {{{u"AuthMech", u"1"}}, true, {"PWD", "UID"}, 13},
+        {{{u"AuthMech", u"1"}, {u"UID", u"u"}}, true, {"PWD"}, 13},
+        {{{u"AuthMech", u"0"}}, true, {}, 13},
+        {{{u"Port", u"1"}, {u"SSLMode", u"1"}, {u"QueryMode", u"1"}}, true, {}, 11},
+    };
+    for (const Case& c : cases)
+    {
+        Support::AutoPtr<COConnection> connection = MakeConnection();
+        DSI::DSIConnSettingRequestMap needed;
+        connection->UpdateConnectionSettings(MakeSettings(c.m_keys, c.m_withHost), needed);
+        std::vector<std::string> required;
+        size_t optional = 0;
+        for (const auto& entry : needed)
+        {
+            if (entry.second->IsRequired())
+            {
+                required.push_back(entry.first.ToUtf8String());
+            }
+            else
+            {
+                ++optional;
+            }
+            ASSERT_EQ(1u, entry.second->GetValues().size());
+            EXPECT_EQ(u"?", entry.second->GetValues()[0].m_text.ToStdWString());
+        }
+        EXPECT_EQ(c.m_required, required);
+        EXPECT_EQ(c.m_optionalCount, optional);
+    }
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    DSI::DSIConnSettingRequestMap needed;
+    EXPECT_EQ("StrToNumConvFailed", RaisedKey([&]() {
+                  connection->UpdateConnectionSettings(MakeSettings({{u"AuthMech", u"one"}}), needed);
+              }));
+}
+
+TEST_F(COConnectionTest, PromptingFailsNamingTheMissingKey)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    DSI::DSIConnSettingsMap settings = MakeSettings({{u"AuthMech", u"1"}, {u"UID", u"u"}});
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("DSIReqSettingNotFound",
+              RaisedKey([&]() { connection->PromptDialog(settings, nullptr, 1, false); }, &raised));
+    ASSERT_EQ(1u, raised.GetMessageParameters().size());
+    EXPECT_EQ(u"PWD", raised.GetMessageParameters()[0].ToStdWString());
+    settings[orvel_wstring(u"PWD")] = Support::Variant(orvel_wstring(u"p"));
+    const DSI::DSIConnSettingsMap before = settings;
+    EXPECT_TRUE(connection->PromptDialog(settings, nullptr, 1, true));
+    EXPECT_EQ(before.size(), settings.size());
+}
+
+TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
+{
+    const std::string garbage = m_dir / "garbage.pem";
+    Support::Test::TestDirectory::WriteFile(garbage, "not a certificate");
+    const std::u16string garbagePath = orvel_wstring::FromUtf8(garbage).ToStdWString();
+    const std::u16string missingPath = orvel_wstring::FromUtf8(m_dir / "missing.pem").ToStdWString();
+    struct Case
+    {
+        Keys m_keys;
+        const char* m_parameter;
+    };
+    const std::vector<Case> cases = {
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", missingPath.c_str()}},
+         "The SSL is enabled, couldn't open the Trusted Certificate file"},
+        // The library refuses it: its result code is the parameter.
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}}, "50331649"},
+    };
+    for (const Case& c : cases)
+    {
+        Support::AutoPtr<COConnection> connection = MakeConnection();
+        Support::ErrorException raised(orvel_wstring(u""));
+        EXPECT_EQ("COConnectError",
+                  RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
+        EXPECT_EQ(Support::DIAG_HY000, raised.GetDiagState());
+        EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
+        ASSERT_EQ(1u, raised.GetMessageParameters().size());
+        EXPECT_EQ(c.m_parameter, raised.GetMessageParameters()[0].ToUtf8String());
+        EXPECT_EQ(nullptr, connection->GetClient());
+        EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
+    }
+}
+
+// A node that takes the connection but never answers: the connect ends
+// with the login time-out, cleanly.
+TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 16));
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::u16string port =
+        orvel_wstring::FromUtf8(std::to_string(ntohs(address.sin_port))).ToStdWString();
+
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(1));
+    const auto start = std::chrono::steady_clock::now();
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("COConnectError", RaisedKey(
+                                    [&]() {
+                                        connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
+                                    },
+                                    &raised));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+    EXPECT_EQ(nullptr, connection->GetClient());
+    EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
+    close(listener);
+}
+
+// With event tracing, ActivityId leads every later record of the connection.
+class COConnectionEventTraceTest : public CassandraTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, (m_dir / "log.socket").c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(0, bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+        timeval timeout{2, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        setenv(DSI::SyslogEventProvider::SOCKET_PATH_VARIABLE, (m_dir / "log.socket").c_str(), 1);
+        CassandraTestFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        CassandraTestFixture::TearDown();
+        unsetenv(DSI::SyslogEventProvider::SOCKET_PATH_VARIABLE);
+        close(m_socket);
+    }
+
+    std::string GetDriverSettings() override { return "LogLevel=6\nLogType=ETW\n"; }
+
+    // The next record that holds the text, empty when none comes.
+    std::string ReceiveRecordWith(const std::string& text)
+    {
+        char buffer[65536];
+        ssize_t length = 0;
+        while ((length = recv(m_socket, buffer, sizeof(buffer), 0)) > 0)
+        {
+            const std::string record(buffer, static_cast<size_t>(length));
+            if (std::string::npos != record.find(text))
+            {
+                return record;
+            }
+        }
+        return std::string();
+    }
+
+    int m_socket = -1;
+};
+
+TEST_F(COConnectionEventTraceTest, ActivityIdPrefixesTheConnectionLog)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ("COConnectError", RaisedKey([&]() {
+                  connection->Connect(MakeSettings(
+                      {{u"Port", u"1"}, {u"ActivityId", u"6F9619FF-8B86-D011-B42D-00C04FC964FF"}}));
+              }));
+    const std::string record = ReceiveRecordWith("COConnection::Connect +++++ enter");
+    EXPECT_NE(std::string::npos, record.find("activity=\"00000000-0000-0000-0000-000000000000\"")) << record;
+    // Connect logs its entry before it reads the key; the next record has the activity.
+    DSI::DSIConnSettingRequestMap needed;
+    connection->UpdateConnectionSettings(MakeSettings({}), needed);
+    const std::string withActivity = ReceiveRecordWith("COConnection::UpdateConnectionSettings");
+    EXPECT_NE(std::string::npos, withActivity.find("activity=\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""))
+        << withActivity;
+    EXPECT_NE(std::string::npos, withActivity.find("{D0998E8C-9EE3-4586-988D-3712F3416AF5}")) << withActivity;
+}
+
+TEST_F(COConnectionTest, StatementsAreNotAvailableYet)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    EXPECT_EQ("FuncNotSupported", RaisedKey([&]() { connection->CreateStatement(); }));
+    EXPECT_EQ(u"", connection->GetProperty(CONN_PROPERTY_DATABASE_NAME)->GetWStringValue()->ToStdWString());
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

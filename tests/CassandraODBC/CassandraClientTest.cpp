@@ -1,0 +1,139 @@
+#include "CassandraODBC/CassandraClient.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/ErrorException.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+namespace {
+
+std::string SplitError(const char* text)
+{
+    try
+    {
+        CassandraClient::SplitVersionString(text);
+    }
+    catch (const Support::ErrorException& exception)
+    {
+        return exception.GetMessageKey().ToUtf8String();
+    }
+    return std::string();
+}
+
+} // namespace
+
+TEST(CassandraClientTest, SplitVersionString)
+{
+    struct Case
+    {
+        const char* m_text;
+        ServerVersion m_expected;
+        const char* m_error;
+    };
+    const Case cases[] = {
+        {"3.11.4", {3, 11, 4}, ""},
+        {"5.0.4", {5, 0, 4}, ""},
+        {"2.1.9", {2, 1, 9}, ""},
+        {"3", {3}, ""},
+        // A suffix ends the numeric part.
+        {"5.0.4-SNAPSHOT", {5, 0, 4}, ""},
+        {"4.0-beta1", {4, 0}, ""},
+        {"65535.0", {65535, 0}, ""},
+        {"", {}, "StrToNumConvFailed"},
+        {"x.1", {}, "StrToNumConvFailed"},
+        {"3..1", {}, "StrToNumConvFailed"},
+        {"3.", {}, "StrToNumConvFailed"},
+        {"65536.0", {}, "StrToNumConvFailedOverflow"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_error, SplitError(c.m_text)) << c.m_text;
+        if ('\0' == c.m_error[0])
+        {
+            EXPECT_EQ(c.m_expected, CassandraClient::SplitVersionString(c.m_text)) << c.m_text;
+        }
+    }
+}
+
+TEST(CassandraClientTest, VersionOrder)
+{
+    struct Case
+    {
+        ServerVersion m_version;
+        ServerVersion m_mark;
+        bool m_isBelow;
+    };
+    const Case cases[] = {
+        {{2, 2}, {3, 0}, true}, {{3, 0, 8}, {3, 0}, false},  {{3}, {3, 0}, false},
+        {{3}, {3, 0, 1}, true}, {{3, 11, 4}, {3, 0}, false}, {{2, 9, 9, 9}, {3}, true},
+        {{}, {3, 0}, true},     {{}, {0, 0}, false},         {{4, 0}, {4, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_isBelow, CassandraClient::IsVersionBelow(c.m_version, c.m_mark));
+    }
+}
+
+TEST(CassandraClientTest, QuotedIdentifiersAndLiterals)
+{
+    struct Case
+    {
+        const char* m_name;
+        bool m_isCaseSensitive;
+        const char* m_expected;
+    };
+    const Case cases[] = {
+        {"MyTable", true, "\"MyTable\""},
+        {"MyTable", false, "\"mytable\""},
+        {"a\"b", true, "\"a\"\"b\""},
+        {"\"", false, "\"\"\"\""},
+        {"", true, "\"\""},
+        // Only ASCII letters are lower-cased; other bytes stay as they are.
+        {"\xc3\x84nderung", false, "\"\xc3\x84nderung\""},
+        {"I", false, "\"i\""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_expected, CassandraClient::QuoteIdentifier(c.m_name, c.m_isCaseSensitive)) << c.m_name;
+    }
+    EXPECT_EQ("'ks'", CassandraClient::QuoteTextLiteral("ks"));
+    EXPECT_EQ("'o''brien'''", CassandraClient::QuoteTextLiteral("o'brien'"));
+}
+
+TEST(CassandraClientTest, SplitBracketedList)
+{
+    struct Case
+    {
+        const char* m_text;
+        const char* m_separator;
+        bool m_twoCharacters;
+        bool m_result;
+        std::vector<std::string> m_pieces;
+    };
+    const Case cases[] = {
+        {"", ",", false, false, {}},
+        {"[", ",", false, false, {}},
+        {"[]", ",", false, true, {}},
+        {"[a]", ",", false, true, {"a"}},
+        {"[a,b,c]", ",", false, true, {"a", "b", "c"}},
+        {"[a, b]", ", ", false, true, {"a", "b"}},
+        {"[\"a\",\"b\"]", "\",\"", true, true, {"a", "b"}},
+        {"[\"\"]", ",", true, true, {}},
+        {"[a,,b]", ",", false, true, {"a", "", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> pieces;
+        EXPECT_EQ(c.m_result,
+                  CassandraClient::SplitBracketedList(c.m_text, c.m_separator, pieces, c.m_twoCharacters))
+            << c.m_text;
+        EXPECT_EQ(c.m_pieces, pieces) << c.m_text;
+    }
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

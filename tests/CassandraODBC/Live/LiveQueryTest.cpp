@@ -1,0 +1,191 @@
+// The client's query side against the plain test node: text and prepared
+// statements, paging, batches, the prepared writes and the system queries.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "tests/CassandraODBC/Live/LiveFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+using Support::orvel_wstring;
+
+namespace {
+
+const char* const KEYSPACE = "orvel_cassandra1_query";
+
+int32_t CountRows(const CQLQueryContext& context)
+{
+    IteratorHolder rows(cass_iterator_from_result(context.m_result.Get()));
+    int32_t count = 0;
+    while (cass_iterator_next(rows.Get()))
+    {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class LiveQueryTest : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        Support::AutoPtr<COConnection> setup = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
+        CassandraClient* client = setup->GetClient();
+        ASSERT_NE(nullptr, client);
+        ASSERT_EQ(
+            "", Run(client, std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
+                                " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        ASSERT_EQ(
+            "",
+            Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                            ".\"Rows\" (\"Part\" int, \"Seq\" int, v int, PRIMARY KEY (\"Part\", \"Seq\"))"));
+        ASSERT_EQ("", Run(client,
+                          std::string("CREATE INDEX IF NOT EXISTS rows_v ON ") + KEYSPACE + ".\"Rows\" (v)"));
+        ASSERT_EQ("", Run(client, std::string("TRUNCATE ") + KEYSPACE + ".\"Rows\""));
+    }
+
+    Support::AutoPtr<COConnection> ConnectPlain(const LiveKeys& more)
+    {
+        return Connect(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"), more));
+    }
+
+    // Writes rows (1, 0..count-1) through the prepared INSERT in one batch.
+    void InsertRows(CassandraClient* client, int32_t count)
+    {
+        CQLQueryContext context(client->GetSession());
+        client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true, true, true},
+                              {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, context);
+        ASSERT_EQ(3, context.m_parameterCount);
+        client->ResetBatch(context);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
+            cass_statement_bind_int32(context.m_statement.Get(), 0, 1);
+            cass_statement_bind_int32(context.m_statement.Get(), 1, i);
+            cass_statement_bind_int32(context.m_statement.Get(), 2, i * 10);
+            client->AddToBatch(context);
+        }
+        EXPECT_EQ(static_cast<size_t>(count), context.m_batchedStatements.size());
+        EXPECT_TRUE(context.m_statement.IsNull());
+        client->ExecuteBatch(context);
+        context.DropBatch();
+    }
+
+    std::string SelectRows() const { return std::string("SELECT \"Seq\" FROM ") + KEYSPACE + ".\"Rows\""; }
+};
+
+TEST_F(LiveQueryTest, BatchesOfPreparedInsertsAndPagedReads)
+{
+    Support::AutoPtr<COConnection> connection = ConnectPlain({{"RowsPerPage", "10"}});
+    CassandraClient* client = connection->GetClient();
+    InsertRows(client, 25);
+
+    CQLQueryContext context(client->GetSession());
+    client->ExecuteText(SelectRows(), context);
+    std::vector<int32_t> pageSizes = {CountRows(context)};
+    while (client->FetchNextPage(context))
+    {
+        pageSizes.push_back(CountRows(context));
+    }
+    EXPECT_EQ((std::vector<int32_t>{10, 10, 5}), pageSizes);
+
+    // Without paging no page size is set: one result holds every row.
+    Support::AutoPtr<COConnection> unpaged = ConnectPlain({{"RowsPerPage", "10"}, {"EnablePaging", "0"}});
+    CQLQueryContext whole(unpaged->GetClient()->GetSession());
+    unpaged->GetClient()->ExecuteText(SelectRows(), whole);
+    EXPECT_EQ(25, CountRows(whole));
+    EXPECT_FALSE(unpaged->GetClient()->FetchNextPage(whole));
+}
+
+TEST_F(LiveQueryTest, PreparedDeleteAndBoundExecution)
+{
+    Support::AutoPtr<COConnection> connection = ConnectPlain({});
+    CassandraClient* client = connection->GetClient();
+    InsertRows(client, 3);
+
+    CQLQueryContext remove(client->GetSession());
+    client->PrepareDelete(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true, true, false},
+                          {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, remove);
+    EXPECT_EQ(2, remove.m_parameterCount);
+    remove.m_statement.Reset(cass_prepared_bind(remove.m_prepared.Get()));
+    cass_statement_bind_int32(remove.m_statement.Get(), 0, 1);
+    cass_statement_bind_int32(remove.m_statement.Get(), 1, 1);
+    client->ExecuteStatement(remove);
+
+    CQLQueryContext select(client->GetSession());
+    client->PrepareText(SelectRows(), select);
+    client->ExecuteBound(select, true);
+    EXPECT_EQ(2, CountRows(select));
+}
+
+TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
+{
+    Support::AutoPtr<COConnection> connection = ConnectPlain({{"EnableCaseSensitive", "0"}});
+    CassandraClient* client = connection->GetClient();
+    EXPECT_EQ("\"rows\"", client->QuoteIdentifier(orvel_wstring(u"Rows")));
+    CQLQueryContext context(client->GetSession());
+    // The table is named "Rows": the lower-cased name does not find it.
+    EXPECT_EQ("COPrepareFailed", RaisedKey([&]() {
+                  client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true},
+                                        {orvel_wstring(u"Part")}, context);
+              }));
+}
+
+TEST_F(LiveQueryTest, KeyspaceListReadsEveryPage)
+{
+    Support::AutoPtr<COConnection> connection = ConnectPlain({{"RowsPerPage", "1"}});
+    CassandraClient* client = connection->GetClient();
+    const std::vector<orvel_wstring> before = client->GetKeyspaces();
+    client->MarkKeyspacesStale();
+    client->RefreshKeyspaces();
+    const std::vector<orvel_wstring> paged = client->GetKeyspaces();
+    EXPECT_EQ(before, paged);
+    EXPECT_GT(paged.size(), 3u);
+    EXPECT_NE(paged.end(), std::find(paged.begin(), paged.end(), orvel_wstring::FromUtf8(KEYSPACE)));
+    // Sorted without regard to case.
+    for (size_t i = 1; i < paged.size(); ++i)
+    {
+        std::string left = paged[i - 1].ToUtf8String();
+        std::string right = paged[i].ToUtf8String();
+        std::transform(left.begin(), left.end(), left.begin(), ::tolower);
+        std::transform(right.begin(), right.end(), right.begin(), ::tolower);
+        EXPECT_LE(left, right);
+    }
+    EXPECT_EQ(paged.size(), client->ListKeyspaces().size());
+}
+
+TEST_F(LiveQueryTest, IndexesAndKeyColumns)
+{
+    Support::AutoPtr<COConnection> connection = ConnectPlain({});
+    CassandraClient* client = connection->GetClient();
+    std::map<orvel_wstring, orvel_wstring> indexes;
+    client->GetIndexedColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), indexes);
+    ASSERT_EQ(1u, indexes.size());
+    EXPECT_EQ(u"v", indexes.begin()->first.ToStdWString());
+    EXPECT_EQ(u"rows_v", indexes.begin()->second.ToStdWString());
+    // A quote in the names stays inside the literal.
+    std::map<orvel_wstring, orvel_wstring> none;
+    client->GetIndexedColumns(orvel_wstring(u"it's"), orvel_wstring(u"x' or '1'='1"), none);
+    EXPECT_TRUE(none.empty());
+
+    std::vector<orvel_wstring> partitionKeys;
+    std::vector<orvel_wstring> clusteringKeys;
+    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), partitionKeys,
+                          clusteringKeys);
+    EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Part")}), partitionKeys);
+    EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Seq")}), clusteringKeys);
+    std::vector<orvel_wstring> missing;
+    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"absent"), missing, missing);
+    EXPECT_TRUE(missing.empty());
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
