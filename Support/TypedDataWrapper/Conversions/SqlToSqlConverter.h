@@ -46,9 +46,11 @@ struct SqlToSqlBodyDefaults
     static constexpr bool OwnsNullHandling = false;
 };
 
-template <TDWType SOURCE, TDWType TARGET> struct SqlToSqlBody : SqlToSqlBodyDefaults
-{
-};
+// The primary is only declared: a unit that names a class without seeing its
+// family header fails to compile, instead of making a bodiless twin of the
+// class that the linker might keep. SqlToSqlConverterFamilies.h brings every
+// family.
+template <TDWType SOURCE, TDWType TARGET> struct SqlToSqlBody;
 
 // A SQL-to-SQL converter class, named after the first cell that reaches it;
 // it also serves the C-to-SQL cells whose conversion is the same. Stateless.
@@ -131,9 +133,7 @@ private:
 // The conversion of one class that only the C-to-SQL table reaches; the
 // specialization derives from SqlToSqlBodyDefaults, sets FromC and declares
 // ConvertFromC as above.
-template <TDWType SOURCE, TDWType TARGET> struct CToSqlBody : SqlToSqlBodyDefaults
-{
-};
+template <TDWType SOURCE, TDWType TARGET> struct CToSqlBody;
 
 // A C-to-SQL converter class: a C source (an application's bound parameter)
 // into an SQL value. Stateless.

@@ -92,12 +92,10 @@ TEST(ConverterFrameTest, SqlToCWithoutBufferWritesNothing)
     EXPECT_EQ(4, target.OutputLength);
 }
 
-TEST(ConverterFrameTest, UnbuiltClassesAreNotCreated)
+TEST(ConverterFrameTest, AnUnbuiltSideIsNotCreated)
 {
     AutoPtr<SqlTypeMetadata> metadata = MakeMetadata(SQL_INTEGER);
     AutoPtr<SqlCTypeMetadata> cMetadata = SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(SQL_C_CHAR);
-    EXPECT_TRUE((SqlToSqlConverter<TDW_SQL_NOTYPE, TDW_SQL_CHAR>::Create(*metadata, *metadata).IsNull()));
-    EXPECT_TRUE((CToSqlConverter<TDW_SQL_NOTYPE, TDW_SQL_CHAR>::Create(*cMetadata, *metadata).IsNull()));
     // The SQL side alone is built: the C-to-SQL table cannot make it.
     EXPECT_TRUE((SqlToSqlConverter<TDW_SQL_NOTYPE, TDW_SQL_SINTEGER>::Create(*cMetadata, *metadata).IsNull()));
 }
