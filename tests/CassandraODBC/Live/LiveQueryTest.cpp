@@ -36,6 +36,14 @@ protected:
     void SetUp() override
     {
         LiveFixture::SetUp();
+        // Each test has a table of its own: ctest runs the tests at once.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_table = "Rows" + name;
+        m_index = "v_";
+        for (char c : name)
+        {
+            m_index += static_cast<char>(('A' <= c && c <= 'Z') ? c - 'A' + 'a' : c);
+        }
         Support::AutoPtr<COConnection> setup = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
         CassandraClient* client = setup->GetClient();
         ASSERT_NE(nullptr, client);
@@ -45,10 +53,11 @@ protected:
         ASSERT_EQ(
             "",
             Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
-                            ".\"Rows\" (\"Part\" int, \"Seq\" int, v int, PRIMARY KEY (\"Part\", \"Seq\"))"));
+                            ".\"" + m_table + "\" (\"Part\" int, \"Seq\" int, v int, PRIMARY KEY (\"Part\", \"Seq\"))"));
         ASSERT_EQ("", Run(client,
-                          std::string("CREATE INDEX IF NOT EXISTS rows_v ON ") + KEYSPACE + ".\"Rows\" (v)"));
-        ASSERT_EQ("", Run(client, std::string("TRUNCATE ") + KEYSPACE + ".\"Rows\""));
+                          std::string("CREATE INDEX IF NOT EXISTS ") + m_index + " ON " + KEYSPACE + ".\"" + m_table +
+                              "\" (v)"));
+        ASSERT_EQ("", Run(client, std::string("TRUNCATE ") + KEYSPACE + ".\"" + m_table + "\""));
     }
 
     Support::AutoPtr<COConnection> ConnectPlain(const LiveKeys& more)
@@ -60,7 +69,7 @@ protected:
     void InsertRows(CassandraClient* client, int32_t count)
     {
         CQLQueryContext context(client->GetSession());
-        client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true, true, true},
+        client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true, true, true},
                               {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, context);
         ASSERT_EQ(3, context.m_parameterCount);
         client->ResetBatch(context);
@@ -78,7 +87,12 @@ protected:
         context.DropBatch();
     }
 
-    std::string SelectRows() const { return std::string("SELECT \"Seq\" FROM ") + KEYSPACE + ".\"Rows\""; }
+    std::string SelectRows() const { return std::string("SELECT \"Seq\" FROM ") + KEYSPACE + ".\"" + m_table + "\""; }
+
+    orvel_wstring TableName() const { return orvel_wstring::FromUtf8(m_table); }
+
+    std::string m_table;
+    std::string m_index;
 };
 
 TEST_F(LiveQueryTest, BatchesOfPreparedInsertsAndPagedReads)
@@ -111,7 +125,7 @@ TEST_F(LiveQueryTest, PreparedDeleteAndBoundExecution)
     InsertRows(client, 3);
 
     CQLQueryContext remove(client->GetSession());
-    client->PrepareDelete(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true, true, false},
+    client->PrepareDelete(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true, true, false},
                           {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, remove);
     EXPECT_EQ(2, remove.m_parameterCount);
     remove.m_statement.Reset(cass_prepared_bind(remove.m_prepared.Get()));
@@ -131,9 +145,9 @@ TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
     CassandraClient* client = connection->GetClient();
     EXPECT_EQ("\"rows\"", client->QuoteIdentifier(orvel_wstring(u"Rows")));
     CQLQueryContext context(client->GetSession());
-    // The table is named "Rows": the lower-cased name does not find it.
+    // The table's name has capitals: the lower-cased name does not find it.
     EXPECT_EQ("COPrepareFailed", RaisedKey([&]() {
-                  client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), {true},
+                  client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true},
                                         {orvel_wstring(u"Part")}, context);
               }));
 }
@@ -166,10 +180,10 @@ TEST_F(LiveQueryTest, IndexesAndKeyColumns)
     Support::AutoPtr<COConnection> connection = ConnectPlain({});
     CassandraClient* client = connection->GetClient();
     std::map<orvel_wstring, orvel_wstring> indexes;
-    client->GetIndexedColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), indexes);
+    client->GetIndexedColumns(orvel_wstring::FromUtf8(KEYSPACE), TableName(), indexes);
     ASSERT_EQ(1u, indexes.size());
     EXPECT_EQ(u"v", indexes.begin()->first.ToStdWString());
-    EXPECT_EQ(u"rows_v", indexes.begin()->second.ToStdWString());
+    EXPECT_EQ(orvel_wstring::FromUtf8(m_index).ToStdWString(), indexes.begin()->second.ToStdWString());
     // A quote in the names stays inside the literal.
     std::map<orvel_wstring, orvel_wstring> none;
     client->GetIndexedColumns(orvel_wstring(u"it's"), orvel_wstring(u"x' or '1'='1"), none);
@@ -177,7 +191,7 @@ TEST_F(LiveQueryTest, IndexesAndKeyColumns)
 
     std::vector<orvel_wstring> partitionKeys;
     std::vector<orvel_wstring> clusteringKeys;
-    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"Rows"), partitionKeys,
+    client->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), TableName(), partitionKeys,
                           clusteringKeys);
     EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Part")}), partitionKeys);
     EXPECT_EQ((std::vector<orvel_wstring>{orvel_wstring(u"Seq")}), clusteringKeys);
