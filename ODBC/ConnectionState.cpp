@@ -78,6 +78,10 @@ uint16_t GetInfoUInt16(Connection& connection, uint16_t infoType)
 orvel_wstring ToWString(const SQLWCHAR* text, int32_t length)
 {
     static_assert(sizeof(SQLWCHAR) == 2, "the driver manager's wide text is UTF-16");
+    if ((nullptr != text) && (length < 0) && (SQL_NTS != length))
+    {
+        Raise(DIAG_HY090, u"InvalidStringLength");
+    }
     orvel_wstring result;
     Platform::GetInstance()->GetDriverManagerConverter()->ToWString(text, length, false, result);
     return result;
