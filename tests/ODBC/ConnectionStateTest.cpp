@@ -296,3 +296,229 @@ TEST(ConnectionStateTest, StateTransitionTable)
 } // namespace Test
 } // namespace ODBC
 } // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+namespace {
+
+class ConnectSequenceTest : public ConnectionFixture
+{
+protected:
+    std::u16string Setting(const char16_t* key)
+    {
+        const Support::Variant* value = nullptr;
+        return DSI::DSIConnection::FindSetting(Support::orvel_wstring(key), Store().GetConnectSettings(),
+                                               value)
+                   ? value->m_text.ToStdWString()
+                   : u"(none)";
+    }
+
+    PrivateOdbcIni m_ini;
+};
+
+} // namespace
+
+// Without a dialog, every completion mode treats missing keys as
+// SQL_DRIVER_NOPROMPT does: the credentials first (28000), then every
+// required key (08001), never SQL_NO_DATA; a complete string connects in
+// every mode and the output connection string comes back.
+TEST_F(ConnectSequenceTest, DriverConnectInEveryCompletionMode)
+{
+    Store().RequireCredentials(true);
+    for (SQLUSMALLINT completion :
+         {SQL_DRIVER_NOPROMPT, SQL_DRIVER_COMPLETE, SQL_DRIVER_PROMPT, SQL_DRIVER_COMPLETE_REQUIRED})
+    {
+        SCOPED_TRACE("completion " + std::to_string(completion));
+        std::u16string output = u"untouched";
+        EXPECT_EQ(SQL_ERROR, DriverConnect(u"DRIVER={Test}", completion, &output));
+        EXPECT_EQ(u"28000", State(1));
+        EXPECT_NE(std::u16string::npos, Message(1).find(u"{[UID] [PWD]}"));
+        EXPECT_EQ(u"08001", State(2));
+        EXPECT_NE(std::u16string::npos, Message(2).find(u"{[Host] [PWD] [UID]}"));
+        EXPECT_EQ(u"", output);
+        EXPECT_EQ(2, CurrentState());
+
+        // Only the host missing: no credentials record.
+        EXPECT_EQ(SQL_ERROR, DriverConnect(u"DRIVER={Test};UID=bob;PWD=pw", completion));
+        EXPECT_EQ(u"08001", State(1));
+        EXPECT_NE(std::u16string::npos, Message(1).find(u"{[Host]}"));
+        EXPECT_EQ(u"", State(2));
+
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, DriverConnect(u"DRIVER={Test};UID=bob;PWD={a;b}}c};host=h ", completion,
+                                             &output, 256, &length));
+        EXPECT_EQ(u"DRIVER={Test};HOST=h ;PWD={a;b}}c};UID=bob;", output);
+        EXPECT_EQ(static_cast<SQLSMALLINT>(output.size()), length);
+        EXPECT_EQ(u"a;b}c", Setting(u"PWD"));
+        EXPECT_EQ(4, CurrentState());
+        ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+    }
+}
+
+TEST_F(ConnectSequenceTest, DriverConnectOutputAndFailures)
+{
+    // One character too short: connected, 01004, and the full length.
+    const std::u16string expected = u"DRIVER={Test};HOST=h;";
+    std::u16string output;
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, DriverConnect(u"DRIVER={Test};Host=h", SQL_DRIVER_NOPROMPT, &output,
+                                                   static_cast<SQLSMALLINT>(expected.size()), &length));
+    EXPECT_EQ(u"01004", State());
+    EXPECT_EQ(expected.substr(0, expected.size() - 1), output);
+    EXPECT_EQ(static_cast<SQLSMALLINT>(expected.size()), length);
+    EXPECT_EQ(4, CurrentState());
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+
+    // A value the data store supplies itself joins the output.
+    Store().SupplyPort(true);
+    EXPECT_EQ(SQL_SUCCESS, DriverConnect(u"DRIVER={Test};Host=h", SQL_DRIVER_COMPLETE, &output));
+    EXPECT_EQ(u"DRIVER={Test};HOST=h;PORT=9042;", output);
+    EXPECT_EQ(u"9042", Setting(u"PORT"));
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+
+    // The data source's values reach the data store but not the output,
+    // and the string's own values win.
+    m_ini.WriteIni("[OutputSource]\nHost = from-ini\nLOCALE = en-US\nExtra = 1\n");
+    EXPECT_EQ(SQL_SUCCESS, DriverConnect(u"DSN=OutputSource;Host=mine", SQL_DRIVER_NOPROMPT, &output));
+    EXPECT_EQ(u"DSN=OutputSource;HOST=mine;PORT=9042;", output);
+    EXPECT_EQ(u"mine", Setting(u"Host"));
+    EXPECT_EQ(u"1", Setting(u"Extra"));
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+
+    // A connection string without DSN or DRIVER, or none at all.
+    const int32_t connects = Store().m_connectCount;
+    for (const char16_t* text : {u"Host=h", u"UID=a;;DRIVER"})
+    {
+        EXPECT_EQ(SQL_ERROR, DriverConnect(text));
+        EXPECT_EQ(u"HY000", State());
+    }
+    EXPECT_EQ(SQL_ERROR, Conn().SQLDriverConnectW(nullptr, nullptr, SQL_NTS, nullptr, 0, nullptr, 0));
+    // The data store's own failure leaves the connection as it was.
+    EXPECT_EQ(SQL_ERROR, DriverConnect(u"DRIVER={Test};Host=unreachable", SQL_DRIVER_NOPROMPT, &output));
+    EXPECT_EQ(u"08001", State());
+    EXPECT_EQ(connects + 1, Store().m_connectCount);
+    EXPECT_EQ(2, CurrentState());
+}
+
+TEST_F(ConnectSequenceTest, ConnectWithDataSourceName)
+{
+    m_ini.WriteIni("[NoHost]\nLOCALE = en-US\n\n[WithHost]\nHost = ini-host\nUID = ini-user\n");
+    EXPECT_EQ(SQL_ERROR, Conn().SQLConnectW(W(u"NoHost"), SQL_NTS, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(u"08001", State());
+    EXPECT_NE(std::u16string::npos, Message().find(u"{[Host]}"));
+    EXPECT_EQ(0, Store().m_connectCount);
+
+    // The arguments win over the data source; lengths count characters.
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLConnectW(W(u"WithHostXX"), 8, W(u"bob"), SQL_NTS, W(u"pw"), 2));
+    EXPECT_EQ(4, CurrentState());
+    EXPECT_EQ(u"WithHost", Setting(u"DSN"));
+    EXPECT_EQ(u"ini-host", Setting(u"Host"));
+    EXPECT_EQ(u"bob", Setting(u"UID"));
+    EXPECT_EQ(u"pw", Setting(u"PWD"));
+    EXPECT_EQ("en-US", Conn().GetLocale());
+}
+
+TEST_F(ConnectSequenceTest, BrowseConnectAsksUntilComplete)
+{
+    std::u16string output;
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"DRIVER={Test}", &output, 256, &length));
+    EXPECT_EQ(u"Host:Host=?;*LOCALE:LOCALE=?;", output);
+    EXPECT_EQ(static_cast<SQLSMALLINT>(output.size()), length);
+    EXPECT_EQ(3, CurrentState());
+
+    // A key neither required nor optional: 01S00, the same request again.
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"Host=h;Bogus=1", &output));
+    EXPECT_EQ(u"01S00", State());
+    EXPECT_EQ(u"Host:Host=?;*LOCALE:LOCALE=?;", output);
+    EXPECT_EQ(3, CurrentState());
+
+    EXPECT_EQ(SQL_SUCCESS, BrowseConnect(u"Host=h;LOCALE=en-US", &output));
+    EXPECT_EQ(u"DRIVER={Test};HOST=h;LOCALE=en-US;", output);
+    EXPECT_EQ(4, CurrentState());
+    EXPECT_EQ(u"h", Setting(u"Host"));
+}
+
+// Rejected credentials answer SQL_NEED_DATA with the 28000 record and ask
+// for them again; the next call restores what the application had given.
+TEST_F(ConnectSequenceTest, BrowseConnectWithWrongCredentials)
+{
+    Store().RequireCredentials(true);
+    std::u16string output;
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"DRIVER={Test};Host=h;UID=bob;PWD=wrong", &output));
+    EXPECT_EQ(u"28000", State());
+    EXPECT_EQ(u"PWD:PWD=?;UID:UID=?;*LOCALE:LOCALE=?;", output);
+    EXPECT_EQ(3, CurrentState());
+
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"UID=bob;PWD=wrong", &output));
+    EXPECT_EQ(u"28000", State());
+    EXPECT_EQ(u"PWD:PWD=?;UID:UID=?;*LOCALE:LOCALE=?;", output);
+
+    EXPECT_EQ(SQL_SUCCESS, BrowseConnect(u"UID=bob;PWD=right", &output));
+    EXPECT_EQ(u"DRIVER={Test};HOST=h;PWD=right;UID=bob;", output);
+    EXPECT_EQ(4, CurrentState());
+}
+
+TEST_F(ConnectSequenceTest, BrowseConnectWhoseOutputDoesNotFit)
+{
+    std::u16string output;
+    SQLSMALLINT length = 0;
+    // Complete, but cut: no connection attempt, and C3.
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"DRIVER={Test};Host=h", &output, 5, &length));
+    EXPECT_EQ(u"01004", State());
+    EXPECT_EQ(u"DRIV", output);
+    EXPECT_EQ(21, length);
+    EXPECT_EQ(0, Store().m_connectCount);
+    EXPECT_EQ(3, CurrentState());
+
+    // Disconnecting abandons the browse; the next starts afresh.
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+    EXPECT_EQ(2, CurrentState());
+    EXPECT_EQ(1, Store().m_disconnectCount);
+    EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(u"DRIVER={Test}", &output));
+    EXPECT_EQ(u"Host:Host=?;*LOCALE:LOCALE=?;", output);
+
+    // A further call whose complete output is cut still connects.
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, BrowseConnect(u"Host=h", &output, 5, &length));
+    EXPECT_EQ(u"01004", State());
+    EXPECT_EQ(4, CurrentState());
+}
+
+// The data store refused a key of the first string: start again from the
+// data source alone.
+TEST_F(ConnectSequenceTest, BrowseConnectRestartsAfterARefusedKey)
+{
+    class RefusingConnection : public DSI::Test::TestConnection
+    {
+    public:
+        using TestConnection::TestConnection;
+        void UpdateConnectionSettings(const DSI::DSIConnSettingsMap& input,
+                                      DSI::DSIConnSettingRequestMap& needed) override
+        {
+            const Support::Variant* value = nullptr;
+            if (FindSetting(Support::orvel_wstring(u"Bogus"), input, value))
+            {
+                GetWarningListener()->PostWarning(Support::DIAG_01S00, Support::COMPONENT_ID_ODBC,
+                                                  Support::orvel_wstring(u"OptAttrValChangedWarn"),
+                                                  Support::UNKNOWN_ROW_NUMBER,
+                                                  Support::UNKNOWN_COLUMN_NUMBER);
+            }
+            TestConnection::UpdateConnectionSettings(input, needed);
+        }
+    };
+    Support::AutoPtr<DSI::IConnection> store(new RefusingConnection(Store().GetParentEnvironment()));
+    std::unique_ptr<Connection> connection(
+        new Connection(*m_environment, std::move(store), Support::AutoPtr<Support::ICredentials>()));
+    connection->GetDataStoreConnection()->RegisterWarningListener(&connection->GetDiagnostics());
+    SQLWCHAR output[128] = {};
+    EXPECT_EQ(SQL_NEED_DATA, connection->SQLBrowseConnectW(W(u"DRIVER={Test};Host=h;Bogus=1"), SQL_NTS,
+                                                           output, 128, nullptr));
+    EXPECT_EQ(u"Host:Host=?;*LOCALE:LOCALE=?;", std::u16string(reinterpret_cast<const char16_t*>(output)));
+    EXPECT_EQ(0,
+              static_cast<DSI::Test::TestConnection*>(connection->GetDataStoreConnection())->m_connectCount);
+}
+
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
