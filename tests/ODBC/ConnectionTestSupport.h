@@ -11,6 +11,8 @@
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Statement.h"
+#include "Support/Security/ICredentials.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/TestDataStore/TestConnection.h"
 #include "tests/ODBC/TestHandles.h"
 
