@@ -222,12 +222,13 @@ void Environment::BeginConnectionTransaction(Connection& connection)
     if (0 < m_openTransactions)
     {
         const AttributeData* multiple = connection.GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
-        if (orvel_wstring(u"Y") != *multiple->GetWStringValue())
+        if ((nullptr == multiple) || (orvel_wstring(u"Y") != *multiple->GetWStringValue()))
         {
             throw ODBCInternalException(orvel_wstring(u"MultipleTransNotSupported"));
         }
     }
-    if (0 == connection.GetInfo(SQL_TXN_CAPABLE)->GetUInt16Value())
+    const AttributeData* capable = connection.GetInfo(SQL_TXN_CAPABLE);
+    if ((nullptr == capable) || (0 == capable->GetUInt16Value()))
     {
         throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"TransNotSupported"));
     }
