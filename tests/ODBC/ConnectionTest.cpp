@@ -395,6 +395,19 @@ TEST_F(ConnectionTest, DestructionReleasesStatementsAndDisconnects)
     }
 }
 
+// A cancel reaches the data store only while a cancelable call runs.
+TEST_F(ConnectionTest, CancelHandleDuringACancelableCall)
+{
+    ASSERT_EQ(SQL_SUCCESS, Connect());
+    ScriptedStatement& statement = AddScripted();
+    EXPECT_EQ(SQL_SUCCESS, Conn().GetCurrentState().SQLCancelHandle(Conn()));
+    EXPECT_EQ(0, Store().m_cancelCount);
+    statement.m_onExecute = [&] { Conn().GetCurrentState().SQLCancelHandle(Conn()); };
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLExecute(statement));
+    EXPECT_EQ(1, Store().m_cancelCount);
+    EXPECT_FALSE(Conn().IsCancelableCallRunning());
+}
+
 TEST_F(ConnectionTest, ConnectionAttributeRules)
 {
     // SQL_AUTOCOMMIT_OFF without transactions: refused before connecting,

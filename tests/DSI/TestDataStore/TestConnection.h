@@ -26,6 +26,7 @@ public:
         ++m_disconnectCount;
     }
     bool PromptDialog(DSIConnSettingsMap&, void*, int32_t, bool) override { return false; }
+    void OnCancel() override { ++m_cancelCount; }
     void UpdateConnectionSettings(const DSIConnSettingsMap& input, DSIConnSettingRequestMap& needed) override;
 
     // Transactions, when SQL_TXN_CAPABLE (property 136) says the connection
@@ -55,6 +56,7 @@ public:
     int32_t m_beginCount = 0;
     int32_t m_commitCount = 0;
     int32_t m_rollbackCount = 0;
+    int32_t m_cancelCount = 0;
 
 private:
     bool HasTransactions();
