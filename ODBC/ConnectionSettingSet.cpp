@@ -278,9 +278,10 @@ void ConnectionSettingSet::ResetToDataSource()
     const orvel_wstring key(m_driverFirst ? DRIVER_NAME : DSN_NAME);
     const auto found = m_settings.find(key);
     const orvel_wstring value = (m_settings.end() == found) ? orvel_wstring(u"") : found->second.m_text;
-    // Only the name stays: the raw values of the old string go too.
+    // Only the name stays: the raw values of the old string go too. The name
+    // is escaped, so that one holding ';' or braces reads back as itself.
     m_rawValues.clear();
-    Parse(key + orvel_wstring(u"=") + value);
+    Parse(key + orvel_wstring(u"=") + ConnectionString::EscapeValue(value));
 }
 
 void ConnectionSettingSet::RemoveCredentials()

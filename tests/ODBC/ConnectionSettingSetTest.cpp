@@ -72,6 +72,11 @@ TEST_F(ConnectionSettingSetTest, SourcesOfTheSettings)
     dsnFirst.ResetToDataSource();
     EXPECT_EQ(u"ini-host", Get(dsnFirst, u"Host"));
     EXPECT_EQ(u"DSN=SetSource;", Output(dsnFirst));
+    ConnectionSettingSet braced(orvel_wstring(u"DRIVER={My;Driver}};};Host=h"));
+    braced.ResetToDataSource();
+    EXPECT_EQ(u"My;Driver};", Get(braced, u"DRIVER"));
+    EXPECT_EQ(u"(none)", Get(braced, u"Host"));
+    EXPECT_EQ(u"DRIVER={My;Driver}};};", Output(braced));
     ConnectionSettingSet unloaded;
     unloaded.ResetToDataSource();
     EXPECT_TRUE(unloaded.GetSettings().empty());
