@@ -659,14 +659,17 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement& statement, int32_t catal
 
 ConnectionState& Connection::GetCurrentState()
 {
+    // The transaction flags are read first, never under the status lock: a
+    // statement told of an end under the manager's lock takes the status
+    // lock, so the two are never nested in opposite orders.
+    bool isTransactionOpen = false;
+    bool isAutoCommit = true;
+    m_transactionManager.GetFlags(isTransactionOpen, isAutoCommit);
     int32_t state = 2;
     {
         CriticalSectionLock lock(m_statusLock);
         if (m_isConnected)
         {
-            bool isTransactionOpen = false;
-            bool isAutoCommit = true;
-            m_transactionManager.GetFlags(isTransactionOpen, isAutoCommit);
             if (isTransactionOpen || (isAutoCommit && (0 < m_activeStatementCount)))
             {
                 state = 6;

@@ -99,37 +99,48 @@ void TransactionManager::Rollback()
 
 void TransactionManager::End(bool isCommit)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_isTransactionOpen)
     {
-        return;
-    }
-    if (!IsTransactionCapable())
-    {
-        throw MakeTransNotSupported();
-    }
-    if (isCommit)
-    {
-        m_connection.GetDataStoreConnection()->Commit();
-        OnCommit(false);
-    }
-    else
-    {
-        m_connection.GetDataStoreConnection()->Rollback();
-        OnRollback(false);
+        CriticalSectionLock lock(m_lock);
+        if (!m_isTransactionOpen)
+        {
+            return;
+        }
+        if (!IsTransactionCapable())
+        {
+            throw MakeTransNotSupported();
+        }
+        if (isCommit)
+        {
+            m_connection.GetDataStoreConnection()->Commit();
+            OnCommit(false);
+        }
+        else
+        {
+            m_connection.GetDataStoreConnection()->Rollback();
+            OnRollback(false);
+        }
     }
     NotifyStatements();
 }
 
 void TransactionManager::NotifyStatements()
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_isEndPending)
+    uint16_t completionType = SQL_ROLLBACK;
+    bool flag = false;
     {
-        return;
+        CriticalSectionLock lock(m_lock);
+        if (!m_isEndPending)
+        {
+            return;
+        }
+        completionType = m_completionType;
+        flag = m_endFlag;
+        m_isEndPending = false;
     }
-    m_connection.EndTransactionOfStatements(m_completionType, m_endFlag);
-    m_isEndPending = false;
+    // Outside the manager's lock: a statement that closes its cursor takes
+    // the connection's status lock, which the state choice takes before
+    // reading these flags.
+    m_connection.EndTransactionOfStatements(completionType, flag);
 }
 
 void TransactionManager::OnBeginTransaction()

@@ -33,7 +33,8 @@ public:
     // open. Failures are raised and leave the transaction open.
     void Commit();
     void Rollback();
-    // Hands a pending end to every statement of the connection, once.
+    // Hands a pending end to every statement of the connection, once, after
+    // leaving the manager's lock.
     void NotifyStatements();
 
     void OnBeginTransaction() override;

@@ -1,5 +1,6 @@
 #include "ODBC/TransactionManager.h"
 
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,43 @@ TEST_F(TransactionManagerTest, EnvironmentEndsTransactions)
     EXPECT_EQ(u"25000", State());
     Store().SetProperty(136, AttributeData::MakeNewUInt16AttributeData(SQL_TC_ALL));
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLEndTran(SQL_HANDLE_DBC, SQL_ROLLBACK));
+}
+
+// The state choice reads the transaction flags while ends reach statements
+// that change the connection's cursor count: the two never wait for each
+// other.
+TEST_F(TransactionManagerTest, ConcurrentStateChoiceAndTransactionEnds)
+{
+    class ClosingStatement : public ScriptedStatement
+    {
+    public:
+        using ScriptedStatement::ScriptedStatement;
+        SQLRETURN EndTransaction(uint16_t, bool) override
+        {
+            GetParentConnection().ChangeActiveStatementCount(1);
+            GetParentConnection().ChangeActiveStatementCount(-1);
+            return SQL_SUCCESS;
+        }
+    };
+    ClosingStatement* statement = new ClosingStatement(m_driver, Conn());
+    m_driver.RegisterStatement(statement->GetHandle(), statement);
+    Conn().AddStatement(std::unique_ptr<Statement>(statement));
+    DSI::ITransactionStateListener* listener = Store().GetListener();
+    std::thread ends([&] {
+        for (int i = 0; i < 2000; ++i)
+        {
+            listener->OnBeginTransaction();
+            listener->OnCommit(false);
+            Manager().NotifyStatements();
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        const int32_t state = CurrentState();
+        EXPECT_TRUE((5 == state) || (6 == state));
+    }
+    ends.join();
+    EXPECT_EQ(5, CurrentState());
 }
 
 } // namespace Test
