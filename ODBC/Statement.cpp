@@ -3,6 +3,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "ODBC/Connection.h"
+#include "ODBC/ODBCInternalException.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
 
@@ -30,6 +31,10 @@ Statement::Statement(uintptr_t handle, Connection& connection)
                     orvel_wstring(u""))
 {
     m_dataStoreStatement = connection.GetDataStoreConnection()->CreateStatement();
+    if (m_dataStoreStatement.IsNull())
+    {
+        throw ODBCInternalException(orvel_wstring(u"InvalidStmt"));
+    }
     m_dataStoreStatement->RegisterWarningListener(&m_diagnostics);
     m_diagnostics.SetLocale(connection.GetDiagnostics().GetLocale());
     m_diagnostics.SetOdbcVersion(connection.GetDiagnostics().GetOdbcVersion());
