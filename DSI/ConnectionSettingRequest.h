@@ -18,8 +18,12 @@ typedef std::map<Support::orvel_wstring, Support::Variant, Support::CaseInsensit
 class ConnectionSettingRequest
 {
 public:
-    static constexpr int32_t REQUIRED = 0;
-    static constexpr int32_t OPTIONAL = 1;
+    // The kinds of request: a setting the data store would also accept, one
+    // it cannot connect without, and a value it supplies itself (the first
+    // allowed value).
+    static constexpr int32_t OPTIONAL = 0;
+    static constexpr int32_t REQUIRED = 1;
+    static constexpr int32_t SUPPLIED = 2;
 
     ConnectionSettingRequest(const Support::orvel_wstring& label, const std::vector<Support::Variant>& values,
                              int32_t kind)

@@ -10,9 +10,11 @@ class ITransactionStateListener
 public:
     virtual ~ITransactionStateListener() {}
 
-    virtual void NotifyBeginTransaction() = 0;
-    virtual void NotifyCommit() = 0;
-    virtual void NotifyRollback() = 0;
+    virtual void OnBeginTransaction() = 0;
+    // flag travels with the end to the statements, which decide by it and
+    // the data store's cursor behaviour whether their cursors stay open.
+    virtual void OnCommit(bool flag) = 0;
+    virtual void OnRollback(bool flag) = 0;
 };
 
 } // namespace DSI

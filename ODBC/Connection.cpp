@@ -1,14 +1,33 @@
 #include "ODBC/Connection.h"
 
+#include <algorithm>
+#include <new>
+
+#include <pthread.h>
+#include <sqlext.h>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSILogUtilities.h"
+#include "DSI/DSITrace.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/AttributeKeyMaps.h"
 #include "ODBC/ConnectionAttributes.h"
+#include "ODBC/ConnectionSettingSet.h"
+#include "ODBC/ConnectionState.h"
+#include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
+#include "ODBC/NoDataException.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/Statement.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
-#include "Support/NumberConverter.h"
+#include "Support/ILogger.h"
+#include "Support/OrvelSettingReader.h"
 #include "Support/Security/ICredentials.h"
+#include "Support/SyncPointNotifier.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -17,6 +36,9 @@ using namespace Support;
 
 namespace {
 
+const char* const NAMESPACE = "Orvel::ODBC";
+const char* const CLASS_NAME = "Connection";
+
 // The message source lives as long as the data store's driver: the
 // diagnostics keep the plain pointer.
 IMessageSource* GetMessageSource(DSI::IConnection& connection)
@@ -24,25 +46,700 @@ IMessageSource* GetMessageSource(DSI::IConnection& connection)
     return connection.GetMessageSource().Get();
 }
 
+// Tells a host that paces the driver's threads where this one is.
+void SendStepEvent(const char* prefix, const char* event)
+{
+    pthread_key_t* key = DSI::DSIDriverSingleton::GetStepKey();
+    if ((nullptr == event) || (nullptr == key))
+    {
+        return;
+    }
+    SyncPointNotifier::NotifyEvent(static_cast<StepRecord*>(pthread_getspecific(*key)),
+                                   (std::string(prefix) + event).c_str());
+}
+
+// Whether the statement's current state has a cursor, read under its state lock.
+bool HasCursor(Statement& statement)
+{
+    CriticalSectionLock lock(statement.GetStateLock());
+    return statement.HasCursor();
+}
+
+bool IsLevelOn(ILogger* log, int32_t level)
+{
+    return (nullptr != log) && (log->GetLogLevel() >= level);
+}
+
+const std::map<uint16_t, const char*>& InfoTypeNames()
+{
+    // Where two names share a code, the alphabetically first is kept.
+    static const std::map<uint16_t, const char*> s_names = {
+        {0, "SQL_ACTIVE_CONNECTIONS"},
+        {1, "SQL_ACTIVE_STATEMENTS"},
+        {2, "SQL_DATA_SOURCE_NAME"},
+        {3, "SQL_DRIVER_HDBC"},
+        {4, "SQL_DRIVER_HENV"},
+        {5, "SQL_DRIVER_HSTMT"},
+        {6, "SQL_DRIVER_NAME"},
+        {7, "SQL_DRIVER_VER"},
+        {8, "SQL_FETCH_DIRECTION"},
+        {9, "SQL_ODBC_API_CONFORMANCE"},
+        {10, "SQL_ODBC_VER"},
+        {11, "SQL_ROW_UPDATES"},
+        {12, "SQL_ODBC_SAG_CLI_CONFORMANCE"},
+        {13, "SQL_SERVER_NAME"},
+        {14, "SQL_SEARCH_PATTERN_ESCAPE"},
+        {15, "SQL_ODBC_SQL_CONFORMANCE"},
+        {16, "SQL_DATABASE_NAME"},
+        {17, "SQL_DBMS_NAME"},
+        {18, "SQL_DBMS_VER"},
+        {19, "SQL_ACCESSIBLE_TABLES"},
+        {20, "SQL_ACCESSIBLE_PROCEDURES"},
+        {21, "SQL_PROCEDURES"},
+        {22, "SQL_CONCAT_NULL_BEHAVIOR"},
+        {23, "SQL_CURSOR_COMMIT_BEHAVIOR"},
+        {24, "SQL_CURSOR_ROLLBACK_BEHAVIOR"},
+        {25, "SQL_DATA_SOURCE_READ_ONLY"},
+        {26, "SQL_DEFAULT_TXN_ISOLATION"},
+        {27, "SQL_EXPRESSIONS_IN_ORDERBY"},
+        {28, "SQL_IDENTIFIER_CASE"},
+        {29, "SQL_IDENTIFIER_QUOTE_CHAR"},
+        {30, "SQL_MAX_COLUMN_NAME_LEN"},
+        {31, "SQL_MAX_CURSOR_NAME_LEN"},
+        {32, "SQL_MAX_SCHEMA_NAME_LEN"},
+        {33, "SQL_MAX_PROCEDURE_NAME_LEN"},
+        {34, "SQL_MAX_CATALOG_NAME_LEN"},
+        {35, "SQL_MAX_TABLE_NAME_LEN"},
+        {36, "SQL_MULT_RESULT_SETS"},
+        {37, "SQL_MULTIPLE_ACTIVE_TXN"},
+        {38, "SQL_OUTER_JOINS"},
+        {39, "SQL_OWNER_TERM"},
+        {40, "SQL_PROCEDURE_TERM"},
+        {41, "SQL_CATALOG_NAME_SEPARATOR"},
+        {42, "SQL_CATALOG_TERM"},
+        {43, "SQL_SCROLL_CONCURRENCY"},
+        {44, "SQL_SCROLL_OPTIONS"},
+        {45, "SQL_TABLE_TERM"},
+        {46, "SQL_TXN_CAPABLE"},
+        {47, "SQL_USER_NAME"},
+        {48, "SQL_CONVERT_FUNCTIONS"},
+        {49, "SQL_NUMERIC_FUNCTIONS"},
+        {50, "SQL_STRING_FUNCTIONS"},
+        {51, "SQL_SYSTEM_FUNCTIONS"},
+        {52, "SQL_TIMEDATE_FUNCTIONS"},
+        {53, "SQL_CONVERT_BIGINT"},
+        {54, "SQL_CONVERT_BINARY"},
+        {55, "SQL_CONVERT_BIT"},
+        {56, "SQL_CONVERT_CHAR"},
+        {57, "SQL_CONVERT_DATE"},
+        {58, "SQL_CONVERT_DECIMAL"},
+        {59, "SQL_CONVERT_DOUBLE"},
+        {60, "SQL_CONVERT_FLOAT"},
+        {61, "SQL_CONVERT_INTEGER"},
+        {62, "SQL_CONVERT_LONGVARCHAR"},
+        {63, "SQL_CONVERT_NUMERIC"},
+        {64, "SQL_CONVERT_REAL"},
+        {65, "SQL_CONVERT_SMALLINT"},
+        {66, "SQL_CONVERT_TIME"},
+        {67, "SQL_CONVERT_TIMESTAMP"},
+        {68, "SQL_CONVERT_TINYINT"},
+        {69, "SQL_CONVERT_VARBINARY"},
+        {70, "SQL_CONVERT_VARCHAR"},
+        {71, "SQL_CONVERT_LONGVARBINARY"},
+        {72, "SQL_TXN_ISOLATION_OPTION"},
+        {73, "SQL_INTEGRITY"},
+        {74, "SQL_CORRELATION_NAME"},
+        {75, "SQL_NON_NULLABLE_COLUMNS"},
+        {76, "SQL_DRIVER_HLIB"},
+        {77, "SQL_DRIVER_ODBC_VER"},
+        {78, "SQL_LOCK_TYPES"},
+        {79, "SQL_POS_OPERATIONS"},
+        {80, "SQL_POSITIONED_STATEMENTS"},
+        {81, "SQL_GETDATA_EXTENSIONS"},
+        {82, "SQL_BOOKMARK_PERSISTENCE"},
+        {83, "SQL_STATIC_SENSITIVITY"},
+        {84, "SQL_FILE_USAGE"},
+        {85, "SQL_NULL_COLLATION"},
+        {86, "SQL_ALTER_TABLE"},
+        {87, "SQL_COLUMN_ALIAS"},
+        {88, "SQL_GROUP_BY"},
+        {89, "SQL_KEYWORDS"},
+        {90, "SQL_ORDER_BY_COLUMNS_IN_SELECT"},
+        {91, "SQL_OWNER_USAGE"},
+        {92, "SQL_CATALOG_USAGE"},
+        {93, "SQL_QUOTED_IDENTIFIER_CASE"},
+        {94, "SQL_SPECIAL_CHARACTERS"},
+        {95, "SQL_SUBQUERIES"},
+        {96, "SQL_UNION"},
+        {97, "SQL_MAX_COLUMNS_IN_GROUP_BY"},
+        {98, "SQL_MAX_COLUMNS_IN_INDEX"},
+        {99, "SQL_MAX_COLUMNS_IN_ORDER_BY"},
+        {100, "SQL_MAX_COLUMNS_IN_SELECT"},
+        {101, "SQL_MAX_COLUMNS_IN_TABLE"},
+        {102, "SQL_MAX_INDEX_SIZE"},
+        {103, "SQL_MAX_ROW_SIZE_INCLUDES_LONG"},
+        {104, "SQL_MAX_ROW_SIZE"},
+        {105, "SQL_MAX_STATEMENT_LEN"},
+        {106, "SQL_MAX_TABLES_IN_SELECT"},
+        {107, "SQL_MAX_USER_NAME_LEN"},
+        {108, "SQL_MAX_CHAR_LITERAL_LEN"},
+        {109, "SQL_TIMEDATE_ADD_INTERVALS"},
+        {110, "SQL_TIMEDATE_DIFF_INTERVALS"},
+        {111, "SQL_NEED_LONG_DATA_LEN"},
+        {112, "SQL_MAX_BINARY_LITERAL_LEN"},
+        {113, "SQL_LIKE_ESCAPE_CLAUSE"},
+        {114, "SQL_CATALOG_LOCATION"},
+        {115, "SQL_OJ_CAPABILITIES"},
+        {116, "SQL_ACTIVE_ENVIRONMENTS"},
+        {117, "SQL_ALTER_DOMAIN"},
+        {118, "SQL_SQL_CONFORMANCE"},
+        {119, "SQL_DATETIME_LITERALS"},
+        {120, "SQL_BATCH_ROW_COUNT"},
+        {121, "SQL_BATCH_SUPPORT"},
+        {122, "SQL_CONVERT_WCHAR"},
+        {123, "SQL_CONVERT_INTERVAL_DAY_TIME"},
+        {124, "SQL_CONVERT_INTERVAL_YEAR_MONTH"},
+        {125, "SQL_CONVERT_WLONGVARCHAR"},
+        {126, "SQL_CONVERT_WVARCHAR"},
+        {127, "SQL_CREATE_ASSERTION"},
+        {128, "SQL_CREATE_CHARACTER_SET"},
+        {129, "SQL_CREATE_COLLATION"},
+        {130, "SQL_CREATE_DOMAIN"},
+        {131, "SQL_CREATE_SCHEMA"},
+        {132, "SQL_CREATE_TABLE"},
+        {133, "SQL_CREATE_TRANSLATION"},
+        {134, "SQL_CREATE_VIEW"},
+        {135, "SQL_DRIVER_HDESC"},
+        {136, "SQL_DROP_ASSERTION"},
+        {137, "SQL_DROP_CHARACTER_SET"},
+        {138, "SQL_DROP_COLLATION"},
+        {139, "SQL_DROP_DOMAIN"},
+        {140, "SQL_DROP_SCHEMA"},
+        {141, "SQL_DROP_TABLE"},
+        {142, "SQL_DROP_TRANSLATION"},
+        {143, "SQL_DROP_VIEW"},
+        {144, "SQL_DYNAMIC_CURSOR_ATTRIBUTES1"},
+        {145, "SQL_DYNAMIC_CURSOR_ATTRIBUTES2"},
+        {146, "SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1"},
+        {147, "SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2"},
+        {148, "SQL_INDEX_KEYWORDS"},
+        {149, "SQL_INFO_SCHEMA_VIEWS"},
+        {150, "SQL_KEYSET_CURSOR_ATTRIBUTES1"},
+        {151, "SQL_KEYSET_CURSOR_ATTRIBUTES2"},
+        {152, "SQL_ODBC_INTERFACE_CONFORMANCE"},
+        {153, "SQL_PARAM_ARRAY_ROW_COUNTS"},
+        {154, "SQL_PARAM_ARRAY_SELECTS"},
+        {155, "SQL_SQL92_DATETIME_FUNCTIONS"},
+        {156, "SQL_SQL92_FOREIGN_KEY_DELETE_RULE"},
+        {157, "SQL_SQL92_FOREIGN_KEY_UPDATE_RULE"},
+        {158, "SQL_SQL92_GRANT"},
+        {159, "SQL_SQL92_NUMERIC_VALUE_FUNCTIONS"},
+        {160, "SQL_SQL92_PREDICATES"},
+        {161, "SQL_SQL92_RELATIONAL_JOIN_OPERATORS"},
+        {162, "SQL_SQL92_REVOKE"},
+        {163, "SQL_SQL92_ROW_VALUE_CONSTRUCTOR"},
+        {164, "SQL_SQL92_STRING_FUNCTIONS"},
+        {165, "SQL_SQL92_VALUE_EXPRESSIONS"},
+        {166, "SQL_STANDARD_CLI_CONFORMANCE"},
+        {167, "SQL_STATIC_CURSOR_ATTRIBUTES1"},
+        {168, "SQL_STATIC_CURSOR_ATTRIBUTES2"},
+        {169, "SQL_AGGREGATE_FUNCTIONS"},
+        {170, "SQL_DDL_INDEX"},
+        {171, "SQL_DM_VER"},
+        {172, "SQL_INSERT_STATEMENT"},
+        {173, "SQL_CONVERT_GUID"},
+        {10000, "SQL_XOPEN_CLI_YEAR"},
+        {10001, "SQL_CURSOR_SENSITIVITY"},
+        {10002, "SQL_DESCRIBE_PARAMETER"},
+        {10003, "SQL_CATALOG_NAME"},
+        {10004, "SQL_COLLATION_SEQ"},
+        {10005, "SQL_MAX_IDENTIFIER_LEN"},
+        {10021, "SQL_ASYNC_MODE"},
+        {10022, "SQL_MAX_ASYNC_CONCURRENT_STATEMENTS"},
+        {10023, "SQL_ASYNC_DBC_FUNCTIONS"},
+        {10024, "SQL_DRIVER_AWARE_POOLING_SUPPORTED"},
+        {10025, "SQL_ASYNC_NOTIFICATION"},
+    };
+    return s_names;
+}
+
+const std::map<int32_t, const char*>& ConnectionAttributeNames()
+{
+    static const std::map<int32_t, const char*> s_names = {
+        {101, "SQL_ATTR_ACCESS_MODE"},
+        {115, "SQL_ATTR_ANSI_APP"},
+        {117, "SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE"},
+        {4, "SQL_ATTR_ASYNC_ENABLE"},
+        {10001, "SQL_ATTR_AUTO_IPD"},
+        {102, "SQL_ATTR_AUTOCOMMIT"},
+        {1209, "SQL_ATTR_CONNECTION_DEAD"},
+        {113, "SQL_ATTR_CONNECTION_TIMEOUT"},
+        {109, "SQL_ATTR_CURRENT_CATALOG"},
+        {114, "SQL_ATTR_DISCONNECT_BEHAVIOR"},
+        {1207, "SQL_ATTR_ENLIST_IN_DTC"},
+        {1208, "SQL_ATTR_ENLIST_IN_XA"},
+        {103, "SQL_ATTR_LOGIN_TIMEOUT"},
+        {10014, "SQL_ATTR_METADATA_ID"},
+        {1, "SQL_ATTR_MAX_ROWS"},
+        {112, "SQL_ATTR_PACKET_SIZE"},
+        {111, "SQL_ATTR_QUIET_MODE"},
+        {0, "SQL_ATTR_QUERY_TIMEOUT"},
+        {108, "SQL_ATTR_TXN_ISOLATION"},
+    };
+    return s_names;
+}
+
 } // namespace
+
+// The section of one call: a non-cancelable call holds the section lock to
+// its end; a cancelable one only marks itself running, so that a cancel from
+// another thread can reach the data store meanwhile.
+struct Connection::CallFrame
+{
+    CallFrame(Connection& connection, CallKind kind) : m_connection(connection), m_kind(kind)
+    {
+        m_connection.m_sectionLock.Enter();
+        m_connection.m_isCancelableCall = (CallKind::CANCELABLE == kind);
+        if (CallKind::CANCELABLE == kind)
+        {
+            m_connection.m_sectionLock.Leave();
+        }
+    }
+    ~CallFrame()
+    {
+        if (CallKind::CANCELABLE == m_kind)
+        {
+            CriticalSectionLock lock(m_connection.m_sectionLock);
+            m_connection.m_isCancelableCall = false;
+        }
+        else
+        {
+            m_connection.m_sectionLock.Leave();
+        }
+    }
+
+    Connection& m_connection;
+    CallKind m_kind;
+};
 
 Connection::Connection(Environment& environment, AutoPtr<DSI::IConnection> dataStoreConnection,
                        AutoPtr<ICredentials> credentials)
-    : m_environment(environment), m_dataStoreConnection(std::move(dataStoreConnection)),
-      m_credentials(std::move(credentials)), m_log(m_dataStoreConnection->GetLog()),
+    : m_isAsyncFunctionsEnabled(false), m_transactionManager(*this), m_statementCount(0),
+      m_activeStatementCount(0), m_isConnected(false), m_isBrowseInProgress(false),
+      m_environment(environment), m_dataStoreConnection(std::move(dataStoreConnection)),
       m_diagnostics(GetMessageSource(*m_dataStoreConnection), orvel_wstring(u""), orvel_wstring(u"")),
-      m_handle(0)
+      m_log(m_dataStoreConnection->GetLog()), m_isCancelableCall(false),
+      m_credentials(std::move(credentials)), m_isAutoCommitOffRequested(false),
+      m_isAsyncStatementsEnabled(false), m_handle(0)
 {
-    m_diagnostics.SetOdbcVersion(environment.GetDiagnostics().GetOdbcVersion());
     m_attributes.reset(new ConnectionAttributes(*this, m_diagnostics));
+    m_diagnostics.SetOdbcVersion(environment.GetDiagnostics().GetOdbcVersion());
+
+    InsertInfoValue(SQL_NEED_LONG_DATA_LEN, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"N")));
+    InsertInfoValue(SQL_SCROLL_OPTIONS, AttributeData::MakeNewUInt32AttributeData(SQL_SO_FORWARD_ONLY));
+    InsertInfoValue(SQL_FETCH_DIRECTION, AttributeData::MakeNewInt32AttributeData(SQL_FD_FETCH_NEXT));
+    InsertInfoValue(SQL_LOCK_TYPES, AttributeData::MakeNewInt32AttributeData(SQL_LCK_EXCLUSIVE));
+    InsertInfoValue(SQL_ODBC_API_CONFORMANCE, AttributeData::MakeNewInt16AttributeData(SQL_OAC_LEVEL2));
+    InsertInfoValue(SQL_POS_OPERATIONS, AttributeData::MakeNewInt32AttributeData(0));
+    InsertInfoValue(SQL_POSITIONED_STATEMENTS, AttributeData::MakeNewInt32AttributeData(0));
+    InsertInfoValue(SQL_SCROLL_CONCURRENCY,
+                    AttributeData::MakeNewInt32AttributeData(SQL_SCCO_READ_ONLY | SQL_SCCO_LOCK));
+    InsertInfoValue(SQL_STATIC_SENSITIVITY,
+                    AttributeData::MakeNewInt32AttributeData(SQL_SS_ADDITIONS | SQL_SS_DELETIONS));
+    InsertInfoValue(SQL_ODBC_SAG_CLI_CONFORMANCE,
+                    AttributeData::MakeNewInt16AttributeData(SQL_OSCC_NOT_COMPLIANT));
+    // Driver property 12: SQLGetData reads columns in any order and after bound ones.
+    const AttributeData* anyOrder =
+        m_dataStoreConnection->GetParentEnvironment()->GetParentDriver()->GetProperty(12);
+    const bool isAnyOrder = (nullptr != anyOrder) && (1 == anyOrder->GetInt16Value());
+    InsertInfoValue(SQL_GETDATA_EXTENSIONS,
+                    AttributeData::MakeNewUInt32AttributeData(
+                        isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND)
+                                   : SQL_GD_BLOCK));
+
+    m_dataStoreConnection->RegisterTransactionStateListener(&m_transactionManager);
 }
 
-Connection::~Connection() {}
+Connection::~Connection()
+{
+    try
+    {
+        DeleteAllStatements();
+    }
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "~Connection");
+    }
+    try
+    {
+        if (IsConnected() || IsBrowseInProgress())
+        {
+            m_dataStoreConnection->Disconnect();
+        }
+    }
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "~Connection");
+    }
+    m_attributes.reset();
+    m_settings.reset();
+    m_dataStoreConnection.Reset();
+}
+
+void Connection::InsertInfoValue(uint16_t infoType, AutoPtr<AttributeData> value)
+{
+    m_infoValues[infoType] = std::move(value);
+}
+
+// ---- the method frame ----
+
+SQLRETURN Connection::WithWarnings(SQLRETURN result)
+{
+    return ((SQL_SUCCESS == result) && m_diagnostics.HasWarning()) ? SQLRETURN(SQL_SUCCESS_WITH_INFO)
+                                                                   : result;
+}
+
+SQLRETURN Connection::Run(const char* methodName, CallKind kind, bool takesConnectionLock,
+                          const char* stepEvent, const std::function<SQLRETURN(ConnectionState&)>& body,
+                          const std::function<void()>& logDetail)
+{
+    std::unique_ptr<CriticalSectionLock> connectionLock;
+    if (takesConnectionLock)
+    {
+        connectionLock.reset(new CriticalSectionLock(m_connectionLock));
+    }
+    SendStepEvent("GetConnectionLock_", stepEvent);
+    SQLRETURN result = SQL_ERROR;
+    {
+        CallFrame frame(*this, kind);
+        result = RunCatching(methodName, [&] {
+            DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
+            m_diagnostics.Clear();
+            if (logDetail && IsLevelOn(m_log, 4))
+            {
+                logDetail();
+            }
+            return body(GetCurrentState());
+        });
+        if (CallKind::NON_CANCELABLE == kind)
+        {
+            // Still inside the section, as the host expects.
+            SendStepEvent("FreeConnectionLock_", stepEvent);
+            return result;
+        }
+    }
+    SendStepEvent("FreeConnectionLock_", stepEvent);
+    return result;
+}
+
+SQLRETURN Connection::RunCatching(const char* methodName, const std::function<SQLRETURN()>& body)
+{
+    try
+    {
+        try
+        {
+            return body();
+        }
+        catch (const NoDataException&)
+        {
+            // An attribute without a value is no error.
+            if (0 == std::string("SQLGetConnectAttr").compare(methodName))
+            {
+                return SQL_NO_DATA;
+            }
+            throw;
+        }
+    }
+    catch (const ErrorException&)
+    {
+        return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
+    }
+    catch (...)
+    {
+        // SQLGetInfoW leaves anything else to the dispatch layer's boundary.
+        if (0 == std::string("SQLGetInfoW").compare(methodName))
+        {
+            throw;
+        }
+        return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
+    }
+}
+
+// ---- the ODBC methods ----
+
+SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE* outputHandle)
+{
+    return Run("SQLAllocHandle", CallKind::NON_CANCELABLE, !Driver::IsConnectionLockBypassed(),
+               "SQLAllocHandle", [&](ConnectionState& state) {
+                   return WithWarnings(state.SQLAllocHandle(*this, handleType, outputHandle));
+               });
+}
+
+void Connection::AfterConnect(SQLRETURN result)
+{
+    if ((SQL_SUCCESS == result) || (SQL_SUCCESS_WITH_INFO == result))
+    {
+        ApplyDeferredAutoCommitOff();
+        SetConnected(true);
+    }
+    RefreshAutoCommitFlag();
+    CacheDataSourceName();
+}
+
+SQLRETURN Connection::SQLBrowseConnectW(const SQLWCHAR* input, SQLSMALLINT inputLength, SQLWCHAR* output,
+                                        SQLSMALLINT bufferLength, SQLSMALLINT* outputLength)
+{
+    return Run("SQLBrowseConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        const SQLRETURN result =
+            state.SQLBrowseConnectW(*this, input, inputLength, output, bufferLength, outputLength);
+        if (SQL_NEED_DATA == result)
+        {
+            SetBrowseInProgress(true);
+        }
+        AfterConnect(result);
+        return WithWarnings(result);
+    });
+}
+
+SQLRETURN Connection::SQLConnectW(const SQLWCHAR* serverName, SQLSMALLINT serverNameLength,
+                                  const SQLWCHAR* userName, SQLSMALLINT userNameLength,
+                                  const SQLWCHAR* authentication, SQLSMALLINT authenticationLength)
+{
+    return Run("SQLConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        const SQLRETURN result = state.SQLConnectW(*this, serverName, serverNameLength, userName,
+                                                   userNameLength, authentication, authenticationLength);
+        AfterConnect(result);
+        UpdateLocale();
+        return WithWarnings(result);
+    });
+}
+
+SQLRETURN Connection::SQLDisconnect()
+{
+    return Run("SQLDisconnect", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState&) {
+        if (m_transactionManager.IsTransactionOpen())
+        {
+            m_diagnostics.PostError(DIAG_25000, COMPONENT_ID_ODBC,
+                                    orvel_wstring(u"OutstandingTransDuringDisconn"), UNKNOWN_ROW_NUMBER,
+                                    UNKNOWN_COLUMN_NUMBER);
+            return SQLRETURN(SQL_ERROR);
+        }
+        if (m_transactionManager.IsAutoCommit())
+        {
+            CloseActiveCursors();
+        }
+        // The state is chosen again: closing the cursors may have left C6.
+        const SQLRETURN result = GetCurrentState().SQLDisconnect(*this);
+        SetConnected(false);
+        SetBrowseInProgress(false);
+        return WithWarnings(result);
+    });
+}
+
+SQLRETURN Connection::SQLDriverConnectW(SQLHWND window, const SQLWCHAR* input, SQLSMALLINT inputLength,
+                                        SQLWCHAR* output, SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
+                                        SQLUSMALLINT completion)
+{
+    return Run("SQLDriverConnectW", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        const SQLRETURN result = state.SQLDriverConnectW(*this, window, input, inputLength, output,
+                                                         bufferLength, outputLength, completion);
+        AfterConnect(result);
+        return WithWarnings(result);
+    });
+}
+
+SQLRETURN Connection::SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionType)
+{
+    return Run("SQLEndTran", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        if (!m_transactionManager.IsTransactionOpen())
+        {
+            return SQLRETURN(SQL_SUCCESS);
+        }
+        return WithWarnings(state.SQLEndTran(*this, handleType, completionType));
+    });
+}
+
+SQLRETURN Connection::SQLExecute(Statement& statement)
+{
+    return Run("SQLExecute", CallKind::CANCELABLE, true, "SQLExecute",
+               [&](ConnectionState& state) { return WithWarnings(state.SQLExecute(*this, statement)); });
+}
+
+SQLRETURN Connection::SQLExecDirectW(Statement& statement, const SQLWCHAR* text, SQLINTEGER textLength)
+{
+    return Run("SQLExecDirectW", CallKind::CANCELABLE, true, "SQLExecDirect", [&](ConnectionState& state) {
+        return WithWarnings(state.SQLExecDirectW(*this, statement, text, textLength));
+    });
+}
+
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return Run("SQLFreeHandle", CallKind::NON_CANCELABLE, !Driver::IsConnectionLockBypassed(),
+               "SQLFreeHandle", [&](ConnectionState& state) {
+                   state.SQLFreeHandle(*this, handleType, handle);
+                   return SQLRETURN(SQL_SUCCESS);
+               });
+}
+
+SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                                        SQLINTEGER* stringLength)
+{
+    return Run(
+        "SQLGetConnectAttr", CallKind::NON_CANCELABLE, true, nullptr,
+        [&](ConnectionState& state) {
+            state.SQLGetConnectAttr(*this, attribute, value, bufferLength, stringLength);
+            return WithWarnings(SQL_SUCCESS);
+        },
+        [&] {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLGetConnectAttr", "Attribute: %s (%d)",
+                           GetAttributeName(attribute), static_cast<int>(attribute));
+        });
+}
+
+SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                  SQLSMALLINT* stringLength)
+{
+    return Run(
+        "SQLGetInfoW", CallKind::NON_CANCELABLE, true, nullptr,
+        [&](ConnectionState& state) {
+            state.SQLGetInfoW(*this, infoType, value, bufferLength, stringLength);
+            return WithWarnings(SQL_SUCCESS);
+        },
+        [&] {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLGetInfoW", "InfoType: %s (%u)",
+                           GetInfoTypeName(infoType), static_cast<unsigned>(infoType));
+        });
+}
+
+SQLRETURN Connection::SQLNativeSqlW(const SQLWCHAR* input, SQLINTEGER inputLength, SQLWCHAR* output,
+                                    SQLINTEGER bufferLength, SQLINTEGER* outputLength)
+{
+    return Run("SQLNativeSqlW", CallKind::NON_CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        state.SQLNativeSqlW(*this, input, inputLength, output, bufferLength, outputLength);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
+{
+    return Run(
+        "SQLSetConnectAttr", CallKind::CANCELABLE, true, nullptr,
+        [&](ConnectionState& state) {
+            state.SQLSetConnectAttr(*this, attribute, value, stringLength);
+            return WithWarnings(SQL_SUCCESS);
+        },
+        [&] {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLSetConnectAttr", "Attribute: %s (%d)",
+                           GetAttributeName(attribute), static_cast<int>(attribute));
+        });
+}
+
+SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* supported)
+{
+    return Run("SQLGetFunctions", CallKind::NON_CANCELABLE, true, nullptr, [&](ConnectionState& state) {
+        return WithWarnings(state.SQLGetFunctions(*this, functionId, supported));
+    });
+}
+
+SQLRETURN Connection::ExecuteCatalogFunction(Statement& statement, int32_t catalogFunction,
+                                             const std::vector<Variant>& arguments)
+{
+    return Run(
+        "ExecuteCatalogFunction", CallKind::CANCELABLE, true, "ExecuteCatalogFunction",
+        [&](ConnectionState& state) {
+            return WithWarnings(state.ExecuteCatalogFunction(*this, statement, catalogFunction, arguments));
+        },
+        [&] {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "ExecuteCatalogFunction", "%d(%s)",
+                           static_cast<int>(catalogFunction), FormatCatalogArguments(arguments).c_str());
+        });
+}
+
+// ---- status and state ----
+
+ConnectionState& Connection::GetCurrentState()
+{
+    // The transaction flags are read first, never under the status lock: a
+    // statement told of an end under the manager's lock takes the status
+    // lock, so the two are never nested in opposite orders.
+    bool isTransactionOpen = false;
+    bool isAutoCommit = true;
+    m_transactionManager.GetFlags(isTransactionOpen, isAutoCommit);
+    int32_t state = 2;
+    {
+        CriticalSectionLock lock(m_statusLock);
+        if (m_isConnected)
+        {
+            if (isTransactionOpen || (isAutoCommit && (0 < m_activeStatementCount)))
+            {
+                state = 6;
+            }
+            else
+            {
+                state = (0 < m_statementCount) ? 5 : 4;
+            }
+        }
+        else
+        {
+            state = m_isBrowseInProgress ? 3 : 2;
+        }
+    }
+    return m_environment.GetDriver().GetConnectionState(state);
+}
+
+bool Connection::IsConnected()
+{
+    CriticalSectionLock lock(m_statusLock);
+    return m_isConnected;
+}
+
+bool Connection::IsBrowseInProgress()
+{
+    CriticalSectionLock lock(m_statusLock);
+    return m_isBrowseInProgress;
+}
+
+void Connection::SetConnected(bool isConnected)
+{
+    CriticalSectionLock lock(m_statusLock);
+    m_isConnected = isConnected;
+}
+
+void Connection::SetBrowseInProgress(bool isBrowseInProgress)
+{
+    CriticalSectionLock lock(m_statusLock);
+    m_isBrowseInProgress = isBrowseInProgress;
+}
+
+uint64_t Connection::GetStatementCount()
+{
+    CriticalSectionLock lock(m_statusLock);
+    return m_statementCount;
+}
+
+uint64_t Connection::GetActiveStatementCount()
+{
+    CriticalSectionLock lock(m_statusLock);
+    return m_activeStatementCount;
+}
+
+bool Connection::HasOpenTransaction()
+{
+    return m_transactionManager.IsTransactionOpen();
+}
+
+bool Connection::IsCancelableCallRunning()
+{
+    CriticalSectionLock lock(m_sectionLock);
+    return m_isCancelableCall;
+}
+
+// ---- information ----
 
 AttributeData* Connection::GetInfo(uint16_t infoType)
 {
     int32_t key = 0;
-    DSI::IEnvironment* environment = m_environment.GetDataStoreEnvironment();
+    DSI::IEnvironment* environment = m_dataStoreConnection->GetParentEnvironment();
     if (AttributeKeyMaps::FindDriverInfoKey(infoType, key))
     {
         return environment->GetParentDriver()->GetProperty(key);
@@ -53,24 +750,246 @@ AttributeData* Connection::GetInfo(uint16_t infoType)
     }
     if (AttributeKeyMaps::FindConnectionInfoKey(infoType, key))
     {
-        AttributeData* value = m_dataStoreConnection->GetProperty(key);
-        if (nullptr != value)
+        return m_dataStoreConnection->GetProperty(key);
+    }
+    CriticalSectionLock lock(m_infoLock);
+    const auto found = m_infoValues.find(infoType);
+    return (m_infoValues.end() == found) ? nullptr : found->second.Get();
+}
+
+void Connection::CacheDataSourceName()
+{
+    CriticalSectionLock lock(m_infoLock);
+    if (m_infoValues.end() == m_infoValues.find(SQL_DATA_SOURCE_NAME))
+    {
+        // The first name stays for the connection's life.
+        InsertInfoValue(SQL_DATA_SOURCE_NAME, AttributeData::MakeNewWStringAttributeData(
+                                                  m_dataStoreConnection->GetDataSourceName()));
+    }
+}
+
+// ---- after a connect ----
+
+void Connection::ApplyDeferredAutoCommitOff()
+{
+    const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
+    if (!m_isAutoCommitOffRequested || (nullptr == capable) || (0 == capable->GetUInt16Value()))
+    {
+        return;
+    }
+    m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, SQL_IS_INTEGER);
+    const AttributeData* value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+    m_transactionManager.SetAutoCommit((nullptr != value) && (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+}
+
+void Connection::RefreshAutoCommitFlag()
+{
+    const AttributeData* value = nullptr;
+    try
+    {
+        value = m_attributes->GetAttributeValue(SQL_ATTR_AUTOCOMMIT);
+    }
+    catch (const NoDataException&)
+    {}
+    m_transactionManager.SetAutoCommit((nullptr == value) || (SQL_AUTOCOMMIT_ON == value->GetUInt32Value()));
+}
+
+void Connection::UpdateLocale()
+{
+    m_locale = m_dataStoreConnection->GetLocale();
+    if (m_locale.empty())
+    {
+        m_locale = OrvelSettingReader::GetDriverLocale();
+    }
+    m_diagnostics.SetLocale(m_locale);
+}
+
+void Connection::SetConnectionSettings(std::unique_ptr<ConnectionSettingSet> settings)
+{
+    if (settings.get() != m_settings.get())
+    {
+        m_settings = std::move(settings);
+    }
+    else
+    {
+        settings.release(); // the same object: it is kept, not destroyed twice
+    }
+}
+
+void Connection::SetAsyncEnable(bool isEnabled)
+{
+    m_isAsyncStatementsEnabled = isEnabled;
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& statement : m_statements)
+    {
+        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(isEnabled ? 1 : 0), 0);
+    }
+}
+
+// ---- statements ----
+
+void Connection::SetCursorNameForStatement(const orvel_wstring& name, Statement& statement)
+{
+    DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, "SetCursorNameForStatement");
+    const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    if ((nullptr != maximum) && (0 != maximum->GetUInt16Value()) &&
+        (name.GetLength() > maximum->GetUInt16Value()))
+    {
+        throw ErrorException(DIAG_34000, COMPONENT_ID_ODBC, orvel_wstring(u"CursorNameTooLong"));
+    }
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& other : m_statements)
+    {
+        if ((other.get() != &statement) && (other->GetCursorName() == name))
         {
-            return value;
+            throw ErrorException(DIAG_3C000, COMPONENT_ID_ODBC, orvel_wstring(u"DuplicateCursorName"));
         }
     }
-    throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidGetInfoField"),
-                         {NumberConverter::ConvertUInt16ToWString(infoType)});
+    statement.SetCursorName(name);
 }
 
-bool Connection::HasOpenTransaction()
+void Connection::AddStatement(std::unique_ptr<Statement> statement)
 {
-    return false;
+    {
+        CriticalSectionLock lock(m_statementListLock);
+        m_statements.push_back(std::move(statement));
+    }
+    CriticalSectionLock lock(m_statusLock);
+    ++m_statementCount;
 }
 
-SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
+bool Connection::HasStatement(Statement& statement)
 {
-    return SQL_SUCCESS;
+    CriticalSectionLock lock(m_statementListLock);
+    return m_statements.end() !=
+           std::find_if(m_statements.begin(), m_statements.end(),
+                        [&](const std::unique_ptr<Statement>& s) { return s.get() == &statement; });
+}
+
+void Connection::RemoveStatement(Statement& statement)
+{
+    const bool hadCursor = HasCursor(statement);
+    {
+        CriticalSectionLock lock(m_statementListLock);
+        const auto found =
+            std::find_if(m_statements.begin(), m_statements.end(),
+                         [&](const std::unique_ptr<Statement>& s) { return s.get() == &statement; });
+        if (m_statements.end() == found)
+        {
+            throw ODBCInternalException(orvel_wstring(u"InvalidStmt"));
+        }
+        std::swap(*found, m_statements.back());
+        m_statements.pop_back();
+    }
+    CriticalSectionLock lock(m_statusLock);
+    if (hadCursor && (0 < m_activeStatementCount))
+    {
+        --m_activeStatementCount;
+    }
+    if (0 < m_statementCount)
+    {
+        --m_statementCount;
+    }
+}
+
+void Connection::DeleteAllStatements()
+{
+    uint64_t withCursor = 0;
+    uint64_t count = 0;
+    {
+        CriticalSectionLock lock(m_statementListLock);
+        Driver& driver = m_environment.GetDriver();
+        for (auto& statement : m_statements)
+        {
+            if (HasCursor(*statement))
+            {
+                ++withCursor;
+            }
+            // The value leaves the table before the statement goes.
+            driver.UnregisterStatement(statement->GetHandle());
+            statement.reset();
+            ++count;
+        }
+        m_statements.clear();
+    }
+    CriticalSectionLock lock(m_statusLock);
+    m_activeStatementCount -= std::min(withCursor, m_activeStatementCount);
+    m_statementCount -= std::min(count, m_statementCount);
+}
+
+void Connection::CloseActiveCursors()
+{
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& statement : m_statements)
+    {
+        if (HasCursor(*statement))
+        {
+            statement->SQLCloseCursor();
+        }
+    }
+}
+
+void Connection::ChangeActiveStatementCount(int32_t change)
+{
+    CriticalSectionLock lock(m_statusLock);
+    if (0 < change)
+    {
+        ++m_activeStatementCount;
+    }
+    else if ((0 > change) && (0 < m_activeStatementCount))
+    {
+        --m_activeStatementCount;
+    }
+}
+
+void Connection::EndTransactionOfStatements(uint16_t completionType, bool flag)
+{
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& statement : m_statements)
+    {
+        statement->EndTransaction(completionType, flag);
+    }
+}
+
+// ---- names for log lines ----
+
+const char* Connection::GetAttributeName(int32_t attribute)
+{
+    const auto found = ConnectionAttributeNames().find(attribute);
+    return (ConnectionAttributeNames().end() == found) ? "Unknown Attribute" : found->second;
+}
+
+const char* Connection::GetInfoTypeName(uint16_t infoType)
+{
+    const auto found = InfoTypeNames().find(infoType);
+    return (InfoTypeNames().end() == found) ? "Unknown InfoType" : found->second;
+}
+
+std::string Connection::FormatCatalogArguments(const std::vector<Variant>& arguments)
+{
+    std::string text;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        if (0 != i)
+        {
+            text += ", ";
+        }
+        const Variant& argument = arguments[i];
+        if ((Variant::TYPE_NULL == argument.m_variantType) || argument.m_text.IsNull())
+        {
+            text += "NULL";
+            continue;
+        }
+        std::string value;
+        for (const char byte : argument.m_text.ToUtf8String())
+        {
+            value += ('\0' == byte) ? std::string("\\0") : std::string(1, byte);
+        }
+        const bool isText = (Variant::TYPE_WSTRING == argument.m_variantType) ||
+                            (Variant::TYPE_STRING == argument.m_variantType);
+        text += isText ? ("\"" + value + "\"") : value;
+    }
+    return text;
 }
 
 } // namespace ODBC

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <sql.h>
 
-#include <memory>
-
 #include "ODBC/HandleDiagnostics.h"
+#include "ODBC/TransactionManager.h"
 #include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/TypedDataWrapper/Variant.h"
 
 namespace Orvel {
 namespace Support {
@@ -23,13 +29,23 @@ class IConnection;
 namespace ODBC {
 
 class ConnectionAttributes;
+class ConnectionSettingSet;
+class ConnectionState;
 class Environment;
+class Statement;
 
-// The ODBC connection handle object, as far as its environment needs it:
-// the data-store connection it owns, its diagnostics and attributes, its
-// handle value, the SQLGetInfo values the data store keeps and the
-// transaction questions of its environment. Its states and connect
-// sequences build on it.
+// The ODBC connection handle object. Every ODBC function on a connection
+// arrives at one method here, which takes the connection's locks, clears the
+// diagnostics, lets the current state (chosen afresh at every call from the
+// status below and the transaction flags) do the work and turns the outcome
+// into an SQLRETURN; nothing raised leaves a method (SQLGetInfoW lets what
+// is not an ErrorException through to the dispatch layer). Execution and the
+// catalog functions of its statements pass through here too, so that they
+// run under the connection's lock and state.
+//
+// It owns the data-store connection, its statements, the settings of a
+// browse in progress and the few information values the ODBC layer answers
+// itself.
 class Connection
 {
 public:
@@ -37,38 +53,155 @@ public:
     // the diagnostics take the environment's ODBC version.
     Connection(Environment& environment, Support::AutoPtr<DSI::IConnection> dataStoreConnection,
                Support::AutoPtr<Support::ICredentials> credentials);
+    // Destroys the statements (their handles leave the Driver's table first)
+    // and disconnects; failures are logged and ignored.
     virtual ~Connection();
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The ODBC functions, in their wide forms, without the handle.
+    SQLRETURN SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE* outputHandle);
+    SQLRETURN SQLBrowseConnectW(const SQLWCHAR* input, SQLSMALLINT inputLength, SQLWCHAR* output,
+                                SQLSMALLINT bufferLength, SQLSMALLINT* outputLength);
+    SQLRETURN SQLConnectW(const SQLWCHAR* serverName, SQLSMALLINT serverNameLength, const SQLWCHAR* userName,
+                          SQLSMALLINT userNameLength, const SQLWCHAR* authentication,
+                          SQLSMALLINT authenticationLength);
+    SQLRETURN SQLDisconnect();
+    SQLRETURN SQLDriverConnectW(SQLHWND window, const SQLWCHAR* input, SQLSMALLINT inputLength,
+                                SQLWCHAR* output, SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
+                                SQLUSMALLINT completion);
+    // handleType: SQL_HANDLE_ENV when the environment ends the transactions
+    // of all its connections, SQL_HANDLE_DBC when the application asks. Does
+    // nothing without an open transaction.
+    virtual SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionType);
+    SQLRETURN SQLExecute(Statement& statement);
+    SQLRETURN SQLExecDirectW(Statement& statement, const SQLWCHAR* text, SQLINTEGER textLength);
+    SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle);
+    SQLRETURN SQLGetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                                SQLINTEGER* stringLength);
+    SQLRETURN SQLGetInfoW(SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
+                          SQLSMALLINT* stringLength);
+    SQLRETURN SQLNativeSqlW(const SQLWCHAR* input, SQLINTEGER inputLength, SQLWCHAR* output,
+                            SQLINTEGER bufferLength, SQLINTEGER* outputLength);
+    SQLRETURN SQLSetConnectAttr(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+    SQLRETURN SQLGetFunctions(SQLUSMALLINT functionId, SQLUSMALLINT* supported);
+    SQLRETURN ExecuteCatalogFunction(Statement& statement, int32_t catalogFunction,
+                                     const std::vector<Support::Variant>& arguments);
+
     Environment& GetEnvironment() { return m_environment; }
     DSI::IConnection* GetDataStoreConnection() { return m_dataStoreConnection.Get(); }
     HandleDiagnostics& GetDiagnostics() { return m_diagnostics; }
     ConnectionAttributes& GetAttributes() { return *m_attributes; }
+    TransactionManager& GetTransactionManager() { return m_transactionManager; }
     Support::ILogger* GetLog() { return m_log; }
     uintptr_t GetHandle() const { return m_handle; }
     void SetHandle(uintptr_t handle) { m_handle = handle; }
+    // The dispatch layer's lock, held for the whole of every call.
+    Support::CriticalSection& GetCallLock() { return m_callLock; }
+    // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE as last set.
+    bool IsAsyncFunctionsEnabled() const { return m_isAsyncFunctionsEnabled; }
+    // SQL_ATTR_ASYNC_ENABLE as last set: new statements take it over.
+    bool IsAsyncStatementsEnabled() const { return m_isAsyncStatementsEnabled; }
+    const std::string& GetLocale() const { return m_locale; }
 
-    // The SQLGetInfo value the data store keeps for the type: its driver's,
-    // its environment's or the connection's property, looked up in that
-    // order; "InvalidGetInfoField" (HY000) when none keeps it. Not owned.
+    // The SQLGetInfo value of the type: the data store's driver, environment
+    // or connection property the key maps give, else the connection's own
+    // value; null when none answers. Not owned.
     Support::AttributeData* GetInfo(uint16_t infoType);
 
-    // Whether a transaction of this connection is open; read under the
-    // transaction lock by the environment's commit and rollback.
+    // The state the status and transaction flags select now.
+    ConnectionState& GetCurrentState();
+    bool IsConnected();
+    bool IsBrowseInProgress();
+    uint64_t GetStatementCount();
+    uint64_t GetActiveStatementCount();
+
+    // Whether a transaction of this connection is open.
     virtual bool HasOpenTransaction();
-    // Ends the open transaction for the environment (handle type 1),
-    // posting its own diagnostics; nothing open is success.
-    virtual SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLSMALLINT completionType);
+
+    // Checks the name's length and that no other statement of the connection
+    // has it (34000, 3C000), then gives it to the statement.
+    void SetCursorNameForStatement(const Support::orvel_wstring& name, Statement& statement);
+
+    // The statement list. RemoveStatement destroys the statement; its handle
+    // must have left the Driver's table already.
+    void AddStatement(std::unique_ptr<Statement> statement);
+    void RemoveStatement(Statement& statement);
+    bool HasStatement(Statement& statement);
+    // Unregisters each statement's handle, then destroys it.
+    void DeleteAllStatements();
+    void CloseActiveCursors();
+    // A statement's state gained (+1) or lost (-1) its cursor.
+    void ChangeActiveStatementCount(int32_t change);
+    // Tells every statement, in list order, how its transaction ended.
+    void EndTransactionOfStatements(uint16_t completionType, bool flag);
+
+    // Replaces the settings of a browse in progress (null: none).
+    void SetConnectionSettings(std::unique_ptr<ConnectionSettingSet> settings);
+    ConnectionSettingSet* GetConnectionSettings() { return m_settings.get(); }
+
+    // Steps after a connect.
+    void ApplyDeferredAutoCommitOff();
+    void RefreshAutoCommitFlag();
+    void UpdateLocale();
+    void CacheDataSourceName();
+    // An SQL_AUTOCOMMIT_OFF asked for before connecting, applied after.
+    void RequestAutoCommitOff() { m_isAutoCommitOffRequested = true; }
+    void SetAsyncFunctionsEnabled(bool isEnabled) { m_isAsyncFunctionsEnabled = isEnabled; }
+    void SetAsyncEnable(bool isEnabled);
+    bool IsCancelableCallRunning();
+
+    // Names for log lines.
+    static const char* GetAttributeName(int32_t attribute);
+    static const char* GetInfoTypeName(uint16_t infoType);
+    static std::string FormatCatalogArguments(const std::vector<Support::Variant>& arguments);
 
 private:
+    enum class CallKind
+    {
+        CANCELABLE,
+        NON_CANCELABLE
+    };
+    struct CallFrame;
+
+    // The frame every ODBC method runs in; body returns the state's code.
+    SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
+                  const std::function<SQLRETURN(ConnectionState&)>& body,
+                  const std::function<void()>& logDetail = nullptr);
+    SQLRETURN RunCatching(const char* methodName, const std::function<SQLRETURN()>& body);
+    // 0, raised to 1 when a warning was posted.
+    SQLRETURN WithWarnings(SQLRETURN result);
+    void AfterConnect(SQLRETURN result);
+    void SetConnected(bool isConnected);
+    void SetBrowseInProgress(bool isBrowseInProgress);
+    void InsertInfoValue(uint16_t infoType, Support::AutoPtr<Support::AttributeData> value);
+
+    Support::CriticalSection m_callLock;
+    bool m_isAsyncFunctionsEnabled;
+    TransactionManager m_transactionManager;
+    Support::CriticalSection m_statusLock;
+    uint64_t m_statementCount;
+    uint64_t m_activeStatementCount;
+    bool m_isConnected;
+    bool m_isBrowseInProgress;
     Environment& m_environment;
     Support::AutoPtr<DSI::IConnection> m_dataStoreConnection;
-    Support::AutoPtr<Support::ICredentials> m_credentials;
-    Support::ILogger* m_log;
     HandleDiagnostics m_diagnostics;
     std::unique_ptr<ConnectionAttributes> m_attributes;
+    std::unique_ptr<ConnectionSettingSet> m_settings;
+    Support::ILogger* m_log;
+    Support::CriticalSection m_connectionLock;
+    Support::CriticalSection m_sectionLock;
+    Support::CriticalSection m_infoLock;
+    Support::CriticalSection m_statementListLock;
+    std::vector<std::unique_ptr<Statement>> m_statements;
+    std::map<uint16_t, Support::AutoPtr<Support::AttributeData>> m_infoValues;
+    std::string m_locale;
+    bool m_isCancelableCall;
+    Support::AutoPtr<Support::ICredentials> m_credentials;
+    bool m_isAutoCommitOffRequested;
+    bool m_isAsyncStatementsEnabled;
     uintptr_t m_handle;
 };
 

@@ -1,5 +1,6 @@
 #include "ODBC/Driver.h"
 
+#include <cassert>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/Connection.h"
+#include "ODBC/ConnectionState.h"
 #include "ODBC/Environment.h"
 #include "ODBC/InstallerLibrary.h"
 #include "Support/CriticalSectionLock.h"
@@ -180,6 +182,14 @@ void Driver::Initialize()
         return;
     }
     InstallerLibrary::SetLog(m_driverLog);
+    if (!m_connectionStates[0])
+    {
+        m_connectionStates = {std::unique_ptr<ConnectionState>(new ConnectionState2),
+                              std::unique_ptr<ConnectionState>(new ConnectionState3),
+                              std::unique_ptr<ConnectionState>(new ConnectionState4),
+                              std::unique_ptr<ConnectionState>(new ConnectionState5),
+                              std::unique_ptr<ConnectionState>(new ConnectionState6)};
+    }
     m_isInitialized.store(true, std::memory_order_release);
     LogEncodings();
 }
@@ -436,6 +446,13 @@ Descriptor* Driver::GetAppDescriptor(uintptr_t handle)
 {
     LogEntry("GetAppDescriptor");
     return m_appDescriptors.Find(handle);
+}
+
+ConnectionState& Driver::GetConnectionState(int32_t state)
+{
+    // A connection exists only once the Driver has initialised.
+    assert((2 <= state) && (state <= 6) && m_connectionStates[state - 2]);
+    return *m_connectionStates[state - 2];
 }
 
 HandleDiagnostics* Driver::GetDiagnostics(SQLSMALLINT handleType, uintptr_t handle)

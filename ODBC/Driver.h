@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ class IDriver;
 namespace ODBC {
 
 class Connection;
+class ConnectionState;
 class Descriptor;
 class Environment;
 class HandleDiagnostics;
@@ -73,6 +75,8 @@ public:
 
     // A statement or descriptor is built with a value drawn first, then inserted.
     uintptr_t GetNextHandle() { return m_allocator.GetNextHandle(); }
+    // A drawn value whose object could not be built.
+    void ReleaseHandle(uintptr_t handle) { m_allocator.ReleaseHandle(handle); }
     void RegisterStatement(uintptr_t handle, Statement* statement);
     void UnregisterStatement(uintptr_t handle);
     Statement* GetStatement(uintptr_t handle);
@@ -83,6 +87,10 @@ public:
     // Implementation descriptors first, then application descriptors.
     Descriptor* GetDescriptor(uintptr_t handle);
     Descriptor* GetAppDescriptor(uintptr_t handle);
+
+    // The shared object of connection state C2 to C6 (2..6), made when the
+    // Driver initialises.
+    ConnectionState& GetConnectionState(int32_t state);
 
     // The diagnostics of an environment (1) or connection (2) handle; null
     // for any other type or an unknown handle.
@@ -105,6 +113,7 @@ private:
     HandleTable<Descriptor> m_implDescriptors;
     HandleTable<Descriptor> m_appDescriptors;
     std::vector<std::unique_ptr<Environment>> m_environmentList;
+    std::array<std::unique_ptr<ConnectionState>, 5> m_connectionStates;
     // Published after everything it guards.
     std::atomic<bool> m_isInitialized;
     bool m_hasConfigurationWarning;

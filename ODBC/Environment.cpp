@@ -102,41 +102,10 @@ SQLRETURN Environment::Run(const char* functionName, const SQLINTEGER* attribute
     {
         return SQL_NO_DATA;
     }
-    catch (ErrorException& exception)
-    {
-        try
-        {
-            m_diagnostics.PostError(exception);
-            if (nullptr != m_log)
-            {
-                m_log->LogError(NAMESPACE, CLASS_NAME, functionName, exception);
-            }
-        }
-        catch (...)
-        {}
-    }
-    catch (const std::bad_alloc&)
-    {
-        try
-        {
-            m_diagnostics.PostError(DIAG_HY001, COMPONENT_ID_ODBC, orvel_wstring(u"MemAllocErr"),
-                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
-        }
-        catch (...)
-        {}
-    }
     catch (...)
     {
-        try
-        {
-            DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, functionName);
-            m_diagnostics.PostError(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                    UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
-        }
-        catch (...)
-        {}
+        return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, functionName);
     }
-    return SQL_ERROR;
 }
 
 SQLRETURN Environment::SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE inputHandle, SQLHANDLE* outputHandle)
@@ -253,12 +222,13 @@ void Environment::BeginConnectionTransaction(Connection& connection)
     if (0 < m_openTransactions)
     {
         const AttributeData* multiple = connection.GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
-        if (orvel_wstring(u"Y") != *multiple->GetWStringValue())
+        if ((nullptr == multiple) || (orvel_wstring(u"Y") != *multiple->GetWStringValue()))
         {
             throw ODBCInternalException(orvel_wstring(u"MultipleTransNotSupported"));
         }
     }
-    if (0 == connection.GetInfo(SQL_TXN_CAPABLE)->GetUInt16Value())
+    const AttributeData* capable = connection.GetInfo(SQL_TXN_CAPABLE);
+    if ((nullptr == capable) || (0 == capable->GetUInt16Value()))
     {
         throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"TransNotSupported"));
     }

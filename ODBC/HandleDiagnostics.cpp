@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DSI/DSILogUtilities.h"
 #include "ODBC/DataWarningOrError.h"
 #include "ODBC/OrvelWStringHelper.h"
 #include "ODBC/SqlStateTable.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/ILogger.h"
 #include "Support/IMessageSource.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
@@ -393,6 +396,48 @@ void HandleDiagnostics::PostTruncationWarning(const ErrorException& truncation)
     CriticalSectionLock lock(m_lock);
     AddTruncationWarning(SqlStateTable::GetSqlState(DIAG_01004), truncation.GetDiagState(),
                          truncation.GetRowNumber(), truncation.GetColumnNumber());
+}
+
+int16_t HandleDiagnostics::PostCurrentFailure(ILogger* log, const char* className, const char* methodName)
+{
+    const char* const logNamespace = "Orvel::ODBC";
+    try
+    {
+        try
+        {
+            throw;
+        }
+        catch (ErrorException& exception)
+        {
+            PostError(exception);
+            if (nullptr != log)
+            {
+                log->LogError(logNamespace, className, methodName, exception);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            ErrorException exception(DIAG_HY001, COMPONENT_ID_ODBC, orvel_wstring(u"MemAllocErr"));
+            PostError(exception);
+            if (nullptr != log)
+            {
+                log->LogError(logNamespace, className, methodName, exception);
+            }
+        }
+        catch (...)
+        {
+            DSI::DSILogUtilities::LogCurrentFailure(log, logNamespace, className, methodName);
+            ErrorException exception(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"));
+            PostError(exception);
+            if (nullptr != log)
+            {
+                log->LogError(logNamespace, className, methodName, exception);
+            }
+        }
+    }
+    catch (...)
+    {}
+    return SQL_ERROR;
 }
 
 void HandleDiagnostics::Clear()

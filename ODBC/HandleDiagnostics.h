@@ -12,6 +12,7 @@
 
 namespace Orvel {
 namespace Support {
+class ILogger;
 class IMessageSource;
 } // namespace Support
 
@@ -114,6 +115,13 @@ public:
     void PostDataWarningOrError(const DataWarningOrError& outcome);
     // A truncation of a cell: the preloaded message, no lookup.
     void PostTruncationWarning(const Support::ErrorException& truncation);
+
+    // The boundary of a handle's ODBC method, called inside a catch block:
+    // posts the failure in flight (an ErrorException as it is, running out
+    // of memory as "MemAllocErr", anything else as "GenErr"), logs it at
+    // error level with the method's name and answers SQL_ERROR. A failure
+    // while posting or logging is swallowed.
+    int16_t PostCurrentFailure(Support::ILogger* log, const char* className, const char* methodName);
 
     // Moves the records to the pool and resets the header counts, when
     // anything was posted since the last clear.

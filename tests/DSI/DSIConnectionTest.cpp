@@ -137,6 +137,8 @@ TEST_F(DSIConnectionTest, RequiredAndOptionalSettings)
     ASSERT_EQ(1u, needed.size());
     const ConnectionSettingRequest& request = *needed.at(orvel_wstring(u"HOST"));
     EXPECT_TRUE(request.IsRequired());
+    // The kinds the ODBC layer reads: 0 optional, 1 required, 2 supplied.
+    EXPECT_EQ(1, request.GetKind());
     EXPECT_EQ(orvel_wstring(u"Host"), request.GetLabel());
     ASSERT_EQ(1u, request.GetValues().size());
     EXPECT_EQ(orvel_wstring(u"?"), request.GetValues()[0].m_text);
@@ -145,6 +147,7 @@ TEST_F(DSIConnectionTest, RequiredAndOptionalSettings)
     EXPECT_TRUE(needed.at(orvel_wstring(u"Host"))->IsRequired());
     DSIConnection::VerifyOptionalSetting(orvel_wstring(u"Port"), input, needed);
     EXPECT_FALSE(needed.at(orvel_wstring(u"port"))->IsRequired());
+    EXPECT_EQ(0, needed.at(orvel_wstring(u"port"))->GetKind());
 
     try
     {

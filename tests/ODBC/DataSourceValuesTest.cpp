@@ -7,6 +7,7 @@
 
 #include "ODBC/InstallerLibrary.h"
 #include "tests/DSI/TestDataStore/TestLogger.h"
+#include "tests/ODBC/PrivateOdbcIni.h"
 #include "tests/Support/TestDirectory.h"
 
 namespace Orvel {
@@ -15,46 +16,10 @@ namespace {
 
 using Support::orvel_wstring;
 
-// Points unixODBC at a private odbc.ini for the life of the test, never at
-// the machine's own files. unixODBC caches what it read by section and file
-// name for a while, so every test reads sections of its own.
 class DataSourceValuesTest : public ::testing::Test
 {
 protected:
-    DataSourceValuesTest()
-    {
-        for (const char* name : {"ODBCSYSINI", "ODBCINI", "ODBCINSTINI"})
-        {
-            const char* value = getenv(name);
-            m_saved.emplace_back(name, (nullptr == value) ? nullptr : new std::string(value));
-        }
-        setenv("ODBCSYSINI", m_directory.Path().c_str(), 1);
-        setenv("ODBCINI", (m_directory / "odbc.ini").c_str(), 1);
-        setenv("ODBCINSTINI", "odbcinst.ini", 1);
-        Support::Test::TestDirectory::WriteFile(m_directory / "odbcinst.ini", "");
-    }
-
-    ~DataSourceValuesTest() override
-    {
-        InstallerLibrary::SetLibraryNameForTesting(nullptr);
-        for (auto& saved : m_saved)
-        {
-            if (nullptr == saved.second)
-            {
-                unsetenv(saved.first);
-            }
-            else
-            {
-                setenv(saved.first, saved.second->c_str(), 1);
-                delete saved.second;
-            }
-        }
-    }
-
-    void WriteIni(const std::string& content)
-    {
-        Support::Test::TestDirectory::WriteFile(m_directory / "odbc.ini", content);
-    }
+    void WriteIni(const std::string& content) { m_ini.WriteIni(content); }
 
     std::string ReadAll(const std::u16string& dataSourceName)
     {
@@ -68,8 +33,7 @@ protected:
         return all;
     }
 
-    Support::Test::TestDirectory m_directory;
-    std::vector<std::pair<const char*, std::string*>> m_saved;
+    ODBC::Test::PrivateOdbcIni m_ini;
 };
 
 TEST_F(DataSourceValuesTest, ReadsEverySectionKey)

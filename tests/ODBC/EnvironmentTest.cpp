@@ -12,6 +12,7 @@
 #include "ODBC/Connection.h"
 #include "ODBC/Driver.h"
 #include "ODBC/EnvironmentAttributes.h"
+#include "Support/Security/ICredentials.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/TestDataStore/TestDriver.h"
 #include "tests/DSI/TestDataStore/TestLogger.h"
