@@ -661,7 +661,7 @@ void Session::onEvent(Connection*, Response& response) {
 }
 
 void Session::runQueries(const std::vector<std::string>& queries,
-                         std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done) {
+                         std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done, Connection* via) {
   struct Batch {
     std::vector<std::shared_ptr<ResultData>> results;
     size_t remaining;
@@ -671,12 +671,12 @@ void Session::runQueries(const std::vector<std::string>& queries,
   state->results.resize(queries.size());
   state->remaining = queries.size();
   state->done = std::move(done);
-  if (!m_control || !m_control->isReady()) {
+  Connection* target = via ? via : m_control;
+  if (!target || !target->isReady()) {
     state->done(state->results);
     return;
   }
   int version = m_version.load();
-  Connection* control = m_control;
   uint64_t deadline = requestDeadline();
   for (size_t i = 0; i < queries.size(); ++i) {
     auto request = std::make_unique<Request>();
@@ -689,7 +689,7 @@ void Session::runQueries(const std::vector<std::string>& queries,
       state->results[i] = decodeResponse(version, response);
       if (--state->remaining == 0) state->done(state->results);
     };
-    control->send(std::move(request));
+    target->send(std::move(request));
   }
 }
 
@@ -828,9 +828,16 @@ void Session::refreshSchema(std::function<void()> done) {
              });
 }
 
-void Session::awaitSchemaAgreement(uint64_t deadline, std::function<void()> done) {
+void Session::awaitSchemaAgreement(uint64_t deadline, Host* coordinator, std::function<void()> done) {
+  // Asked on the node that made the change: it has the new version, while
+  // another node may still see the old one everywhere, the change's own
+  // node included, until gossip brings it.
+  Connection* via = nullptr;
+  if (coordinator)
+    for (Connection* connection : coordinator->connections)
+      if (connection->isReady()) via = connection;
   runQueries({"SELECT schema_version FROM system.local", "SELECT peer, rpc_address, schema_version FROM system.peers"},
-             [this, deadline, done](std::vector<std::shared_ptr<ResultData>>& results) {
+             [this, deadline, coordinator, done](std::vector<std::shared_ptr<ResultData>>& results) {
                if (m_shuttingDown) return;
                std::set<std::string> versions;
                bool readable = results[0] && results[0]->rowCount > 0;
@@ -866,8 +873,11 @@ void Session::awaitSchemaAgreement(uint64_t deadline, std::function<void()> done
                  done();
                  return;
                }
-               runAfter(kSchemaAgreementRetryMs, [this, deadline, done] { awaitSchemaAgreement(deadline, done); });
-             });
+               runAfter(kSchemaAgreementRetryMs, [this, deadline, coordinator, done] {
+                 awaitSchemaAgreement(deadline, coordinator, done);
+               });
+             },
+             via);
 }
 
 void Session::openPools() {
@@ -1092,8 +1102,9 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
   case ResultKind::SchemaChange: {
     // The caller may read the schema right after: wait until the nodes
     // agree, take a fresh snapshot, then complete.
+    Host* coordinator = request->host;
     auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
-    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, [this, parked, result] {
+    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, coordinator, [this, parked, result] {
       refreshSchema([parked, result] { parked->get()->future->setResult(result); });
     });
     return;

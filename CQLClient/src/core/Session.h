@@ -70,7 +70,9 @@ private:
   void applyDiscovery(const ResultData& local, const ResultData* peers);
   void refreshSchema(std::function<void()> done);
   void rebuildTokenMap();
-  void awaitSchemaAgreement(uint64_t deadline, std::function<void()> done);
+  // Polls the coordinator of the change (the control connection when it has
+  // no ready connection) until every live node reports one schema version.
+  void awaitSchemaAgreement(uint64_t deadline, Host* coordinator, std::function<void()> done);
   void openPools();
   void openConnection(Host* host);
   void scheduleReconnect(Host* host);
@@ -96,8 +98,9 @@ private:
   void stopLoop();
   // Forgets everything a failed connect left on the loop side (loop stopped).
   void resetLoopState();
+  // On the control connection unless another is given.
   void runQueries(const std::vector<std::string>& queries,
-                  std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done);
+                  std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done, Connection* via = nullptr);
   void runAfter(uint64_t delayMs, std::function<void()> task);
   ConnectionConfig connectionConfig(bool control) const;
   bool passesHostFilters(const std::string& address) const;

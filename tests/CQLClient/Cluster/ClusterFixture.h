@@ -108,6 +108,17 @@ struct PreparedDeleter
 };
 using PreparedPtr = std::unique_ptr<const CassPrepared, PreparedDeleter>;
 
+// "stop" or "start" one node of the cluster through scripts/cassandra; the
+// exit status (-1 when the script is not known).
+inline int controlClusterNode(const std::string& action, const ClusterNode& node)
+{
+    const char* script = std::getenv("ORVEL_TEST_CASSANDRA_SCRIPT");
+    if (!script || !*script)
+        return -1;
+    std::string command = std::string("'") + script + "' " + action + " " + node.name;
+    return std::system(command.c_str());
+}
+
 // The three-node, two-datacenter cluster of scripts/cassandra, found through
 // ORVEL_TEST_CASSANDRA_CLUSTER, _CLUSTER_NODES and _CLUSTER_DCS. What the
 // nodes did is read on the nodes themselves: each node's per-table request
@@ -269,16 +280,6 @@ protected:
                 text = buffer;
         });
         return text;
-    }
-
-    // "stop" or "start" one node of the cluster through scripts/cassandra.
-    static int controlNode(const std::string& action, const ClusterNode& node)
-    {
-        const char* script = std::getenv("ORVEL_TEST_CASSANDRA_SCRIPT");
-        if (!script || !*script)
-            return -1;
-        std::string command = std::string("'") + script + "' " + action + " " + node.name;
-        return std::system(command.c_str());
     }
 
     std::vector<ClusterNode> m_nodes;

@@ -219,5 +219,24 @@ TEST_F(ClusterTest, EachPolicySendsRequestsToItsNodesOnly)
     }
 }
 
+// A schema change completes once every node has it, whichever node
+// coordinated it: each node then runs statements on the new table at once.
+TEST_F(ClusterTest, SchemaChangeCompletesOnceEveryNodeHasIt)
+{
+    std::string ks = makeKeyspace("cluster_schema", kEveryDatacenter);
+    for (size_t node = 0; node < m_nodes.size(); ++node)
+        nodeSession(node);
+    std::unique_ptr<ClusterSession> session = connect(roundRobin());
+    for (int i = 0; i < 6; ++i)
+    {
+        std::string table = ks + ".t" + std::to_string(i);
+        ASSERT_EQ(session->execute("CREATE TABLE " + table + " (k int PRIMARY KEY)"), CASS_OK)
+            << session->lastMessage;
+        for (size_t node = 0; node < m_nodes.size(); ++node)
+            EXPECT_EQ(nodeSession(node).execute("SELECT k FROM " + table), CASS_OK)
+                << table << " on " << m_nodes[node].name << ": " << nodeSession(node).lastMessage;
+    }
+}
+
 } // namespace
 } // namespace Orvel::CQLClient

@@ -414,7 +414,9 @@ TEST_F(SessionScriptedTest, RequestTimeoutCoversSchemaAgreementUseReplayAndRepre
   const CassPrepared* statement = cass_future_get_prepared(prepared);
   cass_future_free(prepared);
   CassStatement* bound = cass_prepared_bind(statement);
-  for (CassStatement* request : {ddl, use, bound}) {
+  // The DDL last: its agreement query, left unanswered, closes the pooled
+  // connection that the USE replay needs.
+  for (CassStatement* request : {use, bound, ddl}) {
     auto start = std::chrono::steady_clock::now();
     CassFuture* future = cass_session_execute(m_session, request);
     std::optional<CassError> code = codeWithin(future, std::chrono::seconds(8));
