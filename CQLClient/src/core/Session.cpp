@@ -1026,11 +1026,17 @@ bool Session::sendToHost(Host* host, std::unique_ptr<Request>& request) {
 
 void Session::dispatch(std::unique_ptr<Request> request) {
   if (request->deadline == 0) request->deadline = requestDeadline();
-  for (Host* host : queryPlan(*request))
-    if (sendToHost(host, request)) return;
+  if (sendOnPlan(request)) return;
   std::string message = "No hosts available for the request";
   if (!m_lastMessage.empty()) message += ": " + m_lastMessage;
   request->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
+}
+
+bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
+  const std::vector<Host*>& refused = request->refusedBy;
+  for (Host* host : queryPlan(*request))
+    if (std::find(refused.begin(), refused.end(), host) == refused.end() && sendToHost(host, request)) return true;
+  return false;
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
@@ -1049,6 +1055,16 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
         !m_shuttingDown) {
       reprepare(std::move(request), response.server.unpreparedId);
       return;
+    }
+    // Refused before it ran (a node shutting down answers every request so
+    // until its connections close): the next host can take it, whatever it
+    // does. Each host once; the last refusal stands.
+    bool refused = response.error == CASS_ERROR_SERVER_OVERLOADED || response.error == CASS_ERROR_SERVER_IS_BOOTSTRAPPING;
+    if (refused && request->host && !m_shuttingDown) {
+      CQL_LOG(CASS_LOG_INFO, "Host %s refused a request (%s); trying the next host", request->host->address.c_str(),
+              response.message.c_str());
+      request->refusedBy.push_back(request->host);
+      if (sendOnPlan(request)) return;
     }
     future->setError(response.error, response.message);
     return;

@@ -80,6 +80,9 @@ private:
   void finishConnect();
   void dispatch(std::unique_ptr<Request> request);
   bool sendToHost(Host* host, std::unique_ptr<Request>& request);
+  // Sends to the first host of the plan that has not refused the request;
+  // false (the request kept) when none can take it.
+  bool sendOnPlan(std::unique_ptr<Request>& request);
   std::vector<Host*> queryPlan(const Request& request);
   const std::vector<size_t>* replicasFor(const std::string& keyspace, int64_t token);
   void onUserResponse(std::unique_ptr<Request> request, Response& response);

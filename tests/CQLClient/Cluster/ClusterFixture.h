@@ -93,6 +93,8 @@ public:
         return cass_future_get_prepared(future.get());
     }
 
+    CassSession* get() const { return m_session; }
+
     CassError connectError = CASS_OK;
     std::string connectMessage;
     std::string lastMessage;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <sstream>
 #include <thread>
 
 #include "tests/CQLClient/Cluster/ClusterFixture.h"
@@ -197,6 +199,7 @@ TEST_F(ClusterNodeLossTest, PagedScanGoesOnWithoutTheLostNodeAndUsesItAgainWhenI
     }
     cass_statement_free(scan);
     EXPECT_GT(pages, 80) << "the node was to go away in the middle of the scan";
+    RecordProperty("failed_pages", static_cast<int>(failures.size()));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, range(rowCount)) << failures.size() << " pages failed";
 
@@ -213,6 +216,79 @@ TEST_F(ClusterNodeLossTest, PagedScanGoesOnWithoutTheLostNodeAndUsesItAgainWhenI
         << m_nodes[lost].name << " is not used again";
 }
 
+// Writes of keys 0, 1, 2... with a number of them in flight at once. A write
+// whose connection goes away may or may not have been applied: the client
+// does not send it again; the stream, as the application, does.
+class WriteStream
+{
+public:
+    WriteStream(ClusterSession& session, const CassPrepared* insert) : m_session(session), m_insert(insert) {}
+    ~WriteStream() { drain(); }
+
+    // Keeps `window` writes in flight until `count` more keys have gone out.
+    void write(int32_t count, size_t window)
+    {
+        for (int32_t end = m_next + count; m_next < end;)
+        {
+            if (m_inFlight.size() >= window)
+                settleOldest();
+            send(m_next++);
+        }
+    }
+    void drain()
+    {
+        while (!m_inFlight.empty())
+            settleOldest();
+    }
+    int32_t written() const { return m_next; }
+    // Failed writes (then sent again), with their codes and messages.
+    const std::vector<std::string>& failures() const { return m_failures; }
+    size_t unexpectedFailures() const { return m_unexpected; }
+
+private:
+    void send(int32_t key)
+    {
+        CassStatement* statement = cass_prepared_bind(m_insert);
+        cass_statement_bind_int32(statement, 0, key);
+        cass_statement_bind_int32(statement, 1, key);
+        cass_statement_set_consistency(statement, CASS_CONSISTENCY_ONE);
+        m_inFlight.push_back({key, cass_session_execute(m_session.get(), statement)});
+        cass_statement_free(statement);
+    }
+    void settleOldest()
+    {
+        auto [key, future] = m_inFlight.front();
+        m_inFlight.pop_front();
+        CassError rc = cass_future_error_code(future);
+        if (rc != CASS_OK)
+        {
+            std::ostringstream text;
+            text << "key " << key << ": error " << std::hex << rc << ": " << futureMessage(future);
+            m_failures.push_back(text.str());
+            if (!isNodeLossError(rc))
+                ++m_unexpected;
+            if (m_failures.size() < 1000)
+                send(key);
+        }
+        cass_future_free(future);
+    }
+
+    ClusterSession& m_session;
+    const CassPrepared* m_insert;
+    std::deque<std::pair<int32_t, CassFuture*>> m_inFlight;
+    int32_t m_next = 0;
+    std::vector<std::string> m_failures;
+    size_t m_unexpected = 0;
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 // A stream of writes at ONE (replication factor 3) from a datacenter-aware
 // session loses one of its two local nodes: the writes go on to the other
 // local node (never to the remote datacenter), none written before is lost,
@@ -227,58 +303,38 @@ TEST_F(ClusterNodeLossTest, WritesAtOneGoOnWhileALocalNodeIsDownAndNoneIsLost)
     std::unique_ptr<ClusterSession> session = connect(options);
     PreparedPtr insert(session->prepare("INSERT INTO " + table + " (k, v) VALUES (?, ?)"));
     ASSERT_TRUE(insert) << session->lastMessage;
-    auto write = [&](int32_t k) {
-        CassStatement* statement = cass_prepared_bind(insert.get());
-        cass_statement_bind_int32(statement, 0, k);
-        cass_statement_bind_int32(statement, 1, k);
-        cass_statement_set_consistency(statement, CASS_CONSISTENCY_ONE);
-        CassError rc = session->execute(statement);
-        cass_statement_free(statement);
-        return rc;
-    };
     const size_t lost = 1;
     const size_t remote = 2;
+    const size_t window = 16;
     int64_t remoteBefore = nodeCount(remote, "coordinator_write_latency", ks, "log");
     NodeOutage outage(m_nodes[lost]);
+    WriteStream stream(*session, insert.get());
 
-    int32_t next = 0;
-    for (; next < 200; ++next)
-        ASSERT_EQ(write(next), CASS_OK) << session->lastMessage;
+    stream.write(500, window);
+    stream.drain();
+    ASSERT_TRUE(stream.failures().empty()) << joined(stream.failures());
     outage.beginStop();
-    std::vector<std::string> failures;
     while (!outage.stopped())
-    {
-        // A write whose connection went away may or may not have been
-        // applied: the client does not send it again, the application does.
-        CassError rc = write(next);
-        if (rc != CASS_OK)
-        {
-            EXPECT_TRUE(isNodeLossError(rc))
-                << "error " << std::hex << rc << std::dec << ": " << session->lastMessage;
-            failures.push_back(session->lastMessage);
-            ASSERT_LT(failures.size(), 10u) << "the writes do not get past the lost node";
-            continue;
-        }
-        ++next;
-        std::this_thread::sleep_for(20ms);
-    }
+        stream.write(20, window);
     ASSERT_EQ(outage.awaitStop(), 0);
-    for (int i = 0; i < 100; ++i, ++next)
-        ASSERT_EQ(write(next), CASS_OK) << "with " << m_nodes[lost].name << " down: " << session->lastMessage;
-    EXPECT_EQ(readKeys(*session, table, CASS_CONSISTENCY_QUORUM), range(next));
+    stream.drain();
+    EXPECT_EQ(stream.unexpectedFailures(), 0u) << joined(stream.failures());
+    RecordProperty("failed_writes", static_cast<int>(stream.failures().size()));
+    size_t failedBefore = stream.failures().size();
+    stream.write(500, window);
+    stream.drain();
+    EXPECT_EQ(stream.failures().size(), failedBefore) << "with " << m_nodes[lost].name << " down:\n"
+                                                      << joined(stream.failures());
+    EXPECT_EQ(readKeys(*session, table, CASS_CONSISTENCY_QUORUM), range(stream.written()));
     EXPECT_EQ(nodeCount(remote, "coordinator_write_latency", ks, "log"), remoteBefore)
         << "the remote datacenter was used while a local node was up";
 
     ASSERT_EQ(outage.restart(), 0);
-    EXPECT_GT(awaitRequestsOn(lost, "coordinator_write_latency", ks, "log",
-                              [&] {
-                                  if (write(next) == CASS_OK)
-                                      ++next;
-                              }),
-              0)
+    EXPECT_GT(awaitRequestsOn(lost, "coordinator_write_latency", ks, "log", [&] { stream.write(1, 1); }), 0)
         << m_nodes[lost].name << " is not used again";
+    stream.drain();
     // Every replica answers at ALL: the returned node's hints and repairs included.
-    EXPECT_EQ(readKeys(*session, table, CASS_CONSISTENCY_ALL), range(next));
+    EXPECT_EQ(readKeys(*session, table, CASS_CONSISTENCY_ALL), range(stream.written()));
 }
 
 } // namespace
