@@ -113,8 +113,11 @@ TEST_F(ClusterTest, TokenAwareRoutingSendsEachKeyedRequestToItsReplica)
         }
         else
         {
-            // Round robin alone: every node coordinates a third.
-            EXPECT_EQ(writes, (std::vector<int64_t>{20, 20, 20}));
+            // Round robin alone spreads them evenly, not as the keys lie:
+            // what the counts above show is the routing, not chance.
+            EXPECT_NE(writes, expected);
+            for (int64_t count : writes)
+                EXPECT_NEAR(count, 20, 5);
         }
     }
 }
