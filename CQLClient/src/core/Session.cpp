@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include "CQLClient/src/core/Logger.h"
 #include "CQLClient/src/core/Murmur3.h"
@@ -200,7 +202,16 @@ Future* Session::connect(const ClusterSettings& settings) {
   m_loop.data = this;
   m_queue.store(request.release(), std::memory_order_release);
   uv_async_send(&m_async);
-  m_thread = std::thread([this] { uv_run(&m_loop, UV_RUN_DEFAULT); });
+  m_thread = std::thread([this] {
+    // A write to a socket that a node has closed must fail with EPIPE, not
+    // end the application with SIGPIPE: this thread does every socket write
+    // of the session, and keeps the signal blocked.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    uv_run(&m_loop, UV_RUN_DEFAULT);
+  });
   return future;
 }
 

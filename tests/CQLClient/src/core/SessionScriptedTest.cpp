@@ -8,6 +8,8 @@
 #include <thread>
 #include <atomic>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -637,6 +639,33 @@ TEST_F(SessionScriptedTest, LogCallbackHonoursTheLevel) {
     sawControl = sawControl || text.find("Control connection") != std::string::npos;
   }
   EXPECT_TRUE(sawControl);
+}
+
+std::atomic<int> s_ioThreadMessages{0};
+std::atomic<int> s_pipeSignalOpen{0};
+
+void checkPipeSignal(const CassLogMessage*, void*) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  ++s_ioThreadMessages;
+  if (!sigismember(&blocked, SIGPIPE)) ++s_pipeSignalOpen;
+}
+
+// A node that closes its end while the session writes must not end the
+// application (SIGPIPE's default): the I/O thread, which writes, blocks it.
+// Log messages come from that thread.
+TEST_F(SessionScriptedTest, TheIoThreadNeverTakesSigpipe) {
+  ScriptedServer server(script);
+  cass_log_set_callback(checkPipeSignal, nullptr);
+  cass_log_set_level(CASS_LOG_DEBUG);
+  EXPECT_EQ(connect(server), CASS_OK);
+  cass_session_free(m_session);
+  m_session = nullptr;
+  cass_log_set_level(CASS_LOG_DISABLED);
+  cass_log_set_callback(nullptr, nullptr);
+  EXPECT_GT(s_ioThreadMessages.load(), 0);
+  EXPECT_EQ(s_pipeSignalOpen.load(), 0);
 }
 
 TEST_F(SessionScriptedTest, ProcessExitDoesNotWaitForAnOpenSession) {
