@@ -35,6 +35,19 @@ std::string messageOf(CassFuture* future) {
 // A session connected to a scripted server.
 class SessionScriptedTest : public ::testing::Test {
 protected:
+  // Connects and closes a session with the log callback at the level, then
+  // turns logging off again.
+  CassError connectLogging(ScriptedServer& server, CassLogCallback callback, CassLogLevel level) {
+    cass_log_set_callback(callback, nullptr);
+    cass_log_set_level(level);
+    CassError code = connect(server);
+    cass_session_free(m_session);
+    m_session = nullptr;
+    cass_log_set_level(CASS_LOG_DISABLED);
+    cass_log_set_callback(nullptr, nullptr);
+    return code;
+  }
+
   CassError connect(ScriptedServer& server, unsigned timeoutMs = 5000) {
     if (!m_cluster) m_cluster = cass_cluster_new();
     cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
@@ -625,13 +638,7 @@ void collect(const CassLogMessage* message, void*) {
 
 TEST_F(SessionScriptedTest, LogCallbackHonoursTheLevel) {
   ScriptedServer server(script);
-  cass_log_set_callback(collect, nullptr);
-  cass_log_set_level(CASS_LOG_INFO);
-  ASSERT_EQ(connect(server), CASS_OK);
-  cass_session_free(m_session);
-  m_session = nullptr;
-  cass_log_set_level(CASS_LOG_DISABLED);
-  cass_log_set_callback(nullptr, nullptr);
+  ASSERT_EQ(connectLogging(server, collect, CASS_LOG_INFO), CASS_OK);
   std::lock_guard<std::mutex> lock(s_logMutex);
   bool sawControl = false;
   for (const auto& [severity, text] : s_logged) {
@@ -657,13 +664,7 @@ void checkPipeSignal(const CassLogMessage*, void*) {
 // Log messages come from that thread.
 TEST_F(SessionScriptedTest, TheIoThreadNeverTakesSigpipe) {
   ScriptedServer server(script);
-  cass_log_set_callback(checkPipeSignal, nullptr);
-  cass_log_set_level(CASS_LOG_DEBUG);
-  EXPECT_EQ(connect(server), CASS_OK);
-  cass_session_free(m_session);
-  m_session = nullptr;
-  cass_log_set_level(CASS_LOG_DISABLED);
-  cass_log_set_callback(nullptr, nullptr);
+  EXPECT_EQ(connectLogging(server, checkPipeSignal, CASS_LOG_DEBUG), CASS_OK);
   EXPECT_GT(s_ioThreadMessages.load(), 0);
   EXPECT_EQ(s_pipeSignalOpen.load(), 0);
 }
