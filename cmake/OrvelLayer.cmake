@@ -23,10 +23,12 @@ endfunction()
 # except those in sub-folders that define executables of their own.
 # Tests whose name contains "Concurrent" exercise threads and carry the ctest
 # label "threads", which the ThreadSanitizer build runs. LABELS go on every
-# test of the executable ("cassandra": needs the test nodes; "e2e": runs the
-# driver inside an uninstrumented host such as isql or pyodbc).
+# test of the executable ("cassandra": needs the test nodes; "cassandra_cluster":
+# needs the three-node cluster; "e2e": runs the driver inside an uninstrumented
+# host such as isql or pyodbc). RESOURCE_LOCK keeps the executable's tests from
+# running at the same time as each other or as other tests holding that lock.
 function(orvel_test_executable name)
-  cmake_parse_arguments(ARG "" "" "LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -47,8 +49,12 @@ function(orvel_test_executable name)
   else()
     set(thread_label threads_${label})
   endif()
-  gtest_discover_tests(${name} TEST_FILTER "*Concurrent*" PROPERTIES LABELS "${thread_label}"
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} TEST_FILTER "*Concurrent*" PROPERTIES LABELS "${thread_label}" ${lock}
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(${name} TEST_FILTER "-*Concurrent*" PROPERTIES LABELS "${label}"
+  gtest_discover_tests(${name} TEST_FILTER "-*Concurrent*" PROPERTIES LABELS "${label}" ${lock}
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

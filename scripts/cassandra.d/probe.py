@@ -2,7 +2,8 @@
 """Asks a Cassandra node whether it serves CQL, with the standard library only.
 
 Sends OPTIONS over native protocol v4 and expects SUPPORTED; with --user also
-logs in (STARTUP, then a PLAIN AUTH_RESPONSE) and expects AUTH_SUCCESS.
+logs in (STARTUP, then a PLAIN AUTH_RESPONSE) and expects AUTH_SUCCESS; with
+--query runs each statement in turn at --consistency and expects a RESULT.
 Exit 0 when the node answered as expected, 1 otherwise (reason on stderr).
 """
 import argparse
@@ -12,7 +13,9 @@ import struct
 import sys
 
 OP_ERROR, OP_STARTUP, OP_READY, OP_AUTHENTICATE = 0x00, 0x01, 0x02, 0x03
-OP_OPTIONS, OP_SUPPORTED, OP_AUTH_RESPONSE, OP_AUTH_SUCCESS = 0x05, 0x06, 0x0F, 0x10
+OP_OPTIONS, OP_SUPPORTED, OP_QUERY, OP_RESULT = 0x05, 0x06, 0x07, 0x08
+OP_AUTH_RESPONSE, OP_AUTH_SUCCESS = 0x0F, 0x10
+CONSISTENCIES = {"ONE": 0x0001, "QUORUM": 0x0004, "ALL": 0x0005, "LOCAL_ONE": 0x000A}
 
 
 def frame(stream, opcode, body=b""):
@@ -61,6 +64,8 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password", default="")
     parser.add_argument("--timeout", type=float, default=5.0)
+    parser.add_argument("--query", action="append", default=[], help="CQL statement (repeatable)")
+    parser.add_argument("--consistency", choices=sorted(CONSISTENCIES), default="ONE")
     args = parser.parse_args()
     host, _, port = args.address.rpartition(":")
     try:
@@ -83,6 +88,16 @@ def main():
                 op, _ = request(sock, 3, OP_AUTH_RESPONSE, struct.pack(">i", len(token)) + token)
                 if op != OP_AUTH_SUCCESS:
                     raise ConnectionError(f"login answered with opcode 0x{op:02x}")
+            elif args.query:
+                op, _ = request(sock, 2, OP_STARTUP, string_map({"CQL_VERSION": "3.0.0"}))
+                if op != OP_READY:
+                    raise ConnectionError(f"STARTUP answered with opcode 0x{op:02x}")
+            for stream, query in enumerate(args.query, start=4):
+                raw = query.encode()
+                body = struct.pack(">i", len(raw)) + raw + struct.pack(">HB", CONSISTENCIES[args.consistency], 0)
+                op, _ = request(sock, stream % 0x7FFF, OP_QUERY, body)
+                if op != OP_RESULT:
+                    raise ConnectionError(f"{query!r} answered with opcode 0x{op:02x}")
     except (OSError, ConnectionError, ValueError, struct.error) as error:
         print(f"{args.address}: {error}", file=sys.stderr)
         return 1

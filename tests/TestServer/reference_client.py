@@ -44,8 +44,21 @@ def environment(name):
     return value
 
 
+def cluster_nodes():
+    """[(name, host, datacenter)] of the nodes of the test cluster, cluster1 first."""
+    names = environment("ORVEL_TEST_CASSANDRA_CLUSTER_NODES").split(",")
+    hosts = environment("ORVEL_TEST_CASSANDRA_CLUSTER").split(",")
+    dcs = environment("ORVEL_TEST_CASSANDRA_CLUSTER_DCS").split(",")
+    if not len(names) == len(hosts) == len(dcs):
+        raise RuntimeError("ORVEL_TEST_CASSANDRA_CLUSTER* name different numbers of nodes")
+    return list(zip(names, hosts, dcs))
+
+
 def node_address(node):
-    """(host, port) of the test node "plain", "secure" or "mtls"."""
+    """(host, port) of the test node "plain", "secure", "mtls" or of a cluster node."""
+    for name, host, _dc in cluster_nodes() if node.startswith("cluster") else []:
+        if name == node:
+            return host, 9042
     if node not in NODE_VARIABLES:
         raise ValueError(f"unknown test node {node!r}")
     host, _, port = environment(NODE_VARIABLES[node]).rpartition(":")

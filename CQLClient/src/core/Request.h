@@ -48,6 +48,7 @@ struct Request {
   int64_t token = 0;
   std::string query;                   // PREPARE: the text, kept in the result
   int reprepareAttempts = 0;
+  std::vector<Host*> refusedBy;        // hosts that refused it without running it
   Host* host = nullptr;
   void* connection = nullptr;          // set by the connection that sends it
   uint64_t deadline = 0;               // loop time (ms) after which the future fails; 0 = none

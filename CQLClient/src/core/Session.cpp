@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include "CQLClient/src/core/Logger.h"
 #include "CQLClient/src/core/Murmur3.h"
@@ -200,7 +202,16 @@ Future* Session::connect(const ClusterSettings& settings) {
   m_loop.data = this;
   m_queue.store(request.release(), std::memory_order_release);
   uv_async_send(&m_async);
-  m_thread = std::thread([this] { uv_run(&m_loop, UV_RUN_DEFAULT); });
+  m_thread = std::thread([this] {
+    // A write to a socket that a node has closed must fail with EPIPE, not
+    // end the application with SIGPIPE: this thread does every socket write
+    // of the session, and keeps the signal blocked.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    uv_run(&m_loop, UV_RUN_DEFAULT);
+  });
   return future;
 }
 
@@ -661,7 +672,7 @@ void Session::onEvent(Connection*, Response& response) {
 }
 
 void Session::runQueries(const std::vector<std::string>& queries,
-                         std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done) {
+                         std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done, Connection* via) {
   struct Batch {
     std::vector<std::shared_ptr<ResultData>> results;
     size_t remaining;
@@ -671,12 +682,12 @@ void Session::runQueries(const std::vector<std::string>& queries,
   state->results.resize(queries.size());
   state->remaining = queries.size();
   state->done = std::move(done);
-  if (!m_control || !m_control->isReady()) {
+  Connection* target = via ? via : m_control;
+  if (!target || !target->isReady()) {
     state->done(state->results);
     return;
   }
   int version = m_version.load();
-  Connection* control = m_control;
   uint64_t deadline = requestDeadline();
   for (size_t i = 0; i < queries.size(); ++i) {
     auto request = std::make_unique<Request>();
@@ -689,7 +700,7 @@ void Session::runQueries(const std::vector<std::string>& queries,
       state->results[i] = decodeResponse(version, response);
       if (--state->remaining == 0) state->done(state->results);
     };
-    control->send(std::move(request));
+    target->send(std::move(request));
   }
 }
 
@@ -828,9 +839,16 @@ void Session::refreshSchema(std::function<void()> done) {
              });
 }
 
-void Session::awaitSchemaAgreement(uint64_t deadline, std::function<void()> done) {
+void Session::awaitSchemaAgreement(uint64_t deadline, Host* coordinator, std::function<void()> done) {
+  // Asked on the node that made the change: it has the new version, while
+  // another node may still see the old one everywhere, the change's own
+  // node included, until gossip brings it.
+  Connection* via = nullptr;
+  if (coordinator)
+    for (Connection* connection : coordinator->connections)
+      if (connection->isReady()) via = connection;
   runQueries({"SELECT schema_version FROM system.local", "SELECT peer, rpc_address, schema_version FROM system.peers"},
-             [this, deadline, done](std::vector<std::shared_ptr<ResultData>>& results) {
+             [this, deadline, coordinator, done](std::vector<std::shared_ptr<ResultData>>& results) {
                if (m_shuttingDown) return;
                std::set<std::string> versions;
                bool readable = results[0] && results[0]->rowCount > 0;
@@ -866,8 +884,11 @@ void Session::awaitSchemaAgreement(uint64_t deadline, std::function<void()> done
                  done();
                  return;
                }
-               runAfter(kSchemaAgreementRetryMs, [this, deadline, done] { awaitSchemaAgreement(deadline, done); });
-             });
+               runAfter(kSchemaAgreementRetryMs, [this, deadline, coordinator, done] {
+                 awaitSchemaAgreement(deadline, coordinator, done);
+               });
+             },
+             via);
 }
 
 void Session::openPools() {
@@ -1016,11 +1037,17 @@ bool Session::sendToHost(Host* host, std::unique_ptr<Request>& request) {
 
 void Session::dispatch(std::unique_ptr<Request> request) {
   if (request->deadline == 0) request->deadline = requestDeadline();
-  for (Host* host : queryPlan(*request))
-    if (sendToHost(host, request)) return;
+  if (sendOnPlan(request)) return;
   std::string message = "No hosts available for the request";
   if (!m_lastMessage.empty()) message += ": " + m_lastMessage;
   request->future->setError(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, message);
+}
+
+bool Session::sendOnPlan(std::unique_ptr<Request>& request) {
+  const std::vector<Host*>& refused = request->refusedBy;
+  for (Host* host : queryPlan(*request))
+    if (std::find(refused.begin(), refused.end(), host) == refused.end() && sendToHost(host, request)) return true;
+  return false;
 }
 
 void Session::onUserResponse(std::unique_ptr<Request> request, Response& response) {
@@ -1039,6 +1066,16 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
         !m_shuttingDown) {
       reprepare(std::move(request), response.server.unpreparedId);
       return;
+    }
+    // Refused before it ran (a node shutting down answers every request so
+    // until its connections close): the next host can take it, whatever it
+    // does. Each host once; the last refusal stands.
+    bool refused = response.error == CASS_ERROR_SERVER_OVERLOADED || response.error == CASS_ERROR_SERVER_IS_BOOTSTRAPPING;
+    if (refused && request->host && !m_shuttingDown) {
+      CQL_LOG(CASS_LOG_INFO, "Host %s refused a request (%s); trying the next host", request->host->address.c_str(),
+              response.message.c_str());
+      request->refusedBy.push_back(request->host);
+      if (sendOnPlan(request)) return;
     }
     future->setError(response.error, response.message);
     return;
@@ -1092,8 +1129,9 @@ void Session::onUserResponse(std::unique_ptr<Request> request, Response& respons
   case ResultKind::SchemaChange: {
     // The caller may read the schema right after: wait until the nodes
     // agree, take a fresh snapshot, then complete.
+    Host* coordinator = request->host;
     auto parked = std::make_shared<ParkedRequest>(m_parked, std::move(request));
-    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, [this, parked, result] {
+    awaitSchemaAgreement(uv_now(&m_loop) + kSchemaAgreementWaitMs, coordinator, [this, parked, result] {
       refreshSchema([parked, result] { parked->get()->future->setResult(result); });
     });
     return;

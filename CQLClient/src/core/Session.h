@@ -70,7 +70,9 @@ private:
   void applyDiscovery(const ResultData& local, const ResultData* peers);
   void refreshSchema(std::function<void()> done);
   void rebuildTokenMap();
-  void awaitSchemaAgreement(uint64_t deadline, std::function<void()> done);
+  // Polls the coordinator of the change (the control connection when it has
+  // no ready connection) until every live node reports one schema version.
+  void awaitSchemaAgreement(uint64_t deadline, Host* coordinator, std::function<void()> done);
   void openPools();
   void openConnection(Host* host);
   void scheduleReconnect(Host* host);
@@ -78,6 +80,9 @@ private:
   void finishConnect();
   void dispatch(std::unique_ptr<Request> request);
   bool sendToHost(Host* host, std::unique_ptr<Request>& request);
+  // Sends to the first host of the plan that has not refused the request;
+  // false (the request kept) when none can take it.
+  bool sendOnPlan(std::unique_ptr<Request>& request);
   std::vector<Host*> queryPlan(const Request& request);
   const std::vector<size_t>* replicasFor(const std::string& keyspace, int64_t token);
   void onUserResponse(std::unique_ptr<Request> request, Response& response);
@@ -96,8 +101,9 @@ private:
   void stopLoop();
   // Forgets everything a failed connect left on the loop side (loop stopped).
   void resetLoopState();
+  // On the control connection unless another is given.
   void runQueries(const std::vector<std::string>& queries,
-                  std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done);
+                  std::function<void(std::vector<std::shared_ptr<ResultData>>&)> done, Connection* via = nullptr);
   void runAfter(uint64_t delayMs, std::function<void()> task);
   ConnectionConfig connectionConfig(bool control) const;
   bool passesHostFilters(const std::string& address) const;

@@ -63,6 +63,14 @@ protected:
       writer.writeInt(0);
       return {ScriptedServer::frame(request, 0x08, body), false};
     }
+    if (m_refusing[node]) { // as a node does while it shuts down
+      ++m_refused[node];
+      std::vector<uint8_t> body;
+      ByteWriter writer(body);
+      writer.writeInt(0x1001);
+      writer.writeString("Server is shutting down");
+      return {ScriptedServer::frame(request, 0x00, body), false};
+    }
     ++m_served[node];
     return {ScriptedServer::voidResult(request), false};
   }
@@ -95,6 +103,8 @@ protected:
 
   std::array<std::unique_ptr<ScriptedServer>, 3> m_servers;
   std::array<std::atomic<int>, 3> m_served{};
+  std::array<std::atomic<int>, 3> m_refused{};
+  std::array<std::atomic<bool>, 3> m_refusing{};
   int m_port = 0;
 };
 
@@ -149,6 +159,34 @@ TEST_F(SessionRoutingTest, DcAwareStaysInTheLocalDcAndRoundRobinUsesAll) {
   EXPECT_EQ(served(), (std::array<int, 3>{10, 10, 10}));
   cass_session_free(roundRobin);
   cass_statement_free(statement);
+}
+
+// A request that a node refused without running it goes to the next host;
+// refused by every host, it fails with the last refusal.
+TEST_F(SessionRoutingTest, RequestsRefusedUnrunGoToTheNextHostOnce) {
+  CassSession* session = connect(true, false);
+  CassStatement* statement = cass_statement_new("INSERT INTO ks.t (k) VALUES (1)", 0);
+  m_refusing[0] = true;
+  reset();
+  for (int i = 0; i < 30; ++i) execute(session, statement);
+  EXPECT_GT(m_refused[0].load(), 0);
+  std::array<int, 3> counts = served();
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1] + counts[2], 30);
+
+  for (auto& refusing : m_refusing) refusing = true;
+  for (auto& refused : m_refused) refused = 0;
+  CassFuture* future = cass_session_execute(session, statement);
+  EXPECT_EQ(cass_future_error_code(future), CASS_ERROR_SERVER_OVERLOADED);
+  const char* message = nullptr;
+  size_t length = 0;
+  cass_future_error_message(future, &message, &length);
+  EXPECT_EQ(std::string(message, length), "Server is shutting down");
+  cass_future_free(future);
+  EXPECT_EQ((std::array<int, 3>{m_refused[0].load(), m_refused[1].load(), m_refused[2].load()}),
+            (std::array<int, 3>{1, 1, 1}));
+  cass_statement_free(statement);
+  cass_session_free(session);
 }
 
 } // namespace

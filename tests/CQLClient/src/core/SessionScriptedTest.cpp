@@ -8,6 +8,8 @@
 #include <thread>
 #include <atomic>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,19 @@ std::string messageOf(CassFuture* future) {
 // A session connected to a scripted server.
 class SessionScriptedTest : public ::testing::Test {
 protected:
+  // Connects and closes a session with the log callback at the level, then
+  // turns logging off again.
+  CassError connectLogging(ScriptedServer& server, CassLogCallback callback, CassLogLevel level) {
+    cass_log_set_callback(callback, nullptr);
+    cass_log_set_level(level);
+    CassError code = connect(server);
+    cass_session_free(m_session);
+    m_session = nullptr;
+    cass_log_set_level(CASS_LOG_DISABLED);
+    cass_log_set_callback(nullptr, nullptr);
+    return code;
+  }
+
   CassError connect(ScriptedServer& server, unsigned timeoutMs = 5000) {
     if (!m_cluster) m_cluster = cass_cluster_new();
     cass_cluster_set_contact_points(m_cluster, "127.0.0.1");
@@ -414,7 +429,9 @@ TEST_F(SessionScriptedTest, RequestTimeoutCoversSchemaAgreementUseReplayAndRepre
   const CassPrepared* statement = cass_future_get_prepared(prepared);
   cass_future_free(prepared);
   CassStatement* bound = cass_prepared_bind(statement);
-  for (CassStatement* request : {ddl, use, bound}) {
+  // The DDL last: its agreement query, left unanswered, closes the pooled
+  // connection that the USE replay needs.
+  for (CassStatement* request : {use, bound, ddl}) {
     auto start = std::chrono::steady_clock::now();
     CassFuture* future = cass_session_execute(m_session, request);
     std::optional<CassError> code = codeWithin(future, std::chrono::seconds(8));
@@ -621,13 +638,7 @@ void collect(const CassLogMessage* message, void*) {
 
 TEST_F(SessionScriptedTest, LogCallbackHonoursTheLevel) {
   ScriptedServer server(script);
-  cass_log_set_callback(collect, nullptr);
-  cass_log_set_level(CASS_LOG_INFO);
-  ASSERT_EQ(connect(server), CASS_OK);
-  cass_session_free(m_session);
-  m_session = nullptr;
-  cass_log_set_level(CASS_LOG_DISABLED);
-  cass_log_set_callback(nullptr, nullptr);
+  ASSERT_EQ(connectLogging(server, collect, CASS_LOG_INFO), CASS_OK);
   std::lock_guard<std::mutex> lock(s_logMutex);
   bool sawControl = false;
   for (const auto& [severity, text] : s_logged) {
@@ -635,6 +646,27 @@ TEST_F(SessionScriptedTest, LogCallbackHonoursTheLevel) {
     sawControl = sawControl || text.find("Control connection") != std::string::npos;
   }
   EXPECT_TRUE(sawControl);
+}
+
+std::atomic<int> s_ioThreadMessages{0};
+std::atomic<int> s_pipeSignalOpen{0};
+
+void checkPipeSignal(const CassLogMessage*, void*) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  ++s_ioThreadMessages;
+  if (!sigismember(&blocked, SIGPIPE)) ++s_pipeSignalOpen;
+}
+
+// A node that closes its end while the session writes must not end the
+// application (SIGPIPE's default): the I/O thread, which writes, blocks it.
+// Log messages come from that thread.
+TEST_F(SessionScriptedTest, TheIoThreadNeverTakesSigpipe) {
+  ScriptedServer server(script);
+  EXPECT_EQ(connectLogging(server, checkPipeSignal, CASS_LOG_DEBUG), CASS_OK);
+  EXPECT_GT(s_ioThreadMessages.load(), 0);
+  EXPECT_EQ(s_pipeSignalOpen.load(), 0);
 }
 
 TEST_F(SessionScriptedTest, ProcessExitDoesNotWaitForAnOpenSession) {
