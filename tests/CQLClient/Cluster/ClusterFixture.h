@@ -125,11 +125,12 @@ inline int controlClusterNode(const std::string& action, const ClusterNode& node
 // ORVEL_TEST_CASSANDRA_CLUSTER, _CLUSTER_NODES and _CLUSTER_DCS. What the
 // nodes did is read on the nodes themselves: each node's per-table request
 // counts in system_views, through a session that only that node serves.
-// Fails, never skips, when the cluster is absent.
-class ClusterTest : public ::testing::Test
+// A fixture opens it in SetUp and closes it in TearDown; it fails, never
+// skips, when the cluster is absent.
+class ClusterProbe
 {
 protected:
-    void SetUp() override
+    void openCluster()
     {
         m_nodes = nodesFromEnvironment();
         ASSERT_EQ(m_nodes.size(), 3u)
@@ -139,7 +140,7 @@ protected:
         ASSERT_EQ(m_admin->connectError, CASS_OK) << m_admin->connectMessage;
     }
 
-    void TearDown() override
+    void closeCluster()
     {
         for (const std::string& keyspace : m_keyspaces)
             if (m_admin)
@@ -288,6 +289,13 @@ protected:
     std::unique_ptr<ClusterSession> m_admin;
     std::map<size_t, std::unique_ptr<ClusterSession>> m_nodeSessions;
     std::vector<std::string> m_keyspaces;
+};
+
+class ClusterTest : public ::testing::Test, protected ClusterProbe
+{
+protected:
+    void SetUp() override { openCluster(); }
+    void TearDown() override { closeCluster(); }
 };
 
 } // namespace Orvel::CQLClient
