@@ -554,7 +554,10 @@ AutoByteArray ConversionUtilities::TranscodeToNarrowText(const void* text, int64
         return AutoByteArray();
     }
     AutoByteArray result(narrow.GetLength() + 1);
-    std::memcpy(result.Get(), narrow.GetText(), static_cast<size_t>(narrow.GetLength()));
+    if (0 < narrow.GetLength())
+    {
+        std::memcpy(result.Get(), narrow.GetText(), static_cast<size_t>(narrow.GetLength()));
+    }
     result.Get()[narrow.GetLength()] = 0;
     return result;
 }
