@@ -5,6 +5,7 @@
 // anything but the exceptions listed below, or hang (a watchdog aborts).
 // Deterministic: every cell runs a fixed number of rounds from its own seed.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -51,7 +53,7 @@ namespace {
 int Rounds()
 {
     const char* rounds = std::getenv("ORVEL_ROBUSTNESS_ROUNDS");
-    return nullptr == rounds ? 48 : std::atoi(rounds);
+    return nullptr == rounds ? 160 : std::atoi(rounds);
 }
 
 uint64_t SeedOf(uint64_t cell)
@@ -127,6 +129,10 @@ public:
     unsigned char* Start() { return m_bytes.data() + GUARD; }
     unsigned char* Value() { return Start() + m_prefix; }
 
+    // Takes a copy of every byte, for buffers nothing may be written to.
+    void Snapshot() { m_snapshot = m_bytes; }
+    bool Unchanged() const { return m_snapshot == m_bytes; }
+
     // Index of the first changed byte outside the value, or -1.
     int64_t FirstDamagedGuard() const
     {
@@ -145,6 +151,7 @@ private:
     size_t m_prefix;
     size_t m_size;
     std::vector<unsigned char> m_bytes;
+    std::vector<unsigned char> m_snapshot;
 };
 
 // ---------------------------------------------------------------------------
@@ -265,9 +272,90 @@ void AppendUnit(std::string& out, uint32_t unit, int32_t width, bool bigEndian)
     }
 }
 
+std::string Digits(Random& random, int64_t most)
+{
+    std::string digits;
+    const int64_t count = random.Chance(80) ? random.Range(1, 4) : random.Range(0, most);
+    for (int64_t i = 0; i < count; ++i)
+    {
+        digits.push_back(static_cast<char>('0' + random.Range(0, 9)));
+    }
+    return digits;
+}
+
+// Text shaped like what the parsers accept, with random digit runs: numbers,
+// dates, times, timestamps, interval bodies and literals, GUIDs.
+std::string ShapedText(Random& random)
+{
+    const std::string blank =
+        random.Chance(20) ? std::string(static_cast<size_t>(random.Range(1, 3)), ' ') : "";
+    const std::string sign = random.Chance(30) ? (random.Chance(50) ? "-" : "+") : "";
+    std::string text;
+    switch (random.Range(0, 7))
+    {
+    case 0:
+        text = sign + Digits(random, 45) + (random.Chance(50) ? "." + Digits(random, 45) : "") +
+               (random.Chance(30) ? "E" + sign + Digits(random, 6) : "");
+        break;
+    case 1:
+        text = sign + Digits(random, 6) + "-" + Digits(random, 3) + "-" + Digits(random, 3);
+        break;
+    case 2:
+        text = Digits(random, 4) + ":" + Digits(random, 3) + ":" + Digits(random, 3) +
+               (random.Chance(50) ? "." + Digits(random, 14) : "");
+        break;
+    case 3:
+        text = Digits(random, 6) + "-" + Digits(random, 3) + "-" + Digits(random, 3) + " " +
+               Digits(random, 3) + ":" + Digits(random, 3) + ":" + Digits(random, 3) +
+               (random.Chance(50) ? "." + Digits(random, 14) : "");
+        break;
+    case 4:
+        text = sign + Digits(random, 12) + " " + Digits(random, 3) + ":" + Digits(random, 3) + ":" +
+               Digits(random, 3) + (random.Chance(50) ? "." + Digits(random, 14) : "");
+        break;
+    case 5:
+    {
+        const char* const fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        text = "INTERVAL " + std::string(random.Chance(50) ? "'" : "") + sign + Digits(random, 12) +
+               (random.Chance(50) ? ":" + Digits(random, 3) : "") + "' " + random.Pick(fields) +
+               (random.Chance(30) ? std::string("(") + Digits(random, 2) + ")" : "") +
+               (random.Chance(50) ? std::string(" TO ") + random.Pick(fields) : "");
+        break;
+    }
+    case 6:
+    {
+        const char* const escapes[] = {"{d '", "{t '", "{ts '", "{guid '", "{"};
+        text = std::string(random.Pick(escapes)) + Digits(random, 5) + "-" + Digits(random, 3) + "-" +
+               Digits(random, 3) + (random.Chance(50) ? "'}" : "");
+        break;
+    }
+    default:
+        for (int i = 0; i < 36; ++i)
+        {
+            text.push_back((8 == i || 13 == i || 18 == i || 23 == i)
+                               ? '-'
+                               : "0123456789abcdefABCDEFG"[random.Range(0, 22)]);
+        }
+        if (random.Chance(30))
+        {
+            text = "{" + text + "}";
+        }
+        break;
+    }
+    return blank + text + blank;
+}
+
 std::vector<uint32_t> RandomCodePoints(Random& random, int64_t count)
 {
     std::vector<uint32_t> codes;
+    if (random.Chance(40))
+    {
+        for (char c : ShapedText(random))
+        {
+            codes.push_back(static_cast<unsigned char>(c));
+        }
+        return codes;
+    }
     while (static_cast<int64_t>(codes.size()) < count)
     {
         if (random.Chance(60))
@@ -379,7 +467,7 @@ std::string RandomText(Random& random, int64_t length, EncodingType encoding)
     }
     const int32_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
     bytes = EncodeText(random, RandomCodePoints(random, length / width + 1), encoding);
-    if (random.Chance(70) && static_cast<int64_t>(bytes.size()) > length)
+    if (random.Chance(30) && static_cast<int64_t>(bytes.size()) > length)
     {
         bytes.resize(static_cast<size_t>(length));
     }
@@ -584,12 +672,22 @@ struct Observations
     std::mutex Lock;
     // exception key -> cells that raised it
     std::map<std::string, std::set<std::string>> Raised;
+    // road and result key -> conversions, to see that the values reach past the first checks
+    std::map<std::string, uint64_t> Results;
 };
 
 Observations& GetObservations()
 {
     static Observations observations;
     return observations;
+}
+
+void CountResult(const char* road, const ConversionResult* result)
+{
+    const std::string key =
+        std::string(road) + " " + (nullptr == result ? "-" : result->MessageKey.ToUtf8String());
+    std::lock_guard<std::mutex> lock(GetObservations().Lock);
+    ++GetObservations().Results[key];
 }
 
 void Record(const std::string& key, const std::string& cell)
@@ -767,6 +865,13 @@ protected:
             std::printf("raised %s in %zu cell rounds, e.g. %s\n", entry.first.c_str(), entry.second.size(),
                         entry.second.begin()->c_str());
         }
+        if (nullptr != std::getenv("ORVEL_ROBUSTNESS_ROUNDS"))
+        {
+            for (const auto& entry : GetObservations().Results)
+            {
+                std::printf("%s: %llu\n", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
+            }
+        }
     }
 
     const EncodingType m_driverManagerEncoding = orvel_wstring::GetDriverManagerEncoding();
@@ -819,7 +924,12 @@ void RunSqlToCCell(SqlConverterFactory& factory, Watchdog& watchdog, int32_t sou
         MakeSqlValue(random, source, value);
         CDataWrapper wrapper(cType);
         const bool fixed = wrapper.Metadata->m_isFixedLength;
-        const int64_t length = fixed ? wrapper.Metadata->m_fixedOctetLength : RandomLength(random, 200);
+        // A negative length has no bytes behind it.
+        int64_t length = fixed ? wrapper.Metadata->m_fixedOctetLength : RandomLength(random, 200);
+        if (!fixed && random.Chance(5))
+        {
+            length = -random.Range(1, 5);
+        }
         SetCTargetMetadata(random, *wrapper.Metadata, length);
         AutoPtr<ISqlToCConverter> converter;
         if (!Guarded(cell, AllowedRaises(), [&] {
@@ -832,21 +942,28 @@ void RunSqlToCCell(SqlConverterFactory& factory, Watchdog& watchdog, int32_t sou
         for (int value_round = 0; value_round < 2; ++value_round)
         {
             const size_t prefix = random.Chance(50) ? 0 : static_cast<size_t>(random.Range(1, 13));
-            GuardedBuffer buffer(random, prefix, static_cast<size_t>(length));
+            GuardedBuffer buffer(random, prefix, static_cast<size_t>(std::max<int64_t>(length, 0)));
             wrapper.Data = random.Chance(5) ? nullptr : buffer.Start();
             wrapper.DataOffset = static_cast<int64_t>(prefix);
             wrapper.BufferLength = length;
             wrapper.HasBuffer = !random.Chance(10);
             wrapper.OutputLength = 0;
+            buffer.Snapshot();
             FillSqlValue(random, value);
             value.Data->SetNull(random.Chance(5));
             const bool wasNull = value.Data->IsNull();
             const bool textTarget = TDW_C_CHAR == target || TDW_C_WCHAR == target || TDW_C_DEFAULT == target;
-            Guarded(cell, AllowedFor(*value.Data, textTarget),
-                    [&] { AutoPtr<ConversionResult> result(converter->Convert(*value.Data, wrapper)); });
+            Guarded(cell, AllowedFor(*value.Data, textTarget), [&] {
+                AutoPtr<ConversionResult> result(converter->Convert(*value.Data, wrapper));
+                CountResult("sql-to-c", result.Get());
+            });
             EXPECT_EQ(wasNull, wrapper.IsNull) << cell;
             EXPECT_EQ(-1, buffer.FirstDamagedGuard())
                 << cell << ": wrote outside the " << length << "-byte buffer";
+            if (nullptr == wrapper.GetTargetAddress() || wasNull)
+            {
+                EXPECT_TRUE(buffer.Unchanged()) << cell << ": wrote without a buffer or for NULL";
+            }
         }
     }
 }
@@ -885,6 +1002,10 @@ struct CSource
         const size_t prefix = random.Chance(50) ? 0 : static_cast<size_t>(random.Range(1, 13));
         const size_t size = static_cast<size_t>(std::max<int64_t>(length, 0));
         Buffer.reset(new GuardedBuffer(random, prefix, size));
+        if (Wrapper.Metadata->IsCharacterOrWide() && random.Chance(30))
+        {
+            Wrapper.Metadata->m_encoding = RandomEncoding(random, Wrapper.Metadata->m_isWideCharacter);
+        }
         if (Wrapper.Metadata->IsCharacterOrWide() && random.Chance(70))
         {
             const std::string text =
@@ -933,17 +1054,47 @@ struct CSource
         Wrapper.DataOffset = static_cast<int64_t>(prefix);
         Wrapper.BufferLength = length;
         Wrapper.IsNull = random.Chance(5);
+        Buffer->Snapshot();
     }
 
     CDataWrapper Wrapper;
     std::unique_ptr<GuardedBuffer> Buffer;
 };
 
+// A character or binary target over a fixed buffer of exactly its capacity
+// (ASan sees any access past it): SetLength gives at most the capacity, as
+// an owned holder that cannot allocate keeps what it has.
+class CappedSqlData : public SqlData
+{
+public:
+    CappedSqlData(SqlTypeMetadata* metadata, uint32_t capacity)
+        : SqlData(metadata, 0), m_capacity(capacity), m_bytes(new unsigned char[capacity])
+    {
+        std::memset(m_bytes.get(), 0xEE, capacity);
+    }
+
+    void* GetBuffer() override { return m_bytes.get(); }
+    void SetLength(uint32_t length) override { m_length = std::min(length, m_capacity); }
+    void AttachBuffer(void*, uint32_t) override {}
+
+private:
+    uint32_t m_capacity;
+    std::unique_ptr<unsigned char[]> m_bytes;
+};
+
 // The target holder of a SQL-to-SQL or C-to-SQL conversion.
 void MakeTargetValue(Random& random, int32_t id, SqlValue& value)
 {
     value.Metadata = MakeSqlMetadata(random, id, false);
-    value.Data = SqlDataFactory::GetInstance()->MakeNewSqlData(value.Metadata.Get());
+    if (IsVariableSqlType(id) && random.Chance(30))
+    {
+        value.Data.Reset(
+            new CappedSqlData(value.Metadata.Get(), static_cast<uint32_t>(RandomLength(random, 300))));
+    }
+    else
+    {
+        value.Data = SqlDataFactory::GetInstance()->MakeNewSqlData(value.Metadata.Get());
+    }
     value.Data->SetNull(random.Chance(50));
     value.Data->SetTag(random.Chance(50) ? 0 : static_cast<int64_t>(random.Next()));
 }
@@ -1012,6 +1163,7 @@ void RunSqlToSql(SqlConverterFactory& factory, Watchdog& watchdog, Random& rando
             const AllowedRaises allowed = AllowedFor(*sourceValue.Data, IsTextSqlType(target));
             Guarded(cell, allowed, [&] {
                 AutoPtr<ConversionResult> result(converter->Convert(*sourceValue.Data, *targetValue.Data));
+                CountResult("sql-to-sql", result.Get());
                 clean = !IsErrorResult(result.Get());
             });
             if (!ownsNullHandling)
@@ -1040,8 +1192,15 @@ void RunCToSql(SqlConverterFactory& factory, Watchdog& watchdog, Random& random,
         CSource sourceValue(random, cType);
         if (sourceValue.Wrapper.Metadata->m_isInterval)
         {
-            sourceValue.Wrapper.Metadata->m_length = random.Range(1, 9);
-            sourceValue.Wrapper.Metadata->m_precision = static_cast<int16_t>(random.Range(0, 9));
+            const bool wild = random.Chance(10);
+            sourceValue.Wrapper.Metadata->m_length = wild ? random.Range(-2, 40) : random.Range(1, 9);
+            sourceValue.Wrapper.Metadata->m_precision =
+                static_cast<int16_t>(wild ? random.Range(-2, 40) : random.Range(0, 9));
+        }
+        else if (TDW_C_TYPE_TIMESTAMP == source || TDW_C_NUMERIC == source)
+        {
+            sourceValue.Wrapper.Metadata->m_precision = static_cast<int16_t>(random.Range(-2, 40));
+            sourceValue.Wrapper.Metadata->m_scale = static_cast<int16_t>(random.Range(-2, 40));
         }
         SqlValue targetValue;
         MakeTargetValue(random, target, targetValue);
@@ -1055,9 +1214,10 @@ void RunCToSql(SqlConverterFactory& factory, Watchdog& watchdog, Random& random,
         bool clean = false;
         Guarded(cell, AllowedRaises(), [&] {
             AutoPtr<ConversionResult> result(converter->ConvertFromC(sourceValue.Wrapper, *targetValue.Data));
+            CountResult("c-to-sql", result.Get());
             clean = !IsErrorResult(result.Get());
         });
-        EXPECT_EQ(-1, sourceValue.Buffer->FirstDamagedGuard()) << cell << ": wrote into the source buffer";
+        EXPECT_TRUE(sourceValue.Buffer->Unchanged()) << cell << ": wrote into the application's parameter";
         CheckTarget(targetValue, cell);
         if (clean)
         {
