@@ -693,7 +693,7 @@ void CountResult(const char* road, const ConversionResult* result)
 void Record(const std::string& key, const std::string& cell)
 {
     std::lock_guard<std::mutex> lock(GetObservations().Lock);
-    GetObservations().Raised[key].insert(cell);
+    GetObservations().Raised[key].insert(cell.substr(0, cell.find(" round ")));
 }
 
 // What a conversion may raise: out of memory always; the number formatter's
@@ -732,8 +732,24 @@ public:
     void Enter(const std::string& cell)
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        const auto now = std::chrono::steady_clock::now();
+        if (0 != m_progress && now - m_entered > m_slowest)
+        {
+            m_slowest = now - m_entered;
+            m_slowestCell = m_cell;
+        }
+        m_entered = now;
         m_cell = cell;
         ++m_progress;
+    }
+
+    // The longest round so far, for a search by hand.
+    std::string Slowest()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_slowestCell + " took " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(m_slowest).count()) +
+               " ms";
     }
 
 private:
@@ -760,6 +776,9 @@ private:
     std::condition_variable m_wake;
     std::string m_cell;
     uint64_t m_progress = 0;
+    std::chrono::steady_clock::time_point m_entered;
+    std::chrono::steady_clock::duration m_slowest{};
+    std::string m_slowestCell;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -855,6 +874,10 @@ protected:
     {
         ConversionTextSettings::ResetToDefaults();
         orvel_wstring::SetDriverManagerEncoding(m_driverManagerEncoding);
+        if (nullptr != std::getenv("ORVEL_ROBUSTNESS_ROUNDS"))
+        {
+            std::printf("slowest round: %s\n", m_watchdog.Slowest().c_str());
+        }
     }
 
     static void TearDownTestSuite()
@@ -862,8 +885,12 @@ protected:
         std::lock_guard<std::mutex> lock(GetObservations().Lock);
         for (const auto& entry : GetObservations().Raised)
         {
-            std::printf("raised %s in %zu cell rounds, e.g. %s\n", entry.first.c_str(), entry.second.size(),
-                        entry.second.begin()->c_str());
+            std::printf("raised %s in %zu cells:", entry.first.c_str(), entry.second.size());
+            for (const std::string& cell : entry.second)
+            {
+                std::printf(" [%s]", cell.c_str());
+            }
+            std::printf("\n");
         }
         if (nullptr != std::getenv("ORVEL_ROBUSTNESS_ROUNDS"))
         {
