@@ -33,7 +33,8 @@ template <typename Record> Record ReadSql(const SqlData& source)
 }
 
 // An application's structure; a parameter without a buffer posts "ConvInvalidData".
-template <typename Record> bool ReadC(const CDataWrapper& source, Record& record, IConversionListener& listener)
+template <typename Record>
+bool ReadC(const CDataWrapper& source, Record& record, IConversionListener& listener)
 {
     return ConversionUtilities::ReadCValue(source, &record, sizeof(record), listener);
 }

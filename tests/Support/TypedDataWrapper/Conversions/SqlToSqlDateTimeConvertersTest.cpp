@@ -395,9 +395,10 @@ TEST(SqlToSqlDateTimeConvertersTest, NoBufferIsInvalidData)
     ExpectReported(invalid,
                    ConvertC<SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>>(timestamp, text).Get(),
                    "timestamp text");
-    ExpectReported(invalid,
-                   ConvertC<SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>>(timestamp, wideText).Get(),
-                   "timestamp wide text");
+    ExpectReported(
+        invalid,
+        ConvertC<SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>>(timestamp, wideText).Get(),
+        "timestamp wide text");
     EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(timestampTarget.Read<TDWTimestamp>()));
 }
 
