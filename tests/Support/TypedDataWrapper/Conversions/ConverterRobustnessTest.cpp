@@ -48,7 +48,7 @@ namespace Orvel {
 namespace Support {
 namespace {
 
-// Rounds per cell; each round makes a fresh converter and converts two values.
+// Rounds per cell; each round makes a fresh converter and converts one to four values.
 // ORVEL_ROBUSTNESS_ROUNDS and ORVEL_ROBUSTNESS_SEED widen a search by hand.
 int Rounds()
 {
@@ -966,7 +966,9 @@ void RunSqlToCCell(SqlConverterFactory& factory, Watchdog& watchdog, int32_t sou
             continue;
         }
         ASSERT_FALSE(converter.IsNull()) << cell;
-        for (int value_round = 0; value_round < 2; ++value_round)
+        // One converter takes several values: nothing of one may reach the next.
+        const int64_t values = random.Range(1, 4);
+        for (int64_t valueRound = 0; valueRound < values; ++valueRound)
         {
             const size_t prefix = random.Chance(50) ? 0 : static_cast<size_t>(random.Range(1, 13));
             GuardedBuffer buffer(random, prefix, static_cast<size_t>(std::max<int64_t>(length, 0)));
@@ -1182,7 +1184,8 @@ void RunSqlToSql(SqlConverterFactory& factory, Watchdog& watchdog, Random& rando
         {
             return;
         }
-        for (int valueRound = 0; valueRound < 2; ++valueRound)
+        const int64_t values = random.Range(1, 4);
+        for (int64_t valueRound = 0; valueRound < values; ++valueRound)
         {
             FillSqlValue(random, sourceValue);
             sourceValue.Data->SetNull(random.Chance(5));
