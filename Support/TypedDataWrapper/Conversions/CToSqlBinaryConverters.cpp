@@ -171,7 +171,8 @@ bool CheckImage(unsigned char* image, uint32_t size, const SqlTypeMetadata& targ
     }
 }
 
-// Takes exactly size bytes from the application; any other length is refused.
+// Takes exactly size bytes from the application; any other length is refused,
+// and no buffer is invalid data.
 bool ReadImage(const CDataWrapper& source, uint32_t size, unsigned char* image, IConversionListener& listener)
 {
     if (source.BufferLength != static_cast<int64_t>(size))
@@ -179,8 +180,7 @@ bool ReadImage(const CDataWrapper& source, uint32_t size, unsigned char* image, 
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return false;
     }
-    std::memcpy(image, GetCSourceAddress(source), size);
-    return true;
+    return ConversionUtilities::ReadCValue(source, image, size, listener);
 }
 
 void StoreCheckedImage(const CDataWrapper& source, uint32_t size, SqlData& target,
@@ -245,10 +245,10 @@ void CToSqlBody<TDW_C_BINARY, TDW_SQL_TYPE_TIME>::ConvertFromC(CDataWrapper& sou
 void CToSqlBody<TDW_C_BINARY, TDW_SQL_CHAR>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                           IConversionListener& listener)
 {
-    const int64_t length = source.BufferLength;
-    if (length < 0)
+    const void* bytes = nullptr;
+    int64_t length = 0;
+    if (!ConversionUtilities::GetCSourceText(source, bytes, length, listener))
     {
-        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
     target.SetTag(length);
@@ -264,15 +264,18 @@ void CToSqlBody<TDW_C_BINARY, TDW_SQL_CHAR>::ConvertFromC(CDataWrapper& source, 
     target.SetLength(count);
     if (0 < count)
     {
-        std::memcpy(target.GetBuffer(), GetCSourceAddress(source), count);
+        std::memcpy(target.GetBuffer(), bytes, count);
     }
 }
 
 void CToSqlBody<TDW_C_GUID, TDW_SQL_GUID>::ConvertFromC(CDataWrapper& source, SqlData& target,
-                                                        IConversionListener&)
+                                                        IConversionListener& listener)
 {
     CGuidStruct value;
-    std::memcpy(&value, GetCSourceAddress(source), sizeof(value));
+    if (!ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
+    {
+        return;
+    }
     TDWGuid guid;
     guid.Data1 = value.Data1;
     guid.Data2 = value.Data2;

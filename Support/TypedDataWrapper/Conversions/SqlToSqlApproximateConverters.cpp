@@ -76,9 +76,13 @@ void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_FLOAT>::Convert(SqlData& source, SqlData
 }
 
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_FLOAT>::ConvertFromC(CDataWrapper& source, SqlData& target,
-                                                             IConversionListener&)
+                                                             IConversionListener& listener)
 {
-    StoreDouble(ReadNumber<float>(GetCSourceAddress(source)), target);
+    float value;
+    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
+    {
+        StoreDouble(value, target);
+    }
 }
 
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
@@ -90,7 +94,11 @@ void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlDa
 void SqlToSqlBody<TDW_SQL_REAL, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                                IConversionListener& listener)
 {
-    ApproximateToExact(ReadNumber<float>(GetCSourceAddress(source)), target, listener);
+    float value;
+    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
+    {
+        ApproximateToExact(value, target, listener);
+    }
 }
 
 void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,
@@ -102,7 +110,11 @@ void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlD
 void SqlToSqlBody<TDW_SQL_FLOAT, TDW_SQL_NUMERIC>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                                 IConversionListener& listener)
 {
-    ApproximateToExact(ReadNumber<double>(GetCSourceAddress(source)), target, listener);
+    double value;
+    if (ConversionUtilities::ReadCValue(source, &value, sizeof(value), listener))
+    {
+        ApproximateToExact(value, target, listener);
+    }
 }
 
 } // namespace Support

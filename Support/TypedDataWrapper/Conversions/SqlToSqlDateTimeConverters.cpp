@@ -32,11 +32,11 @@ template <typename Record> Record ReadSql(const SqlData& source)
     return record;
 }
 
-template <typename Record> Record ReadC(const CDataWrapper& source)
+// An application's structure; a parameter without a buffer posts "ConvInvalidData".
+template <typename Record>
+bool ReadC(const CDataWrapper& source, Record& record, IConversionListener& listener)
 {
-    Record record;
-    std::memcpy(&record, GetCSourceAddress(source), sizeof(record));
-    return record;
+    return ConversionUtilities::ReadCValue(source, &record, sizeof(record), listener);
 }
 
 int16_t TargetPrecision(const SqlData& target)
@@ -94,7 +94,10 @@ TDWTime TimeOfDay(uint16_t hour, uint16_t minute, uint16_t second, uint32_t frac
 // An application's date, refused unless it is a valid calendar date.
 bool ReadValidCDate(const CDataWrapper& source, CDateStruct& date, IConversionListener& listener)
 {
-    date = ReadC<CDateStruct>(source);
+    if (!ReadC(source, date, listener))
+    {
+        return false;
+    }
     if (!TDWDate::IsValid(date.Year, date.Month, date.Day))
     {
         listener.PostResult(ConversionResult::GetDatetimeFieldOverflow());
@@ -107,7 +110,10 @@ bool ReadValidCDate(const CDataWrapper& source, CDateStruct& date, IConversionLi
 // (two leap seconds allowed).
 bool ReadValidCTime(const CDataWrapper& source, CTimeStruct& time, IConversionListener& listener)
 {
-    time = ReadC<CTimeStruct>(source);
+    if (!ReadC(source, time, listener))
+    {
+        return false;
+    }
     if ((time.Hour > 23) || (time.Minute > 59) || (time.Second > 61))
     {
         listener.PostResult(ConversionResult::GetDatetimeFieldOverflow());
@@ -121,7 +127,10 @@ bool ReadValidCTime(const CDataWrapper& source, CTimeStruct& time, IConversionLi
 // structure.
 bool ReadValidCTimestamp(const CDataWrapper& source, TDWTimestamp& timestamp, IConversionListener& listener)
 {
-    timestamp = ReadC<TDWTimestamp>(source);
+    if (!ReadC(source, timestamp, listener))
+    {
+        return false;
+    }
     if (!timestamp.IsValid())
     {
         listener.PostResult(ConversionResult::GetInvalidDatetimeValue());
@@ -305,8 +314,11 @@ void SqlToSqlBody<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>::Convert(SqlData& source
 void SqlToSqlBody<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                                       IConversionListener& listener)
 {
-    ConversionUtilities::CTimestampToSqlChar(ReadC<TDWTimestamp>(source), source.Metadata->m_precision,
-                                             target, listener);
+    TDWTimestamp timestamp;
+    if (ReadC(source, timestamp, listener))
+    {
+        ConversionUtilities::CTimestampToSqlChar(timestamp, source.Metadata->m_precision, target, listener);
+    }
 }
 
 void SqlToSqlBody<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>::Convert(SqlData& source, SqlData& target,
@@ -319,7 +331,11 @@ void SqlToSqlBody<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>::Convert(SqlData& sourc
 void SqlToSqlBody<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>::ConvertFromC(CDataWrapper& source, SqlData& target,
                                                                        IConversionListener& listener)
 {
-    ConversionUtilities::CTimestampToSqlWChar(ReadC<TDWTimestamp>(source), target, listener);
+    TDWTimestamp timestamp;
+    if (ReadC(source, timestamp, listener))
+    {
+        ConversionUtilities::CTimestampToSqlWChar(timestamp, target, listener);
+    }
 }
 
 } // namespace Support

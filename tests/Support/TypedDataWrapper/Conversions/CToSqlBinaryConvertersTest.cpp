@@ -345,6 +345,32 @@ TEST(CToSqlBinaryConvertersTest, NegativeLengthIsRefused)
                    ConvertC<CToSqlConverter<TDW_C_BINARY, TDW_SQL_SINTEGER>>(source, number).Get(), "number");
 }
 
+// A parameter bound without a buffer but with a length is never read.
+TEST(CToSqlBinaryConvertersTest, NoBufferIsRefused)
+{
+    CSource source(SQL_C_BINARY);
+    source.Wrapper.Data = nullptr;
+    source.Wrapper.BufferLength = 4;
+    TargetValue number(SQL_INTEGER);
+    ExpectReported(Reported{CONV_INVALID_DATA, 0},
+                   ConvertC<CToSqlConverter<TDW_C_BINARY, TDW_SQL_SINTEGER>>(source, number).Get(), "number");
+    EXPECT_EQ(Bytes(4, 0), number.Bytes());
+    source.Wrapper.BufferLength = 10;
+    TargetValue time(SQL_TYPE_TIME);
+    ExpectReported(Reported{CONV_INVALID_DATA, 0},
+                   ConvertC<CToSqlConverter<TDW_C_BINARY, TDW_SQL_TYPE_TIME>>(source, time).Get(), "time");
+    TargetValue text(SQL_VARCHAR);
+    text.Data->SetLength(16);
+    ExpectReported(Reported{CONV_INVALID_CHAR_VALUE_FOR_CAST, 0},
+                   ConvertC<CToSqlConverter<TDW_C_BINARY, TDW_SQL_CHAR>>(source, text).Get(), "text");
+    CSource guidSource(SQL_C_GUID);
+    guidSource.Wrapper.Data = nullptr;
+    TargetValue guid(SQL_GUID);
+    ExpectReported(Reported{CONV_INVALID_DATA, 0},
+                   ConvertC<CToSqlConverter<TDW_C_GUID, TDW_SQL_GUID>>(guidSource, guid).Get(), "guid");
+    EXPECT_FALSE(guid.Read<TDWGuid>().IsValid);
+}
+
 TEST(CToSqlBinaryConvertersTest, ApplicationGuidBecomesAValidGuid)
 {
     CGuidStruct value{};

@@ -619,6 +619,10 @@ TEST(TextWritersTest, TranscodeToNarrowText)
     const AutoByteArray empty = ConversionUtilities::TranscodeToNarrowText(nullptr, -5, ENC_UTF16_LE);
     ASSERT_EQ(1u, empty.GetLength());
     EXPECT_EQ(0, empty.Get()[0]);
+    // An empty value of an attached holder has no buffer at all.
+    const AutoByteArray none = ConversionUtilities::TranscodeToNarrowText(nullptr, 0, ENC_UTF8);
+    ASSERT_EQ(1u, none.GetLength());
+    EXPECT_EQ(0, none.Get()[0]);
 }
 
 } // namespace

@@ -157,4 +157,19 @@ TEST(SqlToSqlApproximateConvertersTest, NullSetsOnlyTheNullFlag)
     EXPECT_EQ(0.0, real.Read<double>());
 }
 
+// A parameter bound without a buffer is invalid data, never read.
+TEST(SqlToSqlApproximateConvertersTest, NoBufferIsInvalidData)
+{
+    CSource real = CSource::Of(SQL_C_FLOAT, 1.5f);
+    real.Wrapper.Data = nullptr;
+    CSource dbl = CSource::Of(SQL_C_DOUBLE, 1.5);
+    dbl.Wrapper.Data = nullptr;
+    TargetValue wide(SQL_DOUBLE);
+    ExpectReported(Reported{CONV_INVALID_DATA, 0}, ConvertC<RealToFloat>(real, wide).Get(), "REAL to FLOAT");
+    EXPECT_EQ(0.0, wide.Read<double>());
+    TargetValue numeric(SQL_NUMERIC);
+    ExpectReported(Reported{CONV_INVALID_DATA, 0}, ConvertC<RealToNumeric>(real, numeric).Get(), "REAL");
+    ExpectReported(Reported{CONV_INVALID_DATA, 0}, ConvertC<FloatToNumeric>(dbl, numeric).Get(), "FLOAT");
+}
+
 } // namespace

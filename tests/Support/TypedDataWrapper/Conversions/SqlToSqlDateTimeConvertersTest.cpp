@@ -374,6 +374,34 @@ TEST(SqlToSqlDateTimeConvertersTest, NullSourcesSetOnlyTheNullFlag)
     EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(target.Read<TDWTimestamp>()));
 }
 
+// A parameter bound without a buffer is invalid data, never read.
+TEST(SqlToSqlDateTimeConvertersTest, NoBufferIsInvalidData)
+{
+    CSource date = CSource::Of(SQL_C_TYPE_DATE, CDate(2024, 3, 5));
+    CSource time = CSource::Of(SQL_C_TYPE_TIME, CTime(1, 2, 3));
+    CSource timestamp = CSource::Of(SQL_C_TYPE_TIMESTAMP, CTimestamp(Midnight(2024, 3, 5)));
+    date.Wrapper.Data = nullptr;
+    time.Wrapper.Data = nullptr;
+    timestamp.Wrapper.Data = nullptr;
+    const Reported invalid{CONV_INVALID_DATA, 0};
+    TargetValue dateTarget(SQL_TYPE_DATE);
+    TargetValue timeTarget(SQL_TYPE_TIME);
+    TargetValue timestampTarget(SQL_TYPE_TIMESTAMP);
+    TargetValue text(SQL_VARCHAR);
+    TargetValue wideText(SQL_WVARCHAR);
+    ExpectReported(invalid, ConvertC<DateToDate>(date, dateTarget).Get(), "date");
+    ExpectReported(invalid, ConvertC<TimeToTime>(time, timeTarget).Get(), "time");
+    ExpectReported(invalid, ConvertC<TimestampToTimestamp>(timestamp, timestampTarget).Get(), "timestamp");
+    ExpectReported(invalid,
+                   ConvertC<SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>>(timestamp, text).Get(),
+                   "timestamp text");
+    ExpectReported(
+        invalid,
+        ConvertC<SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_WCHAR>>(timestamp, wideText).Get(),
+        "timestamp wide text");
+    EXPECT_EQ(BytesOf(TDWTimestamp()), BytesOf(timestampTarget.Read<TDWTimestamp>()));
+}
+
 // Timestamps as text.
 
 using TimestampToChar = SqlToSqlConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_SQL_CHAR>;
