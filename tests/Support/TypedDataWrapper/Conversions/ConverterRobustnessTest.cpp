@@ -1251,7 +1251,11 @@ void RunCToSql(SqlConverterFactory& factory, Watchdog& watchdog, Random& random,
         CheckTarget(targetValue, cell);
         if (clean)
         {
-            ReadBack(factory, targetValue, AllowedRaises(), cell);
+            // An interval image is checked against the record's field limits,
+            // not the column's leading precision: its text may not fit.
+            AllowedRaises allowed;
+            allowed.FieldTooWide = TDW_C_BINARY == source && IsIntervalSqlType(target);
+            ReadBack(factory, targetValue, allowed, cell);
         }
     }
 }
