@@ -127,7 +127,7 @@ void ConnectionSettingSet::Parse(const orvel_wstring& connectionString)
     m_optional.clear();
     m_settings.clear();
     m_noSource = true;
-    m_driverFirst = ConnectionString::Parse(connectionString, m_settings, m_rawValues);
+    m_driverFirst = ConnectionString::ParseConnectionString(connectionString, m_settings, m_rawValues);
     if (!m_driverFirst)
     {
         const auto dsn = m_settings.find(orvel_wstring(DSN_NAME));
@@ -206,7 +206,7 @@ void ConnectionSettingSet::ApplyResponse(DSIConnSettingRequestMap& response)
             {
                 const orvel_wstring& value = request.GetValues()[0].m_text;
                 m_settings[entry.first] = Variant(value);
-                m_rawValues[entry.first] = Variant(ConnectionString::EscapeValue(value));
+                m_rawValues[entry.first] = Variant(ConnectionString::EscapeConnectionStringValue(value));
             }
             break;
         default:
@@ -256,7 +256,7 @@ bool ConnectionSettingSet::ApplyBrowseRequest(Connection& connection, const orve
 {
     DSIConnSettingsMap input;
     DSIConnSettingsMap rawInput;
-    ConnectionString::Parse(browseString, input, rawInput);
+    ConnectionString::ParseConnectionString(browseString, input, rawInput);
     if (!ValidateBrowseRequest(connection, input))
     {
         return false;
@@ -281,7 +281,7 @@ void ConnectionSettingSet::ResetToDataSource()
     // Only the name stays: the raw values of the old string go too. The name
     // is escaped, so that one holding ';' or braces reads back as itself.
     m_rawValues.clear();
-    Parse(key + orvel_wstring(u"=") + ConnectionString::EscapeValue(value));
+    Parse(key + orvel_wstring(u"=") + ConnectionString::EscapeConnectionStringValue(value));
 }
 
 void ConnectionSettingSet::RemoveCredentials()
@@ -326,7 +326,7 @@ orvel_wstring ConnectionSettingSet::GetRequiredKeyList() const
 void ConnectionSettingSet::WriteOutConnectionString(void* buffer, int16_t bufferLength, int16_t* outputLength,
                                                     bool* truncated) const
 {
-    WriteText(ConnectionString::Format(m_rawValues, m_driverFirst), buffer, bufferLength, outputLength,
+    WriteText(ConnectionString::FormatConnectionString(m_rawValues, m_driverFirst), buffer, bufferLength, outputLength,
               truncated);
 }
 

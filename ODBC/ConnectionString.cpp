@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-bool ConnectionString::Parse(const orvel_wstring& text, DSI::DSIConnSettingsMap& settings,
+bool ConnectionString::ParseConnectionString(const orvel_wstring& text, DSI::DSIConnSettingsMap& settings,
                              DSI::DSIConnSettingsMap& rawValues)
 {
     if (text.IsNull())
@@ -172,7 +172,7 @@ bool ConnectionString::Parse(const orvel_wstring& text, DSI::DSIConnSettingsMap&
     return driverFirst;
 }
 
-orvel_wstring ConnectionString::Format(const DSI::DSIConnSettingsMap& rawValues, bool driverFirst)
+orvel_wstring ConnectionString::FormatConnectionString(const DSI::DSIConnSettingsMap& rawValues, bool driverFirst)
 {
     const orvel_wstring separator(u"=");
     const orvel_wstring terminator(u";");
@@ -196,7 +196,7 @@ orvel_wstring ConnectionString::Format(const DSI::DSIConnSettingsMap& rawValues,
     return leadPair + others;
 }
 
-orvel_wstring ConnectionString::EscapeValue(const orvel_wstring& value)
+orvel_wstring ConnectionString::EscapeConnectionStringValue(const orvel_wstring& value)
 {
     const std::string bytes = value.ToUtf8String();
     std::string escaped;

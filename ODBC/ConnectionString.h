@@ -22,18 +22,18 @@ public:
     // are skipped. Returns whether DRIVER came before any DSN. Raises
     // "InvalidConnStr" (HY000) for NULL text, a segment without '=', an
     // empty key or an unterminated braced value; pairs parsed before stay.
-    static bool Parse(const Support::orvel_wstring& text, DSI::DSIConnSettingsMap& settings,
+    static bool ParseConnectionString(const Support::orvel_wstring& text, DSI::DSIConnSettingsMap& settings,
                       DSI::DSIConnSettingsMap& rawValues);
 
     // The output connection string: the lead keyword's pair (DRIVER when
     // driverFirst, else DSN) first, then the others in map order, each
     // followed by ';'. The values are written as stored.
-    static Support::orvel_wstring Format(const DSI::DSIConnSettingsMap& rawValues, bool driverFirst);
+    static Support::orvel_wstring FormatConnectionString(const DSI::DSIConnSettingsMap& rawValues, bool driverFirst);
 
     // A value as it must follow "KEY=": '}' doubled, and the whole in braces
     // when it holds a reserved character or begins with white space (which
     // the parser would otherwise drop).
-    static Support::orvel_wstring EscapeValue(const Support::orvel_wstring& value);
+    static Support::orvel_wstring EscapeConnectionStringValue(const Support::orvel_wstring& value);
 
     // The browse result for one request map: per request "*" when optional,
     // the key, ":" and the label when there is one, "=", the single allowed

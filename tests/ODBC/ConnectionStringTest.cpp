@@ -128,7 +128,7 @@ TEST(ConnectionStringTest, Parse)
         const orvel_wstring text = c.m_isNull ? orvel_wstring() : orvel_wstring(c.m_text);
         try
         {
-            const bool driverFirst = ConnectionString::Parse(text, settings, raw);
+            const bool driverFirst = ConnectionString::ParseConnectionString(text, settings, raw);
             EXPECT_FALSE(c.m_invalid);
             EXPECT_EQ(c.m_driverFirst, driverFirst);
             EXPECT_EQ(c.m_settings, ToPairs(settings));
@@ -149,7 +149,7 @@ TEST(ConnectionStringTest, ParseKeepsKeysAlreadyPresent)
     DSI::DSIConnSettingsMap settings;
     DSI::DSIConnSettingsMap raw;
     settings[orvel_wstring(u"uid")] = Variant(orvel_wstring(u"first"));
-    ConnectionString::Parse(orvel_wstring(u"UID=second;HOST=h"), settings, raw);
+    ConnectionString::ParseConnectionString(orvel_wstring(u"UID=second;HOST=h"), settings, raw);
     EXPECT_EQ((Pairs{{u"HOST", u"h"}, {u"uid", u"first"}}), ToPairs(settings));
     EXPECT_EQ((Pairs{{u"HOST", u"h"}}), ToPairs(raw));
 }
@@ -176,7 +176,7 @@ TEST(ConnectionStringTest, Format)
         {
             raw[orvel_wstring(pair.first)] = Variant(orvel_wstring(pair.second));
         }
-        const orvel_wstring formatted = ConnectionString::Format(raw, c.m_driverFirst);
+        const orvel_wstring formatted = ConnectionString::FormatConnectionString(raw, c.m_driverFirst);
         EXPECT_FALSE(formatted.IsNull());
         EXPECT_EQ(c.m_expected, formatted.ToStdWString());
     }
@@ -197,11 +197,11 @@ TEST(ConnectionStringTest, EscapedValuesReadBack)
     };
     for (const EscapeCase& c : cases)
     {
-        const orvel_wstring escaped = ConnectionString::EscapeValue(orvel_wstring(c.m_value));
+        const orvel_wstring escaped = ConnectionString::EscapeConnectionStringValue(orvel_wstring(c.m_value));
         EXPECT_EQ(c.m_escaped, escaped.ToStdWString());
         DSI::DSIConnSettingsMap settings;
         DSI::DSIConnSettingsMap raw;
-        ConnectionString::Parse(orvel_wstring(u"PWD=") + escaped + orvel_wstring(u";UID=u"), settings, raw);
+        ConnectionString::ParseConnectionString(orvel_wstring(u"PWD=") + escaped + orvel_wstring(u";UID=u"), settings, raw);
         EXPECT_EQ(c.m_value, settings[orvel_wstring(u"PWD")].m_text.ToStdWString());
         EXPECT_EQ(c.m_escaped, raw[orvel_wstring(u"PWD")].m_text.ToStdWString());
     }
