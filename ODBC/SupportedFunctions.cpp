@@ -9,7 +9,7 @@ namespace ODBC {
 
 namespace {
 
-const uint16_t FUNCTION_IDS[] = {
+const uint16_t SupportedFunctionIds[] = {
     SQL_API_SQLALLOCHANDLE,
     SQL_API_SQLBINDCOL,
     SQL_API_SQLBINDPARAMETER,
@@ -73,7 +73,7 @@ const uint16_t FUNCTION_IDS[] = {
     SQL_API_SQLTABLES,
 };
 
-const uint16_t ODBC2_FUNCTION_IDS[] = {
+const uint16_t Odbc2FunctionIds[] = {
     SQL_API_SQLALLOCCONNECT,     SQL_API_SQLALLOCENV,      SQL_API_SQLALLOCSTMT,
     SQL_API_SQLCOLATTRIBUTES,    SQL_API_SQLERROR,         SQL_API_SQLFREECONNECT,
     SQL_API_SQLFREEENV,          SQL_API_SQLSETPARAM,      SQL_API_SQLTRANSACT,
@@ -97,21 +97,21 @@ bool Contains(const uint16_t* ids, size_t count, uint16_t id)
 
 const uint16_t* SupportedFunctions::GetFunctionIds(size_t& count)
 {
-    count = sizeof(FUNCTION_IDS) / sizeof(FUNCTION_IDS[0]);
-    return FUNCTION_IDS;
+    count = sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]);
+    return SupportedFunctionIds;
 }
 
 const uint16_t* SupportedFunctions::GetOdbc2FunctionIds(size_t& count)
 {
-    count = sizeof(ODBC2_FUNCTION_IDS) / sizeof(ODBC2_FUNCTION_IDS[0]);
-    return ODBC2_FUNCTION_IDS;
+    count = sizeof(Odbc2FunctionIds) / sizeof(Odbc2FunctionIds[0]);
+    return Odbc2FunctionIds;
 }
 
 void SupportedFunctions::GetFunctions(uint16_t functionId, bool isOdbc2Application, uint16_t* supported)
 {
-    static_assert(sizeof(FUNCTION_IDS) / sizeof(FUNCTION_IDS[0]) == 61, "60 ODBC 3 ids and SQLSetPos");
-    const size_t count = sizeof(FUNCTION_IDS) / sizeof(FUNCTION_IDS[0]);
-    const size_t odbc2Count = sizeof(ODBC2_FUNCTION_IDS) / sizeof(ODBC2_FUNCTION_IDS[0]);
+    static_assert(sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]) == 61, "60 ODBC 3 ids and SQLSetPos");
+    const size_t count = sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]);
+    const size_t odbc2Count = sizeof(Odbc2FunctionIds) / sizeof(Odbc2FunctionIds[0]);
     switch (functionId)
     {
     case SQL_API_ODBC3_ALL_FUNCTIONS:
@@ -119,26 +119,26 @@ void SupportedFunctions::GetFunctions(uint16_t functionId, bool isOdbc2Applicati
         for (size_t i = 0; i < count; ++i)
         {
             // Every id is below 250 * 16: the bitmap holds them all.
-            supported[FUNCTION_IDS[i] >> 4] |= static_cast<uint16_t>(1u << (FUNCTION_IDS[i] & 0xF));
+            supported[SupportedFunctionIds[i] >> 4] |= static_cast<uint16_t>(1u << (SupportedFunctionIds[i] & 0xF));
         }
         return;
     case SQL_API_ALL_FUNCTIONS:
         std::memset(supported, 0, 100 * sizeof(uint16_t));
         for (size_t i = 0; i < count; ++i)
         {
-            if (FUNCTION_IDS[i] < 100)
+            if (SupportedFunctionIds[i] < 100)
             {
-                supported[FUNCTION_IDS[i]] = SQL_TRUE;
+                supported[SupportedFunctionIds[i]] = SQL_TRUE;
             }
         }
         for (size_t i = 0; i < odbc2Count; ++i)
         {
-            supported[ODBC2_FUNCTION_IDS[i]] = SQL_TRUE;
+            supported[Odbc2FunctionIds[i]] = SQL_TRUE;
         }
         return;
     default:
-        *supported = (Contains(FUNCTION_IDS, count, functionId) ||
-                      (isOdbc2Application && Contains(ODBC2_FUNCTION_IDS, odbc2Count, functionId)))
+        *supported = (Contains(SupportedFunctionIds, count, functionId) ||
+                      (isOdbc2Application && Contains(Odbc2FunctionIds, odbc2Count, functionId)))
                          ? SQL_TRUE
                          : SQL_FALSE;
         return;
