@@ -102,7 +102,7 @@ inline int16_t OdbcSqlType(TDWType sqlType)
 
 // An interval value by its SQL type id: the fields in the order of the
 // type's name (the fraction last for the kinds with seconds) and the sign.
-struct IntervalValueSpec
+struct IntervalValueInput
 {
     TDWType SqlType;
     uint32_t Fields[5];
@@ -145,36 +145,36 @@ SourceValue MakeSourceRecord(int16_t sqlType, const Record& record, int64_t lead
 // The record is built by the record's own constructor, so that the fields
 // are in range; the sign is set afterwards, so that a negative zero can be
 // made too.
-template <typename Record> SourceValue MakeSigned(Record record, const IntervalValueSpec& spec)
+template <typename Record> SourceValue MakeSigned(Record record, const IntervalValueInput& input)
 {
-    record.IsNegative = spec.IsNegative;
-    return MakeSourceRecord(OdbcSqlType(spec.SqlType), record, spec.LeadingPrecision,
-                            spec.FractionalPrecision);
+    record.IsNegative = input.IsNegative;
+    return MakeSourceRecord(OdbcSqlType(input.SqlType), record, input.LeadingPrecision,
+                            input.FractionalPrecision);
 }
 
-inline SourceValue MakeSource(const IntervalValueSpec& spec)
+inline SourceValue MakeSource(const IntervalValueInput& input)
 {
-    const uint32_t* f = spec.Fields;
-    switch (spec.SqlType)
+    const uint32_t* f = input.Fields;
+    switch (input.SqlType)
     {
     case S_YM:
-        return MakeSigned(TDWYearMonthInterval(f[0], f[1], false), spec);
+        return MakeSigned(TDWYearMonthInterval(f[0], f[1], false), input);
     case S_DH:
-        return MakeSigned(TDWDayHourInterval(f[0], f[1], false), spec);
+        return MakeSigned(TDWDayHourInterval(f[0], f[1], false), input);
     case S_DM:
-        return MakeSigned(TDWDayMinuteInterval(f[0], f[1], f[2], false), spec);
+        return MakeSigned(TDWDayMinuteInterval(f[0], f[1], f[2], false), input);
     case S_DS:
-        return MakeSigned(TDWDaySecondInterval(f[0], f[1], f[2], f[3], f[4], false), spec);
+        return MakeSigned(TDWDaySecondInterval(f[0], f[1], f[2], f[3], f[4], false), input);
     case S_HM:
-        return MakeSigned(TDWHourMinuteInterval(f[0], f[1], false), spec);
+        return MakeSigned(TDWHourMinuteInterval(f[0], f[1], false), input);
     case S_HS:
-        return MakeSigned(TDWHourSecondInterval(f[0], f[1], f[2], f[3], false), spec);
+        return MakeSigned(TDWHourSecondInterval(f[0], f[1], f[2], f[3], false), input);
     case S_MS:
-        return MakeSigned(TDWMinuteSecondInterval(f[0], f[1], f[2], false), spec);
+        return MakeSigned(TDWMinuteSecondInterval(f[0], f[1], f[2], false), input);
     case S_SECOND:
-        return MakeSigned(TDWSecondInterval(f[0], f[1], false), spec);
+        return MakeSigned(TDWSecondInterval(f[0], f[1], false), input);
     default:
-        return MakeSigned(TDWSingleFieldInterval(f[0], false), spec);
+        return MakeSigned(TDWSingleFieldInterval(f[0], false), input);
     }
 }
 

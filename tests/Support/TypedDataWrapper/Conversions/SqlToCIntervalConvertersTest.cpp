@@ -51,7 +51,7 @@ struct CIntervalRow
 
 struct CIntervalGroup
 {
-    IntervalValueSpec Source;
+    IntervalValueInput Source;
     std::vector<CIntervalRow> Rows;
 };
 
@@ -240,7 +240,7 @@ TEST_F(SqlToCIntervalStructTest, EveryPairSplitsTheValueOverTheTargetFields)
 struct LeadingFieldRow
 {
     const char* Case;
-    IntervalValueSpec Source;
+    IntervalValueInput Source;
     Creator Create;
     TDWType CType;
     int64_t TargetLeadingPrecision;
@@ -357,7 +357,7 @@ struct TextRow
 {
     const char* Case;
     Creator Create;
-    IntervalValueSpec Source;
+    IntervalValueInput Source;
     int64_t BufferLength;
     // ENC_UNSET for C CHAR; the driver manager's encoding for C WCHAR.
     EncodingType Encoding;
@@ -560,7 +560,7 @@ TEST_F(SqlToCIntervalTextTest, FieldsWiderThanTheirRoomRaise)
     {
         const char* Case;
         Creator Create;
-        IntervalValueSpec Source;
+        IntervalValueInput Source;
     } rows[] = {
         {"DAY -123 with leading precision 2", CHAR_L, {S_DAY, {123}, true, 2, 6}},
         {"DAY 1234 with leading precision 2", CHAR_L, {S_DAY, {1234}, false, 2, 6}},
@@ -587,7 +587,7 @@ struct IntegerRow
 {
     const char* Case;
     Creator Create;
-    IntervalValueSpec Source;
+    IntervalValueInput Source;
     int16_t CType;
     int64_t Width;
     // The value whose low Width bytes the buffer receives.
@@ -716,7 +716,7 @@ struct NumericRow
 {
     const char* Case;
     Creator Create;
-    IntervalValueSpec Source;
+    IntervalValueInput Source;
     int16_t Precision;
     int16_t Scale;
     bool Written;
