@@ -3,16 +3,13 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 
 namespace Orvel {
 namespace Support {
 
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
-
-// Cells of the SQL-to-SQL and C-to-SQL tables.
-using SqlToSqlConverterCreator = AutoPtr<ISqlToSqlConverter> (*)(const SqlTypeMetadata&, const SqlTypeMetadata&);
-using CToSqlConverterCreator = AutoPtr<ICToSqlConverter> (*)(const SqlCTypeMetadata&, const SqlTypeMetadata&);
 
 // The creators of the SQL-to-SQL and C-to-SQL tables that choose the class
 // from the type descriptions; every other cell's creator makes one class.

@@ -180,10 +180,9 @@ void WriteBitText(uint8_t bit, SqlData& target, bool wide, bool terminate, IConv
     WriteText(&text, 1, target, wide, terminate, listener);
 }
 
-// The narrow class reports the full length (less a point left bare by a cut),
-// the wide one the length written.
-void WriteExactText(const TDWExactNumericType& value, SqlData& target, bool wide,
-                    IConversionListener& listener)
+// Exact-number text in the target's wide encoding, cut to the length the
+// target declares; the data length is the length written.
+void WriteWideExactText(const TDWExactNumericType& value, SqlData& target, IConversionListener& listener)
 {
     int64_t fullLength = 0;
     ConversionUtilities::ExactNumericToChar(value, nullptr, fullLength, listener);
@@ -192,16 +191,11 @@ void WriteExactText(const TDWExactNumericType& value, SqlData& target, bool wide
     int64_t length = fullLength + 1;
     ConversionUtilities::ExactNumericToChar(value, &text[0], length, listener);
 
-    const int64_t declared = target.GetMetadata()->m_lengthOrIntervalPrecision;
-    int64_t room = wide ? std::max<int64_t>(declared, 0) : EXACT_NARROW_ROOM;
+    int64_t room = std::max<int64_t>(target.GetMetadata()->m_lengthOrIntervalPrecision, 0);
     // Zero as the lone "0" is written whatever room the target declares.
     if (ConversionTextSettings::ExactNumericLoneZero() && (1 == fullLength) && ('0' == text[0]))
     {
         room = std::max<int64_t>(room, 1);
-    }
-    if (!wide)
-    {
-        target.SetTag(fullLength);
     }
     if (room < fullLength)
     {
@@ -214,13 +208,7 @@ void WriteExactText(const TDWExactNumericType& value, SqlData& target, bool wide
         }
         length = static_cast<int64_t>(strnlen(text.c_str(), static_cast<size_t>(room)));
     }
-    WriteText(text.c_str(), static_cast<size_t>(length), target, wide, false, listener);
-    if (!wide)
-    {
-        const bool pointDropped = (length < fullLength) && (value.Exponent < 0) &&
-                                  (nullptr == std::memchr(text.c_str(), '.', static_cast<size_t>(length)));
-        target.SetTag(pointDropped ? fullLength - 1 : fullLength);
-    }
+    WriteText(text.c_str(), static_cast<size_t>(length), target, true, false, listener);
 }
 
 } // namespace
@@ -357,7 +345,16 @@ template struct BitToTextBody<true>;
 template <bool WIDE>
 void ExactToTextBody<WIDE>::Convert(SqlData& source, SqlData& target, IConversionListener& listener)
 {
-    WriteExactText(ReadSqlValue<TDWExactNumericType>(source), target, WIDE, listener);
+    if constexpr (WIDE)
+    {
+        WriteWideExactText(ReadSqlValue<TDWExactNumericType>(source), target, listener);
+    }
+    else
+    {
+        // The narrow text is written into at most EXACT_NARROW_ROOM bytes.
+        target.SetLength(EXACT_NARROW_ROOM);
+        ConversionUtilities::ExactNumericToSqlChar(source, target, listener);
+    }
 }
 
 template struct ExactToTextBody<false>;
