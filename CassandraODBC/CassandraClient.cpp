@@ -446,6 +446,10 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
     if ((rebind || context.m_statement.IsNull()) && !context.m_prepared.IsNull())
     {
         context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
+        // A bound statement starts at the client's default level; the
+        // configured one applies to every execution.
+        cass_statement_set_consistency(context.m_statement.Get(),
+                                       static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     }
     if (m_settings->m_enablePaging)
     {

@@ -139,6 +139,22 @@ TEST_F(LiveQueryTest, PreparedDeleteAndBoundExecution)
     EXPECT_EQ(2, CountRows(select));
 }
 
+TEST_F(LiveQueryTest, BoundExecutionCarriesTheConfiguredConsistency)
+{
+    // One replica cannot answer at THREE: the server refuses a statement that
+    // carries the level, so a bound execution that succeeded would have run
+    // at the client's default level instead.
+    // (The connection's own system queries run at the level too, so it is
+    // raised once connected.)
+    Support::AutoPtr<COConnection> connection = ConnectPlain({});
+    connection->GetSettings().m_tunableConsistency = 3;
+    CassandraClient* client = connection->GetClient();
+    CQLQueryContext select(client->GetSession());
+    client->PrepareText(SelectRows(), select);
+    EXPECT_THROW(client->ExecuteBound(select, true), Support::ErrorException);
+    EXPECT_THROW(client->ExecuteText(SelectRows(), select), Support::ErrorException);
+}
+
 TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
 {
     Support::AutoPtr<COConnection> connection = ConnectPlain({{"EnableCaseSensitive", "0"}});
