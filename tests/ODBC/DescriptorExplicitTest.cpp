@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,32 @@ TEST_F(DescriptorExplicitTest, OnlyItsOwnExplicitDescriptorsAreFreedByAConnectio
     ASSERT_EQ(SQL_SUCCESS, other.SQLDisconnect());
     ASSERT_EQ(SQL_SUCCESS, m_handles.m_environment->SQLFreeHandle(SQL_HANDLE_DBC, otherHandle));
     EXPECT_EQ(nullptr, TheDriver().GetAppDescriptor(value));
+}
+
+// A statement told of a freed descriptor may wait for another thread that
+// looks at the connection's descriptor list: the list is not held then.
+TEST_F(DescriptorExplicitTest, ListenersAreToldOutsideTheConnectionsListLock)
+{
+    ASSERT_EQ(SQL_SUCCESS, Connect(Conn()));
+    const uintptr_t value = Allocate(Conn());
+    Descriptor& descriptor = *TheDriver().GetAppDescriptor(value);
+    struct WaitingListener : public DescriptorDeleteListener
+    {
+        explicit WaitingListener(Connection& connection) : m_connection(connection) {}
+        void OnDescriptorDeleted(Descriptor& deleted) override
+        {
+            std::thread other([&] { m_isStillListed = m_connection.HasAppDescriptor(deleted); });
+            other.join();
+            m_wasTold = true;
+        }
+        Connection& m_connection;
+        bool m_isStillListed = true;
+        bool m_wasTold = false;
+    } listener(Conn());
+    descriptor.AddDeleteListener(&listener);
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, reinterpret_cast<SQLHANDLE>(value)));
+    EXPECT_TRUE(listener.m_wasTold);
+    EXPECT_FALSE(listener.m_isStillListed);
 }
 
 } // namespace
