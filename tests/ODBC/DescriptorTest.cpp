@@ -7,6 +7,7 @@
 
 #include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/ODBCInternalException.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
 #include "tests/ODBC/DescriptorTestSupport.h"
 
 namespace Orvel {
@@ -561,6 +562,16 @@ TEST_F(DescriptorTest, FieldNamesForLogLines)
     EXPECT_STREQ("SQL_DESC_DATA_SOURCE_TYPE", DescriptorFieldInfo::GetName(SQL_DESC_DATA_SOURCE_TYPE));
     EXPECT_STREQ("Unknown FieldIdentifier", DescriptorFieldInfo::GetName(DESC_FIELD_ENCODING));
     EXPECT_STREQ("Unknown FieldIdentifier", DescriptorFieldInfo::GetName(7));
+
+    // The field and its number follow the entry of the two field functions.
+    auto& log = *static_cast<DSI::Test::TestLogger*>(Conn().GetLog());
+    log.Clear();
+    int16_t count = 0;
+    m_ard.SQLGetDescFieldW(0, SQL_DESC_COUNT, &count, sizeof(count), nullptr);
+    Set(m_ard, 1, DESC_FIELD_ENCODING, 0);
+    EXPECT_EQ(1u, log.Count("Descriptor::SQLGetDescFieldW: FieldIdentifier: SQL_DESC_COUNT (1001)"));
+    EXPECT_EQ(1u,
+              log.Count("Descriptor::SQLSetDescFieldW: FieldIdentifier: Unknown FieldIdentifier (16386)"));
 }
 
 } // namespace
