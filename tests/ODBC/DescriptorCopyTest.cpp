@@ -40,6 +40,14 @@ TEST_F(DescriptorCopyTest, ApplicationToApplicationCopiesHeaderAndBindings)
     EXPECT_FALSE(m_ard.HasRecord(1));
     EXPECT_FALSE(m_ard.HasRecord(5));
     EXPECT_TRUE(m_ard.HasRecord(0)); // the bookmark record stays
+
+    // Onto itself: nothing is lost.
+    ASSERT_EQ(SQL_SUCCESS, m_ard.SQLCopyDesc(m_ard));
+    EXPECT_EQ(2, Get<int16_t>(m_ard, 0, SQL_DESC_COUNT));
+    EXPECT_EQ(static_cast<void*>(data), Get<void*>(m_ard, 2, SQL_DESC_DATA_PTR));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 1, SQL_DESC_CONCISE_TYPE, SQL_INTEGER));
+    ASSERT_EQ(SQL_SUCCESS, m_ipd.SQLCopyDesc(m_ipd));
+    EXPECT_EQ(SQL_INTEGER, Get<int16_t>(m_ipd, 1, SQL_DESC_CONCISE_TYPE));
 }
 
 TEST_F(DescriptorCopyTest, ImplementationDescriptorsAsSourcesAndTargets)
