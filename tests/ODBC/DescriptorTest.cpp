@@ -468,6 +468,14 @@ TEST_F(DescriptorTest, GetAndSetRecord)
     EXPECT_EQ(2, nameLength);
     EXPECT_EQ(u'p', nameOut[0]);
     EXPECT_EQ(SQL_NULLABLE, nullable);
+    // A name of a given byte length, not terminated; a negative length.
+    const char16_t longer[] = u"abcdef";
+    ASSERT_EQ(SQL_SUCCESS, m_ipd.SQLSetDescFieldW(1, SQL_DESC_NAME, const_cast<char16_t*>(longer), 6));
+    SQLWCHAR read[8] = {};
+    ASSERT_EQ(SQL_SUCCESS, m_ipd.SQLGetDescFieldW(1, SQL_DESC_NAME, read, sizeof(read), nullptr));
+    EXPECT_EQ(u"abc", std::u16string(reinterpret_cast<char16_t*>(read)));
+    EXPECT_EQ(SQL_ERROR, m_ipd.SQLSetDescFieldW(1, SQL_DESC_NAME, const_cast<char16_t*>(longer), -7));
+    EXPECT_EQ(u"HY090", State(m_ipd));
     EXPECT_EQ(SQL_NO_DATA, m_ipd.SQLGetDescRecW(9, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr));
 }
