@@ -40,14 +40,13 @@ void ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t 
     SqlData* data = m_source->GetData(0, -1);
     // A converter keeps the buffer length it was made with: a new length
     // (a rebinding, another SQLGetData buffer) needs a new converter.
-    SqlCTypeMetadata& targetType = *m_target->Metadata;
-    targetType.m_octetLength = ApplicationCapacity(m_target->BufferLength);
+    const SqlCTypeMetadata& targetType = *m_target->Metadata;
     if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
-        (m_madeForLength != targetType.m_octetLength))
+        (m_madeForLength != targetType.GetEffectiveOctetLength()))
     {
         m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
         m_madeForCType = targetType.m_cType;
-        m_madeForLength = targetType.m_octetLength;
+        m_madeForLength = targetType.GetEffectiveOctetLength();
     }
     AutoPtr<ConversionResult> result(m_converter->Convert(*data, *m_target));
     if (!m_target->IsNull)

@@ -43,7 +43,7 @@ int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
 bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
 {
     void* at = m_target->GetTargetAddress();
-    const int64_t capacity = (nullptr == at) ? 0 : ApplicationCapacity(m_target->BufferLength);
+    const int64_t capacity = TargetCapacity(*m_target);
     const int64_t perByte = TargetBytesPerSourceByte();
     // Source bytes whose conversion fits with its terminator.
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Orvel {
-namespace Support {
-class CDataWrapper;
-} // namespace Support
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 
+namespace Orvel {
 namespace ODBC {
 
 class DataSource;
@@ -32,6 +30,14 @@ inline void StoreApplicationLength(int64_t* at, int64_t value) noexcept
 inline int64_t ApplicationCapacity(int64_t bufferLength) noexcept
 {
     return (bufferLength < 0) ? 0 : bufferLength;
+}
+
+// The bytes the target's buffer holds: its metadata's octet length (the
+// descriptor's SQL_DESC_OCTET_LENGTH, SQLGetData's buffer length), which the
+// converters read too; nothing without a buffer.
+inline int64_t TargetCapacity(const Support::CDataWrapper& target) noexcept
+{
+    return (nullptr == target.GetTargetAddress()) ? 0 : ApplicationCapacity(target.Metadata->m_octetLength);
 }
 
 // Delivers one character or binary value into an application buffer a piece

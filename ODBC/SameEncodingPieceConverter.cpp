@@ -26,7 +26,7 @@ int64_t SameEncodingPieceConverter::RemainingLength(int64_t offset)
 bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
 {
     char* at = static_cast<char*>(m_target->GetTargetAddress());
-    const int64_t capacity = (nullptr == at) ? 0 : ApplicationCapacity(m_target->BufferLength);
+    const int64_t capacity = TargetCapacity(*m_target);
     // Whole code units that leave room for the terminator.
     const int64_t room = (capacity < m_width) ? 0 : (capacity - m_width) - (capacity - m_width) % m_width;
     const SqlData* chunk = m_source.GetData(m_offset, room);

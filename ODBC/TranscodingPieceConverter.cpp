@@ -55,7 +55,7 @@ TranscodingPieceConverter::ChunkRead TranscodingPieceConverter::ReadChunk(int64_
 bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
 {
     char* at = static_cast<char*>(m_target->GetTargetAddress());
-    const int64_t capacity = (nullptr == at) ? 0 : ApplicationCapacity(m_target->BufferLength);
+    const int64_t capacity = TargetCapacity(*m_target);
     if (capacity < m_targetWidth)
     {
         // No room even for the terminator: nothing is written, the value is
