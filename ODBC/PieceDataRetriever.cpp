@@ -19,8 +19,20 @@ using namespace Orvel::Support;
 namespace Orvel {
 namespace ODBC {
 
+namespace {
+
 // Row -2: the row is not known when the warning is built.
 constexpr int64_t ROW_NUMBER_UNKNOWN = -2;
+// The data store's default for its read-chunk and counting sizes, used
+// before it has started.
+constexpr int64_t DEFAULT_DATA_SIZE = 65532;
+
+int64_t SizeOrDefault(int32_t size)
+{
+    return (0 < size) ? size : DEFAULT_DATA_SIZE;
+}
+
+} // namespace
 
 void RaiseNullWithoutIndicator(int64_t row, int32_t column)
 {
@@ -83,8 +95,9 @@ AutoPtr<PieceConverter> PieceDataRetriever::MakePieceConverter(int16_t cType)
             new SameEncodingPieceConverter(*this, *m_source, cType, targetEncoding, width, m_reportTotals));
     }
     return AutoPtr<PieceConverter>(new TranscodingPieceConverter(
-        *this, *m_source, cType, metadata.m_encoding, targetEncoding, DSI::DSIDriverSingleton::GetLongDataSize(),
-        DSI::DSIDriverSingleton::GetStreamingBufferSize(), m_reportTotals));
+        *this, *m_source, cType, metadata.m_encoding, targetEncoding,
+        SizeOrDefault(DSI::DSIDriverSingleton::GetLongDataSize()),
+        SizeOrDefault(DSI::DSIDriverSingleton::GetStreamingBufferSize()), m_reportTotals));
 }
 
 void PieceDataRetriever::Restart()

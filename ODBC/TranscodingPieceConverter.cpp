@@ -116,12 +116,13 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
 
 int64_t TranscodingPieceConverter::FlushInto(char* scratch, int64_t scratchLength)
 {
-    int64_t produced = 0;
-    do
+    // The current target keeps what the steps before wrote into it.
+    int64_t produced = CheckedCount(m_converter->Convert(true));
+    while (m_converter->HasMoreInput())
     {
         m_converter->SetTarget(scratch, scratchLength);
         produced += CheckedCount(m_converter->Convert(true));
-    } while (m_converter->HasMoreInput());
+    }
     return produced;
 }
 
@@ -131,13 +132,14 @@ int64_t TranscodingPieceConverter::CountRemaining(int64_t produced)
     int64_t total = produced;
     int64_t readOffset = m_offset;
     int64_t read = 0;
+    m_converter->SetTarget(scratch, sizeof(scratch));
     for (;;)
     {
-        m_converter->SetTarget(scratch, sizeof(scratch));
         const int32_t count = m_converter->HasMoreInput() ? CheckedCount(m_converter->Convert(false)) : -1;
         if (0 <= count)
         {
             total += count;
+            m_converter->SetTarget(scratch, sizeof(scratch));
             continue;
         }
         if (!m_source.HasDataLeft())
