@@ -89,18 +89,7 @@ TEST_F(ColumnDataRetrieverTest, NullGoesToTheIndicatorOrFails)
     m_retriever.Retrieve(&length, &indicator, 2);
     EXPECT_EQ(SQL_NULL_DATA, indicator);
     EXPECT_EQ(5, length);
-    try
-    {
-        m_retriever.Retrieve(&length, nullptr, 2);
-        ADD_FAILURE() << "NULL without an indicator was accepted";
-    }
-    catch (const DataWarningOrError& error)
-    {
-        EXPECT_TRUE(error.IsError());
-        EXPECT_EQ(DIAG_22002, error.GetDiagState());
-        EXPECT_EQ(2, error.GetRowNumber());
-        EXPECT_EQ(1, error.GetColumnNumber());
-    }
+    EXPECT_TRUE(RaisesOutcome([&] { m_retriever.Retrieve(&length, nullptr, 2); }, DIAG_22002, true, 2, 1));
 }
 
 // An output parameter's value per set; the set is the row of its outcome.
@@ -122,16 +111,7 @@ TEST(OutputParamRetrieverTest, WritesEachSetsValue)
     EXPECT_EQ("-42", buffer.Written(3));
 
     retriever.SetSqlData(second.Get());
-    try
-    {
-        retriever.Retrieve(&length, nullptr, 2);
-        ADD_FAILURE() << "NULL without an indicator was accepted";
-    }
-    catch (const DataWarningOrError& error)
-    {
-        EXPECT_EQ(2, error.GetRowNumber());
-        EXPECT_EQ(3, error.GetColumnNumber());
-    }
+    EXPECT_TRUE(RaisesOutcome([&] { retriever.Retrieve(&length, nullptr, 2); }, DIAG_22002, true, 2, 3));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // output parameters.
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct Piece
     bool m_more;
 };
 
-struct PieceCase
+// A value of a column type read into a buffer of a C type.
+struct CellCase
 {
     const char* m_name;
     int16_t m_sqlType;
@@ -43,6 +45,10 @@ struct PieceCase
     std::string m_value;
     int16_t m_cType;
     int64_t m_bufferLength;
+};
+
+struct PieceCase : CellCase
+{
     std::vector<Piece> m_pieces;
 };
 
@@ -50,6 +56,24 @@ std::string Utf16(const std::u16string& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
+
+// One cell on its row and a piece retriever over it.
+struct OneCell
+{
+    OneCell(int16_t sqlType, EncodingType encoding, std::optional<std::string> value, uint16_t number,
+            bool reportTotals)
+        : m_result({{sqlType, encoding}}, {{std::move(value)}}),
+          m_diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u"")),
+          m_retriever(MakeColumnSource(m_result, 0), &m_diagnostics, number, reportTotals)
+    {
+        m_result.Move(Orvel::DSI::DIRECTION_NEXT, 0);
+        m_retriever.Restart();
+    }
+
+    TestValueResult m_result;
+    HandleDiagnostics m_diagnostics;
+    PieceDataRetriever m_retriever;
+};
 
 const std::string TEN_BYTES("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10);
 
@@ -87,23 +111,20 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
     for (const PieceCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.m_name);
-        TestValueResult result({{testCase.m_sqlType, testCase.m_encoding}}, {{testCase.m_value}});
-        ASSERT_TRUE(result.Move(Orvel::DSI::DIRECTION_NEXT, 0));
-        HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
-        PieceDataRetriever retriever(MakeColumnSource(result, 0), &diagnostics, 1, false);
-        retriever.Restart();
+        OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 1, false);
+        PieceDataRetriever& retriever = cell.m_retriever;
         for (size_t index = 0; index < testCase.m_pieces.size(); ++index)
         {
             const Piece& expected = testCase.m_pieces[index];
             SCOPED_TRACE(index);
             ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
             retriever.SetTarget(&buffer.m_wrapper);
-            diagnostics.Clear();
+            cell.m_diagnostics.Clear();
             int64_t length = 12345;
             retriever.RetrieveNext(&length, &length, 1);
             EXPECT_EQ(expected.m_length, length);
             EXPECT_EQ(expected.m_more, retriever.GetPieceConverter()->HasMoreData());
-            EXPECT_EQ(expected.m_more, diagnostics.HasSqlState("01004"));
+            EXPECT_EQ(expected.m_more, cell.m_diagnostics.HasSqlState("01004"));
             EXPECT_EQ(expected.m_bytes, buffer.Written(expected.m_bytes.size()));
             EXPECT_TRUE(buffer.IsTerminatedAfter(expected.m_bytes.size(), testCase.m_cType));
         }
@@ -114,14 +135,8 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
 // length; a cut piece leaves as a warning of the row.
 TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
 {
-    struct TotalCase
+    struct TotalCase : CellCase
     {
-        const char* m_name;
-        int16_t m_sqlType;
-        EncodingType m_encoding;
-        std::string m_value;
-        int16_t m_cType;
-        int64_t m_bufferLength;
         int64_t m_total;
     };
     const std::vector<TotalCase> cases = {
@@ -133,27 +148,13 @@ TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
     for (const TotalCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.m_name);
-        TestValueResult result({{testCase.m_sqlType, testCase.m_encoding}}, {{testCase.m_value}});
-        ASSERT_TRUE(result.Move(Orvel::DSI::DIRECTION_NEXT, 0));
-        HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
-        PieceDataRetriever retriever(MakeColumnSource(result, 0), &diagnostics, 3, true);
+        OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 3, true);
+        PieceDataRetriever& retriever = cell.m_retriever;
         ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
         retriever.SetTarget(&buffer.m_wrapper);
-        retriever.Restart();
         int64_t length = 0;
         int64_t indicator = 99;
-        try
-        {
-            retriever.RetrieveBound(&length, &indicator, 7);
-            ADD_FAILURE() << "no truncation warning";
-        }
-        catch (const DataWarningOrError& warning)
-        {
-            EXPECT_FALSE(warning.IsError());
-            EXPECT_EQ(DIAG_01004, warning.GetDiagState());
-            EXPECT_EQ(7, warning.GetRowNumber());
-            EXPECT_EQ(3, warning.GetColumnNumber());
-        }
+        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveBound(&length, &indicator, 7); }, DIAG_01004, false, 7, 3));
         EXPECT_EQ(testCase.m_total, length);
         EXPECT_EQ(0, indicator);
     }
@@ -164,13 +165,10 @@ TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
     for (int16_t cType : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
     {
         SCOPED_TRACE(cType);
-        TestValueResult result({{SQL_VARCHAR, ENC_UTF8}}, {{std::nullopt}});
-        ASSERT_TRUE(result.Move(Orvel::DSI::DIRECTION_NEXT, 0));
-        HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
-        PieceDataRetriever retriever(MakeColumnSource(result, 0), &diagnostics, 2, false);
+        OneCell cell(SQL_VARCHAR, ENC_UTF8, std::nullopt, 2, false);
+        PieceDataRetriever& retriever = cell.m_retriever;
         ApplicationBuffer buffer(cType, 8);
         retriever.SetTarget(&buffer.m_wrapper);
-        retriever.Restart();
         int64_t indicator = 0;
         retriever.RetrieveNext(&indicator, &indicator, 1);
         EXPECT_EQ(SQL_NULL_DATA, indicator);
@@ -178,18 +176,7 @@ TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
         EXPECT_TRUE(buffer.m_wrapper.IsNull);
 
         retriever.Restart();
-        try
-        {
-            retriever.RetrieveNext(nullptr, nullptr, 4);
-            ADD_FAILURE() << "NULL without an indicator was accepted";
-        }
-        catch (const DataWarningOrError& error)
-        {
-            EXPECT_TRUE(error.IsError());
-            EXPECT_EQ(DIAG_22002, error.GetDiagState());
-            EXPECT_EQ(4, error.GetRowNumber());
-            EXPECT_EQ(2, error.GetColumnNumber());
-        }
+        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
     }
 }
 

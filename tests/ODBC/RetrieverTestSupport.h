@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sqlext.h>
 
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
+#include "ODBC/DataWarningOrError.h"
 #include "ODBC/SqlDataSource.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 
@@ -58,6 +60,30 @@ struct ApplicationBuffer
     std::vector<char> m_bytes;
     int64_t m_length;
 };
+
+// Whether the call raised a cell outcome of that state, error or warning,
+// for that row and column.
+template <typename CALL>
+::testing::AssertionResult RaisesOutcome(CALL call, Support::DiagState state, bool isError, int64_t row,
+                                         int32_t column)
+{
+    try
+    {
+        call();
+    }
+    catch (const DataWarningOrError& outcome)
+    {
+        if ((outcome.GetDiagState() == state) && (outcome.IsError() == isError) && (outcome.GetRowNumber() == row) &&
+            (outcome.GetColumnNumber() == column))
+        {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "state " << outcome.GetDiagState() << ", error " << outcome.IsError()
+                                             << ", row " << outcome.GetRowNumber() << ", column "
+                                             << outcome.GetColumnNumber();
+    }
+    return ::testing::AssertionFailure() << "nothing raised";
+}
 
 inline Support::AutoPtr<DataSource> MakeColumnSource(DSI::IResult& result, uint16_t column)
 {
