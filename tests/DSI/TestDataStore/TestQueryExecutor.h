@@ -39,6 +39,8 @@ public:
     static std::atomic<int64_t> s_executeCount;
     // Run inside Execute, before anything is executed (null: nothing).
     static std::function<void()> s_onExecute;
+    // Run when a known text has been prepared (null: nothing).
+    static std::function<void()> s_onPrepare;
 
 private:
     void BuildResults();
