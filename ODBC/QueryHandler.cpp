@@ -9,6 +9,7 @@
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementState.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
@@ -25,7 +26,7 @@ constexpr int32_t ROWSET_SIZE_PROPERTY = 6;
 uint64_t ReadRowsetSize(Statement& statement)
 {
     const AttributeData* size = statement.GetDataStoreStatement()->GetProperty(ROWSET_SIZE_PROPERTY);
-    return (nullptr != size) ? size->GetUIntNativeValue() : 1;
+    return (nullptr != size) ? static_cast<uint64_t>(StatementState::GetNumber(size)) : 1;
 }
 
 [[noreturn]] void RaiseNoCursor()

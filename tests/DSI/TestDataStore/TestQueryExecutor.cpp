@@ -194,11 +194,16 @@ const KnownQuery& FindQuery(const orvel_wstring& text)
 
 std::atomic<int64_t> TestQueryExecutor::s_executeCount(0);
 std::function<void()> TestQueryExecutor::s_onExecute;
+std::function<void()> TestQueryExecutor::s_onPrepare;
 
 TestQueryExecutor::TestQueryExecutor(const orvel_wstring& text)
     : m_text(text), m_parameterCount(FindQuery(text).m_parameterCount), m_isCancelRequested(false)
 {
     BuildResults();
+    if (s_onPrepare)
+    {
+        s_onPrepare();
+    }
 }
 
 TestQueryExecutor::~TestQueryExecutor() {}

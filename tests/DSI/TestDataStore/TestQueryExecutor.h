@@ -30,8 +30,8 @@ public:
     void PushParamData(int64_t parameterSet, IParameterSource* source) override;
     void FinalizePushedParamData() override;
     // Raises HY008 "OperationCanceled" when a cancel is pending.
-    void Execute(Support::IWarningListener* listener, IParamSetIterator* inputSets, IParamSetIterator* outputSets,
-                 IParamSetStatusList* statuses) override;
+    void Execute(Support::IWarningListener* listener, IParamSetIterator* inputSets,
+                 IParamSetIterator* outputSets, IParamSetStatusList* statuses) override;
     IResults* GetResults() override { return &m_results; }
     uint16_t GetNumParams() override { return m_parameterCount; }
 
@@ -39,6 +39,8 @@ public:
     static std::atomic<int64_t> s_executeCount;
     // Run inside Execute, before anything is executed (null: nothing).
     static std::function<void()> s_onExecute;
+    // Run when a known text has been prepared (null: nothing).
+    static std::function<void()> s_onPrepare;
 
 private:
     void BuildResults();
