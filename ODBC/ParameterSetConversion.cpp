@@ -73,10 +73,7 @@ void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number)
 {
     if (!CanConvertSqlToC(sqlType, cType))
     {
-        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported",
-                             {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
-                              SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)},
-                             0, number);
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported", 0, number);
     }
 }
 
@@ -107,14 +104,35 @@ bool IsTextOrBinaryCType(int16_t cType)
 
 } // namespace
 
+int64_t CountCharacters(const void* bytes, int64_t count, EncodingType encoding)
+{
+    const unsigned char* text = static_cast<const unsigned char*>(bytes);
+    int64_t characters = 0;
+    if (ENC_UTF8 == encoding)
+    {
+        for (int64_t index = 0; index < count; ++index)
+        {
+            characters += (0x80 == (text[index] & 0xC0)) ? 0 : 1;
+        }
+        return characters;
+    }
+    if ((ENC_UTF16_LE == encoding) || (ENC_UTF16_BE == encoding))
+    {
+        for (int64_t index = 0; index + 1 < count; index += 2)
+        {
+            const unsigned char high = (ENC_UTF16_LE == encoding) ? text[index + 1] : text[index];
+            characters += (0xDC == (high & 0xFC)) ? 0 : 1;
+        }
+        return characters;
+    }
+    return count / EncodingRegistry::GetCodeUnitWidth(encoding);
+}
+
 void CheckCToSqlConvertible(int16_t cType, int16_t sqlType, int64_t row, int32_t number)
 {
     if (!CanConvertCToSql(cType, sqlType))
     {
-        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported",
-                             {SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType),
-                              SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType)},
-                             row, number);
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported", row, number);
     }
 }
 
@@ -279,7 +297,15 @@ void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, 
         throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", set, param);
     }
     value.SetLength(static_cast<uint32_t>(target));
+    // Text converters keep the value's length in the tag and may leave a
+    // terminator inside the holder's length: the value is the tag's bytes.
+    value.SetTag(-1);
     AutoPtr<ConversionResult> result(converter.ConvertFromC(cdata, value));
+    const bool isTextTarget = sqlType.IsCharacterOrWide() || sqlType.m_isBinary;
+    if (isTextTarget && !value.IsNull() && (0 <= value.GetTag()) && (value.GetTag() < value.GetLength()))
+    {
+        value.SetLength(static_cast<uint32_t>(value.GetTag()));
+    }
     if (!result.IsNull())
     {
         result->RaiseAsDiagnostic(&diagnostics, static_cast<int16_t>(param), set);

@@ -4,6 +4,8 @@
 
 #include <sql.h>
 
+#include "Support/EncodingType.h"
+
 namespace Orvel {
 namespace Support {
 class CDataWrapper;
@@ -25,12 +27,15 @@ class ParameterValueSource;
 // ask the factory's hook.
 bool CanConvertSqlToC(int16_t sqlType, int16_t cType);
 
-// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" (the two
-// type names) for row 0 and the column or parameter number.
+// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" for row 0 and the column or parameter number.
 void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number);
 
-// CanConvertCToSql or "07006" "DataConvNotSupported" (the two type names)
-// for the row and parameter.
+// The characters of text in an encoding: UTF-8 sequences, UTF-16 code
+// points (a surrogate pair is one), UTF-32 units, bytes of other encodings.
+// A sequence cut between two pieces counts once, in the piece it starts in.
+int64_t CountCharacters(const void* bytes, int64_t count, Support::EncodingType encoding);
+
+// CanConvertCToSql or "07006" "DataConvNotSupported" for the row and parameter.
 void CheckCToSqlConvertible(int16_t cType, int16_t sqlType, int64_t row, int32_t number);
 
 // Every parameter 1..count is bound in the APD and described in the IPD

@@ -200,7 +200,9 @@ void InputParamSetIterator::TranscodeInput(size_t index, AppDescRecord& record, 
         throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, u"InvalidConvResult");
     }
     value.SetLength(static_cast<uint32_t>(produced));
-    if (converter->HasMoreInput())
+    const int64_t declared = sqlType.m_lengthOrIntervalPrecision;
+    if (converter->HasMoreInput() ||
+        ((0 < declared) && (declared < CountCharacters(value.GetBuffer(), produced, sqlType.m_encoding))))
     {
         throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", m_currentSet, number);
     }

@@ -37,28 +37,6 @@ using namespace Support;
 
 namespace {
 
-// How much of a parameter's length a piece uses: characters of character
-// data (a UTF-8 sequence is one, a UTF-16 or UTF-32 code unit is one, other
-// encodings count bytes), bytes of binary data.
-int64_t CountLengthUnits(const SqlTypeMetadata& sqlType, const void* bytes, int64_t count)
-{
-    if (!sqlType.IsCharacterOrWide())
-    {
-        return count;
-    }
-    if (ENC_UTF8 == sqlType.m_encoding)
-    {
-        const unsigned char* text = static_cast<const unsigned char*>(bytes);
-        int64_t characters = 0;
-        for (int64_t index = 0; index < count; ++index)
-        {
-            characters += (0x80 == (text[index] & 0xC0)) ? 0 : 1;
-        }
-        return characters;
-    }
-    return count / EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding);
-}
-
 void PushPiece(DSI::IQueryExecutor& executor, int64_t set, ParameterValueSource& piece)
 {
     try
@@ -72,18 +50,14 @@ void PushPiece(DSI::IQueryExecutor& executor, int64_t set, ParameterValueSource&
     }
 }
 
-// Takes a piece's length off what the parameter may still receive
-// (character and binary parameters only): "22001" past the parameter's length.
-void ChargeLength(int64_t& allowance, const SqlTypeMetadata& sqlType, const void* bytes, int64_t count,
-                  int64_t set, uint16_t parameter)
+// Takes a piece's length (characters of text, bytes of binary data) off
+// what the parameter may still receive: "22001" past the parameter's length.
+void ChargeLength(int64_t& allowance, int64_t units, int64_t set, uint16_t parameter)
 {
-    if (sqlType.IsCharacterOrWide() || sqlType.m_isBinary)
+    allowance -= units;
+    if (allowance < 0)
     {
-        allowance -= CountLengthUnits(sqlType, bytes, count);
-        if (allowance < 0)
-        {
-            throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", set, parameter);
-        }
+        throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", set, parameter);
     }
 }
 
@@ -119,14 +93,11 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         if (!m_isNullPieceSent && !m_isConverterOutputPushed)
         {
             // The last piece of the value: what the converter still holds.
-            ImplParamDescRecord& description = ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter));
             const int32_t produced = m_pieceConverter->Convert(true);
             if (produced < 0)
             {
                 throw ODBCInternalException(u"FlushFailed");
             }
-            ChargeLength(m_byteAllowance, description.GetMetadata(), m_pieceBuffer.data(), produced,
-                         m_currentParamSet, m_currentParameter);
             PushTextPiece(*m_executor, ipd, m_currentParamSet, m_currentParameter, m_pieceBuffer, produced);
             if (m_pieceConverter->HasMoreInput())
             {
@@ -242,7 +213,17 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
         // data store each time it is full; the rest waits for the next piece
         // or the end of the value.
         const SQLLEN declared = strLenOrInd;
-        const int64_t length = CheckLengthOrIndicator(data, &declared, set, parameter);
+        int64_t length = CheckLengthOrIndicator(data, &declared, set, parameter);
+        const int16_t cType = PieceDataRetriever::ResolveCType(binding.GetConciseType(), sqlType);
+        if (SQL_NTS == length)
+        {
+            length = NulTerminatedLength(data, cType);
+        }
+        // Text is charged as it arrives, so that the piece that passes the
+        // parameter's length fails.
+        const EncodingType from =
+            (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding() : orvel_wstring::GetDriverManagerEncoding();
+        ChargeLength(m_byteAllowance, CountCharacters(data, length, from), set, parameter);
         m_pieceConverter->SetSource(data, length);
         if (m_isConverterOutputPushed)
         {
@@ -260,7 +241,6 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
             {
                 throw ODBCInternalException(u"InvalidConvResult");
             }
-            ChargeLength(m_byteAllowance, sqlType, m_pieceBuffer.data(), produced, set, parameter);
             PushTextPiece(*m_executor, ipd, set, parameter, m_pieceBuffer, produced);
             m_isConverterOutputPushed = true;
             if (!m_pieceConverter->HasMoreInput())
@@ -292,9 +272,12 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
                                   m_statement.GetDiagnostics(), *converter);
             pool->Release(wrapper);
             const SqlData& value = piece->GetData();
-            if (!value.IsNull() && !piece->IsDefault())
+            if (!value.IsNull() && !piece->IsDefault() && (sqlType.IsCharacterOrWide() || sqlType.m_isBinary))
             {
-                ChargeLength(m_byteAllowance, sqlType, value.GetBuffer(), value.GetLength(), set, parameter);
+                const int64_t units = sqlType.m_isBinary
+                                          ? value.GetLength()
+                                          : CountCharacters(value.GetBuffer(), value.GetLength(), sqlType.m_encoding);
+                ChargeLength(m_byteAllowance, units, set, parameter);
             }
             PushPiece(*m_executor, set, *piece);
         }
