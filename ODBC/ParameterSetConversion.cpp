@@ -14,17 +14,17 @@
 #include "ODBC/TypeConversionInfoCheck.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
+#include "Support/NumberConverter.h"
+#include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/orvel_wstring.h"
-#include "Support/NumberConverter.h"
-#include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/orvel_wstring.h"
 
 using namespace Orvel::Support;
 
@@ -65,7 +65,8 @@ bool CanConvertSqlToC(int16_t sqlType, int16_t cType)
     {
         return factory.IsCustomSqlToCConversionSupported(sqlId, cType);
     }
-    return (nullptr != factory.GetSqlToCCreator(sqlId, cId)) || (nullptr != factory.GetSqlToSqlCreator(sqlId, cId)) ||
+    return (nullptr != factory.GetSqlToCCreator(sqlId, cId)) ||
+           (nullptr != factory.GetSqlToSqlCreator(sqlId, cId)) ||
            (nullptr != factory.GetCToSqlCreator(sqlId, cId));
 }
 
@@ -234,9 +235,9 @@ int64_t NulTerminatedLength(const void* data, int16_t cType)
     }
 }
 
-void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata, int64_t set,
-                           uint16_t param, ParameterValueSource& object, HandleDiagnostics& diagnostics,
-                           ICToSqlConverter& converter)
+void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata,
+                           int64_t set, uint16_t param, ParameterValueSource& object,
+                           HandleDiagnostics& diagnostics, ICToSqlConverter& converter)
 {
     SqlData& value = object.GetData();
     const SqlTypeMetadata& sqlType = *value.GetMetadata();

@@ -27,7 +27,8 @@ class ParameterValueSource;
 // ask the factory's hook.
 bool CanConvertSqlToC(int16_t sqlType, int16_t cType);
 
-// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" for row 0 and the column or parameter number.
+// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" for row 0 and the column or parameter
+// number.
 void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number);
 
 // The characters of text in an encoding: UTF-8 sequences, UTF-16 code

@@ -26,8 +26,9 @@ namespace {
 
 SQLLEN* OffsetLength(SQLLEN* base, int64_t offset)
 {
-    return (nullptr == base) ? nullptr
-                             : reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
+    return (nullptr == base)
+               ? nullptr
+               : reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
 }
 
 // Bytes one character of a character parameter of that encoding may take:
@@ -42,8 +43,9 @@ int64_t BytesPerCharacter(EncodingType encoding)
 
 ParamSetIteratorBase::ParamSetIteratorBase(AppDescriptor& apd, ParameterList& parameters,
                                            HandleDiagnostics& diagnostics)
-    : m_apd(apd), m_parameters(parameters), m_diagnostics(diagnostics), m_arraySize(apd.GetHeader().m_arraySize),
-      m_setsToProcess(0), m_currentSet(0), m_bindOffset(0), m_bindType(apd.GetHeader().m_bindType)
+    : m_apd(apd), m_parameters(parameters), m_diagnostics(diagnostics),
+      m_arraySize(apd.GetHeader().m_arraySize), m_setsToProcess(0), m_currentSet(0), m_bindOffset(0),
+      m_bindType(apd.GetHeader().m_bindType)
 {
     apd.CaptureBindOffsetValue();
     m_bindOffset = apd.GetBindOffsetValue();
@@ -76,11 +78,13 @@ bool ParamSetIteratorBase::AdvanceSet()
         }
     }
     // Past the last set: no set is current any more.
-    m_currentSet = static_cast<int64_t>(std::min<uint64_t>(m_arraySize, std::numeric_limits<int64_t>::max() - 1)) + 1;
+    m_currentSet =
+        static_cast<int64_t>(std::min<uint64_t>(m_arraySize, std::numeric_limits<int64_t>::max() - 1)) + 1;
     return false;
 }
 
-AppDescRecord& ParamSetIteratorBase::PositionParameter(size_t index, SQLLEN*& lengthPtr, SQLLEN*& indicatorPtr)
+AppDescRecord& ParamSetIteratorBase::PositionParameter(size_t index, SQLLEN*& lengthPtr,
+                                                       SQLLEN*& indicatorPtr)
 {
     AppDescRecord* record = m_apd.GetRecord(static_cast<int16_t>(m_parameters.GetNumber(index)));
     PositionAppRecord(*record, m_bindType, m_bindOffset, static_cast<uint64_t>(m_currentSet - 1));
@@ -92,8 +96,8 @@ AppDescRecord& ParamSetIteratorBase::PositionParameter(size_t index, SQLLEN*& le
 InputParamSetIterator::InputParamSetIterator(AppDescriptor& apd, ParameterList& parameters,
                                              HandleDiagnostics& diagnostics,
                                              const std::set<std::pair<int64_t, uint16_t>>& pushed)
-    : ParamSetIteratorBase(apd, parameters, diagnostics), m_pushed(pushed), m_converters(parameters.GetSize()),
-      m_transcoders(parameters.GetSize())
+    : ParamSetIteratorBase(apd, parameters, diagnostics), m_pushed(pushed),
+      m_converters(parameters.GetSize()), m_transcoders(parameters.GetSize())
 {}
 
 bool InputParamSetIterator::MoveToNextParamSet()
@@ -127,18 +131,21 @@ void InputParamSetIterator::LoadSet()
         CDataWrapper& wrapper = record.GetDataWrapper();
         const SqlTypeMetadata& sqlType = *value.GetMetadata();
         const int16_t cType = PieceDataRetriever::ResolveCType(record.GetConciseType(), sqlType);
-        const bool isNullValue = (nullptr != indicatorPtr) && (SQL_NULL_DATA == ReadApplicationLength(indicatorPtr));
-        const bool isDefault = (nullptr != lengthPtr) && (SQL_DEFAULT_PARAM == ReadApplicationLength(lengthPtr));
-        if (((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)) && sqlType.IsCharacterOrWide() && !isNullValue &&
-            !isDefault && (nullptr != wrapper.GetTargetAddress()))
+        const bool isNullValue =
+            (nullptr != indicatorPtr) && (SQL_NULL_DATA == ReadApplicationLength(indicatorPtr));
+        const bool isDefault =
+            (nullptr != lengthPtr) && (SQL_DEFAULT_PARAM == ReadApplicationLength(lengthPtr));
+        if (((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)) && sqlType.IsCharacterOrWide() &&
+            !isNullValue && !isDefault && (nullptr != wrapper.GetTargetAddress()))
         {
             TranscodeInput(index, record, lengthPtr, cType);
             continue;
         }
         if (nullptr == m_converters[index])
         {
-            m_converters[index] =
-                SqlConverterFactory::GetInstance()->CreateCToSqlConverter(wrapper, value, &m_diagnostics).Detach();
+            m_converters[index] = SqlConverterFactory::GetInstance()
+                                      ->CreateCToSqlConverter(wrapper, value, &m_diagnostics)
+                                      .Detach();
         }
         ConvertInputParameter(lengthPtr, indicatorPtr, wrapper, m_currentSet, number, source, m_diagnostics,
                               *m_converters[index]);
@@ -209,7 +216,8 @@ void InputParamSetIterator::TranscodeInput(size_t index, AppDescRecord& record, 
 }
 
 OutputParamSetIterator::OutputParamSetIterator(AppDescriptor& apd, ParameterList& parameters,
-                                               HandleDiagnostics& diagnostics, DSI::IParamSetStatusList& statuses)
+                                               HandleDiagnostics& diagnostics,
+                                               DSI::IParamSetStatusList& statuses)
     : ParamSetIteratorBase(apd, parameters, diagnostics), m_statuses(statuses),
       m_pieceRetrievers(parameters.GetSize()), m_wholeRetrievers(parameters.GetSize())
 {}
@@ -270,14 +278,14 @@ void OutputParamSetIterator::WriteParameter(size_t index)
         PieceDataRetriever*& retriever = m_pieceRetrievers[index];
         if (nullptr == retriever)
         {
-            retriever = new PieceDataRetriever(AutoPtr<DataSource>(new SqlDataSource(&value, number)), &m_diagnostics,
-                                               number, true);
+            retriever = new PieceDataRetriever(AutoPtr<DataSource>(new SqlDataSource(&value, number)),
+                                               &m_diagnostics, number, true);
         }
         retriever->GetSource().SetSqlData(&value);
         retriever->SetTarget(&wrapper);
         retriever->Restart();
-        retriever->RetrieveNext(reinterpret_cast<int64_t*>(lengthPtr), reinterpret_cast<int64_t*>(indicatorPtr),
-                                m_currentSet);
+        retriever->RetrieveNext(reinterpret_cast<int64_t*>(lengthPtr),
+                                reinterpret_cast<int64_t*>(indicatorPtr), m_currentSet);
         return;
     }
     OutputParamRetriever*& retriever = m_wholeRetrievers[index];

@@ -115,8 +115,8 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
     {
         isFirstSearch = false;
         ImplParamDescRecord* description = ipd.GetRecord(static_cast<int16_t>(position.m_record));
-        if ((count < position.m_record) || ((nullptr != description) &&
-                                            (SQL_PARAM_OUTPUT == description->GetParameterType())))
+        if ((count < position.m_record) ||
+            ((nullptr != description) && (SQL_PARAM_OUTPUT == description->GetParameterType())))
         {
             continue;
         }
@@ -127,7 +127,8 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         m_isNullPieceSent = false;
         m_isDataPut = false;
         m_isConverterOutputPushed = false;
-        const SqlTypeMetadata& sqlType = ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
+        const SqlTypeMetadata& sqlType =
+            ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
         const bool sqlChar = sqlType.IsCharacterOrWide();
         const bool sqlPiecewise = sqlChar || sqlType.m_isBinary;
         const int16_t cType = PieceDataRetriever::ResolveCType(
@@ -137,8 +138,8 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         m_codeUnitBytes = 1;
         if (sqlChar && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)))
         {
-            const EncodingType from =
-                (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding() : orvel_wstring::GetDriverManagerEncoding();
+            const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
+                                                            : orvel_wstring::GetDriverManagerEncoding();
             m_pieceConverter = EncodingConverterFactory().Create(from, sqlType.m_encoding, false);
             m_codeUnitBytes = static_cast<uint8_t>(EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding));
         }
@@ -149,7 +150,8 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         {
             if (m_pieceBuffer.empty())
             {
-                m_pieceBuffer.resize(static_cast<size_t>((0 < m_pieceBufferSize) ? m_pieceBufferSize : 65532));
+                m_pieceBuffer.resize(
+                    static_cast<size_t>((0 < m_pieceBufferSize) ? m_pieceBufferSize : 65532));
             }
             m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
         }
@@ -198,7 +200,8 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
     {
         if (!m_arePiecesAllowed)
         {
-            throw ErrorException(DIAG_HY019, COMPONENT_ID_ODBC, u"SendNonCharBinaryConcatData", set, parameter);
+            throw ErrorException(DIAG_HY019, COMPONENT_ID_ODBC, u"SendNonCharBinaryConcatData", set,
+                                 parameter);
         }
         if (m_isNullPieceSent || isNullOrDefault || (nullptr == data))
         {
@@ -221,8 +224,8 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
         }
         // Text is charged as it arrives, so that the piece that passes the
         // parameter's length fails.
-        const EncodingType from =
-            (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding() : orvel_wstring::GetDriverManagerEncoding();
+        const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
+                                                        : orvel_wstring::GetDriverManagerEncoding();
         ChargeLength(m_byteAllowance, CountCharacters(data, length, from), set, parameter);
         m_pieceConverter->SetSource(data, length);
         if (m_isConverterOutputPushed)
@@ -274,9 +277,10 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
             const SqlData& value = piece->GetData();
             if (!value.IsNull() && !piece->IsDefault() && (sqlType.IsCharacterOrWide() || sqlType.m_isBinary))
             {
-                const int64_t units = sqlType.m_isBinary
-                                          ? value.GetLength()
-                                          : CountCharacters(value.GetBuffer(), value.GetLength(), sqlType.m_encoding);
+                const int64_t units =
+                    sqlType.m_isBinary
+                        ? value.GetLength()
+                        : CountCharacters(value.GetBuffer(), value.GetLength(), sqlType.m_encoding);
                 ChargeLength(m_byteAllowance, units, set, parameter);
             }
             PushPiece(*m_executor, set, *piece);
@@ -295,8 +299,8 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
     m_isDataPut = true;
 }
 
-void QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd, uint16_t parameterCount,
-                                         ParamSetStatusList& statuses)
+void QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd,
+                                         uint16_t parameterCount, ParamSetStatusList& statuses)
 {
     HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
     if (0 == parameterCount)

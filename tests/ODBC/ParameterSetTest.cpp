@@ -79,7 +79,8 @@ public:
             for (DSI::IParameterSource* parameter : parameters)
             {
                 m_inputs.push_back(std::to_string(inputs->GetCurrentParamSet()) + "/" +
-                                   std::to_string(parameter->GetParameterNumber()) + ":" + Describe(*parameter));
+                                   std::to_string(parameter->GetParameterNumber()) + ":" +
+                                   Describe(*parameter));
             }
         }
         std::vector<DSI::IParameterSource*> outputParameters;
@@ -215,16 +216,19 @@ TEST_F(ParameterSetTest, InputValues)
         std::string m_expected; // the value, or the SQLSTATE prefixed by '!'
     };
     const std::vector<InputCase> cases = {
-        {"NUL-terminated text stops at its NUL", SQL_VARCHAR, 0, SQL_C_CHAR, std::string("abc\0zz", 7), SQL_NTS,
-         true, true, "abc"},
+        {"NUL-terminated text stops at its NUL", SQL_VARCHAR, 0, SQL_C_CHAR, std::string("abc\0zz", 7),
+         SQL_NTS, true, true, "abc"},
         {"a length of 0 is an empty value", SQL_VARCHAR, 0, SQL_C_CHAR, "abc", 0, true, true, ""},
         {"no data and indicator 0 is NULL", SQL_INTEGER, 0, SQL_C_SLONG, "", 0, false, true, "NULL"},
         {"no data and no indicator", SQL_INTEGER, 0, SQL_C_SLONG, "", 0, false, false, "!HY090"},
-        {"default parameter", SQL_INTEGER, 0, SQL_C_SLONG, Int32Bytes(5), SQL_DEFAULT_PARAM, true, true, "DEFAULT"},
+        {"default parameter", SQL_INTEGER, 0, SQL_C_SLONG, Int32Bytes(5), SQL_DEFAULT_PARAM, true, true,
+         "DEFAULT"},
         {"a negative length", SQL_VARCHAR, 0, SQL_C_CHAR, "abc", -7, true, true, "!HY090"},
-        {"text longer than its parameter", SQL_VARCHAR, 5, SQL_C_CHAR, "abcdef", SQL_NTS, true, true, "!22001"},
-        {"five characters of two bytes fit five", SQL_VARCHAR, 5, SQL_C_CHAR, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-         SQL_NTS, true, true, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"text longer than its parameter", SQL_VARCHAR, 5, SQL_C_CHAR, "abcdef", SQL_NTS, true, true,
+         "!22001"},
+        {"five characters of two bytes fit five", SQL_VARCHAR, 5, SQL_C_CHAR,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", SQL_NTS, true, true,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
         {"wide text transcoded", SQL_VARCHAR, 0, SQL_C_WCHAR, std::string("h\0\xE9\0", 4), 4, true, true,
          "h\xC3\xA9"},
         {"a number as text", SQL_VARCHAR, 0, SQL_C_SLONG, Int32Bytes(-12), 0, true, true, "-12"},
@@ -238,7 +242,8 @@ TEST_F(ParameterSetTest, InputValues)
         buffer.resize(buffer.size() + 4, '\0');
         SQLLEN lengthOrIndicator = testCase.m_lengthOrIndicator;
         Bind(1, testCase.m_cType, testCase.m_hasData ? buffer.data() : nullptr,
-             static_cast<SQLLEN>(testCase.m_bytes.size()), testCase.m_hasIndicator ? &lengthOrIndicator : nullptr);
+             static_cast<SQLLEN>(testCase.m_bytes.size()),
+             testCase.m_hasIndicator ? &lengthOrIndicator : nullptr);
         try
         {
             Execute();
@@ -247,9 +252,133 @@ TEST_F(ParameterSetTest, InputValues)
         }
         catch (const ErrorException& error)
         {
-            EXPECT_EQ(testCase.m_expected, "!" + std::string(SqlStateTable::GetSqlState(error.GetDiagState())));
+            EXPECT_EQ(testCase.m_expected,
+                      "!" + std::string(SqlStateTable::GetSqlState(error.GetDiagState())));
         }
     }
+}
+
+// Raises what the call raised: the SQLSTATE, or "" when nothing.
+std::string StateOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ErrorException& error)
+    {
+        return SqlStateTable::GetSqlState(error.GetDiagState());
+    }
+    return "";
+}
+
+TEST_F(ParameterSetTest, DataAtExecutionRules)
+{
+    Describe(1, SQL_VARCHAR, 5);
+    Describe(2, SQL_INTEGER, 0);
+    Describe(3, SQL_VARBINARY, 0);
+    Describe(4, SQL_INTEGER, 0, SQL_PARAM_OUTPUT);
+    Describe(5, SQL_INTEGER, 0);
+    char text[8] = {};
+    int32_t number = 0;
+    char bytes[8] = {};
+    SQLLEN textLength = SQL_LEN_DATA_AT_EXEC(0);
+    SQLLEN numberLength = SQL_DATA_AT_EXEC;
+    SQLLEN bytesLength = SQL_DATA_AT_EXEC;
+    SQLLEN outputLength = SQL_DATA_AT_EXEC;
+    SQLLEN nullIndicator = SQL_NULL_DATA;
+    int32_t output = 0;
+    int32_t unused = 0;
+    Bind(1, SQL_C_CHAR, text, sizeof(text), &textLength);
+    Bind(2, SQL_C_SLONG, &number, 0, &numberLength);
+    Bind(3, SQL_C_BINARY, bytes, sizeof(bytes), &bytesLength);
+    Bind(4, SQL_C_SLONG, &output, 0, &outputLength);
+    Bind(5, SQL_C_SLONG, &unused, 0, &nullIndicator);
+
+    // Text: 3 then 4 characters pass a length of 5 on the second piece.
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    EXPECT_EQ(static_cast<void*>(text), m_queryExecutor.GetNeedDataToken());
+    m_queryExecutor.PutData(const_cast<char*>("abc"), 3);
+    EXPECT_EQ("22001", StateOf([&] { m_queryExecutor.PutData(const_cast<char*>("defg"), 4); }));
+
+    // A whole value takes one piece; NULL after data is refused.
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    EXPECT_EQ(static_cast<void*>(&number), m_queryExecutor.GetNeedDataToken());
+    int32_t value = 9;
+    m_queryExecutor.PutData(&value, 0);
+    EXPECT_EQ("HY019", StateOf([&] { m_queryExecutor.PutData(&value, 0); }));
+
+    // Binary pieces go as they come; nothing follows a NULL piece.
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    m_queryExecutor.PutData(const_cast<char*>("\x01\x02"), 2);
+    m_queryExecutor.PutData(const_cast<char*>("\x03"), 1);
+    EXPECT_EQ("HY020", StateOf([&] { m_queryExecutor.PutData(nullptr, SQL_NULL_DATA); }));
+
+    // The output parameter and the NULL one are passed over.
+    EXPECT_FALSE(m_queryExecutor.MoveToNextNeedDataParameter());
+    const std::vector<std::string> pieces = {"1/1:abc", "1/2:" + Int32Bytes(9), "1/3:\x01\x02", "1/3:\x03"};
+    EXPECT_EQ(pieces, m_executor->m_pieces);
+    EXPECT_EQ(3u, m_queryExecutor.GetPushedPairs().size());
+}
+
+TEST_F(ParameterSetTest, NullPieceAndCancel)
+{
+    Describe(1, SQL_VARCHAR, 0);
+    char text[8] = {};
+    SQLLEN textLength = SQL_DATA_AT_EXEC;
+    Bind(1, SQL_C_CHAR, text, sizeof(text), &textLength);
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    m_queryExecutor.PutData(nullptr, SQL_NULL_DATA);
+    EXPECT_EQ("HY020", StateOf([&] { m_queryExecutor.PutData(const_cast<char*>("a"), 1); }));
+    EXPECT_FALSE(m_queryExecutor.MoveToNextNeedDataParameter());
+    EXPECT_EQ(std::vector<std::string>{"1/1:NULL"}, m_executor->m_pieces);
+
+    // A cancel ends the dialogue: no parameter is current any more.
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    m_queryExecutor.PutData(const_cast<char*>("ab"), 2);
+    m_queryExecutor.ResetDataAtExecution();
+    EXPECT_TRUE(m_queryExecutor.GetPushedPairs().empty());
+    EXPECT_EQ("HY000", StateOf([&] { m_queryExecutor.GetNeedDataToken(); }));
+}
+
+TEST_F(ParameterSetTest, OutputParametersPerSet)
+{
+    Describe(1, SQL_INTEGER, 0, SQL_PARAM_OUTPUT);
+    Describe(2, SQL_VARCHAR, 0, SQL_PARAM_OUTPUT);
+    int32_t numbers[2] = {};
+    SQLLEN numberIndicators[2] = {};
+    char texts[2][4] = {};
+    SQLLEN textLengths[2] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, numberIndicators);
+    Bind(2, SQL_C_CHAR, texts, 4, textLengths);
+    SetArray(2, nullptr);
+    m_executor->m_writeOutput = [](int64_t set, uint16_t parameter, SqlData& value) {
+        if (1 == parameter)
+        {
+            const int32_t number = 7;
+            std::memcpy(value.GetBuffer(), &number, sizeof(number));
+            value.SetNull(2 == set);
+            return;
+        }
+        const std::string text = (1 == set) ? "abcdef" : "xy";
+        value.SetNull(false);
+        value.SetLength(static_cast<uint32_t>(text.size()));
+        std::memcpy(value.GetBuffer(), text.data(), text.size());
+    };
+    SQLUSMALLINT statuses[2] = {};
+    Execute(statuses);
+    EXPECT_EQ(7, numbers[0]);
+    EXPECT_EQ(SQL_NULL_DATA, numberIndicators[1]);
+    EXPECT_EQ(std::string("abc"), std::string(texts[0]));
+    EXPECT_EQ(6, textLengths[0]);
+    EXPECT_EQ(std::string("xy"), std::string(texts[1]));
+    EXPECT_EQ(2, textLengths[1]);
+    EXPECT_TRUE(m_statement.GetDiagnostics().HasSqlState("01004"));
+
+    // NULL without an indicator fails its set, which the statuses show.
+    Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+    EXPECT_EQ("22002", StateOf([&] { Execute(statuses); }));
+    EXPECT_EQ(SQL_PARAM_ERROR, statuses[1]);
 }
 
 } // namespace
