@@ -74,7 +74,10 @@ void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number)
 {
     if (!CanConvertSqlToC(sqlType, cType))
     {
-        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported", 0, number);
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported",
+                             {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
+                              SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)},
+                             0, number);
     }
 }
 
@@ -133,7 +136,10 @@ void CheckCToSqlConvertible(int16_t cType, int16_t sqlType, int64_t row, int32_t
 {
     if (!CanConvertCToSql(cType, sqlType))
     {
-        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported", row, number);
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported",
+                             {SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType),
+                              SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType)},
+                             row, number);
     }
 }
 

@@ -27,8 +27,8 @@ class ParameterValueSource;
 // ask the factory's hook.
 bool CanConvertSqlToC(int16_t sqlType, int16_t cType);
 
-// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" for row 0 and the column or parameter
-// number.
+// CanConvertSqlToC or ErrorException "07006" "DataConvNotSupported" (the two type names) for row 0 and the
+// column or parameter number.
 void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number);
 
 // The characters of text in an encoding: UTF-8 sequences, UTF-16 code
@@ -36,7 +36,7 @@ void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number);
 // A sequence cut between two pieces counts once, in the piece it starts in.
 int64_t CountCharacters(const void* bytes, int64_t count, Support::EncodingType encoding);
 
-// CanConvertCToSql or "07006" "DataConvNotSupported" for the row and parameter.
+// CanConvertCToSql or "07006" "DataConvNotSupported" (the two type names) for the row and parameter.
 void CheckCToSqlConvertible(int16_t cType, int16_t sqlType, int64_t row, int32_t number);
 
 // Every parameter 1..count is bound in the APD and described in the IPD

@@ -323,7 +323,9 @@ void StatementState::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
     }
     if (!CanConvertCToSql(valueType, parameterType))
     {
-        Raise(DIAG_07006, u"DataConvNotSupported");
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, orvel_wstring(u"DataConvNotSupported"),
+                             {SqlCDataTypeUtilities::GetInstance()->GetCTypeName(valueType),
+                              SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(parameterType)});
     }
     // Record numbers are 16-bit signed; parameter 0 is no parameter.
     if ((0 == parameter) || (parameter > static_cast<SQLUSMALLINT>(std::numeric_limits<int16_t>::max())))

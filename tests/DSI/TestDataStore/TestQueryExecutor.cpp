@@ -90,7 +90,7 @@ public:
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
     {
-        const TestMetadataValue& value = m_rows.at(static_cast<size_t>(GetCurrentRow() - 1)).at(column);
+        const TestMetadataValue& value = m_rows.at(m_position - 1).at(column);
         if (value.m_isNull)
         {
             data->SetNull(true);
