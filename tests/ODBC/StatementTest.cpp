@@ -360,6 +360,61 @@ TEST_F(StatementTest, ColumnAttributesFromTheImplementationRowDescriptor)
     EXPECT_EQ(u"07009", StmtState());
 }
 
+TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    SQLINTEGER id = 0;
+    SQLLEN idIndicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, &id, sizeof(id), &idIndicator));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(1, id);
+    SQLULEN rowNumber = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(1u, rowNumber);
+    // In two pieces: the first one cut, then the rest.
+    SQLWCHAR name[4] = {};
+    SQLLEN nameIndicator = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"app", ToU16(name));
+    // The whole length in bytes, or "no total" from a piece-wise read.
+    EXPECT_TRUE((10 == nameIndicator) || (SQL_NO_TOTAL == nameIndicator)) << nameIndicator;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"le", ToU16(name));
+    // The column's data is used up: no data and no record.
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(0, Stmt().GetDiagnostics().GetRecordCount());
+
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2, id);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(SQL_NULL_DATA, nameIndicator);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(u"24000", StmtState());
+}
+
+TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    SQLLEN rowCount = -5;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(0, rowCount);
+}
+
+TEST_F(StatementTest, OnlyForwardOnlyCursorsOpen)
+{
+    ASSERT_EQ(
+        SQL_SUCCESS_WITH_INFO,
+        Stmt().SQLSetStmtAttrW(SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    SQLULEN type = 99;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), type);
+}
+
 // ---- application descriptors ----
 
 TEST_F(StatementTest, ExplicitApplicationDescriptorsReplaceAndFallBackToTheImplicitOnes)
