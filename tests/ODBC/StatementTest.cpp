@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/Environment.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
@@ -413,6 +414,48 @@ TEST_F(StatementTest, OnlyForwardOnlyCursorsOpen)
     SQLULEN type = 99;
     ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr));
     EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), type);
+}
+
+// An ODBC 2.x application sees an update of no row as success, and a cancel
+// with nothing running closes the cursor.
+TEST_F(StatementTest, OdbcTwoApplications)
+{
+    // A second environment of the same Driver, declared ODBC 2.x.
+    SQLHANDLE environmentHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, m_driver.CreateEnvironment(&environmentHandle));
+    Environment* environment = m_driver.GetEnvironment(reinterpret_cast<uintptr_t>(environmentHandle));
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION,
+                                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0));
+    SQLHANDLE connectionHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLAllocHandle(SQL_HANDLE_DBC, environmentHandle, &connectionHandle));
+    Connection& connection = *m_driver.GetConnection(reinterpret_cast<uintptr_t>(connectionHandle));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDriverConnectW(nullptr, W(u"DRIVER={Test};Host=h"), SQL_NTS, nullptr,
+                                                        0, nullptr, SQL_DRIVER_NOPROMPT));
+    SQLHANDLE statementHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLAllocHandle(SQL_HANDLE_STMT, &statementHandle));
+    Statement& statement = *m_driver.GetStatement(reinterpret_cast<uintptr_t>(statementHandle));
+
+    EXPECT_EQ(SQL_SUCCESS, connection.SQLExecDirectW(statement, W(u"DELETE FROM empty"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLPrepareW(Text(u"SELECT * FROM items"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLExecute(statement));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, statement.SQLCancel());
+    char16_t state[6] = {};
+    statement.GetDiagnostics().SQLGetDiagRec(1, state, nullptr, nullptr, 0, nullptr);
+    // The ODBC 2.x form of 01S05.
+    EXPECT_EQ(u"01S05", std::u16string(state));
+    EXPECT_EQ(3, StateOf(statement));
+    EXPECT_FALSE(statement.HasCursor());
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDisconnect());
+}
+
+TEST_F(StatementTest, CancelInACursorStateOfAnOdbcThreeApplicationKeepsTheCursor)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
 }
 
 // ---- application descriptors ----
