@@ -139,7 +139,8 @@ public:
     void CloseActiveCursors();
     // The explicit application descriptors allocated on this connection.
     // RemoveAppDescriptor destroys the descriptor ("InvalidExplAppDesc" when
-    // it is not in the list); its handle must have left the Driver's table.
+    // it is not in the list) once it is out of the list, outside the list's
+    // lock; its handle must have left the Driver's table.
     void AddAppDescriptor(std::unique_ptr<ExplicitAppDescriptor> descriptor);
     void RemoveAppDescriptor(Descriptor& descriptor);
     bool HasAppDescriptor(Descriptor& descriptor);
