@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/Environment.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
@@ -358,6 +359,103 @@ TEST_F(StatementTest, ColumnAttributesFromTheImplementationRowDescriptor)
     EXPECT_EQ(u"HY091", StmtState());
     EXPECT_EQ(SQL_ERROR, Stmt().SQLColAttributeW(9, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &number));
     EXPECT_EQ(u"07009", StmtState());
+}
+
+TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    SQLINTEGER id = 0;
+    SQLLEN idIndicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, &id, sizeof(id), &idIndicator));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(1, id);
+    SQLULEN rowNumber = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(1u, rowNumber);
+    // In two pieces: the first one cut, then the rest.
+    SQLWCHAR name[4] = {};
+    SQLLEN nameIndicator = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"app", ToU16(name));
+    // The whole length in bytes, or "no total" from a piece-wise read.
+    EXPECT_TRUE((10 == nameIndicator) || (SQL_NO_TOTAL == nameIndicator)) << nameIndicator;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"le", ToU16(name));
+    // The column's data is used up: no data and no record.
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(0, Stmt().GetDiagnostics().GetRecordCount());
+
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2, id);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(SQL_NULL_DATA, nameIndicator);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(u"24000", StmtState());
+}
+
+TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    SQLLEN rowCount = -5;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(0, rowCount);
+}
+
+TEST_F(StatementTest, OnlyForwardOnlyCursorsOpen)
+{
+    ASSERT_EQ(
+        SQL_SUCCESS_WITH_INFO,
+        Stmt().SQLSetStmtAttrW(SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    SQLULEN type = 99;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), type);
+}
+
+// An ODBC 2.x application sees an update of no row as success, and a cancel
+// with nothing running closes the cursor.
+TEST_F(StatementTest, OdbcTwoApplications)
+{
+    // A second environment of the same Driver, declared ODBC 2.x.
+    SQLHANDLE environmentHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, m_driver.CreateEnvironment(&environmentHandle));
+    Environment* environment = m_driver.GetEnvironment(reinterpret_cast<uintptr_t>(environmentHandle));
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION,
+                                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0));
+    SQLHANDLE connectionHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLAllocHandle(SQL_HANDLE_DBC, environmentHandle, &connectionHandle));
+    Connection& connection = *m_driver.GetConnection(reinterpret_cast<uintptr_t>(connectionHandle));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDriverConnectW(nullptr, W(u"DRIVER={Test};Host=h"), SQL_NTS, nullptr,
+                                                        0, nullptr, SQL_DRIVER_NOPROMPT));
+    SQLHANDLE statementHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLAllocHandle(SQL_HANDLE_STMT, &statementHandle));
+    Statement& statement = *m_driver.GetStatement(reinterpret_cast<uintptr_t>(statementHandle));
+
+    EXPECT_EQ(SQL_SUCCESS, connection.SQLExecDirectW(statement, W(u"DELETE FROM empty"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLPrepareW(Text(u"SELECT * FROM items"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLExecute(statement));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, statement.SQLCancel());
+    char16_t state[6] = {};
+    statement.GetDiagnostics().SQLGetDiagRec(1, state, nullptr, nullptr, 0, nullptr);
+    // The ODBC 2.x form of 01S05.
+    EXPECT_EQ(u"01S05", std::u16string(state));
+    EXPECT_EQ(3, StateOf(statement));
+    EXPECT_FALSE(statement.HasCursor());
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDisconnect());
+}
+
+TEST_F(StatementTest, CancelInACursorStateOfAnOdbcThreeApplicationKeepsTheCursor)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
 }
 
 // ---- application descriptors ----

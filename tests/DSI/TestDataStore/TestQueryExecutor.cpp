@@ -154,8 +154,9 @@ private:
 std::vector<std::vector<TestMetadataValue>> ItemRows()
 {
     return {
-        {TestMetadataValue::Integer(1), TestMetadataValue::Text(u"apple"), TestMetadataValue::Text(u"1.50"),
-         TestMetadataValue::Text(u"0.25"), TestMetadataValue::Text(u"2024-01-02 03:04:05.678")},
+        // The typed columns are described, not read: their cells are NULL.
+        {TestMetadataValue::Integer(1), TestMetadataValue::Text(u"apple"), TestMetadataValue::Null(),
+         TestMetadataValue::Null(), TestMetadataValue::Null()},
         {TestMetadataValue::Integer(2), TestMetadataValue::Null(), TestMetadataValue::Null(),
          TestMetadataValue::Null(), TestMetadataValue::Null()},
     };
