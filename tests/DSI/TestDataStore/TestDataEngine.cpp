@@ -1,14 +1,15 @@
 #include "tests/DSI/TestDataStore/TestDataEngine.h"
 
 #include "DSI/DSIException.h"
+#include "tests/DSI/TestDataStore/TestQueryExecutor.h"
 
 namespace Orvel {
 namespace DSI {
 namespace Test {
 
-Support::AutoPtr<IQueryExecutor> TestDataEngine::Prepare(const Support::orvel_wstring&)
+Support::AutoPtr<IQueryExecutor> TestDataEngine::Prepare(const Support::orvel_wstring& sqlText)
 {
-    throw DSIException(Support::orvel_wstring(u"FuncNotSupported"));
+    return Support::AutoPtr<IQueryExecutor>(new TestQueryExecutor(sqlText));
 }
 
 Support::AutoPtr<DSIMetadataSource>

@@ -22,13 +22,29 @@ public:
     // MakeNewMetadataTable then fails with this key.
     void FailMetadataTables(const char16_t* key) { m_failureKey = Support::orvel_wstring(key); }
 
-    // Throws DSIException "FuncNotSupported": the test data store has no SQL.
+    // A TestQueryExecutor for the known texts; DSIException
+    // "FuncNotSupported" for any other.
     Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
     Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
                                                              const DSIMetadataRestrictions& restrictions,
                                                              const Support::orvel_wstring& patternEscape,
                                                              const Support::orvel_wstring& identifierQuote,
                                                              bool metadataId) override;
+
+    // Records the table and the arguments, then makes the result.
+    Support::AutoPtr<IResult> MakeNewMetadataResult(int32_t tableId,
+                                                    const std::vector<Support::Variant>& arguments,
+                                                    const Support::orvel_wstring& patternEscape,
+                                                    const Support::orvel_wstring& identifierQuote,
+                                                    bool metadataId) override
+    {
+        m_lastTableId = tableId;
+        m_lastArguments = arguments;
+        return DSIDataEngine::MakeNewMetadataResult(tableId, arguments, patternEscape, identifierQuote,
+                                                    metadataId);
+    }
+    int32_t GetLastTableId() const noexcept { return m_lastTableId; }
+    const std::vector<Support::Variant>& GetLastArguments() const noexcept { return m_lastArguments; }
 
     // The restrictions of the last MakeNewMetadataTable.
     const DSIMetadataRestrictions& GetLastRestrictions() const noexcept { return m_lastRestrictions; }
@@ -37,6 +53,8 @@ private:
     std::map<int32_t, std::vector<TestMetadataRow>> m_tables;
     DSIMetadataRestrictions m_lastRestrictions;
     Support::orvel_wstring m_failureKey;
+    int32_t m_lastTableId = -1;
+    std::vector<Support::Variant> m_lastArguments;
 };
 
 } // namespace Test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+
+#include "Support/CriticalSection.h"
+
+namespace Orvel {
+namespace ODBC {
+
+class AsyncApiTask;
+
+// The part of a statement that the dispatch layer works with: the call lock
+// every dispatched call holds, the asynchronous task in progress (owned) and
+// whether new calls start tasks at all.
+//
+// A task is released through AsyncApiTask::Release, never deleted here
+// directly: a task still queued is only marked and deletes itself, a task
+// that runs is waited for, so no memory the worker uses goes away under it.
+class AsyncCallContext
+{
+public:
+    AsyncCallContext();
+    // Releases the held task (see above).
+    ~AsyncCallContext();
+
+    AsyncCallContext(const AsyncCallContext&) = delete;
+    AsyncCallContext& operator=(const AsyncCallContext&) = delete;
+
+    Support::CriticalSection& GetCallLock() { return m_callLock; }
+
+    AsyncApiTask* GetCurrentTask() { return m_currentTask; }
+    // Releases the task held so far, if any, and holds the given one (null
+    // empties the slot). Called under the call lock.
+    void SetCurrentTask(AsyncApiTask* task);
+
+    // The flag is atomic rather than guarded by the call lock: it is set from
+    // attribute calls that may already hold other handles' locks, and a
+    // dispatched call reads it once, under the call lock, to choose its path.
+    bool IsAsyncEnabled() const { return m_isAsyncEnabled.load(std::memory_order_acquire); }
+    void SetAsyncEnabled(bool flag) { m_isAsyncEnabled.store(flag, std::memory_order_release); }
+
+private:
+    Support::CriticalSection m_callLock;
+    AsyncApiTask* m_currentTask;
+    std::atomic<bool> m_isAsyncEnabled;
+};
+
+} // namespace ODBC
+} // namespace Orvel
