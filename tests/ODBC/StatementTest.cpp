@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -608,6 +609,46 @@ TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTh
     EXPECT_EQ(u"HY008", StmtState(1));
     EXPECT_EQ(u"01000", StmtState(2));
     EXPECT_EQ(1, StateOf());
+}
+
+// Cancels from another thread while the statement binds, executes, fetches
+// and closes over and over: every call ends with its own outcome (a cancel
+// shows only as HY008), and the statement stays usable.
+TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
+{
+    Statement& statement = Stmt();
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    SetMaxColumnsInSelect(0);
+    for (int round = 0; round < 200; ++round)
+    {
+        EXPECT_EQ(SQL_SUCCESS, BindColumn(1));
+        const SQLRETURN executed = ExecDirect(u"SELECT * FROM items");
+        if (SQL_ERROR == executed)
+        {
+            // A cancel that comes after the call ended clears its records:
+            // the cancel is then the statement's latest call.
+            const std::u16string state = StmtState();
+            EXPECT_TRUE((u"HY008" == state) || state.empty())
+                << Support::orvel_wstring(StmtMessage().c_str()).ToUtf8String();
+            continue;
+        }
+        SQLRETURN fetched = SQL_SUCCESS;
+        while ((SQL_SUCCESS == fetched) || (SQL_SUCCESS_WITH_INFO == fetched))
+        {
+            fetched = statement.SQLFetch();
+        }
+        EXPECT_NE(SQL_ERROR, fetched);
+        EXPECT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
 }
 
 // ---- construction ----
