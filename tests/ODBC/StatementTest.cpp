@@ -244,6 +244,76 @@ TEST_F(StatementTest, ExecutionNeedsEveryParameterBoundInSequence)
     EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
 }
 
+TEST_F(StatementTest, DescribeParameterOfAnApproximateTypeGivesItsPrecision)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_DOUBLE, SQL_DOUBLE, 15));
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_DOUBLE, type);
+    int16_t precision = 0;
+    Stmt().GetIPD().GetField(nullptr, 1, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
+    EXPECT_EQ(static_cast<SQLULEN>(precision), size);
+    EXPECT_EQ(0, digits);
+}
+
+TEST_F(StatementTest, DataAtExecutionStopsBeforeTheDataStoreExecutes)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    const int64_t executed = DSI::Test::TestQueryExecutor::s_executeCount;
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Stmt().SQLParamData(&token));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLPutData(const_cast<char*>("abc"), SQL_NTS));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLParamData(&token));
+    EXPECT_EQ(executed + 1, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLLEN rowCount = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(2, rowCount);
+    // Executing again starts a new sequence.
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(8, StateOf());
+}
+
+TEST_F(StatementTest, ParameterArrayStatusesAndProcessedCount)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    SQLINTEGER values[5] = {1, 2, 3, 4, 5};
+    SQLUSMALLINT statuses[5] = {99, 99, 99, 99, 99};
+    SQLULEN processed = 99;
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(5), 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values,
+                                                   sizeof(values[0]), nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Execute());
+    EXPECT_EQ(5u, processed);
+    // The test data store reports no set: each stays unused.
+    for (SQLUSMALLINT status : statuses)
+    {
+        EXPECT_EQ(SQL_PARAM_UNUSED, status);
+    }
+}
+
+TEST_F(StatementTest, PrepareWhenNoTransactionCanBeginKeepsTheState)
+{
+    EnableTransactions();
+    ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT));
+    QueryHandler* handler = Stmt().GetQueryHandler();
+    const int32_t state = StateOf();
+    Store().FailNextBegin();
+    EXPECT_EQ(SQL_ERROR, Prepare(u"UPDATE items SET name = 'x'"));
+    EXPECT_EQ(state, StateOf());
+    EXPECT_EQ(handler, Stmt().GetQueryHandler());
+}
+
 // ---- results ----
 
 TEST_F(StatementTest, RowCountsOfExecutions)
