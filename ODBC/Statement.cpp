@@ -269,36 +269,47 @@ void Statement::CreateImplicitDescriptors()
 {
     Driver& driver = m_connection.GetEnvironment().GetDriver();
     // Each handle value goes back to the allocator when its descriptor
-    // cannot be built.
-    auto build = [&](auto make) {
+    // cannot be built or registered.
+    auto build = [&](auto& slot, auto make, bool isImplementation) {
         const uintptr_t value = driver.GetNextHandle();
         try
         {
-            return make(value);
+            slot.reset(make(value));
+            if (isImplementation)
+            {
+                driver.RegisterImplDescriptor(value, slot.get());
+            }
+            else
+            {
+                driver.RegisterAppDescriptor(value, slot.get());
+            }
         }
         catch (...)
         {
+            slot.reset();
             driver.ReleaseHandle(value);
             throw;
         }
     };
-    m_ipd.reset(
-        build([&](uintptr_t value) { return new ImplParamDescriptor(value, m_connection, m_diagnostics); }));
-    driver.RegisterImplDescriptor(m_ipd->GetHandle(), m_ipd.get());
-    m_ird.reset(build([&](uintptr_t value) {
-        return new ImplRowDescriptor(value, m_connection, m_diagnostics, m_statementLock, [this] {
-            return SQL_UB_OFF != GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS);
-        });
-    }));
-    driver.RegisterImplDescriptor(m_ird->GetHandle(), m_ird.get());
-    m_implicitApd.reset(build([&](uintptr_t value) {
-        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, false);
-    }));
-    driver.RegisterAppDescriptor(m_implicitApd->GetHandle(), m_implicitApd.get());
-    m_implicitArd.reset(build([&](uintptr_t value) {
-        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, true);
-    }));
-    driver.RegisterAppDescriptor(m_implicitArd->GetHandle(), m_implicitArd.get());
+    build(
+        m_ipd, [&](uintptr_t value) { return new ImplParamDescriptor(value, m_connection, m_diagnostics); },
+        true);
+    build(
+        m_ird,
+        [&](uintptr_t value) {
+            return new ImplRowDescriptor(value, m_connection, m_diagnostics, m_statementLock, [this] {
+                return SQL_UB_OFF != GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS);
+            });
+        },
+        true);
+    build(
+        m_implicitApd,
+        [&](uintptr_t value) { return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, false); },
+        false);
+    build(
+        m_implicitArd,
+        [&](uintptr_t value) { return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, true); },
+        false);
     m_ard = m_implicitArd.get();
     m_apd = m_implicitApd.get();
 }
