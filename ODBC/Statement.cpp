@@ -871,6 +871,9 @@ void Statement::SetAppParamDescriptor(AppDescriptor& descriptor)
 
 void Statement::DropAppDescriptor(Descriptor& descriptor)
 {
+    // Called by the thread that frees the descriptor: the statement's calls
+    // read the current descriptors under this lock.
+    CriticalSectionLock lock(m_statementLock);
     if (!descriptor.IsExplicit())
     {
         throw ODBCInternalException(orvel_wstring(u"DropImplicitAppDesc"));
