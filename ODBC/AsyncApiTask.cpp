@@ -94,6 +94,11 @@ SQLRETURN AsyncApiTask::GetResult()
     return m_result;
 }
 
+SQLRETURN AsyncApiTask::CollectResult(uint64_t, const void*)
+{
+    return GetResult();
+}
+
 void AsyncApiTask::Release(AsyncApiTask* task)
 {
     if (nullptr == task)

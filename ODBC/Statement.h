@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include "ODBC/AsyncCallContext.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -19,6 +20,7 @@ class IStatement;
 namespace ODBC {
 
 class Connection;
+class StatementAttributes;
 
 // The ODBC statement handle object, as far as its connection needs it: the
 // data-store statement, the diagnostics, the cursor name, whether its state
@@ -41,6 +43,8 @@ public:
     Connection& GetParentConnection() { return m_connection; }
     HandleDiagnostics& GetDiagnostics() { return m_diagnostics; }
     DSI::IStatement* GetDataStoreStatement() { return m_dataStoreStatement.Get(); }
+    AsyncCallContext& GetAsyncCallContext() { return m_asyncCallContext; }
+    StatementAttributes& GetAttributes();
 
     // Guards the statement's state; HasCursor is read under it.
     Support::CriticalSection& GetStateLock() { return m_stateLock; }
@@ -61,6 +65,41 @@ public:
     virtual SQLRETURN SQLCloseCursor();
     virtual SQLRETURN SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
 
+    SQLRETURN SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                         SQLLEN bufferLength, SQLLEN* indicator);
+    SQLRETURN SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType, SQLSMALLINT valueType,
+                               SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                               SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator);
+    SQLRETURN SQLCancel();
+    SQLRETURN SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER characterValue,
+                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength, SQLLEN* numericValue);
+    SQLRETURN SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+                              SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
+                              SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
+    SQLRETURN SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
+                               SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
+    SQLRETURN SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
+                               SQLUSMALLINT* rowStatusArray);
+    SQLRETURN SQLFetch();
+    SQLRETURN SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset);
+    SQLRETURN SQLFreeStmt(SQLUSMALLINT option);
+    SQLRETURN SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength);
+    SQLRETURN SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                         SQLLEN bufferLength, SQLLEN* indicator);
+    SQLRETURN SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                              SQLINTEGER* stringLength);
+    SQLRETURN SQLMoreResults();
+    SQLRETURN SQLNumParams(SQLSMALLINT* count);
+    SQLRETURN SQLNumResultCols(SQLSMALLINT* count);
+    SQLRETURN SQLParamData(SQLPOINTER* value);
+    SQLRETURN SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength);
+    SQLRETURN SQLPutData(SQLPOINTER data, SQLLEN length);
+    SQLRETURN SQLRowCount(SQLLEN* rowCount);
+    SQLRETURN SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength);
+    SQLRETURN SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType);
+    void PushCatalogArgument(const SQLWCHAR* name, SQLSMALLINT nameLength, bool isPattern,
+                             std::vector<Support::Variant>& arguments);
+
 private:
     // The refusal of a call the statement cannot yet serve.
     SQLRETURN RefuseCall();
@@ -71,6 +110,7 @@ private:
     Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
     Support::CriticalSection m_stateLock;
     Support::orvel_wstring m_cursorName;
+    AsyncCallContext m_asyncCallContext;
 };
 
 } // namespace ODBC
