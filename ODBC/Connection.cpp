@@ -46,18 +46,6 @@ IMessageSource* GetMessageSource(DSI::IConnection& connection)
     return connection.GetMessageSource().Get();
 }
 
-// Tells a host that paces the driver's threads where this one is.
-void SendStepEvent(const char* prefix, const char* event)
-{
-    pthread_key_t* key = DSI::DSIDriverSingleton::GetStepKey();
-    if ((nullptr == event) || (nullptr == key))
-    {
-        return;
-    }
-    SyncPointNotifier::NotifyEvent(static_cast<StepRecord*>(pthread_getspecific(*key)),
-                                   (std::string(prefix) + event).c_str());
-}
-
 // Whether the statement's current state has a cursor, read under its state lock.
 bool HasCursor(Statement& statement)
 {
@@ -463,6 +451,17 @@ SQLRETURN Connection::RunCatching(const char* methodName, const std::function<SQ
         }
         return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
     }
+}
+
+void Connection::SendStepEvent(const char* prefix, const char* event)
+{
+    pthread_key_t* key = DSI::DSIDriverSingleton::GetStepKey();
+    if ((nullptr == event) || (nullptr == key))
+    {
+        return;
+    }
+    SyncPointNotifier::NotifyEvent(static_cast<StepRecord*>(pthread_getspecific(*key)),
+                                   (std::string(prefix) + event).c_str());
 }
 
 // ---- the ODBC methods ----

@@ -99,6 +99,9 @@ public:
     void SetHandle(uintptr_t handle) { m_handle = handle; }
     // The dispatch layer's lock, held for the whole of every call.
     Support::CriticalSection& GetCallLock() { return m_callLock; }
+    // The lock execution, catalog calls and (without the bypass) the
+    // statements' freeing calls hold.
+    Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
     // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE as last set.
     bool IsAsyncFunctionsEnabled() const { return m_isAsyncFunctionsEnabled; }
     // SQL_ATTR_ASYNC_ENABLE as last set: new statements take it over.
@@ -151,6 +154,10 @@ public:
     void SetAsyncFunctionsEnabled(bool isEnabled) { m_isAsyncFunctionsEnabled = isEnabled; }
     void SetAsyncEnable(bool isEnabled);
     bool IsCancelableCallRunning();
+
+    // Tells a host that paces the driver's threads where this one is (the
+    // prefix followed by the event; nothing for a null event).
+    static void SendStepEvent(const char* prefix, const char* event);
 
     // Names for log lines.
     static const char* GetAttributeName(int32_t attribute);

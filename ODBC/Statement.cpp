@@ -1,11 +1,37 @@
 #include "ODBC/Statement.h"
 
+#include <algorithm>
+#include <map>
+#include <new>
+
+#include <sqlext.h>
+
+#include "DSI/DSILogUtilities.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "DSI/DSITrace.h"
 #include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IResult.h"
 #include "DSI/IStatement.h"
+#include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
+#include "ODBC/ConnectionAttributes.h"
+#include "ODBC/Driver.h"
+#include "ODBC/Environment.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
+#include "ODBC/InvalidTypeException.h"
+#include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
+#include "ODBC/QueryHandler.h"
+#include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementStateAllocated.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
+#include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -13,6 +39,9 @@ namespace ODBC {
 using namespace Support;
 
 namespace {
+
+const char* const NAMESPACE = "Orvel::ODBC";
+const char* const CLASS_NAME = "Statement";
 
 // The first is also the prefix of the default names.
 const char16_t* const RESERVED_CURSOR_NAME_PREFIXES[] = {u"SQL_CUR", u"SQLCUR"};
@@ -23,35 +52,766 @@ bool StartsWith(const orvel_wstring& text, const orvel_wstring& prefix)
            (0 == text.CompareN(prefix, prefix.GetLength(), true));
 }
 
-} // namespace
-
-Statement::Statement(uintptr_t handle, Connection& connection)
-    : m_handle(handle), m_connection(connection),
-      m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(), orvel_wstring(u""),
-                    orvel_wstring(u""))
+bool IsLevelOn(ILogger* log, int32_t level)
 {
-    m_dataStoreStatement = connection.GetDataStoreConnection()->CreateStatement();
-    if (m_dataStoreStatement.IsNull())
-    {
-        throw ODBCInternalException(orvel_wstring(u"InvalidStmt"));
-    }
-    m_dataStoreStatement->RegisterWarningListener(&m_diagnostics);
-    m_diagnostics.SetLocale(connection.GetDiagnostics().GetLocale());
-    m_diagnostics.SetOdbcVersion(connection.GetDiagnostics().GetOdbcVersion());
-    m_cursorName =
-        orvel_wstring(RESERVED_CURSOR_NAME_PREFIXES[0]) + NumberConverter::ConvertUInt64ToWString(handle);
-    m_dataStoreStatement->SetCursorName(m_cursorName);
+    return (nullptr != log) && (log->GetLogLevel() >= level);
 }
 
-Statement::~Statement() {}
+const std::map<int32_t, const char*>& AttributeNames()
+{
+    static const std::map<int32_t, const char*> s_names = {
+        {SQL_ATTR_APP_PARAM_DESC, "SQL_ATTR_APP_PARAM_DESC"},
+        {SQL_ATTR_APP_ROW_DESC, "SQL_ATTR_APP_ROW_DESC"},
+        {SQL_ATTR_ASYNC_ENABLE, "SQL_ATTR_ASYNC_ENABLE"},
+        {SQL_ATTR_CONCURRENCY, "SQL_ATTR_CONCURRENCY"},
+        {SQL_ATTR_CURSOR_SCROLLABLE, "SQL_ATTR_CURSOR_SCROLLABLE"},
+        {SQL_ATTR_CURSOR_SENSITIVITY, "SQL_ATTR_CURSOR_SENSITIVITY"},
+        {SQL_ATTR_CURSOR_TYPE, "SQL_ATTR_CURSOR_TYPE"},
+        {SQL_ATTR_ENABLE_AUTO_IPD, "SQL_ATTR_ENABLE_AUTO_IPD"},
+        {SQL_ATTR_IMP_PARAM_DESC, "SQL_ATTR_IMP_PARAM_DESC"},
+        {SQL_ATTR_IMP_ROW_DESC, "SQL_ATTR_IMP_ROW_DESC"},
+        {SQL_ATTR_MAX_LENGTH, "SQL_ATTR_MAX_LENGTH"},
+        {SQL_ATTR_MAX_ROWS, "SQL_ATTR_MAX_ROWS"},
+        {SQL_ATTR_METADATA_ID, "SQL_ATTR_METADATA_ID"},
+        {SQL_ATTR_NOSCAN, "SQL_ATTR_NOSCAN"},
+        {SQL_ATTR_PARAM_BIND_OFFSET_PTR, "SQL_ATTR_PARAM_BIND_OFFSET_PTR"},
+        {SQL_ATTR_PARAM_BIND_TYPE, "SQL_ATTR_PARAM_BIND_TYPE"},
+        {SQL_ATTR_PARAM_OPERATION_PTR, "SQL_ATTR_PARAM_OPERATION_PTR"},
+        {SQL_ATTR_PARAM_STATUS_PTR, "SQL_ATTR_PARAM_STATUS_PTR"},
+        {SQL_ATTR_PARAMS_PROCESSED_PTR, "SQL_ATTR_PARAMS_PROCESSED_PTR"},
+        {SQL_ATTR_PARAMSET_SIZE, "SQL_ATTR_PARAMSET_SIZE"},
+        {SQL_ATTR_ROW_ARRAY_SIZE, "SQL_ATTR_ROW_ARRAY_SIZE"},
+        {SQL_ATTR_ROW_BIND_OFFSET_PTR, "SQL_ATTR_ROW_BIND_OFFSET_PTR"},
+        {SQL_ATTR_ROW_BIND_TYPE, "SQL_ATTR_ROW_BIND_TYPE"},
+        {SQL_ATTR_ROW_OPERATION_PTR, "SQL_ATTR_ROW_OPERATION_PTR"},
+        {SQL_ATTR_ROW_STATUS_PTR, "SQL_ATTR_ROW_STATUS_PTR"},
+        {SQL_ATTR_ROWS_FETCHED_PTR, "SQL_ATTR_ROWS_FETCHED_PTR"},
+        {SQL_ATTR_QUERY_TIMEOUT, "SQL_ATTR_QUERY_TIMEOUT"},
+        {SQL_ATTR_RETRIEVE_DATA, "SQL_ATTR_RETRIEVE_DATA"},
+        {SQL_ATTR_ROW_NUMBER, "SQL_ATTR_ROW_NUMBER"},
+        {SQL_ATTR_USE_BOOKMARKS, "SQL_ATTR_USE_BOOKMARKS"},
+        {SQL_ROWSET_SIZE, "SQL_ROWSET_SIZE"},
+    };
+    return s_names;
+}
+
+const std::map<int32_t, const char*>& FieldNames()
+{
+    static const std::map<int32_t, const char*> s_names = {
+        {SQL_DESC_DATA_PTR, "SQL_DESC_DATA_PTR"},
+        {SQL_DESC_INDICATOR_PTR, "SQL_DESC_INDICATOR_PTR"},
+        {SQL_DESC_OCTET_LENGTH_PTR, "SQL_DESC_OCTET_LENGTH_PTR"},
+        {SQL_DESC_ARRAY_STATUS_PTR, "SQL_DESC_ARRAY_STATUS_PTR"},
+        {SQL_DESC_BIND_OFFSET_PTR, "SQL_DESC_BIND_OFFSET_PTR"},
+        {SQL_DESC_ROWS_PROCESSED_PTR, "SQL_DESC_ROWS_PROCESSED_PTR"},
+        {SQL_DESC_BASE_COLUMN_NAME, "SQL_DESC_BASE_COLUMN_NAME"},
+        {SQL_DESC_BASE_TABLE_NAME, "SQL_DESC_BASE_TABLE_NAME"},
+        {SQL_DESC_CATALOG_NAME, "SQL_DESC_CATALOG_NAME"},
+        {SQL_DESC_LABEL, "SQL_DESC_LABEL"},
+        {SQL_DESC_LITERAL_PREFIX, "SQL_DESC_LITERAL_PREFIX"},
+        {SQL_DESC_LITERAL_SUFFIX, "SQL_DESC_LITERAL_SUFFIX"},
+        {SQL_DESC_LOCAL_TYPE_NAME, "SQL_DESC_LOCAL_TYPE_NAME"},
+        {SQL_DESC_NAME, "SQL_DESC_NAME"},
+        {SQL_DESC_SCHEMA_NAME, "SQL_DESC_SCHEMA_NAME"},
+        {SQL_DESC_TABLE_NAME, "SQL_DESC_TABLE_NAME"},
+        {SQL_DESC_TYPE_NAME, "SQL_DESC_TYPE_NAME"},
+        {SQL_DESC_ALLOC_TYPE, "SQL_DESC_ALLOC_TYPE"},
+        {SQL_DESC_CONCISE_TYPE, "SQL_DESC_CONCISE_TYPE"},
+        {SQL_DESC_DATETIME_INTERVAL_CODE, "SQL_DESC_DATETIME_INTERVAL_CODE"},
+        {SQL_DESC_FIXED_PREC_SCALE, "SQL_DESC_FIXED_PREC_SCALE"},
+        {SQL_DESC_NULLABLE, "SQL_DESC_NULLABLE"},
+        {SQL_DESC_PARAMETER_TYPE, "SQL_DESC_PARAMETER_TYPE"},
+        {SQL_DESC_PRECISION, "SQL_DESC_PRECISION"},
+        {SQL_DESC_ROWVER, "SQL_DESC_ROWVER"},
+        {SQL_DESC_SCALE, "SQL_DESC_SCALE"},
+        {SQL_DESC_SEARCHABLE, "SQL_DESC_SEARCHABLE"},
+        {SQL_DESC_TYPE, "SQL_DESC_TYPE"},
+        {SQL_DESC_UNNAMED, "SQL_DESC_UNNAMED"},
+        {SQL_DESC_UNSIGNED, "SQL_DESC_UNSIGNED"},
+        {SQL_DESC_UPDATABLE, "SQL_DESC_UPDATABLE"},
+        {SQL_DESC_COUNT, "SQL_DESC_COUNT"},
+        {SQL_DESC_AUTO_UNIQUE_VALUE, "SQL_DESC_AUTO_UNIQUE_VALUE"},
+        {SQL_DESC_CASE_SENSITIVE, "SQL_DESC_CASE_SENSITIVE"},
+        {SQL_DESC_DATETIME_INTERVAL_PRECISION, "SQL_DESC_DATETIME_INTERVAL_PRECISION"},
+        {SQL_DESC_NUM_PREC_RADIX, "SQL_DESC_NUM_PREC_RADIX"},
+        {SQL_DESC_DISPLAY_SIZE, "SQL_DESC_DISPLAY_SIZE"},
+        {SQL_DESC_OCTET_LENGTH, "SQL_DESC_OCTET_LENGTH"},
+        {SQL_DESC_BIND_TYPE, "SQL_DESC_BIND_TYPE"},
+        {SQL_DESC_LENGTH, "SQL_DESC_LENGTH"},
+        {SQL_DESC_ARRAY_SIZE, "SQL_DESC_ARRAY_SIZE"},
+        {SQL_COLUMN_LENGTH, "SQL_COLUMN_LENGTH"},
+        {SQL_COLUMN_PRECISION, "SQL_COLUMN_PRECISION"},
+        {SQL_COLUMN_SCALE, "SQL_COLUMN_SCALE"},
+        {0x4001, "SQL_DESC_DATA_SOURCE_TYPE"},
+    };
+    return s_names;
+}
+
+} // namespace
+
+// The section a method runs in. A non-cancelable method holds the cancel
+// lock throughout, so SQLCancel waits for it; a cancelable one marks itself
+// running and lets SQLCancel in.
+class Statement::CallFrame
+{
+public:
+    CallFrame(Statement& statement, CallKind kind) : m_statement(statement), m_kind(kind)
+    {
+        m_statement.m_cancelLock.Enter();
+        try
+        {
+            if (m_statement.m_isCancelRequested)
+            {
+                m_statement.m_dataStoreStatement->ClearCancel();
+                m_statement.m_isCancelRequested = false;
+            }
+        }
+        catch (...)
+        {
+            DSI::DSILogUtilities::LogCurrentFailure(
+                m_statement.m_log, NAMESPACE,
+                CallKind::CANCELABLE == kind ? "CancelableStatementSection" : "NonCancelableStatementSection",
+                "ClearCancel");
+            m_statement.m_cancelLock.Leave();
+            throw;
+        }
+        m_statement.m_isInCancelableCall = (CallKind::CANCELABLE == kind);
+        if (CallKind::CANCELABLE == kind)
+        {
+            m_statement.m_cancelLock.Leave();
+        }
+    }
+
+    ~CallFrame()
+    {
+        if (CallKind::CANCELABLE == m_kind)
+        {
+            CriticalSectionLock lock(m_statement.m_cancelLock);
+            m_statement.m_isInCancelableCall = false;
+            return;
+        }
+        m_statement.m_cancelLock.Leave();
+    }
+
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+private:
+    Statement& m_statement;
+    CallKind m_kind;
+};
+
+Statement::Statement(uintptr_t handle, Connection& connection)
+    : m_connection(connection), m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(),
+                                              orvel_wstring(u""), orvel_wstring(u"")),
+      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_isInCancelableCall(false),
+      m_isPrepared(false), m_handle(handle)
+{
+    DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
+    try
+    {
+        m_dataStoreStatement = dataStoreConnection->CreateStatement();
+        if (m_dataStoreStatement.IsNull())
+        {
+            throw ODBCInternalException(orvel_wstring(u"InvalidStmt"));
+        }
+        m_attributes.reset(new StatementAttributes(*this, connection.GetAttributes()));
+        m_log = dataStoreConnection->GetLog();
+        m_dataStoreStatement->RegisterWarningListener(&m_diagnostics);
+        m_diagnostics.SetLocale(connection.GetDiagnostics().GetLocale());
+        m_diagnostics.SetOdbcVersion(connection.GetDiagnostics().GetOdbcVersion());
+        CreateImplicitDescriptors();
+        m_cursorName =
+            orvel_wstring(RESERVED_CURSOR_NAME_PREFIXES[0]) + NumberConverter::ConvertUInt64ToWString(handle);
+        m_dataStoreStatement->SetCursorName(m_cursorName);
+        m_state.reset(new StatementState1(*this));
+        if (connection.IsAsyncStatementsEnabled())
+        {
+            m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE, 1, SQL_IS_UINTEGER);
+        }
+    }
+    catch (...)
+    {
+        // The connection reports the failure (running out of memory as
+        // HY001): a statement that could not be built is never handed out.
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "Statement");
+        m_state.reset();
+        ReleaseDescriptors();
+        m_attributes.reset();
+        m_dataStoreStatement = AutoPtr<DSI::IStatement>();
+        throw;
+    }
+}
+
+Statement::~Statement()
+{
+    try
+    {
+        if (m_ird)
+        {
+            m_ird->Reset();
+        }
+        m_queryHandler.reset();
+        m_dataEngine = AutoPtr<DSI::IDataEngine>();
+        m_dataStoreStatement = AutoPtr<DSI::IStatement>();
+        m_state.reset();
+        m_attributes.reset();
+        ReleaseDescriptors();
+    }
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "~Statement");
+    }
+}
+
+void Statement::CreateImplicitDescriptors()
+{
+    Driver& driver = m_connection.GetEnvironment().GetDriver();
+    // Each handle value goes back to the allocator when its descriptor
+    // cannot be built.
+    auto build = [&](auto make) {
+        const uintptr_t value = driver.GetNextHandle();
+        try
+        {
+            return make(value);
+        }
+        catch (...)
+        {
+            driver.ReleaseHandle(value);
+            throw;
+        }
+    };
+    m_ipd.reset(
+        build([&](uintptr_t value) { return new ImplParamDescriptor(value, m_connection, m_diagnostics); }));
+    driver.RegisterImplDescriptor(m_ipd->GetHandle(), m_ipd.get());
+    m_ird.reset(build([&](uintptr_t value) {
+        return new ImplRowDescriptor(value, m_connection, m_diagnostics, m_statementLock, [this] {
+            return SQL_UB_OFF != GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS);
+        });
+    }));
+    driver.RegisterImplDescriptor(m_ird->GetHandle(), m_ird.get());
+    m_implicitApd.reset(build([&](uintptr_t value) {
+        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, false);
+    }));
+    driver.RegisterAppDescriptor(m_implicitApd->GetHandle(), m_implicitApd.get());
+    m_implicitArd.reset(build([&](uintptr_t value) {
+        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, true);
+    }));
+    driver.RegisterAppDescriptor(m_implicitArd->GetHandle(), m_implicitArd.get());
+    m_ard = m_implicitArd.get();
+    m_apd = m_implicitApd.get();
+}
+
+void Statement::ReleaseDescriptors()
+{
+    if ((nullptr != m_apd) && m_apd->IsExplicit())
+    {
+        m_apd->RemoveDeleteListener(this);
+    }
+    if ((nullptr != m_ard) && m_ard->IsExplicit())
+    {
+        m_ard->RemoveDeleteListener(this);
+    }
+    m_ard = nullptr;
+    m_apd = nullptr;
+    Driver& driver = m_connection.GetEnvironment().GetDriver();
+    // The values leave the tables before the descriptors go.
+    if (m_ipd)
+    {
+        driver.UnregisterImplDescriptor(m_ipd->GetHandle());
+    }
+    if (m_ird)
+    {
+        driver.UnregisterImplDescriptor(m_ird->GetHandle());
+    }
+    if (m_implicitApd)
+    {
+        driver.UnregisterAppDescriptor(m_implicitApd->GetHandle());
+    }
+    if (m_implicitArd)
+    {
+        driver.UnregisterAppDescriptor(m_implicitArd->GetHandle());
+    }
+    m_ipd.reset();
+    m_ird.reset();
+    m_implicitApd.reset();
+    m_implicitArd.reset();
+}
+
+// ---- the frame ----
+
+SQLRETURN Statement::WithWarnings(SQLRETURN result)
+{
+    return ((SQL_SUCCESS == result) && m_diagnostics.HasWarning()) ? SQL_SUCCESS_WITH_INFO : result;
+}
+
+SQLRETURN Statement::PostFailure(const char* methodName)
+{
+    return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
+}
+
+template <typename Body>
+SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnectionLock,
+                         const char* stepEvent, Body body)
+{
+    std::unique_ptr<CriticalSectionLock> connectionLock;
+    if (takesConnectionLock && !Driver::IsConnectionLockBypassed())
+    {
+        connectionLock.reset(new CriticalSectionLock(m_connection.GetConnectionLock()));
+    }
+    if (takesConnectionLock)
+    {
+        Connection::SendStepEvent("GetConnectionLock_", stepEvent);
+    }
+    SQLRETURN result = SQL_ERROR;
+    {
+        CriticalSectionLock statementLock(m_statementLock);
+        try
+        {
+            CallFrame frame(*this, kind);
+            if (CallKind::CANCELABLE == kind)
+            {
+                if (0 == std::string("SQLExecDirectW").compare(methodName))
+                {
+                    Connection::SendStepEvent("SetCancelable_", "SQLExecDirect");
+                }
+                else if (0 == std::string("SQLExecute").compare(methodName))
+                {
+                    Connection::SendStepEvent("SetCancelable_", "SQLExecute");
+                }
+            }
+            try
+            {
+                DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
+                if (0 != std::string("EndTransaction").compare(methodName))
+                {
+                    m_diagnostics.Clear();
+                }
+                result = body();
+            }
+            catch (...)
+            {
+                result = PostFailure(methodName);
+            }
+            if (takesConnectionLock)
+            {
+                Connection::SendStepEvent("FreeConnectionLock_", stepEvent);
+            }
+        }
+        catch (...)
+        {
+            // Entering the section failed.
+            result = PostFailure(methodName);
+        }
+    }
+    return result;
+}
+
+// ---- the ODBC methods ----
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                SQLLEN bufferLength, SQLLEN* indicator)
+{
+    return Run("SQLBindCol", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        try
+        {
+            m_state->SQLBindCol(column, targetType, targetValue, bufferLength, indicator);
+        }
+        catch (const InvalidCTypeException& exception)
+        {
+            throw ErrorException(DIAG_HY003, exception.GetComponentId(), exception.GetMessageKey());
+        }
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType, SQLSMALLINT valueType,
+                                      SQLSMALLINT parameterType, SQLULEN columnSize,
+                                      SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                                      SQLLEN* indicator)
+{
+    return Run("SQLBindParameter", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        m_state->SQLBindParameter(parameter, ioType, valueType, parameterType, columnSize, decimalDigits,
+                                  value, bufferLength, indicator);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLCancel()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    try
+    {
+        // A running call keeps its own diagnostics.
+        if (!m_isInCancelableCall)
+        {
+            m_diagnostics.Clear();
+        }
+        m_isCancelRequested = true;
+        DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, "SQLCancel");
+        std::unique_ptr<StatementState> next = m_state->SQLCancel();
+        // The running call decides its own transition.
+        if (next && !m_isInCancelableCall)
+        {
+            SetState(std::move(next));
+        }
+        return WithWarnings(SQL_SUCCESS);
+    }
+    catch (...)
+    {
+        return PostFailure("SQLCancel");
+    }
+}
+
+SQLRETURN Statement::SQLCloseCursor()
+{
+    return Run("SQLCloseCursor", CallKind::NON_CANCELABLE, true, "SQLCloseCursor", [&] {
+        SetState(m_state->SQLCloseCursor());
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER characterValue,
+                                      SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
+                                      SQLLEN* numericValue)
+{
+    return Run("SQLColAttributeW", CallKind::CANCELABLE, false, nullptr, [&] {
+        if (IsLevelOn(m_log, 4))
+        {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLColAttributeW", "FieldIdentifier: %s (%u)",
+                           GetFieldName(field), static_cast<unsigned>(field));
+        }
+        StatementTransition transition = m_state->SQLColAttributeW(column, field, characterValue,
+                                                                   bufferLength, stringLength, numericValue);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+                                     SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
+                                     SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    return Run("SQLDescribeColW", CallKind::CANCELABLE, false, nullptr, [&] {
+        m_state->SQLDescribeColW(column, name, bufferLength, nameLength, dataType, columnSize, decimalDigits,
+                                 nullable);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
+                                      SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    return Run("SQLDescribeParam", CallKind::CANCELABLE, false, nullptr, [&] {
+        m_state->SQLDescribeParam(parameter, dataType, parameterSize, decimalDigits, nullable);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::EndTransaction(uint16_t completionType, bool flag)
+{
+    return Run("EndTransaction", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->EndTransaction(completionType, flag);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength)
+{
+    return Run("SQLExecDirectW", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLExecDirectW(text, textLength);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLExecute()
+{
+    return Run("SQLExecute", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLExecute();
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
+                                      SQLUSMALLINT* rowStatusArray)
+{
+    return Run("SQLExtendedFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition =
+            m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLFetch()
+{
+    return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLFetch();
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
+{
+    return Run("SQLFetchScroll", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT option)
+{
+    return Run("SQLFreeStmt", CallKind::NON_CANCELABLE, true, "SQLFreeStmt", [&] {
+        SetState(m_state->SQLFreeStmt(option));
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength)
+{
+    return Run("SQLGetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        m_state->SQLGetCursorNameW(name, bufferLength, nameLength);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                SQLLEN bufferLength, SQLLEN* indicator)
+{
+    return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
+        try
+        {
+            StatementTransition transition =
+                m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
+            SetState(std::move(transition.m_nextState));
+            return WithWarnings(transition.m_returnCode);
+        }
+        catch (const NoDataException&)
+        {
+            return SQL_NO_DATA;
+        }
+    });
+}
+
+SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                                     SQLINTEGER* stringLength)
+{
+    return Run("SQLGetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        if (IsLevelOn(m_log, 4))
+        {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLGetStmtAttrW", "Attribute: %s (%d)",
+                           GetAttributeName(attribute), static_cast<int>(attribute));
+        }
+        m_state->SQLGetStmtAttrW(attribute, value, bufferLength, stringLength);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLMoreResults()
+{
+    return Run("SQLMoreResults", CallKind::CANCELABLE, true, "SQLMoreResults", [&] {
+        StatementTransition transition = m_state->SQLMoreResults();
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLNumParams(SQLSMALLINT* count)
+{
+    return Run("SQLNumParams", CallKind::CANCELABLE, false, nullptr, [&] {
+        m_state->SQLNumParams(count);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* count)
+{
+    return Run("SQLNumResultCols", CallKind::CANCELABLE, false, nullptr, [&] {
+        m_state->SQLNumResultCols(count);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLParamData(SQLPOINTER* value)
+{
+    return Run("SQLParamData", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLParamData(value);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength)
+{
+    return Run("SQLPrepareW", CallKind::CANCELABLE, true, "SQLPrepare", [&] {
+        StatementTransition transition = m_state->SQLPrepareW(text, textLength);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLPutData(SQLPOINTER data, SQLLEN length)
+{
+    return Run("SQLPutData", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLPutData(data, length);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLRowCount(SQLLEN* rowCount)
+{
+    return Run("SQLRowCount", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        m_state->SQLRowCount(rowCount);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
+{
+    return Run("SQLSetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        m_state->SQLSetCursorNameW(name, nameLength);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
+{
+    return Run("SQLSetPos", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->SQLSetPos(row, operation, lockType);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
+{
+    return Run("SQLSetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+        if (IsLevelOn(m_log, 4))
+        {
+            m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLSetStmtAttrW", "Attribute: %s (%d)",
+                           GetAttributeName(attribute), static_cast<int>(attribute));
+        }
+        m_state->SQLSetStmtAttrW(attribute, value, stringLength);
+        return WithWarnings(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::ExecuteCatalogFunction(int32_t catalogFunction, const std::vector<Variant>& arguments)
+{
+    return Run("ExecuteCatalogFunction", CallKind::CANCELABLE, false, nullptr, [&] {
+        StatementTransition transition = m_state->ExecuteCatalogFunction(catalogFunction, arguments);
+        SetState(std::move(transition.m_nextState));
+        return WithWarnings(transition.m_returnCode);
+    });
+}
+
+// ---- state, query and cancel ----
 
 bool Statement::HasCursor()
 {
-    return false;
+    CriticalSectionLock lock(m_cancelLock);
+    return m_state && m_state->HasCursor();
 }
+
+void Statement::SetState(std::unique_ptr<StatementState> next)
+{
+    if (!next)
+    {
+        return;
+    }
+    bool hadCursor = false;
+    bool hasCursor = false;
+    {
+        CriticalSectionLock lock(m_cancelLock);
+        hadCursor = m_state && m_state->HasCursor();
+        hasCursor = next->HasCursor();
+        m_state = std::move(next);
+        m_state->OnEnter();
+    }
+    if (hadCursor != hasCursor)
+    {
+        m_connection.ChangeActiveStatementCount(hasCursor ? 1 : -1);
+    }
+}
+
+void Statement::SetQueryHandler(std::unique_ptr<QueryHandler> handler)
+{
+    CriticalSectionLock lock(m_cancelLock);
+    if (handler && (handler.get() == m_queryHandler.get()))
+    {
+        handler.release();
+        return;
+    }
+    // The IRD lets go of the columns before their result goes; the handler
+    // goes before the engine that made its executor.
+    m_ird->Reset();
+    m_queryHandler = std::move(handler);
+    if (!m_queryHandler)
+    {
+        m_dataEngine = AutoPtr<DSI::IDataEngine>();
+    }
+}
+
+void Statement::BindResultColumns()
+{
+    DSI::IResult* result = m_queryHandler ? m_queryHandler->GetCurrentResult() : nullptr;
+    m_ird->SetResultColumns(nullptr != result ? result->GetSelectColumns() : nullptr);
+}
+
+DSI::IDataEngine& Statement::GetDataEngine()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    if (m_dataEngine.IsNull())
+    {
+        m_dataEngine = m_dataStoreStatement->CreateDataEngine();
+        if (m_dataEngine.IsNull())
+        {
+            throw ODBCInternalException(orvel_wstring(u"InvalidDataEngine"));
+        }
+    }
+    return *m_dataEngine;
+}
+
+void Statement::CheckCancel()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    if (m_isInCancelableCall && m_isCancelRequested)
+    {
+        throw ErrorException(DIAG_HY008, COMPONENT_ID_ODBC, orvel_wstring(u"OperationCanceled"));
+    }
+}
+
+bool Statement::IsInCancelableCall()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    return m_isInCancelableCall;
+}
+
+bool Statement::IsCancelRequested()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    return m_isCancelRequested;
+}
+
+uint64_t Statement::GetAttributeNumber(int32_t attribute)
+{
+    // Numeric attributes are written in their own width; the rest stays 0.
+    uint64_t value = 0;
+    m_attributes->GetAttribute(attribute, &value, 0, nullptr);
+    return value;
+}
+
+// ---- cursor names ----
 
 void Statement::SetCursorName(const orvel_wstring& name)
 {
+    CriticalSectionLock lock(m_statementLock);
     for (const char16_t* prefix : RESERVED_CURSOR_NAME_PREFIXES)
     {
         if (StartsWith(name, orvel_wstring(prefix)))
@@ -64,42 +824,425 @@ void Statement::SetCursorName(const orvel_wstring& name)
     m_cursorName = name;
 }
 
-SQLRETURN Statement::RefuseCall()
+// ---- descriptors ----
+
+void Statement::SetAppRowDescriptor(AppDescriptor& descriptor)
 {
-    m_diagnostics.Clear();
-    m_diagnostics.PostError(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"FuncSeqErr"), UNKNOWN_ROW_NUMBER,
-                            UNKNOWN_COLUMN_NUMBER);
-    return SQL_ERROR;
+    if (m_ard->IsExplicit())
+    {
+        m_ard->RemoveDeleteListener(this);
+    }
+    if (descriptor.IsExplicit())
+    {
+        descriptor.AddDeleteListener(this);
+    }
+    m_ard = &descriptor;
+    // The cursor rebuilds its bindings from the new descriptor.
+    m_ard->SetBindingsChanged(true);
 }
 
-SQLRETURN Statement::SQLExecute()
+void Statement::SetAppParamDescriptor(AppDescriptor& descriptor)
 {
-    return RefuseCall();
+    if (m_apd->IsExplicit())
+    {
+        m_apd->RemoveDeleteListener(this);
+    }
+    if (descriptor.IsExplicit())
+    {
+        descriptor.AddDeleteListener(this);
+    }
+    m_apd = &descriptor;
 }
 
-SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR*, SQLINTEGER)
+void Statement::DropAppDescriptor(Descriptor& descriptor)
 {
-    return RefuseCall();
+    if (!descriptor.IsExplicit())
+    {
+        throw ODBCInternalException(orvel_wstring(u"DropImplicitAppDesc"));
+    }
+    bool isFound = false;
+    if (&descriptor == m_apd)
+    {
+        SetAppParamDescriptor(*m_implicitApd);
+        isFound = true;
+    }
+    if (&descriptor == m_ard)
+    {
+        SetAppRowDescriptor(*m_implicitArd);
+        isFound = true;
+    }
+    if (!isFound)
+    {
+        throw ODBCInternalException(orvel_wstring(u"ExplAppDescNotFound"));
+    }
 }
 
-SQLRETURN Statement::ExecuteCatalogFunction(int32_t, const std::vector<Variant>&)
+void Statement::OnDescriptorDeleted(Descriptor& descriptor)
 {
-    return RefuseCall();
+    DropAppDescriptor(descriptor);
 }
 
-SQLRETURN Statement::EndTransaction(uint16_t, bool)
+Descriptor& Statement::GetCurrentDescriptor(StatementDescriptor descriptor)
 {
-    return SQL_SUCCESS;
+    switch (descriptor)
+    {
+    case StatementDescriptor::ARD:
+        return *m_ard;
+    case StatementDescriptor::APD:
+        return *m_apd;
+    case StatementDescriptor::IRD:
+        return *m_ird;
+    default:
+        return *m_ipd;
+    }
 }
 
-SQLRETURN Statement::SQLCloseCursor()
+void Statement::SetDescriptorHeaderField(StatementDescriptor descriptor, int16_t field, uint64_t value,
+                                         int32_t length)
 {
-    return SQL_SUCCESS;
+    Descriptor& target = GetCurrentDescriptor(descriptor);
+    CriticalSectionLock lock(target.GetLock());
+    // As SQLSetDescField takes it: the value travels in the pointer.
+    target.SetField(0, field, reinterpret_cast<void*>(static_cast<uintptr_t>(value)), length);
 }
 
-SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER, SQLPOINTER, SQLINTEGER)
+void Statement::GetDescriptorHeaderField(StatementDescriptor descriptor, int16_t field, void* out,
+                                         int32_t bufferLength, int32_t* outLength)
 {
-    return SQL_SUCCESS;
+    Descriptor& source = GetCurrentDescriptor(descriptor);
+    CriticalSectionLock lock(source.GetLock());
+    source.GetField(&m_diagnostics, 0, field, out, bufferLength, outLength, false);
+}
+
+uintptr_t Statement::GetDescriptorHandle(StatementDescriptor descriptor)
+{
+    return GetCurrentDescriptor(descriptor).GetHandle();
+}
+
+void Statement::SetApplicationDescriptor(StatementDescriptor descriptor, uintptr_t handle)
+{
+    const bool isRow = (StatementDescriptor::ARD == descriptor);
+    ImplicitAppDescriptor& own = isRow ? *m_implicitArd : *m_implicitApd;
+    AppDescriptor* chosen = &own;
+    if (0 != handle)
+    {
+        Descriptor* found = m_connection.GetEnvironment().GetDriver().GetAppDescriptor(handle);
+        if (nullptr == found)
+        {
+            throw ErrorException(DIAG_HY024, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidAttrVal"));
+        }
+        if (found->IsExplicit())
+        {
+            if (&found->GetConnection() != &m_connection)
+            {
+                throw ErrorException(DIAG_HY024, COMPONENT_ID_ODBC,
+                                     orvel_wstring(u"ExplAppDescHandleNotFromSameConn"));
+            }
+            chosen = static_cast<AppDescriptor*>(found);
+        }
+        else if (found != &own)
+        {
+            throw ErrorException(DIAG_HY017, COMPONENT_ID_ODBC,
+                                 orvel_wstring(u"ImplicitAppDescHandleNotOrig"));
+        }
+    }
+    if (isRow)
+    {
+        SetAppRowDescriptor(*chosen);
+    }
+    else
+    {
+        SetAppParamDescriptor(*chosen);
+    }
+}
+
+void Statement::SetAsyncEnabled(bool isEnabled)
+{
+    CriticalSectionLock lock(m_asyncCallContext.GetCallLock());
+    m_asyncCallContext.SetAsyncEnabled(isEnabled);
+}
+
+// ---- catalog arguments ----
+
+orvel_wstring Statement::GetCurrentCatalog(bool isEscaped)
+{
+    orvel_wstring catalog;
+    const AttributeData* current = m_connection.GetAttributes().GetAttributeValue(SQL_ATTR_CURRENT_CATALOG);
+    if ((nullptr != current) && (AttributeData::TYPE_WSTRING == current->GetAttributeType()) &&
+        (nullptr != current->GetWStringValue()))
+    {
+        catalog = *current->GetWStringValue();
+    }
+    if (catalog.IsNull() || (0 == catalog.GetLength()))
+    {
+        return orvel_wstring();
+    }
+    if (!isEscaped)
+    {
+        return catalog;
+    }
+    const orvel_wstring escape = GetInfoText(SQL_SEARCH_PATTERN_ESCAPE);
+    if (escape.IsNull() || (0 == escape.GetLength()))
+    {
+        return catalog;
+    }
+    catalog.ReplaceAll(escape, escape + escape);
+    catalog.ReplaceAll(orvel_wstring(u"%"), escape + orvel_wstring(u"%"));
+    catalog.ReplaceAll(orvel_wstring(u"_"), escape + orvel_wstring(u"_"));
+    return catalog;
+}
+
+orvel_wstring Statement::GetInfoText(uint16_t infoType)
+{
+    const AttributeData* value = m_connection.GetInfo(infoType);
+    if ((nullptr == value) || (AttributeData::TYPE_WSTRING != value->GetAttributeType()) ||
+        (nullptr == value->GetWStringValue()))
+    {
+        return orvel_wstring();
+    }
+    return *value->GetWStringValue();
+}
+
+void Statement::PushCatalogArgument(const SQLWCHAR* name, SQLSMALLINT nameLength, bool isPattern,
+                                    std::vector<Variant>& arguments)
+{
+    if (nullptr != name)
+    {
+        arguments.push_back(Variant(StatementState::ToWideText(name, nameLength)));
+        return;
+    }
+    if ((orvel_wstring(u"Y") == GetInfoText(SQL_CATALOG_NAME)) &&
+        (1 != GetAttributeNumber(SQL_ATTR_METADATA_ID)))
+    {
+        arguments.push_back(Variant(GetCurrentCatalog(isPattern)));
+        return;
+    }
+    arguments.push_back(Variant(orvel_wstring()));
+}
+
+// ---- catalog checks ----
+
+namespace {
+
+enum class CatalogName
+{
+    CATALOG,
+    SCHEMA,
+    TABLE,
+    COLUMN,
+    PROCEDURE
+};
+
+const orvel_wstring& ArgumentAt(const std::vector<Variant>& arguments, size_t position)
+{
+    static const orvel_wstring s_null;
+    return (position < arguments.size()) ? arguments[position].m_text : s_null;
+}
+
+} // namespace
+
+void Statement::ValidateCatalogArguments(int32_t catalogFunction, const std::vector<Variant>& arguments,
+                                         bool isMetadataId)
+{
+    if ((catalogFunction < 0) || (catalogFunction > CATALOG_GET_TYPE_INFO))
+    {
+        throw ODBCInternalException(orvel_wstring(u"InvalidCatalogFuncID"));
+    }
+    auto raise = [](DiagState state, const char16_t* key) {
+        throw ErrorException(state, COMPONENT_ID_ODBC, orvel_wstring(key));
+    };
+    auto checkNull = [&](CatalogName kind, size_t position) {
+        if (!ArgumentAt(arguments, position).IsNull())
+        {
+            return;
+        }
+        switch (kind)
+        {
+        case CatalogName::CATALOG:
+            if (isMetadataId && (orvel_wstring(u"Y") == GetInfoText(SQL_CATALOG_NAME)))
+            {
+                raise(DIAG_HY009, u"InvalidNullCatalogName");
+            }
+            return;
+        case CatalogName::SCHEMA:
+            if (isMetadataId &&
+                DSI::DSIPropertyUtilities::HasSchemaSupport(m_connection.GetDataStoreConnection()))
+            {
+                raise(DIAG_HY009, u"InvalidNullSchemaName");
+            }
+            return;
+        case CatalogName::TABLE:
+            raise(DIAG_HY009, u"InvalidNullTableName");
+        case CatalogName::COLUMN:
+            if (isMetadataId)
+            {
+                raise(DIAG_HY009, u"InvalidNullColumnName");
+            }
+            return;
+        default:
+            if (isMetadataId)
+            {
+                raise(DIAG_HY009, u"InvalidNullProcName");
+            }
+            return;
+        }
+    };
+    auto checkLength = [&](CatalogName kind, size_t position) {
+        static const struct
+        {
+            uint16_t m_infoType;
+            const char16_t* m_key;
+        } s_limits[] = {{SQL_MAX_CATALOG_NAME_LEN, u"CatalogNameTooLong"},
+                        {SQL_MAX_SCHEMA_NAME_LEN, u"SchemaNameTooLong"},
+                        {SQL_MAX_TABLE_NAME_LEN, u"TableNameTooLong"},
+                        {SQL_MAX_COLUMN_NAME_LEN, u"ColumnNameTooLong"},
+                        {SQL_MAX_PROCEDURE_NAME_LEN, u"ProcNameTooLong"}};
+        const auto& limit = s_limits[static_cast<int>(kind)];
+        const AttributeData* maximum = m_connection.GetInfo(limit.m_infoType);
+        const uint32_t bound = (nullptr != maximum) ? maximum->GetUInt32Value() : 0;
+        const orvel_wstring& text = ArgumentAt(arguments, position);
+        const uint32_t length = text.IsNull() ? 0 : static_cast<uint32_t>(text.GetLength());
+        if ((0 != bound) && (length > bound))
+        {
+            raise(DIAG_HY090, limit.m_key);
+        }
+    };
+    // The usual (catalog, schema, name) triple at a position.
+    auto checkTriple = [&](size_t first, CatalogName last, bool isLastNullChecked) {
+        checkNull(CatalogName::CATALOG, first);
+        checkNull(CatalogName::SCHEMA, first + 1);
+        if (isLastNullChecked)
+        {
+            checkNull(last, first + 2);
+        }
+    };
+    auto checkTripleLengths = [&](size_t first, CatalogName last) {
+        checkLength(CatalogName::CATALOG, first);
+        checkLength(CatalogName::SCHEMA, first + 1);
+        checkLength(last, first + 2);
+    };
+    switch (catalogFunction)
+    {
+    case CATALOG_TABLES:
+    case CATALOG_TABLES_CATALOGS:
+    case CATALOG_TABLES_SCHEMAS:
+    case CATALOG_TABLES_TYPES:
+    case CATALOG_TABLE_PRIVILEGES:
+        checkTriple(0, CatalogName::TABLE, isMetadataId);
+        checkTripleLengths(0, CatalogName::TABLE);
+        break;
+    case CATALOG_COLUMNS:
+        checkTriple(0, CatalogName::TABLE, isMetadataId);
+        if (isMetadataId)
+        {
+            checkNull(CatalogName::COLUMN, 3);
+        }
+        checkTripleLengths(0, CatalogName::TABLE);
+        checkLength(CatalogName::COLUMN, 3);
+        break;
+    case CATALOG_COLUMN_PRIVILEGES:
+        checkTriple(0, CatalogName::TABLE, true);
+        checkNull(CatalogName::COLUMN, 3);
+        checkTripleLengths(0, CatalogName::TABLE);
+        checkLength(CatalogName::COLUMN, 3);
+        break;
+    case CATALOG_FOREIGN_KEYS:
+        checkNull(CatalogName::CATALOG, 0);
+        checkNull(CatalogName::SCHEMA, 1);
+        if (isMetadataId)
+        {
+            checkNull(CatalogName::TABLE, 2);
+            checkNull(CatalogName::TABLE, 5);
+        }
+        else if (ArgumentAt(arguments, 2).IsNull() && ArgumentAt(arguments, 5).IsNull())
+        {
+            raise(DIAG_HY009, u"InvalidNullTableName");
+        }
+        checkTripleLengths(0, CatalogName::TABLE);
+        checkNull(CatalogName::CATALOG, 3);
+        checkNull(CatalogName::SCHEMA, 4);
+        checkTripleLengths(3, CatalogName::TABLE);
+        break;
+    case CATALOG_PRIMARY_KEYS:
+    case CATALOG_STATISTICS:
+        checkTriple(0, CatalogName::TABLE, true);
+        checkTripleLengths(0, CatalogName::TABLE);
+        break;
+    case CATALOG_SPECIAL_COLUMNS:
+        checkTriple(1, CatalogName::TABLE, true);
+        checkTripleLengths(1, CatalogName::TABLE);
+        break;
+    case CATALOG_PROCEDURES:
+        checkTriple(0, CatalogName::PROCEDURE, true);
+        checkTripleLengths(0, CatalogName::PROCEDURE);
+        break;
+    case CATALOG_PROCEDURE_COLUMNS:
+        checkTriple(0, CatalogName::PROCEDURE, true);
+        checkNull(CatalogName::COLUMN, 3);
+        checkTripleLengths(0, CatalogName::PROCEDURE);
+        checkLength(CatalogName::COLUMN, 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void Statement::CheckCatalogSupport(int32_t catalogFunction, const std::vector<Variant>& arguments)
+{
+    if ((catalogFunction < 0) || (catalogFunction > CATALOG_GET_TYPE_INFO))
+    {
+        throw ODBCInternalException(orvel_wstring(u"InvalidCatalogFuncID"));
+    }
+    auto isGiven = [&](size_t position) {
+        const orvel_wstring& text = ArgumentAt(arguments, position);
+        return !text.IsNull() && (0 != text.GetLength()) && (orvel_wstring(u"%") != text);
+    };
+    auto checkPair = [&](size_t catalog) {
+        if (isGiven(catalog) && (orvel_wstring(u"N") == GetInfoText(SQL_CATALOG_NAME)))
+        {
+            throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"CatalogNameNotSupported"));
+        }
+        const AttributeData* usage = m_connection.GetInfo(SQL_SCHEMA_USAGE);
+        if (isGiven(catalog + 1) && ((nullptr == usage) || (0 == usage->GetUInt32Value())))
+        {
+            throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"SchemaNotSupported"));
+        }
+    };
+    switch (catalogFunction)
+    {
+    case CATALOG_FOREIGN_KEYS:
+        checkPair(0);
+        checkPair(3);
+        break;
+    case CATALOG_SPECIAL_COLUMNS:
+        checkPair(1);
+        break;
+    case CATALOG_GET_TYPE_INFO:
+        break;
+    default:
+        checkPair(0);
+        break;
+    }
+    if ((SQL_UB_VARIABLE == GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS)) &&
+        (SQL_CURSOR_FORWARD_ONLY == GetAttributeNumber(SQL_ATTR_CURSOR_TYPE)))
+    {
+        throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC,
+                             orvel_wstring(u"BookmarkNotSupportedForCursorType"));
+    }
+}
+
+// ---- names ----
+
+const char* Statement::GetAttributeName(int32_t attribute)
+{
+    const auto found = AttributeNames().find(attribute);
+    return (AttributeNames().end() == found) ? "Unknown Attribute" : found->second;
+}
+
+const char* Statement::GetFieldName(int32_t field)
+{
+    const auto found = FieldNames().find(field);
+    return (FieldNames().end() == found) ? "Unknown FieldIdentifier" : found->second;
 }
 
 } // namespace ODBC

@@ -1,76 +1,85 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <sql.h>
 
 #include "ODBC/AsyncCallContext.h"
+#include "ODBC/DescriptorDeleteListener.h"
 #include "ODBC/HandleDiagnostics.h"
+#include "ODBC/IStatementAttributeOwner.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/TypedDataWrapper/Variant.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
+namespace Support {
+class ILogger;
+} // namespace Support
+
 namespace DSI {
+class IDataEngine;
 class IStatement;
 } // namespace DSI
 
 namespace ODBC {
 
+class AppDescriptor;
 class Connection;
+class Descriptor;
+class ImplParamDescriptor;
+class ImplRowDescriptor;
+class ImplicitAppDescriptor;
+class QueryHandler;
 class StatementAttributes;
+class StatementState;
 
-// The ODBC statement handle object, as far as its connection needs it: the
-// data-store statement, the diagnostics, the cursor name, whether its state
-// has a cursor, and the calls that pass through the connection (execution,
-// catalog functions) or that the connection makes on it (end of a
-// transaction, closing the cursor, the asynchronous switch). The statement's
-// states build on it; until they exist, the calls that need them refuse
-// with "FuncSeqErr".
-class Statement
+// The ODBC statement handle object. Every ODBC statement function arrives at
+// one method here, which takes the statement's locks, clears the
+// diagnostics, lets the current state do the work, installs the state that
+// follows and turns the outcome into an SQLRETURN; nothing raised leaves a
+// method. Execution and the catalog functions arrive through the parent
+// connection, which holds its lock around them.
+//
+// It owns the data-store statement, the attributes, the four implicit
+// descriptors, the current state, the query handler of the current query
+// and the data engine. The cancel lock guards the state pointer, the query
+// handler, the data engine and the two cancel flags, so that SQLCancel from
+// another thread (which takes only that lock) never sees them half-replaced.
+class Statement : public IStatementAttributeOwner, public DescriptorDeleteListener
 {
 public:
-    // Tells the data store the default cursor name, "SQL_CUR" and the handle.
+    // Builds the statement in its first state with its implicit descriptors
+    // registered in the connection's Driver. Raises on failure (running out
+    // of memory as std::bad_alloc), with everything built so far released.
     Statement(uintptr_t handle, Connection& connection);
-    virtual ~Statement();
+    ~Statement() override;
 
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     uintptr_t GetHandle() const { return m_handle; }
     Connection& GetParentConnection() { return m_connection; }
-    HandleDiagnostics& GetDiagnostics() { return m_diagnostics; }
-    DSI::IStatement* GetDataStoreStatement() { return m_dataStoreStatement.Get(); }
+    HandleDiagnostics& GetDiagnostics() override { return m_diagnostics; }
+    DSI::IStatement* GetDataStoreStatement() override { return m_dataStoreStatement.Get(); }
     AsyncCallContext& GetAsyncCallContext() { return m_asyncCallContext; }
-    StatementAttributes& GetAttributes();
+    StatementAttributes& GetAttributes() { return *m_attributes; }
+    Support::ILogger* GetLog() override { return m_log; }
+    Connection& GetConnection() override { return m_connection; }
 
-    // Guards the statement's state; HasCursor is read under it.
-    Support::CriticalSection& GetStateLock() { return m_stateLock; }
-    // Whether the current state has a cursor open.
-    virtual bool HasCursor();
-
-    const Support::orvel_wstring& GetCursorName() const { return m_cursorName; }
-    // Refuses names beginning with a reserved prefix ("SQL_CUR", "SQLCUR";
-    // 34000), then tells the data store and keeps the name.
-    void SetCursorName(const Support::orvel_wstring& name);
-
-    virtual SQLRETURN SQLExecute();
-    virtual SQLRETURN SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength);
-    virtual SQLRETURN ExecuteCatalogFunction(int32_t catalogFunction,
-                                             const std::vector<Support::Variant>& arguments);
-    // Does not clear the diagnostics: the statement keeps what the end gave.
-    virtual SQLRETURN EndTransaction(uint16_t completionType, bool flag);
-    virtual SQLRETURN SQLCloseCursor();
-    virtual SQLRETURN SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
-
+    // The ODBC functions, in their wide forms, without the handle.
     SQLRETURN SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                          SQLLEN bufferLength, SQLLEN* indicator);
     SQLRETURN SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType, SQLSMALLINT valueType,
                                SQLSMALLINT parameterType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
                                SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator);
+    // Called without the call lock, possibly while another thread runs a
+    // cancelable method: takes the cancel lock only.
     SQLRETURN SQLCancel();
+    virtual SQLRETURN SQLCloseCursor();
     SQLRETURN SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER characterValue,
                                SQLSMALLINT bufferLength, SQLSMALLINT* stringLength, SQLLEN* numericValue);
     SQLRETURN SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
@@ -97,20 +106,143 @@ public:
     SQLRETURN SQLRowCount(SQLLEN* rowCount);
     SQLRETURN SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength);
     SQLRETURN SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType);
+    virtual SQLRETURN SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+
+    // Reached through the parent connection, which holds its lock.
+    virtual SQLRETURN SQLExecute();
+    virtual SQLRETURN SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength);
+    virtual SQLRETURN ExecuteCatalogFunction(int32_t catalogFunction,
+                                             const std::vector<Support::Variant>& arguments);
+    // The connection's transaction manager tells how a transaction ended.
+    // Does not clear the diagnostics: the statement keeps what the end gave.
+    virtual SQLRETURN EndTransaction(uint16_t completionType, bool flag);
+
+    // Appends a catalog argument (text already wide; length in code units or
+    // SQL_NTS; null text: a null argument). A pattern argument at the
+    // catalog's place that the application left null takes the connection's
+    // current catalog, escaped for a pattern.
     void PushCatalogArgument(const SQLWCHAR* name, SQLSMALLINT nameLength, bool isPattern,
                              std::vector<Support::Variant>& arguments);
 
-private:
-    // The refusal of a call the statement cannot yet serve.
-    SQLRETURN RefuseCall();
+    // ---- what the states, the connection and the descriptors use ----
 
-    uintptr_t m_handle;
-    Connection& m_connection;
-    HandleDiagnostics m_diagnostics;
-    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
-    Support::CriticalSection m_stateLock;
-    Support::orvel_wstring m_cursorName;
+    // Guards the state; HasCursor is read under it (it is the cancel lock).
+    Support::CriticalSection& GetStateLock() { return m_cancelLock; }
+    Support::CriticalSection& GetCancelLock() { return m_cancelLock; }
+    Support::CriticalSection& GetStatementLock() { return m_statementLock; }
+    // Whether the current state has a cursor open.
+    virtual bool HasCursor();
+    StatementState& GetState() { return *m_state; }
+    // Installs the next state (null: nothing) under the cancel lock, runs its
+    // entry, and tells the connection when the statement gained or lost a
+    // cursor.
+    void SetState(std::unique_ptr<StatementState> next);
+
+    const Support::orvel_wstring& GetCursorName() const { return m_cursorName; }
+    // Refuses names beginning with a reserved prefix ("SQL_CUR", "SQLCUR";
+    // 34000), then tells the data store and keeps the name.
+    void SetCursorName(const Support::orvel_wstring& name);
+
+    QueryHandler* GetQueryHandler() { return m_queryHandler.get(); }
+    // Under the cancel lock: null releases the handler and the data engine;
+    // another handler replaces the current one.
+    void SetQueryHandler(std::unique_ptr<QueryHandler> handler);
+    // Binds the IRD to the columns of the installed handler's current result
+    // (none without a result).
+    void BindResultColumns();
+    // The data engine, created on first use.
+    DSI::IDataEngine& GetDataEngine();
+    bool IsPrepared() const { return m_isPrepared; }
+    void SetPrepared(bool isPrepared) { m_isPrepared = isPrepared; }
+
+    // Raises HY008 "OperationCanceled" when a cancel arrived during the
+    // running cancelable call.
+    void CheckCancel();
+    bool IsInCancelableCall();
+    bool IsCancelRequested();
+
+    // A numeric statement attribute, read under the attributes' lock.
+    uint64_t GetAttributeNumber(int32_t attribute);
+    // The connection's current catalog (null when none or empty), escaped
+    // for a search pattern when asked.
+    Support::orvel_wstring GetCurrentCatalog(bool isEscaped);
+    // The argument checks of the catalog functions: null names (HY009) and
+    // name lengths (HY090), then catalog, schema and bookmark support
+    // (HYC00). "InvalidCatalogFuncID" for an unknown function.
+    void ValidateCatalogArguments(int32_t catalogFunction, const std::vector<Support::Variant>& arguments,
+                                  bool isMetadataId);
+    void CheckCatalogSupport(int32_t catalogFunction, const std::vector<Support::Variant>& arguments);
+    // A text information value of the connection (null when none).
+    Support::orvel_wstring GetInfoText(uint16_t infoType);
+
+    ImplRowDescriptor& GetIRD() { return *m_ird; }
+    ImplParamDescriptor& GetIPD() { return *m_ipd; }
+    ImplicitAppDescriptor& GetImplicitARD() { return *m_implicitArd; }
+    ImplicitAppDescriptor& GetImplicitAPD() { return *m_implicitApd; }
+    AppDescriptor& GetARD() { return *m_ard; }
+    AppDescriptor& GetAPD() { return *m_apd; }
+    // Replace the current ARD or APD, keeping the explicit descriptors'
+    // delete listeners right.
+    void SetAppRowDescriptor(AppDescriptor& descriptor);
+    void SetAppParamDescriptor(AppDescriptor& descriptor);
+    // An explicit descriptor in use here is being freed: the implicit one of
+    // its kind becomes current again.
+    virtual void DropAppDescriptor(Descriptor& descriptor);
+    // DescriptorDeleteListener: DropAppDescriptor.
+    void OnDescriptorDeleted(Descriptor& descriptor) override;
+
+    // IStatementAttributeOwner
+    void SetDescriptorHeaderField(StatementDescriptor descriptor, int16_t field, uint64_t value,
+                                  int32_t length) override;
+    void GetDescriptorHeaderField(StatementDescriptor descriptor, int16_t field, void* out,
+                                  int32_t bufferLength, int32_t* outLength) override;
+    uintptr_t GetDescriptorHandle(StatementDescriptor descriptor) override;
+    void SetApplicationDescriptor(StatementDescriptor descriptor, uintptr_t handle) override;
+    void SetAsyncEnabled(bool isEnabled) override;
+
+    // Names for log lines.
+    static const char* GetAttributeName(int32_t attribute);
+    static const char* GetFieldName(int32_t field);
+
+private:
+    enum class CallKind
+    {
+        CANCELABLE,
+        NON_CANCELABLE
+    };
+    class CallFrame;
+    template <typename Body>
+    SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
+                  Body body);
+    // 0, raised to 1 when a warning was posted.
+    SQLRETURN WithWarnings(SQLRETURN result);
+    SQLRETURN PostFailure(const char* methodName);
+    void CreateImplicitDescriptors();
+    void ReleaseDescriptors();
+    Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
+
     AsyncCallContext m_asyncCallContext;
+    std::unique_ptr<StatementState> m_state;
+    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
+    Connection& m_connection;
+    std::unique_ptr<StatementAttributes> m_attributes;
+    HandleDiagnostics m_diagnostics;
+    Support::ILogger* m_log;
+    std::unique_ptr<ImplParamDescriptor> m_ipd;
+    std::unique_ptr<ImplRowDescriptor> m_ird;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
+    AppDescriptor* m_ard;
+    AppDescriptor* m_apd;
+    Support::CriticalSection m_statementLock;
+    Support::CriticalSection m_cancelLock;
+    bool m_isCancelRequested;
+    bool m_isInCancelableCall;
+    std::unique_ptr<QueryHandler> m_queryHandler;
+    Support::orvel_wstring m_cursorName;
+    bool m_isPrepared;
+    Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+    uintptr_t m_handle;
 };
 
 } // namespace ODBC

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ODBC/DescRecord.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace ODBC {
+
+// One record of the implementation parameter descriptor: a parameter's SQL
+// type and sizes (in its own SQL type description), direction, nullability,
+// name. Every write marks the record changed, so that the data store can
+// tell a re-described parameter from the one it saw before.
+class ImplParamDescRecord : public DescRecord
+{
+public:
+    // Type SQL_UNKNOWN_TYPE, input, nullable, unnamed.
+    explicit ImplParamDescRecord(int16_t recordNumber);
+    ~ImplParamDescRecord() override;
+
+    bool IsValidVerboseType(int16_t type) const override;
+    // A change of type re-initialises the description, keeping the sizes
+    // that apply; the same type again changes nothing.
+    void SetConciseType(int16_t conciseType) override;
+    void GetField(HandleDiagnostics* diagnostics, int16_t fieldId, void* value, int32_t bufferLength,
+                  int32_t* stringLength, bool lengthsInCharacters) override;
+    void SetField(int16_t fieldId, void* value, int32_t bufferLength) override;
+
+    // Whether the record can be read for the field.
+    static bool IsReadableField(int16_t fieldId);
+    // Whether the record can be written for the field, internally.
+    static bool IsWritableField(int16_t fieldId);
+
+    Support::SqlTypeMetadata& GetMetadata() { return *m_metadata; }
+    int16_t GetRecordNumber() const { return m_recordNumber; }
+    int16_t GetParameterType() const { return m_parameterType; }
+    int16_t GetNullable() const { return m_nullable; }
+    int32_t GetCaseSensitive() const { return m_caseSensitive; }
+    int16_t GetUnnamed() const { return m_unnamed; }
+    const Support::orvel_wstring& GetName() const { return m_name; }
+    void SetName(const Support::orvel_wstring& name) { m_name = name; }
+    bool IsChanged() const { return m_isChanged; }
+    // The changed flag as it was; the record is then unchanged.
+    bool TakeChangedFlag();
+
+protected:
+    bool IsAcceptedConciseType(int16_t conciseType) const override;
+
+private:
+    Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
+    int16_t m_parameterType;
+    int16_t m_nullable;
+    int32_t m_caseSensitive = 0;
+    Support::orvel_wstring m_name;
+    int16_t m_unnamed;
+    int16_t m_recordNumber;
+    bool m_isChanged = true;
+};
+
+} // namespace ODBC
+} // namespace Orvel
