@@ -42,6 +42,7 @@ public:
 
 protected:
     bool IsAcceptedConciseType(int16_t conciseType) const override;
+    bool IsCustomType(int16_t code) const override;
 
 private:
     Support::AutoPtr<Support::CDataWrapper> m_dataWrapper;

@@ -5,6 +5,7 @@
 
 #include "ODBC/AppDescRecord.h"
 #include "ODBC/Descriptor.h"
+#include "ODBC/DescriptorRecords.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
@@ -81,12 +82,10 @@ protected:
                   bool isBookmarkCapable, int16_t allocType);
 
 private:
-    // Resizes the vector to count + 1 slots, dropping what lies above.
-    void ResizeRecords(uint16_t count);
     // 07009 "BookmarkColumnNotSupported" for record 0 without bookmarks.
     void CheckBookmarkRecord(int16_t recordNumber);
 
-    std::vector<Support::AutoPtr<AppDescRecord>> m_records;
+    DescriptorRecords<AppDescRecord> m_records;
     AppDescRecord m_defaultRecord;
     bool m_isBookmarkCapable;
     int64_t m_bindOffsetValue = 0;

@@ -18,6 +18,7 @@
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
+#include "ODBC/ExplicitAppDescriptor.h"
 #include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
@@ -353,6 +354,14 @@ Connection::~Connection()
     try
     {
         DeleteAllStatements();
+    }
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, CLASS_NAME, "~Connection");
+    }
+    try
+    {
+        DeleteAllAppDescriptors();
     }
     catch (...)
     {
@@ -914,6 +923,52 @@ void Connection::DeleteAllStatements()
     CriticalSectionLock lock(m_statusLock);
     m_activeStatementCount -= std::min(withCursor, m_activeStatementCount);
     m_statementCount -= std::min(count, m_statementCount);
+}
+
+void Connection::AddAppDescriptor(std::unique_ptr<ExplicitAppDescriptor> descriptor)
+{
+    CriticalSectionLock lock(m_descriptorListLock);
+    m_appDescriptors.push_back(std::move(descriptor));
+}
+
+bool Connection::HasAppDescriptor(Descriptor& descriptor)
+{
+    CriticalSectionLock lock(m_descriptorListLock);
+    return m_appDescriptors.end() !=
+           std::find_if(m_appDescriptors.begin(), m_appDescriptors.end(),
+                        [&](const std::unique_ptr<ExplicitAppDescriptor>& d) { return d.get() == &descriptor; });
+}
+
+void Connection::RemoveAppDescriptor(Descriptor& descriptor)
+{
+    CriticalSectionLock lock(m_descriptorListLock);
+    const auto found =
+        std::find_if(m_appDescriptors.begin(), m_appDescriptors.end(),
+                     [&](const std::unique_ptr<ExplicitAppDescriptor>& d) { return d.get() == &descriptor; });
+    if (m_appDescriptors.end() == found)
+    {
+        throw ODBCInternalException(orvel_wstring(u"InvalidExplAppDesc"));
+    }
+    std::swap(*found, m_appDescriptors.back());
+    m_appDescriptors.pop_back();
+}
+
+void Connection::DeleteAllAppDescriptors()
+{
+    CriticalSectionLock lock(m_descriptorListLock);
+    Driver& driver = m_environment.GetDriver();
+    for (auto& descriptor : m_appDescriptors)
+    {
+        if ((nullptr != m_log) && (5 < m_log->GetLogLevel()))
+        {
+            m_log->LogTrace(NAMESPACE, "Driver", "UnregisterAppDescriptor", "Handle: %llu",
+                            static_cast<unsigned long long>(descriptor->GetHandle()));
+        }
+        // The value leaves the table before the descriptor goes.
+        driver.UnregisterAppDescriptor(descriptor->GetHandle());
+        descriptor.reset();
+    }
+    m_appDescriptors.clear();
 }
 
 void Connection::CloseActiveCursors()

@@ -31,7 +31,9 @@ namespace ODBC {
 class ConnectionAttributes;
 class ConnectionSettingSet;
 class ConnectionState;
+class Descriptor;
 class Environment;
+class ExplicitAppDescriptor;
 class Statement;
 
 // The ODBC connection handle object. Every ODBC function on a connection
@@ -135,6 +137,14 @@ public:
     // Unregisters each statement's handle, then destroys it.
     void DeleteAllStatements();
     void CloseActiveCursors();
+    // The explicit application descriptors allocated on this connection.
+    // RemoveAppDescriptor destroys the descriptor ("InvalidExplAppDesc" when
+    // it is not in the list); its handle must have left the Driver's table.
+    void AddAppDescriptor(std::unique_ptr<ExplicitAppDescriptor> descriptor);
+    void RemoveAppDescriptor(Descriptor& descriptor);
+    bool HasAppDescriptor(Descriptor& descriptor);
+    // Unregisters each descriptor's handle, then destroys it.
+    void DeleteAllAppDescriptors();
     // A statement's state gained (+1) or lost (-1) its cursor.
     void ChangeActiveStatementCount(int32_t change);
     // Tells every statement, in list order, how its transaction ended.
@@ -203,6 +213,8 @@ private:
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementListLock;
     std::vector<std::unique_ptr<Statement>> m_statements;
+    Support::CriticalSection m_descriptorListLock;
+    std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_appDescriptors;
     std::map<uint16_t, Support::AutoPtr<Support::AttributeData>> m_infoValues;
     std::string m_locale;
     bool m_isCancelableCall;

@@ -14,6 +14,7 @@
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
 #include "ODBC/EnvironmentAttributes.h"
+#include "ODBC/ExplicitAppDescriptor.h"
 #include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/OrvelWStringHelper.h"
@@ -161,8 +162,32 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& connection, SQLSMALLINT ha
     }
     if (SQL_HANDLE_DESC == handleType)
     {
-        // Explicit application descriptors come with the descriptor objects.
-        throw ErrorException(DIAG_HYC00, COMPONENT_ID_DSI, orvel_wstring(u"FuncNotSupported"));
+        Driver& driver = connection.GetEnvironment().GetDriver();
+        const uintptr_t handle = driver.GetNextHandle();
+        std::unique_ptr<ExplicitAppDescriptor> descriptor;
+        try
+        {
+            descriptor.reset(new ExplicitAppDescriptor(handle, connection, connection.GetDiagnostics()));
+        }
+        catch (...)
+        {
+            driver.ReleaseHandle(handle);
+            throw;
+        }
+        ExplicitAppDescriptor* created = descriptor.get();
+        driver.RegisterAppDescriptor(handle, created);
+        try
+        {
+            connection.AddAppDescriptor(std::move(descriptor));
+        }
+        catch (...)
+        {
+            // The value leaves the table before the descriptor goes.
+            driver.UnregisterAppDescriptor(handle);
+            throw;
+        }
+        *outputHandle = reinterpret_cast<SQLHANDLE>(handle);
+        return SQL_SUCCESS;
     }
     throw ODBCInternalException(orvel_wstring(u"AllocNonStmtDescInConn"));
 }
@@ -214,13 +239,23 @@ void ConnectionState::SQLFreeHandle(Connection& connection, SQLSMALLINT handleTy
     }
     if (SQL_HANDLE_DESC == handleType)
     {
-        if (nullptr == driver.GetAppDescriptor(value))
+        Descriptor* descriptor = driver.GetAppDescriptor(value);
+        if (nullptr == descriptor)
         {
             throw ODBCInternalException(orvel_wstring(u"InvalidAppDesc"));
         }
-        // No explicit descriptor can be allocated on a connection yet: any
-        // application descriptor found is a statement's implicit one.
-        Raise(DIAG_HY017, u"FreeImplicitAppDesc");
+        if (!descriptor->IsExplicit())
+        {
+            Raise(DIAG_HY017, u"FreeImplicitAppDesc");
+        }
+        if (!connection.HasAppDescriptor(*descriptor))
+        {
+            throw ODBCInternalException(orvel_wstring(u"InvalidExplAppDesc"));
+        }
+        // The value leaves the table before the descriptor is destroyed.
+        driver.UnregisterAppDescriptor(value);
+        connection.RemoveAppDescriptor(*descriptor);
+        return;
     }
     throw ODBCInternalException(orvel_wstring(u"FreeNonStmtDescInConn"));
 }

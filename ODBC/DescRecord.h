@@ -59,6 +59,8 @@ protected:
     // Whether a concise code is acceptable: a verbose type of the kind, a
     // date/time or interval code, or a custom type of the kind.
     virtual bool IsAcceptedConciseType(int16_t conciseType) const = 0;
+    // Whether the code is a custom type of the kind (C or SQL).
+    virtual bool IsCustomType(int16_t code) const = 0;
     // TYPE and subcode from a concise code.
     void SetTypeFromConcise(int16_t conciseType);
 

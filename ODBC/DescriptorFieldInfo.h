@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace Orvel {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
 namespace ODBC {
+
+class HandleDiagnostics;
 
 // How SQLSetDescField's value argument is read for a field.
 enum class DescFieldValueKind
@@ -36,6 +43,51 @@ public:
     static const char* GetName(int16_t fieldId);
     // Whether the field is text (the internal getters refuse them).
     static bool IsStringField(int16_t fieldId);
+
+    // HY024 "DescFieldValueOutOfRange" (field name, value): an application
+    // value the descriptor cannot hold safely.
+    [[noreturn]] static void RaiseValueOutOfRange(int16_t fieldId, int64_t value);
+    [[noreturn]] static void RaiseValueOutOfRange(int16_t fieldId, uint64_t value);
+
+    // Writes a number of the field's width (the output may be unaligned)
+    // and that width as the length; null outputs are skipped.
+    template <typename T> static void WriteNumber(void* value, int32_t* length, T number)
+    {
+        if (nullptr != value)
+        {
+            std::memcpy(value, &number, sizeof(number));
+        }
+        if (nullptr != length)
+        {
+            *length = static_cast<int32_t>(sizeof(number));
+        }
+    }
+    // Reads a count or length the setters passed by pointer; a negative one
+    // is refused (RaiseValueOutOfRange), since it would end as a capacity.
+    template <typename T> static T ReadNonNegative(int16_t fieldId, const void* value)
+    {
+        const T number = ReadNumber<T>(value);
+        if (0 > number)
+        {
+            RaiseValueOutOfRange(fieldId, static_cast<int64_t>(number));
+        }
+        return number;
+    }
+
+    // The fields an implementation descriptor takes straight from an SQL type
+    // description (concise type, signedness, names, radix, encoding, driver
+    // attribute): writes it and answers true, or answers false for others.
+    static bool WriteSqlTypeField(HandleDiagnostics* diagnostics, const Support::SqlTypeMetadata& metadata,
+                                  int16_t fieldId, void* value, int32_t bufferLength, int32_t* stringLength,
+                                  bool lengthsInCharacters);
+
+    // Reads a number the setters passed by pointer.
+    template <typename T> static T ReadNumber(const void* value)
+    {
+        T number = 0;
+        std::memcpy(&number, value, sizeof(number));
+        return number;
+    }
 };
 
 } // namespace ODBC

@@ -48,6 +48,7 @@ public:
 
 protected:
     bool IsAcceptedConciseType(int16_t conciseType) const override;
+    bool IsCustomType(int16_t code) const override;
 
 private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;

@@ -5,6 +5,7 @@
 
 #include "DSI/IParameterRegistrar.h"
 #include "ODBC/Descriptor.h"
+#include "ODBC/DescriptorRecords.h"
 #include "ODBC/ImplParamDescRecord.h"
 #include "Support/AutoPtr.h"
 
@@ -85,11 +86,8 @@ private:
         ImplParamDescriptor& m_owner;
     };
 
-    // Resizes the vector to count + 1 slots, dropping what lies above.
-    void ResizeRecords(uint16_t count);
-
     Registrar m_registrar;
-    std::vector<Support::AutoPtr<ImplParamDescRecord>> m_records;
+    DescriptorRecords<ImplParamDescRecord> m_records;
     ImplParamDescRecord m_defaultRecord;
     bool m_isRegistrationPermitted = false;
     std::vector<Support::AutoPtr<ParameterRegistrationSource>> m_registrationSources;
