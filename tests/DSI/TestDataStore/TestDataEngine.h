@@ -16,19 +16,24 @@ namespace Test {
 class TestDataEngine : public DSIDataEngine
 {
 public:
-    explicit TestDataEngine(IStatement* statement) : DSIDataEngine(statement) {}
+    explicit TestDataEngine(IStatement* statement);
 
     void SetRows(int32_t tableId, std::vector<TestMetadataRow> rows) { m_tables[tableId] = std::move(rows); }
     // MakeNewMetadataTable then fails with this key.
     void FailMetadataTables(const char16_t* key) { m_failureKey = Support::orvel_wstring(key); }
 
-    // Throws DSIException "FuncNotSupported": the test data store has no SQL.
+    // The statements TestQueryExecutor knows; any other text throws
+    // DSIException "FuncNotSupported".
     Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
     Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
                                                              const DSIMetadataRestrictions& restrictions,
                                                              const Support::orvel_wstring& patternEscape,
                                                              const Support::orvel_wstring& identifierQuote,
                                                              bool metadataId) override;
+
+    // Every engine made afterwards answers SQLTables and SQLColumns with two
+    // tables ("canned", "bench") of a catalog "test", and their columns.
+    static void SetCannedCatalog(bool isCanned);
 
     // The restrictions of the last MakeNewMetadataTable.
     const DSIMetadataRestrictions& GetLastRestrictions() const noexcept { return m_lastRestrictions; }
