@@ -18,7 +18,8 @@ public:
                                const std::vector<Support::orvel_wstring>& messageParameters = {},
                                int64_t rowNumber = Support::UNKNOWN_ROW_NUMBER,
                                int32_t columnNumber = Support::UNKNOWN_COLUMN_NUMBER)
-        : ErrorException(Support::DIAG_HY000, componentId, messageKey, messageParameters, rowNumber, columnNumber)
+        : ErrorException(Support::DIAG_HY000, componentId, messageKey, messageParameters, rowNumber,
+                         columnNumber)
     {}
 
     // The same failure re-raised as a callback failure: HY000, with the

@@ -134,16 +134,16 @@ void AppDescRecord::GetField(HandleDiagnostics*, int16_t fieldId, void* value, i
     case SQL_DESC_LENGTH:
         DescriptorFieldInfo::WriteNumber<uint64_t>(
             value, stringLength,
-            static_cast<uint64_t>(isNumeric ? static_cast<int64_t>(metadata.m_precision) : metadata.m_length));
+            static_cast<uint64_t>(isNumeric ? static_cast<int64_t>(metadata.m_precision)
+                                            : metadata.m_length));
         return;
     case SQL_DESC_OCTET_LENGTH_PTR:
         DescriptorFieldInfo::WriteNumber<SQLLEN*>(value, stringLength, m_octetLengthPtr);
         return;
     case SQL_DESC_PRECISION:
-        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
-                                                  (isNumeric || isTimeOrInterval)
-                                                      ? metadata.m_precision
-                                                      : static_cast<int16_t>(metadata.m_length));
+        DescriptorFieldInfo::WriteNumber<int16_t>(
+            value, stringLength,
+            (isNumeric || isTimeOrInterval) ? metadata.m_precision : static_cast<int16_t>(metadata.m_length));
         return;
     case SQL_DESC_SCALE:
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
@@ -162,7 +162,8 @@ void AppDescRecord::GetField(HandleDiagnostics*, int16_t fieldId, void* value, i
         DescriptorFieldInfo::WriteNumber<int64_t>(value, stringLength, metadata.m_octetLength);
         return;
     case DESC_FIELD_ENCODING:
-        DescriptorFieldInfo::WriteNumber<int32_t>(value, stringLength, static_cast<int32_t>(metadata.m_encoding));
+        DescriptorFieldInfo::WriteNumber<int32_t>(value, stringLength,
+                                                  static_cast<int32_t>(metadata.m_encoding));
         return;
     default:
         throw ODBCInternalException(orvel_wstring(u"InvalidDescFieldIdent"));

@@ -103,8 +103,9 @@ AppDescRecord& AppDescriptor::GetOrCreateRecord(int16_t recordNumber)
     return m_records.GetOrCreate(recordNumber, m_header.m_count, [] { return new AppDescRecord(); });
 }
 
-void AppDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recordNumber, int16_t fieldId, void* value,
-                             int32_t bufferLength, int32_t* stringLength, bool lengthsInCharacters)
+void AppDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recordNumber, int16_t fieldId,
+                             void* value, int32_t bufferLength, int32_t* stringLength,
+                             bool lengthsInCharacters)
 {
     CriticalSectionLock lock(m_lock);
     if (IsHeaderField(fieldId))
@@ -268,7 +269,8 @@ void AppDescriptor::CopyFrom(Descriptor& source)
         }
         uint64_t field = 0;
         source.GetHeaderFieldInternal(fieldId, &field, nullptr);
-        WriteHeaderField(fieldId, (SQL_DESC_BIND_OFFSET_PTR == fieldId) ? reinterpret_cast<void*>(field) : &field);
+        WriteHeaderField(fieldId,
+                         (SQL_DESC_BIND_OFFSET_PTR == fieldId) ? reinterpret_cast<void*>(field) : &field);
     }
 
     int16_t none = 0;
@@ -284,7 +286,8 @@ void AppDescriptor::CopyFrom(Descriptor& source)
         GetOrCreateRecord(number);
         try
         {
-            const int16_t pointerFields[] = {SQL_DESC_INDICATOR_PTR, SQL_DESC_OCTET_LENGTH_PTR, SQL_DESC_DATA_PTR};
+            const int16_t pointerFields[] = {SQL_DESC_INDICATOR_PTR, SQL_DESC_OCTET_LENGTH_PTR,
+                                             SQL_DESC_DATA_PTR};
             for (int16_t fieldId : pointerFields)
             {
                 void* pointer = nullptr;
@@ -372,7 +375,8 @@ bool AppDescriptor::FindNextDataAtExecParameter(bool restart, DataAtExecPosition
             if (nullptr != parameter.GetIndicatorPtr())
             {
                 SQLLEN indicator = 0;
-                std::memcpy(&indicator, reinterpret_cast<const char*>(parameter.GetIndicatorPtr()) + lengthOffset,
+                std::memcpy(&indicator,
+                            reinterpret_cast<const char*>(parameter.GetIndicatorPtr()) + lengthOffset,
                             sizeof(indicator));
                 if (SQL_NULL_DATA == indicator)
                 {
@@ -382,7 +386,8 @@ bool AppDescriptor::FindNextDataAtExecParameter(bool restart, DataAtExecPosition
             if (nullptr != parameter.GetOctetLengthPtr())
             {
                 SQLLEN length = 0;
-                std::memcpy(&length, reinterpret_cast<const char*>(parameter.GetOctetLengthPtr()) + lengthOffset,
+                std::memcpy(&length,
+                            reinterpret_cast<const char*>(parameter.GetOctetLengthPtr()) + lengthOffset,
                             sizeof(length));
                 if ((SQL_DATA_AT_EXEC == length) || (SQL_LEN_DATA_AT_EXEC_OFFSET >= length))
                 {

@@ -11,8 +11,8 @@
 #include "ODBC/InvalidTypeException.h"
 #include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
-#include "Support/ErrorException.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 
 namespace Orvel {
@@ -201,8 +201,8 @@ SQLRETURN Descriptor::SQLGetDescRecW(SQLSMALLINT record, SQLWCHAR* name, SQLSMAL
     const SQLRETURN result = RunPublic("SQLGetDescRecW", NO_FIELD, [&] {
         CheckRecordNumber(record);
         AnswerNoData(noData, [&] {
-            GetRecord(&m_diagnostics, record, name, bufferLength, nameLength, type, subType, length, precision,
-                      scale, nullable);
+            GetRecord(&m_diagnostics, record, name, bufferLength, nameLength, type, subType, length,
+                      precision, scale, nullable);
         });
     });
     return (SQL_NO_DATA == noData) ? SQL_NO_DATA : result;
@@ -233,8 +233,9 @@ SQLRETURN Descriptor::SQLSetDescRec(SQLSMALLINT record, SQLSMALLINT type, SQLSMA
 {
     return RunPublic("SQLSetDescRec", NO_FIELD, [&] {
         CheckRecordNumber(record);
-        ReportInvalidType(
-            [&] { SetRecord(record, type, subType, length, precision, scale, data, stringLength, indicator); });
+        ReportInvalidType([&] {
+            SetRecord(record, type, subType, length, precision, scale, data, stringLength, indicator);
+        });
     });
 }
 

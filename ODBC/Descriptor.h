@@ -45,12 +45,13 @@ public:
 
     // The ODBC functions; lengths as the functions define them.
     SQLRETURN SQLCopyDesc(Descriptor& source); // called on the target
-    SQLRETURN SQLGetDescFieldW(SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER bufferLength,
-                               SQLINTEGER* stringLength);
+    SQLRETURN SQLGetDescFieldW(SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                               SQLINTEGER bufferLength, SQLINTEGER* stringLength);
     SQLRETURN SQLGetDescRecW(SQLSMALLINT record, SQLWCHAR* name, SQLSMALLINT bufferLength,
                              SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLSMALLINT* subType, SQLLEN* length,
                              SQLSMALLINT* precision, SQLSMALLINT* scale, SQLSMALLINT* nullable);
-    SQLRETURN SQLSetDescFieldW(SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER bufferLength);
+    SQLRETURN SQLSetDescFieldW(SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                               SQLINTEGER bufferLength);
     SQLRETURN SQLSetDescRec(SQLSMALLINT record, SQLSMALLINT type, SQLSMALLINT subType, SQLLEN length,
                             SQLSMALLINT precision, SQLSMALLINT scale, SQLPOINTER data, SQLLEN* stringLength,
                             SQLLEN* indicator);
@@ -78,8 +79,9 @@ public:
     virtual void GetRecord(HandleDiagnostics* diagnostics, int16_t recordNumber, SQLWCHAR* name,
                            int16_t bufferLength, int16_t* stringLength, int16_t* type, int16_t* subType,
                            SQLLEN* length, int16_t* precision, int16_t* scale, int16_t* nullable) = 0;
-    virtual void SetRecord(int16_t recordNumber, int16_t type, int16_t subType, SQLLEN length, int16_t precision,
-                           int16_t scale, void* data, SQLLEN* stringLength, SQLLEN* indicator) = 0;
+    virtual void SetRecord(int16_t recordNumber, int16_t type, int16_t subType, SQLLEN length,
+                           int16_t precision, int16_t scale, void* data, SQLLEN* stringLength,
+                           SQLLEN* indicator) = 0;
     // Throws for a field that SQLSetDescField may not write on this kind.
     virtual void CheckFieldWritable(int16_t fieldId) = 0;
     virtual bool IsHeaderField(int16_t fieldId) = 0;
@@ -106,7 +108,8 @@ public:
 
 protected:
     // The diagnostics take the parent's locale and ODBC version.
-    Descriptor(uintptr_t handle, Connection& connection, HandleDiagnostics& parentDiagnostics, int16_t allocType);
+    Descriptor(uintptr_t handle, Connection& connection, HandleDiagnostics& parentDiagnostics,
+               int16_t allocType);
 
     // A lock to take before this descriptor's own in the public methods, or
     // null (the implementation row descriptor gives its statement's).

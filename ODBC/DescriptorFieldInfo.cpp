@@ -2,11 +2,11 @@
 
 #include <sqlext.h>
 
-#include "ODBC/OrvelWStringHelper.h"
 #include "ODBC/HandleDiagnostics.h"
+#include "ODBC/OrvelWStringHelper.h"
 #include "Support/ErrorException.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -130,8 +130,8 @@ bool DescriptorFieldInfo::WriteSqlTypeField(HandleDiagnostics* diagnostics, cons
         WriteNumber<int16_t>(value, stringLength, metadata.m_isFixedPrecScale ? SQL_TRUE : SQL_FALSE);
         return true;
     case SQL_DESC_TYPE_NAME:
-        OrvelWStringHelper::CopyToBufferWithLength32(metadata.m_typeName, lengthsInCharacters, value, bufferLength,
-                                                     stringLength, diagnostics);
+        OrvelWStringHelper::CopyToBufferWithLength32(metadata.m_typeName, lengthsInCharacters, value,
+                                                     bufferLength, stringLength, diagnostics);
         return true;
     case SQL_DESC_LOCAL_TYPE_NAME:
         OrvelWStringHelper::CopyToBufferWithLength32(metadata.m_localTypeName, lengthsInCharacters, value,

@@ -9,9 +9,9 @@
 #include "ODBC/InvalidTypeException.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/OrvelWStringHelper.h"
+#include "Support/DriverManagerStringConverter.h"
 #include "Support/ErrorException.h"
 #include "Support/Platform.h"
-#include "Support/DriverManagerStringConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -78,8 +78,8 @@ void ImplParamDescRecord::SetConciseType(int16_t conciseType)
     }
     // The same type again keeps the sizes set since. The description must
     // hold that type too: a TYPE or subcode written first does not make it so.
-    if ((ConciseToVerboseType(conciseType) == m_type) && (ConciseToIntervalCode(conciseType) == m_intervalCode) &&
-        (m_metadata->m_sqlType == conciseType))
+    if ((ConciseToVerboseType(conciseType) == m_type) &&
+        (ConciseToIntervalCode(conciseType) == m_intervalCode) && (m_metadata->m_sqlType == conciseType))
     {
         return;
     }
@@ -150,8 +150,8 @@ void ImplParamDescRecord::GetField(HandleDiagnostics* diagnostics, int16_t field
                                    int32_t bufferLength, int32_t* stringLength, bool lengthsInCharacters)
 {
     const SqlTypeMetadata& metadata = *m_metadata;
-    if (DescriptorFieldInfo::WriteSqlTypeField(diagnostics, metadata, fieldId, value, bufferLength, stringLength,
-                                               lengthsInCharacters))
+    if (DescriptorFieldInfo::WriteSqlTypeField(diagnostics, metadata, fieldId, value, bufferLength,
+                                               stringLength, lengthsInCharacters))
     {
         return;
     }
@@ -162,10 +162,10 @@ void ImplParamDescRecord::GetField(HandleDiagnostics* diagnostics, int16_t field
         DescriptorFieldInfo::WriteNumber<int32_t>(value, stringLength, m_caseSensitive);
         return;
     case SQL_DESC_DATETIME_INTERVAL_PRECISION:
-        DescriptorFieldInfo::WriteNumber<int32_t>(value, stringLength,
-                                                  metadata.m_isExactNumeric
-                                                      ? metadata.m_precision
-                                                      : static_cast<int32_t>(metadata.m_lengthOrIntervalPrecision));
+        DescriptorFieldInfo::WriteNumber<int32_t>(
+            value, stringLength,
+            metadata.m_isExactNumeric ? metadata.m_precision
+                                      : static_cast<int32_t>(metadata.m_lengthOrIntervalPrecision));
         return;
     case SQL_DESC_PARAMETER_TYPE:
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength, m_parameterType);
@@ -276,7 +276,8 @@ void ImplParamDescRecord::SetField(int16_t fieldId, void* value, int32_t bufferL
         const int16_t precision = DescriptorFieldInfo::ReadNumber<int16_t>(value);
         // The description refuses a negative precision of the types it
         // checks, with its own key; the others would take it as a length.
-        const bool isChecked = metadata.m_isInterval || metadata.m_isTimeOrTimestamp || metadata.m_isExactNumeric;
+        const bool isChecked =
+            metadata.m_isInterval || metadata.m_isTimeOrTimestamp || metadata.m_isExactNumeric;
         if ((0 > precision) && !isChecked)
         {
             DescriptorFieldInfo::RaiseValueOutOfRange(fieldId, static_cast<int64_t>(precision));

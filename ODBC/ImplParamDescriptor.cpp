@@ -58,8 +58,7 @@ ImplParamDescriptor::ImplParamDescriptor(uintptr_t handle, Connection& connectio
                                          HandleDiagnostics& parentDiagnostics)
     : Descriptor(handle, connection, parentDiagnostics, SQL_DESC_ALLOC_AUTO), m_registrar(*this),
       m_defaultRecord(0)
-{
-}
+{}
 
 ImplParamDescriptor::~ImplParamDescriptor() {}
 
@@ -178,8 +177,9 @@ void ImplParamDescriptor::DropRecord(int16_t recordNumber)
 }
 
 void ImplParamDescriptor::GetRecord(HandleDiagnostics* diagnostics, int16_t recordNumber, SQLWCHAR* name,
-                                    int16_t bufferLength, int16_t* stringLength, int16_t* type, int16_t* subType,
-                                    SQLLEN* length, int16_t* precision, int16_t* scale, int16_t* nullable)
+                                    int16_t bufferLength, int16_t* stringLength, int16_t* type,
+                                    int16_t* subType, SQLLEN* length, int16_t* precision, int16_t* scale,
+                                    int16_t* nullable)
 {
     CriticalSectionLock lock(m_lock);
     CheckNotBookmark(recordNumber);

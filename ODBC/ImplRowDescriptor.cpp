@@ -90,8 +90,9 @@ void ImplRowDescriptor::SetResultColumns(DSI::IColumns* columns)
 {
     CriticalSectionLock lock(m_statementLock);
     m_columns = columns;
-    m_header.m_count = (nullptr == columns) ? 0 : static_cast<int16_t>(std::min<uint16_t>(
-                                                      columns->GetColumnCount(), INT16_MAX));
+    m_header.m_count = (nullptr == columns)
+                           ? 0
+                           : static_cast<int16_t>(std::min<uint16_t>(columns->GetColumnCount(), INT16_MAX));
     m_isPopulated = true;
 }
 
@@ -220,7 +221,8 @@ void ImplRowDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recordN
                              orvel_wstring(u"BookmarkColumnNotSupported"));
     }
     DSI::IColumn* column = GetColumnForRecord(recordNumber);
-    ComputeImplRowField(diagnostics, *column, fieldId, value, bufferLength, stringLength, lengthsInCharacters);
+    ComputeImplRowField(diagnostics, *column, fieldId, value, bufferLength, stringLength,
+                        lengthsInCharacters);
 }
 
 void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI::IColumn& column,
@@ -228,8 +230,8 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
                                             int32_t* stringLength, bool lengthsInCharacters)
 {
     const SqlTypeMetadata& metadata = *column.GetMetadata();
-    if (DescriptorFieldInfo::WriteSqlTypeField(diagnostics, metadata, fieldId, value, bufferLength, stringLength,
-                                               lengthsInCharacters))
+    if (DescriptorFieldInfo::WriteSqlTypeField(diagnostics, metadata, fieldId, value, bufferLength,
+                                               stringLength, lengthsInCharacters))
     {
         return;
     }
@@ -277,9 +279,10 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
     }
     case SQL_COLUMN_SCALE:
     case SQL_DESC_SCALE:
-        DescriptorFieldInfo::WriteNumber<int16_t>(
-            value, stringLength,
-            (metadata.m_isTimeOrTimestamp || metadata.m_isInterval) ? metadata.m_precision : metadata.m_scale);
+        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
+                                                  (metadata.m_isTimeOrTimestamp || metadata.m_isInterval)
+                                                      ? metadata.m_precision
+                                                      : metadata.m_scale);
         return;
     case SQL_DESC_DISPLAY_SIZE:
         DescriptorFieldInfo::WriteNumber<int64_t>(
@@ -297,8 +300,8 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         DescriptorFieldInfo::WriteNumber<int32_t>(value, stringLength, column.IsCaseSensitive() ? 1 : 0);
         return;
     case SQL_DESC_SEARCHABLE:
-        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
-                                                  CheckRange(column.GetSearchable(), SQL_SEARCHABLE, fieldId));
+        DescriptorFieldInfo::WriteNumber<int16_t>(
+            value, stringLength, CheckRange(column.GetSearchable(), SQL_SEARCHABLE, fieldId));
         return;
     case SQL_DESC_TABLE_NAME:
     case SQL_DESC_BASE_TABLE_NAME:
@@ -322,10 +325,12 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         WriteText(diagnostics, text, value, bufferLength, stringLength, lengthsInCharacters);
         return;
     case SQL_DESC_LITERAL_PREFIX:
-        WriteText(diagnostics, metadata.m_literalPrefix, value, bufferLength, stringLength, lengthsInCharacters);
+        WriteText(diagnostics, metadata.m_literalPrefix, value, bufferLength, stringLength,
+                  lengthsInCharacters);
         return;
     case SQL_DESC_LITERAL_SUFFIX:
-        WriteText(diagnostics, metadata.m_literalSuffix, value, bufferLength, stringLength, lengthsInCharacters);
+        WriteText(diagnostics, metadata.m_literalSuffix, value, bufferLength, stringLength,
+                  lengthsInCharacters);
         return;
     case SQL_DESC_TYPE:
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
@@ -333,7 +338,8 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         return;
     case SQL_DESC_LENGTH:
         DescriptorFieldInfo::WriteNumber<uint64_t>(
-            value, stringLength, metadata.m_isExactNumeric ? static_cast<uint64_t>(metadata.m_precision) : columnSize);
+            value, stringLength,
+            metadata.m_isExactNumeric ? static_cast<uint64_t>(metadata.m_precision) : columnSize);
         return;
     case SQL_DESC_PRECISION:
     {
@@ -363,7 +369,8 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         WriteText(diagnostics, text, value, bufferLength, stringLength, lengthsInCharacters);
         return;
     case SQL_DESC_UNNAMED:
-        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength, column.IsUnnamed() ? SQL_UNNAMED : SQL_NAMED);
+        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
+                                                  column.IsUnnamed() ? SQL_UNNAMED : SQL_NAMED);
         return;
     case SQL_DESC_DATA_SOURCE_TYPE:
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength, metadata.m_nativeType);
@@ -395,8 +402,9 @@ void ImplRowDescriptor::CopyFrom(Descriptor&)
 }
 
 void ImplRowDescriptor::GetRecord(HandleDiagnostics* diagnostics, int16_t recordNumber, SQLWCHAR* name,
-                                  int16_t bufferLength, int16_t* stringLength, int16_t* type, int16_t* subType,
-                                  SQLLEN* length, int16_t* precision, int16_t* scale, int16_t* nullable)
+                                  int16_t bufferLength, int16_t* stringLength, int16_t* type,
+                                  int16_t* subType, SQLLEN* length, int16_t* precision, int16_t* scale,
+                                  int16_t* nullable)
 {
     CriticalSectionLock lock(m_statementLock);
     if (0 == recordNumber)
@@ -444,7 +452,8 @@ void ImplRowDescriptor::GetRecord(HandleDiagnostics* diagnostics, int16_t record
     }
 }
 
-void ImplRowDescriptor::SetRecord(int16_t, int16_t, int16_t, SQLLEN, int16_t, int16_t, void*, SQLLEN*, SQLLEN*)
+void ImplRowDescriptor::SetRecord(int16_t, int16_t, int16_t, SQLLEN, int16_t, int16_t, void*, SQLLEN*,
+                                  SQLLEN*)
 {
     RaiseNotModifiable();
 }

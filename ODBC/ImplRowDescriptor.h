@@ -65,8 +65,9 @@ protected:
 
 private:
     // One record field of a column.
-    void ComputeImplRowField(HandleDiagnostics* diagnostics, DSI::IColumn& column, int16_t fieldId, void* value,
-                             int32_t bufferLength, int32_t* stringLength, bool lengthsInCharacters);
+    void ComputeImplRowField(HandleDiagnostics* diagnostics, DSI::IColumn& column, int16_t fieldId,
+                             void* value, int32_t bufferLength, int32_t* stringLength,
+                             bool lengthsInCharacters);
 
     DSI::IColumns* m_columns = nullptr;
     bool m_isPopulated = false;

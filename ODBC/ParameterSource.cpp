@@ -162,11 +162,12 @@ void ParameterSource::SetColumnSize(int32_t columnSize)
     if (0 > columnSize)
     {
         // A negative size would become a huge length.
-        throw DSI::CallbackException(orvel_wstring(u"DescFieldValueOutOfRange"), COMPONENT_ID_ODBC,
-                                     {orvel_wstring(u"SQL_DESC_LENGTH"),
-                                      NumberConverter::ConvertInt32ToWString(columnSize)});
+        throw DSI::CallbackException(
+            orvel_wstring(u"DescFieldValueOutOfRange"), COMPONENT_ID_ODBC,
+            {orvel_wstring(u"SQL_DESC_LENGTH"), NumberConverter::ConvertInt32ToWString(columnSize)});
     }
-    AsCallback([&] { m_record.GetMetadata().SetLengthOrIntervalPrecision(static_cast<uint64_t>(columnSize)); });
+    AsCallback(
+        [&] { m_record.GetMetadata().SetLengthOrIntervalPrecision(static_cast<uint64_t>(columnSize)); });
 }
 
 void ParameterSource::SetLength(uint32_t length)
@@ -221,8 +222,9 @@ void ParameterSource::SetEncoding(int32_t encoding)
 void ParameterSource::SetNullable(int nullable)
 {
     CheckWritable();
-    WriteRecordField(SQL_DESC_NULLABLE,
-                     ((SQL_NO_NULLS == nullable) || (SQL_NULLABLE == nullable)) ? nullable : SQL_NULLABLE_UNKNOWN);
+    WriteRecordField(SQL_DESC_NULLABLE, ((SQL_NO_NULLS == nullable) || (SQL_NULLABLE == nullable))
+                                            ? nullable
+                                            : SQL_NULLABLE_UNKNOWN);
 }
 
 void ParameterSource::SetSqlType(int16_t sqlType)
