@@ -1,0 +1,74 @@
+// The Driver Manager's own tools, and pyodbc, driving the test driver.
+
+#include <cstdio>
+#include <string>
+
+#include "tests/ODBC/EndToEnd/EndToEndFixture.h"
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+namespace {
+
+// Runs a shell command (the private registration is in the environment) and
+// answers its standard output and error.
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (nullptr == pipe)
+    {
+        return output;
+    }
+    char buffer[4096];
+    size_t read = 0;
+    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
+    {
+        output.append(buffer, read);
+    }
+    pclose(pipe);
+    return output;
+}
+
+struct ToolCase
+{
+    const char* m_tool;
+};
+
+class ToolsEndToEndTest : public ::testing::TestWithParam<ToolCase>
+{};
+
+TEST_P(ToolsEndToEndTest, ConnectsRunsAQueryAndPrintsItsRows)
+{
+    const std::string output = RunCommand(std::string("echo 'SELECT id, label FROM canned' | ") + GetParam().m_tool +
+                                   " -b -d'|' " + GOOD_DSN);
+    EXPECT_NE(std::string::npos, output.find("1|first")) << output;
+    EXPECT_NE(std::string::npos, output.find("2|")) << output;
+    EXPECT_NE(std::string::npos, output.find("3|dritter")) << output;
+}
+
+TEST_P(ToolsEndToEndTest, PrintsTheDriversDiagnostics)
+{
+    const std::string failedConnect = RunCommand(std::string(GetParam().m_tool) + " -v " + BAD_DSN + " < /dev/null");
+    EXPECT_NE(std::string::npos, failedConnect.find("08001")) << failedConnect;
+
+    const std::string failedQuery =
+        RunCommand(std::string("echo 'SELECT 1' | ") + GetParam().m_tool + " -v -b " + GOOD_DSN);
+    EXPECT_NE(std::string::npos, failedQuery.find("HY000")) << failedQuery;
+}
+
+INSTANTIATE_TEST_SUITE_P(IsqlAndIusql, ToolsEndToEndTest, ::testing::Values(ToolCase{"isql"}, ToolCase{"iusql"}),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.m_tool); });
+
+TEST(PyodbcEndToEndTest, RunsAQueryWithParameters)
+{
+    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " + GOOD_DSN);
+    EXPECT_NE(std::string::npos, output.find("inserted 1")) << output;
+    EXPECT_NE(std::string::npos, output.find("1|1.5|first")) << output;
+    EXPECT_NE(std::string::npos, output.find("2|NULL|NULL")) << output;
+}
+
+} // namespace
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
