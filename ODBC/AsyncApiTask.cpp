@@ -3,7 +3,8 @@
 #include <new>
 
 #include "DSI/DSILogUtilities.h"
-#include "ODBC/Driver.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/CriticalSectionLock.h"
@@ -14,6 +15,18 @@ namespace Orvel {
 namespace ODBC {
 
 using namespace Support;
+
+namespace {
+
+// The driver log, read without starting anything: a task exists only while
+// the data-store layer is up.
+ILogger* GetDriverLog()
+{
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
+    return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+}
+
+} // namespace
 
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
@@ -63,7 +76,7 @@ void AsyncApiTask::Run()
     {
         try
         {
-            DSI::DSILogUtilities::LogCurrentFailure(Driver::GetInstance().GetDriverLog(), "", m_className, "Run");
+            DSI::DSILogUtilities::LogCurrentFailure(GetDriverLog(), "", m_className, "Run");
         }
         catch (...)
         {}
@@ -125,7 +138,7 @@ void AsyncApiTask::PostError(ErrorException& exception)
 {
     try
     {
-        ILogger* log = Driver::GetInstance().GetDriverLog();
+        ILogger* log = GetDriverLog();
         if (nullptr != log)
         {
             log->LogError("", m_className, "Run", exception);
