@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "DSI/IColumns.h"
@@ -9,7 +10,7 @@
 namespace Orvel {
 namespace DSI {
 
-class ISqlToCBulkConverter;
+class IBlockColumnConverter;
 
 // Result types.
 constexpr int32_t RESULT_TYPE_ROW_COUNT = 0;
@@ -25,9 +26,16 @@ class IResult
 public:
     virtual ~IResult() = default;
 
+    // Whether the result fetches the bound columns (0-based indexes) in
+    // blocks; no result does unless it says so.
+    virtual bool IsBulkFetchSupported(const std::set<uint16_t>& columns)
+    {
+        (void)columns;
+        return false;
+    }
     // Fetches up to rowCount rows into the bound columns through the block
     // converters; returns the rows fetched.
-    virtual int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) = 0;
+    virtual int64_t BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) = 0;
     virtual void CloseCursor() = 0;
     virtual void SetDataNeeded(uint16_t column, bool needed) = 0;
     virtual bool IsDataNeeded(uint16_t column) = 0;

@@ -5,6 +5,10 @@
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
+namespace Support {
+class IBulkConversionListener;
+} // namespace Support
+
 namespace DSI {
 
 class IConnection;
@@ -36,6 +40,16 @@ class ISqlToCBulkConverter
 {
 public:
     virtual ~ISqlToCBulkConverter() {}
+
+    // Converts the rows of a block (the data store's layout) into target
+    // elements of elementLength bytes, stride bytes apart, and writes each
+    // row's source length (the smallest signed 64-bit value for NULL) into
+    // sourceLengths, lengthStride bytes apart; advances the listener's row
+    // counter once per row and posts its results there. Returns the rows
+    // converted.
+    virtual int64_t Convert(const void* block, void* target, int64_t elementLength, int64_t stride,
+                            int64_t* sourceLengths, int64_t lengthStride,
+                            Support::IBulkConversionListener* listener) = 0;
 };
 
 } // namespace DSI

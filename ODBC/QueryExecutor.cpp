@@ -18,6 +18,7 @@
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/ParamSetStatusList.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementState.h"
 #include "Support/EncodingConverter.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -32,9 +33,9 @@ namespace {
 
 int32_t ReadPieceBufferSize()
 {
-    const AttributeData* size =
-        DSI::DSIDriverSingleton::GetDriver()->GetProperty(DSI::DSI_DRIVER_PUT_DATA_BUFFER_SIZE);
-    return (nullptr != size) ? static_cast<int32_t>(size->GetUInt32Value()) : 65532;
+    const int64_t size = StatementState::GetDriverNumber(DSI::DSI_DRIVER_PUT_DATA_BUFFER_SIZE);
+    // A size the buffer cannot have falls back to the default.
+    return ((0 < size) && (size <= INT32_MAX)) ? static_cast<int32_t>(size) : 65532;
 }
 
 } // namespace
@@ -138,7 +139,8 @@ SQLRETURN QueryExecutor::Execute()
     // An update that touched no row is "no data" to an ODBC 3.x application.
     const AttributeData* version =
         m_statement.GetParentConnection().GetEnvironment().GetAttributes().GetOdbcVersion();
-    return ((nullptr != version) && (SQL_OV_ODBC2 == version->GetInt32Value())) ? SQL_SUCCESS : SQL_NO_DATA;
+    return ((nullptr != version) && (SQL_OV_ODBC2 == StatementState::GetNumber(version))) ? SQL_SUCCESS
+                                                                                          : SQL_NO_DATA;
 }
 
 } // namespace ODBC

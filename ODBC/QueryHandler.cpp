@@ -6,9 +6,12 @@
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "DSI/IStatement.h"
+#include "DSI/DSIDriverProperties.h"
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/Cursor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementState.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
@@ -25,7 +28,7 @@ constexpr int32_t ROWSET_SIZE_PROPERTY = 6;
 uint64_t ReadRowsetSize(Statement& statement)
 {
     const AttributeData* size = statement.GetDataStoreStatement()->GetProperty(ROWSET_SIZE_PROPERTY);
-    return (nullptr != size) ? size->GetUIntNativeValue() : 1;
+    return (nullptr != size) ? static_cast<uint64_t>(StatementState::GetNumber(size)) : 1;
 }
 
 [[noreturn]] void RaiseNoCursor()
@@ -61,11 +64,13 @@ void QueryHandler::CreateCursor()
     {
         throw ODBCInternalException(orvel_wstring(u"InvalidCursorType"));
     }
-    // The cursor arrives with the column retrieval.
-    throw ODBCInternalException(orvel_wstring(u"NoMoreDataToFetch"));
+    const bool isAscendingGetData = (1 != StatementState::GetDriverNumber(DSI::DSI_DRIVER_GET_DATA_ANY_ORDER));
+    const bool isVariableBookmarks = (SQL_UB_VARIABLE == m_statement.GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS));
+    m_cursor.reset(new Cursor(m_statement, result, isVariableBookmarks, isAscendingGetData));
 }
 
-SQLRETURN QueryHandler::FetchScroll(uint16_t, int64_t, uint64_t rowsetSize, uint16_t*, uint64_t*)
+SQLRETURN QueryHandler::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+                                    uint16_t* rowStatusArray, uint64_t* rowsFetched)
 {
     if (!m_cursor)
     {
@@ -84,22 +89,46 @@ SQLRETURN QueryHandler::FetchScroll(uint16_t, int64_t, uint64_t rowsetSize, uint
         m_rowsetSize = rowsetSize;
         dataStore->SetProperty(ROWSET_SIZE_PROPERTY, std::move(value));
     }
-    RaiseNoCursor();
+    static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
+    return m_cursor->FetchScroll(orientation, offset, rowsetSize, m_statement.GetARD(), rowStatusArray,
+                                 reinterpret_cast<SQLULEN*>(rowsFetched));
 }
 
 uint64_t QueryHandler::GetCursorRowNumber()
 {
-    RaiseNoCursor();
+    if (!m_cursor)
+    {
+        RaiseNoCursor();
+    }
+    return m_cursor->GetRowNumber();
 }
 
-void QueryHandler::GetCursorData(uint16_t, CDataWrapper&, SQLLEN*)
+void QueryHandler::GetCursorData(uint16_t column, CDataWrapper& target, SQLLEN* indicator)
 {
-    RaiseNoCursor();
+    if (!m_cursor)
+    {
+        RaiseNoCursor();
+    }
+    static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
+    m_cursor->GetData(column, &target, reinterpret_cast<int64_t*>(indicator));
 }
 
 bool QueryHandler::IsCursorOnRowset()
 {
-    RaiseNoCursor();
+    if (!m_cursor)
+    {
+        RaiseNoCursor();
+    }
+    // The cursor answers a row number only on a rowset.
+    try
+    {
+        m_cursor->GetRowNumber();
+        return true;
+    }
+    catch (const ErrorException&)
+    {
+        return false;
+    }
 }
 
 // ---- prepared statements ----

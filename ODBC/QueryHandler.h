@@ -70,7 +70,7 @@ protected:
     Statement& GetStatement() { return m_statement; }
 
 private:
-    std::shared_ptr<Cursor> m_cursor;
+    std::unique_ptr<Cursor> m_cursor;
     Statement& m_statement;
     uint64_t m_rowsetSize;
 };

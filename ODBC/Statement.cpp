@@ -1,4 +1,5 @@
 #include "ODBC/Statement.h"
+#include "ODBC/StatementState.h"
 
 #include <algorithm>
 #include <map>
@@ -1099,7 +1100,7 @@ void Statement::ValidateCatalogArguments(int32_t catalogFunction, const std::vec
                         {SQL_MAX_PROCEDURE_NAME_LEN, u"ProcNameTooLong"}};
         const auto& limit = s_limits[static_cast<int>(kind)];
         const AttributeData* maximum = m_connection.GetInfo(limit.m_infoType);
-        const uint32_t bound = (nullptr != maximum) ? maximum->GetUInt32Value() : 0;
+        const uint32_t bound = static_cast<uint32_t>(StatementState::GetNumber(maximum));
         const orvel_wstring& text = ArgumentAt(arguments, position);
         const uint32_t length = text.IsNull() ? 0 : static_cast<uint32_t>(text.GetLength());
         if ((0 != bound) && (length > bound))
@@ -1203,7 +1204,7 @@ void Statement::CheckCatalogSupport(int32_t catalogFunction, const std::vector<V
             throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"CatalogNameNotSupported"));
         }
         const AttributeData* usage = m_connection.GetInfo(SQL_SCHEMA_USAGE);
-        if (isGiven(catalog + 1) && ((nullptr == usage) || (0 == usage->GetUInt32Value())))
+        if (isGiven(catalog + 1) && (0 == StatementState::GetNumber(usage)))
         {
             throw ErrorException(DIAG_HYC00, COMPONENT_ID_ODBC, orvel_wstring(u"SchemaNotSupported"));
         }

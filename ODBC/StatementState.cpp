@@ -82,27 +82,6 @@ bool IsSupportedSqlType(int16_t sqlType)
     return SqlDataTypeUtilities::GetInstance()->IsCustomSqlType(sqlType);
 }
 
-// A driver property read as a number, whatever width the driver keeps it in.
-int64_t GetDriverNumber(int32_t property)
-{
-    const AttributeData* value = DSI::DSIDriverSingleton::GetDriver()->GetProperty(property);
-    switch (value->GetAttributeType())
-    {
-    case AttributeData::TYPE_UINT_NATIVE:
-        return static_cast<int64_t>(value->GetUIntNativeValue());
-    case AttributeData::TYPE_INT_NATIVE:
-        return value->GetIntNativeValue();
-    case AttributeData::TYPE_UINT32:
-        return value->GetUInt32Value();
-    case AttributeData::TYPE_INT16:
-        return value->GetInt16Value();
-    case AttributeData::TYPE_UINT16:
-        return value->GetUInt16Value();
-    default:
-        return value->GetInt32Value();
-    }
-}
-
 int16_t ReadInt16Field(Descriptor& descriptor, int16_t record, int16_t field)
 {
     int16_t value = 0;
@@ -208,6 +187,35 @@ void StatementState::LogFailure(const char* className, const char* methodName)
     DSI::DSILogUtilities::LogCurrentFailure(m_statement.GetLog(), NAMESPACE, className, methodName);
 }
 
+int64_t StatementState::GetNumber(const AttributeData* value)
+{
+    if (nullptr == value)
+    {
+        return 0;
+    }
+    switch (value->GetAttributeType())
+    {
+    case AttributeData::TYPE_UINT_NATIVE:
+        return static_cast<int64_t>(value->GetUIntNativeValue());
+    case AttributeData::TYPE_INT_NATIVE:
+        return value->GetIntNativeValue();
+    case AttributeData::TYPE_UINT32:
+        return value->GetUInt32Value();
+    case AttributeData::TYPE_INT16:
+        return value->GetInt16Value();
+    case AttributeData::TYPE_UINT16:
+    case AttributeData::TYPE_INT32:
+        return value->GetInt32Value();
+    default:
+        return 0;
+    }
+}
+
+int64_t StatementState::GetDriverNumber(int32_t property)
+{
+    return GetNumber(DSI::DSIDriverSingleton::GetDriver()->GetProperty(property));
+}
+
 bool StatementState::IsApproximateSizeAsPrecision()
 {
     return 1 == GetDriverNumber(DSI::DSI_DRIVER_APPROXIMATE_SIZE_IS_PRECISION);
@@ -252,7 +260,7 @@ void StatementState::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
     {
         const AttributeData* maximumValue =
             m_statement.GetParentConnection().GetInfo(SQL_MAX_COLUMNS_IN_SELECT);
-        const uint32_t maximum = (nullptr != maximumValue) ? maximumValue->GetUInt32Value() : 0;
+        const uint32_t maximum = static_cast<uint32_t>(GetNumber(maximumValue));
         uint32_t limit = maximum;
         bool isFromResultSet = false;
         if (QueryHandler* handler = m_statement.GetQueryHandler())
@@ -315,7 +323,9 @@ void StatementState::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
     }
     if (!CanConvertCToSql(valueType, parameterType))
     {
-        Raise(DIAG_07006, u"DataConvNotSupported");
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, orvel_wstring(u"DataConvNotSupported"),
+                             {SqlCDataTypeUtilities::GetInstance()->GetCTypeName(valueType),
+                              SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(parameterType)});
     }
     // Record numbers are 16-bit signed; parameter 0 is no parameter.
     if ((0 == parameter) || (parameter > static_cast<SQLUSMALLINT>(std::numeric_limits<int16_t>::max())))
@@ -779,8 +789,8 @@ StatementTransition StatementState::PrepareAndChooseState(const SQLWCHAR* text, 
     return {std::unique_ptr<StatementState>(new StatementState2(m_statement)), SQL_SUCCESS};
 }
 
-void StatementState::GetAttributeWithoutCursor(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
-                                               SQLINTEGER* stringLength)
+void StatementState::GetAttributeWithoutCursor(SQLINTEGER attribute, SQLPOINTER value,
+                                               SQLINTEGER bufferLength, SQLINTEGER* stringLength)
 {
     if (SQL_ATTR_ROW_NUMBER == attribute)
     {
@@ -811,7 +821,8 @@ StatementTransition StatementState::MoveToNextResultAndChooseState(bool isCursor
         case DSI::RESULT_TYPE_RESULT_SET:
             return {std::unique_ptr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
         case DSI::RESULT_TYPE_ROW_COUNT:
-            return {isCursorState ? std::unique_ptr<StatementState>(new StatementState4(m_statement)) : nullptr,
+            return {isCursorState ? std::unique_ptr<StatementState>(new StatementState4(m_statement))
+                                  : nullptr,
                     SQL_SUCCESS};
         default:
             throw ODBCInternalException(orvel_wstring(u"InvalidStmtResultType"));

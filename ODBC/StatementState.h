@@ -10,6 +10,10 @@
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
+namespace Support {
+class AttributeData;
+} // namespace Support
+
 namespace ODBC {
 
 class QueryExecutor;
@@ -99,6 +103,11 @@ public:
     // another negative length is HY090 "InvalidStringLength".
     static Support::orvel_wstring ToWideText(const SQLWCHAR* text, int32_t length);
 
+    // A numeric attribute or property value in whatever width it is kept
+    // (0 for none or a text).
+    static int64_t GetNumber(const Support::AttributeData* value);
+    // A data-store driver property as a number.
+    static int64_t GetDriverNumber(int32_t property);
     // Whether approximate numeric columns and parameters report their
     // precision as their size (a data-store driver switch).
     static bool IsApproximateSizeAsPrecision();

@@ -43,7 +43,7 @@ int32_t GetOdbcVersion(Statement& statement)
 {
     const AttributeData* version =
         statement.GetParentConnection().GetEnvironment().GetAttributes().GetOdbcVersion();
-    return (nullptr != version) ? version->GetInt32Value() : SQL_OV_ODBC3;
+    return (nullptr != version) ? static_cast<int32_t>(StatementState::GetNumber(version)) : SQL_OV_ODBC3;
 }
 
 } // namespace

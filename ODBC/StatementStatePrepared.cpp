@@ -58,7 +58,7 @@ uint16_t StatementStatePrepared::GetCursorBehaviour(Statement& statement, uint16
     }
     const AttributeData* behaviour = statement.GetParentConnection().GetInfo(
         (SQL_COMMIT == completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR);
-    return (nullptr != behaviour) ? static_cast<uint16_t>(behaviour->GetUInt32Value()) : SQL_CB_PRESERVE;
+    return (nullptr != behaviour) ? static_cast<uint16_t>(GetNumber(behaviour)) : SQL_CB_PRESERVE;
 }
 
 void StatementStatePrepared::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType,

@@ -124,9 +124,14 @@ bool CopyEncodingConverter::IsHeldComplete() const
 
 int64_t CopyEncodingConverter::IncompleteTail() const
 {
-    const unsigned char* first = reinterpret_cast<const unsigned char*>(m_sourcePosition);
-    const int64_t available = GetSourceAvailable();
-    if (ENC_UTF8 == m_sourceEncoding)
+    return IncompleteTailLength(m_sourcePosition, GetSourceAvailable(), m_sourceEncoding);
+}
+
+int64_t CopyEncodingConverter::IncompleteTailLength(const void* text, int64_t length, EncodingType encoding)
+{
+    const unsigned char* first = static_cast<const unsigned char*>(text);
+    const int64_t available = length;
+    if (ENC_UTF8 == encoding)
     {
         // The lead byte of the last sequence, at most three continuation bytes back.
         int64_t lead = available - 1;
@@ -137,17 +142,17 @@ int64_t CopyEncodingConverter::IncompleteTail() const
         const bool isLead = (0 <= lead) && (0xC0 == (first[lead] & 0xC0));
         return (isLead && (available - lead < Utf8SequenceLength(first[lead]))) ? available - lead : 0;
     }
-    if (IsUtf16(m_sourceEncoding))
+    if (IsUtf16(encoding))
     {
         int64_t tail = available % 2;
         const int64_t lastUnit = available - tail - 2;
-        if ((0 <= lastUnit) && U16_IS_LEAD(Utf16UnitAt(first + lastUnit, m_sourceEncoding)))
+        if ((0 <= lastUnit) && U16_IS_LEAD(Utf16UnitAt(first + lastUnit, encoding)))
         {
             tail += 2;
         }
         return tail;
     }
-    return IsUtf32(m_sourceEncoding) ? available % 4 : 0;
+    return IsUtf32(encoding) ? available % 4 : 0;
 }
 
 bool CopyEncodingConverter::WriteHeld(int64_t& room, bool flush)

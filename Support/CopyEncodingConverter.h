@@ -22,6 +22,12 @@ public:
     // UTF-8, UTF-16, UTF-32 and the sets with one byte per character.
     static bool CanCopy(EncodingType encoding);
 
+    // Bytes at the end of length bytes of text in the encoding that start a
+    // character they do not finish (a cut UTF-8 sequence, a UTF-16 lead
+    // surrogate or part of a code unit): what a piece of the text must leave
+    // for the next piece.
+    static int64_t IncompleteTailLength(const void* text, int64_t length, EncodingType encoding);
+
     void ClearPending() override;
 
 protected:

@@ -96,6 +96,9 @@ public:
     int32_t GetNativeErrorCode() const noexcept { return m_nativeErrorCode; }
     int64_t GetRowNumber() const noexcept { return m_rowNumber; }
     int32_t GetColumnNumber() const noexcept { return m_columnNumber; }
+    // A row's conversion outcome learns its row and column where it is caught.
+    void SetRowNumber(int64_t rowNumber) noexcept { m_rowNumber = rowNumber; }
+    void SetColumnNumber(int32_t columnNumber) noexcept { m_columnNumber = columnNumber; }
     const std::vector<orvel_wstring>& GetMessageParameters() const noexcept { return m_messageParameters; }
     bool HasParameters() const noexcept { return m_hasParameters; }
     bool IsMessageFormatted() const noexcept { return m_isMessageFormatted; }

@@ -25,7 +25,7 @@
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "tests/DSI/TestDataStore/TestQueryExecutor.h"
+#include "tests/DSI/TestDataStore/CannedQueryExecutor.h"
 #include "tests/Support/TestDirectory.h"
 
 namespace {
@@ -64,8 +64,8 @@ std::string Query(int64_t rows)
 // columns' types, as the driver's cursor asks for them.
 double MeasureDataStore(int64_t rows)
 {
-    std::unique_ptr<Orvel::DSI::Test::TestQueryExecutor> executor =
-        Orvel::DSI::Test::TestQueryExecutor::Make(Orvel::Support::orvel_wstring(Query(rows)));
+    std::unique_ptr<Orvel::DSI::Test::CannedQueryExecutor> executor =
+        Orvel::DSI::Test::CannedQueryExecutor::Make(Orvel::Support::orvel_wstring(Query(rows)));
     executor->Execute(nullptr, nullptr, nullptr, nullptr);
     Orvel::DSI::IResult* result = executor->GetResults()->GetCurrentResult();
     std::vector<Orvel::Support::AutoPtr<Orvel::Support::SqlData>> holders;

@@ -99,7 +99,7 @@ DSIMetadataResult::DSIMetadataResult(int32_t tableId, AutoPtr<DSIMetadataSource>
 
 DSIMetadataResult::~DSIMetadataResult() = default;
 
-int64_t DSIMetadataResult::BulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&)
+int64_t DSIMetadataResult::BulkFetch(int64_t, std::vector<IBlockColumnConverter*>&)
 {
     throw DSIException(orvel_wstring(u"FuncNotSupported"));
 }

@@ -35,7 +35,7 @@ public:
     DSIMetadataResult& operator=(const DSIMetadataResult&) = delete;
 
     // Throws DSIException "FuncNotSupported".
-    int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) override;
     void CloseCursor() override;
     void SetDataNeeded(uint16_t column, bool needed) override;
     bool IsDataNeeded(uint16_t column) override;

@@ -12,7 +12,7 @@ void DSIRowCountResult::RaiseNotAResultSet()
     throw DSIException(orvel_wstring(u"CannotPerformCursorOrDataRetrievalOperationOnRowCountResult"));
 }
 
-int64_t DSIRowCountResult::BulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&)
+int64_t DSIRowCountResult::BulkFetch(int64_t, std::vector<IBlockColumnConverter*>&)
 {
     throw DSIException(orvel_wstring(u"FuncNotSupported"));
 }

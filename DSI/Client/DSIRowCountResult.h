@@ -12,7 +12,7 @@ class DSIRowCountResult : public IResult
 public:
     explicit DSIRowCountResult(int64_t rowCount) : m_rowCount(rowCount) {}
 
-    int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) override;
     void CloseCursor() override;
     void SetDataNeeded(uint16_t column, bool needed) override;
     bool IsDataNeeded(uint16_t column) override;

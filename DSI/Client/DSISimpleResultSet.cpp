@@ -32,7 +32,7 @@ bool DSISimpleResultSet::Move(int32_t direction, int64_t)
     return MoveToNextRow();
 }
 
-int64_t DSISimpleResultSet::BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters)
+int64_t DSISimpleResultSet::BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters)
 {
     CountRow();
     const int64_t fetched = DoBulkFetch(rowCount, converters);
@@ -43,7 +43,7 @@ int64_t DSISimpleResultSet::BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkC
     return fetched;
 }
 
-int64_t DSISimpleResultSet::DoBulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&)
+int64_t DSISimpleResultSet::DoBulkFetch(int64_t, std::vector<IBlockColumnConverter*>&)
 {
     throw DSIException(orvel_wstring(u"FuncNotSupported"));
 }

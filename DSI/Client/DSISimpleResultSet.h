@@ -15,7 +15,7 @@ class DSISimpleResultSet : public IResult
 public:
     DSISimpleResultSet() = default;
 
-    int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) override;
     void CloseCursor() override;
     // Throws BadColumnException "InvalidColumnNum" for a column past the
     // select columns.
@@ -31,7 +31,7 @@ public:
 protected:
     virtual void DoCloseCursor() = 0;
     // Throws DSIException "FuncNotSupported".
-    virtual int64_t DoBulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters);
+    virtual int64_t DoBulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters);
     // True while a row is current.
     virtual bool MoveToNextRow() = 0;
 

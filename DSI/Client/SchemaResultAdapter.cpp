@@ -14,7 +14,7 @@ namespace DSI {
 
 using namespace Orvel::Support;
 
-int64_t SchemaResultAdapter::BulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&)
+int64_t SchemaResultAdapter::BulkFetch(int64_t, std::vector<IBlockColumnConverter*>&)
 {
     RaiseInvalidOperation("FuncNotSupported", "DSI/Client/SchemaResultAdapter.cpp", __LINE__);
 }

@@ -26,7 +26,7 @@ public:
 
     // Block fetching of an adapted result is refused: the cursor's row path
     // serves it. Throws InvalidOperationException "InvalidOperation".
-    int64_t BulkFetch(int64_t rowCount, std::vector<ISqlToCBulkConverter*>& converters) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) override;
     void CloseCursor() override { m_wrapped->CloseCursor(); }
     bool IsDataNeeded(uint16_t column) override { return m_wrapped->IsDataNeeded(column); }
     void MarkCell(uint16_t column) override { m_wrapped->MarkCell(column); }

@@ -114,7 +114,7 @@ TEST_F(DSIMetadataResultTest, ServesColumnsByKindAndRefusesWhatItCannotDo)
         EXPECT_EQ("InvalidColumnNum", KeyOf(exception));
         EXPECT_EQ(orvel_wstring(u"5"), exception.GetMessageParameters().at(0));
     }
-    std::vector<ISqlToCBulkConverter*> converters;
+    std::vector<IBlockColumnConverter*> converters;
     EXPECT_THROW(result->BulkFetch(1, converters), DSIException);
     EXPECT_THROW(result->MarkCell(0), DSIException);
     EXPECT_THROW(result->SetCursorType(1), DSIException);

@@ -48,7 +48,7 @@ public:
 protected:
     void DoCloseCursor() override { m_closed = true; }
     bool MoveToNextRow() override { return GetCurrentRow() < m_rowCount; }
-    int64_t DoBulkFetch(int64_t, std::vector<ISqlToCBulkConverter*>&) override { return m_bulkRows; }
+    int64_t DoBulkFetch(int64_t, std::vector<IBlockColumnConverter*>&) override { return m_bulkRows; }
 
 private:
     int64_t m_rowCount;
@@ -85,7 +85,7 @@ TEST(DSISimpleResultSetTest, CountsRowsFromZeroAndAgainAfterClose)
 
 TEST(DSISimpleResultSetTest, BulkFetchLeavesTheLastFetchedRowCurrent)
 {
-    std::vector<ISqlToCBulkConverter*> converters;
+    std::vector<IBlockColumnConverter*> converters;
     CountingResultSet five(10);
     five.m_bulkRows = 5;
     EXPECT_EQ(5, five.BulkFetch(5, converters));
@@ -155,7 +155,7 @@ TEST(DSIRowCountResultTest, ReportsItsCountAndRefusesCursorOperations)
     EXPECT_EQ(9, counted.GetRowCount());
 
     const std::u16string notASet = u"CannotPerformCursorOrDataRetrievalOperationOnRowCountResult";
-    std::vector<ISqlToCBulkConverter*> converters;
+    std::vector<IBlockColumnConverter*> converters;
     const std::vector<std::pair<std::function<void()>, std::u16string>> calls = {
         {[&] { counted.CloseCursor(); }, notASet},
         {[&] { counted.SetDataNeeded(0, true); }, notASet},

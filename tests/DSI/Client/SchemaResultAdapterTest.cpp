@@ -98,7 +98,7 @@ TEST_F(SchemaResultAdapterTest, ForeignKeyRulesBecomeTexts)
     EXPECT_EQ("ORDINAL 4 unsigned 0", Described(*result, 12));
     EXPECT_EQ("UPDATE_RULE -9 unsigned 1", Described(*result, 13));
     EXPECT_EQ("PK_TABLE_NAME -9 unsigned 0", Described(*result, 2));
-    std::vector<ISqlToCBulkConverter*> converters;
+    std::vector<IBlockColumnConverter*> converters;
     EXPECT_THROW(result->BulkFetch(1, converters), Support::ErrorException);
     ASSERT_TRUE(result->Move(DIRECTION_NEXT, 0));
     EXPECT_EQ("p|1|NULL|CASCADE", ReadCellText(*result, 2) + "|" + ReadCellText(*result, 12) + "|" +

@@ -5,6 +5,7 @@
 #include "DSI/Client/DSIMetadataColumnTag.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/DSIException.h"
+#include "tests/DSI/TestDataStore/CannedQueryExecutor.h"
 #include "tests/DSI/TestDataStore/TestQueryExecutor.h"
 
 namespace Orvel {
@@ -53,12 +54,12 @@ TestDataEngine::TestDataEngine(IStatement* statement) : DSIDataEngine(statement)
 
 Support::AutoPtr<IQueryExecutor> TestDataEngine::Prepare(const Support::orvel_wstring& sqlText)
 {
-    std::unique_ptr<TestQueryExecutor> executor = TestQueryExecutor::Make(sqlText);
-    if (nullptr == executor)
+    std::unique_ptr<CannedQueryExecutor> canned = CannedQueryExecutor::Make(sqlText);
+    if (nullptr != canned)
     {
-        throw DSIException(Support::orvel_wstring(u"FuncNotSupported"));
+        return Support::AutoPtr<IQueryExecutor>(canned.release());
     }
-    return Support::AutoPtr<IQueryExecutor>(executor.release());
+    return Support::AutoPtr<IQueryExecutor>(new TestQueryExecutor(sqlText));
 }
 
 Support::AutoPtr<DSIMetadataSource>

@@ -22,8 +22,8 @@ public:
     // MakeNewMetadataTable then fails with this key.
     void FailMetadataTables(const char16_t* key) { m_failureKey = Support::orvel_wstring(key); }
 
-    // The statements TestQueryExecutor knows; any other text throws
-    // DSIException "FuncNotSupported".
+    // A CannedQueryExecutor for its texts, else a TestQueryExecutor for the
+    // known texts; DSIException "FuncNotSupported" for any other.
     Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
     Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
                                                              const DSIMetadataRestrictions& restrictions,

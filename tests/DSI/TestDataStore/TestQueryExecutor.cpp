@@ -1,258 +1,256 @@
 #include "tests/DSI/TestDataStore/TestQueryExecutor.h"
 
-#include <sql.h>
+#include <map>
 #include <sqlext.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <string>
-#include <thread>
-
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIMetadataCellValue.h"
+#include "DSI/Client/DSIResultColumn.h"
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
-#include "DSI/IParameterRegistrar.h"
-#include "DSI/IParameterSource.h"
-#include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/TDWTimestamp.h"
-#include "tests/DSI/TestDataStore/TestResultSet.h"
+#include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/DSI/TestDataStore/TestMetadataSource.h"
 
 namespace Orvel {
 namespace DSI {
 namespace Test {
 
+using Support::AutoPtr;
 using Support::orvel_wstring;
-using Support::SqlData;
 
 namespace {
 
-constexpr int64_t DEFAULT_BENCH_ROWS = 1000000;
-const char* const BENCH_TEXT = "ABCDEFGHIJKLMNOPQRST";
-
-std::string Upper(const orvel_wstring& text)
+// What one result of a known query is.
+enum class ResultKind
 {
-    std::string ascii = text.ToUtf8String();
-    std::transform(ascii.begin(), ascii.end(), ascii.begin(),
-                   [](char c) { return (('a' <= c) && (c <= 'z')) ? static_cast<char>(c - 'a' + 'A') : c; });
-    return ascii;
+    ITEMS,         // the items table, two rows
+    EMPTY_ITEMS,   // the items columns, no row
+    COUNT_TWO,     // a row count of 2
+    COUNT_ONE,     // a row count of 1
+    COUNT_ZERO,    // a row count of 0
+    COUNT_UNKNOWN, // a row count the data store does not know
+};
+
+struct KnownQuery
+{
+    uint16_t m_parameterCount;
+    std::vector<ResultKind> m_results;
+    bool m_failsToPrepare;
+    bool m_failsToExecute;
+};
+
+const std::map<orvel_wstring, KnownQuery>& KnownQueries()
+{
+    static const std::map<orvel_wstring, KnownQuery> s_queries = {
+        {u"SELECT * FROM items", {0, {ResultKind::ITEMS}, false, false}},
+        {u"SELECT * FROM empty", {0, {ResultKind::EMPTY_ITEMS}, false, false}},
+        {u"SELECT * FROM items WHERE id = ?", {1, {ResultKind::ITEMS}, false, false}},
+        {u"SELECT * FROM items WHERE id = ? AND name = ?", {2, {ResultKind::ITEMS}, false, false}},
+        {u"UPDATE items SET name = 'x'", {0, {ResultKind::COUNT_TWO}, false, false}},
+        {u"UPDATE items SET name = ?", {1, {ResultKind::COUNT_TWO}, false, false}},
+        {u"INSERT INTO items VALUES (?, ?)", {2, {ResultKind::COUNT_ONE}, false, false}},
+        {u"DELETE FROM empty", {0, {ResultKind::COUNT_ZERO}, false, false}},
+        {u"DELETE FROM unknown", {0, {ResultKind::COUNT_UNKNOWN}, false, false}},
+        {u"CREATE TABLE t (id int)", {0, {}, false, false}},
+        {u"SELECT * FROM items; UPDATE items SET name = 'x'",
+         {0, {ResultKind::ITEMS, ResultKind::COUNT_TWO}, false, false}},
+        {u"UPDATE items SET name = 'x'; SELECT * FROM items",
+         {0, {ResultKind::COUNT_TWO, ResultKind::ITEMS}, false, false}},
+        {u"SELECT * FROM broken", {0, {ResultKind::ITEMS}, false, true}},
+        {u"SELECT * FROM nowhere", {0, {}, true, false}},
+    };
+    return s_queries;
 }
 
-// The number after word in text, or fallback.
-int64_t NumberAfter(const std::string& text, const std::string& word, int64_t fallback)
+// A row count the data store does not know.
+class UnknownRowCountResult : public DSIRowCountResult
 {
-    const size_t at = text.find(word);
-    if (std::string::npos == at)
+public:
+    UnknownRowCountResult() : DSIRowCountResult(-1) {}
+    bool HasRowCount() override { return false; }
+};
+
+// A forward-only result set over rows of test values.
+class TestResultSet : public DSISimpleResultSet
+{
+public:
+    TestResultSet(std::vector<std::vector<TestMetadataValue>> rows) : m_rows(std::move(rows))
     {
-        return fallback;
+        AddColumn(u"ID", SQL_INTEGER, 10, 0, SQL_NO_NULLS);
+        AddColumn(u"NAME", SQL_WVARCHAR, 20, 0, SQL_NULLABLE);
+        AddColumn(u"PRICE", SQL_DECIMAL, 10, 2, SQL_NULLABLE);
+        AddColumn(u"RATIO", SQL_DOUBLE, 0, 0, SQL_NULLABLE);
+        AddColumn(u"CREATED", SQL_TYPE_TIMESTAMP, 0, 3, SQL_NULLABLE);
     }
-    try
+
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
     {
-        return std::stoll(text.substr(at + word.size()));
+        const TestMetadataValue& value = m_rows.at(static_cast<size_t>(GetCurrentRow() - 1)).at(column);
+        if (value.m_isNull)
+        {
+            data->SetNull(true);
+            return false;
+        }
+        if (value.m_isInteger)
+        {
+            return DSIMetadataCellValue::WriteInteger(value.m_integer, data);
+        }
+        return DSITypeUtilities::OutputWStringData(value.m_text, data, offset, maxSize);
     }
-    catch (...)
+    IColumns* GetSelectColumns() override { return &m_columns; }
+    bool HasRowCount() override { return true; }
+    int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
+
+protected:
+    void DoCloseCursor() override { m_position = 0; }
+    bool MoveToNextRow() override
     {
-        return fallback;
+        if (m_position >= m_rows.size())
+        {
+            return false;
+        }
+        ++m_position;
+        return true;
     }
-}
 
-bool WriteNull(SqlData* data)
-{
-    data->SetNull(true);
-    return false;
-}
-
-bool WriteDouble(double value, SqlData* data)
-{
-    std::memcpy(data->GetBuffer(), &value, sizeof(value));
-    data->SetNull(false);
-    return false;
-}
-
-bool WriteTimestamp(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second,
-                    uint32_t fraction, SqlData* data)
-{
-    Support::TDWTimestamp value;
-    value.Year = year;
-    value.Month = month;
-    value.Day = day;
-    value.Hour = hour;
-    value.Minute = minute;
-    value.Second = second;
-    value.Fraction = fraction;
-    std::memcpy(data->GetBuffer(), &value, sizeof(value));
-    data->SetNull(false);
-    return false;
-}
-
-const orvel_wstring& LongNote()
-{
-    static const orvel_wstring note = orvel_wstring(u"abcdefghij").Repeat(1000);
-    return note;
-}
-
-bool WriteCannedCell(int64_t row, uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
-{
-    if ((1 == row) && (0 != column))
+private:
+    void AddColumn(const char16_t* name, int16_t sqlType, int64_t length, int16_t scale, int32_t nullable)
     {
-        return WriteNull(data);
+        AutoPtr<Support::SqlTypeMetadata> metadata =
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+        if (SQL_DECIMAL == sqlType)
+        {
+            metadata->SetPrecision(static_cast<int16_t>(length));
+            metadata->SetScale(scale);
+        }
+        else if (SQL_TYPE_TIMESTAMP == sqlType)
+        {
+            metadata->SetPrecision(scale);
+        }
+        else if (0 != length)
+        {
+            metadata->SetLengthOrIntervalPrecision(length);
+        }
+        AutoPtr<DSIColumnMetadata> columnMetadata(new DSIColumnMetadata());
+        columnMetadata->m_name = orvel_wstring(name);
+        columnMetadata->m_label = orvel_wstring(name);
+        columnMetadata->m_tableName = orvel_wstring(u"items");
+        columnMetadata->m_nullable = nullable;
+        columnMetadata->m_unnamed = false;
+        columnMetadata->m_columnLength = static_cast<uint32_t>(length);
+        m_columns.AddColumn(new DSIResultColumn(std::move(metadata), std::move(columnMetadata)));
     }
-    switch (column)
+
+    DSIResultSetColumns m_columns;
+    std::vector<std::vector<TestMetadataValue>> m_rows;
+    size_t m_position = 0;
+};
+
+std::vector<std::vector<TestMetadataValue>> ItemRows()
+{
+    return {
+        {TestMetadataValue::Integer(1), TestMetadataValue::Text(u"apple"), TestMetadataValue::Text(u"1.50"),
+         TestMetadataValue::Text(u"0.25"), TestMetadataValue::Text(u"2024-01-02 03:04:05.678")},
+        {TestMetadataValue::Integer(2), TestMetadataValue::Null(), TestMetadataValue::Null(),
+         TestMetadataValue::Null(), TestMetadataValue::Null()},
+    };
+}
+
+IResult* MakeResult(ResultKind kind)
+{
+    switch (kind)
     {
-    case 0:
-        return DSIMetadataCellValue::WriteInteger(row + 1, data);
-    case 1:
-        return WriteDouble((0 == row) ? 1.5 : -2.25, data);
-    case 2:
-        return DSITypeUtilities::OutputWStringData((0 == row) ? orvel_wstring(u"first")
-                                                              : orvel_wstring(u"dritter \u00e9t\u00e9 \u20ac"),
-                                                   data, offset, maxSize);
-    case 3:
-        return DSITypeUtilities::OutputWStringData((0 == row) ? orvel_wstring(u"short note") : LongNote(), data,
-                                                   offset, maxSize);
+    case ResultKind::ITEMS:
+        return new TestResultSet(ItemRows());
+    case ResultKind::EMPTY_ITEMS:
+        return new TestResultSet({});
+    case ResultKind::COUNT_TWO:
+        return new DSIRowCountResult(2);
+    case ResultKind::COUNT_ONE:
+        return new DSIRowCountResult(1);
+    case ResultKind::COUNT_ZERO:
+        return new DSIRowCountResult(0);
     default:
-        return (0 == row) ? WriteTimestamp(2024, 1, 2, 3, 4, 5, 0, data)
-                          : WriteTimestamp(2025, 12, 31, 23, 59, 59, 500000000, data);
+        return new UnknownRowCountResult();
     }
 }
 
-std::vector<TestColumnSpec> CannedColumns()
+const KnownQuery& FindQuery(const orvel_wstring& text)
 {
-    return {{orvel_wstring(u"id"), SQL_INTEGER, 0, false},
-            {orvel_wstring(u"ratio"), SQL_DOUBLE, 0, true},
-            {orvel_wstring(u"label"), SQL_WVARCHAR, 64, true},
-            {orvel_wstring(u"note"), SQL_WLONGVARCHAR, 20000, true},
-            {orvel_wstring(u"created"), SQL_TYPE_TIMESTAMP, 0, true}};
-}
-
-std::vector<TestColumnSpec> BenchColumns()
-{
-    std::vector<TestColumnSpec> columns;
-    const int16_t types[] = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_DOUBLE,
-                             SQL_DOUBLE,  SQL_DOUBLE,  SQL_VARCHAR, SQL_VARCHAR, SQL_TYPE_TIMESTAMP};
-    for (int16_t index = 0; index < 10; ++index)
+    const auto found = KnownQueries().find(text);
+    if ((KnownQueries().end() == found) || found->second.m_failsToPrepare)
     {
-        columns.push_back({orvel_wstring(u"c") + orvel_wstring(std::to_string(index + 1)), types[index],
-                           (SQL_VARCHAR == types[index]) ? 20u : 0u, false});
+        throw DSIException(orvel_wstring(u"FuncNotSupported"));
     }
-    return columns;
+    return found->second;
 }
 
 } // namespace
 
-void TestQueryExecutor::WriteBenchCell(int64_t row, uint16_t column, SqlData* data)
+std::atomic<int64_t> TestQueryExecutor::s_executeCount(0);
+std::function<void()> TestQueryExecutor::s_onExecute;
+std::function<void()> TestQueryExecutor::s_onPrepare;
+
+TestQueryExecutor::TestQueryExecutor(const orvel_wstring& text)
+    : m_text(text), m_parameterCount(FindQuery(text).m_parameterCount), m_isCancelRequested(false)
 {
-    if (column < 4)
+    BuildResults();
+    if (s_onPrepare)
     {
-        DSIMetadataCellValue::WriteInteger(static_cast<int32_t>(row * (column + 1)), data);
-    }
-    else if (column < 7)
-    {
-        WriteDouble(static_cast<double>(row) * 0.5 + column, data);
-    }
-    else if (column < 9)
-    {
-        DSITypeUtilities::OutputCharData(BENCH_TEXT, 20, data, 0, -1);
-    }
-    else
-    {
-        WriteTimestamp(2020, 1 + static_cast<uint16_t>(row % 12), 1 + static_cast<uint16_t>(row % 28),
-                       static_cast<uint16_t>(row % 24), 0, 0, 0, data);
+        s_onPrepare();
     }
 }
 
-std::unique_ptr<TestQueryExecutor> TestQueryExecutor::Make(const orvel_wstring& sqlText)
-{
-    const std::string text = Upper(sqlText);
-    const uint16_t parameters = static_cast<uint16_t>(std::count(text.begin(), text.end(), '?'));
-    Kind kind;
-    int64_t count = 0;
-    if (std::string::npos != text.find("FROM CANNED"))
-    {
-        kind = Kind::CANNED;
-    }
-    else if (std::string::npos != text.find("FROM BENCH"))
-    {
-        kind = Kind::BENCH;
-        count = NumberAfter(text, "LIMIT", DEFAULT_BENCH_ROWS);
-    }
-    else if (0 == text.rfind("SLEEP", 0))
-    {
-        kind = Kind::SLEEP;
-        count = NumberAfter(text, "SLEEP", 100);
-    }
-    else if ((0 == text.rfind("INSERT", 0)) || (0 == text.rfind("UPDATE", 0)) || (0 == text.rfind("DELETE", 0)))
-    {
-        kind = Kind::UPDATE;
-    }
-    else
-    {
-        return nullptr;
-    }
-    return std::unique_ptr<TestQueryExecutor>(new TestQueryExecutor(kind, count, parameters));
-}
+TestQueryExecutor::~TestQueryExecutor() {}
 
-TestQueryExecutor::TestQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount)
-    : m_kind(kind), m_count(count), m_parameterCount(parameterCount), m_isCancelled(false)
-{
-    MakeResult();
-}
-
-void TestQueryExecutor::MakeResult()
+void TestQueryExecutor::BuildResults()
 {
     m_results.DeleteAll();
-    switch (m_kind)
+    for (ResultKind kind : FindQuery(m_text).m_results)
     {
-    case Kind::CANNED:
-        m_results.GetResults().push_back(new TestResultSet(CannedColumns(), 3, &WriteCannedCell));
-        break;
-    case Kind::BENCH:
-        m_results.GetResults().push_back(
-            new TestResultSet(BenchColumns(), m_count, [](int64_t row, uint16_t column, SqlData* data, int64_t, int64_t) {
-                WriteBenchCell(row, column, data);
-                return false;
-            }));
-        break;
-    case Kind::SLEEP:
-        m_results.GetResults().push_back(new DSIRowCountResult(0));
-        break;
-    case Kind::UPDATE:
-        m_results.GetResults().push_back(new DSIRowCountResult(1));
-        break;
+        m_results.GetResults().push_back(MakeResult(kind));
     }
     m_results.Reset();
 }
 
 bool TestQueryExecutor::CancelExecute()
 {
-    m_isCancelled = true;
+    m_isCancelRequested = true;
     return true;
 }
 
-void TestQueryExecutor::PopulateParameters(IParameterRegistrar* registrar)
+void TestQueryExecutor::ClearCancel()
 {
-    for (uint16_t number = 1; number <= m_parameterCount; ++number)
-    {
-        IParameterSource* source = registrar->RegisterParameter(number);
-        source->SetSqlType(SQL_WVARCHAR);
-        source->SetColumnSize(255);
-        source->SetParameterType(SQL_PARAM_INPUT);
-        source->SetNullable(SQL_NULLABLE);
-    }
+    m_isCancelRequested = false;
 }
+
+void TestQueryExecutor::PushParamData(int64_t, IParameterSource*) {}
+
+void TestQueryExecutor::FinalizePushedParamData() {}
 
 void TestQueryExecutor::Execute(Support::IWarningListener*, IParamSetIterator*, IParamSetIterator*,
                                 IParamSetStatusList*)
 {
-    if (Kind::SLEEP == m_kind)
+    if (s_onExecute)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_count);
-        while (!m_isCancelled && (std::chrono::steady_clock::now() < end))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        s_onExecute();
     }
-    MakeResult();
+    if (m_isCancelRequested)
+    {
+        throw Support::ErrorException(Support::DIAG_HY008, Support::COMPONENT_ID_DSI,
+                                      orvel_wstring(u"OperationCanceled"));
+    }
+    ++s_executeCount;
+    if (FindQuery(m_text).m_failsToExecute)
+    {
+        throw DSIException(orvel_wstring(u"FuncNotSupported"));
+    }
+    BuildResults();
 }
 
 } // namespace Test

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <vector>
 
 #include "DSI/Client/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
@@ -12,56 +13,42 @@ namespace Orvel {
 namespace DSI {
 namespace Test {
 
-// The test data store's statements, recognised by their text (case does not
-// matter); any other text is not prepared:
-// - "... FROM canned": five columns (INTEGER id, DOUBLE ratio, WVARCHAR(64)
-//   label, WLONGVARCHAR note, TIMESTAMP created) over three rows; the second
-//   is NULL but for its id, the third has non-ASCII text and a 10000-character
-//   note.
-// - "... FROM bench [LIMIT n]": ten columns (four INTEGER, three DOUBLE, two
-//   VARCHAR(20) of 20 characters, one TIMESTAMP) over n rows (1,000,000 when
-//   no limit is given); cells are cheap functions of the row.
-// - "SLEEP n": runs n milliseconds, or until cancelled, then reports 0 rows.
-// - "INSERT", "UPDATE" or "DELETE" ...: reports one row.
-// Each "?" of the text is a parameter, described as a nullable WVARCHAR(255)
-// input.
+// The query executor of the test data store. It knows a fixed set of query
+// texts (see TestQueryExecutor.cpp), each with its parameter count and the
+// results it produces: result sets over an "items" table, row counts, no
+// result, several results, and failures at preparation or execution.
+// Unknown texts fail to prepare with DSIException "FuncNotSupported".
 class TestQueryExecutor : public IQueryExecutor
 {
 public:
-    // Null when the text is none of the above.
-    static std::unique_ptr<TestQueryExecutor> Make(const Support::orvel_wstring& sqlText);
+    // Raises DSIException for an unknown text or one that fails to prepare.
+    explicit TestQueryExecutor(const Support::orvel_wstring& text);
+    ~TestQueryExecutor() override;
 
     bool CancelExecute() override;
-    void ClearCancel() override { m_isCancelled = false; }
-    void PopulateParameters(IParameterRegistrar* registrar) override;
-    void PushParamData(int64_t, IParameterSource*) override {}
-    void FinalizePushedParamData() override {}
-    void Execute(Support::IWarningListener* listener, IParamSetIterator* inputSets, IParamSetIterator* outputSets,
-                 IParamSetStatusList* statuses) override;
+    void ClearCancel() override;
+    void PushParamData(int64_t parameterSet, IParameterSource* source) override;
+    void FinalizePushedParamData() override;
+    // Raises HY008 "OperationCanceled" when a cancel is pending.
+    void Execute(Support::IWarningListener* listener, IParamSetIterator* inputSets,
+                 IParamSetIterator* outputSets, IParamSetStatusList* statuses) override;
     IResults* GetResults() override { return &m_results; }
     uint16_t GetNumParams() override { return m_parameterCount; }
 
-    // The cell values of the bench query, for a caller that measures their
-    // cost alone.
-    static void WriteBenchCell(int64_t row, uint16_t column, Support::SqlData* data);
+    // Executions of any test executor since the process started.
+    static std::atomic<int64_t> s_executeCount;
+    // Run inside Execute, before anything is executed (null: nothing).
+    static std::function<void()> s_onExecute;
+    // Run when a known text has been prepared (null: nothing).
+    static std::function<void()> s_onPrepare;
 
 private:
-    enum class Kind
-    {
-        CANNED,
-        BENCH,
-        SLEEP,
-        UPDATE
-    };
+    void BuildResults();
 
-    TestQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount);
-    void MakeResult();
-
-    Kind m_kind;
-    int64_t m_count;
+    Support::orvel_wstring m_text;
     uint16_t m_parameterCount;
-    std::atomic<bool> m_isCancelled;
     DSIResults m_results;
+    std::atomic<bool> m_isCancelRequested;
 };
 
 } // namespace Test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "DSI/DSIStatement.h"
 #include "tests/DSI/TestDataStore/TestDataEngine.h"
 
@@ -19,6 +21,15 @@ public:
     {
         return Support::AutoPtr<IDataEngine>(new TestDataEngine(this));
     }
+
+    // Counted, so that the tests see the ODBC layer's cancel handshake.
+    void OnCancel() override { ++m_cancelCount; }
+    void ClearCancel() override { ++m_clearCancelCount; }
+    void SetCursorName(const Support::orvel_wstring& name) override { m_cursorName = name; }
+
+    std::atomic<int32_t> m_cancelCount{0};
+    std::atomic<int32_t> m_clearCancelCount{0};
+    Support::orvel_wstring m_cursorName;
 };
 
 } // namespace Test

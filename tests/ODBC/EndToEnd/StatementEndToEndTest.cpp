@@ -100,22 +100,24 @@ TEST_F(StatementEndToEndTest, GetDataReadsLongTextInPiecesOnBothRoads)
         {
             ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
         }
-        std::string note;
+        // ANSI road: char pieces; wide road: wide pieces of 499 characters and a NUL.
+        size_t noteLength = 0;
+        int pieces = 0;
         char piece[1000];
         SQLLEN indicator = 0;
+        const SQLSMALLINT type = isWide ? SQL_C_WCHAR : SQL_C_CHAR;
+        const size_t unit = isWide ? 2 : 1;
         SQLRETURN result = SQL_SUCCESS_WITH_INFO;
-        int pieces = 0;
-        while (SQL_SUCCESS_WITH_INFO == (result = SQLGetData(m_statement, 4, SQL_C_CHAR, piece, sizeof(piece),
-                                                             &indicator)))
+        while (SQL_SUCCESS_WITH_INFO == (result = SQLGetData(m_statement, 4, type, piece, sizeof(piece), &indicator)))
         {
-            note += piece;
+            noteLength += sizeof(piece) / unit - 1;
             ++pieces;
         }
         ASSERT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
-        note += piece;
-        EXPECT_EQ(10000u, note.size());
-        EXPECT_EQ(10, pieces);
-        EXPECT_EQ(SQL_NO_DATA, SQLGetData(m_statement, 4, SQL_C_CHAR, piece, sizeof(piece), &indicator));
+        noteLength += static_cast<size_t>(indicator) / unit;
+        EXPECT_EQ(10000u, noteLength);
+        EXPECT_EQ(isWide ? 20 : 10, pieces);
+        EXPECT_EQ(SQL_NO_DATA, SQLGetData(m_statement, 4, type, piece, sizeof(piece), &indicator));
 
         SQL_TIMESTAMP_STRUCT created = {};
         ASSERT_EQ(SQL_SUCCESS,

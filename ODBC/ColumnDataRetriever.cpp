@@ -1,0 +1,75 @@
+#include "ODBC/ColumnDataRetriever.h"
+
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/PieceConverter.h"
+#include "ODBC/PieceDataRetriever.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+
+using namespace Orvel::Support;
+
+namespace Orvel {
+namespace ODBC {
+
+ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* metadata, uint16_t columnIndex,
+                                         HandleDiagnostics* diagnostics)
+    : ColumnDataRetriever(AutoPtr<DataSource>(new ResultColumnSource(result, metadata, columnIndex)),
+                          static_cast<uint16_t>(columnIndex + 1), diagnostics)
+{}
+
+ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t number,
+                                         HandleDiagnostics* diagnostics)
+    : m_source(std::move(source)), m_target(nullptr), m_diagnostics(diagnostics), m_number(number),
+      m_madeForCType(0), m_madeForLength(-1)
+{}
+
+ColumnDataRetriever::~ColumnDataRetriever() = default;
+
+void ColumnDataRetriever::SetTarget(CDataWrapper* target)
+{
+    if (nullptr != target)
+    {
+        m_target = target;
+    }
+}
+
+void ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+{
+    m_source->MarkDataPresent();
+    SqlData* data = m_source->GetData(0, -1);
+    // A converter keeps the buffer length it was made with: a new length
+    // (a rebinding, another SQLGetData buffer) needs a new converter.
+    const SqlCTypeMetadata& targetType = *m_target->Metadata;
+    if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
+        (m_madeForLength != targetType.GetEffectiveOctetLength()))
+    {
+        m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
+        m_madeForCType = targetType.m_cType;
+        m_madeForLength = targetType.GetEffectiveOctetLength();
+    }
+    AutoPtr<ConversionResult> result(m_converter->Convert(*data, *m_target));
+    if (!m_target->IsNull)
+    {
+        if (indicator != length)
+        {
+            StoreApplicationLength(indicator, 0);
+        }
+        StoreApplicationLength(length, m_target->OutputLength);
+    }
+    if (!result.IsNull())
+    {
+        result->RaiseAsDiagnostic(m_diagnostics, static_cast<int16_t>(m_number), row);
+    }
+    if (m_target->IsNull)
+    {
+        if (nullptr == indicator)
+        {
+            RaiseNullWithoutIndicator(row, m_number);
+        }
+        StoreApplicationLength(indicator, INDICATOR_NULL_DATA);
+    }
+}
+
+} // namespace ODBC
+} // namespace Orvel

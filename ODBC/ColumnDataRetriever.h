@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ODBC/SqlDataSource.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+
+namespace Orvel {
+namespace DSI {
+class IResult;
+} // namespace DSI
+
+namespace Support {
+class CDataWrapper;
+} // namespace Support
+
+namespace ODBC {
+
+class HandleDiagnostics;
+
+// Whole values of one result column converted into an application buffer
+// through a SQL-to-C converter: fixed-size C types, and columns that are not
+// character or binary. The converter is kept from row to row while the
+// target's C type and length stay the same.
+class ColumnDataRetriever
+{
+public:
+    // columnIndex is 0-based; diagnostics name column columnIndex + 1.
+    ColumnDataRetriever(DSI::IResult* result, Support::SqlTypeMetadata* metadata, uint16_t columnIndex,
+                        HandleDiagnostics* diagnostics);
+    virtual ~ColumnDataRetriever();
+
+    ColumnDataRetriever(const ColumnDataRetriever&) = delete;
+    ColumnDataRetriever& operator=(const ColumnDataRetriever&) = delete;
+
+    // Nothing for a null target.
+    void SetTarget(Support::CDataWrapper* target);
+    Support::CDataWrapper* GetTarget() const noexcept { return m_target; }
+
+    // Converts the value into the target: the length receives the
+    // converted length, the indicator 0 (when it is a buffer of its own) or
+    // -1 for NULL; NULL without an indicator is "22002". Conversion errors
+    // leave as exceptions, warnings go to the diagnostics (row, number).
+    void Retrieve(int64_t* length, int64_t* indicator, int64_t row);
+
+protected:
+    // number: the column or parameter number the diagnostics name.
+    ColumnDataRetriever(Support::AutoPtr<DataSource> source, uint16_t number, HandleDiagnostics* diagnostics);
+
+    DataSource& GetSource() noexcept { return *m_source; }
+
+private:
+    Support::AutoPtr<DataSource> m_source;
+    Support::CDataWrapper* m_target;
+    HandleDiagnostics* m_diagnostics;
+    Support::AutoPtr<Support::ISqlToCConverter> m_converter;
+    uint16_t m_number;
+    // What the converter was made for: it keeps the target's length.
+    int16_t m_madeForCType;
+    int64_t m_madeForLength;
+};
+
+} // namespace ODBC
+} // namespace Orvel

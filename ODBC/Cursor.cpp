@@ -1,0 +1,707 @@
+#include "ODBC/Cursor.h"
+
+#include <cstring>
+#include <set>
+
+#include <sqlext.h>
+
+#include "DSI/IColumns.h"
+#include "DSI/IConnection.h"
+#include "DSI/IResult.h"
+#include "DSI/IStatement.h"
+#include "DSI/SqlToCBulkConverterFactory.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/Connection.h"
+#include "ODBC/DataWarningOrError.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/NoDataException.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/ParameterSetConversion.h"
+#include "ODBC/Statement.h"
+#include "Support/ILogger.h"
+#include "Support/InvalidTypeConversionException.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+using namespace Orvel::Support;
+
+namespace Orvel {
+namespace ODBC {
+
+namespace {
+
+// Data-store statement property 2: the maximum row count (0: no limit).
+constexpr int32_t STATEMENT_PROPERTY_MAX_ROWS = 2;
+
+uint64_t ReadMaxRows(DSI::IStatement* statement)
+{
+    const AttributeData* value = (nullptr == statement) ? nullptr : statement->GetProperty(STATEMENT_PROPERTY_MAX_ROWS);
+    return (nullptr == value) ? 0 : value->GetUIntNativeValue();
+}
+
+DSI::SqlToCBulkConverterFactory* BulkFactoryOf(Statement& statement)
+{
+    DSI::IConnection* connection = statement.GetParentConnection().GetDataStoreConnection();
+    return (nullptr == connection) ? nullptr : connection->GetSqlToCBulkConverterFactory();
+}
+
+template <typename T> void StoreApplicationValue(T* at, T value) noexcept
+{
+    if (nullptr != at)
+    {
+        std::memcpy(static_cast<void*>(at), &value, sizeof(T));
+    }
+}
+
+// Adds to an application offset; an offset that leaves the 64-bit range
+// cannot address anything ("HY090").
+int64_t AdvanceOffset(int64_t offset, int64_t step)
+{
+    int64_t result = 0;
+    if (__builtin_add_overflow(offset, step, &result))
+    {
+        throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, u"InvalidStrOrBuffLen");
+    }
+    return result;
+}
+
+template <typename T> T* OffsetPointer(T* base, int64_t offset) noexcept
+{
+    return (nullptr == base) ? nullptr
+                             : reinterpret_cast<T*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
+}
+
+// A cell's outcome that names no row or column names the cell's.
+void PlaceInRow(ErrorException& outcome, int64_t row, int32_t column)
+{
+    if (UNKNOWN_COLUMN_NUMBER == outcome.GetColumnNumber())
+    {
+        outcome.SetColumnNumber(column);
+    }
+    if (UNKNOWN_ROW_NUMBER == outcome.GetRowNumber())
+    {
+        outcome.SetRowNumber(row);
+    }
+}
+
+bool IsCharacterOrBinaryCType(int16_t cType)
+{
+    return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
+}
+
+} // namespace
+
+Cursor::Cursor(Statement& statement, DSI::IResult* result, bool variableBookmarks, bool ascendingGetData)
+    : Cursor(result, statement.GetDiagnostics(), ReadMaxRows(statement.GetDataStoreStatement()),
+             BulkFactoryOf(statement), variableBookmarks, ascendingGetData)
+{}
+
+Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t maxRows,
+               DSI::SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData)
+    : m_result(result), m_diagnostics(diagnostics), m_bulkFactory(bulkFactory), m_columnCount(0),
+      m_highestBoundColumn(0), m_position(BEFORE_FIRST), m_variableBookmarks(variableBookmarks),
+      m_ascendingGetData(ascendingGetData), m_rowCounter(1), m_maxRows(maxRows), m_lastRowsetSize(0),
+      m_lastGetDataColumn(0), m_lastGetDataCompleted(false), m_getDataUsedOnRow(false), m_blockAccepted(false),
+      m_refreshPending(true)
+{
+    DSI::IColumns* columns = m_result->GetSelectColumns();
+    m_columnCount = (nullptr == columns) ? 0 : columns->GetColumnCount();
+    for (uint16_t index = 0; index < m_columnCount; ++index)
+    {
+        SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
+        const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable});
+    }
+    m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
+    m_pieceRetrievers.resize(m_columnCount);
+    m_wholeRetrievers.resize(m_columnCount);
+}
+
+Cursor::~Cursor()
+{
+    m_blockConverters.DeleteClear();
+    m_pieceRetrievers.clear();
+    m_wholeRetrievers.clear();
+    try
+    {
+        m_result->CloseCursor();
+    }
+    catch (...)
+    {
+        // A destructor cannot report it; the result is left anyway.
+    }
+}
+
+void Cursor::RefreshBindings(AppDescriptor& ard)
+{
+    m_boundRecords.assign(m_columnCount + 1, nullptr);
+    m_boundTargets.assign(m_columnCount + 1, nullptr);
+    m_boundStrides.assign(m_columnCount + 1, BoundStrides());
+    m_highestBoundColumn = 0;
+    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    {
+        AppDescRecord* record = ard.GetRecord(static_cast<int16_t>(column));
+        if ((nullptr != record) && (nullptr != record->GetDataPtr()))
+        {
+            CheckSqlToCConvertible(m_columns[column - 1].m_sqlType, record->GetConciseType(), column);
+            m_boundRecords[column] = record;
+            m_boundTargets[column] = &record->GetDataWrapper();
+            m_highestBoundColumn = column;
+        }
+        if (!m_ascendingGetData)
+        {
+            m_result->SetDataNeeded(column - 1, true);
+        }
+    }
+    if (m_ascendingGetData)
+    {
+        m_getDataPermitted.assign(m_columnCount + 1, 0);
+        m_getDataPermitted[0] = (m_variableBookmarks && (0 == m_highestBoundColumn)) ? 1 : 0;
+        for (uint16_t column = 1; column <= m_columnCount; ++column)
+        {
+            m_getDataPermitted[column] = (m_highestBoundColumn < column) ? 1 : 0;
+            m_result->SetDataNeeded(column - 1,
+                                    (0 != m_getDataPermitted[column]) || (nullptr != m_boundRecords[column]));
+        }
+    }
+    else
+    {
+        m_getDataPermitted.assign(m_columnCount + 1, 1);
+        m_getDataPermitted[0] = m_variableBookmarks ? 1 : 0;
+    }
+    ard.SetBindingsChanged(false);
+    m_refreshPending = true;
+}
+
+void Cursor::PositionBoundRecords(AppDescriptor& ard)
+{
+    ard.CaptureBindOffsetValue();
+    const int64_t bindOffset = ard.GetBindOffsetValue();
+    const uint64_t bindType = ard.GetHeader().m_bindType;
+    for (uint16_t column = 1; column <= m_highestBoundColumn; ++column)
+    {
+        AppDescRecord* record = m_boundRecords[column];
+        if (nullptr == record)
+        {
+            continue;
+        }
+        record->SetCurrentElementOffset(bindOffset);
+        record->GetDataWrapper().DataOffset = bindOffset;
+        BoundStrides& strides = m_boundStrides[column];
+        if (SQL_BIND_BY_COLUMN != bindType)
+        {
+            if (static_cast<uint64_t>(INT64_MAX) < bindType)
+            {
+                throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, u"InvalidStrOrBuffLen");
+            }
+            strides.m_indicatorStride = static_cast<int64_t>(bindType);
+            strides.m_dataStride = static_cast<int64_t>(bindType);
+        }
+        else
+        {
+            strides.m_indicatorStride = sizeof(SQLLEN);
+            strides.m_dataStride = ApplicationCapacity(record->GetDataWrapper().Metadata->GetEffectiveOctetLength());
+        }
+    }
+}
+
+bool Cursor::IsPieceTarget(const ColumnInfo& column, int16_t cType) const
+{
+    return column.m_isVariableLength && (IsCharacterOrBinaryCType(cType) || (SQL_C_DEFAULT == cType));
+}
+
+void Cursor::RefreshRetrievers()
+{
+    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    {
+        const size_t index = column - 1;
+        CDataWrapper* target = (column < m_boundTargets.size()) ? m_boundTargets[column] : nullptr;
+        AutoPtr<PieceDataRetriever>& piece = m_pieceRetrievers[index];
+        AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
+        if (!piece.IsNull())
+        {
+            piece->DropPieceConverter();
+        }
+        if (nullptr == target)
+        {
+            continue;
+        }
+        const ColumnInfo& info = m_columns[index];
+        if (IsPieceTarget(info, target->Metadata->m_cType))
+        {
+            if (piece.IsNull())
+            {
+                piece.Reset(new PieceDataRetriever(
+                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)), &m_diagnostics,
+                    column, true));
+            }
+            piece->SetTarget(target);
+            whole.Reset();
+        }
+        else
+        {
+            if (whole.IsNull())
+            {
+                whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
+            }
+            whole->SetTarget(target);
+            piece.Reset();
+        }
+    }
+    m_refreshPending = false;
+}
+
+uint16_t Cursor::ConvertRow(uint64_t row)
+{
+    uint16_t status = SQL_ROW_SUCCESS;
+    const int64_t rowNumber = static_cast<int64_t>(row);
+    for (uint16_t column = 1; column <= m_highestBoundColumn; ++column)
+    {
+        AppDescRecord* record = m_boundRecords[column];
+        if (nullptr == record)
+        {
+            continue;
+        }
+        const int64_t elementOffset = record->GetCurrentElementOffset();
+        int64_t* length = OffsetPointer(reinterpret_cast<int64_t*>(record->GetOctetLengthPtr()), elementOffset);
+        int64_t* indicator = OffsetPointer(reinterpret_cast<int64_t*>(record->GetIndicatorPtr()), elementOffset);
+        try
+        {
+            PieceDataRetriever* piece = m_pieceRetrievers[column - 1].Get();
+            if (nullptr != piece)
+            {
+                piece->Restart();
+                piece->RetrieveBound(length, indicator, rowNumber);
+            }
+            else
+            {
+                m_wholeRetrievers[column - 1]->Retrieve(length, indicator, rowNumber);
+            }
+        }
+        catch (DataWarningOrError& outcome)
+        {
+            PlaceInRow(outcome, rowNumber, column);
+            m_diagnostics.PostDataWarningOrError(outcome);
+            if (SQL_ROW_ERROR != status)
+            {
+                status = outcome.IsError() ? SQL_ROW_ERROR : SQL_ROW_SUCCESS_WITH_INFO;
+            }
+        }
+        catch (ErrorException& error)
+        {
+            PlaceInRow(error, rowNumber, column);
+            m_diagnostics.PostError(error);
+            status = SQL_ROW_ERROR;
+        }
+        const BoundStrides& strides = m_boundStrides[column];
+        record->SetCurrentElementOffset(AdvanceOffset(elementOffset, strides.m_indicatorStride));
+        CDataWrapper& target = record->GetDataWrapper();
+        target.DataOffset = AdvanceOffset(target.DataOffset, strides.m_dataStride);
+    }
+    return status;
+}
+
+void Cursor::ResetGetDataState()
+{
+    m_lastGetDataColumn = 0;
+    m_getDataUsedOnRow = false;
+}
+
+void Cursor::CountRows(uint64_t rows)
+{
+    if (BEFORE_FIRST == m_position)
+    {
+        m_rowCounter = rows;
+        m_position = ON_ROWSET;
+    }
+    else
+    {
+        m_rowCounter += rows;
+    }
+}
+
+SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize, AppDescriptor& ard,
+                              SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
+{
+    if (SQL_FETCH_NEXT != orientation)
+    {
+        throw ErrorException(DIAG_HY106, COMPONENT_ID_ODBC, u"FetchTypeNotSupported");
+    }
+    if (AFTER_END == m_position)
+    {
+        StoreApplicationValue<SQLULEN>(rowsFetched, 0);
+        return SQL_NO_DATA;
+    }
+    if (ard.AreBindingsChanged() || (m_boundRecords.size() != static_cast<size_t>(m_columnCount) + 1))
+    {
+        RefreshBindings(ard);
+    }
+    if (0 != m_maxRows)
+    {
+        if (BEFORE_FIRST == m_position)
+        {
+            rowsetSize = std::min(rowsetSize, m_maxRows);
+        }
+        else if (m_maxRows <= m_rowCounter)
+        {
+            m_position = AFTER_END;
+            return SQL_NO_DATA;
+        }
+        else if (m_maxRows - m_rowCounter < rowsetSize)
+        {
+            rowsetSize = m_maxRows - m_rowCounter;
+        }
+    }
+    if (rowsetSize != m_lastRowsetSize)
+    {
+        m_result->SetRowsetSize(rowsetSize);
+    }
+    PositionBoundRecords(ard);
+
+    SQLRETURN blockCode = SQL_SUCCESS;
+    if (BlockFetch(rowsetSize, rowStatusArray, rowsFetched, blockCode))
+    {
+        return blockCode;
+    }
+    if (m_refreshPending)
+    {
+        RefreshRetrievers();
+    }
+
+    uint64_t errorRows = 0;
+    uint64_t missingRows = 0;
+    bool hasInformation = false;
+    bool reachedEnd = false;
+    for (uint64_t row = 1; row <= rowsetSize; ++row)
+    {
+        if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
+        {
+            reachedEnd = true;
+            if (1 == row)
+            {
+                m_position = AFTER_END;
+                StoreApplicationValue<SQLULEN>(rowsFetched, 0);
+                ResetGetDataState();
+                return SQL_NO_DATA;
+            }
+            for (uint64_t rest = row; rest <= rowsetSize; ++rest)
+            {
+                StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, (rest - 1) * sizeof(SQLUSMALLINT)),
+                                                    SQL_ROW_NOROW);
+            }
+            missingRows = rowsetSize - row + 1;
+            break;
+        }
+        const uint16_t status = ConvertRow(row);
+        switch (status)
+        {
+        case SQL_ROW_SUCCESS:
+            break;
+        case SQL_ROW_ERROR:
+            ++errorRows;
+            break;
+        case SQL_ROW_SUCCESS_WITH_INFO:
+            hasInformation = true;
+            break;
+        default:
+            throw ODBCInternalException(u"InvalidRowStatus");
+        }
+        StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, (row - 1) * sizeof(SQLUSMALLINT)),
+                                            status);
+    }
+    ResetGetDataState();
+    if (1 != rowsetSize)
+    {
+        m_getDataPermitted.clear();
+    }
+    StoreApplicationValue<SQLULEN>(rowsFetched, rowsetSize - missingRows);
+    CountRows(rowsetSize - missingRows);
+    if (reachedEnd)
+    {
+        m_position = AFTER_END;
+    }
+    m_lastRowsetSize = rowsetSize;
+    if (0 == errorRows)
+    {
+        return hasInformation ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
+    return (errorRows + missingRows == rowsetSize) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+}
+
+uint64_t Cursor::GetRowNumber()
+{
+    if (ON_ROWSET != m_position)
+    {
+        throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
+    }
+    return m_rowCounter;
+}
+
+void Cursor::CheckGetDataColumn(uint16_t column)
+{
+    if (1 < m_lastRowsetSize)
+    {
+        throw ErrorException(DIAG_HY109, COMPONENT_ID_ODBC, u"InvalidCursorPos", 0, column);
+    }
+    if (m_columnCount < column)
+    {
+        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"InvalidColNumInResultSet", 0, column);
+    }
+    if (0 == column)
+    {
+        if (!m_variableBookmarks)
+        {
+            throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"BookmarkColumnNotSupported");
+        }
+        throw ODBCInternalException(u"BookmarkColumnNotSupported");
+    }
+    if ((m_getDataPermitted.size() <= column) || (0 == m_getDataPermitted[column]))
+    {
+        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"InvalidColNumInResultSet", 0, column);
+    }
+    if (m_ascendingGetData && (column < m_lastGetDataColumn))
+    {
+        m_lastGetDataCompleted = false;
+        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"NotAllowedToGetSpecifiedColumn",
+                             {NumberConverter::ConvertInt32ToWString(column)}, 0, column);
+    }
+    if (ON_ROWSET != m_position)
+    {
+        throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
+    }
+}
+
+void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)
+{
+    CheckGetDataColumn(column);
+    const size_t index = column - 1;
+    const ColumnInfo& info = m_columns[index];
+    AutoPtr<PieceDataRetriever>& piece = m_pieceRetrievers[index];
+    const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
+
+    // A zero-length character or binary buffer asks for the length only.
+    bool isLengthQuery = false;
+    if ((0 == TargetCapacity(*target)) && piece.IsNull() && IsCharacterOrBinaryCType(cType))
+    {
+        CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
+        StoreApplicationLength(strLenOrInd, LENGTH_NO_TOTAL);
+        isLengthQuery = true;
+    }
+
+    if (m_getDataUsedOnRow && (column == m_lastGetDataColumn))
+    {
+        if (piece.IsNull() || (nullptr == piece->GetPieceConverter()) || !piece->GetPieceConverter()->HasMoreData())
+        {
+            if (m_lastGetDataCompleted)
+            {
+                throw NoDataException(u"NoMoreDataToFetch");
+            }
+            throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"NotAllowedToGetSpecifiedColumn",
+                                 {NumberConverter::ConvertInt32ToWString(column)}, 0, column);
+        }
+        if (cType != piece->GetPieceConverter()->GetCType())
+        {
+            throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, u"ChangeTypesInMultipartSQLGetDataNotSupported", 0,
+                                 column);
+        }
+        piece->SetTarget(target);
+        piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
+    }
+    else if (IsPieceTarget(info, target->Metadata->m_cType))
+    {
+        try
+        {
+            if (piece.IsNull())
+            {
+                CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
+                piece.Reset(new PieceDataRetriever(
+                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)), &m_diagnostics,
+                    column, false));
+            }
+            piece->SetTarget(target);
+            piece->Restart();
+            piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
+        }
+        catch (...)
+        {
+            piece.Reset();
+            throw;
+        }
+    }
+    else
+    {
+        AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
+        if (whole.IsNull())
+        {
+            CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
+            whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
+        }
+        whole->SetTarget(target);
+        whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+    }
+
+    if (isLengthQuery)
+    {
+        piece.Reset();
+        return;
+    }
+    m_lastGetDataColumn = column;
+    m_lastGetDataCompleted = true;
+    m_getDataUsedOnRow = true;
+}
+
+bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code)
+{
+    if (nullptr == m_bulkFactory)
+    {
+        return false;
+    }
+    if (!m_blockAccepted)
+    {
+        if ((rowsetSize < 2) || !m_refreshPending)
+        {
+            return false;
+        }
+    }
+    else if (rowsetSize < 2)
+    {
+        m_blockAccepted = false;
+        m_refreshPending = true;
+        return false;
+    }
+    if (!m_blockAccepted || m_refreshPending)
+    {
+        std::set<uint16_t> bound;
+        for (uint16_t column = 1; column <= m_highestBoundColumn; ++column)
+        {
+            if (nullptr != m_boundRecords[column])
+            {
+                bound.insert(column - 1);
+            }
+        }
+        if (bound.empty() || !m_result->IsBulkFetchSupported(bound))
+        {
+            m_blockAccepted = false;
+            m_refreshPending = true;
+            return false;
+        }
+        m_blockAccepted = true;
+    }
+    if (m_refreshPending)
+    {
+        RebuildBlockConverters();
+    }
+    // Every converter fills its column from the first row of the rowset.
+    std::vector<DSI::IBlockColumnConverter*> converters;
+    for (BlockColumnConverter* converter : m_blockConverters)
+    {
+        const uint16_t column = converter->GetColumnIndex() + 1;
+        AppDescRecord* record = m_boundRecords[column];
+        CDataWrapper& target = record->GetDataWrapper();
+        BlockColumnTarget where;
+        where.m_base = static_cast<char*>(target.Data) + target.DataOffset;
+        where.m_elementSize = ApplicationCapacity(target.Metadata->GetEffectiveOctetLength());
+        where.m_dataStride = m_boundStrides[column].m_dataStride;
+        where.m_lengths = OffsetPointer(reinterpret_cast<char*>(record->GetOctetLengthPtr()),
+                                        record->GetCurrentElementOffset());
+        where.m_indicators =
+            OffsetPointer(reinterpret_cast<char*>(record->GetIndicatorPtr()), record->GetCurrentElementOffset());
+        where.m_lengthStride = m_boundStrides[column].m_indicatorStride;
+        converter->Prepare(where, static_cast<int64_t>(rowsetSize));
+        converters.push_back(converter);
+    }
+
+    uint64_t fetched = 0;
+    while (fetched < rowsetSize)
+    {
+        const int64_t got = m_result->BulkFetch(static_cast<int64_t>(rowsetSize - fetched), converters);
+        if (got <= 0)
+        {
+            break;
+        }
+        fetched += std::min<uint64_t>(static_cast<uint64_t>(got), rowsetSize - fetched);
+    }
+    ResetGetDataState();
+    m_getDataPermitted.clear();
+    StoreApplicationValue<SQLULEN>(rowsFetched, fetched);
+    m_lastRowsetSize = 0;
+
+    if (0 == fetched)
+    {
+        m_position = AFTER_END;
+        code = SQL_NO_DATA;
+    }
+    else
+    {
+        CountRows(fetched);
+        if (fetched < rowsetSize)
+        {
+            m_position = AFTER_END;
+        }
+        std::vector<SQLUSMALLINT> statuses(fetched, SQL_ROW_SUCCESS);
+        uint64_t errorRows = 0;
+        bool hasInformation = false;
+        for (BlockColumnConverter* converter : m_blockConverters)
+        {
+            for (uint64_t row : converter->GetListener().GetErrorRows())
+            {
+                if ((1 <= row) && (row <= fetched) && (SQL_ROW_SUCCESS == statuses[row - 1]))
+                {
+                    statuses[row - 1] = SQL_ROW_ERROR;
+                    ++errorRows;
+                }
+            }
+            for (uint64_t row : converter->GetListener().GetWarningRows())
+            {
+                if ((1 <= row) && (row <= fetched) && (SQL_ROW_SUCCESS == statuses[row - 1]))
+                {
+                    statuses[row - 1] = SQL_ROW_SUCCESS_WITH_INFO;
+                    hasInformation = true;
+                }
+            }
+        }
+        for (uint64_t row = 0; row < fetched; ++row)
+        {
+            StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, row * sizeof(SQLUSMALLINT)),
+                                                statuses[row]);
+        }
+        code = (errorRows == fetched) ? SQL_ERROR
+                                      : (((0 < errorRows) || hasInformation) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS);
+    }
+    for (uint64_t row = fetched; row < rowsetSize; ++row)
+    {
+        StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, row * sizeof(SQLUSMALLINT)),
+                                            SQL_ROW_NOROW);
+    }
+    return true;
+}
+
+void Cursor::RebuildBlockConverters()
+{
+    m_blockConverters.DeleteClear();
+    for (uint16_t column = 1; column <= m_highestBoundColumn; ++column)
+    {
+        AppDescRecord* record = m_boundRecords[column];
+        if (nullptr == record)
+        {
+            continue;
+        }
+        const int16_t sqlType = m_columns[column - 1].m_sqlType;
+        const int16_t cType = record->GetConciseType();
+        AutoPtr<DSI::ISqlToCBulkConverter> converter = m_bulkFactory->CreateConverter(sqlType, cType);
+        if (converter.IsNull())
+        {
+            throw InvalidTypeConversionException(SupportErrorInfo(SupportError::DataConvAlgorithmNotSupported),
+                                                 {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
+                                                  SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)});
+        }
+        m_blockConverters.push_back(new BlockColumnConverter(column - 1, std::move(converter), &m_diagnostics));
+    }
+    m_refreshPending = false;
+}
+
+} // namespace ODBC
+} // namespace Orvel

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <sql.h>
+
+#include "ODBC/ColumnDataRetriever.h"
+#include "ODBC/CursorBlockColumnConverter.h"
+#include "ODBC/PieceDataRetriever.h"
+#include "Support/AutoPtr.h"
+#include "Support/AutoVector.h"
+
+namespace Orvel {
+namespace DSI {
+class IResult;
+class IStatement;
+class SqlToCBulkConverterFactory;
+} // namespace DSI
+
+namespace Support {
+class CDataWrapper;
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace ODBC {
+
+class AppDescRecord;
+class AppDescriptor;
+class HandleDiagnostics;
+class Statement;
+
+// The forward-only cursor over one data-store result: moves the result one
+// row at a time, fills the application's rowset through the ARD's bound
+// columns (row statuses, rows fetched, the maximum row count) and serves
+// SQLGetData. A result that fetches in blocks is filled a block at a time
+// through the connection's block converters instead.
+//
+// The cursor does not own its result, but it must never outlive it: whoever
+// releases the result destroys the cursor first (the destructor closes the
+// result's cursor). Called under the statement's lock (and the ARD's during
+// fetches); no lock of its own.
+class Cursor
+{
+public:
+    // Reads the maximum row count from the statement's data store and takes
+    // the block converters from its connection.
+    Cursor(Statement& statement, DSI::IResult* result, bool variableBookmarks, bool ascendingGetData);
+    // maxRows: 0 for no limit; bulkFactory may be null (no block path).
+    Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t maxRows,
+           DSI::SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData);
+    virtual ~Cursor();
+
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // SQL_FETCH_NEXT only ("HY106" otherwise). Returns SQL_SUCCESS,
+    // SQL_SUCCESS_WITH_INFO, SQL_ERROR (every row an error or missing) or
+    // SQL_NO_DATA. The status array and rows-fetched buffer may be null.
+    virtual SQLRETURN FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
+                                  SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
+    // The number of the current row; "24000" off a rowset.
+    virtual uint64_t GetRowNumber();
+    // SQLGetData: target describes the application's buffer (its metadata's
+    // octet length is the buffer length); strLenOrInd is both the length and
+    // the indicator. The end of the column's data raises NoDataException.
+    virtual void GetData(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
+
+    uint16_t GetColumnCount() const noexcept { return m_columnCount; }
+
+private:
+    struct ColumnInfo
+    {
+        Support::SqlTypeMetadata* m_metadata;
+        int16_t m_sqlType;
+        bool m_isVariableLength; // character, wide character or binary
+    };
+    // Where a bound column's values go row after row during one fetch.
+    struct BoundStrides
+    {
+        int64_t m_indicatorStride = 0;
+        int64_t m_dataStride = 0;
+    };
+    enum Position
+    {
+        BEFORE_FIRST = 0,
+        ON_ROWSET = 1,
+        AFTER_END = 2
+    };
+
+    void RefreshBindings(AppDescriptor& ard);
+    // Positions every bound record on the first row of the rowset.
+    void PositionBoundRecords(AppDescriptor& ard);
+    void RefreshRetrievers();
+    // The row status of row j (1-based) of the rowset.
+    uint16_t ConvertRow(uint64_t row);
+    void CheckGetDataColumn(uint16_t column);
+    // The block path; false when the row path must serve the call.
+    bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
+    void RebuildBlockConverters();
+    bool IsPieceTarget(const ColumnInfo& column, int16_t cType) const;
+    void ResetGetDataState();
+    // Counts the rows of a fetch; false when the count would pass the 64-bit range.
+    void CountRows(uint64_t rows);
+
+    DSI::IResult* m_result;
+    HandleDiagnostics& m_diagnostics;
+    DSI::SqlToCBulkConverterFactory* m_bulkFactory;
+    std::vector<ColumnInfo> m_columns;
+    // Entry c: SQLGetData may read column c (entry 0: the bookmark).
+    std::vector<unsigned char> m_getDataPermitted;
+    uint16_t m_columnCount;
+    uint16_t m_highestBoundColumn;
+    Position m_position;
+    bool m_variableBookmarks;
+    bool m_ascendingGetData;
+    // Indexed by column number; entry 0 stays null.
+    std::vector<AppDescRecord*> m_boundRecords;
+    std::vector<Support::CDataWrapper*> m_boundTargets;
+    std::vector<BoundStrides> m_boundStrides;
+    // Indexed by column number - 1; a column has at most one of the two.
+    std::vector<Support::AutoPtr<PieceDataRetriever>> m_pieceRetrievers;
+    std::vector<Support::AutoPtr<ColumnDataRetriever>> m_wholeRetrievers;
+    Support::AutoVector<BlockColumnConverter> m_blockConverters;
+    uint64_t m_rowCounter;
+    uint64_t m_maxRows;
+    uint64_t m_lastRowsetSize;
+    uint16_t m_lastGetDataColumn;
+    bool m_lastGetDataCompleted;
+    bool m_getDataUsedOnRow;
+    bool m_blockAccepted;
+    bool m_refreshPending;
+};
+
+} // namespace ODBC
+} // namespace Orvel

@@ -1,0 +1,125 @@
+#include "ODBC/CursorBlockColumnConverter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "DSI/SqlToCBulkConverterFactory.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/PieceConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+
+using namespace Orvel::Support;
+
+namespace Orvel {
+namespace ODBC {
+
+namespace {
+
+constexpr int64_t NULL_SOURCE_LENGTH = std::numeric_limits<int64_t>::min();
+
+} // namespace
+
+BulkConversionListener::BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter,
+                                               HandleDiagnostics* diagnostics)
+    : m_columnNumber(columnNumber), m_rowCounter(rowCounter), m_diagnostics(diagnostics)
+{}
+
+void BulkConversionListener::PostResult(const ConversionResult& result)
+{
+    const int64_t row = static_cast<int64_t>(*m_rowCounter);
+    if (CONV_NULL_INDICATOR_NOT_SUPPLIED == result.ConversionResultCode)
+    {
+        m_diagnostics->PostError(DIAG_22002, result.ComponentID, result.MessageKey, row, m_columnNumber);
+        m_errorRows.insert(*m_rowCounter);
+        return;
+    }
+    try
+    {
+        // Warnings are posted, errors raised: here both are only recorded.
+        result.RaiseAsDiagnostic(m_diagnostics, static_cast<int16_t>(m_columnNumber), row);
+        m_warningRows.insert(*m_rowCounter);
+    }
+    catch (const ErrorException& error)
+    {
+        m_diagnostics->PostError(error);
+        m_errorRows.insert(*m_rowCounter);
+    }
+}
+
+void BulkConversionListener::ForgetRows()
+{
+    m_warningRows.clear();
+    m_errorRows.clear();
+}
+
+BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<DSI::ISqlToCBulkConverter> converter,
+                                           HandleDiagnostics* diagnostics)
+    : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_rowCounter(1), m_rowsConverted(0),
+      m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics)
+{}
+
+BlockColumnConverter::~BlockColumnConverter() = default;
+
+void BlockColumnConverter::Prepare(const BlockColumnTarget& target, int64_t rowCapacity)
+{
+    m_target = target;
+    m_rowCounter = 1;
+    m_rowsConverted = 0;
+    m_listener.ForgetRows();
+    m_sourceLengths.assign(static_cast<size_t>(rowCapacity), 0);
+}
+
+void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
+{
+    const bool isNull = NULL_SOURCE_LENGTH == sourceLength;
+    const int64_t length = isNull ? 0 : (sourceLength < 0 ? -sourceLength : sourceLength);
+    int64_t* lengthAt =
+        (nullptr == m_target.m_lengths) ? nullptr
+                                        : reinterpret_cast<int64_t*>(m_target.m_lengths + row * m_target.m_lengthStride);
+    int64_t* indicatorAt = (nullptr == m_target.m_indicators)
+                               ? nullptr
+                               : reinterpret_cast<int64_t*>(m_target.m_indicators + row * m_target.m_lengthStride);
+    if (isNull && (nullptr == indicatorAt))
+    {
+        // NULL cannot be reported: the row is an error row.
+        m_rowCounter = static_cast<uint64_t>(row) + 1;
+        m_listener.PostResult(ConversionResult::GetNullIndPtrNotSupplied());
+        return;
+    }
+    if (lengthAt == indicatorAt)
+    {
+        StoreApplicationLength(lengthAt, isNull ? INDICATOR_NULL_DATA : length);
+        return;
+    }
+    StoreApplicationLength(lengthAt, length);
+    StoreApplicationLength(indicatorAt, isNull ? INDICATOR_NULL_DATA : 0);
+}
+
+void BlockColumnConverter::ConvertBlock(const void* block)
+{
+    if (nullptr == block)
+    {
+        return;
+    }
+    const int64_t first = m_rowsConverted;
+    if (static_cast<size_t>(first) >= m_sourceLengths.size())
+    {
+        return; // the result delivered more rows than it was asked for
+    }
+    const uint64_t counterBefore = m_rowCounter;
+    const int64_t rows = m_converter->Convert(block, m_target.m_base + first * m_target.m_dataStride,
+                                              m_target.m_elementSize, m_target.m_dataStride,
+                                              &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t),
+                                              &m_listener);
+    const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
+    for (int64_t i = 0; i < stored; ++i)
+    {
+        StoreLengths(first + i, m_sourceLengths[static_cast<size_t>(first + i)]);
+    }
+    m_rowCounter = counterBefore + static_cast<uint64_t>(stored);
+    m_rowsConverted += stored;
+}
+
+} // namespace ODBC
+} // namespace Orvel

@@ -1,0 +1,83 @@
+#include "tests/DSI/TestDataStore/TestValueResult.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/Client/DSIResultColumn.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IBlockColumnConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+using namespace Orvel::Support;
+
+namespace Orvel {
+namespace DSI {
+namespace Test {
+
+TestValueResult::TestValueResult(const std::vector<TestValueColumn>& columns, std::vector<TestValueRow> rows)
+    : m_rows(std::move(rows)), m_current(SIZE_MAX)
+{
+    for (const TestValueColumn& column : columns)
+    {
+        AutoPtr<SqlTypeMetadata> type =
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(column.m_sqlType, false, 0);
+        if (ENC_UNSET != column.m_encoding)
+        {
+            type->m_encoding = column.m_encoding;
+        }
+        AutoPtr<DSIColumnMetadata> columnMetadata(new DSIColumnMetadata());
+        m_columns.AddColumn(new DSIResultColumn(std::move(type), std::move(columnMetadata)));
+    }
+}
+
+std::string TestValueResult::Int32Cell(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+bool TestValueResult::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
+{
+    ++m_retrieveCount;
+    const std::optional<std::string>& cell = m_rows.at(m_current).at(column);
+    if (!cell.has_value())
+    {
+        data->SetNull(true);
+        return false;
+    }
+    return DSITypeUtilities::OutputBinaryData(cell->data(), static_cast<uint32_t>(cell->size()), data, offset,
+                                              maxSize);
+}
+
+bool TestValueResult::MoveToNextRow()
+{
+    m_current = (SIZE_MAX == m_current) ? 0 : std::min(m_current + 1, m_rows.size());
+    return m_current < m_rows.size();
+}
+
+bool TestValueResult::IsBulkFetchSupported(const std::set<uint16_t>& columns)
+{
+    m_blockColumns = columns;
+    return m_acceptsBlocks;
+}
+
+int64_t TestValueResult::DoBulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters)
+{
+    const size_t first = (SIZE_MAX == m_current) ? 0 : m_current + 1;
+    if (first >= m_rows.size())
+    {
+        m_current = m_rows.size();
+        return 0;
+    }
+    const size_t count = std::min<size_t>({static_cast<size_t>(rowCount), size_t(2), m_rows.size() - first});
+    for (IBlockColumnConverter* converter : converters)
+    {
+        const TestValueBlock block{&m_rows, first, count, converter->GetColumnIndex()};
+        converter->ConvertBlock(&block);
+    }
+    m_current = first + count - 1;
+    return static_cast<int64_t>(count);
+}
+
+} // namespace Test
+} // namespace DSI
+} // namespace Orvel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "Support/EncodingType.h"
+
+namespace Orvel {
+namespace DSI {
+namespace Test {
+
+// A column of a TestValueResult: its ODBC SQL type and, for character
+// types, the encoding its values are held in (unset: the type's default).
+struct TestValueColumn
+{
+    int16_t m_sqlType;
+    Support::EncodingType m_encoding = Support::ENC_UNSET;
+};
+
+// A row's cells: the bytes of each value as the data store holds it (an
+// INTEGER cell holds the four bytes of an int32_t), or none for NULL.
+typedef std::vector<std::optional<std::string>> TestValueRow;
+
+// The cells of one block handed to block converters: rows [m_first,
+// m_first + m_count) of column m_column.
+struct TestValueBlock
+{
+    const std::vector<TestValueRow>* m_rows;
+    size_t m_first;
+    size_t m_count;
+    uint16_t m_column;
+};
+
+// A result set over rows the test gives, as the ODBC cursor reads one: cells
+// are retrieved in pieces from any offset. It fetches in blocks of at most
+// two rows when the test lets it (AcceptBlockFetch); no result of the real
+// data store does.
+class TestValueResult : public DSISimpleResultSet
+{
+public:
+    TestValueResult(const std::vector<TestValueColumn>& columns, std::vector<TestValueRow> rows);
+
+    IColumns* GetSelectColumns() override { return &m_columns; }
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    bool HasRowCount() override { return true; }
+    int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
+    void SetRowsetSize(uint64_t rowsetSize) override { m_rowsetSizes.push_back(rowsetSize); }
+
+    static std::string Int32Cell(int32_t value);
+
+    void AcceptBlockFetch() { m_acceptsBlocks = true; }
+
+    // What the cursor did to the result.
+    int32_t m_closeCount = 0;
+    int32_t m_retrieveCount = 0;
+    std::vector<uint64_t> m_rowsetSizes;
+    std::set<uint16_t> m_blockColumns;
+
+protected:
+    void DoCloseCursor() override { ++m_closeCount; }
+    bool MoveToNextRow() override;
+    int64_t DoBulkFetch(int64_t rowCount, std::vector<IBlockColumnConverter*>& converters) override;
+
+private:
+    DSIResultSetColumns m_columns;
+    std::vector<TestValueRow> m_rows;
+    // The current row; m_rows.size() past the end, SIZE_MAX before the first.
+    size_t m_current;
+    bool m_acceptsBlocks = false;
+};
+
+} // namespace Test
+} // namespace DSI
+} // namespace Orvel

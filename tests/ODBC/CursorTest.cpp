@@ -1,0 +1,457 @@
+// The cursor over a test result: bound rowsets (column-wise and row-wise,
+// bind offsets, status arrays), the maximum row count, SQLGetData in pieces
+// and the block path of a result that fetches in blocks.
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "DSI/SqlToCBulkConverterFactory.h"
+#include "ODBC/Cursor.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/ImplicitAppDescriptor.h"
+#include "ODBC/NoDataException.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
+#include "tests/DSI/TestDataStore/TestValueResult.h"
+#include "tests/ODBC/RetrieverTestSupport.h"
+#include "tests/ODBC/TestHandles.h"
+
+using namespace Orvel::ODBC;
+using namespace Orvel::ODBC::Test;
+using namespace Orvel::Support;
+using Orvel::DSI::Test::TestValueBlock;
+using Orvel::DSI::Test::TestValueResult;
+using Orvel::DSI::Test::TestValueRow;
+
+namespace {
+
+// Rows of (INTEGER n, VARCHAR "row<n>") for n = 1..count.
+std::vector<TestValueRow> NumberedRows(int32_t count)
+{
+    std::vector<TestValueRow> rows;
+    for (int32_t n = 1; n <= count; ++n)
+    {
+        rows.push_back({TestValueResult::Int32Cell(n), "row" + std::to_string(n)});
+    }
+    return rows;
+}
+
+int32_t ReadInt32(const void* at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+class CursorTest : public ::testing::Test
+{
+protected:
+    CursorTest()
+        : m_diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u"")),
+          m_ard(0x7001, *m_handles.m_connection, m_diagnostics, true)
+    {}
+
+    void Open(std::vector<TestValueRow> rows, uint64_t maxRows = 0,
+              Orvel::DSI::SqlToCBulkConverterFactory* bulkFactory = nullptr)
+    {
+        m_cursor.reset(); // a cursor goes before its result
+        m_result.reset(new TestValueResult({{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}}, std::move(rows)));
+        m_cursor.reset(new Cursor(m_result.get(), m_diagnostics, maxRows, bulkFactory, false, true));
+    }
+
+    void Bind(int16_t column, int16_t cType, void* data, SQLLEN length, SQLLEN* lengthOrIndicator)
+    {
+        m_ard.SetRecord(column, cType, 0, length, 0, 0, data, lengthOrIndicator, lengthOrIndicator);
+    }
+
+    SQLRETURN Fetch(uint64_t rowsetSize, SQLUSMALLINT* statuses = nullptr, SQLULEN* fetched = nullptr)
+    {
+        m_diagnostics.Clear();
+        return m_cursor->FetchScroll(SQL_FETCH_NEXT, 0, rowsetSize, m_ard, statuses, fetched);
+    }
+
+    TestHandles m_handles;
+    HandleDiagnostics m_diagnostics;
+    ImplicitAppDescriptor m_ard;
+    std::unique_ptr<TestValueResult> m_result;
+    std::unique_ptr<Cursor> m_cursor;
+};
+
+TEST_F(CursorTest, ColumnWiseRowsetsWithStatusesAndTheEnd)
+{
+    Open(NumberedRows(6));
+    int32_t numbers[4] = {};
+    SQLLEN numberLengths[4] = {};
+    char texts[4][8] = {};
+    SQLLEN textLengths[4] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, numberLengths);
+    Bind(2, SQL_C_CHAR, texts, 8, textLengths);
+    SQLUSMALLINT statuses[4] = {9, 9, 9, 9};
+    SQLULEN fetched = 99;
+
+    ASSERT_EQ(SQL_SUCCESS, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(4u, fetched);
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(row + 1, numbers[row]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, statuses[row]);
+        EXPECT_EQ("row" + std::to_string(row + 1), std::string(texts[row]));
+        EXPECT_EQ(4, textLengths[row]);
+    }
+
+    ASSERT_EQ(SQL_SUCCESS, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(2u, fetched);
+    EXPECT_EQ(6, numbers[1]);
+    const SQLUSMALLINT expected[4] = {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_NOROW, SQL_ROW_NOROW};
+    EXPECT_EQ(0, std::memcmp(expected, statuses, sizeof(expected)));
+
+    EXPECT_EQ(SQL_NO_DATA, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(0u, fetched);
+}
+
+// Row-wise binding with a bind offset: the rowset lands in the second half
+// of an array of rows, at unaligned lengths.
+TEST_F(CursorTest, RowWiseRowsetWithBindOffset)
+{
+#pragma pack(push, 1)
+    struct Row
+    {
+        char m_pad;
+        int32_t m_number;
+        SQLLEN m_numberLength;
+        char m_text[6];
+        SQLLEN m_textLength;
+    };
+#pragma pack(pop)
+    Open(NumberedRows(3));
+    Row rows[4] = {};
+    Bind(1, SQL_C_SLONG, &rows[0].m_number, 0, &rows[0].m_numberLength);
+    Bind(2, SQL_C_CHAR, rows[0].m_text, sizeof(rows[0].m_text), &rows[0].m_textLength);
+    uint64_t bindType = sizeof(Row);
+    m_ard.SetFieldValue(0, SQL_DESC_BIND_TYPE, &bindType, SQL_IS_UINTEGER);
+    SQLLEN bindOffset = 2 * sizeof(Row);
+    m_ard.SetFieldValue(0, SQL_DESC_BIND_OFFSET_PTR, &bindOffset, SQL_IS_POINTER);
+    SQLUSMALLINT statuses[2] = {};
+
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2, statuses));
+    EXPECT_EQ(0, rows[0].m_number);
+    EXPECT_EQ(1, ReadInt32(&rows[2].m_number));
+    EXPECT_EQ(2, ReadInt32(&rows[3].m_number));
+    EXPECT_EQ(std::string("row2"), std::string(rows[3].m_text));
+    SQLLEN length = 0;
+    std::memcpy(&length, &rows[3].m_textLength, sizeof(length));
+    EXPECT_EQ(4, length);
+
+    bindOffset = 0;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2, statuses));
+    EXPECT_EQ(3, ReadInt32(&rows[0].m_number));
+    EXPECT_EQ(SQL_ROW_NOROW, statuses[1]);
+}
+
+TEST_F(CursorTest, MaximumRowCountShortensRowsets)
+{
+    struct MaxRowsCase
+    {
+        uint64_t m_maxRows;
+        std::vector<uint64_t> m_rowsetSizes;
+        std::vector<SQLULEN> m_fetched; // 0: SQL_NO_DATA
+    };
+    const std::vector<MaxRowsCase> cases = {
+        {5, {3, 3, 3}, {3, 2, 0}},
+        {10, {2, 3, 3, 3, 3}, {2, 3, 3, 2, 0}},
+    };
+    for (const MaxRowsCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.m_maxRows);
+        Open(NumberedRows(20), testCase.m_maxRows);
+        for (size_t call = 0; call < testCase.m_rowsetSizes.size(); ++call)
+        {
+            SQLULEN fetched = 77;
+            const SQLRETURN code = Fetch(testCase.m_rowsetSizes[call], nullptr, &fetched);
+            if (0 == testCase.m_fetched[call])
+            {
+                EXPECT_EQ(SQL_NO_DATA, code);
+                EXPECT_EQ(77u, fetched); // the limit leaves rows fetched alone
+            }
+            else
+            {
+                EXPECT_EQ(SQL_SUCCESS, code);
+                EXPECT_EQ(testCase.m_fetched[call], fetched);
+            }
+        }
+    }
+}
+
+TEST_F(CursorTest, CellOutcomesBecomeRowStatuses)
+{
+    Open({{TestValueResult::Int32Cell(1), "abcdefghij"},
+          {std::nullopt, "ok"},
+          {TestValueResult::Int32Cell(3), "fits"}});
+    int32_t numbers[3] = {};
+    char texts[3][8] = {};
+    SQLLEN textLengths[3] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+    Bind(2, SQL_C_CHAR, texts, 8, textLengths);
+    SQLUSMALLINT statuses[3] = {};
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, statuses));
+    EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, statuses[0]);
+    EXPECT_EQ(10, textLengths[0]);
+    EXPECT_EQ(std::string("abcdefg"), std::string(texts[0]));
+    EXPECT_EQ(SQL_ROW_ERROR, statuses[1]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, statuses[2]);
+    EXPECT_TRUE(m_diagnostics.HasSqlState("01004"));
+    EXPECT_TRUE(m_diagnostics.HasSqlState("22002"));
+
+    // Every row of the rowset fails: SQL_ERROR.
+    Open({{std::nullopt, "a"}, {std::nullopt, "b"}});
+    Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+    EXPECT_EQ(SQL_ERROR, Fetch(2, statuses));
+    EXPECT_EQ(SQL_ROW_ERROR, statuses[1]);
+}
+
+TEST_F(CursorTest, OnlyFetchNextAndConvertibleBindings)
+{
+    Open(NumberedRows(3));
+    const auto stateOf = [](const std::function<void()>& call) {
+        try
+        {
+            call();
+        }
+        catch (const ErrorException& error)
+        {
+            return static_cast<int32_t>(error.GetDiagState());
+        }
+        return -1;
+    };
+    EXPECT_EQ(DIAG_HY106, stateOf([&] { m_cursor->FetchScroll(SQL_FETCH_PRIOR, 0, 1, m_ard, nullptr, nullptr); }));
+
+    int32_t number = 0;
+    Bind(1, SQL_C_SLONG, &number, 0, nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(1, number);
+    // A binding made between fetches takes effect at the next one.
+    char text[8] = {};
+    Bind(2, SQL_C_CHAR, text, sizeof(text), nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(std::string("row2"), std::string(text));
+    SQL_DATE_STRUCT date;
+    m_ard.SetRecord(1, SQL_DATETIME, SQL_CODE_DATE, sizeof(date), 0, 0, &date, nullptr, nullptr);
+    EXPECT_EQ(DIAG_07006, stateOf([&] { Fetch(1); }));
+}
+
+TEST_F(CursorTest, RowNumberOnlyOnARowset)
+{
+    Open(NumberedRows(2));
+    EXPECT_THROW(m_cursor->GetRowNumber(), ErrorException);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(1u, m_cursor->GetRowNumber());
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(2u, m_cursor->GetRowNumber());
+    EXPECT_EQ(SQL_NO_DATA, Fetch(1));
+    EXPECT_THROW(m_cursor->GetRowNumber(), ErrorException);
+}
+
+TEST_F(CursorTest, DestructionClosesTheResult)
+{
+    Open(NumberedRows(1));
+    TestValueResult* result = m_result.get();
+    m_cursor.reset();
+    EXPECT_EQ(1, result->m_closeCount);
+}
+
+class CursorGetDataTest : public CursorTest
+{
+protected:
+    CursorGetDataTest()
+    {
+        Open({{TestValueResult::Int32Cell(7), "abcdefghij"}, {TestValueResult::Int32Cell(8), "second"}});
+    }
+
+    // SQLGetData into a buffer of the C type and length; what it raised.
+    int32_t GetData(uint16_t column, ApplicationBuffer& buffer, int64_t* lengthOrIndicator)
+    {
+        m_diagnostics.Clear();
+        try
+        {
+            m_cursor->GetData(column, &buffer.m_wrapper, lengthOrIndicator);
+        }
+        catch (const NoDataException&)
+        {
+            return SQL_NO_DATA;
+        }
+        catch (const ErrorException& error)
+        {
+            m_lastKey = error.GetMessageKey();
+            return error.GetDiagState();
+        }
+        return -1;
+    }
+
+    orvel_wstring m_lastKey;
+};
+
+TEST_F(CursorGetDataTest, PiecesWithTruncationThenNoData)
+{
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    int64_t length = 0;
+    ApplicationBuffer probe(SQL_C_CHAR, 0);
+    EXPECT_EQ(-1, GetData(2, probe, &length));
+    EXPECT_EQ(SQL_NO_TOTAL, length);
+
+    ApplicationBuffer first(SQL_C_CHAR, 8);
+    EXPECT_EQ(-1, GetData(2, first, &length));
+    EXPECT_EQ(std::string("abcdefg"), std::string(first.m_bytes.data()));
+    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_TRUE(m_diagnostics.HasSqlState("01004"));
+
+    ApplicationBuffer second(SQL_C_CHAR, 8);
+    EXPECT_EQ(-1, GetData(2, second, &length));
+    EXPECT_EQ(std::string("hij"), std::string(second.m_bytes.data()));
+    EXPECT_EQ(3, length);
+    EXPECT_FALSE(m_diagnostics.HasWarning());
+
+    EXPECT_EQ(SQL_NO_DATA, GetData(2, second, &length));
+
+    // The next row starts the column afresh.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(-1, GetData(2, second, &length));
+    EXPECT_EQ(std::string("second"), std::string(second.m_bytes.data()));
+}
+
+TEST_F(CursorGetDataTest, OrderTypesAndRowsets)
+{
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    int64_t length = 0;
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    EXPECT_EQ(-1, GetData(1, number, &length));
+    EXPECT_EQ(7, ReadInt32(number.m_bytes.data()));
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, number, &length));
+
+    ApplicationBuffer text(SQL_C_CHAR, 4);
+    EXPECT_EQ(-1, GetData(2, text, &length));
+    ApplicationBuffer wide(SQL_C_WCHAR, 8);
+    EXPECT_EQ(DIAG_HY000, GetData(2, wide, &length));
+    EXPECT_EQ(orvel_wstring(u"ChangeTypesInMultipartSQLGetDataNotSupported"), m_lastKey);
+    EXPECT_EQ(-1, GetData(2, text, &length)); // the column's pieces go on
+    EXPECT_EQ(std::string("def"), std::string(text.m_bytes.data()));
+    EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    EXPECT_EQ(orvel_wstring(u"NotAllowedToGetSpecifiedColumn"), m_lastKey);
+    EXPECT_EQ(DIAG_07009, GetData(3, number, &length));
+    EXPECT_EQ(DIAG_07009, GetData(0, number, &length));
+
+    // Bound columns are not read with SQLGetData; a rowset of two rows none.
+    int32_t bound = 0;
+    Bind(1, SQL_C_SLONG, &bound, 0, nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    Open(NumberedRows(4));
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    EXPECT_EQ(DIAG_HY109, GetData(2, text, &length));
+}
+
+// A block converter of the test result: INTEGER cells into SQL_C_SLONG.
+class TestBlockConverter : public Orvel::DSI::ISqlToCBulkConverter
+{
+public:
+    int64_t Convert(const void* block, void* target, int64_t, int64_t stride, int64_t* sourceLengths,
+                    int64_t lengthStride, IBulkConversionListener* listener) override
+    {
+        const TestValueBlock& cells = *static_cast<const TestValueBlock*>(block);
+        for (size_t row = 0; row < cells.m_count; ++row)
+        {
+            const std::optional<std::string>& cell = (*cells.m_rows)[cells.m_first + row][cells.m_column];
+            int64_t sourceLength = INT64_MIN;
+            if (cell.has_value())
+            {
+                std::memcpy(static_cast<char*>(target) + row * stride, cell->data(), cell->size());
+                sourceLength = static_cast<int64_t>(cell->size());
+                if (ReadInt32(cell->data()) < 0)
+                {
+                    listener->PostResult(ConversionResult::GetFractionalTrunc(CONV_FRACTION_NEGATIVE));
+                }
+            }
+            std::memcpy(reinterpret_cast<char*>(sourceLengths) + row * lengthStride, &sourceLength,
+                        sizeof(sourceLength));
+            ++listener->GetRowCounter();
+        }
+        return static_cast<int64_t>(cells.m_count);
+    }
+};
+
+class TestBlockConverterFactory : public Orvel::DSI::SqlToCBulkConverterFactory
+{
+public:
+    TestBlockConverterFactory() : SqlToCBulkConverterFactory(nullptr) {}
+
+    AutoPtr<Orvel::DSI::ISqlToCBulkConverter> CreateConverter(int16_t sqlType, int16_t cType) override
+    {
+        if ((SQL_INTEGER != sqlType) || (SQL_C_SLONG != cType))
+        {
+            return AutoPtr<Orvel::DSI::ISqlToCBulkConverter>();
+        }
+        return AutoPtr<Orvel::DSI::ISqlToCBulkConverter>(new TestBlockConverter());
+    }
+};
+
+TEST_F(CursorTest, BlockPathFillsRowsetsFromBlocks)
+{
+    TestBlockConverterFactory factory;
+    Open({{TestValueResult::Int32Cell(1), "a"},
+          {TestValueResult::Int32Cell(-2), "b"},
+          {std::nullopt, "c"},
+          {TestValueResult::Int32Cell(4), "d"},
+          {TestValueResult::Int32Cell(5), "e"}},
+         0, &factory);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[3] = {};
+    SQLLEN indicators[3] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, indicators);
+    SQLUSMALLINT statuses[3] = {};
+    SQLULEN fetched = 0;
+
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(std::set<uint16_t>{0}, m_result->m_blockColumns);
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(1, numbers[0]);
+    EXPECT_EQ(-2, numbers[1]);
+    EXPECT_EQ(SQL_NULL_DATA, indicators[2]);
+    EXPECT_EQ(4, indicators[0]);
+    const SQLUSMALLINT first[3] = {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS};
+    EXPECT_EQ(0, std::memcmp(first, statuses, sizeof(first)));
+    EXPECT_EQ(0, m_result->m_retrieveCount); // no cell went through the row path
+
+    // NULL without an indicator is an error row; the rowset ends early.
+    Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(2u, fetched);
+    EXPECT_EQ(5, numbers[1]);
+    EXPECT_EQ(SQL_ROW_NOROW, statuses[2]);
+    EXPECT_EQ(SQL_NO_DATA, Fetch(3, statuses, &fetched));
+}
+
+TEST_F(CursorTest, BlockPathRowErrorsAndTheRowPathForSingleRows)
+{
+    TestBlockConverterFactory factory;
+    Open({{std::nullopt, "a"}, {std::nullopt, "b"}, {TestValueResult::Int32Cell(3), "c"}}, 0, &factory);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[2] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+    SQLUSMALLINT statuses[2] = {};
+    EXPECT_EQ(SQL_ERROR, Fetch(2, statuses));
+    EXPECT_EQ(SQL_ROW_ERROR, statuses[0]);
+    EXPECT_EQ(SQL_ROW_ERROR, statuses[1]);
+    EXPECT_TRUE(m_diagnostics.HasSqlState("22002"));
+
+    // A rowset of one row goes through the row path.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1, statuses));
+    EXPECT_EQ(3, numbers[0]);
+    EXPECT_LT(0, m_result->m_retrieveCount);
+}
+
+} // namespace

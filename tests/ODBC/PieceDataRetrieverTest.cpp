@@ -1,0 +1,210 @@
+// Values delivered in pieces into character and binary buffers: the copy,
+// transcoding and converting piece converters, over result columns and
+// output parameters.
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "ODBC/DataWarningOrError.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/PieceDataRetriever.h"
+#include "ODBC/SqlDataSource.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/orvel_wstring.h"
+#include "tests/DSI/TestDataStore/TestValueResult.h"
+#include "tests/ODBC/RetrieverTestSupport.h"
+
+using namespace Orvel::ODBC;
+using namespace Orvel::ODBC::Test;
+using namespace Orvel::Support;
+using Orvel::DSI::Test::TestValueResult;
+
+namespace {
+
+struct Piece
+{
+    std::string m_bytes; // what the buffer holds, terminator excluded
+    int64_t m_length;
+    bool m_more;
+};
+
+// A value of a column type read into a buffer of a C type.
+struct CellCase
+{
+    const char* m_name;
+    int16_t m_sqlType;
+    EncodingType m_encoding;
+    std::string m_value;
+    int16_t m_cType;
+    int64_t m_bufferLength;
+};
+
+struct PieceCase : CellCase
+{
+    std::vector<Piece> m_pieces;
+};
+
+std::string Utf16(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// One cell on its row and a piece retriever over it.
+struct OneCell
+{
+    OneCell(int16_t sqlType, EncodingType encoding, std::optional<std::string> value, uint16_t number,
+            bool reportTotals)
+        : m_result({{sqlType, encoding}}, {{std::move(value)}}),
+          m_diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u"")),
+          m_retriever(MakeColumnSource(m_result, 0), &m_diagnostics, number, reportTotals)
+    {
+        m_result.Move(Orvel::DSI::DIRECTION_NEXT, 0);
+        m_retriever.Restart();
+    }
+
+    TestValueResult m_result;
+    HandleDiagnostics m_diagnostics;
+    PieceDataRetriever m_retriever;
+};
+
+const std::string TEN_BYTES("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10);
+
+// Each piece is read into a fresh copy of the buffer; the bytes after the
+// piece and its terminator must stay untouched.
+TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
+{
+    ASSERT_EQ(ENC_UTF8, orvel_wstring::GetAnsiEncoding());
+    ASSERT_EQ(ENC_UTF16_LE, orvel_wstring::GetDriverManagerEncoding());
+    const std::vector<PieceCase> cases = {
+        {"ANSI text, copied", SQL_VARCHAR, ENC_UTF8, "abcdefghij", SQL_C_CHAR, 8,
+         {{"abcdefg", -4, true}, {"hij", 3, false}}},
+        {"a UTF-8 sequence is never cut", SQL_VARCHAR, ENC_UTF8, "abcde\xC3\xA9xyz", SQL_C_CHAR, 7,
+         {{"abcde", -4, true}, {"\xC3\xA9xyz", 5, false}}},
+        {"a buffer of one byte gets only the terminator", SQL_VARCHAR, ENC_UTF8, "ab", SQL_C_CHAR, 1,
+         {{"", -4, true}}},
+        {"empty text", SQL_VARCHAR, ENC_UTF8, "", SQL_C_CHAR, 4, {{"", 0, false}}},
+        {"UTF-16 text, copied, odd buffer: whole code units", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"abcde"),
+         SQL_C_WCHAR, 7, {{Utf16(u"ab"), -4, true}, {Utf16(u"cd"), -4, true}, {Utf16(u"e"), 2, false}}},
+        {"a surrogate pair is never cut", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"a\U0001F600b"), SQL_C_WCHAR, 6,
+         {{Utf16(u"a"), -4, true}, {Utf16(u"\U0001F600"), -4, true}, {Utf16(u"b"), 2, false}}},
+        {"UTF-8 text into a wide buffer, transcoded", SQL_VARCHAR, ENC_UTF8, "abcdefghij", SQL_C_WCHAR, 8,
+         {{Utf16(u"abc"), -4, true}, {Utf16(u"def"), -4, true}, {Utf16(u"ghi"), -4, true}, {Utf16(u"j"), 2, false}}},
+        {"transcoded into an odd buffer: whole characters", SQL_VARCHAR, ENC_UTF8, "a\xC3\xA9z", SQL_C_WCHAR, 7,
+         {{Utf16(u"a\u00E9"), -4, true}, {Utf16(u"z"), 2, false}}},
+        {"UTF-16 text into an ANSI buffer, transcoded", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"h\u00E9llo"),
+         SQL_C_CHAR, 4, {{"h\xC3\xA9", -4, true}, {"llo", 3, false}}},
+        {"binary into binary", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_BINARY, 4,
+         {{TEN_BYTES.substr(0, 4), -4, true}, {TEN_BYTES.substr(4, 4), -4, true}, {TEN_BYTES.substr(8), 2, false}}},
+        {"binary as hexadecimal text: four bytes in nine", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_CHAR, 9,
+         {{"00010203", -4, true}, {"04050607", -4, true}, {"0809", 4, false}}},
+        {"binary as wide hexadecimal text, odd buffer", SQL_VARBINARY, ENC_UNSET, TEN_BYTES.substr(0, 3), SQL_C_WCHAR,
+         11, {{Utf16(u"0001"), -4, true}, {Utf16(u"02"), 4, false}}},
+    };
+    for (const PieceCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.m_name);
+        OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 1, false);
+        PieceDataRetriever& retriever = cell.m_retriever;
+        for (size_t index = 0; index < testCase.m_pieces.size(); ++index)
+        {
+            const Piece& expected = testCase.m_pieces[index];
+            SCOPED_TRACE(index);
+            ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
+            retriever.SetTarget(&buffer.m_wrapper);
+            cell.m_diagnostics.Clear();
+            int64_t length = 12345;
+            retriever.RetrieveNext(&length, &length, 1);
+            EXPECT_EQ(expected.m_length, length);
+            EXPECT_EQ(expected.m_more, retriever.GetPieceConverter()->HasMoreData());
+            EXPECT_EQ(expected.m_more, cell.m_diagnostics.HasSqlState("01004"));
+            EXPECT_EQ(expected.m_bytes, buffer.Written(expected.m_bytes.size()));
+            EXPECT_TRUE(buffer.IsTerminatedAfter(expected.m_bytes.size(), testCase.m_cType));
+        }
+    }
+}
+
+// Bound columns and output parameters take one piece and report the whole
+// length; a cut piece leaves as a warning of the row.
+TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
+{
+    struct TotalCase : CellCase
+    {
+        int64_t m_total;
+    };
+    const std::vector<TotalCase> cases = {
+        {"copied", SQL_VARCHAR, ENC_UTF8, "abcdefghij", SQL_C_CHAR, 8, 10},
+        {"transcoded", SQL_VARCHAR, ENC_UTF8, "a\xC3\xA9zzzzzzzz", SQL_C_WCHAR, 8, 20},
+        {"binary", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_BINARY, 4, 10},
+        {"hexadecimal", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_CHAR, 9, 20},
+    };
+    for (const TotalCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.m_name);
+        OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 3, true);
+        PieceDataRetriever& retriever = cell.m_retriever;
+        ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
+        retriever.SetTarget(&buffer.m_wrapper);
+        int64_t length = 0;
+        int64_t indicator = 99;
+        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveBound(&length, &indicator, 7); }, DIAG_01004, false, 7, 3));
+        EXPECT_EQ(testCase.m_total, length);
+        EXPECT_EQ(0, indicator);
+    }
+}
+
+TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
+{
+    for (int16_t cType : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
+    {
+        SCOPED_TRACE(cType);
+        OneCell cell(SQL_VARCHAR, ENC_UTF8, std::nullopt, 2, false);
+        PieceDataRetriever& retriever = cell.m_retriever;
+        ApplicationBuffer buffer(cType, 8);
+        retriever.SetTarget(&buffer.m_wrapper);
+        int64_t indicator = 0;
+        retriever.RetrieveNext(&indicator, &indicator, 1);
+        EXPECT_EQ(SQL_NULL_DATA, indicator);
+        EXPECT_FALSE(retriever.GetPieceConverter()->HasMoreData());
+        EXPECT_TRUE(buffer.m_wrapper.IsNull);
+
+        retriever.Restart();
+        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
+    }
+}
+
+// An output parameter's value is read in slices like a column's.
+TEST(PieceDataRetrieverTest, OutputParameterInPieces)
+{
+    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+    type->m_encoding = ENC_UTF8;
+    AutoPtr<SqlData> value = SqlDataFactory::GetInstance()->MakeNewSqlData(type.Get());
+    value->SetLength(10);
+    std::memcpy(value->GetBuffer(), "abcdefghij", 10);
+    HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
+    PieceDataRetriever retriever(AutoPtr<DataSource>(new SqlDataSource(value.Get(), 2)), &diagnostics, 2, true);
+    ApplicationBuffer buffer(SQL_C_CHAR, 5);
+    retriever.SetTarget(&buffer.m_wrapper);
+    retriever.Restart();
+    int64_t length = 0;
+    EXPECT_THROW(retriever.RetrieveBound(&length, &length, 1), DataWarningOrError);
+    EXPECT_EQ(10, length);
+    EXPECT_EQ("abcd", buffer.Written(4));
+
+    // The next set's value replaces it.
+    std::memcpy(value->GetBuffer(), "xyz", 3);
+    value->SetLength(3);
+    retriever.Restart();
+    retriever.RetrieveBound(&length, &length, 2);
+    EXPECT_EQ(3, length);
+    EXPECT_EQ("xyz", buffer.Written(3));
+}
+
+} // namespace

@@ -1,0 +1,536 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
+#include "ODBC/QueryHandler.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/DSI/TestDataStore/TestQueryExecutor.h"
+#include "tests/DSI/TestDataStore/TestStatement.h"
+#include "tests/ODBC/StatementTestSupport.h"
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+namespace {
+
+// Data-store connection keys of two information values.
+constexpr int32_t MAX_COLUMNS_IN_SELECT_KEY = 72;
+
+SQLWCHAR* Text(const std::u16string& text)
+{
+    return const_cast<SQLWCHAR*>(W(text));
+}
+
+std::u16string ToU16(const SQLWCHAR* text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+class StatementTest : public StatementFixture
+{
+protected:
+    DSI::Test::TestStatement& DataStore()
+    {
+        return *static_cast<DSI::Test::TestStatement*>(Stmt().GetDataStoreStatement());
+    }
+    void SetMaxColumnsInSelect(uint16_t maximum)
+    {
+        Store().SetProperty(MAX_COLUMNS_IN_SELECT_KEY,
+                            Support::AttributeData::MakeNewUInt16AttributeData(maximum));
+    }
+    SQLRETURN BindColumn(SQLUSMALLINT column, SQLSMALLINT cType = SQL_C_SLONG)
+    {
+        return Stmt().SQLBindCol(column, cType, &m_value, sizeof(m_value), &m_indicator);
+    }
+    SQLRETURN BindParameter(SQLUSMALLINT parameter, SQLSMALLINT cType, SQLSMALLINT sqlType,
+                            SQLULEN columnSize = 0, SQLSMALLINT digits = 0)
+    {
+        return Stmt().SQLBindParameter(parameter, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
+                                       &m_value, sizeof(m_value), &m_indicator);
+    }
+
+    SQLINTEGER m_value = 0;
+    SQLLEN m_indicator = 0;
+};
+
+// ---- cursor names ----
+
+TEST_F(StatementTest, DefaultCursorNameCarriesTheHandleAndReachesTheDataStore)
+{
+    const std::u16string expected =
+        u"SQL_CUR" + Support::orvel_wstring(std::to_string(Stmt().GetHandle()).c_str()).ToStdWString();
+    SQLWCHAR name[32] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetCursorNameW(name, 32, &length));
+    EXPECT_EQ(expected, ToU16(name));
+    EXPECT_EQ(static_cast<SQLSMALLINT>(expected.size()), length);
+    EXPECT_EQ(expected, DataStore().m_cursorName.ToStdWString());
+
+    // A short buffer keeps whole characters and reports the full length.
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Stmt().SQLGetCursorNameW(name, 4, &length));
+    EXPECT_EQ(u"SQL", ToU16(name));
+    EXPECT_EQ(static_cast<SQLSMALLINT>(expected.size()), length);
+    EXPECT_EQ(u"01004", StmtState());
+}
+
+TEST_F(StatementTest, ReservedCursorNamePrefixesAreRefusedCaseSensitively)
+{
+    const struct
+    {
+        std::u16string m_name;
+        SQLRETURN m_result;
+        std::u16string m_state;
+    } cases[] = {
+        {u"SQL_CURX", SQL_ERROR, u"34000"},
+        {u"SQLCURSOR", SQL_ERROR, u"34000"},
+        {u"sql_curx", SQL_SUCCESS, u""},
+        {u"MY_SQL_CUR", SQL_SUCCESS, u""},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(Support::orvel_wstring(row.m_name.c_str()).ToUtf8String());
+        EXPECT_EQ(row.m_result, Stmt().SQLSetCursorNameW(Text(row.m_name), SQL_NTS));
+        EXPECT_EQ(row.m_state, StmtState());
+    }
+    EXPECT_EQ(u"MY_SQL_CUR", Stmt().GetCursorName().ToStdWString());
+    EXPECT_EQ(u"MY_SQL_CUR", DataStore().m_cursorName.ToStdWString());
+    // Another statement of the connection cannot take the same name.
+    Statement& other = Allocate();
+    EXPECT_EQ(SQL_ERROR, other.SQLSetCursorNameW(Text(u"MY_SQL_CUR"), SQL_NTS));
+}
+
+// ---- SQLBindCol ----
+
+TEST_F(StatementTest, BindColumnArgumentChecks)
+{
+    EXPECT_EQ(SQL_ERROR, BindColumn(0));
+    EXPECT_EQ(u"HYC00", StmtState());
+    EXPECT_EQ(SQL_ERROR, BindColumn(1, 200));
+    EXPECT_EQ(u"HYC00", StmtState());
+    EXPECT_EQ(0, Stmt().GetARD().GetCount());
+}
+
+TEST_F(StatementTest, BindColumnLimitComesFromTheSelectLimitOrTheResult)
+{
+    // No query and no limit: any column.
+    SetMaxColumnsInSelect(0);
+    EXPECT_EQ(SQL_SUCCESS, BindColumn(1000));
+    EXPECT_EQ(1000, Stmt().GetARD().GetCount());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_UNBIND));
+    EXPECT_EQ(0, Stmt().GetARD().GetCount());
+
+    SetMaxColumnsInSelect(10);
+    EXPECT_EQ(SQL_SUCCESS, BindColumn(10));
+    EXPECT_EQ(SQL_ERROR, BindColumn(11));
+    EXPECT_EQ(u"07009", StmtState());
+
+    // A row count has no columns.
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = 'x'"));
+    EXPECT_EQ(SQL_ERROR, BindColumn(1));
+    EXPECT_EQ(u"07009", StmtState());
+
+    // A result set of five columns.
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    EXPECT_EQ(SQL_SUCCESS, BindColumn(5));
+    EXPECT_EQ(SQL_ERROR, BindColumn(6));
+    SetMaxColumnsInSelect(0);
+    EXPECT_EQ(SQL_ERROR, BindColumn(6));
+    EXPECT_EQ(u"07009", StmtState());
+}
+
+TEST_F(StatementTest, BindColumnWithNullBufferUnbinds)
+{
+    SetMaxColumnsInSelect(0);
+    // Never bound: nothing changes.
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(2, SQL_C_SLONG, nullptr, 0, nullptr));
+    EXPECT_EQ(0, Stmt().GetARD().GetCount());
+    ASSERT_EQ(SQL_SUCCESS, BindColumn(1));
+    ASSERT_EQ(SQL_SUCCESS, BindColumn(3));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(3, SQL_C_SLONG, nullptr, 0, nullptr));
+    EXPECT_EQ(1, Stmt().GetARD().GetCount());
+}
+
+// ---- SQLBindParameter ----
+
+TEST_F(StatementTest, BindParameterArgumentChecks)
+{
+    const struct
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLRETURN m_result;
+        std::u16string m_state;
+    } cases[] = {
+        {200, SQL_INTEGER, SQL_ERROR, u"HY003"},
+        {SQL_C_SLONG, 200, SQL_ERROR, u"HY004"},
+        {SQL_C_SLONG, SQL_C_DEFAULT, SQL_ERROR, u"HY004"},
+        {SQL_C_TYPE_DATE, SQL_INTEGER, SQL_ERROR, u"07006"},
+        {SQL_C_CHAR, SQL_INTEGER, SQL_SUCCESS, u""},
+        {SQL_C_DEFAULT, SQL_INTEGER, SQL_SUCCESS, u""},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(std::to_string(row.m_cType) + " -> " + std::to_string(row.m_sqlType));
+        EXPECT_EQ(row.m_result, BindParameter(1, row.m_cType, row.m_sqlType));
+        EXPECT_EQ(row.m_state, StmtState());
+    }
+    EXPECT_EQ(SQL_ERROR, BindParameter(0, SQL_C_SLONG, SQL_INTEGER));
+    EXPECT_EQ(u"07009", StmtState());
+}
+
+TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
+{
+    // Preparing describes the parameters anew: bind after it.
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_TINYINT, SQL_INTEGER));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(2, SQL_C_STINYINT, SQL_INTEGER));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(3, SQL_C_CHAR, SQL_DECIMAL, 12, 3));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(4, SQL_C_CHAR, SQL_VARCHAR, 40));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(5, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 23, 3));
+    ImplParamDescriptor& ipd = Stmt().GetIPD();
+    auto field16 = [&](int16_t record, int16_t field) {
+        int16_t value = 0;
+        ipd.GetField(nullptr, record, field, &value, 0, nullptr, false);
+        return value;
+    };
+    EXPECT_EQ(SQL_TRUE, field16(1, SQL_DESC_UNSIGNED));
+    EXPECT_EQ(SQL_FALSE, field16(2, SQL_DESC_UNSIGNED));
+    EXPECT_EQ(12, field16(3, SQL_DESC_PRECISION));
+    EXPECT_EQ(3, field16(3, SQL_DESC_SCALE));
+    EXPECT_EQ(3, field16(5, SQL_DESC_PRECISION));
+    SQLULEN length = 0;
+    ipd.GetField(nullptr, 4, SQL_DESC_LENGTH, &length, 0, nullptr, false);
+    EXPECT_EQ(40u, length);
+    EXPECT_EQ(SQL_PARAM_INPUT, field16(4, SQL_DESC_PARAMETER_TYPE));
+    EXPECT_EQ(5, Stmt().GetAPD().GetCount());
+    EXPECT_EQ(5, ipd.GetCount());
+
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(3, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_DECIMAL, type);
+    EXPECT_EQ(3, digits);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(5, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_TYPE_TIMESTAMP, type);
+    EXPECT_EQ(3, digits);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
+    EXPECT_EQ(0, digits);
+
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_RESET_PARAMS));
+    EXPECT_EQ(0, Stmt().GetAPD().GetCount());
+}
+
+TEST_F(StatementTest, ExecutionNeedsEveryParameterBoundInSequence)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items WHERE id = ? AND name = ?"));
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLNumParams(&count));
+    EXPECT_EQ(2, count);
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_SLONG, SQL_INTEGER));
+    const int64_t executed = DSI::Test::TestQueryExecutor::s_executeCount;
+    EXPECT_EQ(SQL_ERROR, Execute());
+    EXPECT_EQ(u"07002", StmtState());
+    EXPECT_EQ(3, StateOf());
+    EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+}
+
+// ---- results ----
+
+TEST_F(StatementTest, RowCountsOfExecutions)
+{
+    const struct
+    {
+        std::u16string m_text;
+        SQLRETURN m_result;
+        SQLLEN m_rowCount;
+    } cases[] = {
+        {u"UPDATE items SET name = 'x'", SQL_SUCCESS, 2},
+        {u"DELETE FROM empty", SQL_NO_DATA, 0},
+        {u"DELETE FROM unknown", SQL_SUCCESS, -1},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(Support::orvel_wstring(row.m_text.c_str()).ToUtf8String());
+        EXPECT_EQ(row.m_result, ExecDirect(row.m_text));
+        SQLLEN rowCount = 99;
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+        EXPECT_EQ(row.m_rowCount, rowCount);
+        SQLLEN diagnosticsCount = 99;
+        Stmt().GetDiagnostics().SQLGetDiagField(0, SQL_DIAG_ROW_COUNT, &diagnosticsCount, 0, nullptr);
+        EXPECT_EQ(row.m_rowCount, diagnosticsCount);
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_CLOSE));
+    }
+}
+
+TEST_F(StatementTest, ColumnsAreDescribedFromTheImplementationRowDescriptor)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLNumResultCols(&count));
+    EXPECT_EQ(5, count);
+
+    const struct
+    {
+        SQLUSMALLINT m_column;
+        std::u16string m_name;
+        SQLSMALLINT m_type;
+        SQLULEN m_size;
+        SQLSMALLINT m_digits;
+        SQLSMALLINT m_nullable;
+    } cases[] = {
+        {1, u"ID", SQL_INTEGER, 10, 0, SQL_NO_NULLS},
+        {2, u"NAME", SQL_WVARCHAR, 20, 0, SQL_NULLABLE},
+        {3, u"PRICE", SQL_DECIMAL, 10, 2, SQL_NULLABLE},
+        // An approximate column's size is its precision.
+        {4, u"RATIO", SQL_DOUBLE, 53, 0, SQL_NULLABLE},
+        {5, u"CREATED", SQL_TYPE_TIMESTAMP, 23, 3, SQL_NULLABLE},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.m_column);
+        SQLWCHAR name[32] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = -1;
+        SQLSMALLINT nullable = -1;
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeColW(row.m_column, name, 32, &nameLength, &type, &size,
+                                                      &digits, &nullable));
+        EXPECT_EQ(row.m_name, ToU16(name));
+        EXPECT_EQ(static_cast<SQLSMALLINT>(row.m_name.size()), nameLength);
+        EXPECT_EQ(row.m_type, type);
+        EXPECT_EQ(row.m_size, size);
+        EXPECT_EQ(row.m_digits, digits);
+        EXPECT_EQ(row.m_nullable, nullable);
+    }
+    SQLWCHAR shortName[3] = {};
+    SQLSMALLINT nameLength = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+              Stmt().SQLDescribeColW(3, shortName, 3, &nameLength, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(u"PR", ToU16(shortName));
+    EXPECT_EQ(5, nameLength);
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeColW(6, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(u"07009", StmtState());
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeColW(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(u"07009", StmtState());
+}
+
+TEST_F(StatementTest, ColumnAttributesFromTheImplementationRowDescriptor)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    SQLLEN number = 0;
+    SQLSMALLINT length = 0;
+    // The octet length of an exact numeric column is its display size.
+    SQLLEN displaySize = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLColAttributeW(3, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &displaySize));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLColAttributeW(3, SQL_DESC_OCTET_LENGTH, nullptr, 0, &length, &number));
+    EXPECT_EQ(displaySize, number);
+    EXPECT_EQ(8, length);
+    // The length of an approximate column is its precision.
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLColAttributeW(4, SQL_DESC_LENGTH, nullptr, 0, nullptr, &number));
+    EXPECT_EQ(53, number);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLColAttributeW(1, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &number));
+    EXPECT_EQ(SQL_INTEGER, number);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLColAttributeW(0, SQL_DESC_COUNT, nullptr, 0, nullptr, &number));
+    EXPECT_EQ(5, number);
+    SQLWCHAR label[16] = {};
+    EXPECT_EQ(SQL_SUCCESS,
+              Stmt().SQLColAttributeW(2, SQL_DESC_LABEL, label, sizeof(label), &length, nullptr));
+    EXPECT_EQ(u"NAME", ToU16(label));
+    EXPECT_EQ(8, length);
+
+    for (SQLUSMALLINT field :
+         {SQL_DESC_ALLOC_TYPE, SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_DATETIME_INTERVAL_CODE})
+    {
+        EXPECT_EQ(SQL_ERROR, Stmt().SQLColAttributeW(1, field, nullptr, 0, nullptr, &number));
+        EXPECT_EQ(u"HY091", StmtState());
+    }
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLColAttributeW(1, SQL_DESC_DATA_PTR, nullptr, 0, nullptr, &number));
+    EXPECT_EQ(u"HY091", StmtState());
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLColAttributeW(9, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &number));
+    EXPECT_EQ(u"07009", StmtState());
+}
+
+// ---- application descriptors ----
+
+TEST_F(StatementTest, ExplicitApplicationDescriptorsReplaceAndFallBackToTheImplicitOnes)
+{
+    SQLHANDLE explicitHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, &explicitHandle));
+    const uintptr_t implicitArd = Stmt().GetImplicitARD().GetHandle();
+    const uintptr_t implicitApd = Stmt().GetImplicitAPD().GetHandle();
+    SQLHANDLE current = nullptr;
+
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, explicitHandle, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_APP_ROW_DESC, &current, 0, nullptr));
+    EXPECT_EQ(explicitHandle, current);
+    SetMaxColumnsInSelect(0);
+    ASSERT_EQ(SQL_SUCCESS, BindColumn(2));
+    EXPECT_EQ(2, Stmt().GetARD().GetCount());
+    EXPECT_EQ(0, Stmt().GetImplicitARD().GetCount());
+
+    // The same descriptor may serve as APD too.
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, explicitHandle, 0));
+    EXPECT_EQ(&Stmt().GetARD(), &Stmt().GetAPD());
+
+    // Freeing it makes the implicit ones current again.
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, explicitHandle));
+    EXPECT_EQ(implicitArd, Stmt().GetARD().GetHandle());
+    EXPECT_EQ(implicitApd, Stmt().GetAPD().GetHandle());
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, &current, 0, nullptr));
+    EXPECT_EQ(reinterpret_cast<SQLHANDLE>(implicitApd), current);
+}
+
+TEST_F(StatementTest, ApplicationDescriptorHandleChecks)
+{
+    Statement& other = Allocate();
+    const struct
+    {
+        SQLINTEGER m_attribute;
+        uintptr_t m_handle;
+        SQLRETURN m_result;
+        std::u16string m_state;
+    } cases[] = {
+        // Another statement's implicit descriptor, or the wrong kind.
+        {SQL_ATTR_APP_ROW_DESC, other.GetImplicitARD().GetHandle(), SQL_ERROR, u"HY017"},
+        {SQL_ATTR_APP_ROW_DESC, Stmt().GetImplicitAPD().GetHandle(), SQL_ERROR, u"HY017"},
+        // The statement's own implicit descriptor, or none: the implicit one.
+        {SQL_ATTR_APP_ROW_DESC, Stmt().GetImplicitARD().GetHandle(), SQL_SUCCESS, u""},
+        {SQL_ATTR_APP_PARAM_DESC, 0, SQL_SUCCESS, u""},
+        // An implementation descriptor is no application descriptor.
+        {SQL_ATTR_APP_PARAM_DESC, Stmt().GetIPD().GetHandle(), SQL_ERROR, u"HY024"},
+        {SQL_ATTR_IMP_ROW_DESC, Stmt().GetIRD().GetHandle(), SQL_ERROR, u"HY017"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.m_handle);
+        EXPECT_EQ(row.m_result,
+                  Stmt().SQLSetStmtAttrW(row.m_attribute, reinterpret_cast<SQLPOINTER>(row.m_handle), 0));
+        EXPECT_EQ(row.m_state, StmtState());
+    }
+    EXPECT_EQ(&Stmt().GetImplicitARD(), &Stmt().GetARD());
+    EXPECT_EQ(&Stmt().GetImplicitAPD(), &Stmt().GetAPD());
+}
+
+TEST_F(StatementTest, ExplicitDescriptorOfAnotherConnectionIsRefused)
+{
+    StatementHarness second;
+    SQLHANDLE foreign = nullptr;
+    // The two harnesses have Drivers of their own: register the foreign
+    // descriptor where this statement looks.
+    ASSERT_EQ(SQL_SUCCESS, second.Conn().SQLAllocHandle(SQL_HANDLE_DESC, &foreign));
+    Descriptor* descriptor = second.m_driver.GetAppDescriptor(reinterpret_cast<uintptr_t>(foreign));
+    ASSERT_NE(nullptr, descriptor);
+    m_driver.RegisterAppDescriptor(reinterpret_cast<uintptr_t>(foreign), descriptor);
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, foreign, 0));
+    EXPECT_EQ(u"HY024", StmtState());
+    m_driver.UnregisterAppDescriptor(reinterpret_cast<uintptr_t>(foreign));
+}
+
+TEST_F(StatementTest, DroppingADescriptorThatIsNotCurrentIsAnInternalError)
+{
+    SQLHANDLE explicitHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, &explicitHandle));
+    Descriptor* descriptor = m_driver.GetAppDescriptor(reinterpret_cast<uintptr_t>(explicitHandle));
+    ASSERT_NE(nullptr, descriptor);
+    try
+    {
+        Stmt().DropAppDescriptor(*descriptor);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Support::ErrorException& exception)
+    {
+        EXPECT_EQ(u"ExplAppDescNotFound", exception.GetMessageKey().ToStdWString());
+    }
+    EXPECT_THROW(Stmt().DropAppDescriptor(Stmt().GetImplicitARD()), Support::ErrorException);
+}
+
+// ---- cancel ----
+
+TEST_F(StatementTest, CancelOnAnIdleStatementClearsAndIsClearedByTheNextCall)
+{
+    ASSERT_EQ(SQL_ERROR, Stmt().SQLFetch());
+    ASSERT_EQ(u"HY010", StmtState());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+    EXPECT_EQ(u"", StmtState());
+    EXPECT_EQ(1, StateOf());
+    EXPECT_EQ(0, DataStore().m_cancelCount);
+    const int32_t cleared = DataStore().m_clearCancelCount;
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLNumResultCols(&count));
+    EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLNumResultCols(&count));
+    EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+}
+
+TEST_F(StatementTest, CancelConcurrentWithPreparingStopsBeforeTheDataStoreExecutes)
+{
+    Statement& statement = Stmt();
+    DSI::Test::TestQueryExecutor::s_onPrepare = [&statement] {
+        SQLRETURN cancelResult = SQL_ERROR;
+        std::thread canceller([&] { cancelResult = statement.SQLCancel(); });
+        canceller.join();
+        EXPECT_EQ(SQL_SUCCESS, cancelResult);
+    };
+    const int64_t executed = DSI::Test::TestQueryExecutor::s_executeCount;
+    const SQLRETURN result = ExecDirect(u"UPDATE items SET name = 'x'");
+    DSI::Test::TestQueryExecutor::s_onPrepare = nullptr;
+    EXPECT_EQ(SQL_ERROR, result);
+    EXPECT_EQ(u"HY008", StmtState());
+    EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+    EXPECT_EQ(1, StateOf());
+    EXPECT_EQ(nullptr, Stmt().GetQueryHandler());
+    EXPECT_EQ(1, DataStore().m_cancelCount);
+    // The next call starts afresh.
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"UPDATE items SET name = 'x'"));
+}
+
+TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTheCallsDiagnostics)
+{
+    Statement& statement = Stmt();
+    DSI::Test::TestQueryExecutor::s_onExecute = [&statement] {
+        statement.GetDiagnostics().PostWarning(Support::DIAG_01000, Support::COMPONENT_ID_ODBC,
+                                               Support::orvel_wstring(u"GenErr"), -1, -1);
+        // The running call's warning stays, and shows in the cancel's answer.
+        std::thread canceller([&] { EXPECT_EQ(SQL_SUCCESS_WITH_INFO, statement.SQLCancel()); });
+        canceller.join();
+    };
+    const SQLRETURN result = ExecDirect(u"UPDATE items SET name = 'x'");
+    DSI::Test::TestQueryExecutor::s_onExecute = nullptr;
+    EXPECT_EQ(SQL_ERROR, result);
+    EXPECT_EQ(u"HY008", StmtState(1));
+    EXPECT_EQ(u"01000", StmtState(2));
+    EXPECT_EQ(1, StateOf());
+}
+
+// ---- construction ----
+
+TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
+{
+    EXPECT_EQ(&Stmt().GetIRD(), m_driver.GetDescriptor(Stmt().GetIRD().GetHandle()));
+    EXPECT_EQ(&Stmt().GetIPD(), m_driver.GetDescriptor(Stmt().GetIPD().GetHandle()));
+    EXPECT_EQ(&Stmt().GetImplicitARD(), m_driver.GetAppDescriptor(Stmt().GetImplicitARD().GetHandle()));
+    EXPECT_EQ(&Stmt().GetImplicitAPD(), m_driver.GetAppDescriptor(Stmt().GetImplicitAPD().GetHandle()));
+    EXPECT_TRUE(Stmt().GetImplicitARD().IsBookmarkCapable());
+    EXPECT_FALSE(Stmt().GetImplicitAPD().IsBookmarkCapable());
+    const uintptr_t ird = Stmt().GetIRD().GetHandle();
+    const uintptr_t handle = Stmt().GetHandle();
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_STMT, reinterpret_cast<SQLHANDLE>(handle)));
+    m_statement = nullptr;
+    EXPECT_EQ(nullptr, m_driver.GetDescriptor(ird));
+    EXPECT_EQ(nullptr, m_driver.GetStatement(handle));
+}
+
+} // namespace
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
