@@ -268,3 +268,36 @@ TEST_F(StatementEndToEndTest, AsynchronousExecutionIsCancelled)
 } // namespace Test
 } // namespace ODBC
 } // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+namespace {
+
+// A wide text output of an asynchronous call reaches the application at the
+// poll that collects it, cut to its buffer.
+TEST_F(StatementEndToEndTest, AsynchronousDescribeColumnCopiesItsNameAtCollection)
+{
+    Open(true);
+    std::u16string text = Wide(CANNED);
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepareW(m_statement, W(text), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    SQLWCHAR name[3] = {'#', '#', '#'};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT type = 0;
+    SQLRETURN result = SQL_STILL_EXECUTING;
+    while (SQL_STILL_EXECUTING == result)
+    {
+        result = SQLDescribeColW(m_statement, 3, name, 3, &nameLength, &type, nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, result) << StatementDiagnostics();
+    EXPECT_EQ(u"la", std::u16string(reinterpret_cast<char16_t*>(name)));
+    EXPECT_EQ(5, nameLength);
+    EXPECT_EQ(SQL_WVARCHAR, type);
+}
+
+} // namespace
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
