@@ -116,13 +116,13 @@ template <typename Sync, typename MakeTask>
 SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
                                 Sync&& sync, MakeTask&& makeTask)
 {
-    Statement* statement = CInterface::FindStatement(handle, name);
-    if (nullptr == statement)
-    {
-        return SQL_INVALID_HANDLE;
-    }
     try
     {
+        Statement* statement = CInterface::FindStatement(handle, name);
+        if (nullptr == statement)
+        {
+            return SQL_INVALID_HANDLE;
+        }
         AsyncCallContext& context = GetAsyncCallContextOf(*statement);
         Support::CriticalSectionLock lock(context.GetCallLock());
         if (nullptr != context.GetCurrentTask())
@@ -148,13 +148,13 @@ SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t func
 // Asynchronous connection functions are not offered under unixODBC.
 template <typename Sync> SQLRETURN DispatchConnectionCall(SQLHDBC handle, const char* name, Sync&& sync)
 {
-    Connection* connection = CInterface::FindConnection(handle, name);
-    if (nullptr == connection)
-    {
-        return SQL_INVALID_HANDLE;
-    }
     try
     {
+        Connection* connection = CInterface::FindConnection(handle, name);
+        if (nullptr == connection)
+        {
+            return SQL_INVALID_HANDLE;
+        }
         Support::CriticalSectionLock lock(GetCallLockOf(*connection));
         return sync(*connection);
     }
