@@ -90,6 +90,26 @@ TEST_F(AttributesEndToEndTest, ConnectionAndStatementAttributesRoundTripOnBothRo
     }
 }
 
+// The current catalog is the connection's text attribute: set through the
+// ANSI form, read back cut to a short buffer with its whole length.
+TEST_F(AttributesEndToEndTest, CurrentCatalogIsConvertedBothWays)
+{
+    ConnectAnsi();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, (SQLCHAR*)"catalog_9", SQL_NTS))
+        << Diagnostics(SQL_HANDLE_DBC, m_connection);
+    SQLCHAR cut[4] = {};
+    SQLINTEGER length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+              SQLGetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, cut, sizeof(cut), &length));
+    EXPECT_STREQ("cat", reinterpret_cast<char*>(cut));
+    EXPECT_EQ(9, length);
+    EXPECT_NE(std::string::npos, Diagnostics(SQL_HANDLE_DBC, m_connection).find("01004:"));
+
+    SQLCHAR whole[32] = {};
+    EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, whole, sizeof(whole), &length));
+    EXPECT_STREQ("catalog_9", reinterpret_cast<char*>(whole));
+}
+
 TEST_F(AttributesEndToEndTest, CursorNamesCrossTheTwoForms)
 {
     ConnectAnsi();
