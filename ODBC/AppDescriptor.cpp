@@ -252,6 +252,10 @@ void AppDescriptor::SetRecord(int16_t recordNumber, int16_t type, int16_t subTyp
 
 void AppDescriptor::CopyFrom(Descriptor& source)
 {
+    if (&source == this)
+    {
+        return; // emptying the target first would lose what is to be copied
+    }
     CriticalSectionLock lock(m_lock);
     int16_t count = 0;
     void* arrayStatus = nullptr;

@@ -12,8 +12,8 @@ using namespace Orvel::Support;
 namespace Orvel {
 namespace ODBC {
 
-ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* metadata, uint16_t columnIndex,
-                                         HandleDiagnostics* diagnostics)
+ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* metadata,
+                                         uint16_t columnIndex, HandleDiagnostics* diagnostics)
     : ColumnDataRetriever(AutoPtr<DataSource>(new ResultColumnSource(result, metadata, columnIndex)),
                           static_cast<uint16_t>(columnIndex + 1), diagnostics)
 {}
@@ -44,7 +44,8 @@ void ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t 
     if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
         (m_madeForLength != targetType.GetEffectiveOctetLength()))
     {
-        m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
+        m_converter =
+            SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
         m_madeForCType = targetType.m_cType;
         m_madeForLength = targetType.GetEffectiveOctetLength();
     }

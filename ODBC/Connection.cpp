@@ -934,30 +934,42 @@ void Connection::AddAppDescriptor(std::unique_ptr<ExplicitAppDescriptor> descrip
 bool Connection::HasAppDescriptor(Descriptor& descriptor)
 {
     CriticalSectionLock lock(m_descriptorListLock);
-    return m_appDescriptors.end() !=
-           std::find_if(m_appDescriptors.begin(), m_appDescriptors.end(),
-                        [&](const std::unique_ptr<ExplicitAppDescriptor>& d) { return d.get() == &descriptor; });
+    return m_appDescriptors.end() != std::find_if(m_appDescriptors.begin(), m_appDescriptors.end(),
+                                                  [&](const std::unique_ptr<ExplicitAppDescriptor>& d) {
+                                                      return d.get() == &descriptor;
+                                                  });
 }
 
 void Connection::RemoveAppDescriptor(Descriptor& descriptor)
 {
-    CriticalSectionLock lock(m_descriptorListLock);
-    const auto found =
-        std::find_if(m_appDescriptors.begin(), m_appDescriptors.end(),
-                     [&](const std::unique_ptr<ExplicitAppDescriptor>& d) { return d.get() == &descriptor; });
-    if (m_appDescriptors.end() == found)
+    // Destroyed after the list lock is left: its end tells the statements
+    // that use it, which take their own locks, and a statement may look at
+    // this list while it holds its lock.
+    std::unique_ptr<ExplicitAppDescriptor> removed;
     {
-        throw ODBCInternalException(orvel_wstring(u"InvalidExplAppDesc"));
+        CriticalSectionLock lock(m_descriptorListLock);
+        const auto found = std::find_if(
+            m_appDescriptors.begin(), m_appDescriptors.end(),
+            [&](const std::unique_ptr<ExplicitAppDescriptor>& d) { return d.get() == &descriptor; });
+        if (m_appDescriptors.end() == found)
+        {
+            throw ODBCInternalException(orvel_wstring(u"InvalidExplAppDesc"));
+        }
+        std::swap(*found, m_appDescriptors.back());
+        removed = std::move(m_appDescriptors.back());
+        m_appDescriptors.pop_back();
     }
-    std::swap(*found, m_appDescriptors.back());
-    m_appDescriptors.pop_back();
 }
 
 void Connection::DeleteAllAppDescriptors()
 {
-    CriticalSectionLock lock(m_descriptorListLock);
+    std::vector<std::unique_ptr<ExplicitAppDescriptor>> removed;
+    {
+        CriticalSectionLock lock(m_descriptorListLock);
+        removed.swap(m_appDescriptors);
+    }
     Driver& driver = m_environment.GetDriver();
-    for (auto& descriptor : m_appDescriptors)
+    for (auto& descriptor : removed)
     {
         if ((nullptr != m_log) && (5 < m_log->GetLogLevel()))
         {
@@ -968,7 +980,6 @@ void Connection::DeleteAllAppDescriptors()
         driver.UnregisterAppDescriptor(descriptor->GetHandle());
         descriptor.reset();
     }
-    m_appDescriptors.clear();
 }
 
 void Connection::CloseActiveCursors()

@@ -104,6 +104,10 @@ public:
     // The lock execution, catalog calls and (without the bypass) the
     // statements' freeing calls hold.
     Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+    // Guards the statement list. The connection holds it while it calls its
+    // statements, so a statement call that reaches the list takes it before
+    // the statement's own locks.
+    Support::CriticalSection& GetStatementListLock() { return m_statementListLock; }
     // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE as last set.
     bool IsAsyncFunctionsEnabled() const { return m_isAsyncFunctionsEnabled; }
     // SQL_ATTR_ASYNC_ENABLE as last set: new statements take it over.
@@ -139,7 +143,8 @@ public:
     void CloseActiveCursors();
     // The explicit application descriptors allocated on this connection.
     // RemoveAppDescriptor destroys the descriptor ("InvalidExplAppDesc" when
-    // it is not in the list); its handle must have left the Driver's table.
+    // it is not in the list) once it is out of the list, outside the list's
+    // lock; its handle must have left the Driver's table.
     void AddAppDescriptor(std::unique_ptr<ExplicitAppDescriptor> descriptor);
     void RemoveAppDescriptor(Descriptor& descriptor);
     bool HasAppDescriptor(Descriptor& descriptor);

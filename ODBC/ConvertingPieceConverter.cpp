@@ -83,8 +83,9 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
         StoreApplicationLength(length, m_lastLength);
         return false;
     }
-    const int64_t reported =
-        m_reportTotals ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte : LENGTH_NO_TOTAL;
+    const int64_t reported = m_reportTotals
+                                 ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte
+                                 : LENGTH_NO_TOTAL;
     m_target->OutputLength = reported;
     StoreApplicationLength(length, reported);
     return true;

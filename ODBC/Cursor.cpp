@@ -38,7 +38,8 @@ constexpr int32_t STATEMENT_PROPERTY_MAX_ROWS = 2;
 
 uint64_t ReadMaxRows(DSI::IStatement* statement)
 {
-    const AttributeData* value = (nullptr == statement) ? nullptr : statement->GetProperty(STATEMENT_PROPERTY_MAX_ROWS);
+    const AttributeData* value =
+        (nullptr == statement) ? nullptr : statement->GetProperty(STATEMENT_PROPERTY_MAX_ROWS);
     return (nullptr == value) ? 0 : value->GetUIntNativeValue();
 }
 
@@ -70,8 +71,9 @@ int64_t AdvanceOffset(int64_t offset, int64_t step)
 
 template <typename T> T* OffsetPointer(T* base, int64_t offset) noexcept
 {
-    return (nullptr == base) ? nullptr
-                             : reinterpret_cast<T*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
+    return (nullptr == base)
+               ? nullptr
+               : reinterpret_cast<T*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
 }
 
 // A cell's outcome that names no row or column names the cell's.
@@ -104,8 +106,8 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     : m_result(result), m_diagnostics(diagnostics), m_bulkFactory(bulkFactory), m_columnCount(0),
       m_highestBoundColumn(0), m_position(BEFORE_FIRST), m_variableBookmarks(variableBookmarks),
       m_ascendingGetData(ascendingGetData), m_rowCounter(1), m_maxRows(maxRows), m_lastRowsetSize(0),
-      m_lastGetDataColumn(0), m_lastGetDataCompleted(false), m_getDataUsedOnRow(false), m_blockAccepted(false),
-      m_refreshPending(true)
+      m_lastGetDataColumn(0), m_lastGetDataCompleted(false), m_getDataUsedOnRow(false),
+      m_blockAccepted(false), m_refreshPending(true)
 {
     DSI::IColumns* columns = m_result->GetSelectColumns();
     m_columnCount = (nullptr == columns) ? 0 : columns->GetColumnCount();
@@ -203,7 +205,8 @@ void Cursor::PositionBoundRecords(AppDescriptor& ard)
         else
         {
             strides.m_indicatorStride = sizeof(SQLLEN);
-            strides.m_dataStride = ApplicationCapacity(record->GetDataWrapper().Metadata->GetEffectiveOctetLength());
+            strides.m_dataStride =
+                ApplicationCapacity(record->GetDataWrapper().Metadata->GetEffectiveOctetLength());
         }
     }
 }
@@ -235,8 +238,8 @@ void Cursor::RefreshRetrievers()
             if (piece.IsNull())
             {
                 piece.Reset(new PieceDataRetriever(
-                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)), &m_diagnostics,
-                    column, true));
+                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)),
+                    &m_diagnostics, column, true));
             }
             piece->SetTarget(target);
             whole.Reset();
@@ -266,8 +269,10 @@ uint16_t Cursor::ConvertRow(uint64_t row)
             continue;
         }
         const int64_t elementOffset = record->GetCurrentElementOffset();
-        int64_t* length = OffsetPointer(reinterpret_cast<int64_t*>(record->GetOctetLengthPtr()), elementOffset);
-        int64_t* indicator = OffsetPointer(reinterpret_cast<int64_t*>(record->GetIndicatorPtr()), elementOffset);
+        int64_t* length =
+            OffsetPointer(reinterpret_cast<int64_t*>(record->GetOctetLengthPtr()), elementOffset);
+        int64_t* indicator =
+            OffsetPointer(reinterpret_cast<int64_t*>(record->GetIndicatorPtr()), elementOffset);
         try
         {
             PieceDataRetriever* piece = m_pieceRetrievers[column - 1].Get();
@@ -389,8 +394,8 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
             }
             for (uint64_t rest = row; rest <= rowsetSize; ++rest)
             {
-                StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, (rest - 1) * sizeof(SQLUSMALLINT)),
-                                                    SQL_ROW_NOROW);
+                StoreApplicationValue<SQLUSMALLINT>(
+                    OffsetPointer(rowStatusArray, (rest - 1) * sizeof(SQLUSMALLINT)), SQL_ROW_NOROW);
             }
             missingRows = rowsetSize - row + 1;
             break;
@@ -493,7 +498,8 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
 
     if (m_getDataUsedOnRow && (column == m_lastGetDataColumn))
     {
-        if (piece.IsNull() || (nullptr == piece->GetPieceConverter()) || !piece->GetPieceConverter()->HasMoreData())
+        if (piece.IsNull() || (nullptr == piece->GetPieceConverter()) ||
+            !piece->GetPieceConverter()->HasMoreData())
         {
             if (m_lastGetDataCompleted)
             {
@@ -504,8 +510,8 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
         }
         if (cType != piece->GetPieceConverter()->GetCType())
         {
-            throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, u"ChangeTypesInMultipartSQLGetDataNotSupported", 0,
-                                 column);
+            throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC,
+                                 u"ChangeTypesInMultipartSQLGetDataNotSupported", 0, column);
         }
         piece->SetTarget(target);
         piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
@@ -518,8 +524,8 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
             {
                 CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
                 piece.Reset(new PieceDataRetriever(
-                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)), &m_diagnostics,
-                    column, false));
+                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)),
+                    &m_diagnostics, column, false));
             }
             piece->SetTarget(target);
             piece->Restart();
@@ -553,7 +559,8 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     m_getDataUsedOnRow = true;
 }
 
-bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code)
+bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched,
+                        SQLRETURN& code)
 {
     if (nullptr == m_bulkFactory)
     {
@@ -607,8 +614,8 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
         where.m_dataStride = m_boundStrides[column].m_dataStride;
         where.m_lengths = OffsetPointer(reinterpret_cast<char*>(record->GetOctetLengthPtr()),
                                         record->GetCurrentElementOffset());
-        where.m_indicators =
-            OffsetPointer(reinterpret_cast<char*>(record->GetIndicatorPtr()), record->GetCurrentElementOffset());
+        where.m_indicators = OffsetPointer(reinterpret_cast<char*>(record->GetIndicatorPtr()),
+                                           record->GetCurrentElementOffset());
         where.m_lengthStride = m_boundStrides[column].m_indicatorStride;
         converter->Prepare(where, static_cast<int64_t>(rowsetSize));
         converters.push_back(converter);
@@ -668,8 +675,9 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
             StoreApplicationValue<SQLUSMALLINT>(OffsetPointer(rowStatusArray, row * sizeof(SQLUSMALLINT)),
                                                 statuses[row]);
         }
-        code = (errorRows == fetched) ? SQL_ERROR
-                                      : (((0 < errorRows) || hasInformation) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS);
+        code = (errorRows == fetched)
+                   ? SQL_ERROR
+                   : (((0 < errorRows) || hasInformation) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS);
     }
     for (uint64_t row = fetched; row < rowsetSize; ++row)
     {
@@ -694,11 +702,13 @@ void Cursor::RebuildBlockConverters()
         AutoPtr<DSI::ISqlToCBulkConverter> converter = m_bulkFactory->CreateConverter(sqlType, cType);
         if (converter.IsNull())
         {
-            throw InvalidTypeConversionException(SupportErrorInfo(SupportError::DataConvAlgorithmNotSupported),
-                                                 {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
-                                                  SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)});
+            throw InvalidTypeConversionException(
+                SupportErrorInfo(SupportError::DataConvAlgorithmNotSupported),
+                {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
+                 SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)});
         }
-        m_blockConverters.push_back(new BlockColumnConverter(column - 1, std::move(converter), &m_diagnostics));
+        m_blockConverters.push_back(
+            new BlockColumnConverter(column - 1, std::move(converter), &m_diagnostics));
     }
     m_refreshPending = false;
 }

@@ -57,8 +57,8 @@ public:
     // SQL_FETCH_NEXT only ("HY106" otherwise). Returns SQL_SUCCESS,
     // SQL_SUCCESS_WITH_INFO, SQL_ERROR (every row an error or missing) or
     // SQL_NO_DATA. The status array and rows-fetched buffer may be null.
-    virtual SQLRETURN FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
-                                  SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
+    virtual SQLRETURN FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+                                  AppDescriptor& ard, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
     // The number of the current row; "24000" off a rowset.
     virtual uint64_t GetRowNumber();
     // SQLGetData: target describes the application's buffer (its metadata's

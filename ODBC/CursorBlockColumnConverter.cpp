@@ -74,12 +74,13 @@ void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
 {
     const bool isNull = NULL_SOURCE_LENGTH == sourceLength;
     const int64_t length = isNull ? 0 : (sourceLength < 0 ? -sourceLength : sourceLength);
-    int64_t* lengthAt =
-        (nullptr == m_target.m_lengths) ? nullptr
-                                        : reinterpret_cast<int64_t*>(m_target.m_lengths + row * m_target.m_lengthStride);
-    int64_t* indicatorAt = (nullptr == m_target.m_indicators)
-                               ? nullptr
-                               : reinterpret_cast<int64_t*>(m_target.m_indicators + row * m_target.m_lengthStride);
+    int64_t* lengthAt = (nullptr == m_target.m_lengths)
+                            ? nullptr
+                            : reinterpret_cast<int64_t*>(m_target.m_lengths + row * m_target.m_lengthStride);
+    int64_t* indicatorAt =
+        (nullptr == m_target.m_indicators)
+            ? nullptr
+            : reinterpret_cast<int64_t*>(m_target.m_indicators + row * m_target.m_lengthStride);
     if (isNull && (nullptr == indicatorAt))
     {
         // NULL cannot be reported: the row is an error row.
@@ -108,10 +109,9 @@ void BlockColumnConverter::ConvertBlock(const void* block)
         return; // the result delivered more rows than it was asked for
     }
     const uint64_t counterBefore = m_rowCounter;
-    const int64_t rows = m_converter->Convert(block, m_target.m_base + first * m_target.m_dataStride,
-                                              m_target.m_elementSize, m_target.m_dataStride,
-                                              &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t),
-                                              &m_listener);
+    const int64_t rows = m_converter->Convert(
+        block, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize, m_target.m_dataStride,
+        &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener);
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
     for (int64_t i = 0; i < stored; ++i)
     {

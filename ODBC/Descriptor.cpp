@@ -11,7 +11,6 @@
 #include "ODBC/InvalidTypeException.h"
 #include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 
@@ -348,7 +347,7 @@ void Descriptor::CopyRecordTypeFields(Descriptor& source, int16_t sourceRecord, 
 
 uint16_t Descriptor::GetCount()
 {
-    CriticalSectionLock lock(m_lock);
+    LockSet locks({GetOuterLock(), &m_lock});
     return static_cast<uint16_t>(std::max<int16_t>(0, m_header.m_count));
 }
 

@@ -95,7 +95,9 @@ public:
     // "InvalidOutputBuff" for a null value, "CannotGetStrDescFieldInNonStrMethod"
     // for a text field.
     void GetRecordFieldInternal(int16_t recordNumber, int16_t fieldId, void* value);
-    // Writes a header field; a record field throws ErrorException
+    // Writes a header field: value points at the number (64 bits for
+    // ARRAY_SIZE and BIND_TYPE, 16 for COUNT), or is itself the pointer for
+    // the three pointer fields. A record field throws ErrorException
     // "InvalidDescFieldIdent" (HY091).
     void SetHeaderFieldInternal(int16_t fieldId, void* value);
     // Copies the type and size fields of one record of the source into one

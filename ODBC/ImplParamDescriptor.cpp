@@ -238,6 +238,10 @@ void ImplParamDescriptor::SetRecord(int16_t recordNumber, int16_t type, int16_t 
 
 void ImplParamDescriptor::CopyFrom(Descriptor& source)
 {
+    if (&source == this)
+    {
+        return; // emptying the target first would lose what is to be copied
+    }
     CriticalSectionLock lock(m_lock);
     int16_t count = 0;
     void* arrayStatus = nullptr;

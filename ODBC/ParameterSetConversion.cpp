@@ -2,13 +2,29 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/ParameterValueSource.h"
+#include "ODBC/TypeConversionInfoCheck.h"
+#include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
 #include "Support/SupportException.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/orvel_wstring.h"
 
 using namespace Orvel::Support;
 
@@ -49,7 +65,8 @@ bool CanConvertSqlToC(int16_t sqlType, int16_t cType)
     {
         return factory.IsCustomSqlToCConversionSupported(sqlId, cType);
     }
-    return (nullptr != factory.GetSqlToCCreator(sqlId, cId)) || (nullptr != factory.GetSqlToSqlCreator(sqlId, cId)) ||
+    return (nullptr != factory.GetSqlToCCreator(sqlId, cId)) ||
+           (nullptr != factory.GetSqlToSqlCreator(sqlId, cId)) ||
            (nullptr != factory.GetCToSqlCreator(sqlId, cId));
 }
 
@@ -61,6 +78,244 @@ void CheckSqlToCConvertible(int16_t sqlType, int16_t cType, int32_t number)
                              {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
                               SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)},
                              0, number);
+    }
+}
+
+namespace {
+
+[[noreturn]] void RaiseBadLength(int64_t set, int32_t param)
+{
+    throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, u"InvalidStrOrBuffLen", set, param);
+}
+
+int64_t CheckedElementOffset(int64_t base, uint64_t index, int64_t stride)
+{
+    int64_t product = 0;
+    int64_t sum = 0;
+    if ((static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) < index) ||
+        __builtin_mul_overflow(static_cast<int64_t>(index), stride, &product) ||
+        __builtin_add_overflow(base, product, &sum))
+    {
+        RaiseBadLength(UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+    }
+    return sum;
+}
+
+bool IsTextOrBinaryCType(int16_t cType)
+{
+    return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
+}
+
+} // namespace
+
+int64_t CountCharacters(const void* bytes, int64_t count, EncodingType encoding)
+{
+    const unsigned char* text = static_cast<const unsigned char*>(bytes);
+    int64_t characters = 0;
+    if (ENC_UTF8 == encoding)
+    {
+        for (int64_t index = 0; index < count; ++index)
+        {
+            characters += (0x80 == (text[index] & 0xC0)) ? 0 : 1;
+        }
+        return characters;
+    }
+    if ((ENC_UTF16_LE == encoding) || (ENC_UTF16_BE == encoding))
+    {
+        for (int64_t index = 0; index + 1 < count; index += 2)
+        {
+            const unsigned char high = (ENC_UTF16_LE == encoding) ? text[index + 1] : text[index];
+            characters += (0xDC == (high & 0xFC)) ? 0 : 1;
+        }
+        return characters;
+    }
+    return count / EncodingRegistry::GetCodeUnitWidth(encoding);
+}
+
+void CheckCToSqlConvertible(int16_t cType, int16_t sqlType, int64_t row, int32_t number)
+{
+    if (!CanConvertCToSql(cType, sqlType))
+    {
+        throw ErrorException(DIAG_07006, COMPONENT_ID_ODBC, u"DataConvNotSupported",
+                             {SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType),
+                              SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType)},
+                             row, number);
+    }
+}
+
+void CheckParameterBindings(AppDescriptor& apd, ImplParamDescriptor& ipd, uint16_t count)
+{
+    for (uint16_t number = 1; number <= count; ++number)
+    {
+        AppDescRecord* binding = apd.GetRecord(static_cast<int16_t>(number));
+        ImplParamDescRecord* description = ipd.GetRecord(static_cast<int16_t>(number));
+        if ((nullptr == binding) || (nullptr == description))
+        {
+            throw ODBCInternalException(u"DescRecNotFound");
+        }
+        const int16_t type = description->GetParameterType();
+        const int16_t cType = binding->GetConciseType();
+        const int16_t sqlType = description->GetMetadata().GetSqlType();
+        const bool isInput = (SQL_PARAM_INPUT == type) || (SQL_PARAM_INPUT_OUTPUT == type);
+        const bool isOutput = (SQL_PARAM_OUTPUT == type) || (SQL_PARAM_INPUT_OUTPUT == type);
+        if (isInput)
+        {
+            CheckCToSqlConvertible(cType, sqlType, 0, number);
+        }
+        if (isOutput)
+        {
+            CheckSqlToCConvertible(sqlType, cType, number);
+        }
+    }
+}
+
+void PositionAppRecord(AppDescRecord& record, uint64_t bindType, int64_t bindOffset, uint64_t index)
+{
+    CDataWrapper& wrapper = record.GetDataWrapper();
+    if (SQL_BIND_BY_COLUMN != bindType)
+    {
+        if (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) < bindType)
+        {
+            RaiseBadLength(UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+        }
+        const int64_t offset = CheckedElementOffset(bindOffset, index, static_cast<int64_t>(bindType));
+        record.SetCurrentElementOffset(offset);
+        wrapper.DataOffset = offset;
+        return;
+    }
+    record.SetCurrentElementOffset(CheckedElementOffset(bindOffset, index, sizeof(SQLLEN)));
+    const int64_t elementSize = wrapper.Metadata->GetEffectiveOctetLength();
+    wrapper.DataOffset = CheckedElementOffset(bindOffset, index, (elementSize < 0) ? 0 : elementSize);
+}
+
+int64_t ReadApplicationLength(const SQLLEN* at)
+{
+    SQLLEN value = 0;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+int64_t CheckLengthOrIndicator(const void* data, const SQLLEN* lengthPtr, int64_t set, uint16_t param)
+{
+    const int64_t length = (nullptr == lengthPtr) ? SQL_NTS : ReadApplicationLength(lengthPtr);
+    if ((SQL_NTS == length) || (0 < length))
+    {
+        if (nullptr == data)
+        {
+            RaiseBadLength(set, param);
+        }
+        return length;
+    }
+    if (0 == length)
+    {
+        return 0;
+    }
+    RaiseBadLength(set, param);
+}
+
+int64_t NulTerminatedLength(const void* data, int16_t cType)
+{
+    if ((SQL_C_CHAR == cType) || (SQL_C_BINARY == cType))
+    {
+        return static_cast<int64_t>(std::strlen(static_cast<const char*>(data)));
+    }
+    if (SQL_C_WCHAR != cType)
+    {
+        throw ODBCInternalException(u"DataConvError");
+    }
+    const int32_t width = EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    int64_t length = 0;
+    for (;;)
+    {
+        bool isZero = true;
+        for (int32_t index = 0; index < width; ++index)
+        {
+            isZero = isZero && (0 == bytes[length + index]);
+        }
+        if (isZero)
+        {
+            return length;
+        }
+        length += width;
+    }
+}
+
+void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata,
+                           int64_t set, uint16_t param, ParameterValueSource& object,
+                           HandleDiagnostics& diagnostics, ICToSqlConverter& converter)
+{
+    SqlData& value = object.GetData();
+    const SqlTypeMetadata& sqlType = *value.GetMetadata();
+    const void* data = cdata.GetTargetAddress();
+    const int64_t indicator = (nullptr == indicatorPtr) ? 0 : ReadApplicationLength(indicatorPtr);
+    const int64_t octetLength = (nullptr == lengthPtr) ? 0 : ReadApplicationLength(lengthPtr);
+    const bool isNull = ((nullptr != indicatorPtr) && (SQL_NULL_DATA == indicator)) ||
+                        ((nullptr == data) && (nullptr != indicatorPtr) && (SQL_DEFAULT_PARAM != indicator));
+    cdata.IsNull = isNull;
+    if (!isNull)
+    {
+        if ((nullptr != lengthPtr) && (SQL_DEFAULT_PARAM == octetLength))
+        {
+            object.SetDefault(true);
+            return;
+        }
+        if (nullptr == data)
+        {
+            RaiseBadLength(set, param);
+        }
+        const int16_t cType = cdata.Metadata->m_cType;
+        const bool sqlIsText = sqlType.IsCharacterOrWide() || sqlType.m_isBinary;
+        int64_t length = 0;
+        if (IsTextOrBinaryCType(cType) || ((SQL_C_DEFAULT == cType) && sqlIsText))
+        {
+            length = CheckLengthOrIndicator(data, lengthPtr, set, param);
+        }
+        else if (SQL_C_DEFAULT == cType)
+        {
+            length = value.GetLength();
+        }
+        else
+        {
+            length = cdata.Metadata->GetEffectiveOctetLength();
+        }
+        if (SQL_NTS == length)
+        {
+            const int16_t measured =
+                (SQL_C_DEFAULT == cType) ? (sqlType.m_isWideCharacter ? SQL_C_WCHAR : SQL_C_CHAR) : cType;
+            length = NulTerminatedLength(data, measured);
+        }
+        cdata.BufferLength = length;
+    }
+    // The holder's room: the parameter's length, or the value's own for
+    // text and binary parameters of no declared length.
+    int64_t target = sqlType.m_lengthOrIntervalPrecision;
+    if ((0 == target) && (sqlType.IsCharacterOrWide() || sqlType.m_isBinary))
+    {
+        target = isNull ? 0 : cdata.BufferLength;
+    }
+    if (sqlType.m_isWideCharacter && (0 < target))
+    {
+        target = std::min<int64_t>(target, std::numeric_limits<int64_t>::max() / 4) *
+                 EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding);
+    }
+    if ((target < 0) || (static_cast<int64_t>(std::numeric_limits<uint32_t>::max()) < target))
+    {
+        throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", set, param);
+    }
+    value.SetLength(static_cast<uint32_t>(target));
+    // Text converters keep the value's length in the tag and may leave a
+    // terminator inside the holder's length: the value is the tag's bytes.
+    value.SetTag(-1);
+    AutoPtr<ConversionResult> result(converter.ConvertFromC(cdata, value));
+    const bool isTextTarget = sqlType.IsCharacterOrWide() || sqlType.m_isBinary;
+    if (isTextTarget && !value.IsNull() && (0 <= value.GetTag()) && (value.GetTag() < value.GetLength()))
+    {
+        value.SetLength(static_cast<uint32_t>(value.GetTag()));
+    }
+    if (!result.IsNull())
+    {
+        result->RaiseAsDiagnostic(&diagnostics, static_cast<int16_t>(param), set);
     }
 }
 

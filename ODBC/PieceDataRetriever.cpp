@@ -36,8 +36,8 @@ int64_t SizeOrDefault(int32_t size)
 
 void RaiseNullWithoutIndicator(int64_t row, int32_t column)
 {
-    throw DataWarningOrError(ErrorException(DIAG_22002, COMPONENT_ID_ODBC, u"NullIndPtrNotSupplied", row, column),
-                             true);
+    throw DataWarningOrError(
+        ErrorException(DIAG_22002, COMPONENT_ID_ODBC, u"NullIndPtrNotSupplied", row, column), true);
 }
 
 PieceDataRetriever::PieceDataRetriever(AutoPtr<DataSource> source, HandleDiagnostics* diagnostics,

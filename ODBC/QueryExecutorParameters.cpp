@@ -1,43 +1,321 @@
+// The parameter side of QueryExecutor: the parameter sets handed to the data
+// store at execution, and the data-at-execution dialogue (SQLParamData,
+// SQLPutData) that collects values in pieces before it.
+
 #include "ODBC/QueryExecutor.h"
 
+#include <cstring>
+#include <limits>
+
+#include <sqlext.h>
+
+#include "DSI/BadDefaultParamException.h"
 #include "DSI/IQueryExecutor.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/ParamSetStatusList.h"
+#include "ODBC/ParameterList.h"
+#include "ODBC/ParameterSetConversion.h"
+#include "ODBC/ParameterSetIterators.h"
+#include "ODBC/ParameterValueSource.h"
+#include "ODBC/PieceDataRetriever.h"
 #include "ODBC/Statement.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/EncodingConverterFactory.h"
+#include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/Conversions/CDataPool.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace ODBC {
 
 using namespace Support;
 
-// Without parameter sets: no parameter ever needs data at execution, and a
-// statement with parameters cannot run.
+namespace {
+
+void PushPiece(DSI::IQueryExecutor& executor, int64_t set, ParameterValueSource& piece)
+{
+    try
+    {
+        executor.PushParamData(set, &piece);
+    }
+    catch (const DSI::BadDefaultParamException& exception)
+    {
+        throw ErrorException(DIAG_07S01, exception.GetComponentId(), exception.GetMessageKey(),
+                             exception.GetRowNumber(), exception.GetColumnNumber());
+    }
+}
+
+// Takes a piece's length (characters of text, bytes of binary data) off
+// what the parameter may still receive: "22001" past the parameter's length.
+void ChargeLength(int64_t& allowance, int64_t units, int64_t set, uint16_t parameter)
+{
+    allowance -= units;
+    if (allowance < 0)
+    {
+        throw ErrorException(DIAG_22001, COMPONENT_ID_ODBC, u"StrRightTruncErr", set, parameter);
+    }
+}
+
+// Hands the data store a piece of converted text from the piece buffer.
+void PushTextPiece(DSI::IQueryExecutor& executor, ImplParamDescriptor& ipd, int64_t set, uint16_t parameter,
+                   const std::vector<unsigned char>& buffer, int32_t count)
+{
+    AutoPtr<PushedInputParameterSource> piece = ipd.CreatePushedInputSource(parameter);
+    SqlData& value = piece->GetData();
+    value.SetNull(false);
+    value.SetLength(static_cast<uint32_t>(count));
+    if (0 < count)
+    {
+        std::memcpy(value.GetBuffer(), buffer.data(), static_cast<size_t>(count));
+    }
+    PushPiece(executor, set, *piece);
+}
+
+} // namespace
 
 bool QueryExecutor::MoveToNextNeedDataParameter()
 {
+    AppDescriptor& apd = m_statement.GetAPD();
+    ImplParamDescriptor& ipd = m_statement.GetIPD();
+    const uint16_t count = m_executor->GetNumParams();
+    if (0 == count)
+    {
+        return false;
+    }
+    const bool restart = !m_isNeedDataActive;
+    if (m_isNeedDataActive && !m_pieceConverter.IsNull())
+    {
+        if (!m_isNullPieceSent && !m_isConverterOutputPushed)
+        {
+            // The last piece of the value: what the converter still holds.
+            const int32_t produced = m_pieceConverter->Convert(true);
+            if (produced < 0)
+            {
+                throw ODBCInternalException(u"FlushFailed");
+            }
+            PushTextPiece(*m_executor, ipd, m_currentParamSet, m_currentParameter, m_pieceBuffer, produced);
+            if (m_pieceConverter->HasMoreInput())
+            {
+                throw ODBCInternalException(u"FlushFailed");
+            }
+        }
+    }
+    m_pieceConverter = AutoPtr<EncodingConverter>();
+
+    DataAtExecPosition position;
+    position.m_row = m_currentParamSet;
+    position.m_record = m_currentParameter;
+    bool isFirstSearch = restart;
+    while (apd.FindNextDataAtExecParameter(isFirstSearch, position))
+    {
+        isFirstSearch = false;
+        ImplParamDescRecord* description = ipd.GetRecord(static_cast<int16_t>(position.m_record));
+        if ((count < position.m_record) ||
+            ((nullptr != description) && (SQL_PARAM_OUTPUT == description->GetParameterType())))
+        {
+            continue;
+        }
+        // The pair becomes the current parameter.
+        m_currentParamSet = position.m_row;
+        m_currentParameter = position.m_record;
+        m_isNeedDataActive = true;
+        m_isNullPieceSent = false;
+        m_isDataPut = false;
+        m_isConverterOutputPushed = false;
+        const SqlTypeMetadata& sqlType =
+            ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
+        const bool sqlChar = sqlType.IsCharacterOrWide();
+        const bool sqlPiecewise = sqlChar || sqlType.m_isBinary;
+        const int16_t cType = PieceDataRetriever::ResolveCType(
+            apd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetConciseType(), sqlType);
+        m_arePiecesAllowed =
+            sqlPiecewise && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType));
+        m_codeUnitBytes = 1;
+        if (sqlChar && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)))
+        {
+            const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
+                                                            : orvel_wstring::GetDriverManagerEncoding();
+            m_pieceConverter = EncodingConverterFactory().Create(from, sqlType.m_encoding, false);
+            m_codeUnitBytes = static_cast<uint8_t>(EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding));
+        }
+        // The allowance counts characters of character data, bytes of binary.
+        m_byteAllowance = (0 < sqlType.m_lengthOrIntervalPrecision) ? sqlType.m_lengthOrIntervalPrecision
+                                                                    : std::numeric_limits<int64_t>::max();
+        if (!m_pieceConverter.IsNull())
+        {
+            if (m_pieceBuffer.empty())
+            {
+                m_pieceBuffer.resize(
+                    static_cast<size_t>((0 < m_pieceBufferSize) ? m_pieceBufferSize : 65532));
+            }
+            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
+        }
+        SQLULEN* processed = nullptr;
+        ipd.GetHeaderFieldInternal(SQL_DESC_ROWS_PROCESSED_PTR, &processed, nullptr);
+        if (nullptr != processed)
+        {
+            const SQLULEN set = static_cast<SQLULEN>(m_currentParamSet);
+            std::memcpy(processed, &set, sizeof(set));
+        }
+        return true;
+    }
+    m_isNeedDataActive = false;
     return false;
 }
 
 SQLPOINTER QueryExecutor::GetNeedDataToken()
 {
-    throw ODBCInternalException(orvel_wstring(u"NoDataAtExecParameter"));
-}
-
-void QueryExecutor::PutData(SQLPOINTER, int64_t)
-{
-    throw ErrorException(DIAG_HY010, COMPONENT_ID_ODBC, orvel_wstring(u"FuncSeqErr"));
-}
-
-void QueryExecutor::ExecuteParameterSets(AppDescriptor&, ImplParamDescriptor&, uint16_t parameterCount,
-                                         ParamSetStatusList& statuses)
-{
-    if (0 < parameterCount)
+    AppDescRecord* record = m_isNeedDataActive
+                                ? m_statement.GetAPD().GetRecord(static_cast<int16_t>(m_currentParameter))
+                                : nullptr;
+    if (nullptr == record)
     {
-        throw ODBCInternalException(orvel_wstring(u"DescRecNotFound"));
+        throw ODBCInternalException(u"NoDataAtExecParameter");
     }
+    return record->GetDataPtr();
+}
+
+void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
+{
+    if (!m_isNeedDataActive)
+    {
+        throw ODBCInternalException(u"NoDataAtExecParameter");
+    }
+    AppDescriptor& apd = m_statement.GetAPD();
+    ImplParamDescriptor& ipd = m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
+    const int64_t set = m_currentParamSet;
+    const uint16_t parameter = m_currentParameter;
+    AppDescRecord& binding = apd.GetRecordOrDefault(static_cast<int16_t>(parameter));
+    ImplParamDescRecord& description = ipd.GetRecordOrDefault(static_cast<int16_t>(parameter));
+    const SqlTypeMetadata& sqlType = description.GetMetadata();
+    const bool isNullOrDefault = (SQL_NULL_DATA == strLenOrInd) || (SQL_DEFAULT_PARAM == strLenOrInd);
+    if (m_isDataPut)
+    {
+        if (!m_arePiecesAllowed)
+        {
+            throw ErrorException(DIAG_HY019, COMPONENT_ID_ODBC, u"SendNonCharBinaryConcatData", set,
+                                 parameter);
+        }
+        if (m_isNullPieceSent || isNullOrDefault || (nullptr == data))
+        {
+            throw ErrorException(DIAG_HY020, COMPONENT_ID_ODBC, u"SendConcatDataForDefaultOrNullParam", set,
+                                 parameter);
+        }
+    }
+    CheckCToSqlConvertible(binding.GetConciseType(), sqlType.GetSqlType(), set, parameter);
+    if (!m_pieceConverter.IsNull() && !isNullOrDefault && (nullptr != data))
+    {
+        // Text in pieces: transcoded into the piece buffer, which goes to the
+        // data store each time it is full; the rest waits for the next piece
+        // or the end of the value.
+        const SQLLEN declared = strLenOrInd;
+        int64_t length = CheckLengthOrIndicator(data, &declared, set, parameter);
+        const int16_t cType = PieceDataRetriever::ResolveCType(binding.GetConciseType(), sqlType);
+        if (SQL_NTS == length)
+        {
+            length = NulTerminatedLength(data, cType);
+        }
+        // Text is charged as it arrives, so that the piece that passes the
+        // parameter's length fails.
+        const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
+                                                        : orvel_wstring::GetDriverManagerEncoding();
+        ChargeLength(m_byteAllowance, CountCharacters(data, length, from), set, parameter);
+        m_pieceConverter->SetSource(data, length);
+        if (m_isConverterOutputPushed)
+        {
+            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
+            m_isConverterOutputPushed = false;
+        }
+        for (;;)
+        {
+            const int32_t produced = m_pieceConverter->Convert(false);
+            if (-1 == produced)
+            {
+                break;
+            }
+            if (produced < 0)
+            {
+                throw ODBCInternalException(u"InvalidConvResult");
+            }
+            PushTextPiece(*m_executor, ipd, set, parameter, m_pieceBuffer, produced);
+            m_isConverterOutputPushed = true;
+            if (!m_pieceConverter->HasMoreInput())
+            {
+                break;
+            }
+            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
+            m_isConverterOutputPushed = false;
+        }
+    }
+    else
+    {
+        // A whole piece: converted from the application's C type.
+        CDataPool* pool = CDataPool::EnsureInstance();
+        AutoPtr<CDataWrapper> wrapper = pool->Acquire(binding.GetConciseType());
+        try
+        {
+            const SqlCTypeMetadata& bound = *binding.GetDataWrapper().Metadata;
+            wrapper->Metadata->m_length = bound.m_length;
+            wrapper->Metadata->m_precision = bound.m_precision;
+            wrapper->Metadata->m_scale = bound.m_scale;
+            wrapper->Metadata->m_octetLength = bound.m_octetLength;
+            wrapper->Data = data;
+            AutoPtr<PushedInputParameterSource> piece = ipd.CreatePushedInputSource(parameter);
+            AutoPtr<ICToSqlConverter> converter = SqlConverterFactory::GetInstance()->CreateCToSqlConverter(
+                *wrapper, piece->GetData(), &m_statement.GetDiagnostics());
+            const SQLLEN declared = strLenOrInd;
+            ConvertInputParameter(&declared, &declared, *wrapper, set, parameter, *piece,
+                                  m_statement.GetDiagnostics(), *converter);
+            pool->Release(wrapper);
+            const SqlData& value = piece->GetData();
+            if (!value.IsNull() && !piece->IsDefault() && (sqlType.IsCharacterOrWide() || sqlType.m_isBinary))
+            {
+                const int64_t units =
+                    sqlType.m_isBinary
+                        ? value.GetLength()
+                        : CountCharacters(value.GetBuffer(), value.GetLength(), sqlType.m_encoding);
+                ChargeLength(m_byteAllowance, units, set, parameter);
+            }
+            PushPiece(*m_executor, set, *piece);
+        }
+        catch (...)
+        {
+            pool->Release(wrapper);
+            throw;
+        }
+        if (isNullOrDefault)
+        {
+            m_isNullPieceSent = true;
+        }
+    }
+    m_pushedPairs.insert(std::make_pair(set, parameter));
+    m_isDataPut = true;
+}
+
+void QueryExecutor::ExecuteParameterSets(AppDescriptor& apd, ImplParamDescriptor& ipd,
+                                         uint16_t parameterCount, ParamSetStatusList& statuses)
+{
+    HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
+    if (0 == parameterCount)
+    {
+        m_executor->FinalizePushedParamData();
+        m_executor->Execute(&diagnostics, nullptr, nullptr, &statuses);
+        return;
+    }
+    CheckParameterBindings(apd, ipd, parameterCount);
+    AutoPtr<ParameterList> inputs = ParameterList::MakeInputList(ipd, parameterCount);
+    AutoPtr<ParameterList> outputs = ParameterList::MakeOutputList(ipd, parameterCount);
+    InputParamSetIterator inputSets(apd, *inputs, diagnostics, m_pushedPairs);
+    OutputParamSetIterator outputSets(apd, *outputs, diagnostics, statuses);
     m_executor->FinalizePushedParamData();
-    m_executor->Execute(&m_statement.GetDiagnostics(), nullptr, nullptr, &statuses);
+    m_executor->Execute(&diagnostics, &inputSets, &outputSets, &statuses);
 }
 
 } // namespace ODBC

@@ -675,6 +675,9 @@ SQLRETURN Statement::SQLRowCount(SQLLEN* rowCount)
 
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
 {
+    // The uniqueness check reads the connection's statement list: its lock
+    // comes first, as on the connection's own paths to its statements.
+    CriticalSectionLock listLock(m_connection.GetStatementListLock());
     return Run("SQLSetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
         m_state->SQLSetCursorNameW(name, nameLength);
         return WithWarnings(SQL_SUCCESS);

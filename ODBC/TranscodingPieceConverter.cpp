@@ -107,8 +107,7 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
     StoreApplicationLength(indicator, 0);
     const int32_t count = CheckedCount(m_converter->Convert(true));
     m_moreData = m_converter->HasMoreInput();
-    const int64_t reported =
-        !m_moreData ? count : (m_reportTotals ? CountRemaining(count) : LENGTH_NO_TOTAL);
+    const int64_t reported = !m_moreData ? count : (m_reportTotals ? CountRemaining(count) : LENGTH_NO_TOTAL);
     m_target->OutputLength = reported;
     StoreApplicationLength(length, reported);
     return m_moreData;

@@ -95,7 +95,8 @@ TEST_F(ColumnDataRetrieverTest, NullGoesToTheIndicatorOrFails)
 // An output parameter's value per set; the set is the row of its outcome.
 TEST(OutputParamRetrieverTest, WritesEachSetsValue)
 {
-    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0);
+    AutoPtr<SqlTypeMetadata> type =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0);
     AutoPtr<SqlData> first = SqlDataFactory::GetInstance()->MakeNewSqlData(type.Get());
     AutoPtr<SqlData> second = SqlDataFactory::GetInstance()->MakeNewSqlData(type.Get());
     const int32_t value = -42;

@@ -229,7 +229,8 @@ TEST_F(CursorTest, OnlyFetchNextAndConvertibleBindings)
         }
         return -1;
     };
-    EXPECT_EQ(DIAG_HY106, stateOf([&] { m_cursor->FetchScroll(SQL_FETCH_PRIOR, 0, 1, m_ard, nullptr, nullptr); }));
+    EXPECT_EQ(DIAG_HY106,
+              stateOf([&] { m_cursor->FetchScroll(SQL_FETCH_PRIOR, 0, 1, m_ard, nullptr, nullptr); }));
 
     int32_t number = 0;
     Bind(1, SQL_C_SLONG, &number, 0, nullptr);

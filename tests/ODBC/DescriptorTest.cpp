@@ -7,6 +7,7 @@
 
 #include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/ODBCInternalException.h"
+#include "tests/DSI/TestDataStore/TestLogger.h"
 #include "tests/ODBC/DescriptorTestSupport.h"
 
 namespace Orvel {
@@ -467,6 +468,14 @@ TEST_F(DescriptorTest, GetAndSetRecord)
     EXPECT_EQ(2, nameLength);
     EXPECT_EQ(u'p', nameOut[0]);
     EXPECT_EQ(SQL_NULLABLE, nullable);
+    // A name of a given byte length, not terminated; a negative length.
+    const char16_t longer[] = u"abcdef";
+    ASSERT_EQ(SQL_SUCCESS, m_ipd.SQLSetDescFieldW(1, SQL_DESC_NAME, const_cast<char16_t*>(longer), 6));
+    SQLWCHAR read[8] = {};
+    ASSERT_EQ(SQL_SUCCESS, m_ipd.SQLGetDescFieldW(1, SQL_DESC_NAME, read, sizeof(read), nullptr));
+    EXPECT_EQ(u"abc", std::u16string(reinterpret_cast<char16_t*>(read)));
+    EXPECT_EQ(SQL_ERROR, m_ipd.SQLSetDescFieldW(1, SQL_DESC_NAME, const_cast<char16_t*>(longer), -7));
+    EXPECT_EQ(u"HY090", State(m_ipd));
     EXPECT_EQ(SQL_NO_DATA, m_ipd.SQLGetDescRecW(9, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr));
 }
@@ -561,6 +570,16 @@ TEST_F(DescriptorTest, FieldNamesForLogLines)
     EXPECT_STREQ("SQL_DESC_DATA_SOURCE_TYPE", DescriptorFieldInfo::GetName(SQL_DESC_DATA_SOURCE_TYPE));
     EXPECT_STREQ("Unknown FieldIdentifier", DescriptorFieldInfo::GetName(DESC_FIELD_ENCODING));
     EXPECT_STREQ("Unknown FieldIdentifier", DescriptorFieldInfo::GetName(7));
+
+    // The field and its number follow the entry of the two field functions.
+    auto& log = *static_cast<DSI::Test::TestLogger*>(Conn().GetLog());
+    log.Clear();
+    int16_t count = 0;
+    m_ard.SQLGetDescFieldW(0, SQL_DESC_COUNT, &count, sizeof(count), nullptr);
+    Set(m_ard, 1, DESC_FIELD_ENCODING, 0);
+    EXPECT_EQ(1u, log.Count("Descriptor::SQLGetDescFieldW: FieldIdentifier: SQL_DESC_COUNT (1001)"));
+    EXPECT_EQ(1u,
+              log.Count("Descriptor::SQLSetDescFieldW: FieldIdentifier: Unknown FieldIdentifier (16386)"));
 }
 
 } // namespace

@@ -84,29 +84,89 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
     ASSERT_EQ(ENC_UTF8, orvel_wstring::GetAnsiEncoding());
     ASSERT_EQ(ENC_UTF16_LE, orvel_wstring::GetDriverManagerEncoding());
     const std::vector<PieceCase> cases = {
-        {"ANSI text, copied", SQL_VARCHAR, ENC_UTF8, "abcdefghij", SQL_C_CHAR, 8,
+        {"ANSI text, copied",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "abcdefghij",
+         SQL_C_CHAR,
+         8,
          {{"abcdefg", -4, true}, {"hij", 3, false}}},
-        {"a UTF-8 sequence is never cut", SQL_VARCHAR, ENC_UTF8, "abcde\xC3\xA9xyz", SQL_C_CHAR, 7,
+        {"a UTF-8 sequence is never cut",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "abcde\xC3\xA9xyz",
+         SQL_C_CHAR,
+         7,
          {{"abcde", -4, true}, {"\xC3\xA9xyz", 5, false}}},
-        {"a buffer of one byte gets only the terminator", SQL_VARCHAR, ENC_UTF8, "ab", SQL_C_CHAR, 1,
+        {"a buffer of one byte gets only the terminator",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "ab",
+         SQL_C_CHAR,
+         1,
          {{"", -4, true}}},
         {"empty text", SQL_VARCHAR, ENC_UTF8, "", SQL_C_CHAR, 4, {{"", 0, false}}},
-        {"UTF-16 text, copied, odd buffer: whole code units", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"abcde"),
-         SQL_C_WCHAR, 7, {{Utf16(u"ab"), -4, true}, {Utf16(u"cd"), -4, true}, {Utf16(u"e"), 2, false}}},
-        {"a surrogate pair is never cut", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"a\U0001F600b"), SQL_C_WCHAR, 6,
+        {"UTF-16 text, copied, odd buffer: whole code units",
+         SQL_WVARCHAR,
+         ENC_UTF16_LE,
+         Utf16(u"abcde"),
+         SQL_C_WCHAR,
+         7,
+         {{Utf16(u"ab"), -4, true}, {Utf16(u"cd"), -4, true}, {Utf16(u"e"), 2, false}}},
+        {"a surrogate pair is never cut",
+         SQL_WVARCHAR,
+         ENC_UTF16_LE,
+         Utf16(u"a\U0001F600b"),
+         SQL_C_WCHAR,
+         6,
          {{Utf16(u"a"), -4, true}, {Utf16(u"\U0001F600"), -4, true}, {Utf16(u"b"), 2, false}}},
-        {"UTF-8 text into a wide buffer, transcoded", SQL_VARCHAR, ENC_UTF8, "abcdefghij", SQL_C_WCHAR, 8,
-         {{Utf16(u"abc"), -4, true}, {Utf16(u"def"), -4, true}, {Utf16(u"ghi"), -4, true}, {Utf16(u"j"), 2, false}}},
-        {"transcoded into an odd buffer: whole characters", SQL_VARCHAR, ENC_UTF8, "a\xC3\xA9z", SQL_C_WCHAR, 7,
+        {"UTF-8 text into a wide buffer, transcoded",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "abcdefghij",
+         SQL_C_WCHAR,
+         8,
+         {{Utf16(u"abc"), -4, true},
+          {Utf16(u"def"), -4, true},
+          {Utf16(u"ghi"), -4, true},
+          {Utf16(u"j"), 2, false}}},
+        {"transcoded into an odd buffer: whole characters",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "a\xC3\xA9z",
+         SQL_C_WCHAR,
+         7,
          {{Utf16(u"a\u00E9"), -4, true}, {Utf16(u"z"), 2, false}}},
-        {"UTF-16 text into an ANSI buffer, transcoded", SQL_WVARCHAR, ENC_UTF16_LE, Utf16(u"h\u00E9llo"),
-         SQL_C_CHAR, 4, {{"h\xC3\xA9", -4, true}, {"llo", 3, false}}},
-        {"binary into binary", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_BINARY, 4,
-         {{TEN_BYTES.substr(0, 4), -4, true}, {TEN_BYTES.substr(4, 4), -4, true}, {TEN_BYTES.substr(8), 2, false}}},
-        {"binary as hexadecimal text: four bytes in nine", SQL_VARBINARY, ENC_UNSET, TEN_BYTES, SQL_C_CHAR, 9,
+        {"UTF-16 text into an ANSI buffer, transcoded",
+         SQL_WVARCHAR,
+         ENC_UTF16_LE,
+         Utf16(u"h\u00E9llo"),
+         SQL_C_CHAR,
+         4,
+         {{"h\xC3\xA9", -4, true}, {"llo", 3, false}}},
+        {"binary into binary",
+         SQL_VARBINARY,
+         ENC_UNSET,
+         TEN_BYTES,
+         SQL_C_BINARY,
+         4,
+         {{TEN_BYTES.substr(0, 4), -4, true},
+          {TEN_BYTES.substr(4, 4), -4, true},
+          {TEN_BYTES.substr(8), 2, false}}},
+        {"binary as hexadecimal text: four bytes in nine",
+         SQL_VARBINARY,
+         ENC_UNSET,
+         TEN_BYTES,
+         SQL_C_CHAR,
+         9,
          {{"00010203", -4, true}, {"04050607", -4, true}, {"0809", 4, false}}},
-        {"binary as wide hexadecimal text, odd buffer", SQL_VARBINARY, ENC_UNSET, TEN_BYTES.substr(0, 3), SQL_C_WCHAR,
-         11, {{Utf16(u"0001"), -4, true}, {Utf16(u"02"), 4, false}}},
+        {"binary as wide hexadecimal text, odd buffer",
+         SQL_VARBINARY,
+         ENC_UNSET,
+         TEN_BYTES.substr(0, 3),
+         SQL_C_WCHAR,
+         11,
+         {{Utf16(u"0001"), -4, true}, {Utf16(u"02"), 4, false}}},
     };
     for (const PieceCase& testCase : cases)
     {
@@ -154,7 +214,8 @@ TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
         retriever.SetTarget(&buffer.m_wrapper);
         int64_t length = 0;
         int64_t indicator = 99;
-        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveBound(&length, &indicator, 7); }, DIAG_01004, false, 7, 3));
+        EXPECT_TRUE(
+            RaisesOutcome([&] { retriever.RetrieveBound(&length, &indicator, 7); }, DIAG_01004, false, 7, 3));
         EXPECT_EQ(testCase.m_total, length);
         EXPECT_EQ(0, indicator);
     }
@@ -176,20 +237,23 @@ TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
         EXPECT_TRUE(buffer.m_wrapper.IsNull);
 
         retriever.Restart();
-        EXPECT_TRUE(RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
+        EXPECT_TRUE(
+            RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
     }
 }
 
 // An output parameter's value is read in slices like a column's.
 TEST(PieceDataRetrieverTest, OutputParameterInPieces)
 {
-    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+    AutoPtr<SqlTypeMetadata> type =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
     type->m_encoding = ENC_UTF8;
     AutoPtr<SqlData> value = SqlDataFactory::GetInstance()->MakeNewSqlData(type.Get());
     value->SetLength(10);
     std::memcpy(value->GetBuffer(), "abcdefghij", 10);
     HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
-    PieceDataRetriever retriever(AutoPtr<DataSource>(new SqlDataSource(value.Get(), 2)), &diagnostics, 2, true);
+    PieceDataRetriever retriever(AutoPtr<DataSource>(new SqlDataSource(value.Get(), 2)), &diagnostics, 2,
+                                 true);
     ApplicationBuffer buffer(SQL_C_CHAR, 5);
     retriever.SetTarget(&buffer.m_wrapper);
     retriever.Restart();

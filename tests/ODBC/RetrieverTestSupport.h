@@ -73,14 +73,14 @@ template <typename CALL>
     }
     catch (const DataWarningOrError& outcome)
     {
-        if ((outcome.GetDiagState() == state) && (outcome.IsError() == isError) && (outcome.GetRowNumber() == row) &&
-            (outcome.GetColumnNumber() == column))
+        if ((outcome.GetDiagState() == state) && (outcome.IsError() == isError) &&
+            (outcome.GetRowNumber() == row) && (outcome.GetColumnNumber() == column))
         {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "state " << outcome.GetDiagState() << ", error " << outcome.IsError()
-                                             << ", row " << outcome.GetRowNumber() << ", column "
-                                             << outcome.GetColumnNumber();
+        return ::testing::AssertionFailure()
+               << "state " << outcome.GetDiagState() << ", error " << outcome.IsError() << ", row "
+               << outcome.GetRowNumber() << ", column " << outcome.GetColumnNumber();
     }
     return ::testing::AssertionFailure() << "nothing raised";
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/ODBC/StatementTestSupport.h"
 
 namespace Orvel {
@@ -38,6 +39,27 @@ void Enter(StatementHarness& test, const std::string& state)
     if ("S5" == state || "S6" == state || "S7" == state)
     {
         ASSERT_EQ(SQL_SUCCESS, test.ExecDirect(u"SELECT * FROM items"));
+    }
+    if ("S8" == state || "S9" == state || "S10" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.Prepare(u"UPDATE items SET name = ?"));
+        ASSERT_EQ(SQL_SUCCESS, test.BindDataAtExecution());
+        ASSERT_EQ(SQL_NEED_DATA, test.Execute());
+    }
+    if ("S8d" == state || "S9d" == state || "S10d" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.BindDataAtExecution());
+        ASSERT_EQ(SQL_NEED_DATA, test.ExecDirect(u"SELECT * FROM items WHERE id = ?"));
+    }
+    if ("S9" == state || "S10" == state || "S9d" == state || "S10d" == state)
+    {
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, test.Stmt().SQLParamData(&token));
+        ASSERT_EQ(reinterpret_cast<SQLPOINTER>(1), token);
+    }
+    if ("S10" == state || "S10d" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.Stmt().SQLPutData(const_cast<char*>("abc"), SQL_NTS));
     }
     if ("S6" == state)
     {
@@ -97,7 +119,13 @@ const std::map<std::string, StatementCall>& Calls()
              SQLPOINTER token = nullptr;
              return t.Stmt().SQLParamData(&token);
          }},
-        {"PutData", [](StatementHarness& t) { return t.Stmt().SQLPutData(&number, sizeof(number)); }},
+        {"PutData",
+         [](StatementHarness& t) { return t.Stmt().SQLPutData(const_cast<char*>("xy"), SQL_NTS); }},
+        {"PutTooMuch",
+         [](StatementHarness& t) {
+             return t.Stmt().SQLPutData(const_cast<char*>("0123456789012345678901234"), SQL_NTS);
+         }},
+        {"Cancel", [](StatementHarness& t) { return t.Stmt().SQLCancel(); }},
         {"SetPos",
          [](StatementHarness& t) { return t.Stmt().SQLSetPos(1, SQL_POSITION, SQL_LOCK_NO_CHANGE); }},
         {"MoreResults", [](StatementHarness& t) { return t.Stmt().SQLMoreResults(); }},
@@ -253,6 +281,157 @@ TEST(StatementStateTest, TransitionsBeforeAndWithoutCursor)
         {"S4p", "FreeClose", SQL_SUCCESS, u"", 2},
         {"S4p", "MoreResults", SQL_NO_DATA, u"", 2},
     });
+}
+
+// The cursor states, and the ways into them.
+TEST(StatementStateTest, TransitionsWithACursor)
+{
+    RunTransitions({
+        {"S1", "ExecDirectQuery", SQL_SUCCESS, u"", 5},
+        {"S1", "Tables", SQL_SUCCESS, u"", 5},
+        {"S2", "ExecDirectQuery", SQL_SUCCESS, u"", 5},
+        {"S2", "Tables", SQL_SUCCESS, u"", 5},
+        {"S3", "Execute", SQL_SUCCESS, u"", 5},
+        {"S4", "ExecDirectQuery", SQL_SUCCESS, u"", 5},
+        {"S4", "Tables", SQL_SUCCESS, u"", 5},
+
+        {"S5", "Fetch", SQL_SUCCESS, u"", 6},
+        {"S5", "FetchScroll", SQL_SUCCESS, u"", 6},
+        {"S5", "ExtendedFetch", SQL_SUCCESS, u"", 7},
+        {"S5", "GetData", SQL_ERROR, u"24000", 5},
+        {"S5", "GetRowNumber", SQL_ERROR, u"24000", 5},
+        {"S5", "SetPos", SQL_ERROR, u"24000", 5},
+        {"S5", "DescribeCol", SQL_SUCCESS, u"", 5},
+        {"S5", "ColAttrName", SQL_SUCCESS, u"", 5},
+        {"S5", "NumResultCols", SQL_SUCCESS, u"", 5},
+        {"S5", "RowCount", SQL_SUCCESS, u"", 5},
+        {"S5", "ExecDirectUpdate", SQL_ERROR, u"24000", 5},
+        {"S5", "PrepareUpdate", SQL_ERROR, u"24000", 5},
+        {"S5", "Execute", SQL_ERROR, u"HY010", 5},
+        {"S5p", "Execute", SQL_ERROR, u"24000", 5},
+        {"S5", "Tables", SQL_ERROR, u"24000", 5},
+        {"S5", "SetCursorName", SQL_ERROR, u"24000", 5},
+        {"S5", "SetConcurrency", SQL_ERROR, u"24000", 5},
+        {"S5", "DescribeParam", SQL_ERROR, u"HY010", 5},
+        {"S5", "ParamData", SQL_ERROR, u"HY010", 5},
+        {"S5", "CloseCursor", SQL_SUCCESS, u"", 1},
+        {"S5p", "CloseCursor", SQL_SUCCESS, u"", 3},
+        {"S5", "FreeClose", SQL_SUCCESS, u"", 1},
+        {"S5p", "FreeClose", SQL_SUCCESS, u"", 3},
+        {"S5", "FreeUnbind", SQL_SUCCESS, u"", 5},
+        {"S5", "MoreResults", SQL_NO_DATA, u"", 1},
+        {"S5p", "MoreResults", SQL_NO_DATA, u"", 3},
+        {"S5", "BadCompletion", SQL_ERROR, u"HY000", 5},
+
+        {"S6", "Fetch", SQL_SUCCESS, u"", 6},
+        {"S6", "ExtendedFetch", SQL_ERROR, u"HY010", 6},
+        {"S6", "GetData", SQL_SUCCESS, u"", 6},
+        {"S6", "GetRowNumber", SQL_SUCCESS, u"", 6},
+        {"S6", "SetPos", SQL_ERROR, u"HY109", 6},
+        {"S6", "CloseCursor", SQL_SUCCESS, u"", 1},
+        {"S7", "ExtendedFetch", SQL_SUCCESS, u"", 7},
+        {"S7", "Fetch", SQL_ERROR, u"HY010", 7},
+        {"S7", "FetchScroll", SQL_ERROR, u"HY010", 7},
+        {"S7", "GetData", SQL_SUCCESS, u"", 7},
+    });
+}
+
+// The data-at-execution states: S8 to S10 after a prepared update (return
+// state S2) or a direct query (return state S1).
+TEST(StatementStateTest, TransitionsOfDataAtExecution)
+{
+    RunTransitions({
+        {"S8", "ParamData", SQL_NEED_DATA, u"", 9},
+        {"S8", "PutData", SQL_ERROR, u"HY010", 8},
+        {"S8", "GetCursorName", SQL_SUCCESS, u"", 8},
+        {"S8", "Cancel", SQL_SUCCESS, u"", 2},
+        {"S8d", "Cancel", SQL_SUCCESS, u"", 1},
+        {"S9", "ParamData", SQL_ERROR, u"HY010", 9},
+        {"S9", "PutData", SQL_SUCCESS, u"", 10},
+        {"S9", "GetRowNumber", SQL_ERROR, u"HY010", 9},
+        {"S9", "NumParams", SQL_ERROR, u"HY010", 9},
+        {"S9", "SetCursorType", SQL_ERROR, u"HY011", 9},
+        {"S9", "SetQueryTimeout", SQL_ERROR, u"HY010", 9},
+        {"S9", "Commit", SQL_ERROR, u"HY010", 9},
+        {"S9", "Execute", SQL_ERROR, u"HY010", 9},
+        {"S9", "Tables", SQL_ERROR, u"HY010", 9},
+        {"S9", "Cancel", SQL_SUCCESS, u"", 2},
+        {"S9d", "Cancel", SQL_SUCCESS, u"", 1},
+        {"S9", "PutTooMuch", SQL_ERROR, u"22001", 2},
+        {"S9d", "PutTooMuch", SQL_ERROR, u"22001", 1},
+        {"S10", "PutData", SQL_SUCCESS, u"", 10},
+        {"S10", "ParamData", SQL_SUCCESS, u"", 4},
+        {"S10d", "ParamData", SQL_SUCCESS, u"", 5},
+        {"S10", "Cancel", SQL_SUCCESS, u"", 2},
+    });
+}
+
+// Entering and leaving the cursor states moves the connection's count of
+// statements with a cursor by one, whatever the path.
+TEST(StatementStateTest, CursorCountFollowsTheCursorStates)
+{
+    StatementHarness test;
+    EXPECT_EQ(0u, test.Conn().GetActiveStatementCount());
+    ASSERT_EQ(SQL_SUCCESS, test.ExecDirect(u"SELECT * FROM items"));
+    EXPECT_TRUE(test.Stmt().HasCursor());
+    EXPECT_EQ(1u, test.Conn().GetActiveStatementCount());
+    ASSERT_EQ(SQL_SUCCESS, test.Stmt().SQLFetch());
+    EXPECT_EQ(1u, test.Conn().GetActiveStatementCount());
+    ASSERT_EQ(SQL_SUCCESS, test.Stmt().SQLCloseCursor());
+    EXPECT_FALSE(test.Stmt().HasCursor());
+    EXPECT_EQ(0u, test.Conn().GetActiveStatementCount());
+    // A result set then a row count.
+    ASSERT_EQ(SQL_SUCCESS, test.ExecDirect(u"SELECT * FROM items; UPDATE items SET name = 'x'"));
+    EXPECT_EQ(1u, test.Conn().GetActiveStatementCount());
+    EXPECT_EQ(SQL_SUCCESS, test.Stmt().SQLMoreResults());
+    EXPECT_EQ(4, test.StateOf());
+    EXPECT_EQ(0u, test.Conn().GetActiveStatementCount());
+    SQLLEN rowCount = 0;
+    EXPECT_EQ(SQL_SUCCESS, test.Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(2, rowCount);
+    // A row count then a result set.
+    ASSERT_EQ(SQL_SUCCESS, test.ExecDirect(u"UPDATE items SET name = 'x'; SELECT * FROM items"));
+    EXPECT_EQ(SQL_SUCCESS, test.Stmt().SQLMoreResults());
+    EXPECT_EQ(5, test.StateOf());
+    EXPECT_EQ(1u, test.Conn().GetActiveStatementCount());
+    SQLSMALLINT columns = 0;
+    EXPECT_EQ(SQL_SUCCESS, test.Stmt().SQLNumResultCols(&columns));
+    EXPECT_EQ(5, columns);
+    // Freeing the statement takes its cursor off the count.
+    ASSERT_EQ(SQL_SUCCESS, test.Conn().SQLFreeHandle(SQL_HANDLE_STMT,
+                                                     reinterpret_cast<SQLHANDLE>(test.Stmt().GetHandle())));
+    EXPECT_EQ(0u, test.Conn().GetActiveStatementCount());
+}
+
+// The end of a transaction follows the connection's cursor behaviour.
+TEST(StatementStateTest, EndOfTransactionFollowsTheCursorBehaviour)
+{
+    // Data-store keys of the commit and rollback behaviours.
+    const int32_t commitBehaviourKey = 37;
+    const struct
+    {
+        const char* m_from;
+        uint16_t m_behaviour;
+        bool m_flag;
+        int32_t m_to;
+    } cases[] = {
+        {"S2", SQL_CB_DELETE, false, 1}, {"S2", SQL_CB_CLOSE, false, 2},    {"S3", SQL_CB_PRESERVE, false, 3},
+        {"S4p", SQL_CB_CLOSE, false, 2}, {"S4", SQL_CB_CLOSE, false, 1},    {"S4", SQL_CB_CLOSE, true, 4},
+        {"S4", SQL_CB_DELETE, true, 1},  {"S6", SQL_CB_PRESERVE, false, 6}, {"S6", SQL_CB_CLOSE, false, 1},
+        {"S6", SQL_CB_CLOSE, true, 4},   {"S6", SQL_CB_DELETE, false, 1},   {"S5p", SQL_CB_CLOSE, false, 3},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.m_from) + " " + std::to_string(row.m_behaviour) +
+                     (row.m_flag ? " kept" : ""));
+        StatementHarness test;
+        test.Store().SetProperty(commitBehaviourKey,
+                                 Support::AttributeData::MakeNewUInt16AttributeData(row.m_behaviour));
+        Enter(test, row.m_from);
+        EXPECT_EQ(SQL_SUCCESS, test.Stmt().EndTransaction(SQL_COMMIT, row.m_flag));
+        EXPECT_EQ(row.m_to, test.StateOf());
+        EXPECT_EQ(row.m_to == 1, nullptr == test.Stmt().GetQueryHandler());
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <sqlext.h>
 
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/Environment.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
@@ -242,6 +244,76 @@ TEST_F(StatementTest, ExecutionNeedsEveryParameterBoundInSequence)
     EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
 }
 
+TEST_F(StatementTest, DescribeParameterOfAnApproximateTypeGivesItsPrecision)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_DOUBLE, SQL_DOUBLE, 15));
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_DOUBLE, type);
+    int16_t precision = 0;
+    Stmt().GetIPD().GetField(nullptr, 1, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
+    EXPECT_EQ(static_cast<SQLULEN>(precision), size);
+    EXPECT_EQ(0, digits);
+}
+
+TEST_F(StatementTest, DataAtExecutionStopsBeforeTheDataStoreExecutes)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    const int64_t executed = DSI::Test::TestQueryExecutor::s_executeCount;
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Stmt().SQLParamData(&token));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLPutData(const_cast<char*>("abc"), SQL_NTS));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLParamData(&token));
+    EXPECT_EQ(executed + 1, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLLEN rowCount = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(2, rowCount);
+    // Executing again starts a new sequence.
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(8, StateOf());
+}
+
+TEST_F(StatementTest, ParameterArrayStatusesAndProcessedCount)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    SQLINTEGER values[5] = {1, 2, 3, 4, 5};
+    SQLUSMALLINT statuses[5] = {99, 99, 99, 99, 99};
+    SQLULEN processed = 99;
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(5), 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values,
+                                                   sizeof(values[0]), nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Execute());
+    EXPECT_EQ(5u, processed);
+    // The test data store reports no set: each stays unused.
+    for (SQLUSMALLINT status : statuses)
+    {
+        EXPECT_EQ(SQL_PARAM_UNUSED, status);
+    }
+}
+
+TEST_F(StatementTest, PrepareWhenNoTransactionCanBeginKeepsTheState)
+{
+    EnableTransactions();
+    ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT));
+    QueryHandler* handler = Stmt().GetQueryHandler();
+    const int32_t state = StateOf();
+    Store().FailNextBegin();
+    EXPECT_EQ(SQL_ERROR, Prepare(u"UPDATE items SET name = 'x'"));
+    EXPECT_EQ(state, StateOf());
+    EXPECT_EQ(handler, Stmt().GetQueryHandler());
+}
+
 // ---- results ----
 
 TEST_F(StatementTest, RowCountsOfExecutions)
@@ -358,6 +430,103 @@ TEST_F(StatementTest, ColumnAttributesFromTheImplementationRowDescriptor)
     EXPECT_EQ(u"HY091", StmtState());
     EXPECT_EQ(SQL_ERROR, Stmt().SQLColAttributeW(9, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &number));
     EXPECT_EQ(u"07009", StmtState());
+}
+
+TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    SQLINTEGER id = 0;
+    SQLLEN idIndicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, &id, sizeof(id), &idIndicator));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(1, id);
+    SQLULEN rowNumber = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(1u, rowNumber);
+    // In two pieces: the first one cut, then the rest.
+    SQLWCHAR name[4] = {};
+    SQLLEN nameIndicator = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"app", ToU16(name));
+    // The whole length in bytes, or "no total" from a piece-wise read.
+    EXPECT_TRUE((10 == nameIndicator) || (SQL_NO_TOTAL == nameIndicator)) << nameIndicator;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(u"le", ToU16(name));
+    // The column's data is used up: no data and no record.
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(0, Stmt().GetDiagnostics().GetRecordCount());
+
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2, id);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &nameIndicator));
+    EXPECT_EQ(SQL_NULL_DATA, nameIndicator);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(u"24000", StmtState());
+}
+
+TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(6, StateOf());
+    SQLLEN rowCount = -5;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(0, rowCount);
+}
+
+TEST_F(StatementTest, OnlyForwardOnlyCursorsOpen)
+{
+    ASSERT_EQ(
+        SQL_SUCCESS_WITH_INFO,
+        Stmt().SQLSetStmtAttrW(SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    SQLULEN type = 99;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), type);
+}
+
+// An ODBC 2.x application sees an update of no row as success, and a cancel
+// with nothing running closes the cursor.
+TEST_F(StatementTest, OdbcTwoApplications)
+{
+    // A second environment of the same Driver, declared ODBC 2.x.
+    SQLHANDLE environmentHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, m_driver.CreateEnvironment(&environmentHandle));
+    Environment* environment = m_driver.GetEnvironment(reinterpret_cast<uintptr_t>(environmentHandle));
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION,
+                                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0));
+    SQLHANDLE connectionHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, environment->SQLAllocHandle(SQL_HANDLE_DBC, environmentHandle, &connectionHandle));
+    Connection& connection = *m_driver.GetConnection(reinterpret_cast<uintptr_t>(connectionHandle));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDriverConnectW(nullptr, W(u"DRIVER={Test};Host=h"), SQL_NTS, nullptr,
+                                                        0, nullptr, SQL_DRIVER_NOPROMPT));
+    SQLHANDLE statementHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLAllocHandle(SQL_HANDLE_STMT, &statementHandle));
+    Statement& statement = *m_driver.GetStatement(reinterpret_cast<uintptr_t>(statementHandle));
+
+    EXPECT_EQ(SQL_SUCCESS, connection.SQLExecDirectW(statement, W(u"DELETE FROM empty"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLPrepareW(Text(u"SELECT * FROM items"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLExecute(statement));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, statement.SQLCancel());
+    char16_t state[6] = {};
+    statement.GetDiagnostics().SQLGetDiagRec(1, state, nullptr, nullptr, 0, nullptr);
+    // The ODBC 2.x form of 01S05.
+    EXPECT_EQ(u"01S05", std::u16string(state));
+    EXPECT_EQ(3, StateOf(statement));
+    EXPECT_FALSE(statement.HasCursor());
+    ASSERT_EQ(SQL_SUCCESS, connection.SQLDisconnect());
+}
+
+TEST_F(StatementTest, CancelInACursorStateOfAnOdbcThreeApplicationKeepsTheCursor)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
 }
 
 // ---- application descriptors ----
@@ -510,6 +679,46 @@ TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTh
     EXPECT_EQ(u"HY008", StmtState(1));
     EXPECT_EQ(u"01000", StmtState(2));
     EXPECT_EQ(1, StateOf());
+}
+
+// Cancels from another thread while the statement binds, executes, fetches
+// and closes over and over: every call ends with its own outcome (a cancel
+// shows only as HY008), and the statement stays usable.
+TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
+{
+    Statement& statement = Stmt();
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    SetMaxColumnsInSelect(0);
+    for (int round = 0; round < 200; ++round)
+    {
+        EXPECT_EQ(SQL_SUCCESS, BindColumn(1));
+        const SQLRETURN executed = ExecDirect(u"SELECT * FROM items");
+        if (SQL_ERROR == executed)
+        {
+            // A cancel that comes after the call ended clears its records:
+            // the cancel is then the statement's latest call.
+            const std::u16string state = StmtState();
+            EXPECT_TRUE((u"HY008" == state) || state.empty())
+                << Support::orvel_wstring(StmtMessage().c_str()).ToUtf8String();
+            continue;
+        }
+        SQLRETURN fetched = SQL_SUCCESS;
+        while ((SQL_SUCCESS == fetched) || (SQL_SUCCESS_WITH_INFO == fetched))
+        {
+            fetched = statement.SQLFetch();
+        }
+        EXPECT_NE(SQL_ERROR, fetched);
+        EXPECT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
 }
 
 // ---- construction ----

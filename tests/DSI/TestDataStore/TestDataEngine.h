@@ -35,6 +35,21 @@ public:
     // tables ("canned", "bench") of a catalog "test", and their columns.
     static void SetCannedCatalog(bool isCanned);
 
+    // Records the table and the arguments, then makes the result.
+    Support::AutoPtr<IResult> MakeNewMetadataResult(int32_t tableId,
+                                                    const std::vector<Support::Variant>& arguments,
+                                                    const Support::orvel_wstring& patternEscape,
+                                                    const Support::orvel_wstring& identifierQuote,
+                                                    bool metadataId) override
+    {
+        m_lastTableId = tableId;
+        m_lastArguments = arguments;
+        return DSIDataEngine::MakeNewMetadataResult(tableId, arguments, patternEscape, identifierQuote,
+                                                    metadataId);
+    }
+    int32_t GetLastTableId() const noexcept { return m_lastTableId; }
+    const std::vector<Support::Variant>& GetLastArguments() const noexcept { return m_lastArguments; }
+
     // The restrictions of the last MakeNewMetadataTable.
     const DSIMetadataRestrictions& GetLastRestrictions() const noexcept { return m_lastRestrictions; }
 
@@ -42,6 +57,8 @@ private:
     std::map<int32_t, std::vector<TestMetadataRow>> m_tables;
     DSIMetadataRestrictions m_lastRestrictions;
     Support::orvel_wstring m_failureKey;
+    int32_t m_lastTableId = -1;
+    std::vector<Support::Variant> m_lastArguments;
 };
 
 } // namespace Test

@@ -90,7 +90,7 @@ public:
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
     {
-        const TestMetadataValue& value = m_rows.at(static_cast<size_t>(GetCurrentRow() - 1)).at(column);
+        const TestMetadataValue& value = m_rows.at(m_position - 1).at(column);
         if (value.m_isNull)
         {
             data->SetNull(true);
@@ -154,8 +154,9 @@ private:
 std::vector<std::vector<TestMetadataValue>> ItemRows()
 {
     return {
-        {TestMetadataValue::Integer(1), TestMetadataValue::Text(u"apple"), TestMetadataValue::Text(u"1.50"),
-         TestMetadataValue::Text(u"0.25"), TestMetadataValue::Text(u"2024-01-02 03:04:05.678")},
+        // The typed columns are described, not read: their cells are NULL.
+        {TestMetadataValue::Integer(1), TestMetadataValue::Text(u"apple"), TestMetadataValue::Null(),
+         TestMetadataValue::Null(), TestMetadataValue::Null()},
         {TestMetadataValue::Integer(2), TestMetadataValue::Null(), TestMetadataValue::Null(),
          TestMetadataValue::Null(), TestMetadataValue::Null()},
     };
