@@ -12,6 +12,9 @@
 #include "DSI/Client/DSIMetadataCellValue.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/IParamSetIterator.h"
+#include "DSI/IParamSetStatusList.h"
+#include "DSI/IParameterList.h"
 #include "DSI/IParameterRegistrar.h"
 #include "DSI/IParameterSource.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -138,6 +141,28 @@ std::vector<TestColumnSpec> BenchColumns()
     return columns;
 }
 
+// A parameter's input value as text: character values as they are, integers
+// and doubles in decimal; NULL (and a default value) as a NULL text.
+orvel_wstring ParameterText(IParameterSource& parameter)
+{
+    if (parameter.IsDefault() || parameter.IsNull())
+    {
+        return orvel_wstring();
+    }
+    const SqlData* data = parameter.GetInputData();
+    if (data->GetMetadata()->IsCharacterOrWide())
+    {
+        return orvel_wstring::FromCharData(*data);
+    }
+    if ((SQL_DOUBLE == parameter.GetSqlType()) || (SQL_FLOAT == parameter.GetSqlType()))
+    {
+        double value = 0;
+        std::memcpy(&value, data->GetBuffer(), sizeof(value));
+        return orvel_wstring(std::to_string(value));
+    }
+    return orvel_wstring(std::to_string(DSIMetadataCellValue::ReadInteger(data)));
+}
+
 } // namespace
 
 void CannedQueryExecutor::WriteBenchCell(int64_t row, uint16_t column, SqlData* data)
@@ -167,7 +192,11 @@ std::unique_ptr<CannedQueryExecutor> CannedQueryExecutor::Make(const orvel_wstri
     const uint16_t parameters = static_cast<uint16_t>(std::count(text.begin(), text.end(), '?'));
     Kind kind;
     int64_t count = 0;
-    if (std::string::npos != text.find("FROM CANNED"))
+    if (std::string::npos != text.find("FROM ECHO"))
+    {
+        kind = Kind::ECHO;
+    }
+    else if (std::string::npos != text.find("FROM CANNED"))
     {
         kind = Kind::CANNED;
     }
@@ -214,6 +243,23 @@ void CannedQueryExecutor::MakeResult()
                 return false;
             }));
         break;
+    case Kind::ECHO:
+    {
+        std::vector<TestColumnSpec> columns;
+        for (uint16_t number = 1; number <= m_parameterCount; ++number)
+        {
+            columns.push_back({orvel_wstring(u"p") + orvel_wstring(std::to_string(number)), SQL_WVARCHAR, 255, true});
+        }
+        const auto* rows = &m_echoRows;
+        m_results.GetResults().push_back(new TestResultSet(
+            columns, static_cast<int64_t>(m_echoRows.size()),
+            [rows](int64_t row, uint16_t column, SqlData* data, int64_t offset, int64_t maxSize) {
+                const orvel_wstring& value = (*rows)[static_cast<size_t>(row)][column];
+                return value.IsNull() ? WriteNull(data)
+                                      : DSITypeUtilities::OutputWStringData(value, data, offset, maxSize);
+            }));
+        break;
+    }
     case Kind::SLEEP:
     case Kind::UPDATE:
         m_results.GetResults().push_back(new DSIRowCountResult(1));
@@ -240,9 +286,25 @@ void CannedQueryExecutor::PopulateParameters(IParameterRegistrar* registrar)
     }
 }
 
-void CannedQueryExecutor::Execute(Support::IWarningListener*, IParamSetIterator*, IParamSetIterator*,
-                                IParamSetStatusList*)
+void CannedQueryExecutor::Execute(Support::IWarningListener*, IParamSetIterator* inputSets, IParamSetIterator*,
+                                  IParamSetStatusList* statuses)
 {
+    m_echoRows.clear();
+    while ((nullptr != inputSets) && inputSets->MoveToNextParamSet())
+    {
+        std::vector<IParameterSource*> parameters;
+        inputSets->GetParameterList().GetParameters(parameters);
+        std::vector<orvel_wstring> row;
+        for (IParameterSource* parameter : parameters)
+        {
+            row.push_back(ParameterText(*parameter));
+        }
+        m_echoRows.push_back(std::move(row));
+        if (nullptr != statuses)
+        {
+            statuses->SetParamSetStatus(static_cast<uint64_t>(inputSets->GetCurrentParamSet()), PARAM_SET_SUCCESS);
+        }
+    }
     if (Kind::SLEEP == m_kind)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_count);

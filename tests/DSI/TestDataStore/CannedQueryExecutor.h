@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DSI/Client/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
@@ -24,6 +25,9 @@ namespace Test {
 //   no limit is given); cells are cheap functions of the row.
 // - "SLEEP n": runs n milliseconds, or until cancelled, then reports one row.
 // - "INSERT", "UPDATE" or "DELETE" naming "canned": reports one row.
+// - "SELECT ?, ... FROM echo": one WVARCHAR column per parameter ("p1" ...)
+//   and one row per parameter set, holding the values the sets gave as text
+//   (NULL for a NULL value).
 // Each "?" of the text is a parameter, described as a nullable WVARCHAR(255)
 // input.
 class CannedQueryExecutor : public IQueryExecutor
@@ -52,7 +56,8 @@ private:
         CANNED,
         BENCH,
         SLEEP,
-        UPDATE
+        UPDATE,
+        ECHO
     };
 
     CannedQueryExecutor(Kind kind, int64_t count, uint16_t parameterCount);
@@ -63,6 +68,8 @@ private:
     uint16_t m_parameterCount;
     std::atomic<bool> m_isCancelled;
     DSIResults m_results;
+    // ECHO: the parameter values of each set of the last execution.
+    std::vector<std::vector<Support::orvel_wstring>> m_echoRows;
 };
 
 } // namespace Test

@@ -185,6 +185,43 @@ TEST_F(StatementEndToEndTest, ParametersAreDescribedAndBound)
     EXPECT_EQ(1, rows);
 }
 
+// The data store receives the bound values: the echo statement hands them back.
+TEST_F(StatementEndToEndTest, BoundParametersReachTheDataStore)
+{
+    for (const bool isWide : {false, true})
+    {
+        SCOPED_TRACE(isWide ? "wide" : "ANSI");
+        Open(isWide);
+        SQLCHAR text[] = "h\xc3\xa9llo";
+        SQLLEN textLength = SQL_NTS;
+        SQLINTEGER number = -42;
+        SQLLEN nullIndicator = SQL_NULL_DATA;
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, text,
+                                                sizeof(text), &textLength));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                &number, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                &number, 0, &nullIndicator));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT ?, ?, ? FROM echo", SQL_NTS))
+            << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
+        char cell[32] = {};
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+        EXPECT_STREQ("h\xc3\xa9llo", cell);
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 2, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+        EXPECT_STREQ("-42", cell);
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 3, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+        EXPECT_EQ(SQL_NULL_DATA, indicator);
+        EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
+
+        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        m_statement = SQL_NULL_HANDLE;
+        SQLDisconnect(m_connection);
+        m_isConnected = false;
+    }
+}
+
 TEST_F(StatementEndToEndTest, CatalogFunctionsAnswerThroughBothForms)
 {
     Open(false);

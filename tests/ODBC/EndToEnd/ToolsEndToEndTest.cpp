@@ -68,6 +68,7 @@ TEST(PyodbcEndToEndTest, RunsAQueryWithParameters)
 {
     const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " + GOOD_DSN);
     EXPECT_NE(std::string::npos, output.find("inserted 1")) << output;
+    EXPECT_NE(std::string::npos, output.find("echo 7|sieben")) << output;
     EXPECT_NE(std::string::npos, output.find("1|1.5|first")) << output;
     EXPECT_NE(std::string::npos, output.find("2|NULL|NULL")) << output;
 }
