@@ -3,8 +3,7 @@
 #include <new>
 
 #include "DSI/DSILogUtilities.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IDriver.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/CriticalSectionLock.h"
@@ -16,17 +15,6 @@ namespace ODBC {
 
 using namespace Support;
 
-namespace {
-
-// The driver log, read without starting anything: a task exists only while
-// the data-store layer is up.
-ILogger* GetDriverLog()
-{
-    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
-    return (nullptr == driver) ? nullptr : driver->GetDriverLog();
-}
-
-} // namespace
 
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
@@ -76,7 +64,7 @@ void AsyncApiTask::Run()
     {
         try
         {
-            DSI::DSILogUtilities::LogCurrentFailure(GetDriverLog(), "", m_className, "Run");
+            DSI::DSILogUtilities::LogCurrentFailure(CallDispatch::GetStartedDriverLog(), "", m_className, "Run");
         }
         catch (...)
         {}
@@ -138,7 +126,7 @@ void AsyncApiTask::PostError(ErrorException& exception)
 {
     try
     {
-        ILogger* log = GetDriverLog();
+        ILogger* log = CallDispatch::GetStartedDriverLog();
         if (nullptr != log)
         {
             log->LogError("", m_className, "Run", exception);

@@ -4,6 +4,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSILogUtilities.h"
+#include "DSI/IDriver.h"
 #include "ODBC/AsyncApiTask.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Descriptor.h"
@@ -111,6 +112,12 @@ SQLRETURN CallDispatch::StartTask(AsyncCallContext& context, HandleDiagnostics& 
     // and the call lock keeps every poll out until it is filled.
     context.SetCurrentTask(task.release());
     return SQL_STILL_EXECUTING;
+}
+
+Support::ILogger* CallDispatch::GetStartedDriverLog()
+{
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
+    return (nullptr == driver) ? nullptr : driver->GetDriverLog();
 }
 
 void CallDispatch::ReleaseStatementTask(Statement& statement)

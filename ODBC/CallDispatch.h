@@ -16,6 +16,10 @@
 #define ORVEL_ODBC_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace Orvel {
+namespace Support {
+class ILogger;
+} // namespace Support
+
 namespace DSI {
 class IConnection;
 class IEnvironment;
@@ -51,6 +55,10 @@ public:
     // When it cannot be queued the handle stays idle and the failure is raised.
     static SQLRETURN StartTask(AsyncCallContext& context, HandleDiagnostics& diagnostics,
                                std::unique_ptr<AsyncApiTask> task);
+
+    // The driver log, read without starting the driver (null before it
+    // started): tasks and call frames exist only while it runs.
+    static Support::ILogger* GetStartedDriverLog();
 
     // Releases a statement's task before the statement goes, with no other
     // lock held: a running task is waited for.
