@@ -19,11 +19,6 @@ using namespace Support;
 
 namespace {
 
-[[noreturn]] void RaiseInvalidField()
-{
-    throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
-}
-
 // Whether an error means that the source descriptor lacks the field.
 bool IsFieldMissing(const ErrorException& exception)
 {
@@ -126,7 +121,7 @@ void AppDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recordNumbe
     if ((nullptr == record) || !cTypes->IsCustomCType(record->GetConciseType()) ||
         !cTypes->IsCustomCTypeField(record->GetConciseType(), fieldId))
     {
-        RaiseInvalidField();
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     const AttributeData* data = record->GetDataWrapper().Metadata->GetField(fieldId);
     Attributes::WriteAttributeValue(diagnostics, data, bufferLength, value, stringLength);
@@ -146,7 +141,7 @@ void AppDescriptor::SetField(int16_t recordNumber, int16_t fieldId, void* value,
     if ((nullptr == record) || !cTypes->IsCustomCType(record->GetConciseType()) ||
         !cTypes->IsCustomCTypeField(record->GetConciseType(), fieldId))
     {
-        RaiseInvalidField();
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     const int32_t kind = cTypes->GetCustomCTypeFieldKind(record->GetConciseType(), fieldId);
     record->GetDataWrapper().Metadata->SetField(
@@ -167,7 +162,7 @@ void AppDescriptor::SetFieldValue(int16_t recordNumber, int16_t fieldId, void* v
     }
     if (!AppDescRecord::IsRecordField(fieldId))
     {
-        RaiseInvalidField();
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     if ((0 == recordNumber) && !m_isBookmarkCapable)
     {

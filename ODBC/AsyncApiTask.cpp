@@ -3,7 +3,7 @@
 #include <new>
 
 #include "DSI/DSILogUtilities.h"
-#include "ODBC/Driver.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/CriticalSectionLock.h"
@@ -14,6 +14,7 @@ namespace Orvel {
 namespace ODBC {
 
 using namespace Support;
+
 
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
@@ -63,7 +64,7 @@ void AsyncApiTask::Run()
     {
         try
         {
-            DSI::DSILogUtilities::LogCurrentFailure(Driver::GetInstance().GetDriverLog(), "", m_className, "Run");
+            DSI::DSILogUtilities::LogCurrentFailure(CallDispatch::GetStartedDriverLog(), "", m_className, "Run");
         }
         catch (...)
         {}
@@ -94,6 +95,11 @@ SQLRETURN AsyncApiTask::GetResult()
     return m_result;
 }
 
+SQLRETURN AsyncApiTask::CollectResult(uint64_t, const void*)
+{
+    return GetResult();
+}
+
 void AsyncApiTask::Release(AsyncApiTask* task)
 {
     if (nullptr == task)
@@ -120,7 +126,7 @@ void AsyncApiTask::PostError(ErrorException& exception)
 {
     try
     {
-        ILogger* log = Driver::GetInstance().GetDriverLog();
+        ILogger* log = CallDispatch::GetStartedDriverLog();
         if (nullptr != log)
         {
             log->LogError("", m_className, "Run", exception);

@@ -41,6 +41,14 @@ public:
     // SQL_STILL_EXECUTING until done.
     SQLRETURN GetResult();
 
+    // The result for a poll that finds the task done. pollFunctionId and
+    // pollArguments are the polling call's function id and argument record:
+    // a wide task with text outputs copies them out when the poll is its own
+    // function's.
+    virtual SQLRETURN CollectResult(uint64_t pollFunctionId, const void* pollArguments);
+
+    uint64_t GetFunctionId() const { return m_functionId; }
+
     // Gives up the handle's ownership of the task (see above). Null is ignored.
     static void Release(AsyncApiTask* task);
 

@@ -319,7 +319,7 @@ void Descriptor::SetHeaderFieldInternal(int16_t fieldId, void* value)
 {
     if (!IsHeaderField(fieldId))
     {
-        throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     SetFieldValue(0, fieldId, value, 0);
 }

@@ -97,9 +97,14 @@ DescFieldValueKind DescriptorFieldInfo::GetValueKind(int16_t fieldId)
     const FieldEntry* entry = FindField(fieldId);
     if ((nullptr == entry) || (static_cast<DescFieldValueKind>(NO_KIND) == entry->m_kind))
     {
-        throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
+        RaiseInvalidField();
     }
     return entry->m_kind;
+}
+
+void DescriptorFieldInfo::RaiseInvalidField()
+{
+    throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
 }
 
 const char* DescriptorFieldInfo::GetName(int16_t fieldId)

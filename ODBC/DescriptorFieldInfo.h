@@ -44,6 +44,8 @@ public:
     // Whether the field is text (the internal getters refuse them).
     static bool IsStringField(int16_t fieldId);
 
+    // HY091 "InvalidDescFieldIdent": a field the descriptor kind does not hold.
+    [[noreturn]] static void RaiseInvalidField();
     // HY024 "DescFieldValueOutOfRange" (field name, value): an application
     // value the descriptor cannot hold safely.
     [[noreturn]] static void RaiseValueOutOfRange(int16_t fieldId, int64_t value);

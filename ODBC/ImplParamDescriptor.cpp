@@ -23,11 +23,6 @@ using namespace Support;
 
 namespace {
 
-[[noreturn]] void RaiseInvalidField()
-{
-    throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
-}
-
 void CheckNotBookmark(int16_t recordNumber)
 {
     if (0 == recordNumber)
@@ -123,7 +118,7 @@ void ImplParamDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recor
     }
     if (!ImplParamDescRecord::IsReadableField(fieldId))
     {
-        RaiseInvalidField();
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     CheckNotBookmark(recordNumber);
     GetRecordOrDefault(recordNumber)
@@ -159,7 +154,7 @@ void ImplParamDescriptor::SetFieldValue(int16_t recordNumber, int16_t fieldId, v
     }
     if (!ImplParamDescRecord::IsWritableField(fieldId))
     {
-        RaiseInvalidField();
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     GetOrCreateRecord(recordNumber).SetField(fieldId, value, bufferLength);
 }

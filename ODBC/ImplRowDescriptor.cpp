@@ -208,7 +208,7 @@ void ImplRowDescriptor::GetField(HandleDiagnostics* diagnostics, int16_t recordN
     }
     if (!IsReadableField(fieldId))
     {
-        throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
+        DescriptorFieldInfo::RaiseInvalidField();
     }
     if (!m_isPopulated)
     {
@@ -376,7 +376,7 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength, metadata.m_nativeType);
         return;
     default:
-        throw ErrorException(DIAG_HY091, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescFieldIdent"));
+        DescriptorFieldInfo::RaiseInvalidField();
     }
 }
 
