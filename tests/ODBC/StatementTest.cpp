@@ -467,6 +467,27 @@ TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
     EXPECT_EQ(u"24000", StmtState());
 }
 
+TEST_F(StatementTest, RowsetSizeReachesTheDataStoreOncePerChange)
+{
+    // The data store's rowset-size property.
+    const int32_t rowsetSizeKey = 6;
+    SQLINTEGER ids[3] = {};
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, ids, sizeof(ids[0]), nullptr));
+    const int32_t before = DataStore().m_propertySets[rowsetSizeKey];
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2u, fetched);
+    EXPECT_EQ(1, ids[0]);
+    EXPECT_EQ(2, ids[1]);
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+}
+
 TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));

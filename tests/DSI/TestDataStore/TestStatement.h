@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 
 #include "DSI/DSIStatement.h"
 #include "tests/DSI/TestDataStore/TestDataEngine.h"
@@ -26,6 +27,14 @@ public:
     void OnCancel() override { ++m_cancelCount; }
     void ClearCancel() override { ++m_clearCancelCount; }
     void SetCursorName(const Support::orvel_wstring& name) override { m_cursorName = name; }
+    void SetProperty(int32_t propertyId, Support::AutoPtr<Support::AttributeData> value) override
+    {
+        ++m_propertySets[propertyId];
+        DSIStatement::SetProperty(propertyId, std::move(value));
+    }
+
+    // How often each property was set.
+    std::map<int32_t, int32_t> m_propertySets;
 
     std::atomic<int32_t> m_cancelCount{0};
     std::atomic<int32_t> m_clearCancelCount{0};
