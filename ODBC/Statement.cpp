@@ -17,6 +17,7 @@
 #include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
+#include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
 #include "ODBC/ImplParamDescriptor.h"
@@ -92,58 +93,6 @@ const std::map<int32_t, const char*>& AttributeNames()
         {SQL_ATTR_ROW_NUMBER, "SQL_ATTR_ROW_NUMBER"},
         {SQL_ATTR_USE_BOOKMARKS, "SQL_ATTR_USE_BOOKMARKS"},
         {SQL_ROWSET_SIZE, "SQL_ROWSET_SIZE"},
-    };
-    return s_names;
-}
-
-const std::map<int32_t, const char*>& FieldNames()
-{
-    static const std::map<int32_t, const char*> s_names = {
-        {SQL_DESC_DATA_PTR, "SQL_DESC_DATA_PTR"},
-        {SQL_DESC_INDICATOR_PTR, "SQL_DESC_INDICATOR_PTR"},
-        {SQL_DESC_OCTET_LENGTH_PTR, "SQL_DESC_OCTET_LENGTH_PTR"},
-        {SQL_DESC_ARRAY_STATUS_PTR, "SQL_DESC_ARRAY_STATUS_PTR"},
-        {SQL_DESC_BIND_OFFSET_PTR, "SQL_DESC_BIND_OFFSET_PTR"},
-        {SQL_DESC_ROWS_PROCESSED_PTR, "SQL_DESC_ROWS_PROCESSED_PTR"},
-        {SQL_DESC_BASE_COLUMN_NAME, "SQL_DESC_BASE_COLUMN_NAME"},
-        {SQL_DESC_BASE_TABLE_NAME, "SQL_DESC_BASE_TABLE_NAME"},
-        {SQL_DESC_CATALOG_NAME, "SQL_DESC_CATALOG_NAME"},
-        {SQL_DESC_LABEL, "SQL_DESC_LABEL"},
-        {SQL_DESC_LITERAL_PREFIX, "SQL_DESC_LITERAL_PREFIX"},
-        {SQL_DESC_LITERAL_SUFFIX, "SQL_DESC_LITERAL_SUFFIX"},
-        {SQL_DESC_LOCAL_TYPE_NAME, "SQL_DESC_LOCAL_TYPE_NAME"},
-        {SQL_DESC_NAME, "SQL_DESC_NAME"},
-        {SQL_DESC_SCHEMA_NAME, "SQL_DESC_SCHEMA_NAME"},
-        {SQL_DESC_TABLE_NAME, "SQL_DESC_TABLE_NAME"},
-        {SQL_DESC_TYPE_NAME, "SQL_DESC_TYPE_NAME"},
-        {SQL_DESC_ALLOC_TYPE, "SQL_DESC_ALLOC_TYPE"},
-        {SQL_DESC_CONCISE_TYPE, "SQL_DESC_CONCISE_TYPE"},
-        {SQL_DESC_DATETIME_INTERVAL_CODE, "SQL_DESC_DATETIME_INTERVAL_CODE"},
-        {SQL_DESC_FIXED_PREC_SCALE, "SQL_DESC_FIXED_PREC_SCALE"},
-        {SQL_DESC_NULLABLE, "SQL_DESC_NULLABLE"},
-        {SQL_DESC_PARAMETER_TYPE, "SQL_DESC_PARAMETER_TYPE"},
-        {SQL_DESC_PRECISION, "SQL_DESC_PRECISION"},
-        {SQL_DESC_ROWVER, "SQL_DESC_ROWVER"},
-        {SQL_DESC_SCALE, "SQL_DESC_SCALE"},
-        {SQL_DESC_SEARCHABLE, "SQL_DESC_SEARCHABLE"},
-        {SQL_DESC_TYPE, "SQL_DESC_TYPE"},
-        {SQL_DESC_UNNAMED, "SQL_DESC_UNNAMED"},
-        {SQL_DESC_UNSIGNED, "SQL_DESC_UNSIGNED"},
-        {SQL_DESC_UPDATABLE, "SQL_DESC_UPDATABLE"},
-        {SQL_DESC_COUNT, "SQL_DESC_COUNT"},
-        {SQL_DESC_AUTO_UNIQUE_VALUE, "SQL_DESC_AUTO_UNIQUE_VALUE"},
-        {SQL_DESC_CASE_SENSITIVE, "SQL_DESC_CASE_SENSITIVE"},
-        {SQL_DESC_DATETIME_INTERVAL_PRECISION, "SQL_DESC_DATETIME_INTERVAL_PRECISION"},
-        {SQL_DESC_NUM_PREC_RADIX, "SQL_DESC_NUM_PREC_RADIX"},
-        {SQL_DESC_DISPLAY_SIZE, "SQL_DESC_DISPLAY_SIZE"},
-        {SQL_DESC_OCTET_LENGTH, "SQL_DESC_OCTET_LENGTH"},
-        {SQL_DESC_BIND_TYPE, "SQL_DESC_BIND_TYPE"},
-        {SQL_DESC_LENGTH, "SQL_DESC_LENGTH"},
-        {SQL_DESC_ARRAY_SIZE, "SQL_DESC_ARRAY_SIZE"},
-        {SQL_COLUMN_LENGTH, "SQL_COLUMN_LENGTH"},
-        {SQL_COLUMN_PRECISION, "SQL_COLUMN_PRECISION"},
-        {SQL_COLUMN_SCALE, "SQL_COLUMN_SCALE"},
-        {0x4001, "SQL_DESC_DATA_SOURCE_TYPE"},
     };
     return s_names;
 }
@@ -1259,8 +1208,7 @@ const char* Statement::GetAttributeName(int32_t attribute)
 
 const char* Statement::GetFieldName(int32_t field)
 {
-    const auto found = FieldNames().find(field);
-    return (FieldNames().end() == found) ? "Unknown FieldIdentifier" : found->second;
+    return DescriptorFieldInfo::GetName(static_cast<int16_t>(field));
 }
 
 } // namespace ODBC
