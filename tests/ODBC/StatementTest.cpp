@@ -225,6 +225,11 @@ TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
     EXPECT_EQ(3, digits);
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
     EXPECT_EQ(0, digits);
+    for (SQLUSMALLINT parameter : {0, 6, 40000})
+    {
+        EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeParam(parameter, &type, &size, &digits, nullptr));
+        EXPECT_EQ(u"07009", StmtState());
+    }
 
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_RESET_PARAMS));
     EXPECT_EQ(0, Stmt().GetAPD().GetCount());
