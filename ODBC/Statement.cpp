@@ -1,7 +1,7 @@
 #include "ODBC/Statement.h"
-#include "ODBC/StatementState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -28,6 +28,7 @@
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/QueryHandler.h"
 #include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementState.h"
 #include "ODBC/StatementStateAllocated.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -332,11 +333,11 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
             CallFrame frame(*this, kind);
             if (CallKind::CANCELABLE == kind)
             {
-                if (0 == std::string("SQLExecDirectW").compare(methodName))
+                if (0 == std::strcmp("SQLExecDirectW", methodName))
                 {
                     Connection::SendStepEvent("SetCancelable_", "SQLExecDirect");
                 }
-                else if (0 == std::string("SQLExecute").compare(methodName))
+                else if (0 == std::strcmp("SQLExecute", methodName))
                 {
                     Connection::SendStepEvent("SetCancelable_", "SQLExecute");
                 }
@@ -344,7 +345,7 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
             try
             {
                 DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
-                if (0 != std::string("EndTransaction").compare(methodName))
+                if (0 != std::strcmp("EndTransaction", methodName))
                 {
                     m_diagnostics.Clear();
                 }
