@@ -749,6 +749,27 @@ TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
 
 // ---- construction ----
 
+TEST_F(StatementTest, StatementThatCannotBeBuiltIsOutOfMemoryOnTheConnection)
+{
+    const uint64_t count = Conn().GetStatementCount();
+    const uintptr_t next = m_driver.GetNextHandle();
+    m_driver.ReleaseHandle(next);
+    Store().FailNextStatement();
+    SQLHANDLE handle = nullptr;
+    EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+    EXPECT_EQ(u"HY001", State());
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(count, Conn().GetStatementCount());
+    // Neither the statement nor its descriptors stay registered.
+    for (uintptr_t value = next; value < next + 5; ++value)
+    {
+        EXPECT_EQ(nullptr, m_driver.GetStatement(value));
+        EXPECT_EQ(nullptr, m_driver.GetDescriptor(value));
+        EXPECT_EQ(nullptr, m_driver.GetAppDescriptor(value));
+    }
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+}
+
 TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
 {
     EXPECT_EQ(&Stmt().GetIRD(), m_driver.GetDescriptor(Stmt().GetIRD().GetHandle()));
