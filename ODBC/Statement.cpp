@@ -791,32 +791,32 @@ void Statement::SetCursorName(const orvel_wstring& name)
 
 // ---- descriptors ----
 
-void Statement::SetAppRowDescriptor(AppDescriptor& descriptor)
+void Statement::ReplaceAppDescriptor(AppDescriptor*& slot, const AppDescriptor* other,
+                                     AppDescriptor& descriptor)
 {
-    if (m_ard->IsExplicit())
+    // One explicit descriptor may be both ARD and APD: the statement keeps
+    // listening while either slot holds it.
+    if (slot->IsExplicit() && (slot != other))
     {
-        m_ard->RemoveDeleteListener(this);
+        slot->RemoveDeleteListener(this);
     }
     if (descriptor.IsExplicit())
     {
         descriptor.AddDeleteListener(this);
     }
-    m_ard = &descriptor;
+    slot = &descriptor;
+}
+
+void Statement::SetAppRowDescriptor(AppDescriptor& descriptor)
+{
+    ReplaceAppDescriptor(m_ard, m_apd, descriptor);
     // The cursor rebuilds its bindings from the new descriptor.
     m_ard->SetBindingsChanged(true);
 }
 
 void Statement::SetAppParamDescriptor(AppDescriptor& descriptor)
 {
-    if (m_apd->IsExplicit())
-    {
-        m_apd->RemoveDeleteListener(this);
-    }
-    if (descriptor.IsExplicit())
-    {
-        descriptor.AddDeleteListener(this);
-    }
-    m_apd = &descriptor;
+    ReplaceAppDescriptor(m_apd, m_ard, descriptor);
 }
 
 void Statement::DropAppDescriptor(Descriptor& descriptor)

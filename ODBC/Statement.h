@@ -218,6 +218,7 @@ private:
     SQLRETURN WithWarnings(SQLRETURN result);
     SQLRETURN PostFailure(const char* methodName);
     void CreateImplicitDescriptors();
+    void ReplaceAppDescriptor(AppDescriptor*& slot, const AppDescriptor* other, AppDescriptor& descriptor);
     void ReleaseDescriptors();
     Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
 

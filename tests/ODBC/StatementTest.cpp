@@ -585,6 +585,20 @@ TEST_F(StatementTest, ExplicitApplicationDescriptorsReplaceAndFallBackToTheImpli
     EXPECT_EQ(reinterpret_cast<SQLHANDLE>(implicitApd), current);
 }
 
+TEST_F(StatementTest, DescriptorServingBothSlotsIsFollowedUntilItGoes)
+{
+    SQLHANDLE explicitHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, &explicitHandle));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, explicitHandle, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, explicitHandle, 0));
+    // The ARD goes back to the implicit one; the APD still uses the explicit.
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, nullptr, 0));
+    EXPECT_EQ(&Stmt().GetImplicitARD(), &Stmt().GetARD());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(explicitHandle), Stmt().GetAPD().GetHandle());
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, explicitHandle));
+    EXPECT_EQ(&Stmt().GetImplicitAPD(), &Stmt().GetAPD());
+}
+
 TEST_F(StatementTest, ApplicationDescriptorHandleChecks)
 {
     Statement& other = Allocate();
