@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <thread>
 
 #include <sqlext.h>
 
@@ -401,7 +402,33 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
 
 SQLRETURN Statement::SQLCancel()
 {
-    CriticalSectionLock lock(m_cancelLock);
+    for (;;)
+    {
+        {
+            CriticalSectionLock lock(m_cancelLock);
+            // A running call keeps its state and what it holds: the cancel
+            // only raises flags, without the statement's lock.
+            if (m_isInCancelableCall)
+            {
+                return CancelUnderLock();
+            }
+            // Idle: what the cancel releases (a closed cursor, a data-at-
+            // execution sequence) is released under the statement's lock as
+            // well. Trying it never waits in the wrong order.
+            if (m_statementLock.TryEnter())
+            {
+                const SQLRETURN result = CancelUnderLock();
+                m_statementLock.Leave();
+                return result;
+            }
+        }
+        // A call is entering or leaving the statement: let it pass.
+        std::this_thread::yield();
+    }
+}
+
+SQLRETURN Statement::CancelUnderLock()
+{
     try
     {
         // A running call keeps its own diagnostics.

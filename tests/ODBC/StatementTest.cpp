@@ -761,6 +761,36 @@ TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
     EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
 }
 
+// Cancels that end data-at-execution sequences (and so release the query)
+// while the statement's own thread keeps starting new ones: neither side
+// waits for the other in the wrong order.
+TEST_F(StatementTest, ConcurrentCancelsEndingDataAtExecutionSequences)
+{
+    Statement& statement = Stmt();
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    int32_t started = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const SQLRETURN result = ExecDirect(u"SELECT * FROM items WHERE id = ?");
+        started += (SQL_NEED_DATA == result) ? 1 : 0;
+        SQLSMALLINT count = 0;
+        statement.SQLNumResultCols(&count);
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_LT(0, started);
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLCancel());
+    EXPECT_EQ(1, StateOf());
+    EXPECT_EQ(SQL_NEED_DATA, ExecDirect(u"SELECT * FROM items WHERE id = ?"));
+}
+
 // ---- construction ----
 
 TEST_F(StatementTest, StatementThatCannotBeBuiltIsOutOfMemoryOnTheConnection)
