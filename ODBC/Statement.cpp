@@ -953,7 +953,9 @@ void Statement::SetApplicationDescriptor(StatementDescriptor descriptor, uintptr
 
 void Statement::SetAsyncEnabled(bool isEnabled)
 {
-    CriticalSectionLock lock(m_asyncCallContext.GetCallLock());
+    // The flag is atomic: taking the call lock here, inside the statement's
+    // locks, would invert the dispatch order when the connection sets the
+    // attribute on all its statements while one of them is in a call.
     m_asyncCallContext.SetAsyncEnabled(isEnabled);
 }
 
