@@ -89,16 +89,6 @@ public:
             m_populate(*registrar);
         }
     }
-    // Nothing of the execution is used here.
-    bool CancelExecute() override { return false; }
-    void ClearCancel() override {}
-    void PushParamData(int64_t, DSI::IParameterSource*) override {}
-    void FinalizePushedParamData() override {}
-    void Execute(Support::IWarningListener*, DSI::IParamSetIterator*, DSI::IParamSetIterator*,
-                 DSI::IParamSetStatusList*) override
-    {}
-    DSI::IResults* GetResults() override { return nullptr; }
-    uint16_t GetNumParams() override { return 0; }
 
     // Nothing here executes: the rest of the executor's interface is inert.
     bool CancelExecute() override { return false; }
