@@ -207,6 +207,56 @@ TEST_F(AsyncApiTaskTest, RunningTaskReleasedByItsHandleIsWaitedForConcurrent)
     EXPECT_EQ(1, m_destroyed.load());
 }
 
+// Before the handles of a group go, their tasks end: one not yet started
+// never makes its call, a running one is waited for; both stay owned by their
+// handles, which free them as usual.
+TEST_F(AsyncApiTaskTest, TasksOfAGroupEndBeforeItsHandlesGoConcurrent)
+{
+    Support::ThreadPool pool;
+    pool.Enable();
+    pool.SetMaxThreads(1);
+    Gate started;
+    Gate finish;
+    std::atomic<int> calls{0};
+    std::atomic<bool> isCallOver{false};
+    const int group = 0;
+    AsyncCallContext running;
+    AsyncCallContext queued;
+    AsyncCallContext otherGroup;
+    running.SetTaskGroup(&group);
+    queued.SetTaskGroup(&group);
+    running.SetCurrentTask(new FakeTask(
+        m_diagnostics,
+        [&] {
+            started.Open();
+            finish.Wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            isCallOver = true;
+            return SQL_SUCCESS;
+        },
+        m_destroyed));
+    queued.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_SUCCESS; }, m_destroyed));
+    pool.PostTask(running.GetCurrentTask());
+    pool.PostTask(queued.GetCurrentTask());
+    started.Wait();
+
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finish.Open();
+    });
+    AsyncCallContext::FinishTasksOfGroup(&group);
+    EXPECT_TRUE(isCallOver.load());
+    EXPECT_TRUE(running.GetCurrentTask()->IsDone());
+    opener.join();
+    while (!queued.GetCurrentTask()->IsDone())
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(0, calls.load());
+    EXPECT_EQ(SQL_ERROR, queued.GetCurrentTask()->GetResult());
+    pool.Disable();
+}
+
 // Many polls against a running task: each sees still-executing or the final
 // result, never anything in between.
 TEST_F(AsyncApiTaskTest, PollsSeeOnlyStillExecutingOrTheResultConcurrent)
