@@ -62,6 +62,19 @@ private:
     bool m_isOpen = false;
 };
 
+// A call that signals its start, waits for the gate, then takes a little
+// longer before it marks itself over.
+std::function<SQLRETURN()> BlockingCall(Gate& started, Gate& finish, std::atomic<bool>& isCallOver)
+{
+    return [&] {
+        started.Open();
+        finish.Wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        isCallOver = true;
+        return SQL_SUCCESS;
+    };
+}
+
 class AsyncApiTaskTest : public ::testing::Test
 {
 protected:
@@ -182,13 +195,7 @@ TEST_F(AsyncApiTaskTest, RunningTaskReleasedByItsHandleIsWaitedForConcurrent)
     std::atomic<bool> isCallOver{false};
     FakeTask* task = new FakeTask(
         m_diagnostics,
-        [&] {
-            started.Open();
-            finish.Wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            isCallOver = true;
-            return SQL_SUCCESS;
-        },
+        BlockingCall(started, finish, isCallOver),
         m_destroyed);
     std::thread worker([task] { task->Run(); });
     started.Wait();
@@ -227,13 +234,7 @@ TEST_F(AsyncApiTaskTest, TasksOfAGroupEndBeforeItsHandlesGoConcurrent)
     queued.SetTaskGroup(&group);
     running.SetCurrentTask(new FakeTask(
         m_diagnostics,
-        [&] {
-            started.Open();
-            finish.Wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            isCallOver = true;
-            return SQL_SUCCESS;
-        },
+        BlockingCall(started, finish, isCallOver),
         m_destroyed));
     queued.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_SUCCESS; }, m_destroyed));
     pool.PostTask(running.GetCurrentTask());
