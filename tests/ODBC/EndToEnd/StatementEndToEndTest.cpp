@@ -31,6 +31,24 @@ protected:
         AllocateStatement();
     }
 
+    // Calls SQLExecDirectW until it no longer answers SQL_STILL_EXECUTING.
+    SQLRETURN ExecuteWideUntilDone(std::u16string& text)
+    {
+        SQLRETURN result = SQL_STILL_EXECUTING;
+        while (SQL_STILL_EXECUTING == result)
+        {
+            result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
+        }
+        return result;
+    }
+
+    void ExpectCannedColumns()
+    {
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        EXPECT_EQ(5, columns);
+    }
+
     void ExecuteCanned()
     {
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, (SQLCHAR*)CANNED, SQL_NTS)) << StatementDiagnostics();
@@ -273,15 +291,8 @@ TEST_F(StatementEndToEndTest, AsynchronousExecutionIsPolledToCompletion)
 
     // Each call of a wide form starts its own task too.
     std::u16string text = Wide(CANNED);
-    result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
-    while (SQL_STILL_EXECUTING == result)
-    {
-        result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
-    }
-    EXPECT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
-    SQLSMALLINT columns = 0;
-    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
-    EXPECT_EQ(5, columns);
+    EXPECT_EQ(SQL_SUCCESS, ExecuteWideUntilDone(text)) << StatementDiagnostics();
+    ExpectCannedColumns();
 }
 
 TEST_F(StatementEndToEndTest, AsynchronousExecutionIsCancelled)
@@ -349,15 +360,8 @@ TEST_F(StatementEndToEndTest, AsynchronousWideTextIsCapturedAtTheStart)
     std::u16string text = Wide("SELECT * FROM canned");
     ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirectW(m_statement, W(text), SQL_NTS));
     text = Wide("SELECT 1 FROM nothing");
-    SQLRETURN result = SQL_STILL_EXECUTING;
-    while (SQL_STILL_EXECUTING == result)
-    {
-        result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
-    }
-    EXPECT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
-    SQLSMALLINT columns = 0;
-    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
-    EXPECT_EQ(5, columns);
+    EXPECT_EQ(SQL_SUCCESS, ExecuteWideUntilDone(text)) << StatementDiagnostics();
+    ExpectCannedColumns();
 }
 
 } // namespace
