@@ -139,6 +139,17 @@ void AsyncApiTask::CancelIfQueued()
     }
 }
 
+bool AsyncApiTask::WasSkipped()
+{
+    CriticalSectionLock lock(m_taskLock);
+    return m_isCancelled && m_isDone;
+}
+
+void AsyncApiTask::PostCancellation()
+{
+    PostError(DIAG_HY008, orvel_wstring(u"OperationCanceled"));
+}
+
 void AsyncApiTask::WaitWhileRunning()
 {
     CriticalSectionLock lock(m_taskLock);

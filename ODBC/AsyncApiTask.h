@@ -55,6 +55,12 @@ public:
     // A task not yet started will not make its call: it ends with SQL_ERROR
     // when a worker takes it. The handle still owns the task.
     void CancelIfQueued();
+    // Whether the task ended without its call because it was cancelled first.
+    bool WasSkipped();
+    // Posts HY008 "OperationCanceled" to the owner's diagnostics (cleared
+    // first); called by the poll that collects a skipped task, while the
+    // handle is sure to exist.
+    void PostCancellation();
     // Returns once the task is not running.
     void WaitWhileRunning();
 
@@ -96,7 +102,7 @@ private:
     SQLRETURN m_result;
     bool m_isDone;
     Phase m_phase;
-    // Finish came before a worker took the task.
+    // CancelIfQueued came before a worker took the task.
     bool m_isCancelled;
 };
 

@@ -57,6 +57,16 @@ void AsyncCallContext::SetCurrentTask(AsyncApiTask* task)
     }
 }
 
+void AsyncCallContext::CancelQueuedTask()
+{
+    TaskHolders& holders = GetTaskHolders();
+    std::lock_guard<std::mutex> lock(holders.m_lock);
+    if (nullptr != m_currentTask)
+    {
+        m_currentTask->CancelIfQueued();
+    }
+}
+
 void AsyncCallContext::FinishTasksOfGroup(const void* group)
 {
     // Under the registry's lock no context can go away; a running task never

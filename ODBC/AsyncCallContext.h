@@ -33,6 +33,11 @@ public:
     // empties the slot). Called under the call lock.
     void SetCurrentTask(AsyncApiTask* task);
 
+    // A held task that no worker has taken yet will not make its call; the
+    // poll that collects it reports the cancellation. Safe without the call
+    // lock (a cancel comes from another thread while a call may hold it).
+    void CancelQueuedTask();
+
     // The group the handle belongs to (a statement's connection), for
     // FinishTasksOfGroup.
     void SetTaskGroup(const void* group) { m_group = group; }

@@ -90,6 +90,12 @@ SQLRETURN CallDispatch::PollTask(AsyncCallContext& context, uint64_t functionId,
     {
         return SQL_STILL_EXECUTING;
     }
+    if (task->WasSkipped())
+    {
+        task->PostCancellation();
+        context.SetCurrentTask(nullptr);
+        return SQL_ERROR;
+    }
     const SQLRETURN result = task->CollectResult(functionId, arguments);
     context.SetCurrentTask(nullptr);
     return result;
@@ -119,6 +125,12 @@ Support::ILogger* CallDispatch::GetStartedDriverLog()
 {
     DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
     return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+}
+
+SQLRETURN CallDispatch::Cancel(Statement& statement)
+{
+    statement.GetAsyncCallContext().CancelQueuedTask();
+    return statement.SQLCancel();
 }
 
 void CallDispatch::ReleaseStatementTask(Statement& statement)

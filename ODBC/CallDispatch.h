@@ -60,6 +60,10 @@ public:
     // started): tasks and call frames exist only while it runs.
     static Support::ILogger* GetStartedDriverLog();
 
+    // SQLCancel: the statement cancels what runs, and a task of it that no
+    // worker has taken yet is cancelled before its call.
+    static SQLRETURN Cancel(Statement& statement);
+
     // Releases a statement's task before the statement goes, with no other
     // lock held: a running task is waited for.
     static void ReleaseStatementTask(Statement& statement);

@@ -210,7 +210,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT handleType, SQLH
     if (SQL_HANDLE_STMT == handleType)
     {
         return RunInline<Statement>(handle, SQL_API_SQLCANCELHANDLE, name,
-                                    [&](Statement& statement) { return statement.SQLCancel(); });
+                                    [&](Statement& statement) { return CallDispatch::Cancel(statement); });
     }
     if (SQL_HANDLE_DBC == handleType)
     {

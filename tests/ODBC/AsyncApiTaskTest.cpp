@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ODBC/AsyncCallContext.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/ErrorException.h"
 #include "Support/ThreadPool.h"
@@ -256,6 +257,31 @@ TEST_F(AsyncApiTaskTest, TasksOfAGroupEndBeforeItsHandlesGoConcurrent)
     EXPECT_EQ(0, calls.load());
     EXPECT_EQ(SQL_ERROR, queued.GetCurrentTask()->GetResult());
     pool.Disable();
+}
+
+// A cancel that finds the task still queued keeps its call from being made;
+// the poll that collects it reports HY008. A task already run is collected
+// as usual.
+TEST_F(AsyncApiTaskTest, CancelBeforeAWorkerTakesTheTaskSkipsItsCall)
+{
+    std::atomic<int> calls{0};
+    AsyncCallContext context;
+    context.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_SUCCESS; }, m_destroyed));
+    AsyncApiTask* task = context.GetCurrentTask();
+    EXPECT_EQ(SQL_STILL_EXECUTING, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    context.CancelQueuedTask();
+    task->Run();
+    EXPECT_EQ(SQL_ERROR, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    EXPECT_EQ(0, calls.load());
+    EXPECT_EQ("HY008", FirstState());
+    EXPECT_EQ(nullptr, context.GetCurrentTask());
+    EXPECT_EQ(1, m_destroyed.load());
+
+    context.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_NO_DATA; }, m_destroyed));
+    context.GetCurrentTask()->Run();
+    context.CancelQueuedTask();
+    EXPECT_EQ(SQL_NO_DATA, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    EXPECT_EQ(1, calls.load());
 }
 
 // Many polls against a running task: each sees still-executing or the final
