@@ -19,6 +19,10 @@ using namespace Support;
 
 namespace {
 
+// The first scratch of a repeatable operation holds at most this many code
+// units.
+constexpr int64_t INITIAL_SCRATCH_UNITS = 4096;
+
 [[noreturn]] void RaiseConversionError()
 {
     throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"InputStringToUnicodeConvErr"));
@@ -214,7 +218,10 @@ AnsiOutputText::AnsiOutputText(char* buffer, int64_t bufferLength, bool lengthsI
     }
     else if (nullptr != buffer)
     {
-        units = std::min<int64_t>(bufferLength * AnsiText::GetMaxUnitsPerCharacter(), m_maxUnits);
+        // Sized by what the text is likely to need, not by the application's
+        // length: a text longer than this is read again at its own length.
+        units = std::min<int64_t>(std::min<int64_t>(bufferLength * AnsiText::GetMaxUnitsPerCharacter(), m_maxUnits),
+                                  INITIAL_SCRATCH_UNITS);
     }
     if (0 == units && nullptr == buffer)
     {

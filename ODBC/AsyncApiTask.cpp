@@ -19,23 +19,31 @@ using namespace Support;
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
     : m_diagnostics(diagnostics), m_functionId(functionId), m_className(className), m_entryEvent(entryEvent),
-      m_dataStoreObject(dataStoreObject), m_result(SQL_STILL_EXECUTING), m_isDone(false), m_phase(Phase::QUEUED)
+      m_dataStoreObject(dataStoreObject), m_result(SQL_STILL_EXECUTING), m_isDone(false), m_phase(Phase::QUEUED), m_isCancelled(false)
 {}
 
 AsyncApiTask::~AsyncApiTask() {}
 
 void AsyncApiTask::Run()
 {
-    bool isCancelled = false;
+    bool isAbandoned = false;
     {
         CriticalSectionLock lock(m_taskLock);
-        isCancelled = (Phase::CANCELLED == m_phase);
-        if (!isCancelled)
+        isAbandoned = (Phase::ABANDONED == m_phase);
+        if (!isAbandoned && m_isCancelled)
+        {
+            // Its handle is about to go: the call is not made.
+            m_result = SQL_ERROR;
+            m_isDone = true;
+            m_phase = Phase::DONE;
+            return;
+        }
+        if (!isAbandoned)
         {
             m_phase = Phase::RUNNING;
         }
     }
-    if (isCancelled)
+    if (isAbandoned)
     {
         // Its handle is gone: only the task itself is left to free.
         delete this;
@@ -111,7 +119,7 @@ void AsyncApiTask::Release(AsyncApiTask* task)
         if (Phase::QUEUED == task->m_phase)
         {
             // The pool still holds it: the worker that takes it frees it.
-            task->m_phase = Phase::CANCELLED;
+            task->m_phase = Phase::ABANDONED;
             return;
         }
         while (Phase::RUNNING == task->m_phase)
@@ -120,6 +128,35 @@ void AsyncApiTask::Release(AsyncApiTask* task)
         }
     }
     delete task;
+}
+
+void AsyncApiTask::CancelIfQueued()
+{
+    CriticalSectionLock lock(m_taskLock);
+    if (Phase::QUEUED == m_phase)
+    {
+        m_isCancelled = true;
+    }
+}
+
+bool AsyncApiTask::WasSkipped()
+{
+    CriticalSectionLock lock(m_taskLock);
+    return m_isCancelled && m_isDone;
+}
+
+void AsyncApiTask::PostCancellation()
+{
+    PostError(DIAG_HY008, orvel_wstring(u"OperationCanceled"));
+}
+
+void AsyncApiTask::WaitWhileRunning()
+{
+    CriticalSectionLock lock(m_taskLock);
+    while (Phase::RUNNING == m_phase)
+    {
+        m_taskLock.Wait();
+    }
 }
 
 void AsyncApiTask::PostError(ErrorException& exception)

@@ -90,15 +90,21 @@ SQLRETURN CallDispatch::PollTask(AsyncCallContext& context, uint64_t functionId,
     {
         return SQL_STILL_EXECUTING;
     }
+    if (task->WasSkipped())
+    {
+        task->PostCancellation();
+        context.SetCurrentTask(nullptr);
+        return SQL_ERROR;
+    }
     const SQLRETURN result = task->CollectResult(functionId, arguments);
     context.SetCurrentTask(nullptr);
     return result;
 }
 
-SQLRETURN CallDispatch::StartTask(AsyncCallContext& context, HandleDiagnostics& diagnostics,
-                                  std::unique_ptr<AsyncApiTask> task)
+SQLRETURN CallDispatch::StartTask(Statement& statement, std::unique_ptr<AsyncApiTask> task)
 {
-    diagnostics.Clear();
+    AsyncCallContext& context = statement.GetAsyncCallContext();
+    statement.GetDiagnostics().Clear();
     ThreadPool* pool = DSI::DSIDriverSingleton::GetThreadPool();
     if (nullptr == pool)
     {
@@ -110,6 +116,7 @@ SQLRETURN CallDispatch::StartTask(AsyncCallContext& context, HandleDiagnostics& 
     pool->PostTask(task.get());
     // No worker touches the handle's slot: filling it after the post is safe,
     // and the call lock keeps every poll out until it is filled.
+    context.SetTaskGroup(&statement.GetParentConnection());
     context.SetCurrentTask(task.release());
     return SQL_STILL_EXECUTING;
 }
@@ -118,6 +125,12 @@ Support::ILogger* CallDispatch::GetStartedDriverLog()
 {
     DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
     return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+}
+
+SQLRETURN CallDispatch::Cancel(Statement& statement)
+{
+    statement.GetAsyncCallContext().CancelQueuedTask();
+    return statement.SQLCancel();
 }
 
 void CallDispatch::ReleaseStatementTask(Statement& statement)
@@ -170,11 +183,6 @@ const void* CallDispatch::GetDataStoreObject(Descriptor& descriptor)
 AsyncCallContext& GetAsyncCallContextOf(Statement& statement)
 {
     return statement.GetAsyncCallContext();
-}
-
-HandleDiagnostics& GetDiagnosticsOf(Statement& statement)
-{
-    return statement.GetDiagnostics();
 }
 
 CriticalSection& GetCallLockOf(Connection& connection)

@@ -51,14 +51,18 @@ public:
     // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
     // result (copied out for the poll's own function) and the task goes.
     static SQLRETURN PollTask(AsyncCallContext& context, uint64_t functionId, const void* arguments);
-    // Clears the diagnostics, queues the task and makes it the handle's.
-    // When it cannot be queued the handle stays idle and the failure is raised.
-    static SQLRETURN StartTask(AsyncCallContext& context, HandleDiagnostics& diagnostics,
-                               std::unique_ptr<AsyncApiTask> task);
+    // Clears the statement's diagnostics, queues the task and makes it the
+    // statement's. When it cannot be queued the statement stays idle and the
+    // failure is raised.
+    static SQLRETURN StartTask(Statement& statement, std::unique_ptr<AsyncApiTask> task);
 
     // The driver log, read without starting the driver (null before it
     // started): tasks and call frames exist only while it runs.
     static Support::ILogger* GetStartedDriverLog();
+
+    // SQLCancel: the statement cancels what runs, and a task of it that no
+    // worker has taken yet is cancelled before its call.
+    static SQLRETURN Cancel(Statement& statement);
 
     // Releases a statement's task before the statement goes, with no other
     // lock held: a running task is waited for.
@@ -87,7 +91,6 @@ public:
 
 // Out of line, so that the templates below need no full class definitions.
 AsyncCallContext& GetAsyncCallContextOf(Statement& statement);
-HandleDiagnostics& GetDiagnosticsOf(Statement& statement);
 Support::CriticalSection& GetCallLockOf(Connection& connection);
 
 // The frame of an export that calls its handle object at once: looks the
@@ -141,7 +144,7 @@ SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t func
         {
             if (context.IsAsyncEnabled())
             {
-                return CallDispatch::StartTask(context, GetDiagnosticsOf(*statement), makeTask(*statement));
+                return CallDispatch::StartTask(*statement, makeTask(*statement));
             }
         }
         return sync(*statement);

@@ -144,8 +144,12 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC handle, SQLWCHAR* server
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC handle)
 {
-    return DispatchConnectionCall(handle, "SQLDisconnect",
-                                  [&](Connection& connection) { return connection.SQLDisconnect(); });
+    return DispatchConnectionCall(handle, "SQLDisconnect", [&](Connection& connection) {
+        // The disconnect destroys the statements under locks their tasks
+        // need: the tasks end first.
+        AsyncCallContext::FinishTasksOfGroup(&connection);
+        return connection.SQLDisconnect();
+    });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND window, SQLCHAR* input,

@@ -139,6 +139,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHAN
         }
     case SQL_HANDLE_DBC:
         return RunInline<Connection>(handle, SQL_API_SQLFREEHANDLE, name, [&](Connection& connection) {
+            AsyncCallContext::FinishTasksOfGroup(&connection);
             return connection.GetEnvironment().SQLFreeHandle(SQL_HANDLE_DBC, handle);
         });
     case SQL_HANDLE_STMT:
@@ -209,7 +210,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT handleType, SQLH
     if (SQL_HANDLE_STMT == handleType)
     {
         return RunInline<Statement>(handle, SQL_API_SQLCANCELHANDLE, name,
-                                    [&](Statement& statement) { return statement.SQLCancel(); });
+                                    [&](Statement& statement) { return CallDispatch::Cancel(statement); });
     }
     if (SQL_HANDLE_DBC == handleType)
     {

@@ -37,7 +37,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLI
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT handle)
 {
     return RunInline<Statement>(handle, SQL_API_SQLCANCEL, "SQLCancel",
-                                [&](Statement& statement) { return statement.SQLCancel(); });
+                                [&](Statement& statement) { return CallDispatch::Cancel(statement); });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle)

@@ -147,9 +147,21 @@ TEST(AnsiTextTest, OutputTextIsReadWholeAndCutOnlyForTheApplication)
     }
 }
 
-// A scratch never exceeds what the operation's length type carries.
-TEST(AnsiTextTest, ScratchLengthIsClampedToTheLengthType)
+// A scratch never exceeds what the operation's length type carries, nor is
+// it sized by a huge application length: a long text is read again at its
+// own length.
+TEST(AnsiTextTest, ScratchLengthIsBoundedAndLongTextIsReadWhole)
 {
+    {
+        FakeWideText operation{std::u16string(10000, u'y'), false};
+        std::vector<char> buffer(20000);
+        SQLSMALLINT length = 0;
+        AnsiOutputText text(buffer.data(), INT32_MAX, false, INT16_MAX, true, true);
+        EXPECT_EQ(SQL_SUCCESS, CallWithAnsiOutput<SQLSMALLINT>(text, &length, nullptr, false, nullptr, operation));
+        EXPECT_EQ(2, operation.m_calls);
+        EXPECT_EQ(10000, length);
+        EXPECT_EQ(10000u, std::strlen(buffer.data()));
+    }
     FakeWideText operation{u"x", true};
     std::vector<char> buffer(30000);
     SQLSMALLINT length = 0;

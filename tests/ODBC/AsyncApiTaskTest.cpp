@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ODBC/AsyncCallContext.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/ErrorException.h"
 #include "Support/ThreadPool.h"
@@ -61,6 +62,19 @@ private:
     std::condition_variable m_condition;
     bool m_isOpen = false;
 };
+
+// A call that signals its start, waits for the gate, then takes a little
+// longer before it marks itself over.
+std::function<SQLRETURN()> BlockingCall(Gate& started, Gate& finish, std::atomic<bool>& isCallOver)
+{
+    return [&] {
+        started.Open();
+        finish.Wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        isCallOver = true;
+        return SQL_SUCCESS;
+    };
+}
 
 class AsyncApiTaskTest : public ::testing::Test
 {
@@ -182,13 +196,7 @@ TEST_F(AsyncApiTaskTest, RunningTaskReleasedByItsHandleIsWaitedForConcurrent)
     std::atomic<bool> isCallOver{false};
     FakeTask* task = new FakeTask(
         m_diagnostics,
-        [&] {
-            started.Open();
-            finish.Wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            isCallOver = true;
-            return SQL_SUCCESS;
-        },
+        BlockingCall(started, finish, isCallOver),
         m_destroyed);
     std::thread worker([task] { task->Run(); });
     started.Wait();
@@ -205,6 +213,75 @@ TEST_F(AsyncApiTaskTest, RunningTaskReleasedByItsHandleIsWaitedForConcurrent)
     worker.join();
     EXPECT_TRUE(isReleased.load());
     EXPECT_EQ(1, m_destroyed.load());
+}
+
+// Before the handles of a group go, their tasks end: one not yet started
+// never makes its call, a running one is waited for; both stay owned by their
+// handles, which free them as usual.
+TEST_F(AsyncApiTaskTest, TasksOfAGroupEndBeforeItsHandlesGoConcurrent)
+{
+    Support::ThreadPool pool;
+    pool.Enable();
+    pool.SetMaxThreads(1);
+    Gate started;
+    Gate finish;
+    std::atomic<int> calls{0};
+    std::atomic<bool> isCallOver{false};
+    const int group = 0;
+    AsyncCallContext running;
+    AsyncCallContext queued;
+    AsyncCallContext otherGroup;
+    running.SetTaskGroup(&group);
+    queued.SetTaskGroup(&group);
+    running.SetCurrentTask(new FakeTask(
+        m_diagnostics,
+        BlockingCall(started, finish, isCallOver),
+        m_destroyed));
+    queued.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_SUCCESS; }, m_destroyed));
+    pool.PostTask(running.GetCurrentTask());
+    pool.PostTask(queued.GetCurrentTask());
+    started.Wait();
+
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finish.Open();
+    });
+    AsyncCallContext::FinishTasksOfGroup(&group);
+    EXPECT_TRUE(isCallOver.load());
+    EXPECT_TRUE(running.GetCurrentTask()->IsDone());
+    opener.join();
+    while (!queued.GetCurrentTask()->IsDone())
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(0, calls.load());
+    EXPECT_EQ(SQL_ERROR, queued.GetCurrentTask()->GetResult());
+    pool.Disable();
+}
+
+// A cancel that finds the task still queued keeps its call from being made;
+// the poll that collects it reports HY008. A task already run is collected
+// as usual.
+TEST_F(AsyncApiTaskTest, CancelBeforeAWorkerTakesTheTaskSkipsItsCall)
+{
+    std::atomic<int> calls{0};
+    AsyncCallContext context;
+    context.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_SUCCESS; }, m_destroyed));
+    AsyncApiTask* task = context.GetCurrentTask();
+    EXPECT_EQ(SQL_STILL_EXECUTING, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    context.CancelQueuedTask();
+    task->Run();
+    EXPECT_EQ(SQL_ERROR, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    EXPECT_EQ(0, calls.load());
+    EXPECT_EQ("HY008", FirstState());
+    EXPECT_EQ(nullptr, context.GetCurrentTask());
+    EXPECT_EQ(1, m_destroyed.load());
+
+    context.SetCurrentTask(new FakeTask(m_diagnostics, [&] { ++calls; return SQL_NO_DATA; }, m_destroyed));
+    context.GetCurrentTask()->Run();
+    context.CancelQueuedTask();
+    EXPECT_EQ(SQL_NO_DATA, CallDispatch::PollTask(context, SQL_API_SQLFETCH, nullptr));
+    EXPECT_EQ(1, calls.load());
 }
 
 // Many polls against a running task: each sees still-executing or the final

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <set>
 #include <thread>
 #include <vector>
@@ -82,6 +85,31 @@ TEST_F(DirectDriverEndToEndTest, FreeingAStatementWaitsForItsRunningTask)
     EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
+}
+
+// A disconnect destroys the statements under the connection's lock, which a
+// running task needs too: the tasks end first, so the disconnect neither
+// hangs nor frees a statement under its task.
+TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFreesUnderIt)
+{
+    for (const char* text : {"SLEEP 300", "SELECT * FROM bench LIMIT 100"})
+    {
+        SQLHSTMT statement = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS, m_setStatement(statement, SQL_ATTR_ASYNC_ENABLE,
+                                              reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        ASSERT_EQ(SQL_STILL_EXECUTING, m_execute(statement, (SQLCHAR*)text, SQL_NTS));
+        auto disconnected = std::async(std::launch::async, [this] { return m_disconnect(m_connection); });
+        if (std::future_status::ready != disconnected.wait_for(std::chrono::seconds(10)))
+        {
+            std::fprintf(stderr, "SQLDisconnect hangs while a task runs\n");
+            std::_Exit(1);
+        }
+        EXPECT_TRUE(SQL_SUCCEEDED(disconnected.get()));
+        EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
+        ASSERT_TRUE(SQL_SUCCEEDED(m_connect(m_connection, nullptr, (SQLCHAR*)"DRIVER={OrvelTest};Host=localhost",
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    }
 }
 
 // A null output handle pointer is refused; nothing is made.

@@ -1,6 +1,7 @@
 // Execution, fetching, parameters, catalog functions and asynchronous
 // execution through the real Driver Manager.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -28,6 +29,24 @@ protected:
             ConnectAnsi();
         }
         AllocateStatement();
+    }
+
+    // Calls SQLExecDirectW until it no longer answers SQL_STILL_EXECUTING.
+    SQLRETURN ExecuteWideUntilDone(std::u16string& text)
+    {
+        SQLRETURN result = SQL_STILL_EXECUTING;
+        while (SQL_STILL_EXECUTING == result)
+        {
+            result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
+        }
+        return result;
+    }
+
+    void ExpectCannedColumns()
+    {
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        EXPECT_EQ(5, columns);
     }
 
     void ExecuteCanned()
@@ -272,15 +291,8 @@ TEST_F(StatementEndToEndTest, AsynchronousExecutionIsPolledToCompletion)
 
     // Each call of a wide form starts its own task too.
     std::u16string text = Wide(CANNED);
-    result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
-    while (SQL_STILL_EXECUTING == result)
-    {
-        result = SQLExecDirectW(m_statement, W(text), SQL_NTS);
-    }
-    EXPECT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
-    SQLSMALLINT columns = 0;
-    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
-    EXPECT_EQ(5, columns);
+    EXPECT_EQ(SQL_SUCCESS, ExecuteWideUntilDone(text)) << StatementDiagnostics();
+    ExpectCannedColumns();
 }
 
 TEST_F(StatementEndToEndTest, AsynchronousExecutionIsCancelled)
@@ -312,7 +324,7 @@ namespace Test {
 namespace {
 
 // A wide text output of an asynchronous call reaches the application at the
-// poll that collects it, cut to its buffer.
+// poll that collects it, never more of it than the first call's buffer held.
 TEST_F(StatementEndToEndTest, AsynchronousDescribeColumnCopiesItsNameAtCollection)
 {
     Open(true);
@@ -320,18 +332,36 @@ TEST_F(StatementEndToEndTest, AsynchronousDescribeColumnCopiesItsNameAtCollectio
     ASSERT_EQ(SQL_SUCCESS, SQLPrepareW(m_statement, W(text), SQL_NTS)) << StatementDiagnostics();
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
                                           reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-    SQLWCHAR name[3] = {'#', '#', '#'};
+    SQLWCHAR name[64];
+    std::fill(std::begin(name), std::end(name), '#');
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT type = 0;
+    ASSERT_EQ(SQL_STILL_EXECUTING,
+              SQLDescribeColW(m_statement, 3, name, 3, &nameLength, &type, nullptr, nullptr, nullptr));
     SQLRETURN result = SQL_STILL_EXECUTING;
     while (SQL_STILL_EXECUTING == result)
     {
-        result = SQLDescribeColW(m_statement, 3, name, 3, &nameLength, &type, nullptr, nullptr, nullptr);
+        result = SQLDescribeColW(m_statement, 3, name, 64, &nameLength, &type, nullptr, nullptr, nullptr);
     }
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, result) << StatementDiagnostics();
     EXPECT_EQ(u"la", std::u16string(reinterpret_cast<char16_t*>(name)));
+    EXPECT_EQ('#', name[3]);
     EXPECT_EQ(5, nameLength);
     EXPECT_EQ(SQL_WVARCHAR, type);
+}
+
+// A wide statement text is copied when its task starts: the application may
+// reuse its buffer at once.
+TEST_F(StatementEndToEndTest, AsynchronousWideTextIsCapturedAtTheStart)
+{
+    Open(true);
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    std::u16string text = Wide("SELECT * FROM canned");
+    ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirectW(m_statement, W(text), SQL_NTS));
+    text = Wide("SELECT 1 FROM nothing");
+    EXPECT_EQ(SQL_SUCCESS, ExecuteWideUntilDone(text)) << StatementDiagnostics();
+    ExpectCannedColumns();
 }
 
 } // namespace
