@@ -770,9 +770,11 @@ DSI::IDataEngine& Statement::GetDataEngine()
     return *m_dataEngine;
 }
 
+// The flags change under the cancel lock but are read without it: the
+// execution checks them while it holds descriptor locks, which come after
+// the cancel lock in the lock order.
 void Statement::CheckCancel()
 {
-    CriticalSectionLock lock(m_cancelLock);
     if (m_isInCancelableCall && m_isCancelRequested)
     {
         throw ErrorException(DIAG_HY008, COMPONENT_ID_ODBC, orvel_wstring(u"OperationCanceled"));
@@ -781,13 +783,11 @@ void Statement::CheckCancel()
 
 bool Statement::IsInCancelableCall()
 {
-    CriticalSectionLock lock(m_cancelLock);
     return m_isInCancelableCall;
 }
 
 bool Statement::IsCancelRequested()
 {
-    CriticalSectionLock lock(m_cancelLock);
     return m_isCancelRequested;
 }
 

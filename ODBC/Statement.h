@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -245,8 +246,8 @@ private:
     AppDescriptor* m_apd;
     StatementLock m_statementLock;
     Support::CriticalSection m_cancelLock;
-    bool m_isCancelRequested;
-    bool m_isInCancelableCall;
+    std::atomic<bool> m_isCancelRequested;
+    std::atomic<bool> m_isInCancelableCall;
     std::unique_ptr<QueryHandler> m_queryHandler;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;
