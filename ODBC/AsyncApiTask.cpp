@@ -3,7 +3,7 @@
 #include <new>
 
 #include "DSI/DSILogUtilities.h"
-#include "ODBC/Driver.h"
+#include "ODBC/CallDispatch.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/CriticalSectionLock.h"
@@ -15,26 +15,35 @@ namespace ODBC {
 
 using namespace Support;
 
+
 AsyncApiTask::AsyncApiTask(HandleDiagnostics& diagnostics, uint64_t functionId, const char* className,
                            int32_t entryEvent, void* dataStoreObject)
     : m_diagnostics(diagnostics), m_functionId(functionId), m_className(className), m_entryEvent(entryEvent),
-      m_dataStoreObject(dataStoreObject), m_result(SQL_STILL_EXECUTING), m_isDone(false), m_phase(Phase::QUEUED)
+      m_dataStoreObject(dataStoreObject), m_result(SQL_STILL_EXECUTING), m_isDone(false), m_phase(Phase::QUEUED), m_isCancelled(false)
 {}
 
 AsyncApiTask::~AsyncApiTask() {}
 
 void AsyncApiTask::Run()
 {
-    bool isCancelled = false;
+    bool isAbandoned = false;
     {
         CriticalSectionLock lock(m_taskLock);
-        isCancelled = (Phase::CANCELLED == m_phase);
-        if (!isCancelled)
+        isAbandoned = (Phase::ABANDONED == m_phase);
+        if (!isAbandoned && m_isCancelled)
+        {
+            // Its handle is about to go: the call is not made.
+            m_result = SQL_ERROR;
+            m_isDone = true;
+            m_phase = Phase::DONE;
+            return;
+        }
+        if (!isAbandoned)
         {
             m_phase = Phase::RUNNING;
         }
     }
-    if (isCancelled)
+    if (isAbandoned)
     {
         // Its handle is gone: only the task itself is left to free.
         delete this;
@@ -63,7 +72,7 @@ void AsyncApiTask::Run()
     {
         try
         {
-            DSI::DSILogUtilities::LogCurrentFailure(Driver::GetInstance().GetDriverLog(), "", m_className, "Run");
+            DSI::DSILogUtilities::LogCurrentFailure(CallDispatch::GetStartedDriverLog(), "", m_className, "Run");
         }
         catch (...)
         {}
@@ -94,6 +103,11 @@ SQLRETURN AsyncApiTask::GetResult()
     return m_result;
 }
 
+SQLRETURN AsyncApiTask::CollectResult(uint64_t, const void*)
+{
+    return GetResult();
+}
+
 void AsyncApiTask::Release(AsyncApiTask* task)
 {
     if (nullptr == task)
@@ -105,7 +119,7 @@ void AsyncApiTask::Release(AsyncApiTask* task)
         if (Phase::QUEUED == task->m_phase)
         {
             // The pool still holds it: the worker that takes it frees it.
-            task->m_phase = Phase::CANCELLED;
+            task->m_phase = Phase::ABANDONED;
             return;
         }
         while (Phase::RUNNING == task->m_phase)
@@ -116,11 +130,40 @@ void AsyncApiTask::Release(AsyncApiTask* task)
     delete task;
 }
 
+void AsyncApiTask::CancelIfQueued()
+{
+    CriticalSectionLock lock(m_taskLock);
+    if (Phase::QUEUED == m_phase)
+    {
+        m_isCancelled = true;
+    }
+}
+
+bool AsyncApiTask::WasSkipped()
+{
+    CriticalSectionLock lock(m_taskLock);
+    return m_isCancelled && m_isDone;
+}
+
+void AsyncApiTask::PostCancellation()
+{
+    PostError(DIAG_HY008, orvel_wstring(u"OperationCanceled"));
+}
+
+void AsyncApiTask::WaitWhileRunning()
+{
+    CriticalSectionLock lock(m_taskLock);
+    while (Phase::RUNNING == m_phase)
+    {
+        m_taskLock.Wait();
+    }
+}
+
 void AsyncApiTask::PostError(ErrorException& exception)
 {
     try
     {
-        ILogger* log = Driver::GetInstance().GetDriverLog();
+        ILogger* log = CallDispatch::GetStartedDriverLog();
         if (nullptr != log)
         {
             log->LogError("", m_className, "Run", exception);

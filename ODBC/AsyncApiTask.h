@@ -24,7 +24,7 @@ class HandleDiagnostics;
 // hold of the task lock and touches the task no more afterwards.
 //
 // Release ends the handle's ownership without ever freeing what a worker
-// still uses: a task not yet started is marked cancelled and deletes itself
+// still uses: a task not yet started is marked abandoned and deletes itself
 // when a worker takes it (without touching its handle); a running task is
 // waited for; a finished one is deleted at once.
 class AsyncApiTask : public Support::ITask
@@ -41,8 +41,28 @@ public:
     // SQL_STILL_EXECUTING until done.
     SQLRETURN GetResult();
 
+    // The result for a poll that finds the task done. pollFunctionId and
+    // pollArguments are the polling call's function id and argument record:
+    // a wide task with text outputs copies them out when the poll is its own
+    // function's.
+    virtual SQLRETURN CollectResult(uint64_t pollFunctionId, const void* pollArguments);
+
+    uint64_t GetFunctionId() const { return m_functionId; }
+
     // Gives up the handle's ownership of the task (see above). Null is ignored.
     static void Release(AsyncApiTask* task);
+
+    // A task not yet started will not make its call: it ends with SQL_ERROR
+    // when a worker takes it. The handle still owns the task.
+    void CancelIfQueued();
+    // Whether the task ended without its call because it was cancelled first.
+    bool WasSkipped();
+    // Posts HY008 "OperationCanceled" to the owner's diagnostics (cleared
+    // first); called by the poll that collects a skipped task, while the
+    // handle is sure to exist.
+    void PostCancellation();
+    // Returns once the task is not running.
+    void WaitWhileRunning();
 
     // Logs the exception under the task's class name, clears the owning
     // handle's diagnostics and posts it there; never throws.
@@ -67,7 +87,7 @@ private:
         QUEUED,
         RUNNING,
         DONE,
-        CANCELLED
+        ABANDONED
     };
 
     void Publish(SQLRETURN result);
@@ -82,6 +102,8 @@ private:
     SQLRETURN m_result;
     bool m_isDone;
     Phase m_phase;
+    // CancelIfQueued came before a worker took the task.
+    bool m_isCancelled;
 };
 
 } // namespace ODBC

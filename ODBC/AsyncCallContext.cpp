@@ -1,24 +1,97 @@
 #include "ODBC/AsyncCallContext.h"
 
+#include <mutex>
+#include <set>
+
 #include "ODBC/AsyncApiTask.h"
 
 namespace Orvel {
 namespace ODBC {
 
-AsyncCallContext::AsyncCallContext() : m_currentTask(nullptr), m_isAsyncEnabled(false) {}
+namespace {
+
+// The contexts that hold a task. Its lock is taken last (under a call lock at
+// most) and is never held while another handle lock is taken; made once and
+// never destroyed, since workers may still run at process exit.
+struct TaskHolders
+{
+    std::mutex m_lock;
+    std::set<AsyncCallContext*> m_contexts;
+};
+
+TaskHolders& GetTaskHolders()
+{
+    static TaskHolders* holders = new TaskHolders();
+    return *holders;
+}
+
+} // namespace
+
+AsyncCallContext::AsyncCallContext() : m_currentTask(nullptr), m_isAsyncEnabled(false), m_group(nullptr) {}
 
 AsyncCallContext::~AsyncCallContext()
 {
-    AsyncApiTask::Release(m_currentTask);
+    SetCurrentTask(nullptr);
 }
 
 void AsyncCallContext::SetCurrentTask(AsyncApiTask* task)
 {
-    AsyncApiTask* held = m_currentTask;
-    m_currentTask = task;
+    AsyncApiTask* held = nullptr;
+    {
+        TaskHolders& holders = GetTaskHolders();
+        std::lock_guard<std::mutex> lock(holders.m_lock);
+        held = m_currentTask;
+        m_currentTask = task;
+        if (nullptr == task)
+        {
+            holders.m_contexts.erase(this);
+        }
+        else
+        {
+            holders.m_contexts.insert(this);
+        }
+    }
     if (held != task)
     {
         AsyncApiTask::Release(held);
+    }
+}
+
+void AsyncCallContext::CancelQueuedTask()
+{
+    TaskHolders& holders = GetTaskHolders();
+    std::lock_guard<std::mutex> lock(holders.m_lock);
+    if (nullptr != m_currentTask)
+    {
+        m_currentTask->CancelIfQueued();
+    }
+}
+
+void AsyncCallContext::FinishTasksOfGroup(const void* group)
+{
+    // Under the registry's lock no context can go away; a running task never
+    // takes that lock, so waiting for it here cannot close a cycle.
+    // All are cancelled before any is waited for, so that no queued task
+    // starts while another one is awaited.
+    TaskHolders& holders = GetTaskHolders();
+    std::lock_guard<std::mutex> lock(holders.m_lock);
+    for (const bool isWaiting : {false, true})
+    {
+        for (AsyncCallContext* context : holders.m_contexts)
+        {
+            if ((group != context->m_group) || (nullptr == context->m_currentTask))
+            {
+                continue;
+            }
+            if (isWaiting)
+            {
+                context->m_currentTask->WaitWhileRunning();
+            }
+            else
+            {
+                context->m_currentTask->CancelIfQueued();
+            }
+        }
     }
 }
 

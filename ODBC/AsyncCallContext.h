@@ -33,6 +33,21 @@ public:
     // empties the slot). Called under the call lock.
     void SetCurrentTask(AsyncApiTask* task);
 
+    // A held task that no worker has taken yet will not make its call; the
+    // poll that collects it reports the cancellation. Safe without the call
+    // lock (a cancel comes from another thread while a call may hold it).
+    void CancelQueuedTask();
+
+    // The group the handle belongs to (a statement's connection), for
+    // FinishTasksOfGroup.
+    void SetTaskGroup(const void* group) { m_group = group; }
+    // Before the handles of a group go (a disconnect destroys its statements
+    // under locks their tasks need): every task of the group that has not
+    // started is cancelled (it will not run its call), and every running one
+    // is waited for. The tasks stay with their handles. Call with no handle
+    // object's lock held.
+    static void FinishTasksOfGroup(const void* group);
+
     // The flag is atomic rather than guarded by the call lock: it is set from
     // attribute calls that may already hold other handles' locks, and a
     // dispatched call reads it once, under the call lock, to choose its path.
@@ -41,8 +56,11 @@ public:
 
 private:
     Support::CriticalSection m_callLock;
+    // Written under the call lock and the registry's lock of the contexts
+    // that hold tasks.
     AsyncApiTask* m_currentTask;
     std::atomic<bool> m_isAsyncEnabled;
+    const void* m_group;
 };
 
 } // namespace ODBC

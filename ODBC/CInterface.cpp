@@ -2,8 +2,10 @@
 
 #include "DSI/DSITrace.h"
 #include "ODBC/Connection.h"
+#include "ODBC/Descriptor.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
+#include "ODBC/Statement.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 
@@ -82,43 +84,87 @@ Descriptor* CInterface::FindDescriptor(SQLHANDLE handle, const char* functionNam
     return Report(driver, driver.GetDescriptor(ToValue(handle)), functionName, "Invalid descriptor handle.");
 }
 
-void CInterface::PostEnvironmentError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
-                                      const char* functionName)
+namespace {
+
+// The object's diagnostics, found under the function's name; null when the
+// handle is gone.
+template <typename T> HandleDiagnostics* FindDiagnostics(T* (*find)(SQLHANDLE, const char*), SQLHANDLE handle,
+                                                         const char* functionName)
+{
+    T* object = find(handle, functionName);
+    return (nullptr == object) ? nullptr : &object->GetDiagnostics();
+}
+
+template <typename T>
+void PostException(T* (*find)(SQLHANDLE, const char*), SQLHANDLE handle, ErrorException& exception,
+                   const char* functionName)
+{
+    try
+    {
+        Post(Driver::GetInstance(), FindDiagnostics(find, handle, functionName), exception, functionName);
+    }
+    catch (...)
+    {}
+}
+
+template <typename T>
+void PostNewError(T* (*find)(SQLHANDLE, const char*), SQLHANDLE handle, DiagState diagState,
+                  const orvel_wstring& messageKey, const char* functionName)
 {
     try
     {
         ErrorException exception(diagState, COMPONENT_ID_ODBC, messageKey);
-        Environment* environment = FindEnvironment(handle, functionName);
-        Post(Driver::GetInstance(), (nullptr == environment) ? nullptr : &environment->GetDiagnostics(),
-             exception, functionName);
+        PostException(find, handle, exception, functionName);
     }
     catch (...)
     {}
+}
+
+} // namespace
+
+void CInterface::PostEnvironmentError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
+                                      const char* functionName)
+{
+    PostNewError(&FindEnvironment, handle, diagState, messageKey, functionName);
 }
 
 void CInterface::PostConnectionError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
                                      const char* functionName)
 {
-    try
-    {
-        ErrorException exception(diagState, COMPONENT_ID_ODBC, messageKey);
-        PostConnectionException(handle, exception, functionName);
-    }
-    catch (...)
-    {}
+    PostNewError(&FindConnection, handle, diagState, messageKey, functionName);
+}
+
+void CInterface::PostStatementError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
+                                    const char* functionName)
+{
+    PostNewError(&FindStatement, handle, diagState, messageKey, functionName);
+}
+
+void CInterface::PostDescriptorError(SQLHANDLE handle, DiagState diagState, const orvel_wstring& messageKey,
+                                     const char* functionName)
+{
+    PostNewError(&FindDescriptor, handle, diagState, messageKey, functionName);
+}
+
+void CInterface::PostEnvironmentException(SQLHANDLE handle, ErrorException& exception, const char* functionName)
+{
+    PostException(&FindEnvironment, handle, exception, functionName);
 }
 
 void CInterface::PostConnectionException(SQLHANDLE handle, ErrorException& exception,
                                          const char* functionName)
 {
-    try
-    {
-        Connection* connection = FindConnection(handle, functionName);
-        Post(Driver::GetInstance(), (nullptr == connection) ? nullptr : &connection->GetDiagnostics(),
-             exception, functionName);
-    }
-    catch (...)
-    {}
+    PostException(&FindConnection, handle, exception, functionName);
+}
+
+void CInterface::PostStatementException(SQLHANDLE handle, ErrorException& exception, const char* functionName)
+{
+    PostException(&FindStatement, handle, exception, functionName);
+}
+
+void CInterface::PostDescriptorException(SQLHANDLE handle, ErrorException& exception, const char* functionName)
+{
+    PostException(&FindDescriptor, handle, exception, functionName);
 }
 
 } // namespace ODBC

@@ -36,8 +36,18 @@ public:
                                      const Support::orvel_wstring& messageKey, const char* functionName);
     static void PostConnectionError(SQLHANDLE handle, Support::DiagState diagState,
                                     const Support::orvel_wstring& messageKey, const char* functionName);
+    static void PostStatementError(SQLHANDLE handle, Support::DiagState diagState,
+                                   const Support::orvel_wstring& messageKey, const char* functionName);
+    static void PostDescriptorError(SQLHANDLE handle, Support::DiagState diagState,
+                                    const Support::orvel_wstring& messageKey, const char* functionName);
     // Clears the handle's diagnostics and posts an exception the caller caught.
+    static void PostEnvironmentException(SQLHANDLE handle, Support::ErrorException& exception,
+                                         const char* functionName);
     static void PostConnectionException(SQLHANDLE handle, Support::ErrorException& exception,
+                                        const char* functionName);
+    static void PostStatementException(SQLHANDLE handle, Support::ErrorException& exception,
+                                       const char* functionName);
+    static void PostDescriptorException(SQLHANDLE handle, Support::ErrorException& exception,
                                         const char* functionName);
 };
 

@@ -104,6 +104,10 @@ public:
     // The lock execution, catalog calls and (without the bypass) the
     // statements' freeing calls hold.
     Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+    // Guards the statement list. The connection holds it while it calls its
+    // statements, so a statement call that reaches the list takes it before
+    // the statement's own locks.
+    Support::CriticalSection& GetStatementListLock() { return m_statementListLock; }
     // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE as last set.
     bool IsAsyncFunctionsEnabled() const { return m_isAsyncFunctionsEnabled; }
     // SQL_ATTR_ASYNC_ENABLE as last set: new statements take it over.

@@ -1,7 +1,7 @@
 #include "ODBC/EventHandlerHelper.h"
 
 #include "DSI/DSILogUtilities.h"
-#include "ODBC/Driver.h"
+#include "ODBC/CallDispatch.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -26,7 +26,7 @@ EventHandlerHelper::~EventHandlerHelper()
     {
         try
         {
-            DSI::DSILogUtilities::LogCurrentFailure(Driver::GetInstance().GetDriverLog(), "Orvel::ODBC",
+            DSI::DSILogUtilities::LogCurrentFailure(CallDispatch::GetStartedDriverLog(), "Orvel::ODBC",
                                                     "EventHandlerHelper", "~EventHandlerHelper");
         }
         catch (...)

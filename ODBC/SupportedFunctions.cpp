@@ -9,6 +9,9 @@ namespace ODBC {
 
 namespace {
 
+// Exactly the functions the library exports (the Driver Manager answers
+// SQLDataSources and SQLDrivers itself). SQLCancelHandle is numbered as
+// unixODBC numbers it.
 const uint16_t SupportedFunctionIds[] = {
     SQL_API_SQLALLOCHANDLE,
     SQL_API_SQLBINDCOL,
@@ -22,12 +25,10 @@ const uint16_t SupportedFunctionIds[] = {
     SQL_API_SQLCOLUMNS,
     SQL_API_SQLCONNECT,
     SQL_API_SQLCOPYDESC,
-    SQL_API_SQLDATASOURCES,
     SQL_API_SQLDESCRIBECOL,
     SQL_API_SQLDESCRIBEPARAM,
     SQL_API_SQLDISCONNECT,
     SQL_API_SQLDRIVERCONNECT,
-    SQL_API_SQLDRIVERS,
     SQL_API_SQLENDTRAN,
     SQL_API_SQLEXECDIRECT,
     SQL_API_SQLEXECUTE,
@@ -109,7 +110,7 @@ const uint16_t* SupportedFunctions::GetOdbc2FunctionIds(size_t& count)
 
 void SupportedFunctions::GetFunctions(uint16_t functionId, bool isOdbc2Application, uint16_t* supported)
 {
-    static_assert(sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]) == 61, "60 ODBC 3 ids and SQLSetPos");
+    static_assert(sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]) == 59, "the exported functions");
     const size_t count = sizeof(SupportedFunctionIds) / sizeof(SupportedFunctionIds[0]);
     const size_t odbc2Count = sizeof(Odbc2FunctionIds) / sizeof(Odbc2FunctionIds[0]);
     switch (functionId)

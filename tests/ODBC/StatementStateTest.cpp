@@ -40,6 +40,27 @@ void Enter(StatementHarness& test, const std::string& state)
     {
         ASSERT_EQ(SQL_SUCCESS, test.ExecDirect(u"SELECT * FROM items"));
     }
+    if ("S8" == state || "S9" == state || "S10" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.Prepare(u"UPDATE items SET name = ?"));
+        ASSERT_EQ(SQL_SUCCESS, test.BindDataAtExecution());
+        ASSERT_EQ(SQL_NEED_DATA, test.Execute());
+    }
+    if ("S8d" == state || "S9d" == state || "S10d" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.BindDataAtExecution());
+        ASSERT_EQ(SQL_NEED_DATA, test.ExecDirect(u"SELECT * FROM items WHERE id = ?"));
+    }
+    if ("S9" == state || "S10" == state || "S9d" == state || "S10d" == state)
+    {
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, test.Stmt().SQLParamData(&token));
+        ASSERT_EQ(reinterpret_cast<SQLPOINTER>(1), token);
+    }
+    if ("S10" == state || "S10d" == state)
+    {
+        ASSERT_EQ(SQL_SUCCESS, test.Stmt().SQLPutData(const_cast<char*>("abc"), SQL_NTS));
+    }
     if ("S6" == state)
     {
         ASSERT_EQ(SQL_SUCCESS, test.Stmt().SQLFetch());
@@ -98,7 +119,13 @@ const std::map<std::string, StatementCall>& Calls()
              SQLPOINTER token = nullptr;
              return t.Stmt().SQLParamData(&token);
          }},
-        {"PutData", [](StatementHarness& t) { return t.Stmt().SQLPutData(&number, sizeof(number)); }},
+        {"PutData",
+         [](StatementHarness& t) { return t.Stmt().SQLPutData(const_cast<char*>("xy"), SQL_NTS); }},
+        {"PutTooMuch",
+         [](StatementHarness& t) {
+             return t.Stmt().SQLPutData(const_cast<char*>("0123456789012345678901234"), SQL_NTS);
+         }},
+        {"Cancel", [](StatementHarness& t) { return t.Stmt().SQLCancel(); }},
         {"SetPos",
          [](StatementHarness& t) { return t.Stmt().SQLSetPos(1, SQL_POSITION, SQL_LOCK_NO_CHANGE); }},
         {"MoreResults", [](StatementHarness& t) { return t.Stmt().SQLMoreResults(); }},
@@ -306,6 +333,36 @@ TEST(StatementStateTest, TransitionsWithACursor)
         {"S7", "Fetch", SQL_ERROR, u"HY010", 7},
         {"S7", "FetchScroll", SQL_ERROR, u"HY010", 7},
         {"S7", "GetData", SQL_SUCCESS, u"", 7},
+    });
+}
+
+// The data-at-execution states: S8 to S10 after a prepared update (return
+// state S2) or a direct query (return state S1).
+TEST(StatementStateTest, TransitionsOfDataAtExecution)
+{
+    RunTransitions({
+        {"S8", "ParamData", SQL_NEED_DATA, u"", 9},
+        {"S8", "PutData", SQL_ERROR, u"HY010", 8},
+        {"S8", "GetCursorName", SQL_SUCCESS, u"", 8},
+        {"S8", "Cancel", SQL_SUCCESS, u"", 2},
+        {"S8d", "Cancel", SQL_SUCCESS, u"", 1},
+        {"S9", "ParamData", SQL_ERROR, u"HY010", 9},
+        {"S9", "PutData", SQL_SUCCESS, u"", 10},
+        {"S9", "GetRowNumber", SQL_ERROR, u"HY010", 9},
+        {"S9", "NumParams", SQL_ERROR, u"HY010", 9},
+        {"S9", "SetCursorType", SQL_ERROR, u"HY011", 9},
+        {"S9", "SetQueryTimeout", SQL_ERROR, u"HY010", 9},
+        {"S9", "Commit", SQL_ERROR, u"HY010", 9},
+        {"S9", "Execute", SQL_ERROR, u"HY010", 9},
+        {"S9", "Tables", SQL_ERROR, u"HY010", 9},
+        {"S9", "Cancel", SQL_SUCCESS, u"", 2},
+        {"S9d", "Cancel", SQL_SUCCESS, u"", 1},
+        {"S9", "PutTooMuch", SQL_ERROR, u"22001", 2},
+        {"S9d", "PutTooMuch", SQL_ERROR, u"22001", 1},
+        {"S10", "PutData", SQL_SUCCESS, u"", 10},
+        {"S10", "ParamData", SQL_SUCCESS, u"", 4},
+        {"S10d", "ParamData", SQL_SUCCESS, u"", 5},
+        {"S10", "Cancel", SQL_SUCCESS, u"", 2},
     });
 }
 

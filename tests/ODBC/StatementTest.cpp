@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +225,11 @@ TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
     EXPECT_EQ(3, digits);
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
     EXPECT_EQ(0, digits);
+    for (SQLUSMALLINT parameter : {0, 6, 40000})
+    {
+        EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeParam(parameter, &type, &size, &digits, nullptr));
+        EXPECT_EQ(u"07009", StmtState());
+    }
 
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_RESET_PARAMS));
     EXPECT_EQ(0, Stmt().GetAPD().GetCount());
@@ -241,6 +247,76 @@ TEST_F(StatementTest, ExecutionNeedsEveryParameterBoundInSequence)
     EXPECT_EQ(u"07002", StmtState());
     EXPECT_EQ(3, StateOf());
     EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+}
+
+TEST_F(StatementTest, DescribeParameterOfAnApproximateTypeGivesItsPrecision)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(1, SQL_C_DOUBLE, SQL_DOUBLE, 15));
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
+    EXPECT_EQ(SQL_DOUBLE, type);
+    int16_t precision = 0;
+    Stmt().GetIPD().GetField(nullptr, 1, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
+    EXPECT_EQ(static_cast<SQLULEN>(precision), size);
+    EXPECT_EQ(0, digits);
+}
+
+TEST_F(StatementTest, DataAtExecutionStopsBeforeTheDataStoreExecutes)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    const int64_t executed = DSI::Test::TestQueryExecutor::s_executeCount;
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(executed, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Stmt().SQLParamData(&token));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLPutData(const_cast<char*>("abc"), SQL_NTS));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLParamData(&token));
+    EXPECT_EQ(executed + 1, DSI::Test::TestQueryExecutor::s_executeCount);
+    SQLLEN rowCount = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(2, rowCount);
+    // Executing again starts a new sequence.
+    EXPECT_EQ(SQL_NEED_DATA, Execute());
+    EXPECT_EQ(8, StateOf());
+}
+
+TEST_F(StatementTest, ParameterArrayStatusesAndProcessedCount)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = ?"));
+    SQLINTEGER values[5] = {1, 2, 3, 4, 5};
+    SQLUSMALLINT statuses[5] = {99, 99, 99, 99, 99};
+    SQLULEN processed = 99;
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(5), 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values,
+                                                   sizeof(values[0]), nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Execute());
+    EXPECT_EQ(5u, processed);
+    // The test data store reports no set: each stays unused.
+    for (SQLUSMALLINT status : statuses)
+    {
+        EXPECT_EQ(SQL_PARAM_UNUSED, status);
+    }
+}
+
+TEST_F(StatementTest, PrepareWhenNoTransactionCanBeginKeepsTheState)
+{
+    EnableTransactions();
+    ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT));
+    QueryHandler* handler = Stmt().GetQueryHandler();
+    const int32_t state = StateOf();
+    Store().FailNextBegin();
+    EXPECT_EQ(SQL_ERROR, Prepare(u"UPDATE items SET name = 'x'"));
+    EXPECT_EQ(state, StateOf());
+    EXPECT_EQ(handler, Stmt().GetQueryHandler());
 }
 
 // ---- results ----
@@ -396,6 +472,27 @@ TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
     EXPECT_EQ(u"24000", StmtState());
 }
 
+TEST_F(StatementTest, RowsetSizeReachesTheDataStoreOncePerChange)
+{
+    // The data store's rowset-size property.
+    const int32_t rowsetSizeKey = 6;
+    SQLINTEGER ids[3] = {};
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, ids, sizeof(ids[0]), nullptr));
+    const int32_t before = DataStore().m_propertySets[rowsetSizeKey];
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2u, fetched);
+    EXPECT_EQ(1, ids[0]);
+    EXPECT_EQ(2, ids[1]);
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+}
+
 TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));
@@ -486,6 +583,20 @@ TEST_F(StatementTest, ExplicitApplicationDescriptorsReplaceAndFallBackToTheImpli
     EXPECT_EQ(implicitApd, Stmt().GetAPD().GetHandle());
     ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, &current, 0, nullptr));
     EXPECT_EQ(reinterpret_cast<SQLHANDLE>(implicitApd), current);
+}
+
+TEST_F(StatementTest, DescriptorServingBothSlotsIsFollowedUntilItGoes)
+{
+    SQLHANDLE explicitHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, &explicitHandle));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, explicitHandle, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, explicitHandle, 0));
+    // The ARD goes back to the implicit one; the APD still uses the explicit.
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, nullptr, 0));
+    EXPECT_EQ(&Stmt().GetImplicitARD(), &Stmt().GetARD());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(explicitHandle), Stmt().GetAPD().GetHandle());
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, explicitHandle));
+    EXPECT_EQ(&Stmt().GetImplicitAPD(), &Stmt().GetAPD());
 }
 
 TEST_F(StatementTest, ApplicationDescriptorHandleChecks)
@@ -610,7 +721,98 @@ TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTh
     EXPECT_EQ(1, StateOf());
 }
 
+// Cancels from another thread while the statement binds, executes, fetches
+// and closes over and over: every call ends with its own outcome (a cancel
+// shows only as HY008), and the statement stays usable.
+TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
+{
+    Statement& statement = Stmt();
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    SetMaxColumnsInSelect(0);
+    for (int round = 0; round < 200; ++round)
+    {
+        EXPECT_EQ(SQL_SUCCESS, BindColumn(1));
+        const SQLRETURN executed = ExecDirect(u"SELECT * FROM items");
+        if (SQL_ERROR == executed)
+        {
+            // A cancel that comes after the call ended clears its records:
+            // the cancel is then the statement's latest call.
+            const std::u16string state = StmtState();
+            EXPECT_TRUE((u"HY008" == state) || state.empty())
+                << Support::orvel_wstring(StmtMessage().c_str()).ToUtf8String();
+            continue;
+        }
+        SQLRETURN fetched = SQL_SUCCESS;
+        while ((SQL_SUCCESS == fetched) || (SQL_SUCCESS_WITH_INFO == fetched))
+        {
+            fetched = statement.SQLFetch();
+        }
+        EXPECT_NE(SQL_ERROR, fetched);
+        EXPECT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+}
+
+// Cancels that end data-at-execution sequences (and so release the query)
+// while the statement's own thread keeps starting new ones: neither side
+// waits for the other in the wrong order.
+TEST_F(StatementTest, ConcurrentCancelsEndingDataAtExecutionSequences)
+{
+    Statement& statement = Stmt();
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    int32_t started = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const SQLRETURN result = ExecDirect(u"SELECT * FROM items WHERE id = ?");
+        started += (SQL_NEED_DATA == result) ? 1 : 0;
+        SQLSMALLINT count = 0;
+        statement.SQLNumResultCols(&count);
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_LT(0, started);
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLCancel());
+    EXPECT_EQ(1, StateOf());
+    EXPECT_EQ(SQL_NEED_DATA, ExecDirect(u"SELECT * FROM items WHERE id = ?"));
+}
+
 // ---- construction ----
+
+TEST_F(StatementTest, StatementThatCannotBeBuiltIsOutOfMemoryOnTheConnection)
+{
+    const uint64_t count = Conn().GetStatementCount();
+    const uintptr_t next = m_driver.GetNextHandle();
+    m_driver.ReleaseHandle(next);
+    Store().FailNextStatement();
+    SQLHANDLE handle = nullptr;
+    EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+    EXPECT_EQ(u"HY001", State());
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(count, Conn().GetStatementCount());
+    // Neither the statement nor its descriptors stay registered.
+    for (uintptr_t value = next; value < next + 5; ++value)
+    {
+        EXPECT_EQ(nullptr, m_driver.GetStatement(value));
+        EXPECT_EQ(nullptr, m_driver.GetDescriptor(value));
+        EXPECT_EQ(nullptr, m_driver.GetAppDescriptor(value));
+    }
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+}
 
 TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
 {

@@ -91,7 +91,16 @@ public:
         return message;
     }
 
+    // Binds parameter 1 as a character value sent at execution.
+    SQLRETURN BindDataAtExecution(SQLUSMALLINT parameter = 1)
+    {
+        m_dataAtExecution = SQL_DATA_AT_EXEC;
+        return m_statement->SQLBindParameter(parameter, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                             reinterpret_cast<SQLPOINTER>(parameter), 0, &m_dataAtExecution);
+    }
+
     Statement* m_statement = nullptr;
+    SQLLEN m_dataAtExecution = SQL_DATA_AT_EXEC;
 };
 
 class StatementFixture : public ::testing::Test, public StatementHarness

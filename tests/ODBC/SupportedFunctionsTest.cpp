@@ -27,7 +27,7 @@ TEST(SupportedFunctionsTest, Odbc3BitmapIsTheTable)
     size_t count = 0;
     const uint16_t* ids = SupportedFunctions::GetFunctionIds(count);
     const std::set<uint16_t> table(ids, ids + count);
-    EXPECT_EQ(61u, table.size());
+    EXPECT_EQ(59u, table.size());
     std::vector<SQLUSMALLINT> bitmap(SQL_API_ODBC3_ALL_FUNCTIONS_SIZE, 0xFFFF);
     SupportedFunctions::GetFunctions(SQL_API_ODBC3_ALL_FUNCTIONS, false, bitmap.data());
     for (uint16_t id = 0; id < SQL_API_ODBC3_ALL_FUNCTIONS_SIZE * 16; ++id)
@@ -39,7 +39,8 @@ TEST(SupportedFunctionsTest, Odbc3BitmapIsTheTable)
     {
         EXPECT_TRUE(IsSet(bitmap, id)) << id;
     }
-    for (uint16_t id : {SQL_API_SQLBULKOPERATIONS, SQL_API_SQLBINDPARAM, SQL_API_SQLALLOCCONNECT})
+    for (uint16_t id : {SQL_API_SQLBULKOPERATIONS, SQL_API_SQLBINDPARAM, SQL_API_SQLALLOCCONNECT,
+                        SQL_API_SQLDATASOURCES, SQL_API_SQLDRIVERS})
     {
         EXPECT_FALSE(IsSet(bitmap, id)) << id;
     }

@@ -16,20 +16,24 @@ namespace Test {
 class TestDataEngine : public DSIDataEngine
 {
 public:
-    explicit TestDataEngine(IStatement* statement) : DSIDataEngine(statement) {}
+    explicit TestDataEngine(IStatement* statement);
 
     void SetRows(int32_t tableId, std::vector<TestMetadataRow> rows) { m_tables[tableId] = std::move(rows); }
     // MakeNewMetadataTable then fails with this key.
     void FailMetadataTables(const char16_t* key) { m_failureKey = Support::orvel_wstring(key); }
 
-    // A TestQueryExecutor for the known texts; DSIException
-    // "FuncNotSupported" for any other.
+    // A CannedQueryExecutor for its texts, else a TestQueryExecutor for the
+    // known texts; DSIException "FuncNotSupported" for any other.
     Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
     Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
                                                              const DSIMetadataRestrictions& restrictions,
                                                              const Support::orvel_wstring& patternEscape,
                                                              const Support::orvel_wstring& identifierQuote,
                                                              bool metadataId) override;
+
+    // Every engine made afterwards answers SQLTables and SQLColumns with two
+    // tables ("canned", "bench") of a catalog "test", and their columns.
+    static void SetCannedCatalog(bool isCanned);
 
     // Records the table and the arguments, then makes the result.
     Support::AutoPtr<IResult> MakeNewMetadataResult(int32_t tableId,

@@ -16,12 +16,14 @@ std::mutex s_directoryLock;
 std::string s_messagesDirectory;
 std::atomic<int32_t> s_createdCount{0};
 std::atomic<int32_t> s_destroyedCount{0};
+std::atomic<int32_t> s_initialLogLevel{6};
 
 } // namespace
 
 TestDriver::TestDriver()
 {
     ++s_createdCount;
+    m_log.SetLogLevel(s_initialLogLevel.load());
     GetDSIMessageSource().SetVendorName(Support::orvel_wstring(u"Orvel"));
 }
 
@@ -40,6 +42,11 @@ Support::orvel_wstring TestDriver::GetModulePath()
     std::lock_guard<std::mutex> lock(s_directoryLock);
     return Support::orvel_wstring::FromUtf8(s_messagesDirectory.empty() ? std::string(ORVEL_TEST_MESSAGES_DIR)
                                                                         : s_messagesDirectory);
+}
+
+void TestDriver::SetInitialLogLevel(int32_t level)
+{
+    s_initialLogLevel = level;
 }
 
 void TestDriver::SetMessagesDirectory(const std::string& directory)

@@ -25,6 +25,8 @@ public:
     TestLogger& GetTestLog() { return m_log; }
     DSIMessageSource& GetTestMessageSource() { return GetDSIMessageSource(); }
 
+    // The log level of later drivers' logs (trace, 6, unless set).
+    static void SetInitialLogLevel(int32_t level);
     // Where later drivers look for message files; empty: the build's folder.
     static void SetMessagesDirectory(const std::string& directory);
     // The number of drivers the factory made and destroyed so far.

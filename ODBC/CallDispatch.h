@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include <sql.h>
+
+#include "ODBC/AsyncCallContext.h"
+#include "ODBC/CInterface.h"
+#include "ODBC/EventHandlerHelper.h"
+#include "Support/CriticalSectionLock.h"
+
+// The driver's exported ODBC functions: C linkage, visible outside the
+// library (everything else is hidden).
+#define ORVEL_ODBC_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace Orvel {
+namespace Support {
+class ILogger;
+} // namespace Support
+
+namespace DSI {
+class IConnection;
+class IEnvironment;
+class IStatement;
+} // namespace DSI
+
+namespace ODBC {
+
+class AsyncApiTask;
+class Connection;
+class Descriptor;
+class Environment;
+class HandleDiagnostics;
+class Statement;
+
+// What every exported function shares: the call frame of the functions that
+// call their handle object at once, the dispatch of the functions that may
+// run asynchronously, and the boundary that turns whatever a call raised into
+// a record on its handle and SQL_ERROR. Nothing raised leaves an export.
+class CallDispatch
+{
+public:
+    // Inside a catch block: an ErrorException is posted as it is, running out
+    // of memory as "MemAllocErr" (HY001), anything else is logged and posted
+    // as "GenErr" (HY000); the handle's diagnostics are cleared first and
+    // nothing is posted when the handle is gone. Answers SQL_ERROR, never throws.
+    static SQLRETURN PostCurrentFailure(SQLSMALLINT handleType, SQLHANDLE handle, const char* name);
+
+    // A handle with a task: SQL_STILL_EXECUTING while it runs; once done, its
+    // result (copied out for the poll's own function) and the task goes.
+    static SQLRETURN PollTask(AsyncCallContext& context, uint64_t functionId, const void* arguments);
+    // Clears the statement's diagnostics, queues the task and makes it the
+    // statement's. When it cannot be queued the statement stays idle and the
+    // failure is raised.
+    static SQLRETURN StartTask(Statement& statement, std::unique_ptr<AsyncApiTask> task);
+
+    // The driver log, read without starting the driver (null before it
+    // started): tasks and call frames exist only while it runs.
+    static Support::ILogger* GetStartedDriverLog();
+
+    // SQLCancel: the statement cancels what runs, and a task of it that no
+    // worker has taken yet is cancelled before its call.
+    static SQLRETURN Cancel(Statement& statement);
+
+    // Releases a statement's task before the statement goes, with no other
+    // lock held: a running task is waited for.
+    static void ReleaseStatementTask(Statement& statement);
+
+    static Environment* Find(SQLHANDLE handle, const char* name, Environment*);
+    static Connection* Find(SQLHANDLE handle, const char* name, Connection*);
+    static Statement* Find(SQLHANDLE handle, const char* name, Statement*);
+    static Descriptor* Find(SQLHANDLE handle, const char* name, Descriptor*);
+
+    // The entry event of a call on the object, and the object it names.
+    static int32_t GetEventCode(Environment*) { return EventHandlerHelper::EVENT_ENVIRONMENT; }
+    static int32_t GetEventCode(Connection*) { return EventHandlerHelper::EVENT_CONNECTION; }
+    static int32_t GetEventCode(Statement*) { return EventHandlerHelper::EVENT_STATEMENT; }
+    static int32_t GetEventCode(Descriptor*) { return EventHandlerHelper::EVENT_CONNECTION; }
+    static const void* GetDataStoreObject(Environment& environment);
+    static const void* GetDataStoreObject(Connection& connection);
+    static const void* GetDataStoreObject(Statement& statement);
+    static const void* GetDataStoreObject(Descriptor& descriptor);
+
+    static SQLSMALLINT GetHandleType(Environment*) { return SQL_HANDLE_ENV; }
+    static SQLSMALLINT GetHandleType(Connection*) { return SQL_HANDLE_DBC; }
+    static SQLSMALLINT GetHandleType(Statement*) { return SQL_HANDLE_STMT; }
+    static SQLSMALLINT GetHandleType(Descriptor*) { return SQL_HANDLE_DESC; }
+};
+
+// Out of line, so that the templates below need no full class definitions.
+AsyncCallContext& GetAsyncCallContextOf(Statement& statement);
+Support::CriticalSection& GetCallLockOf(Connection& connection);
+
+// The frame of an export that calls its handle object at once: looks the
+// handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
+// entry event, runs body(object) and applies the boundary.
+template <typename Object, typename Body>
+SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Body&& body)
+{
+    EventHandlerHelper frame(functionId);
+    try
+    {
+        Object* object = CallDispatch::Find(handle, name, static_cast<Object*>(nullptr));
+        if (nullptr == object)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        frame.Enter(CallDispatch::GetEventCode(object), CallDispatch::GetDataStoreObject(*object));
+        return body(*object);
+    }
+    catch (...)
+    {
+        return CallDispatch::PostCurrentFailure(CallDispatch::GetHandleType(static_cast<Object*>(nullptr)), handle,
+                                                name);
+    }
+}
+
+// A statement function that may run asynchronously: under the statement's
+// call lock, polls the task in progress, or starts makeTask(statement) as a
+// task when asynchronous execution is on, or makes sync(statement).
+// makeTask is nullptr for the functions that always run synchronously.
+// arguments: the call's argument record, for the poll that collects a wide
+// task with text outputs (null for the others).
+template <typename Sync, typename MakeTask>
+SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
+                                Sync&& sync, MakeTask&& makeTask)
+{
+    try
+    {
+        Statement* statement = CInterface::FindStatement(handle, name);
+        if (nullptr == statement)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        AsyncCallContext& context = GetAsyncCallContextOf(*statement);
+        Support::CriticalSectionLock lock(context.GetCallLock());
+        if (nullptr != context.GetCurrentTask())
+        {
+            return CallDispatch::PollTask(context, functionId, arguments);
+        }
+        if constexpr (!std::is_same_v<std::decay_t<MakeTask>, std::nullptr_t>)
+        {
+            if (context.IsAsyncEnabled())
+            {
+                return CallDispatch::StartTask(*statement, makeTask(*statement));
+            }
+        }
+        return sync(*statement);
+    }
+    catch (...)
+    {
+        return CallDispatch::PostCurrentFailure(SQL_HANDLE_STMT, handle, name);
+    }
+}
+
+// A connection function: under the connection's call lock, synchronously.
+// Asynchronous connection functions are not offered under unixODBC.
+template <typename Sync> SQLRETURN DispatchConnectionCall(SQLHDBC handle, const char* name, Sync&& sync)
+{
+    try
+    {
+        Connection* connection = CInterface::FindConnection(handle, name);
+        if (nullptr == connection)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        Support::CriticalSectionLock lock(GetCallLockOf(*connection));
+        return sync(*connection);
+    }
+    catch (...)
+    {
+        return CallDispatch::PostCurrentFailure(SQL_HANDLE_DBC, handle, name);
+    }
+}
+
+} // namespace ODBC
+} // namespace Orvel

@@ -1,0 +1,262 @@
+// Fetch cost through the real unixODBC Driver Manager and the test driver
+// library: rows of ten columns (four integers, three doubles, two 20-character
+// texts, a timestamp) fetched bound one row per SQLFetch, bound in row arrays
+// of 1,000, and unbound one SQLGetData call per cell. The test data store's
+// own cost of making the same cells is measured alone and subtracted, so the
+// figures are the driver's (and the Driver Manager's) CPU time.
+//
+// Usage: DriverManagerFetchBench [rows] (default 1,000,000). Not a test: it
+// prints its figures. Run a Release build.
+
+#include <sql.h>
+#include <sqlext.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
+#include "Support/AutoPtr.h"
+#include "Support/Platform.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "tests/DSI/TestDataStore/CannedQueryExecutor.h"
+#include "tests/Support/TestDirectory.h"
+
+namespace {
+
+constexpr int COLUMNS = 10;
+constexpr SQLULEN ARRAY_SIZE = 1000;
+
+double CpuSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void Check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle, const char* what)
+{
+    if (SQL_SUCCEEDED(result))
+    {
+        return;
+    }
+    SQLCHAR state[6] = {};
+    SQLCHAR message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof(message), &length);
+    std::fprintf(stderr, "%s failed (%d): %s %s\n", what, result, state, message);
+    std::exit(1);
+}
+
+std::string Query(int64_t rows)
+{
+    return "SELECT * FROM bench LIMIT " + std::to_string(rows);
+}
+
+// The data store alone: every cell of every row written into holders of the
+// columns' types, as the driver's cursor asks for them.
+double MeasureDataStore(int64_t rows)
+{
+    std::unique_ptr<Orvel::DSI::Test::CannedQueryExecutor> executor =
+        Orvel::DSI::Test::CannedQueryExecutor::Make(Orvel::Support::orvel_wstring(Query(rows)));
+    executor->Execute(nullptr, nullptr, nullptr, nullptr);
+    Orvel::DSI::IResult* result = executor->GetResults()->GetCurrentResult();
+    std::vector<Orvel::Support::AutoPtr<Orvel::Support::SqlData>> holders;
+    for (uint16_t column = 0; column < COLUMNS; ++column)
+    {
+        holders.push_back(Orvel::Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            result->GetSelectColumns()->GetColumn(column)->GetMetadata()));
+    }
+    const double start = CpuSeconds();
+    while (result->Move(Orvel::DSI::DIRECTION_NEXT, 0))
+    {
+        for (uint16_t column = 0; column < COLUMNS; ++column)
+        {
+            result->RetrieveData(column, holders[column].Get(), 0, -1);
+        }
+    }
+    return CpuSeconds() - start;
+}
+
+class Session
+{
+public:
+    Session()
+    {
+        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment), SQL_HANDLE_ENV, m_environment, "env");
+        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection), SQL_HANDLE_ENV, m_environment, "dbc");
+        Check(SQLConnect(m_connection, (SQLCHAR*)"OrvelBench", SQL_NTS, nullptr, 0, nullptr, 0), SQL_HANDLE_DBC,
+              m_connection, "connect");
+    }
+
+    ~Session()
+    {
+        SQLDisconnect(m_connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+
+    SQLHSTMT Execute(int64_t rows, SQLULEN arraySize)
+    {
+        SQLHSTMT statement = SQL_NULL_HANDLE;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement), SQL_HANDLE_DBC, m_connection, "stmt");
+        Check(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+              SQL_HANDLE_STMT, statement, "row array size");
+        const std::string text = Query(rows);
+        Check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement, "execute");
+        return statement;
+    }
+
+private:
+    SQLHENV m_environment = SQL_NULL_HANDLE;
+    SQLHDBC m_connection = SQL_NULL_HANDLE;
+};
+
+// Column-wise buffers for arraySize rows.
+struct Buffers
+{
+    explicit Buffers(SQLULEN rows)
+        : m_integers(4 * rows), m_doubles(3 * rows), m_texts(2 * rows * 21), m_timestamps(rows),
+          m_indicators(COLUMNS * rows)
+    {}
+
+    void Bind(SQLHSTMT statement, SQLULEN rows)
+    {
+        for (SQLUSMALLINT column = 0; column < COLUMNS; ++column)
+        {
+            SQLLEN* indicator = &m_indicators[column * rows];
+            SQLRETURN result;
+            if (column < 4)
+            {
+                result = SQLBindCol(statement, column + 1, SQL_C_SLONG, &m_integers[column * rows], 0, indicator);
+            }
+            else if (column < 7)
+            {
+                result = SQLBindCol(statement, column + 1, SQL_C_DOUBLE, &m_doubles[(column - 4) * rows], 0, indicator);
+            }
+            else if (column < 9)
+            {
+                result = SQLBindCol(statement, column + 1, SQL_C_CHAR, &m_texts[(column - 7) * rows * 21], 21, indicator);
+            }
+            else
+            {
+                result = SQLBindCol(statement, column + 1, SQL_C_TYPE_TIMESTAMP, m_timestamps.data(),
+                                    sizeof(SQL_TIMESTAMP_STRUCT), indicator);
+            }
+            Check(result, SQL_HANDLE_STMT, statement, "bind");
+        }
+    }
+
+    std::vector<SQLINTEGER> m_integers;
+    std::vector<double> m_doubles;
+    std::vector<char> m_texts;
+    std::vector<SQL_TIMESTAMP_STRUCT> m_timestamps;
+    std::vector<SQLLEN> m_indicators;
+};
+
+double FetchBound(Session& session, int64_t rows, SQLULEN arraySize)
+{
+    SQLHSTMT statement = session.Execute(rows, arraySize);
+    Buffers buffers(arraySize);
+    buffers.Bind(statement, arraySize);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    int64_t total = 0;
+    const double start = CpuSeconds();
+    SQLRETURN result;
+    while (SQL_SUCCEEDED(result = SQLFetch(statement)))
+    {
+        total += static_cast<int64_t>(fetched);
+    }
+    const double seconds = CpuSeconds() - start;
+    if ((SQL_NO_DATA != result) || (total != rows))
+    {
+        Check(result, SQL_HANDLE_STMT, statement, "fetch");
+        std::fprintf(stderr, "fetched %lld rows of %lld\n", static_cast<long long>(total),
+                     static_cast<long long>(rows));
+        std::exit(1);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return seconds;
+}
+
+double FetchUnbound(Session& session, int64_t rows)
+{
+    SQLHSTMT statement = session.Execute(rows, 1);
+    SQLINTEGER integer = 0;
+    double real = 0;
+    char text[21];
+    SQL_TIMESTAMP_STRUCT timestamp = {};
+    SQLLEN indicator = 0;
+    const double start = CpuSeconds();
+    while (SQL_SUCCEEDED(SQLFetch(statement)))
+    {
+        for (SQLUSMALLINT column = 1; column <= COLUMNS; ++column)
+        {
+            SQLRETURN result;
+            if (column <= 4)
+            {
+                result = SQLGetData(statement, column, SQL_C_SLONG, &integer, 0, &indicator);
+            }
+            else if (column <= 7)
+            {
+                result = SQLGetData(statement, column, SQL_C_DOUBLE, &real, 0, &indicator);
+            }
+            else if (column <= 9)
+            {
+                result = SQLGetData(statement, column, SQL_C_CHAR, text, sizeof(text), &indicator);
+            }
+            else
+            {
+                result = SQLGetData(statement, column, SQL_C_TYPE_TIMESTAMP, &timestamp, sizeof(timestamp), &indicator);
+            }
+            Check(result, SQL_HANDLE_STMT, statement, "get data");
+        }
+    }
+    const double seconds = CpuSeconds() - start;
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int64_t rows = (1 < argc) ? std::atoll(argv[1]) : 1000000;
+    Orvel::Support::Test::TestDirectory directory;
+    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini",
+                                                   std::string("[OrvelBenchDriver]\nDriver = ") +
+                                                       ORVEL_TEST_DRIVER_PATH + "\nThreading = 0\n");
+    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini",
+                                                   "[OrvelBench]\nDriver = OrvelBenchDriver\nHost = localhost\n");
+    setenv("ODBCSYSINI", directory.Path().c_str(), 1);
+    setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
+
+    Orvel::Support::Platform::InitializePlatform();
+    const double store = MeasureDataStore(rows);
+    Session session;
+    const double single = FetchBound(session, rows, 1);
+    const double arrays = FetchBound(session, rows, ARRAY_SIZE);
+    const double unbound = FetchUnbound(session, rows);
+
+    const double perRow = 1e9 / static_cast<double>(rows);
+    const double storePerRow = store * perRow;
+    std::printf("rows: %lld, ten columns\n", static_cast<long long>(rows));
+    std::printf("data store alone:          %8.1f ns per row\n", storePerRow);
+    std::printf("bound, 1 row per SQLFetch: %8.1f ns per row (driver: %.1f)\n", single * perRow,
+                single * perRow - storePerRow);
+    std::printf("bound, arrays of %llu:     %8.1f ns per row (driver: %.1f)\n",
+                static_cast<unsigned long long>(ARRAY_SIZE), arrays * perRow, arrays * perRow - storePerRow);
+    std::printf("unbound, SQLGetData:       %8.1f ns per call (driver: %.1f)\n", unbound * perRow / COLUMNS,
+                (unbound * perRow - storePerRow) / COLUMNS);
+    return 0;
+}

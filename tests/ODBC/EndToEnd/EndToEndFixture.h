@@ -1,0 +1,141 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/Support/TestDirectory.h"
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+
+// The data sources every end-to-end test reaches through unixODBC: the test
+// driver library registered in a private odbcinst.ini with Threading = 0, one
+// data source that connects and one whose host the test data store refuses.
+constexpr const char* GOOD_DSN = "OrvelTestDSN";
+constexpr const char* BAD_DSN = "OrvelBadDSN";
+
+// Points unixODBC at the private files for the whole test program (unixODBC
+// reads them once per process).
+class PrivateDriverRegistration : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_directory.reset(new Support::Test::TestDirectory());
+        Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
+                                                std::string("[OrvelTest]\nDriver = ") + ORVEL_TEST_DRIVER_PATH +
+                                                    "\nThreading = 0\n");
+        Support::Test::TestDirectory::WriteFile(*m_directory / "odbc.ini",
+                                                std::string("[") + GOOD_DSN +
+                                                    "]\nDriver = OrvelTest\nHost = localhost\n\n[" + BAD_DSN +
+                                                    "]\nDriver = OrvelTest\nHost = unreachable\n");
+        setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);
+    }
+
+    void TearDown() override { m_directory.reset(); }
+
+private:
+    std::unique_ptr<Support::Test::TestDirectory> m_directory;
+};
+
+// "SQLSTATE:message" of every record, one per line, read with SQLGetDiagRec.
+inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    std::string text;
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR message[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message),
+                                         &length)))
+        {
+            return text;
+        }
+        text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
+    }
+}
+
+inline std::u16string Wide(const char* ascii)
+{
+    return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
+inline SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(&text[0]);
+}
+
+// An environment (ODBC 3.80) and a connection handle, connected through the
+// ANSI or the wide functions.
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+    }
+
+    void TearDown() override
+    {
+        if (SQL_NULL_HANDLE != m_statement)
+        {
+            SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        }
+        if (m_isConnected)
+        {
+            SQLDisconnect(m_connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+
+    void ConnectAnsi()
+    {
+        const SQLRETURN result =
+            SQLConnect(m_connection, (SQLCHAR*)GOOD_DSN, SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        m_isConnected = true;
+    }
+
+    void ConnectWide()
+    {
+        std::u16string text = Wide("DSN=") + Wide(GOOD_DSN) + u";";
+        SQLWCHAR out[512];
+        SQLSMALLINT outLength = 0;
+        const SQLRETURN result = SQLDriverConnectW(m_connection, nullptr, W(text), SQL_NTS, out, 512, &outLength,
+                                                   SQL_DRIVER_NOPROMPT);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        m_isConnected = true;
+    }
+
+    void AllocateStatement()
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    std::string StatementDiagnostics() { return Diagnostics(SQL_HANDLE_STMT, m_statement); }
+
+    SQLHENV m_environment = SQL_NULL_HANDLE;
+    SQLHDBC m_connection = SQL_NULL_HANDLE;
+    SQLHSTMT m_statement = SQL_NULL_HANDLE;
+    bool m_isConnected = false;
+};
+
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
