@@ -539,10 +539,11 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     }
     else
     {
+        // Each call may name another C type: each is checked.
+        CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
         AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
         if (whole.IsNull())
         {
-            CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
             whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
         }
         whole->SetTarget(target);

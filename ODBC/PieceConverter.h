@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sql.h>
+
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 
 namespace Orvel {
@@ -10,6 +12,11 @@ namespace ODBC {
 
 class DataSource;
 class PieceDataRetriever;
+
+// Length and indicator buffers are SQLLEN arrays, read and written here as
+// 64-bit values.
+static_assert(sizeof(SQLLEN) == sizeof(int64_t), "SQLLEN is 64 bits");
+static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "SQLULEN is 64 bits");
 
 // ODBC's "total length not known" for a length buffer.
 constexpr int64_t LENGTH_NO_TOTAL = -4;

@@ -1,9 +1,10 @@
 #include "ODBC/Statement.h"
-#include "ODBC/StatementState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <new>
+#include <thread>
 
 #include <sqlext.h>
 
@@ -17,6 +18,7 @@
 #include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
+#include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
 #include "ODBC/ImplParamDescriptor.h"
@@ -27,6 +29,7 @@
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/QueryHandler.h"
 #include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementState.h"
 #include "ODBC/StatementStateAllocated.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -92,58 +95,6 @@ const std::map<int32_t, const char*>& AttributeNames()
         {SQL_ATTR_ROW_NUMBER, "SQL_ATTR_ROW_NUMBER"},
         {SQL_ATTR_USE_BOOKMARKS, "SQL_ATTR_USE_BOOKMARKS"},
         {SQL_ROWSET_SIZE, "SQL_ROWSET_SIZE"},
-    };
-    return s_names;
-}
-
-const std::map<int32_t, const char*>& FieldNames()
-{
-    static const std::map<int32_t, const char*> s_names = {
-        {SQL_DESC_DATA_PTR, "SQL_DESC_DATA_PTR"},
-        {SQL_DESC_INDICATOR_PTR, "SQL_DESC_INDICATOR_PTR"},
-        {SQL_DESC_OCTET_LENGTH_PTR, "SQL_DESC_OCTET_LENGTH_PTR"},
-        {SQL_DESC_ARRAY_STATUS_PTR, "SQL_DESC_ARRAY_STATUS_PTR"},
-        {SQL_DESC_BIND_OFFSET_PTR, "SQL_DESC_BIND_OFFSET_PTR"},
-        {SQL_DESC_ROWS_PROCESSED_PTR, "SQL_DESC_ROWS_PROCESSED_PTR"},
-        {SQL_DESC_BASE_COLUMN_NAME, "SQL_DESC_BASE_COLUMN_NAME"},
-        {SQL_DESC_BASE_TABLE_NAME, "SQL_DESC_BASE_TABLE_NAME"},
-        {SQL_DESC_CATALOG_NAME, "SQL_DESC_CATALOG_NAME"},
-        {SQL_DESC_LABEL, "SQL_DESC_LABEL"},
-        {SQL_DESC_LITERAL_PREFIX, "SQL_DESC_LITERAL_PREFIX"},
-        {SQL_DESC_LITERAL_SUFFIX, "SQL_DESC_LITERAL_SUFFIX"},
-        {SQL_DESC_LOCAL_TYPE_NAME, "SQL_DESC_LOCAL_TYPE_NAME"},
-        {SQL_DESC_NAME, "SQL_DESC_NAME"},
-        {SQL_DESC_SCHEMA_NAME, "SQL_DESC_SCHEMA_NAME"},
-        {SQL_DESC_TABLE_NAME, "SQL_DESC_TABLE_NAME"},
-        {SQL_DESC_TYPE_NAME, "SQL_DESC_TYPE_NAME"},
-        {SQL_DESC_ALLOC_TYPE, "SQL_DESC_ALLOC_TYPE"},
-        {SQL_DESC_CONCISE_TYPE, "SQL_DESC_CONCISE_TYPE"},
-        {SQL_DESC_DATETIME_INTERVAL_CODE, "SQL_DESC_DATETIME_INTERVAL_CODE"},
-        {SQL_DESC_FIXED_PREC_SCALE, "SQL_DESC_FIXED_PREC_SCALE"},
-        {SQL_DESC_NULLABLE, "SQL_DESC_NULLABLE"},
-        {SQL_DESC_PARAMETER_TYPE, "SQL_DESC_PARAMETER_TYPE"},
-        {SQL_DESC_PRECISION, "SQL_DESC_PRECISION"},
-        {SQL_DESC_ROWVER, "SQL_DESC_ROWVER"},
-        {SQL_DESC_SCALE, "SQL_DESC_SCALE"},
-        {SQL_DESC_SEARCHABLE, "SQL_DESC_SEARCHABLE"},
-        {SQL_DESC_TYPE, "SQL_DESC_TYPE"},
-        {SQL_DESC_UNNAMED, "SQL_DESC_UNNAMED"},
-        {SQL_DESC_UNSIGNED, "SQL_DESC_UNSIGNED"},
-        {SQL_DESC_UPDATABLE, "SQL_DESC_UPDATABLE"},
-        {SQL_DESC_COUNT, "SQL_DESC_COUNT"},
-        {SQL_DESC_AUTO_UNIQUE_VALUE, "SQL_DESC_AUTO_UNIQUE_VALUE"},
-        {SQL_DESC_CASE_SENSITIVE, "SQL_DESC_CASE_SENSITIVE"},
-        {SQL_DESC_DATETIME_INTERVAL_PRECISION, "SQL_DESC_DATETIME_INTERVAL_PRECISION"},
-        {SQL_DESC_NUM_PREC_RADIX, "SQL_DESC_NUM_PREC_RADIX"},
-        {SQL_DESC_DISPLAY_SIZE, "SQL_DESC_DISPLAY_SIZE"},
-        {SQL_DESC_OCTET_LENGTH, "SQL_DESC_OCTET_LENGTH"},
-        {SQL_DESC_BIND_TYPE, "SQL_DESC_BIND_TYPE"},
-        {SQL_DESC_LENGTH, "SQL_DESC_LENGTH"},
-        {SQL_DESC_ARRAY_SIZE, "SQL_DESC_ARRAY_SIZE"},
-        {SQL_COLUMN_LENGTH, "SQL_COLUMN_LENGTH"},
-        {SQL_COLUMN_PRECISION, "SQL_COLUMN_PRECISION"},
-        {SQL_COLUMN_SCALE, "SQL_COLUMN_SCALE"},
-        {0x4001, "SQL_DESC_DATA_SOURCE_TYPE"},
     };
     return s_names;
 }
@@ -269,36 +220,47 @@ void Statement::CreateImplicitDescriptors()
 {
     Driver& driver = m_connection.GetEnvironment().GetDriver();
     // Each handle value goes back to the allocator when its descriptor
-    // cannot be built.
-    auto build = [&](auto make) {
+    // cannot be built or registered.
+    auto build = [&](auto& slot, auto make, bool isImplementation) {
         const uintptr_t value = driver.GetNextHandle();
         try
         {
-            return make(value);
+            slot.reset(make(value));
+            if (isImplementation)
+            {
+                driver.RegisterImplDescriptor(value, slot.get());
+            }
+            else
+            {
+                driver.RegisterAppDescriptor(value, slot.get());
+            }
         }
         catch (...)
         {
+            slot.reset();
             driver.ReleaseHandle(value);
             throw;
         }
     };
-    m_ipd.reset(
-        build([&](uintptr_t value) { return new ImplParamDescriptor(value, m_connection, m_diagnostics); }));
-    driver.RegisterImplDescriptor(m_ipd->GetHandle(), m_ipd.get());
-    m_ird.reset(build([&](uintptr_t value) {
-        return new ImplRowDescriptor(value, m_connection, m_diagnostics, m_statementLock, [this] {
-            return SQL_UB_OFF != GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS);
-        });
-    }));
-    driver.RegisterImplDescriptor(m_ird->GetHandle(), m_ird.get());
-    m_implicitApd.reset(build([&](uintptr_t value) {
-        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, false);
-    }));
-    driver.RegisterAppDescriptor(m_implicitApd->GetHandle(), m_implicitApd.get());
-    m_implicitArd.reset(build([&](uintptr_t value) {
-        return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, true);
-    }));
-    driver.RegisterAppDescriptor(m_implicitArd->GetHandle(), m_implicitArd.get());
+    build(
+        m_ipd, [&](uintptr_t value) { return new ImplParamDescriptor(value, m_connection, m_diagnostics); },
+        true);
+    build(
+        m_ird,
+        [&](uintptr_t value) {
+            return new ImplRowDescriptor(value, m_connection, m_diagnostics, m_statementLock, [this] {
+                return SQL_UB_OFF != GetAttributeNumber(SQL_ATTR_USE_BOOKMARKS);
+            });
+        },
+        true);
+    build(
+        m_implicitApd,
+        [&](uintptr_t value) { return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, false); },
+        false);
+    build(
+        m_implicitArd,
+        [&](uintptr_t value) { return new ImplicitAppDescriptor(value, m_connection, m_diagnostics, true); },
+        false);
     m_ard = m_implicitArd.get();
     m_apd = m_implicitApd.get();
 }
@@ -372,11 +334,11 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
             CallFrame frame(*this, kind);
             if (CallKind::CANCELABLE == kind)
             {
-                if (0 == std::string("SQLExecDirectW").compare(methodName))
+                if (0 == std::strcmp("SQLExecDirectW", methodName))
                 {
                     Connection::SendStepEvent("SetCancelable_", "SQLExecDirect");
                 }
-                else if (0 == std::string("SQLExecute").compare(methodName))
+                else if (0 == std::strcmp("SQLExecute", methodName))
                 {
                     Connection::SendStepEvent("SetCancelable_", "SQLExecute");
                 }
@@ -384,7 +346,7 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
             try
             {
                 DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, methodName);
-                if (0 != std::string("EndTransaction").compare(methodName))
+                if (0 != std::strcmp("EndTransaction", methodName))
                 {
                     m_diagnostics.Clear();
                 }
@@ -440,7 +402,33 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
 
 SQLRETURN Statement::SQLCancel()
 {
-    CriticalSectionLock lock(m_cancelLock);
+    for (;;)
+    {
+        {
+            CriticalSectionLock lock(m_cancelLock);
+            // A running call keeps its state and what it holds: the cancel
+            // only raises flags, without the statement's lock.
+            if (m_isInCancelableCall)
+            {
+                return CancelUnderLock();
+            }
+            // Idle: what the cancel releases (a closed cursor, a data-at-
+            // execution sequence) is released under the statement's lock as
+            // well. Trying it never waits in the wrong order.
+            if (m_statementLock.TryEnter())
+            {
+                const SQLRETURN result = CancelUnderLock();
+                m_statementLock.Leave();
+                return result;
+            }
+        }
+        // A call is entering or leaving the statement: let it pass.
+        std::this_thread::yield();
+    }
+}
+
+SQLRETURN Statement::CancelUnderLock()
+{
     try
     {
         // A running call keeps its own diagnostics.
@@ -830,36 +818,39 @@ void Statement::SetCursorName(const orvel_wstring& name)
 
 // ---- descriptors ----
 
-void Statement::SetAppRowDescriptor(AppDescriptor& descriptor)
+void Statement::ReplaceAppDescriptor(AppDescriptor*& slot, const AppDescriptor* other,
+                                     AppDescriptor& descriptor)
 {
-    if (m_ard->IsExplicit())
+    // One explicit descriptor may be both ARD and APD: the statement keeps
+    // listening while either slot holds it.
+    if (slot->IsExplicit() && (slot != other))
     {
-        m_ard->RemoveDeleteListener(this);
+        slot->RemoveDeleteListener(this);
     }
     if (descriptor.IsExplicit())
     {
         descriptor.AddDeleteListener(this);
     }
-    m_ard = &descriptor;
+    slot = &descriptor;
+}
+
+void Statement::SetAppRowDescriptor(AppDescriptor& descriptor)
+{
+    ReplaceAppDescriptor(m_ard, m_apd, descriptor);
     // The cursor rebuilds its bindings from the new descriptor.
     m_ard->SetBindingsChanged(true);
 }
 
 void Statement::SetAppParamDescriptor(AppDescriptor& descriptor)
 {
-    if (m_apd->IsExplicit())
-    {
-        m_apd->RemoveDeleteListener(this);
-    }
-    if (descriptor.IsExplicit())
-    {
-        descriptor.AddDeleteListener(this);
-    }
-    m_apd = &descriptor;
+    ReplaceAppDescriptor(m_apd, m_ard, descriptor);
 }
 
 void Statement::DropAppDescriptor(Descriptor& descriptor)
 {
+    // Called by the thread that frees the descriptor: the statement's calls
+    // read the current descriptors under this lock.
+    CriticalSectionLock lock(m_statementLock);
     if (!descriptor.IsExplicit())
     {
         throw ODBCInternalException(orvel_wstring(u"DropImplicitAppDesc"));
@@ -962,7 +953,9 @@ void Statement::SetApplicationDescriptor(StatementDescriptor descriptor, uintptr
 
 void Statement::SetAsyncEnabled(bool isEnabled)
 {
-    CriticalSectionLock lock(m_asyncCallContext.GetCallLock());
+    // The flag is atomic: taking the call lock here, inside the statement's
+    // locks, would invert the dispatch order when the connection sets the
+    // attribute on all its statements while one of them is in a call.
     m_asyncCallContext.SetAsyncEnabled(isEnabled);
 }
 
@@ -1245,8 +1238,7 @@ const char* Statement::GetAttributeName(int32_t attribute)
 
 const char* Statement::GetFieldName(int32_t field)
 {
-    const auto found = FieldNames().find(field);
-    return (FieldNames().end() == found) ? "Unknown FieldIdentifier" : found->second;
+    return DescriptorFieldInfo::GetName(static_cast<int16_t>(field));
 }
 
 } // namespace ODBC

@@ -205,6 +205,12 @@ public:
     static const char* GetFieldName(int32_t field);
 
 private:
+    // The statement's lock, which SQLCancel may also try without waiting.
+    class StatementLock : public Support::CriticalSection
+    {
+    public:
+        bool TryEnter() { return m_mutex.try_lock(); }
+    };
     enum class CallKind
     {
         CANCELABLE,
@@ -217,7 +223,10 @@ private:
     // 0, raised to 1 when a warning was posted.
     SQLRETURN WithWarnings(SQLRETURN result);
     SQLRETURN PostFailure(const char* methodName);
+    // The body of SQLCancel, run under the cancel lock.
+    SQLRETURN CancelUnderLock();
     void CreateImplicitDescriptors();
+    void ReplaceAppDescriptor(AppDescriptor*& slot, const AppDescriptor* other, AppDescriptor& descriptor);
     void ReleaseDescriptors();
     Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
 
@@ -234,7 +243,7 @@ private:
     std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
     AppDescriptor* m_ard;
     AppDescriptor* m_apd;
-    Support::CriticalSection m_statementLock;
+    StatementLock m_statementLock;
     Support::CriticalSection m_cancelLock;
     bool m_isCancelRequested;
     bool m_isInCancelableCall;

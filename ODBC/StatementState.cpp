@@ -18,6 +18,7 @@
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
+#include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/NoDataException.h"
@@ -87,68 +88,6 @@ int16_t ReadInt16Field(Descriptor& descriptor, int16_t record, int16_t field)
     int16_t value = 0;
     descriptor.GetField(nullptr, record, field, &value, 0, nullptr, false);
     return value;
-}
-
-// The value kinds of the column attributes that SQLColAttribute answers with
-// a number: the width it is read in.
-enum class ColumnFieldKind
-{
-    TEXT,
-    INT16,
-    INT32,
-    INT64,
-    UNKNOWN
-};
-
-ColumnFieldKind GetColumnFieldKind(uint16_t field)
-{
-    switch (field)
-    {
-    case SQL_DESC_TYPE_NAME:
-    case SQL_DESC_TABLE_NAME:
-    case SQL_DESC_SCHEMA_NAME:
-    case SQL_DESC_CATALOG_NAME:
-    case SQL_DESC_LABEL:
-    case SQL_DESC_BASE_COLUMN_NAME:
-    case SQL_DESC_BASE_TABLE_NAME:
-    case SQL_DESC_LITERAL_PREFIX:
-    case SQL_DESC_LITERAL_SUFFIX:
-    case SQL_DESC_LOCAL_TYPE_NAME:
-    case SQL_DESC_NAME:
-        return ColumnFieldKind::TEXT;
-    case SQL_DESC_CONCISE_TYPE:
-    case SQL_COLUMN_SCALE:
-    case SQL_DESC_UNSIGNED:
-    case SQL_DESC_FIXED_PREC_SCALE:
-    case SQL_DESC_UPDATABLE:
-    case SQL_DESC_SEARCHABLE:
-    case SQL_DESC_PARAMETER_TYPE:
-    case SQL_DESC_ROWVER:
-    case SQL_DESC_COUNT:
-    case SQL_DESC_TYPE:
-    case SQL_DESC_PRECISION:
-    case SQL_DESC_SCALE:
-    case SQL_DESC_NULLABLE:
-    case SQL_DESC_UNNAMED:
-    case 0x4001:
-    case 0x4003:
-        return ColumnFieldKind::INT16;
-    case SQL_COLUMN_PRECISION:
-    case SQL_DESC_AUTO_UNIQUE_VALUE:
-    case SQL_DESC_CASE_SENSITIVE:
-    case SQL_DESC_NUM_PREC_RADIX:
-    case 0x4002:
-        return ColumnFieldKind::INT32;
-    case SQL_COLUMN_LENGTH:
-    case SQL_DESC_DISPLAY_SIZE:
-    case SQL_DESC_OCTET_LENGTH:
-    case SQL_DESC_ARRAY_SIZE:
-    case SQL_DESC_BIND_TYPE:
-    case SQL_DESC_LENGTH:
-        return ColumnFieldKind::INT64;
-    default:
-        return ColumnFieldKind::UNKNOWN;
-    }
 }
 
 } // namespace
@@ -915,16 +854,17 @@ StatementTransition StatementState::DoColAttribute(SQLUSMALLINT column, SQLUSMAL
                 asked = SQL_DESC_DISPLAY_SIZE;
             }
         }
-        const ColumnFieldKind kind = GetColumnFieldKind(asked);
-        if (ColumnFieldKind::UNKNOWN == kind)
+        // Unknown identifiers are HY091 "InvalidDescFieldIdent".
+        const DescFieldValueKind kind = DescriptorFieldInfo::GetValueKind(static_cast<int16_t>(asked));
+        if (DescFieldValueKind::POINTER == kind)
         {
-            Raise(DIAG_HY091, u"InvalidDescFieldIdent");
+            DescriptorFieldInfo::RaiseInvalidField();
         }
         if ((record < 0) && (SQL_DESC_COUNT != asked))
         {
             Raise(DIAG_07009, u"InvalidDescIndex");
         }
-        if (ColumnFieldKind::TEXT == kind)
+        if (DescFieldValueKind::STRING == kind)
         {
             int32_t length = 0;
             ird.GetField(&m_statement.GetDiagnostics(), record, static_cast<int16_t>(asked), characterValue,
@@ -941,10 +881,12 @@ StatementTransition StatementState::DoColAttribute(SQLUSMALLINT column, SQLUSMAL
             const int16_t fieldRecord = (SQL_DESC_COUNT == asked) ? 0 : record;
             switch (kind)
             {
-            case ColumnFieldKind::INT16:
+            case DescFieldValueKind::INT16:
+            case DescFieldValueKind::UINT16:
                 *numericValue = ReadInt16Field(ird, fieldRecord, static_cast<int16_t>(asked));
                 break;
-            case ColumnFieldKind::INT32:
+            case DescFieldValueKind::INT32:
+            case DescFieldValueKind::UINT32:
             {
                 int32_t value = 0;
                 ird.GetField(nullptr, fieldRecord, static_cast<int16_t>(asked), &value, 0, nullptr, false);

@@ -68,8 +68,13 @@ void StatementStatePrepared::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLIN
     LogEntry(CLASS_NAME, "SQLDescribeParam");
     ImplParamDescriptor& ipd = GetStatement().GetIPD();
     CriticalSectionLock lock(ipd.GetLock());
-    // Parameter numbers beyond 16 bits signed name no record.
-    const int16_t record = static_cast<int16_t>(std::min<SQLUSMALLINT>(parameter, 0x7FFF));
+    // A parameter the descriptor does not describe is an invalid index, not
+    // an internal error.
+    if ((0 == parameter) || (parameter > ipd.GetCount()) || !ipd.HasRecord(static_cast<int16_t>(parameter)))
+    {
+        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescIndex"));
+    }
+    const int16_t record = static_cast<int16_t>(parameter);
     int16_t type = 0;
     ipd.GetField(nullptr, record, SQL_DESC_CONCISE_TYPE, &type, 0, nullptr, false);
     if (nullptr != nullable)

@@ -356,6 +356,17 @@ TEST_F(CursorGetDataTest, OrderTypesAndRowsets)
     EXPECT_EQ(DIAG_HY109, GetData(2, text, &length));
 }
 
+TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
+{
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    int64_t length = 0;
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    EXPECT_EQ(-1, GetData(1, number, &length));
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    ApplicationBuffer date(SQL_C_TYPE_DATE, 0);
+    EXPECT_EQ(DIAG_07006, GetData(1, date, &length));
+}
+
 // A block converter of the test result: INTEGER cells into SQL_C_SLONG.
 class TestBlockConverter : public Orvel::DSI::ISqlToCBulkConverter
 {

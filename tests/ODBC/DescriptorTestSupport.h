@@ -89,7 +89,8 @@ public:
             m_populate(*registrar);
         }
     }
-    // Nothing of the execution is used here.
+
+    // Nothing here executes: the rest of the executor's interface is inert.
     bool CancelExecute() override { return false; }
     void ClearCancel() override {}
     void PushParamData(int64_t, DSI::IParameterSource*) override {}

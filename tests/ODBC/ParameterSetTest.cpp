@@ -165,7 +165,10 @@ TEST_F(ParameterSetTest, ArrayOfSetsWithIgnoredSetsAndDataAtExecution)
     SQLUSMALLINT operations[4] = {SQL_PARAM_IGNORE, SQL_PARAM_PROCEED, SQL_PARAM_IGNORE, SQL_PARAM_PROCEED};
     SetArray(4, operations);
 
+    SQLULEN processed = 0;
+    m_statement.GetIPD().SetFieldValue(0, SQL_DESC_ROWS_PROCESSED_PTR, &processed, SQL_IS_POINTER);
     ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    EXPECT_EQ(4u, processed); // the set whose data is asked for
     EXPECT_EQ(static_cast<void*>(texts), m_queryExecutor.GetNeedDataToken());
     m_queryExecutor.PutData(const_cast<char*>("dd"), SQL_NTS);
     m_queryExecutor.PutData(const_cast<char*>("\xC3\xA9xyz"), 3);
@@ -331,7 +334,11 @@ TEST_F(ParameterSetTest, NullPieceAndCancel)
     m_queryExecutor.PutData(nullptr, SQL_NULL_DATA);
     EXPECT_EQ("HY020", StateOf([&] { m_queryExecutor.PutData(const_cast<char*>("a"), 1); }));
     EXPECT_FALSE(m_queryExecutor.MoveToNextNeedDataParameter());
-    EXPECT_EQ(std::vector<std::string>{"1/1:NULL"}, m_executor->m_pieces);
+    ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());
+    m_queryExecutor.PutData(nullptr, SQL_DEFAULT_PARAM);
+    EXPECT_FALSE(m_queryExecutor.MoveToNextNeedDataParameter());
+    const std::vector<std::string> pieces = {"1/1:NULL", "1/1:DEFAULT"};
+    EXPECT_EQ(pieces, m_executor->m_pieces);
 
     // A cancel ends the dialogue: no parameter is current any more.
     ASSERT_TRUE(m_queryExecutor.MoveToNextNeedDataParameter());

@@ -14,6 +14,7 @@
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/PieceDataRetriever.h"
 #include "ODBC/SqlDataSource.h"
+#include "ODBC/TranscodingPieceConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -269,6 +270,47 @@ TEST(PieceDataRetrieverTest, OutputParameterInPieces)
     retriever.RetrieveBound(&length, &length, 2);
     EXPECT_EQ(3, length);
     EXPECT_EQ("xyz", buffer.Written(3));
+}
+
+// Text read in small chunks: pieces stay whole across chunk boundaries,
+// and the whole length of a cut value is counted up to a bound, beyond which
+// it is reported as not known.
+TEST(PieceDataRetrieverTest, TranscodingInSmallChunksWithACountBound)
+{
+    struct ChunkCase
+    {
+        int64_t m_countLimit;
+        int64_t m_total;
+    };
+    for (const ChunkCase& testCase : {ChunkCase{1000, 2 * 25}, ChunkCase{10, SQL_NO_TOTAL}})
+    {
+        SCOPED_TRACE(testCase.m_countLimit);
+        OneCell cell(SQL_VARCHAR, ENC_UTF8, std::string("\xC3\xA9") + std::string(24, 'z'), 1, true);
+        TranscodingPieceConverter converter(cell.m_retriever, cell.m_retriever.GetSource(), SQL_C_WCHAR,
+                                            ENC_UTF8, ENC_UTF16_LE, 3, testCase.m_countLimit, true);
+        ApplicationBuffer buffer(SQL_C_WCHAR, 10);
+        converter.SetTarget(&buffer.m_wrapper);
+        int64_t length = 0;
+        EXPECT_TRUE(converter.ConvertNextPiece(&length, nullptr));
+        EXPECT_EQ(Utf16(u"\u00E9zzz"), buffer.Written(8));
+        EXPECT_EQ(testCase.m_total, length);
+    }
+
+    // Without counting, every piece follows on from the last.
+    OneCell cell(SQL_VARCHAR, ENC_UTF8, std::string("ab\xC3\xA9") + "cdefg", 1, false);
+    TranscodingPieceConverter converter(cell.m_retriever, cell.m_retriever.GetSource(), SQL_C_WCHAR, ENC_UTF8,
+                                        ENC_UTF16_LE, 3, 1000, false);
+    std::u16string text;
+    bool more = true;
+    while (more)
+    {
+        ApplicationBuffer buffer(SQL_C_WCHAR, 7);
+        converter.SetTarget(&buffer.m_wrapper);
+        int64_t length = 0;
+        more = converter.ConvertNextPiece(&length, nullptr);
+        text += std::u16string(reinterpret_cast<const char16_t*>(buffer.m_bytes.data()));
+    }
+    EXPECT_EQ(std::u16string(u"ab\u00E9cdefg"), text);
 }
 
 } // namespace

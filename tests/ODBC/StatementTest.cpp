@@ -225,6 +225,11 @@ TEST_F(StatementTest, BindParameterFillsTheApplicationAndImplementationRecords)
     EXPECT_EQ(3, digits);
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, nullptr));
     EXPECT_EQ(0, digits);
+    for (SQLUSMALLINT parameter : {0, 6, 40000})
+    {
+        EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeParam(parameter, &type, &size, &digits, nullptr));
+        EXPECT_EQ(u"07009", StmtState());
+    }
 
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_RESET_PARAMS));
     EXPECT_EQ(0, Stmt().GetAPD().GetCount());
@@ -467,6 +472,27 @@ TEST_F(StatementTest, FetchFillsBoundColumnsAndGetDataReadsTheRest)
     EXPECT_EQ(u"24000", StmtState());
 }
 
+TEST_F(StatementTest, RowsetSizeReachesTheDataStoreOncePerChange)
+{
+    // The data store's rowset-size property.
+    const int32_t rowsetSizeKey = 6;
+    SQLINTEGER ids[3] = {};
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, ids, sizeof(ids[0]), nullptr));
+    const int32_t before = DataStore().m_propertySets[rowsetSizeKey];
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(2u, fetched);
+    EXPECT_EQ(1, ids[0]);
+    EXPECT_EQ(2, ids[1]);
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
+    EXPECT_EQ(before + 1, DataStore().m_propertySets[rowsetSizeKey]);
+}
+
 TEST_F(StatementTest, EmptyResultMovesToTheFetchedStateWithNoData)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM empty"));
@@ -557,6 +583,20 @@ TEST_F(StatementTest, ExplicitApplicationDescriptorsReplaceAndFallBackToTheImpli
     EXPECT_EQ(implicitApd, Stmt().GetAPD().GetHandle());
     ASSERT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, &current, 0, nullptr));
     EXPECT_EQ(reinterpret_cast<SQLHANDLE>(implicitApd), current);
+}
+
+TEST_F(StatementTest, DescriptorServingBothSlotsIsFollowedUntilItGoes)
+{
+    SQLHANDLE explicitHandle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, &explicitHandle));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, explicitHandle, 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, explicitHandle, 0));
+    // The ARD goes back to the implicit one; the APD still uses the explicit.
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, nullptr, 0));
+    EXPECT_EQ(&Stmt().GetImplicitARD(), &Stmt().GetARD());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(explicitHandle), Stmt().GetAPD().GetHandle());
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, explicitHandle));
+    EXPECT_EQ(&Stmt().GetImplicitAPD(), &Stmt().GetAPD());
 }
 
 TEST_F(StatementTest, ApplicationDescriptorHandleChecks)
@@ -721,7 +761,58 @@ TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
     EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
 }
 
+// Cancels that end data-at-execution sequences (and so release the query)
+// while the statement's own thread keeps starting new ones: neither side
+// waits for the other in the wrong order.
+TEST_F(StatementTest, ConcurrentCancelsEndingDataAtExecutionSequences)
+{
+    Statement& statement = Stmt();
+    ASSERT_EQ(SQL_SUCCESS, BindDataAtExecution());
+    std::atomic<bool> isDone(false);
+    std::thread canceller([&] {
+        while (!isDone)
+        {
+            EXPECT_NE(SQL_ERROR, statement.SQLCancel());
+        }
+    });
+    int32_t started = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const SQLRETURN result = ExecDirect(u"SELECT * FROM items WHERE id = ?");
+        started += (SQL_NEED_DATA == result) ? 1 : 0;
+        SQLSMALLINT count = 0;
+        statement.SQLNumResultCols(&count);
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_LT(0, started);
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLCancel());
+    EXPECT_EQ(1, StateOf());
+    EXPECT_EQ(SQL_NEED_DATA, ExecDirect(u"SELECT * FROM items WHERE id = ?"));
+}
+
 // ---- construction ----
+
+TEST_F(StatementTest, StatementThatCannotBeBuiltIsOutOfMemoryOnTheConnection)
+{
+    const uint64_t count = Conn().GetStatementCount();
+    const uintptr_t next = m_driver.GetNextHandle();
+    m_driver.ReleaseHandle(next);
+    Store().FailNextStatement();
+    SQLHANDLE handle = nullptr;
+    EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+    EXPECT_EQ(u"HY001", State());
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(count, Conn().GetStatementCount());
+    // Neither the statement nor its descriptors stay registered.
+    for (uintptr_t value = next; value < next + 5; ++value)
+    {
+        EXPECT_EQ(nullptr, m_driver.GetStatement(value));
+        EXPECT_EQ(nullptr, m_driver.GetDescriptor(value));
+        EXPECT_EQ(nullptr, m_driver.GetAppDescriptor(value));
+    }
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+}
 
 TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
 {

@@ -42,7 +42,10 @@ void TestConnection::Connect(const DSIConnSettingsMap& settings)
 
 Support::AutoPtr<IStatement> TestConnection::CreateStatement()
 {
-    return Support::AutoPtr<IStatement>(new TestStatement(this));
+    TestStatement* statement = new TestStatement(this);
+    statement->m_isOutOfMemory = m_failNextStatement;
+    m_failNextStatement = false;
+    return Support::AutoPtr<IStatement>(statement);
 }
 
 void TestConnection::UpdateConnectionSettings(const DSIConnSettingsMap& input,

@@ -47,6 +47,8 @@ public:
     void SupplyPort(bool isSupplied) { m_isPortSupplied = isSupplied; }
     // The next BeginTransaction fails.
     void FailNextBegin() { m_failNextBegin = true; }
+    // The next statement runs out of memory when it is told its cursor name.
+    void FailNextStatement() { m_failNextStatement = true; }
     // The data store's own report of a transaction it began or ended.
     ITransactionStateListener* GetListener() const { return GetTransactionStateListener(); }
     const DSIConnSettingsMap& GetConnectSettings() const { return m_connectionSettings; }
@@ -65,6 +67,7 @@ private:
     bool m_areCredentialsRequired = false;
     bool m_isPortSupplied = false;
     bool m_failNextBegin = false;
+    bool m_failNextStatement = false;
     Support::orvel_wstring m_rejectedCatalog;
 };
 
