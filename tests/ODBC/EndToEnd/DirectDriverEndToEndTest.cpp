@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ protected:
         Find(m_disconnect, "SQLDisconnect");
         Find(m_setStatement, "SQLSetStmtAttr");
         Find(m_execute, "SQLExecDirect");
+        Find(m_setConnection, "SQLSetConnectAttr");
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS, m_setEnvironment(m_environment, SQL_ATTR_ODBC_VERSION,
                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
@@ -67,6 +69,7 @@ protected:
     SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
     SQLRETURN (*m_setStatement)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
     SQLRETURN (*m_execute)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
+    SQLRETURN (*m_setConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
     SQLHENV m_environment = SQL_NULL_HANDLE;
     SQLHDBC m_connection = SQL_NULL_HANDLE;
 };
@@ -110,6 +113,46 @@ TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFrees
         ASSERT_TRUE(SQL_SUCCEEDED(m_connect(m_connection, nullptr, (SQLCHAR*)"DRIVER={OrvelTest};Host=localhost",
                                             SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
     }
+}
+
+// The connection passes SQL_ATTR_ASYNC_ENABLE to its statements under its
+// own lock while a statement's call, holding the statement's call lock,
+// waits for that lock: the switch must not wait for the call lock.
+TEST_F(DirectDriverEndToEndTest, AsyncSwitchOnTheConnectionNeverWaitsForAStatementsCall)
+{
+    SQLHSTMT statement = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
+    std::atomic<bool> isStopping{false};
+    std::atomic<int64_t> switches{0};
+    std::atomic<int64_t> executions{0};
+    std::thread switcher([&] {
+        while (!isStopping)
+        {
+            m_setConnection(m_connection, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
+            ++switches;
+        }
+    });
+    std::thread executor([&] {
+        while (!isStopping)
+        {
+            m_execute(statement, (SQLCHAR*)"UPDATE canned SET x = 1", SQL_NTS);
+            ++executions;
+        }
+    });
+    for (int round = 0; round < 8; ++round)
+    {
+        const int64_t before = switches + executions;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (before == switches + executions)
+        {
+            std::fprintf(stderr, "the connection's async switch and a statement's call wait for each other\n");
+            std::_Exit(1);
+        }
+    }
+    isStopping = true;
+    switcher.join();
+    executor.join();
+    EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
 }
 
 // A null output handle pointer is refused; nothing is made.
