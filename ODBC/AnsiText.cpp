@@ -157,13 +157,9 @@ void AnsiText::PostTruncation(HandleDiagnostics& diagnostics)
                             UNKNOWN_COLUMN_NUMBER);
 }
 
-AnsiInputText::AnsiInputText(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength)
-    : m_length(length), m_isNull(nullptr == text)
+int64_t AnsiText::AnsiToWideString(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength,
+                                   std::vector<uint64_t>& scratch)
 {
-    if (m_isNull)
-    {
-        return;
-    }
     if (SQL_NTS == length)
     {
         length = static_cast<int64_t>(std::strlen(text));
@@ -173,22 +169,31 @@ AnsiInputText::AnsiInputText(const char* text, int64_t length, bool lengthsInByt
         throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidStringLength"));
     }
     const orvel_wstring wide(text, static_cast<int32_t>(length));
-    DriverManagerStringConverter& converter = AnsiText::GetConverter();
-    const int64_t width = AnsiText::GetWideUnitWidth();
+    DriverManagerStringConverter& converter = GetConverter();
+    const int64_t width = GetWideUnitWidth();
     const int64_t units = converter.GetLength(wide, false);
     const int64_t written = lengthsInBytes ? units * width : units;
     if (maxLength < written)
     {
         RaiseConversionError();
     }
-    m_scratch.assign(static_cast<size_t>(((units + 1) * width + 7) / 8), 0);
+    scratch.assign(static_cast<size_t>(((units + 1) * width + 7) / 8), 0);
     bool truncated = false;
-    converter.ToBuffer(wide, m_scratch.data(), static_cast<int32_t>(units + 1), false, truncated);
+    converter.ToBuffer(wide, scratch.data(), static_cast<int32_t>(units + 1), false, truncated);
     if (truncated)
     {
         RaiseConversionError();
     }
-    m_length = written;
+    return written;
+}
+
+AnsiInputText::AnsiInputText(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength)
+    : m_length(length), m_isNull(nullptr == text)
+{
+    if (!m_isNull)
+    {
+        m_length = AnsiText::AnsiToWideString(text, length, lengthsInBytes, maxLength, m_scratch);
+    }
 }
 
 AnsiOutputText::AnsiOutputText(char* buffer, int64_t bufferLength, bool lengthsInBytes, int64_t maxLength,

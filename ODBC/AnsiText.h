@@ -53,6 +53,13 @@ public:
     // other than SQL_NTS copies nothing and answers -1.
     static int64_t CopyWideStringToBuffer(const SQLWCHAR* text, int64_t length, std::vector<uint8_t>& storage);
 
+    // Converts ANSI text (length bytes, or SQL_NTS) into scratch in the driver
+    // manager's encoding, NUL-terminated; answers its length in the wide
+    // operation's unit (lengthsInBytes). A negative length other than SQL_NTS
+    // is HY090; a text longer than maxLength is "InputStringToUnicodeConvErr".
+    static int64_t AnsiToWideString(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength,
+                                    std::vector<uint64_t>& scratch);
+
     // Posts 01004 "StrRightTruncWarn" without clearing the diagnostics.
     static void PostTruncation(HandleDiagnostics& diagnostics);
 };

@@ -124,7 +124,7 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
 // arguments: the call's argument record, for the poll that collects a wide
 // task with text outputs (null for the others).
 template <typename Sync, typename MakeTask>
-SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
+SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
                                 Sync&& sync, MakeTask&& makeTask)
 {
     try
@@ -157,7 +157,7 @@ SQLRETURN DispatchStatementCall(SQLHSTMT handle, const char* name, uint64_t func
 
 // A connection function: under the connection's call lock, synchronously.
 // Asynchronous connection functions are not offered under unixODBC.
-template <typename Sync> SQLRETURN DispatchConnectionCall(SQLHDBC handle, const char* name, Sync&& sync)
+template <typename Sync> SQLRETURN DispatchTask(SQLHDBC handle, const char* name, Sync&& sync)
 {
     try
     {

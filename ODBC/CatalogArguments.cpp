@@ -185,7 +185,7 @@ std::vector<Variant> CatalogArguments::Pack(Statement& statement) const
     return list;
 }
 
-SQLRETURN CatalogArguments::Execute(Statement& statement) const
+SQLRETURN CatalogArguments::CatalogCall(Statement& statement) const
 {
     return statement.GetParentConnection().ExecuteCatalogFunction(statement, m_functionId, Pack(statement));
 }

@@ -69,7 +69,7 @@ public:
     // The argument list as the connection receives it.
     std::vector<Support::Variant> Pack(Statement& statement) const;
     // Packs and runs the function through the statement's connection.
-    SQLRETURN Execute(Statement& statement) const;
+    SQLRETURN CatalogCall(Statement& statement) const;
 
     int32_t GetFunctionId() const { return m_functionId; }
 

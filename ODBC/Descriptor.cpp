@@ -257,7 +257,7 @@ void Descriptor::SetField(int16_t recordNumber, int16_t fieldId, void* value, in
 {
     CheckFieldWritable(fieldId);
     const uint64_t bits = reinterpret_cast<uintptr_t>(value);
-    switch (DescriptorFieldInfo::GetValueKind(fieldId))
+    switch (DescriptorFieldInfo::GetDescFieldValueKind(fieldId))
     {
     case DescFieldValueKind::INT16:
     case DescFieldValueKind::UINT16:

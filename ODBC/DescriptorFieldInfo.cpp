@@ -26,7 +26,7 @@ struct FieldEntry
 constexpr int8_t NO_KIND = -1;
 
 // Sorted by identifier. The kinds say how SQLSetDescField reads its value.
-const FieldEntry FIELDS[] = {
+const FieldEntry DescFieldNameTable[] = {
     {SQL_COLUMN_LENGTH, DescFieldValueKind::SQLLEN, "SQL_COLUMN_LENGTH"},
     {SQL_COLUMN_PRECISION, DescFieldValueKind::INT32, "SQL_COLUMN_PRECISION"},
     {SQL_COLUMN_SCALE, DescFieldValueKind::INT16, "SQL_COLUMN_SCALE"},
@@ -80,7 +80,7 @@ const FieldEntry FIELDS[] = {
 
 const FieldEntry* FindField(int16_t fieldId)
 {
-    for (const FieldEntry& entry : FIELDS)
+    for (const FieldEntry& entry : DescFieldNameTable)
     {
         if (entry.m_fieldId == fieldId)
         {
@@ -92,7 +92,7 @@ const FieldEntry* FindField(int16_t fieldId)
 
 } // namespace
 
-DescFieldValueKind DescriptorFieldInfo::GetValueKind(int16_t fieldId)
+DescFieldValueKind DescriptorFieldInfo::GetDescFieldValueKind(int16_t fieldId)
 {
     const FieldEntry* entry = FindField(fieldId);
     if ((nullptr == entry) || (static_cast<DescFieldValueKind>(NO_KIND) == entry->m_kind))

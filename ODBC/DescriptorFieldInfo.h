@@ -38,7 +38,7 @@ class DescriptorFieldInfo
 public:
     // Throws ErrorException "InvalidDescFieldIdent" (HY091) for an
     // identifier without a value kind.
-    static DescFieldValueKind GetValueKind(int16_t fieldId);
+    static DescFieldValueKind GetDescFieldValueKind(int16_t fieldId);
     // The field's macro name, or "Unknown FieldIdentifier".
     static const char* GetName(int16_t fieldId);
     // Whether the field is text (the internal getters refuse them).

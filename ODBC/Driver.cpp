@@ -13,9 +13,11 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/Connection.h"
+#include "ODBC/Descriptor.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Environment.h"
 #include "ODBC/InstallerLibrary.h"
+#include "ODBC/Statement.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
@@ -468,6 +470,16 @@ HandleDiagnostics* Driver::GetDiagnostics(SQLSMALLINT handleType, uintptr_t hand
     {
         Connection* connection = GetConnection(handle);
         return (nullptr == connection) ? nullptr : &connection->GetDiagnostics();
+    }
+    case SQL_HANDLE_STMT:
+    {
+        Statement* statement = GetStatement(handle);
+        return (nullptr == statement) ? nullptr : &statement->GetDiagnostics();
+    }
+    case SQL_HANDLE_DESC:
+    {
+        Descriptor* descriptor = GetDescriptor(handle);
+        return (nullptr == descriptor) ? nullptr : &descriptor->GetDiagnostics();
     }
     default:
         return nullptr;

@@ -92,8 +92,8 @@ public:
     // Driver initialises.
     ConnectionState& GetConnectionState(int32_t state);
 
-    // The diagnostics of an environment (1) or connection (2) handle; null
-    // for any other type or an unknown handle.
+    // The diagnostics of an environment (1), connection (2), statement (3) or
+    // descriptor (4) handle; null for any other type or an unknown handle.
     HandleDiagnostics* GetDiagnostics(SQLSMALLINT handleType, uintptr_t handle);
 
 private:

@@ -20,26 +20,6 @@ using namespace Orvel::ODBC;
 
 namespace {
 
-HandleDiagnostics* FindDiagnostics(Driver& driver, SQLSMALLINT handleType, SQLHANDLE handle)
-{
-    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    switch (handleType)
-    {
-    case SQL_HANDLE_STMT:
-    {
-        Statement* statement = driver.GetStatement(value);
-        return (nullptr == statement) ? nullptr : &statement->GetDiagnostics();
-    }
-    case SQL_HANDLE_DESC:
-    {
-        Descriptor* descriptor = driver.GetDescriptor(value);
-        return (nullptr == descriptor) ? nullptr : &descriptor->GetDiagnostics();
-    }
-    default:
-        return driver.GetDiagnostics(handleType, value);
-    }
-}
-
 // The frame of the four functions: no entry event is raised, a handle of no
 // table gives SQL_INVALID_HANDLE ("Invalid handle." logged for the wide
 // forms), and a failure is logged and answered with SQL_ERROR.
@@ -54,7 +34,7 @@ SQLRETURN RunDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, uint64_t func
         Driver& driver = Driver::GetInstance();
         log = driver.GetDriverLog();
         DSI::DSITrace::LogEntry(log, "", "CInterface", name);
-        HandleDiagnostics* diagnostics = FindDiagnostics(driver, handleType, handle);
+        HandleDiagnostics* diagnostics = driver.GetDiagnostics(handleType, reinterpret_cast<uintptr_t>(handle));
         if (nullptr == diagnostics)
         {
             if (logsInvalidHandle && (nullptr != log))
@@ -70,6 +50,31 @@ SQLRETURN RunDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, uint64_t func
         DSI::DSILogUtilities::LogCurrentFailure(log, "", "CInterface", name);
         return SQL_ERROR;
     }
+}
+
+// The wide bodies: the handle's diagnostics answer in the driver manager's
+// encoding.
+SQLRETURN GetDiagFieldForHandle(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                                SQLSMALLINT field, SQLPOINTER value, SQLSMALLINT bufferLength,
+                                SQLSMALLINT* stringLength)
+{
+    return RunDiagnostics(handleType, handle, SQL_API_SQLGETDIAGFIELD, "SQLGetDiagFieldW", true,
+                          [&](HandleDiagnostics& diagnostics) {
+                              return diagnostics.SQLGetDiagField(recordNumber, field, value, bufferLength,
+                                                                 stringLength);
+                          });
+}
+
+SQLRETURN GetDiagRecForHandle(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recordNumber,
+                              SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                              SQLSMALLINT bufferLength, SQLSMALLINT* textLength)
+{
+    return RunDiagnostics(handleType, handle, SQL_API_SQLGETDIAGREC, "SQLGetDiagRecW", true,
+                          [&](HandleDiagnostics& diagnostics) {
+                              return diagnostics.SQLGetDiagRec(recordNumber, reinterpret_cast<char16_t*>(sqlState),
+                                                               nativeError, reinterpret_cast<char16_t*>(message),
+                                                               bufferLength, textLength);
+                          });
 }
 
 } // namespace
@@ -89,11 +94,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT handleType, SQL
                                                      SQLSMALLINT recordNumber, SQLSMALLINT field, SQLPOINTER value,
                                                      SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    return RunDiagnostics(handleType, handle, SQL_API_SQLGETDIAGFIELD, "SQLGetDiagFieldW", true,
-                          [&](HandleDiagnostics& diagnostics) {
-                              return diagnostics.SQLGetDiagField(recordNumber, field, value, bufferLength,
-                                                                 stringLength);
-                          });
+    return GetDiagFieldForHandle(handleType, handle, recordNumber, field, value, bufferLength, stringLength);
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle,
@@ -113,10 +114,6 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT handleType, SQLHA
                                                    SQLINTEGER* nativeError, SQLWCHAR* message,
                                                    SQLSMALLINT bufferLength, SQLSMALLINT* textLength)
 {
-    return RunDiagnostics(handleType, handle, SQL_API_SQLGETDIAGREC, "SQLGetDiagRecW", true,
-                          [&](HandleDiagnostics& diagnostics) {
-                              return diagnostics.SQLGetDiagRec(recordNumber, reinterpret_cast<char16_t*>(sqlState),
-                                                               nativeError, reinterpret_cast<char16_t*>(message),
-                                                               bufferLength, textLength);
-                          });
+    return GetDiagRecForHandle(handleType, handle, recordNumber, sqlState, nativeError, message, bufferLength,
+                               textLength);
 }

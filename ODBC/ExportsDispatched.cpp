@@ -30,7 +30,7 @@ namespace {
 template <typename Call>
 SQLRETURN DispatchStatement(SQLHSTMT handle, const char* name, uint64_t functionId, const char* taskName, Call call)
 {
-    return DispatchStatementCall(
+    return DispatchTask(
         handle, name, functionId, nullptr, [&](Statement& statement) { return call(statement); },
         [&](Statement& statement) -> std::unique_ptr<AsyncApiTask> {
             return std::make_unique<StatementCallTask>(statement, functionId, taskName,
@@ -41,7 +41,7 @@ SQLRETURN DispatchStatement(SQLHSTMT handle, const char* name, uint64_t function
 // A statement call that never starts a task.
 template <typename Call> SQLRETURN DispatchStatementSynchronously(SQLHSTMT handle, const char* name, uint64_t functionId, Call call)
 {
-    return DispatchStatementCall(handle, name, functionId, nullptr, call, nullptr);
+    return DispatchTask(handle, name, functionId, nullptr, call, nullptr);
 }
 
 // A catalog function: capture() converts the names into the argument record,
@@ -50,12 +50,12 @@ template <typename Capture>
 SQLRETURN DispatchCatalog(SQLHSTMT handle, const char* name, uint64_t functionId, const char* taskName,
                           Capture capture)
 {
-    return DispatchStatementCall(
-        handle, name, functionId, nullptr, [&](Statement& statement) { return capture().Execute(statement); },
+    return DispatchTask(
+        handle, name, functionId, nullptr, [&](Statement& statement) { return capture().CatalogCall(statement); },
         [&](Statement& statement) -> std::unique_ptr<AsyncApiTask> {
             const CatalogArguments arguments = capture();
             return std::make_unique<StatementCallTask>(statement, functionId, taskName, [&statement, arguments]() {
-                return arguments.Execute(statement);
+                return arguments.CatalogCall(statement);
             });
         });
 }
@@ -108,7 +108,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC handle, SQLCHAR* in
                                                      SQLCHAR* output, SQLSMALLINT bufferLength,
                                                      SQLSMALLINT* outputLength)
 {
-    return DispatchConnectionCall(handle, "SQLBrowseConnect", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLBrowseConnect", [&](Connection& connection) {
         return AnsiRoutine::SQLBrowseConnect(connection, input, inputLength, output, bufferLength, outputLength);
     });
 }
@@ -117,7 +117,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLBrowseConnectW(SQLHDBC handle, SQLWCHAR* 
                                                       SQLWCHAR* output, SQLSMALLINT bufferLength,
                                                       SQLSMALLINT* outputLength)
 {
-    return DispatchConnectionCall(handle, "SQLBrowseConnectW", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLBrowseConnectW", [&](Connection& connection) {
         return connection.SQLBrowseConnectW(input, inputLength, output, bufferLength, outputLength);
     });
 }
@@ -126,7 +126,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC handle, SQLCHAR* serverNa
                                                SQLCHAR* userName, SQLSMALLINT userNameLength,
                                                SQLCHAR* authentication, SQLSMALLINT authenticationLength)
 {
-    return DispatchConnectionCall(handle, "SQLConnect", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLConnect", [&](Connection& connection) {
         return AnsiRoutine::SQLConnect(connection, serverName, serverNameLength, userName, userNameLength,
                                        authentication, authenticationLength);
     });
@@ -136,7 +136,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC handle, SQLWCHAR* server
                                                 SQLWCHAR* userName, SQLSMALLINT userNameLength,
                                                 SQLWCHAR* authentication, SQLSMALLINT authenticationLength)
 {
-    return DispatchConnectionCall(handle, "SQLConnectW", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLConnectW", [&](Connection& connection) {
         return connection.SQLConnectW(serverName, serverNameLength, userName, userNameLength, authentication,
                                       authenticationLength);
     });
@@ -144,7 +144,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC handle, SQLWCHAR* server
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC handle)
 {
-    return DispatchConnectionCall(handle, "SQLDisconnect", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLDisconnect", [&](Connection& connection) {
         // The disconnect destroys the statements under locks their tasks
         // need: the tasks end first.
         AsyncCallContext::FinishTasksOfGroup(&connection);
@@ -157,7 +157,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND win
                                                      SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
                                                      SQLUSMALLINT completion)
 {
-    return DispatchConnectionCall(handle, "SQLDriverConnect", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLDriverConnect", [&](Connection& connection) {
         return AnsiRoutine::SQLDriverConnect(connection, window, input, inputLength, output, bufferLength,
                                              outputLength, completion);
     });
@@ -168,7 +168,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND wi
                                                       SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
                                                       SQLUSMALLINT completion)
 {
-    return DispatchConnectionCall(handle, "SQLDriverConnectW", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLDriverConnectW", [&](Connection& connection) {
         return connection.SQLDriverConnectW(window, input, inputLength, output, bufferLength, outputLength,
                                             completion);
     });
@@ -177,7 +177,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND wi
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
                                                       SQLINTEGER stringLength)
 {
-    return DispatchConnectionCall(handle, "SQLSetConnectAttr", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLSetConnectAttr", [&](Connection& connection) {
         return AnsiRoutine::SQLSetConnectAttr(connection, attribute, value, stringLength);
     });
 }
@@ -185,7 +185,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
                                                        SQLINTEGER stringLength)
 {
-    return DispatchConnectionCall(handle, "SQLSetConnectAttr", [&](Connection& connection) {
+    return DispatchTask(handle, "SQLSetConnectAttr", [&](Connection& connection) {
         return connection.SQLSetConnectAttr(attribute, value, stringLength);
     });
 }
@@ -208,7 +208,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLI
                                                      SQLSMALLINT* stringLength, SQLLEN* numericValue)
 {
     const ColAttributeArguments arguments{column, field, characterValue, bufferLength, stringLength, numericValue};
-    return DispatchStatementCall(
+    return DispatchTask(
         handle, "SQLColAttributeW", SQL_API_SQLCOLATTRIBUTE, &arguments,
         [&](Statement& statement) {
             return statement.SQLColAttributeW(column, field, characterValue, bufferLength, stringLength,
@@ -239,7 +239,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT handle, SQLUSMALLIN
 {
     const DescribeColArguments arguments{column,     name,          bufferLength, nameLength,
                                          dataType,   columnSize,    decimalDigits, nullable};
-    return DispatchStatementCall(
+    return DispatchTask(
         handle, "SQLDescribeColW", SQL_API_SQLDESCRIBECOL, &arguments,
         [&](Statement& statement) {
             return statement.SQLDescribeColW(column, name, bufferLength, nameLength, dataType, columnSize,
@@ -270,7 +270,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return DispatchStatementCall(
+    return DispatchTask(
         handle, "SQLExecDirectW", SQL_API_SQLEXECDIRECT, nullptr,
         [&](Statement& statement) {
             return statement.GetParentConnection().SQLExecDirectW(statement, text, textLength);
@@ -344,7 +344,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT handle, SQLCHAR* text, S
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLPrepareW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return DispatchStatementCall(
+    return DispatchTask(
         handle, "SQLPrepareW", SQL_API_SQLPREPARE, nullptr,
         [&](Statement& statement) { return statement.SQLPrepareW(text, textLength); },
         [&](Statement& statement) -> std::unique_ptr<AsyncApiTask> {

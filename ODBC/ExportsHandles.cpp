@@ -171,7 +171,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE
     const char* const name = "SQLEndTran";
     if (SQL_HANDLE_DBC == handleType)
     {
-        return DispatchConnectionCall(handle, name, [&](Connection& connection) {
+        return DispatchTask(handle, name, [&](Connection& connection) {
             return connection.SQLEndTran(SQL_HANDLE_DBC, completionType);
         });
     }

@@ -76,6 +76,13 @@ public:
     const PushedPairs& GetPushedPairs() const { return m_pushedPairs; }
 
 private:
+    // Makes (set, parameter) the current data-at-execution parameter.
+    void BeginNeedDataParameter(int64_t set, uint16_t parameter);
+    // Pushes what the piece converter still holds as the value's last piece.
+    void FlushPieces();
+    // Gives the piece converter an empty piece buffer.
+    void ResetPieceBuffer();
+
     DSI::IQueryExecutor* m_executor;
     Statement& m_statement;
     PushedPairs m_pushedPairs;

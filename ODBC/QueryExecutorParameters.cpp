@@ -88,22 +88,9 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         return false;
     }
     const bool restart = !m_isNeedDataActive;
-    if (m_isNeedDataActive && !m_pieceConverter.IsNull())
+    if (m_isNeedDataActive && !m_pieceConverter.IsNull() && !m_isNullPieceSent && !m_isConverterOutputPushed)
     {
-        if (!m_isNullPieceSent && !m_isConverterOutputPushed)
-        {
-            // The last piece of the value: what the converter still holds.
-            const int32_t produced = m_pieceConverter->Convert(true);
-            if (produced < 0)
-            {
-                throw ODBCInternalException(u"FlushFailed");
-            }
-            PushTextPiece(*m_executor, ipd, m_currentParamSet, m_currentParameter, m_pieceBuffer, produced);
-            if (m_pieceConverter->HasMoreInput())
-            {
-                throw ODBCInternalException(u"FlushFailed");
-            }
-        }
+        FlushPieces();
     }
     m_pieceConverter = AutoPtr<EncodingConverter>();
 
@@ -120,52 +107,78 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         {
             continue;
         }
-        // The pair becomes the current parameter.
-        m_currentParamSet = position.m_row;
-        m_currentParameter = position.m_record;
-        m_isNeedDataActive = true;
-        m_isNullPieceSent = false;
-        m_isDataPut = false;
-        m_isConverterOutputPushed = false;
-        const SqlTypeMetadata& sqlType =
-            ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
-        const bool sqlChar = sqlType.IsCharacterOrWide();
-        const bool sqlPiecewise = sqlChar || sqlType.m_isBinary;
-        const int16_t cType = PieceDataRetriever::ResolveCType(
-            apd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetConciseType(), sqlType);
-        m_arePiecesAllowed =
-            sqlPiecewise && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType));
-        m_codeUnitBytes = 1;
-        if (sqlChar && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)))
-        {
-            const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
-                                                            : orvel_wstring::GetDriverManagerEncoding();
-            m_pieceConverter = EncodingConverterFactory().Create(from, sqlType.m_encoding, false);
-            m_codeUnitBytes = static_cast<uint8_t>(EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding));
-        }
-        // The allowance counts characters of character data, bytes of binary.
-        m_byteAllowance = (0 < sqlType.m_lengthOrIntervalPrecision) ? sqlType.m_lengthOrIntervalPrecision
-                                                                    : std::numeric_limits<int64_t>::max();
-        if (!m_pieceConverter.IsNull())
-        {
-            if (m_pieceBuffer.empty())
-            {
-                m_pieceBuffer.resize(
-                    static_cast<size_t>((0 < m_pieceBufferSize) ? m_pieceBufferSize : 65532));
-            }
-            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
-        }
-        SQLULEN* processed = nullptr;
-        ipd.GetHeaderFieldInternal(SQL_DESC_ROWS_PROCESSED_PTR, &processed, nullptr);
-        if (nullptr != processed)
-        {
-            const SQLULEN set = static_cast<SQLULEN>(m_currentParamSet);
-            std::memcpy(processed, &set, sizeof(set));
-        }
+        BeginNeedDataParameter(position.m_row, position.m_record);
         return true;
     }
     m_isNeedDataActive = false;
     return false;
+}
+
+void QueryExecutor::BeginNeedDataParameter(int64_t set, uint16_t parameter)
+{
+    AppDescriptor& apd = m_statement.GetAPD();
+    ImplParamDescriptor& ipd = m_statement.GetIPD();
+    m_currentParamSet = set;
+    m_currentParameter = parameter;
+    m_isNeedDataActive = true;
+    m_isNullPieceSent = false;
+    m_isDataPut = false;
+    m_isConverterOutputPushed = false;
+    const SqlTypeMetadata& sqlType =
+        ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
+    const bool sqlChar = sqlType.IsCharacterOrWide();
+    const bool sqlPiecewise = sqlChar || sqlType.m_isBinary;
+    const int16_t cType = PieceDataRetriever::ResolveCType(
+        apd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetConciseType(), sqlType);
+    m_arePiecesAllowed =
+        sqlPiecewise && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType));
+    m_codeUnitBytes = 1;
+    if (sqlChar && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType)))
+    {
+        const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
+                                                        : orvel_wstring::GetDriverManagerEncoding();
+        m_pieceConverter = EncodingConverterFactory().Create(from, sqlType.m_encoding, false);
+        m_codeUnitBytes = static_cast<uint8_t>(EncodingRegistry::GetCodeUnitWidth(sqlType.m_encoding));
+    }
+    // The allowance counts characters of character data, bytes of binary.
+    m_byteAllowance = (0 < sqlType.m_lengthOrIntervalPrecision) ? sqlType.m_lengthOrIntervalPrecision
+                                                                : std::numeric_limits<int64_t>::max();
+    if (!m_pieceConverter.IsNull())
+    {
+        ResetPieceBuffer();
+    }
+    SQLULEN* processed = nullptr;
+    ipd.GetHeaderFieldInternal(SQL_DESC_ROWS_PROCESSED_PTR, &processed, nullptr);
+    if (nullptr != processed)
+    {
+        const SQLULEN processedSets = static_cast<SQLULEN>(m_currentParamSet);
+        std::memcpy(processed, &processedSets, sizeof(processedSets));
+    }
+}
+
+void QueryExecutor::FlushPieces()
+{
+    const int32_t produced = m_pieceConverter->Convert(true);
+    if (produced < 0)
+    {
+        throw ODBCInternalException(u"FlushFailed");
+    }
+    PushTextPiece(*m_executor, m_statement.GetIPD(), m_currentParamSet, m_currentParameter, m_pieceBuffer,
+                  produced);
+    if (m_pieceConverter->HasMoreInput())
+    {
+        throw ODBCInternalException(u"FlushFailed");
+    }
+}
+
+void QueryExecutor::ResetPieceBuffer()
+{
+    if (m_pieceBuffer.empty())
+    {
+        m_pieceBuffer.resize(static_cast<size_t>((0 < m_pieceBufferSize) ? m_pieceBufferSize : 65532));
+    }
+    m_isConverterOutputPushed = false;
+    m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
 }
 
 SQLPOINTER QueryExecutor::GetNeedDataToken()
@@ -230,8 +243,7 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
         m_pieceConverter->SetSource(data, length);
         if (m_isConverterOutputPushed)
         {
-            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
-            m_isConverterOutputPushed = false;
+            ResetPieceBuffer();
         }
         for (;;)
         {
@@ -250,8 +262,7 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
             {
                 break;
             }
-            m_pieceConverter->SetTarget(m_pieceBuffer.data(), static_cast<int64_t>(m_pieceBuffer.size()));
-            m_isConverterOutputPushed = false;
+            ResetPieceBuffer();
         }
     }
     else

@@ -48,7 +48,7 @@ const char* const NAMESPACE = "Orvel::ODBC";
 const char* const CLASS_NAME = "Statement";
 
 // The first is also the prefix of the default names.
-const char16_t* const RESERVED_CURSOR_NAME_PREFIXES[] = {u"SQL_CUR", u"SQLCUR"};
+const char16_t* const ReservedCursorNamePrefixes[] = {u"SQL_CUR", u"SQLCUR"};
 
 bool StartsWith(const orvel_wstring& text, const orvel_wstring& prefix)
 {
@@ -61,7 +61,7 @@ bool IsLevelOn(ILogger* log, int32_t level)
     return (nullptr != log) && (log->GetLogLevel() >= level);
 }
 
-const std::map<int32_t, const char*>& AttributeNames()
+const std::map<int32_t, const char*>& StatementAttributeNames()
 {
     static const std::map<int32_t, const char*> s_names = {
         {SQL_ATTR_APP_PARAM_DESC, "SQL_ATTR_APP_PARAM_DESC"},
@@ -174,7 +174,7 @@ Statement::Statement(uintptr_t handle, Connection& connection)
         m_diagnostics.SetOdbcVersion(connection.GetDiagnostics().GetOdbcVersion());
         CreateImplicitDescriptors();
         m_cursorName =
-            orvel_wstring(RESERVED_CURSOR_NAME_PREFIXES[0]) + NumberConverter::ConvertUInt64ToWString(handle);
+            orvel_wstring(ReservedCursorNamePrefixes[0]) + NumberConverter::ConvertUInt64ToWString(handle);
         m_dataStoreStatement->SetCursorName(m_cursorName);
         m_state.reset(new StatementState1(*this));
         if (connection.IsAsyncStatementsEnabled())
@@ -804,7 +804,7 @@ uint64_t Statement::GetAttributeNumber(int32_t attribute)
 void Statement::SetCursorName(const orvel_wstring& name)
 {
     CriticalSectionLock lock(m_statementLock);
-    for (const char16_t* prefix : RESERVED_CURSOR_NAME_PREFIXES)
+    for (const char16_t* prefix : ReservedCursorNamePrefixes)
     {
         if (StartsWith(name, orvel_wstring(prefix)))
         {
@@ -1070,6 +1070,7 @@ void Statement::ValidateCatalogArguments(int32_t catalogFunction, const std::vec
             return;
         case CatalogName::TABLE:
             raise(DIAG_HY009, u"InvalidNullTableName");
+            return;
         case CatalogName::COLUMN:
             if (isMetadataId)
             {
@@ -1232,8 +1233,8 @@ void Statement::CheckCatalogSupport(int32_t catalogFunction, const std::vector<V
 
 const char* Statement::GetAttributeName(int32_t attribute)
 {
-    const auto found = AttributeNames().find(attribute);
-    return (AttributeNames().end() == found) ? "Unknown Attribute" : found->second;
+    const auto found = StatementAttributeNames().find(attribute);
+    return (StatementAttributeNames().end() == found) ? "Unknown Attribute" : found->second;
 }
 
 const char* Statement::GetFieldName(int32_t field)

@@ -855,7 +855,7 @@ StatementTransition StatementState::DoColAttribute(SQLUSMALLINT column, SQLUSMAL
             }
         }
         // Unknown identifiers are HY091 "InvalidDescFieldIdent".
-        const DescFieldValueKind kind = DescriptorFieldInfo::GetValueKind(static_cast<int16_t>(asked));
+        const DescFieldValueKind kind = DescriptorFieldInfo::GetDescFieldValueKind(static_cast<int16_t>(asked));
         if (DescFieldValueKind::POINTER == kind)
         {
             DescriptorFieldInfo::RaiseInvalidField();

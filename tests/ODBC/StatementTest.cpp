@@ -830,6 +830,16 @@ TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
     EXPECT_EQ(nullptr, m_driver.GetStatement(handle));
 }
 
+TEST_F(StatementTest, DriverFindsTheDiagnosticsOfStatementsAndTheirDescriptors)
+{
+    EXPECT_EQ(&Stmt().GetDiagnostics(), m_driver.GetDiagnostics(SQL_HANDLE_STMT, Stmt().GetHandle()));
+    EXPECT_EQ(&Stmt().GetIRD().GetDiagnostics(), m_driver.GetDiagnostics(SQL_HANDLE_DESC, Stmt().GetIRD().GetHandle()));
+    EXPECT_EQ(&Stmt().GetARD().GetDiagnostics(), m_driver.GetDiagnostics(SQL_HANDLE_DESC, Stmt().GetARD().GetHandle()));
+    // A statement handle is not a descriptor handle, nor the reverse.
+    EXPECT_EQ(nullptr, m_driver.GetDiagnostics(SQL_HANDLE_DESC, Stmt().GetHandle()));
+    EXPECT_EQ(nullptr, m_driver.GetDiagnostics(SQL_HANDLE_STMT, Stmt().GetIRD().GetHandle()));
+}
+
 } // namespace
 } // namespace Test
 } // namespace ODBC
