@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/CassandraODBC/Live/LiveFixture.h"
+#include "tests/CassandraODBC/DataEngine/SchemaTestSupport.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -27,18 +28,6 @@ using Support::orvel_wstring;
 namespace {
 
 const char* const KEYSPACE = "orvel_cqlvalues_schema";
-
-// Column names in order, hidden ones marked.
-std::string ColumnNames(const CassandraTableRecord& table)
-{
-    std::string names;
-    for (const CassandraColumnRecord& column : table.GetColumns())
-    {
-        names += (names.empty() ? "" : ",") + column.m_name + (column.IsKey() ? "*" : "") +
-                 (column.m_isHidden ? "(hidden)" : "");
-    }
-    return names;
-}
 
 // A text holder of 4000 UTF-8 bytes.
 struct TextHolder
