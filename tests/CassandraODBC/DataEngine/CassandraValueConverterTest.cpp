@@ -317,6 +317,20 @@ TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
     }
 }
 
+TEST(CassandraValueConverterTest, LongCollectionsStopAtTheColumnLength)
+{
+    Bytes list = BigEndian(100000, 4);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const Bytes element = Item(BigEndian(0, 4));
+        list.insert(list.end(), element.begin(), element.end());
+    }
+    const HeldValue value(CqlType("list<int>"), list);
+    std::string text;
+    CassandraValueConverter::CollectionText(value.Handle(), 20, text);
+    EXPECT_EQ("[0, 0, 0, 0, 0, 0...", text);
+}
+
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
 {
     auto list = std::make_shared<CQLClient::DataType>();
