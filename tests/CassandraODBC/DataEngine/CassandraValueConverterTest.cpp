@@ -247,6 +247,14 @@ TEST(CassandraValueConverterTest, AbsentValueIsNullAndTextIsDeliveredInPieces)
                                                     holder.m_data.Get(), 3, 3));
     EXPECT_EQ("def", Render(*holder.m_data));
 
+    // A holder in another encoding receives the text converted.
+    Holder wide(SQL_WVARCHAR);
+    wide.m_metadata->m_encoding = Support::ENC_UTF16_LE;
+    const HeldValue accented(CqlType("text"), TextBytes("h\xC3\xA9"));
+    EXPECT_FALSE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_VARCHAR, accented.Handle(), SQL_WVARCHAR,
+                                                    wide.m_data.Get(), 0, -1));
+    EXPECT_EQ(std::string("h\0\xE9\0", 4), Render(*wide.m_data));
+
     Holder binary(SQL_VARBINARY);
     const HeldValue blob(CqlType("blob"), Bytes{1, 2, 3, 4});
     EXPECT_TRUE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_BLOB, blob.Handle(), SQL_VARBINARY,
