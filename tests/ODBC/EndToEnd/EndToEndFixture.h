@@ -18,9 +18,11 @@ namespace Test {
 
 // The data sources every end-to-end test reaches through unixODBC: the test
 // driver library registered in a private odbcinst.ini with Threading = 0, one
-// data source that connects and one whose host the test data store refuses.
+// data source that connects, one whose host the test data store refuses and
+// one without the host it requires.
 constexpr const char* GOOD_DSN = "OrvelTestDSN";
 constexpr const char* BAD_DSN = "OrvelBadDSN";
+constexpr const char* NO_HOST_DSN = "OrvelNoHostDSN";
 
 // Points unixODBC at the private files for the whole test program (unixODBC
 // reads them once per process).
@@ -36,7 +38,8 @@ public:
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbc.ini",
                                                 std::string("[") + GOOD_DSN +
                                                     "]\nDriver = OrvelTest\nHost = localhost\n\n[" + BAD_DSN +
-                                                    "]\nDriver = OrvelTest\nHost = unreachable\n");
+                                                    "]\nDriver = OrvelTest\nHost = unreachable\n\n[" +
+                                                    NO_HOST_DSN + "]\nDriver = OrvelTest\n");
         setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
         setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);
@@ -121,6 +124,18 @@ protected:
                                                    SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
         m_isConnected = true;
+    }
+
+    void Connect(bool isWide)
+    {
+        if (isWide)
+        {
+            ConnectWide();
+        }
+        else
+        {
+            ConnectAnsi();
+        }
     }
 
     void AllocateStatement()
