@@ -198,6 +198,12 @@ const std::vector<StateStep>& UnconnectedSteps()
          "08003"},
         {"native SQL before connect", NativeSql, SQL_ERROR, "08003"},
         {"functions before connect", GetFunctions, SQL_ERROR, "HY010"},
+        {"information before connect",
+         [](SQLHDBC c, SQLHSTMT) {
+             SQLCHAR name[32];
+             return SQLGetInfo(c, SQL_DBMS_NAME, name, sizeof(name), nullptr);
+         },
+         SQL_ERROR, "08003"},
         {"end of transaction before connect",
          [](SQLHDBC c, SQLHSTMT) { return SQLEndTran(SQL_HANDLE_DBC, c, SQL_COMMIT); }, SQL_ERROR, "08003"},
     };
@@ -208,6 +214,8 @@ const std::vector<StateStep>& ConnectedSteps()
 {
     static const std::vector<StateStep> s_steps = {
         {"connect when connected", ConnectAgain, SQL_ERROR, "08002"},
+        {"free when connected", [](SQLHDBC c, SQLHSTMT) { return SQLFreeHandle(SQL_HANDLE_DBC, c); },
+         SQL_ERROR, "HY010"},
         {"driver connect when connected", DriverConnectAgain, SQL_ERROR, "08002"},
         {"browse when connected", BrowseAgain, SQL_ERROR, "08002"},
         {"packet size after connect",
@@ -260,7 +268,7 @@ TEST_F(ConnectionEndToEndTest, StatesRefuseAndAllowTheirFunctions)
     // the statements.
     AllocateStatement();
     ASSERT_TRUE(SQL_SUCCEEDED(ExecuteQuery(m_connection, m_statement))) << StatementDiagnostics();
-    RunSteps({ConnectedSteps().begin(), ConnectedSteps().begin() + 4}, m_connection, m_statement);
+    RunSteps({ConnectedSteps().begin(), ConnectedSteps().begin() + 5}, m_connection, m_statement);
     ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT * FROM canned", SQL_NTS));
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << ConnectionDiagnostics();
     m_statement = SQL_NULL_HANDLE;
@@ -308,6 +316,26 @@ TEST_F(ConnectionEndToEndTest, AnOpenTransactionHoldsTheConnection)
         m_statement = SQL_NULL_HANDLE;
         Disconnect();
     }
+}
+
+// Manual-commit mode asked for before the connection: the Driver Manager
+// keeps the request and hands it on once connected, where a data store with
+// transactions takes it.
+TEST_F(ConnectionEndToEndTest, ManualCommitAskedBeforeConnecting)
+{
+    ASSERT_EQ(SQL_SUCCESS, SetConnectAttribute(m_connection, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    std::string output;
+    SQLSMALLINT outputLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, DriverConnect(false, "DSN=OrvelTestDSN;Transactions=1", SQL_DRIVER_NOPROMPT,
+                                         output, outputLength));
+    SQLUINTEGER autoCommit = SQL_AUTOCOMMIT_ON;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_connection, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_AUTOCOMMIT_OFF), autoCommit);
+    AllocateStatement();
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecuteQuery(m_connection, m_statement))) << StatementDiagnostics();
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_connection));
+    EXPECT_EQ("25000", ConnectionState());
+    EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_connection, SQL_ROLLBACK));
 }
 
 // Switching auto-commit on during a transaction commits it first.
@@ -857,6 +885,11 @@ TEST_F(ConnectionEndToEndTest, BrowseConnectStepsToAConnection)
         EXPECT_FALSE(IsConnected());
         EXPECT_EQ(SQL_ERROR, AllocateStatementOn(m_connection, SQL_NULL_HANDLE));
         EXPECT_EQ("08003", ConnectionState());
+        EXPECT_EQ(SQL_ERROR, GetFunctions(m_connection, SQL_NULL_HANDLE));
+        EXPECT_EQ("HY010", ConnectionState());
+        SQLUINTEGER autoCommit = 0;
+        EXPECT_EQ(SQL_ERROR, SQLGetConnectAttr(m_connection, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr));
+        EXPECT_EQ("HY010", ConnectionState());
 
         // A step without a required key is not taken: the same request.
         EXPECT_EQ(SQL_NEED_DATA, BrowseConnect(isWide, "LOCALE=fr-FR", output, outputLength));
