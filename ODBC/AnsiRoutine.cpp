@@ -201,7 +201,10 @@ SQLRETURN AnsiRoutine::SQLGetConnectAttr(Connection& connection, SQLINTEGER attr
 SQLRETURN AnsiRoutine::SQLGetInfo(Connection& connection, SQLUSMALLINT infoType, SQLPOINTER value,
                                   SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    if (AttributeData::TYPE_WSTRING != AttributeKeyMaps::GetInfoValueKind(infoType))
+    // A type without a kind is no text: the connection answers it, with
+    // HY096 for a type no one answers, as on the wide road.
+    int32_t kind = 0;
+    if (!AttributeKeyMaps::FindInfoValueKind(infoType, kind) || (AttributeData::TYPE_WSTRING != kind))
     {
         return connection.SQLGetInfoW(infoType, value, bufferLength, stringLength);
     }

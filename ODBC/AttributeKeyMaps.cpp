@@ -310,10 +310,15 @@ bool AttributeKeyMaps::FindConnectionInfoKey(uint16_t infoType, int32_t& key)
     return FindIn(ConnectionInfoKeys(), infoType, key);
 }
 
+bool AttributeKeyMaps::FindInfoValueKind(uint16_t infoType, int32_t& kind)
+{
+    return FindIn(InfoKinds(), infoType, kind);
+}
+
 int32_t AttributeKeyMaps::GetInfoValueKind(uint16_t infoType)
 {
     int32_t kind = 0;
-    if (!FindIn(InfoKinds(), infoType, kind))
+    if (!FindInfoValueKind(infoType, kind))
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidGetInfoField"),
                              {NumberConverter::ConvertUInt16ToWString(infoType)});

@@ -56,6 +56,7 @@ public:
     // The kind of an information value; "InvalidGetInfoField" (HY000) for a
     // type that has none.
     static int32_t GetInfoValueKind(uint16_t infoType);
+    static bool FindInfoValueKind(uint16_t infoType, int32_t& kind);
 };
 
 } // namespace ODBC

@@ -108,6 +108,11 @@ public:
     // statements, so a statement call that reaches the list takes it before
     // the statement's own locks.
     Support::CriticalSection& GetStatementListLock() { return m_statementListLock; }
+    // Held while an explicit descriptor tells the statements that use it of
+    // its end, and while a statement that goes leaves its descriptors: the
+    // two never meet halfway. Taken after the statement-list lock and before
+    // any statement's own lock.
+    Support::CriticalSection& GetDescriptorUseLock() { return m_descriptorUseLock; }
     // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE as last set.
     bool IsAsyncFunctionsEnabled() const { return m_isAsyncFunctionsEnabled; }
     // SQL_ATTR_ASYNC_ENABLE as last set: new statements take it over.
@@ -214,6 +219,9 @@ private:
     std::unique_ptr<ConnectionSettingSet> m_settings;
     Support::ILogger* m_log;
     Support::CriticalSection m_connectionLock;
+    // Declared before the lists: statements and descriptors that go with
+    // the connection still take it.
+    Support::CriticalSection m_descriptorUseLock;
     Support::CriticalSection m_sectionLock;
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementListLock;

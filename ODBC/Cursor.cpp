@@ -115,7 +115,7 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -483,7 +483,7 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
 {
     CheckGetDataColumn(column);
     const size_t index = column - 1;
-    const ColumnInfo& info = m_columns[index];
+    ColumnInfo& info = m_columns[index];
     AutoPtr<PieceDataRetriever>& piece = m_pieceRetrievers[index];
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
 
@@ -539,8 +539,14 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     }
     else
     {
-        // Each call may name another C type: each is checked.
-        CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
+        // Each call may name another C type: each new one is checked. Custom
+        // types are checked every time (their support is the factory's).
+        const int16_t requested = target->Metadata->m_cType;
+        if ((info.m_checkedCType != requested) || (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested))
+        {
+            CheckSqlToCConvertible(info.m_sqlType, requested, column);
+            info.m_checkedCType = requested;
+        }
         AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
         if (whole.IsNull())
         {

@@ -74,6 +74,9 @@ private:
         Support::SqlTypeMetadata* m_metadata;
         int16_t m_sqlType;
         bool m_isVariableLength; // character, wide character or binary
+        // The last C type SQLGetData converted this column to: the same type
+        // again needs no new check (0: none yet).
+        int16_t m_checkedCType;
     };
     // Where a bound column's values go row after row during one fetch.
     struct BoundStrides

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "ODBC/Connection.h"
 #include "ODBC/DescriptorDeleteListener.h"
 #include "Support/CriticalSectionLock.h"
 
@@ -17,6 +18,10 @@ ExplicitAppDescriptor::ExplicitAppDescriptor(uintptr_t handle, Connection& conne
 
 ExplicitAppDescriptor::~ExplicitAppDescriptor()
 {
+    // A statement that goes on another thread leaves its descriptors under
+    // the same lock: every listener told here is alive until it returns, and
+    // one that has left is never told.
+    CriticalSectionLock useLock(GetConnection().GetDescriptorUseLock());
     // A listener removes itself while it is told: walk a copy.
     std::set<DescriptorDeleteListener*> listeners;
     {

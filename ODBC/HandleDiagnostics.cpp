@@ -442,6 +442,10 @@ int16_t HandleDiagnostics::PostCurrentFailure(ILogger* log, const char* classNam
 
 void HandleDiagnostics::Clear()
 {
+    if (!m_hasError && !m_hasWarning)
+    {
+        return;
+    }
     CriticalSectionLock lock(m_lock);
     if (!m_hasError && !m_hasWarning)
     {
@@ -474,13 +478,11 @@ int32_t HandleDiagnostics::GetRecordCount()
 
 bool HandleDiagnostics::HasError()
 {
-    CriticalSectionLock lock(m_lock);
     return m_hasError;
 }
 
 bool HandleDiagnostics::HasWarning()
 {
-    CriticalSectionLock lock(m_lock);
     return m_hasWarning;
 }
 

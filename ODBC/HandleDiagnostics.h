@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -196,8 +197,10 @@ private:
     std::vector<std::unique_ptr<DiagRecord>> m_records;
     Support::IMessageSource* m_messageSource;
     int32_t m_truncationNativeError;
-    bool m_hasError;
-    bool m_hasWarning;
+    // Written under the lock; read without it by the checks every call
+    // makes (a call that posted nothing pays no lock for them).
+    std::atomic<bool> m_hasError;
+    std::atomic<bool> m_hasWarning;
     bool m_isSorted;
     int32_t m_odbcVersion;
 };

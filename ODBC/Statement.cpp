@@ -267,16 +267,22 @@ void Statement::CreateImplicitDescriptors()
 
 void Statement::ReleaseDescriptors()
 {
-    if ((nullptr != m_apd) && m_apd->IsExplicit())
     {
-        m_apd->RemoveDeleteListener(this);
+        // An explicit descriptor freed at this moment on another thread
+        // either has told this statement (the slots hold the implicit ones
+        // again) or waits until it has left the descriptor's listeners.
+        CriticalSectionLock useLock(m_connection.GetDescriptorUseLock());
+        if ((nullptr != m_apd) && m_apd->IsExplicit())
+        {
+            m_apd->RemoveDeleteListener(this);
+        }
+        if ((nullptr != m_ard) && m_ard->IsExplicit())
+        {
+            m_ard->RemoveDeleteListener(this);
+        }
+        m_ard = nullptr;
+        m_apd = nullptr;
     }
-    if ((nullptr != m_ard) && m_ard->IsExplicit())
-    {
-        m_ard->RemoveDeleteListener(this);
-    }
-    m_ard = nullptr;
-    m_apd = nullptr;
     Driver& driver = m_connection.GetEnvironment().GetDriver();
     // The values leave the tables before the descriptors go.
     if (m_ipd)

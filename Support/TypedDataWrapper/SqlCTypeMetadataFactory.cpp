@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,16 +105,28 @@ static_assert(sizeof(SQLGUID) == 16, "C GUID buffers are 16 bytes");
 static_assert(sizeof(SQL_NUMERIC_STRUCT) == 19, "C numeric buffers are 19 bytes");
 static_assert(sizeof(SQL_TIMESTAMP_STRUCT) == 16, "C timestamp buffers are 16 bytes");
 
+// Every C type code of the table lies in this range: a code indexes its row
+// directly (the lookup runs at every SQLGetData).
+constexpr int16_t LOWEST_INDEXED_C_TYPE = -32;
+constexpr int16_t HIGHEST_INDEXED_C_TYPE = 127;
+
 const CTypeRow* FindRow(int16_t cType)
 {
-    for (const CTypeRow& row : C_TYPE_ROWS)
-    {
-        if (row.m_cType == cType)
+    typedef std::array<const CTypeRow*, HIGHEST_INDEXED_C_TYPE - LOWEST_INDEXED_C_TYPE + 1> RowIndex;
+    static const RowIndex s_index = [] {
+        RowIndex index{};
+        for (const CTypeRow& row : C_TYPE_ROWS)
         {
-            return &row;
+            const CTypeRow*& slot = index[static_cast<size_t>(row.m_cType - LOWEST_INDEXED_C_TYPE)];
+            slot = (nullptr == slot) ? &row : slot;
         }
+        return index;
+    }();
+    if ((cType < LOWEST_INDEXED_C_TYPE) || (HIGHEST_INDEXED_C_TYPE < cType))
+    {
+        return nullptr;
     }
-    return nullptr;
+    return s_index[static_cast<size_t>(cType - LOWEST_INDEXED_C_TYPE)];
 }
 
 } // namespace
@@ -146,6 +159,23 @@ AutoPtr<SqlCTypeMetadata> SqlCTypeMetadataFactory::MakeNewSqlCTypeMetadata(int16
     metadata->m_isSpecialCType = utilities->IsSpecialCType(cType);
     ResetTypeDefaults(*metadata);
     return metadata;
+}
+
+bool SqlCTypeMetadataFactory::RetypeSqlCTypeMetadata(SqlCTypeMetadata& metadata, int16_t cType)
+{
+    if ((SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= cType) ||
+        (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= metadata.m_cType))
+    {
+        return false;
+    }
+    // Built aside, so that a code the factory does not serve leaves the
+    // metadata as it was.
+    SqlCTypeMetadata fresh;
+    fresh.m_cType = cType;
+    fresh.m_isSpecialCType = SqlCDataTypeUtilities::GetInstance()->IsSpecialCType(cType);
+    ResetTypeDefaults(fresh);
+    metadata = fresh;
+    return true;
 }
 
 void SqlCTypeMetadataFactory::ResetTypeDefaults(SqlCTypeMetadata& metadata)

@@ -33,6 +33,12 @@ public:
     // "InvalidArgumentParam" ("io_typeMetadata"); custom codes go to the hooks.
     AutoPtr<SqlCTypeMetadata> MakeNewSqlCTypeMetadata(int16_t cType);
 
+    // Makes the metadata what MakeNewSqlCTypeMetadata makes for the code, in
+    // place: a buffer that changes its C type at every call allocates
+    // nothing. False, with the metadata unchanged, when either code is in
+    // the custom range (custom metadata may be another class).
+    bool RetypeSqlCTypeMetadata(SqlCTypeMetadata& metadata, int16_t cType);
+
     // Sets the metadata to the defaults of its own C type code; the buffer
     // length (m_octetLength) and the creation flags are left as they are.
     void ResetTypeDefaults(SqlCTypeMetadata& metadata);

@@ -140,7 +140,7 @@ TEST_F(CursorTest, RowWiseRowsetWithBindOffset)
     SQLUSMALLINT statuses[2] = {};
 
     ASSERT_EQ(SQL_SUCCESS, Fetch(2, statuses));
-    EXPECT_EQ(0, rows[0].m_number);
+    EXPECT_EQ(0, ReadInt32(&rows[0].m_number));
     EXPECT_EQ(1, ReadInt32(&rows[2].m_number));
     EXPECT_EQ(2, ReadInt32(&rows[3].m_number));
     EXPECT_EQ(std::string("row2"), std::string(rows[3].m_text));

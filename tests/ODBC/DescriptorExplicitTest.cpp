@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "ODBC/DescriptorDeleteListener.h"
 #include "ODBC/ExplicitAppDescriptor.h"
+#include "ODBC/Statement.h"
 #include "tests/ODBC/DescriptorTestSupport.h"
 
 namespace Orvel {
@@ -132,6 +134,61 @@ TEST_F(DescriptorExplicitTest, ListenersAreToldOutsideTheConnectionsListLock)
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, reinterpret_cast<SQLHANDLE>(value)));
     EXPECT_TRUE(listener.m_wasTold);
     EXPECT_FALSE(listener.m_isStillListed);
+}
+
+// Freeing an explicit descriptor while the statements that use it go (by a
+// disconnect, or one by one) on another thread: the descriptor never tells a
+// statement that is gone, and a statement never touches a descriptor that is
+// gone, whichever comes first.
+TEST_F(DescriptorExplicitTest, ConcurrentFreeOfADescriptorAndItsStatements)
+{
+    for (int32_t round = 0; round < 200; ++round)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Connect(Conn()));
+        const uintptr_t value = Allocate(Conn());
+        std::vector<SQLHANDLE> statements(3, nullptr);
+        for (SQLHANDLE& handle : statements)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_STMT, &handle));
+            Statement& statement = *TheDriver().GetStatement(reinterpret_cast<uintptr_t>(handle));
+            for (const SQLINTEGER slot : {SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC})
+            {
+                ASSERT_EQ(SQL_SUCCESS, statement.SQLSetStmtAttrW(slot, reinterpret_cast<SQLPOINTER>(value),
+                                                                 SQL_IS_POINTER));
+            }
+        }
+        std::atomic<int32_t> ready{0};
+        const auto startTogether = [&ready] {
+            ++ready;
+            while (2 > ready.load())
+            {
+                std::this_thread::yield();
+            }
+        };
+        std::thread freeDescriptor([&] {
+            startTogether();
+            EXPECT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, reinterpret_cast<SQLHANDLE>(value)));
+        });
+        std::thread freeStatements([&] {
+            startTogether();
+            if (0 == round % 2)
+            {
+                EXPECT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+                return;
+            }
+            for (SQLHANDLE handle : statements)
+            {
+                EXPECT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_STMT, handle));
+            }
+        });
+        freeDescriptor.join();
+        freeStatements.join();
+        if (0 != round % 2)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+        }
+        EXPECT_EQ(nullptr, TheDriver().GetAppDescriptor(value));
+    }
 }
 
 } // namespace

@@ -23,13 +23,14 @@ void CDataWrapper::Reset(int16_t cType)
     OutputLength = 0;
     IsNull = false;
     HasBuffer = true;
+    SqlCTypeMetadataFactory* factory = SqlCTypeMetadataFactory::GetInstance();
     if (!Metadata.IsNull() && Metadata->m_cType == cType)
     {
-        SqlCTypeMetadataFactory::GetInstance()->ResetTypeDefaults(*Metadata);
+        factory->ResetTypeDefaults(*Metadata);
     }
-    else
+    else if (Metadata.IsNull() || !factory->RetypeSqlCTypeMetadata(*Metadata, cType))
     {
-        Metadata = SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(cType);
+        Metadata = factory->MakeNewSqlCTypeMetadata(cType);
     }
 }
 

@@ -37,6 +37,11 @@ void TestConnection::Connect(const DSIConnSettingsMap& settings)
     }
     m_connectionSettings = settings;
     GetRequiredSetting(orvel_wstring(u"Host"), m_connectionSettings);
+    if (IsSetTo(settings, u"Transactions", u"1"))
+    {
+        // SQL_TC_ALL: a connection string can ask for a store with transactions.
+        SetProperty(136, Support::AttributeData::MakeNewUInt16AttributeData(2));
+    }
     m_isConnected = true;
 }
 

@@ -10,7 +10,8 @@ namespace Test {
 // setting, which UpdateConnectionSettings asks for, with "LOCALE" as an
 // optional one. A test can also make it require "UID" and "PWD", supply a
 // "PORT" of its own, and run transactions, counting each call. Two values
-// fail the connection: "Host=unreachable" (08001) and "PWD=wrong" (28000).
+// fail the connection: "Host=unreachable" (08001) and "PWD=wrong" (28000);
+// "Transactions=1" gives the connection transactions.
 class TestConnection : public DSIConnection
 {
 public:

@@ -58,14 +58,7 @@ TEST_F(AttributesEndToEndTest, ConnectionAndStatementAttributesRoundTripOnBothRo
     for (const bool isWide : {false, true})
     {
         SCOPED_TRACE(isWide ? "wide" : "ANSI");
-        if (isWide)
-        {
-            ConnectWide();
-        }
-        else
-        {
-            ConnectAnsi();
-        }
+        Connect(isWide);
         AllocateStatement();
         SQLULEN timeout = 0;
         EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(7), 0))

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
 #include "tests/Support/TestDirectory.h"
 
 namespace Orvel {
@@ -18,9 +19,11 @@ namespace Test {
 
 // The data sources every end-to-end test reaches through unixODBC: the test
 // driver library registered in a private odbcinst.ini with Threading = 0, one
-// data source that connects and one whose host the test data store refuses.
+// data source that connects, one whose host the test data store refuses and
+// one without the host it requires.
 constexpr const char* GOOD_DSN = "OrvelTestDSN";
 constexpr const char* BAD_DSN = "OrvelBadDSN";
+constexpr const char* NO_HOST_DSN = "OrvelNoHostDSN";
 
 // Points unixODBC at the private files for the whole test program (unixODBC
 // reads them once per process).
@@ -31,12 +34,12 @@ public:
     {
         m_directory.reset(new Support::Test::TestDirectory());
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
-                                                std::string("[OrvelTest]\nDriver = ") + ORVEL_TEST_DRIVER_PATH +
-                                                    "\nThreading = 0\n");
-        Support::Test::TestDirectory::WriteFile(*m_directory / "odbc.ini",
-                                                std::string("[") + GOOD_DSN +
-                                                    "]\nDriver = OrvelTest\nHost = localhost\n\n[" + BAD_DSN +
-                                                    "]\nDriver = OrvelTest\nHost = unreachable\n");
+                                                std::string("[OrvelTest]\nDriver = ") +
+                                                    ORVEL_TEST_DRIVER_PATH + "\nThreading = 0\n");
+        Support::Test::TestDirectory::WriteFile(
+            *m_directory / "odbc.ini",
+            std::string("[") + GOOD_DSN + "]\nDriver = OrvelTest\nHost = localhost\n\n[" + BAD_DSN +
+                "]\nDriver = OrvelTest\nHost = unreachable\n\n[" + NO_HOST_DSN + "]\nDriver = OrvelTest\n");
         setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
         setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);
@@ -47,25 +50,6 @@ public:
 private:
     std::unique_ptr<Support::Test::TestDirectory> m_directory;
 };
-
-// "SQLSTATE:message" of every record, one per line, read with SQLGetDiagRec.
-inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
-{
-    std::string text;
-    for (SQLSMALLINT record = 1;; ++record)
-    {
-        SQLCHAR state[6] = {};
-        SQLCHAR message[1024] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message),
-                                         &length)))
-        {
-            return text;
-        }
-        text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
-    }
-}
 
 inline std::u16string Wide(const char* ascii)
 {
@@ -84,10 +68,7 @@ class EndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
-        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        ASSERT_NO_FATAL_FAILURE(AllocateEnvironmentAndConnection(m_environment, m_connection));
     }
 
     void TearDown() override
@@ -106,8 +87,8 @@ protected:
 
     void ConnectAnsi()
     {
-        const SQLRETURN result =
-            SQLConnect(m_connection, (SQLCHAR*)GOOD_DSN, SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
+        const SQLRETURN result = SQLConnect(m_connection, (SQLCHAR*)GOOD_DSN, SQL_NTS, (SQLCHAR*)"", SQL_NTS,
+                                            (SQLCHAR*)"", SQL_NTS);
         ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
         m_isConnected = true;
     }
@@ -117,10 +98,22 @@ protected:
         std::u16string text = Wide("DSN=") + Wide(GOOD_DSN) + u";";
         SQLWCHAR out[512];
         SQLSMALLINT outLength = 0;
-        const SQLRETURN result = SQLDriverConnectW(m_connection, nullptr, W(text), SQL_NTS, out, 512, &outLength,
-                                                   SQL_DRIVER_NOPROMPT);
+        const SQLRETURN result = SQLDriverConnectW(m_connection, nullptr, W(text), SQL_NTS, out, 512,
+                                                   &outLength, SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
         m_isConnected = true;
+    }
+
+    void Connect(bool isWide)
+    {
+        if (isWide)
+        {
+            ConnectWide();
+        }
+        else
+        {
+            ConnectAnsi();
+        }
     }
 
     void AllocateStatement()

@@ -10,6 +10,7 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 
@@ -190,6 +191,55 @@ TEST_F(SqlCTypeMetadataTest, UnknownCodesRaise)
         EXPECT_EQ(u"SqlCTypeMetadataFactory::ResetCustomTypeDefaults",
                   e.GetMessageParameters()[0].ToStdWString());
     }
+}
+
+// A C-data wrapper that changes its C type keeps its metadata object and
+// makes it exactly what new metadata of the type would be (nothing of the
+// old type, buffer length or creation flags stays); a code the factory does
+// not serve leaves it as it was.
+TEST_F(SqlCTypeMetadataTest, RetypingAWrapperInPlaceMatchesNewMetadata)
+{
+    const auto expectSame = [](const SqlCTypeMetadata& actual, const SqlCTypeMetadata& expected) {
+        EXPECT_EQ(expected.m_cType, actual.m_cType);
+        EXPECT_EQ(expected.GetTDWType(), actual.GetTDWType());
+        EXPECT_EQ(expected.m_fixedOctetLength, actual.m_fixedOctetLength);
+        EXPECT_EQ(expected.m_isFixedLength, actual.m_isFixedLength);
+        EXPECT_EQ(expected.m_length, actual.m_length);
+        EXPECT_EQ(expected.m_precision, actual.m_precision);
+        EXPECT_EQ(expected.m_scale, actual.m_scale);
+        EXPECT_EQ(expected.m_numPrecRadix, actual.m_numPrecRadix);
+        EXPECT_EQ(expected.m_octetLength, actual.m_octetLength);
+        EXPECT_EQ(expected.m_encoding, actual.m_encoding);
+        EXPECT_EQ(expected.m_isSpecialCType, actual.m_isSpecialCType);
+        EXPECT_EQ(expected.m_useSourceLength, actual.m_useSourceLength);
+        EXPECT_EQ(expected.m_useSourcePrecisionScale, actual.m_useSourcePrecisionScale);
+        EXPECT_EQ(expected.IsCharacterOrWide(), actual.IsCharacterOrWide());
+        EXPECT_EQ(expected.m_isBinary, actual.m_isBinary);
+        EXPECT_EQ(expected.m_isInteger, actual.m_isInteger);
+        EXPECT_EQ(expected.m_isInterval, actual.m_isInterval);
+        EXPECT_EQ(expected.m_isTimeOrTimestamp, actual.m_isTimeOrTimestamp);
+        EXPECT_EQ(expected.m_isApproximateNumeric, actual.m_isApproximateNumeric);
+        EXPECT_EQ(expected.m_isExactNumeric, actual.m_isExactNumeric);
+        EXPECT_EQ(expected.m_isDatetime, actual.m_isDatetime);
+    };
+    for (const ExpectedCType& e : EXPECTED_C_TYPES)
+    {
+        SCOPED_TRACE(::testing::Message() << "code " << e.m_code);
+        CDataWrapper wrapper((SQL_C_CHAR == e.m_code) ? SQL_C_GUID : SQL_C_CHAR);
+        wrapper.Metadata->m_octetLength = 100;
+        wrapper.Metadata->m_length = 55;
+        wrapper.Metadata->m_useSourceLength = false;
+        const SqlCTypeMetadata* before = wrapper.Metadata.Get();
+        wrapper.Reset(e.m_code);
+        EXPECT_EQ(before, wrapper.Metadata.Get());
+        expectSame(*wrapper.Metadata, *Make(e.m_code));
+    }
+
+    CDataWrapper wrapper(SQL_C_DOUBLE);
+    EXPECT_THROW(wrapper.Reset(12), InvalidArgumentException);
+    expectSame(*wrapper.Metadata, *Make(SQL_C_DOUBLE));
+    // Custom codes still go to the hooks.
+    EXPECT_THROW(wrapper.Reset(0x4001), InvalidOperationException);
 }
 
 TEST_F(SqlCTypeMetadataTest, CustomCodesGoToTheHooks)

@@ -1,0 +1,426 @@
+// The driver library through unixODBC's Driver Manager against the real test
+// nodes: connects with and without a data source, with a password, one-way
+// and two-way TLS, the mutual-TLS node, the login time-out, the default
+// keyspace and the logs. A test fails, never passes, when its node is absent
+// or its ORVEL_TEST_* variable is unset (scripts/cassandra env).
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
+#include "tests/Support/TestDirectory.h"
+
+namespace {
+
+using Orvel::ODBC::Test::AllocateEnvironmentAndConnection;
+using Orvel::ODBC::Test::Diagnostics;
+using Orvel::Support::Test::TestDirectory;
+
+constexpr const char* DRIVER_NAME = "OrvelCassandra";
+constexpr const char* SECURE_DSN = "OrvelCassandraSecure";
+
+std::string Variable(const char* name)
+{
+    const char* value = getenv(name);
+    return (nullptr == value) ? std::string() : std::string(value);
+}
+
+// Host and port of a node variable ("host:port").
+void SplitEndpoint(const std::string& endpoint, std::string& host, std::string& port)
+{
+    const size_t colon = endpoint.rfind(':');
+    host = endpoint.substr(0, colon);
+    port = (std::string::npos == colon) ? std::string("9042") : endpoint.substr(colon + 1);
+}
+
+std::string NodeKeys(const char* variable)
+{
+    const std::string endpoint = Variable(variable);
+    EXPECT_FALSE(endpoint.empty()) << variable << " is not set";
+    std::string host;
+    std::string port;
+    SplitEndpoint(endpoint, host, port);
+    return "Host=" + host + ";Port=" + port + ";";
+}
+
+std::string Certificate(const char* file)
+{
+    const std::string directory = Variable("ORVEL_TEST_CERTS");
+    EXPECT_FALSE(directory.empty()) << "ORVEL_TEST_CERTS is not set";
+    return directory + "/" + file;
+}
+
+std::string Credentials(const std::string& password)
+{
+    return "AuthMech=1;UID=" + Variable("ORVEL_TEST_CASSANDRA_USER") + ";PWD=" + password + ";";
+}
+
+std::string SecureKeys()
+{
+    return NodeKeys("ORVEL_TEST_CASSANDRA_SECURE") + Credentials(Variable("ORVEL_TEST_CASSANDRA_PASSWORD"));
+}
+
+std::string OneWayTls()
+{
+    return "SSLMode=1;SSLTrustedCertsPath=" + Certificate("ca.pem") + ";";
+}
+
+std::string TwoWayTls(const std::string& keyFile, const std::string& keyPassword)
+{
+    return "SSLMode=2;SSLTrustedCertsPath=" + Certificate("ca.pem") +
+           ";SSLUserCertsPath=" + Certificate("client.pem") +
+           ";SSLUserKeyPath=" + Certificate(keyFile.c_str()) + ";SSLUserKeyPWD=" + keyPassword + ";";
+}
+
+// The private registration and the driver's own settings for the whole
+// program: unixODBC reads its files once, and the driver reads its settings
+// (trace logs into a folder of the test's) from $HOME.
+class DriverManagerRegistration : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_directory.reset(new TestDirectory());
+        TestDirectory::WriteFile(*s_directory / "odbcinst.ini",
+                                 std::string("[") + DRIVER_NAME +
+                                     "]\nDriver = " + ORVEL_CASSANDRA_DRIVER_PATH + "\nThreading = 0\n");
+        std::string dataSource = std::string("[") + SECURE_DSN + "]\nDriver = " + DRIVER_NAME + "\n";
+        const std::string keys = SecureKeys();
+        for (size_t start = 0; start < keys.size();)
+        {
+            const size_t end = keys.find(';', start);
+            dataSource += keys.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        TestDirectory::WriteFile(*s_directory / "odbc.ini", dataSource);
+        mkdir((*s_directory / "home").c_str(), 0777);
+        mkdir(LogDirectory().c_str(), 0777);
+        TestDirectory::WriteFile(*s_directory / "home/.orvel.cassandraodbc.ini",
+                                 "[Driver]\nLogLevel=6\nLogPath=" + LogDirectory() + "\n");
+        setenv("HOME", (*s_directory / "home").c_str(), 1);
+        setenv("ODBCSYSINI", s_directory->Path().c_str(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", (*s_directory / "odbc.ini").c_str(), 1);
+    }
+
+    void TearDown() override { s_directory.reset(); }
+
+    static std::string LogDirectory() { return *s_directory / "logs"; }
+
+    // The text of every log file written so far.
+    static std::string ReadLogs()
+    {
+        std::string text;
+        DIR* directory = opendir(LogDirectory().c_str());
+        if (nullptr == directory)
+        {
+            return text;
+        }
+        while (dirent* entry = readdir(directory))
+        {
+            const std::string name(entry->d_name);
+            if ((name.size() > 4) && (0 == name.compare(name.size() - 4, 4, ".log")))
+            {
+                text += TestDirectory::ReadFile(LogDirectory() + "/" + name);
+            }
+        }
+        closedir(directory);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+
+private:
+    static std::unique_ptr<TestDirectory> s_directory;
+};
+
+std::unique_ptr<TestDirectory> DriverManagerRegistration::s_directory;
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverManagerRegistration);
+
+class DriverManagerConnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AllocateEnvironmentAndConnection(m_environment, m_connection));
+        // A node that is up answers well within this.
+        SetLoginTimeout(20);
+    }
+
+    void TearDown() override
+    {
+        if (m_isConnected)
+        {
+            SQLDisconnect(m_connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+
+    void SetLoginTimeout(SQLUINTEGER seconds)
+    {
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetConnectAttr(m_connection, SQL_ATTR_LOGIN_TIMEOUT,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0));
+    }
+
+    // SQLDriverConnect (SQL_DRIVER_NOPROMPT), ANSI or wide; the output
+    // connection string comes back narrow.
+    SQLRETURN DriverConnect(const std::string& input, bool isWide = false)
+    {
+        SQLRETURN result = SQL_ERROR;
+        m_output.clear();
+        if (isWide)
+        {
+            std::u16string text(input.begin(), input.end());
+            SQLWCHAR out[1024] = {};
+            SQLSMALLINT length = 0;
+            result = SQLDriverConnectW(m_connection, nullptr, reinterpret_cast<SQLWCHAR*>(&text[0]), SQL_NTS,
+                                       out, 1024, &length, SQL_DRIVER_NOPROMPT);
+            for (size_t i = 0; (i < 1024) && (0 != out[i]); ++i)
+            {
+                m_output.push_back(static_cast<char>(out[i]));
+            }
+        }
+        else
+        {
+            SQLCHAR out[1024] = {};
+            SQLSMALLINT length = 0;
+            result = SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)input.c_str(), SQL_NTS, out,
+                                      sizeof(out), &length, SQL_DRIVER_NOPROMPT);
+            m_output = reinterpret_cast<char*>(out);
+        }
+        m_isConnected = SQL_SUCCEEDED(result);
+        return result;
+    }
+
+    void ExpectConnects(const std::string& input, bool isWide = false)
+    {
+        EXPECT_TRUE(SQL_SUCCEEDED(DriverConnect(input, isWide))) << input << "\n" << ConnectionDiagnostics();
+        if (m_isConnected)
+        {
+            // The server's version is the DBMS version.
+            const std::string version = InfoText(SQL_DBMS_VER);
+            EXPECT_FALSE(version.empty());
+            EXPECT_TRUE(isdigit(static_cast<unsigned char>(version[0]))) << version;
+        }
+    }
+
+    // Connects must fail with the driver's connect error, whose message
+    // carries the cause; answers the diagnostics.
+    std::string ExpectConnectFailure(const std::string& input)
+    {
+        EXPECT_EQ(SQL_ERROR, DriverConnect(input)) << input;
+        const std::string text = ConnectionDiagnostics();
+        EXPECT_EQ(0u, text.find("HY000:")) << text;
+        EXPECT_NE(std::string::npos, text.find("Cannot connect to the Cassandra cluster")) << text;
+        return text;
+    }
+
+    void Disconnect()
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection)) << ConnectionDiagnostics();
+        m_isConnected = false;
+    }
+
+    std::string InfoText(SQLUSMALLINT infoType)
+    {
+        SQLCHAR value[256] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, infoType, value, sizeof(value), &length))
+            << ConnectionDiagnostics();
+        return reinterpret_cast<char*>(value);
+    }
+
+    std::string ConnectionDiagnostics() { return Diagnostics(SQL_HANDLE_DBC, m_connection); }
+
+    SQLHENV m_environment = SQL_NULL_HANDLE;
+    SQLHDBC m_connection = SQL_NULL_HANDLE;
+    bool m_isConnected = false;
+    std::string m_output;
+};
+
+TEST_F(DriverManagerConnectTest, ConnectsWithAndWithoutADataSource)
+{
+    const std::string keys = SecureKeys();
+    // Without a data source, on both roads; the output names the driver and
+    // the keys given.
+    for (const bool isWide : {false, true})
+    {
+        SCOPED_TRACE(isWide ? "wide" : "ANSI");
+        ExpectConnects(std::string("DRIVER={") + DRIVER_NAME + "};" + keys, isWide);
+        EXPECT_EQ(0u, m_output.find(std::string("DRIVER={") + DRIVER_NAME + "};")) << m_output;
+        EXPECT_NE(std::string::npos, m_output.find("HOST=")) << m_output;
+        EXPECT_EQ(Variable("ORVEL_TEST_CASSANDRA_USER"), InfoText(SQL_USER_NAME));
+        Disconnect();
+    }
+
+    // With the data source of the private odbc.ini: SQLDriverConnect and
+    // SQLConnect.
+    ExpectConnects(std::string("DSN=") + SECURE_DSN);
+    EXPECT_EQ(std::string("DSN=") + SECURE_DSN + ";", m_output);
+    EXPECT_EQ(SECURE_DSN, InfoText(SQL_DATA_SOURCE_NAME));
+    std::string host;
+    std::string port;
+    SplitEndpoint(Variable("ORVEL_TEST_CASSANDRA_SECURE"), host, port);
+    EXPECT_EQ(host, InfoText(SQL_SERVER_NAME));
+    Disconnect();
+
+    const SQLRETURN result = SQLConnect(m_connection, (SQLCHAR*)SECURE_DSN, SQL_NTS, nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(SQL_SUCCEEDED(result)) << ConnectionDiagnostics();
+    m_isConnected = SQL_SUCCEEDED(result);
+    if (m_isConnected)
+    {
+        Disconnect();
+    }
+}
+
+TEST_F(DriverManagerConnectTest, PasswordOnTheSecureNode)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    const std::string node = NodeKeys("ORVEL_TEST_CASSANDRA_SECURE");
+    ExpectConnects(driver + SecureKeys());
+    Disconnect();
+
+    // A wrong password: the server's refusal, as the driver's connect error.
+    const std::string wrong = ExpectConnectFailure(driver + node + Credentials("not-the-password"));
+    EXPECT_NE(std::string::npos, wrong.find("password")) << wrong;
+    EXPECT_EQ(std::string::npos, wrong.find("not-the-password")) << wrong;
+    // No authentication at all: the node refuses too.
+    ExpectConnectFailure(driver + node);
+
+    // Password authentication without the password: the missing key is
+    // named, first as missing credentials.
+    EXPECT_EQ(SQL_ERROR, DriverConnect(driver + node + "AuthMech=1;UID=cassandra"));
+    const std::string missing = ConnectionDiagnostics();
+    EXPECT_EQ(0u, missing.find("28000:")) << missing;
+    EXPECT_NE(std::string::npos, missing.find("\n08001:")) << missing;
+    EXPECT_NE(std::string::npos, missing.find("PWD")) << missing;
+}
+
+TEST_F(DriverManagerConnectTest, OneWayTlsOnTheSecureNode)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    for (const char* identityCheck : {"1", "0"})
+    {
+        SCOPED_TRACE(identityCheck);
+        ExpectConnects(driver + SecureKeys() + OneWayTls() + "UseSslIdentityCheck=" + identityCheck);
+        Disconnect();
+    }
+    // A trusted-certificate file that cannot be read.
+    const std::string missing =
+        ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem");
+    EXPECT_NE(std::string::npos, missing.find("Trusted Certificate")) << missing;
+}
+
+TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    const std::string keyPassword = Variable("ORVEL_TEST_CLIENT_KEY_PASSWORD");
+    EXPECT_FALSE(keyPassword.empty()) << "ORVEL_TEST_CLIENT_KEY_PASSWORD is not set";
+    ExpectConnects(driver + SecureKeys() + TwoWayTls("client-encrypted.key", keyPassword) +
+                   "UseSslIdentityCheck=1");
+    Disconnect();
+    // The key cannot be read with another password.
+    ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
+}
+
+TEST_F(DriverManagerConnectTest, MutualTlsNode)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    const std::string node = NodeKeys("ORVEL_TEST_CASSANDRA_MTLS");
+    const std::string keyPassword = Variable("ORVEL_TEST_CLIENT_KEY_PASSWORD");
+    // The node's certificate names another host: verified, without the
+    // host-name check.
+    ExpectConnects(driver + node + TwoWayTls("client-encrypted.key", keyPassword) + "UseSslIdentityCheck=0");
+    Disconnect();
+    ExpectConnectFailure(driver + node + TwoWayTls("client-encrypted.key", keyPassword) +
+                         "UseSslIdentityCheck=1");
+    // Without a client certificate the node refuses.
+    ExpectConnectFailure(driver + node + OneWayTls() + "UseSslIdentityCheck=0");
+}
+
+// A listener that takes connections and never answers: the login time-out
+// ends the attempt with the driver's connect error, without hanging.
+TEST_F(DriverManagerConnectTest, NoAnswerWithinTheLoginTimeout)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_LE(0, listener);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, listen(listener, 16));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    SetLoginTimeout(2);
+    const auto start = std::chrono::steady_clock::now();
+    ExpectConnectFailure(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" + port);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(1, seconds);
+    EXPECT_GE(12, seconds);
+    close(listener);
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_connection));
+}
+
+// DefaultKeyspace reaches the session: the settings dump names it and the
+// client does not fall back; an unknown keyspace falls back with a warning.
+// The driver answers no ODBC attribute with the keyspace (its current
+// catalog is the database's name), so the logs are what shows it.
+TEST_F(DriverManagerConnectTest, DefaultKeyspaceAndTheLogs)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    ExpectConnects(driver + SecureKeys() + "DefaultKeyspace=system_auth;TunableConsistency=6");
+    SQLCHAR catalog[64] = {};
+    SQLINTEGER length = 0;
+    EXPECT_EQ(SQL_SUCCESS,
+              SQLGetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof(catalog), &length))
+        << ConnectionDiagnostics();
+    EXPECT_STREQ("Cassandra", reinterpret_cast<char*>(catalog));
+    Disconnect();
+
+    const std::string log = DriverManagerRegistration::ReadLogs();
+    std::string host;
+    std::string port;
+    SplitEndpoint(Variable("ORVEL_TEST_CASSANDRA_SECURE"), host, port);
+    for (const std::string& line :
+         {std::string(" loaded this 64-bit driver"), "COConnection::Connect: Host: " + host + "\n",
+          "COConnection::Connect: Port: " + port + "\n",
+          std::string("COConnection::Connect: Keyspace: system_auth\n"), std::string("CQL consistency: 6\n"),
+          std::string("Authentication Mechanism: 1\n"), std::string("SSL Mode: 0\n")})
+    {
+        EXPECT_NE(std::string::npos, log.find(line)) << line;
+    }
+    EXPECT_NE(std::string::npos, log.find(ORVEL_CASSANDRA_DRIVER_PATH))
+        << "the library's path opens the dump";
+    EXPECT_EQ(std::string::npos, log.find("system_auth was not valid"));
+    EXPECT_EQ(std::string::npos, log.find("PWD=" + Variable("ORVEL_TEST_CASSANDRA_PASSWORD") + ";"));
+
+    ExpectConnects(driver + SecureKeys() + "DefaultKeyspace=orvel_no_such_keyspace");
+    Disconnect();
+    EXPECT_NE(std::string::npos, DriverManagerRegistration::ReadLogs().find(
+                                     "The Keyspace orvel_no_such_keyspace was not valid. Reverting to not "
+                                     "specifying a keyspace."));
+}
+
+} // namespace
