@@ -57,7 +57,8 @@ SharedPtr<DSIExtResultSet> TestSqlDataEngine::OpenTable(const orvel_wstring& cat
     ++m_openCount;
     for (const TestTableDefinition& table : m_tables)
     {
-        if ((table.m_catalog == catalogName) && (table.m_schema == schemaName) && (table.m_name == tableName))
+        if ((table.m_catalog == catalogName) && (table.m_schema == schemaName) &&
+            (table.m_name == tableName) && !table.m_isMissing)
         {
             if (table.m_failsToOpen)
             {

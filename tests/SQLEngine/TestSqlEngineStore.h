@@ -28,7 +28,8 @@ struct TestColumn
 };
 
 // A table of the test store: catalog, schema and name (each may be NULL),
-// its columns, and whether opening it fails.
+// its columns, whether opening it fails and whether the data store lists it
+// but cannot find it.
 struct TestTableDefinition
 {
     Support::orvel_wstring m_catalog;
@@ -36,6 +37,7 @@ struct TestTableDefinition
     Support::orvel_wstring m_name;
     std::vector<TestColumn> m_columns;
     bool m_failsToOpen = false;
+    bool m_isMissing = false;
 };
 
 // A table without rows: only its name and columns matter to the catalogs.
@@ -106,7 +108,8 @@ public:
         return m_sourceFactory ? m_sourceFactory(tableId, restrictions)
                                : Support::AutoPtr<DSI::DSIMetadataSource>();
     }
-    // Exact names; a table marked to fail throws ErrorException.
+    // Exact names; a table marked to fail throws ErrorException, a missing
+    // one is not found.
     Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
                                                   const Support::orvel_wstring& schemaName,
                                                   const Support::orvel_wstring& tableName,
