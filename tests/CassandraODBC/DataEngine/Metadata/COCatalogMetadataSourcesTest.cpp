@@ -239,6 +239,31 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     EXPECT_EQ(odbc3.size(), odbc2.size());
 }
 
+TEST_F(COCatalogMetadataSourcesTest, ColumnsOdbcDefinesNotNullNeverCarryNull)
+{
+    const struct
+    {
+        int32_t m_tableId;
+        std::vector<const char16_t*> m_arguments;
+        std::vector<uint16_t> m_notNull;
+    } calls[] = {
+        {DSI::METADATA_COLUMNS, {NUL, NUL, NUL, NUL}, {2, 3, 4, 5, 10, 13, 16}},
+        {DSI::METADATA_PRIMARY_KEYS, {NUL, u"ks", u"t_vt_m"}, {2, 3, 4}},
+        {DSI::METADATA_FOREIGN_KEYS, {NUL, u"ks", u"t", NUL, NUL, NUL}, {2, 3, 6, 7, 8}},
+        {DSI::METADATA_STATISTICS, {NUL, u"ks", u"t", u"1", u"0"}, {2, 6}},
+        {DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 6, 7, 8, 10, 15}},
+    };
+    for (const auto& call : calls)
+    {
+        const Rows rows = Catalog(call.m_tableId, call.m_arguments, call.m_notNull);
+        EXPECT_FALSE(rows.empty()) << call.m_tableId;
+        for (const std::string& row : rows)
+        {
+            EXPECT_EQ(std::string::npos, ("|" + row + "|").find("|NULL|")) << call.m_tableId << ": " << row;
+        }
+    }
+}
+
 } // namespace Test
 } // namespace CassandraODBC
 } // namespace Orvel
