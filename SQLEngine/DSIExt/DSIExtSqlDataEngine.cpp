@@ -28,16 +28,9 @@ namespace {
 
 // SQL_NULL_COLLATION of the connection.
 constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
-constexpr uint32_t NULL_COLLATION_LOW = 1;
 
 // Where the parser marks the place it stopped.
 const char16_t* const PARSE_FAILURE_MARK = u"<<< ??? >>>";
-
-DSIMetadataRestrictions::const_iterator FindRestriction(const DSIMetadataRestrictions& restrictions,
-                                                        DSIMetadataColumnTag tag)
-{
-    return restrictions.find(tag);
-}
 
 } // namespace
 
@@ -139,11 +132,11 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
         {
             columns = {4, 5, 6};
         }
-        else if (restrictions.end() != FindRestriction(restrictions, TAG_PK_TABLE_NAME))
+        else if (0 != restrictions.count(TAG_PK_TABLE_NAME))
         {
             columns = {4, 5, 6, 8};
         }
-        else if (restrictions.end() != FindRestriction(restrictions, TAG_FK_TABLE_NAME))
+        else if (0 != restrictions.count(TAG_FK_TABLE_NAME))
         {
             columns = {0, 1, 2, 8};
         }
