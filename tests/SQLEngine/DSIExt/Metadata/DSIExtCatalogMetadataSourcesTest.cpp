@@ -137,8 +137,8 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, HostileArgumentsSelectNothingAndNeverCr
 {
     const std::u16string longName(100000, u'%');
     const std::u16string longPlain(70000, u't');
-    const char16_t* const hostile[] = {u"t\\", u"\\", u"%\\%", u"\"", u"\"\"", longName.c_str(),
-                                       longPlain.c_str(), u"\xFFFF", u"\xD800"};
+    const char16_t* const hostile[] = {
+        u"t\\", u"\\", u"%\\%", u"\"", u"\"\"", longName.c_str(), longPlain.c_str(), u"\xFFFF", u"\xD800"};
     for (const char16_t* argument : hostile)
     {
         for (bool metadataId : {false, true})
@@ -147,7 +147,8 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, HostileArgumentsSelectNothingAndNeverCr
             {
                 try
                 {
-                    const Rows rows = Catalog(tableId, {argument, argument, argument, argument}, {2}, metadataId);
+                    const Rows rows =
+                        Catalog(tableId, {argument, argument, argument, argument}, {2}, metadataId);
                     EXPECT_TRUE(rows.empty() || (longName.c_str() == argument)) << tableId;
                 }
                 catch (const Support::ErrorException&)
