@@ -1,15 +1,16 @@
 #pragma once
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <sqlext.h>
-
-#include <cstring>
+#include <gtest/gtest.h>
 
 #include "CQLClient/src/api/Handles.h"
 #include "CQLClient/src/protocol/DataType.h"
@@ -231,6 +232,94 @@ inline std::string Render(const Support::SqlData& data)
     }
     default:
         return "?";
+    }
+}
+
+template <typename T> inline void StoreRecord(Support::SqlData& data, const T& record)
+{
+    std::memcpy(data.GetBuffer(), &record, sizeof(T));
+}
+
+// Fills the holder from the text form of a value of its SQL type. Dates and
+// times are parsed without validation, so that invalid records reach the
+// converter.
+inline void Fill(Support::SqlData& data, const std::string& input)
+{
+    const Support::orvel_wstring text = Support::orvel_wstring::FromUtf8(input);
+    data.SetNull(false);
+    switch (data.GetMetadata()->GetSqlType())
+    {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    {
+        Support::TDWExactNumericType number;
+        number.Parse(input.data(), input.size(), true);
+        StoreRecord(data, number);
+        return;
+    }
+    case SQL_INTEGER:
+        StoreRecord(data, static_cast<int32_t>(std::stoll(input)));
+        return;
+    case SQL_SMALLINT:
+        StoreRecord(data, static_cast<int16_t>(std::stoll(input)));
+        return;
+    case SQL_TINYINT:
+        StoreRecord(data, static_cast<int8_t>(std::stoll(input)));
+        return;
+    case SQL_BIGINT:
+        StoreRecord(data, static_cast<int64_t>(std::stoll(input)));
+        return;
+    case SQL_BIT:
+        StoreRecord(data, static_cast<uint8_t>(std::stoi(input)));
+        return;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        StoreRecord(data, std::stod(input));
+        return;
+    case SQL_REAL:
+        StoreRecord(data, std::stof(input));
+        return;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+    {
+        Support::TDWDate date;
+        date.Set(text);
+        StoreRecord(data, date);
+        return;
+    }
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+    {
+        Support::TDWTime time;
+        time.Set(text);
+        StoreRecord(data, time);
+        return;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    {
+        Support::TDWTimestamp timestamp;
+        timestamp.Set(text);
+        StoreRecord(data, timestamp);
+        return;
+    }
+    case SQL_GUID:
+        StoreRecord(data, Support::TDWGuid(input.data(), input.size(), true));
+        return;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        data.SetLength(static_cast<uint32_t>(input.size() / 2));
+        ASSERT_TRUE(Support::TDWGuid::HexToBytes(input.data(), input.size(),
+                                                 static_cast<uint8_t*>(data.GetBuffer()), false));
+        return;
+    default:
+        data.SetLength(static_cast<uint32_t>(input.size()));
+        if (!input.empty())
+        {
+            std::memcpy(data.GetBuffer(), input.data(), input.size());
+        }
+        return;
     }
 }
 
