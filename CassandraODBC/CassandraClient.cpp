@@ -1,6 +1,7 @@
 #include "CassandraODBC/CassandraClient.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <limits>
 
@@ -637,6 +638,8 @@ bool CassandraClient::ReadCollection(bool isMap, Support::SqlTypeMetadata* keyMe
                                      Support::AutoVector<Support::SqlData>& values, CQLQueryContext& context,
                                      size_t column)
 {
+    // The caller describes the elements: keys always, values for a map.
+    assert((nullptr != keyMetadata) && (!isMap || (nullptr != valueMetadata)));
     const CassRow* row =
         context.m_rowIterator.IsNull() ? nullptr : cass_iterator_get_row(context.m_rowIterator.Get());
     if (nullptr == row)
