@@ -1,11 +1,13 @@
 #include "CassandraODBC/CassandraClient.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <limits>
 
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
@@ -14,6 +16,8 @@
 #include "Support/NumberConverter.h"
 #include "Support/PlatformFile.h"
 #include "Support/StringUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -541,7 +545,12 @@ void CassandraClient::AddToBatch(CQLQueryContext& context)
     {
         NewBatch(context, m_settings->m_batchType);
     }
-    cass_batch_add_statement(context.m_batch.Get(), context.m_statement.Get());
+    const CassError result = cass_batch_add_statement(context.m_batch.Get(), context.m_statement.Get());
+    if (CASS_OK != result)
+    {
+        ThrowClientLibraryError(u"COExecutionFailed", static_cast<int32_t>(result),
+                                "The statement cannot be added to the batch");
+    }
     context.m_batchedStatements.push_back(StatementHolder(context.m_statement.Detach()));
 }
 
@@ -600,6 +609,86 @@ void CassandraClient::PrepareDelete(const orvel_wstring& keyspace, const orvel_w
                      conditions,
                  context, true);
     context.m_parameterCount = count;
+}
+
+void CassandraClient::BindRow(const std::vector<bool>& columnMask,
+                              const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context)
+{
+    context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
+    if (context.m_statement.IsNull())
+    {
+        ThrowClientLibraryError(u"COBindFailed", static_cast<int32_t>(CASS_ERROR_LIB_BAD_PARAMS),
+                                "There is no prepared statement to bind");
+    }
+    size_t index = 0;
+    for (size_t column = 0; column < columnMask.size(); ++column)
+    {
+        if (columnMask[column])
+        {
+            const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
+            CassandraValueConverter::BindValue(value, &context, index, nullptr);
+            ++index;
+        }
+    }
+}
+
+bool CassandraClient::ReadCollection(bool isMap, Support::SqlTypeMetadata* keyMetadata,
+                                     Support::AutoVector<Support::SqlData>& keys,
+                                     Support::SqlTypeMetadata* valueMetadata,
+                                     Support::AutoVector<Support::SqlData>& values, CQLQueryContext& context,
+                                     size_t column)
+{
+    // The caller describes the elements: keys always, values for a map.
+    assert((nullptr != keyMetadata) && (!isMap || (nullptr != valueMetadata)));
+    const CassRow* row =
+        context.m_rowIterator.IsNull() ? nullptr : cass_iterator_get_row(context.m_rowIterator.Get());
+    if (nullptr == row)
+    {
+        ThrowCassandraError(u"CORetrieveFailed",
+                            {Support::NumberConverter::ConvertInt32ToWString(keyMetadata->GetSqlType()),
+                             orvel_wstring(u"There is no current row")});
+    }
+    const CassValue* cell = cass_row_get_column(row, column);
+    if (IsNullCell(cell))
+    {
+        return true;
+    }
+    // The map flag says how the column is walked; the cell must agree.
+    const CassValueType cellType = cass_value_type(cell);
+    IteratorHolder elements;
+    if (isMap ? (CASS_VALUE_TYPE_MAP == cellType)
+              : ((CASS_VALUE_TYPE_LIST == cellType) || (CASS_VALUE_TYPE_SET == cellType)))
+    {
+        elements.Reset(isMap ? cass_iterator_from_map(cell) : cass_iterator_from_collection(cell));
+    }
+    if (elements.IsNull())
+    {
+        ThrowCassandraError(u"CORetrieveFailed",
+                            {Support::NumberConverter::ConvertInt32ToWString(keyMetadata->GetSqlType()),
+                             orvel_wstring(u"The value does not have the column's type")});
+    }
+    const int32_t keyType = cass_value_primary_sub_type(cell);
+    const int32_t valueType = cass_value_secondary_sub_type(cell);
+    Support::SqlDataFactory* factory = Support::SqlDataFactory::GetInstance();
+    while (cass_iterator_next(elements.Get()))
+    {
+        Support::AutoPtr<Support::SqlData> key = factory->MakeNewSqlData(keyMetadata);
+        CassandraValueConverter::ReadValue(keyType,
+                                           isMap ? cass_iterator_get_map_key(elements.Get())
+                                                 : cass_iterator_get_value(elements.Get()),
+                                           keyMetadata->GetSqlType(), key.Get(), 0, -1);
+        keys.push_back(nullptr);
+        keys.back() = key.Detach();
+        if (isMap)
+        {
+            Support::AutoPtr<Support::SqlData> value = factory->MakeNewSqlData(valueMetadata);
+            CassandraValueConverter::ReadValue(valueType, cass_iterator_get_map_value(elements.Get()),
+                                               valueMetadata->GetSqlType(), value.Get(), 0, -1);
+            values.push_back(nullptr);
+            values.back() = value.Detach();
+        }
+    }
+    return false;
 }
 
 void CassandraClient::ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor)

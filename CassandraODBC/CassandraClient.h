@@ -12,8 +12,10 @@
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DriverConstants.h"
 #include "Support/AutoPtr.h"
+#include "Support/AutoVector.h"
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -76,6 +78,23 @@ public:
     void PrepareDelete(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
                        const std::vector<bool>& columnMask,
                        const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
+
+    // Binds a new statement from the context's prepared statement (it
+    // replaces the context's statement) and binds the value of every masked
+    // column, in column order, at the next parameter index; a value that is
+    // absent (a null pointer, or no entry for the column) is bound as NULL.
+    static void BindRow(const std::vector<bool>& columnMask, const std::vector<Support::SqlData*>& rowValues,
+                        CQLQueryContext& context);
+    // Reads the collection in the column of the context's current row: each
+    // element (for a map each key) into a new value of the key metadata
+    // appended to keys, and for a map each entry's value into a new value of
+    // the value metadata appended to values. The metadata must outlive the
+    // values. True, with nothing read, when the cell is NULL.
+    static bool ReadCollection(bool isMap, Support::SqlTypeMetadata* keyMetadata,
+                               Support::AutoVector<Support::SqlData>& keys,
+                               Support::SqlTypeMetadata* valueMetadata,
+                               Support::AutoVector<Support::SqlData>& values, CQLQueryContext& context,
+                               size_t column);
 
     // System queries; every page is read.
     std::string GetReleaseVersion();

@@ -3,14 +3,17 @@
 #include <arpa/inet.h>
 #include <sqlext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -400,6 +403,132 @@ void AppendElementText(const CassValue* value, size_t maximum, std::string& text
     text += part;
 }
 
+// ---- Writing ----------------------------------------------------------------
+
+// Where a value goes: a statement parameter, or the next collection element.
+struct BindTarget
+{
+    CassStatement* m_statement;
+    size_t m_index;
+    CassCollection* m_collection;
+};
+
+[[noreturn]] void ThrowConvertFailed(int64_t sqlType, const char16_t* reason)
+{
+    ThrowCassandraError(u"COConvertFailed",
+                        {NumberConverter::ConvertInt64ToWString(sqlType), orvel_wstring(reason)});
+}
+
+void CheckBound(CassError result)
+{
+    if (CASS_OK != result)
+    {
+        ThrowClientLibraryError(u"COBindFailed", static_cast<int32_t>(result),
+                                "The client library refused the value");
+    }
+}
+
+// Calls the statement's binder or the collection's appender with the value;
+// the library's answer is checked either way.
+template <typename Bind, typename Append, typename... Values>
+void Put(const BindTarget& target, Bind bind, Append append, Values... values)
+{
+    CheckBound((nullptr != target.m_statement) ? bind(target.m_statement, target.m_index, values...)
+                                               : append(target.m_collection, values...));
+}
+
+template <typename T> T Record(const SqlData& value)
+{
+    T record;
+    std::memcpy(&record, value.GetBuffer(), sizeof(T));
+    return record;
+}
+
+// The fields as text whatever they hold: the record's own ToString refuses
+// years of more than four digits, and a refused value must still be named.
+std::string DateText(int32_t year, uint32_t month, uint32_t day)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%s%04d-%02u-%02u", (year < 0) ? "-" : "", (year < 0) ? -year : year,
+                  month, day);
+    return text;
+}
+
+std::string TimestampText(const Support::TDWTimestamp& timestamp)
+{
+    char time[48];
+    std::snprintf(time, sizeof(time), " %02u:%02u:%02u.%09u", static_cast<uint32_t>(timestamp.Hour),
+                  static_cast<uint32_t>(timestamp.Minute), static_cast<uint32_t>(timestamp.Second),
+                  static_cast<uint32_t>(timestamp.Fraction));
+    return DateText(timestamp.Year, timestamp.Month, timestamp.Day) + time;
+}
+
+// Cassandra's date: an unsigned 32-bit day count with 1970-01-01 at 2^31.
+cass_uint32_t DateToCassandraDays(const Support::TDWDate& date)
+{
+    int64_t days = 0;
+    if (!CassandraValueConverter::DateToDays(date, days) || (days < -DATE_EPOCH_DAY) ||
+        (days >= DATE_EPOCH_DAY))
+    {
+        ThrowCassandraError(u"CODateConversionError",
+                            {orvel_wstring::FromAscii(DateText(date.Year, date.Month, date.Day))});
+    }
+    return static_cast<cass_uint32_t>(days + DATE_EPOCH_DAY);
+}
+
+// The text of a character value as well-formed UTF-8: Cassandra refuses
+// anything else, and so does the driver before sending it.
+std::string Utf8Text(const SqlData& value, int16_t sqlType)
+{
+    const Support::EncodingType encoding = value.GetMetadata()->m_encoding;
+    std::string text;
+    if (0 == value.GetLength())
+    {
+        return text;
+    }
+    if ((Support::ENC_UTF8 == encoding) || (Support::ENC_US_ASCII == encoding) ||
+        (Support::ENC_UNSET == encoding))
+    {
+        text.assign(static_cast<const char*>(value.GetBuffer()), value.GetLength());
+    }
+    else
+    {
+        text = orvel_wstring(value.GetBuffer(), orvel_wstring::CheckedLength(value.GetLength(), "BindValue"),
+                             encoding)
+                   .ToUtf8String();
+    }
+    Support::Utf8WideTranscoder::Outcome measured;
+    if (!Support::Utf8WideTranscoder::Copy(text.data(), static_cast<int64_t>(text.size()), nullptr, 0,
+                                           Support::ENC_UTF16_LE, measured))
+    {
+        ThrowConvertFailed(sqlType, u"The text is not well-formed UTF-8");
+    }
+    return text;
+}
+
+void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
+{
+    const std::string text = Utf8Text(value, sqlType);
+    switch (value.GetMetadata()->m_customTypeCode)
+    {
+    case CUSTOM_TYPE_UUID:
+    case CUSTOM_TYPE_TIMEUUID:
+    {
+        const Support::TDWGuid guid(text.data(), text.size(), true);
+        Put(target, cass_statement_bind_uuid, cass_collection_append_uuid,
+            CassandraValueConverter::GuidToUuid(guid));
+        return;
+    }
+    case CUSTOM_TYPE_INET:
+        Put(target, cass_statement_bind_inet, cass_collection_append_inet,
+            CassandraValueConverter::TextToInet(text));
+        return;
+    default:
+        Put(target, cass_statement_bind_string_n, cass_collection_append_string_n, text.data(), text.size());
+        return;
+    }
+}
+
 } // namespace
 
 bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,
@@ -726,6 +855,132 @@ void CassandraValueConverter::UserTypeText(const CassValue* value, size_t maximu
     text += isTuple ? ")" : "}";
 }
 
+void CassandraValueConverter::BindValue(const SqlData* value, CQLQueryContext* context, size_t index,
+                                        CassCollection* collection)
+{
+    const BindTarget target = {(nullptr != context) ? context->m_statement.Get() : nullptr, index,
+                               (nullptr != context) ? nullptr : collection};
+    if ((nullptr == target.m_statement) && (nullptr == target.m_collection))
+    {
+        // No statement to bind to (none bound yet) and no collection.
+        CheckBound(CASS_ERROR_LIB_BAD_PARAMS);
+    }
+    if ((nullptr == value) || value->IsNull())
+    {
+        if (nullptr == target.m_statement)
+        {
+            ThrowConvertFailed((nullptr != value) ? value->GetMetadata()->GetSqlType() : 0,
+                               u"A collection element cannot be NULL");
+        }
+        CheckBound(cass_statement_bind_null(target.m_statement, index));
+        return;
+    }
+    const int16_t sqlType = value->GetMetadata()->GetSqlType();
+    if (IsCharacterSqlType(sqlType))
+    {
+        BindText(*value, sqlType, target);
+        return;
+    }
+    switch (sqlType)
+    {
+    case SQL_NUMERIC:
+    {
+        const std::vector<uint8_t> varint =
+            ExactNumericToVarint(Record<Support::TDWExactNumericType>(*value), false);
+        Put(target, cass_statement_bind_bytes, cass_collection_append_bytes, varint.data(), varint.size());
+        return;
+    }
+    case SQL_DECIMAL:
+    {
+        const Support::TDWExactNumericType number = Record<Support::TDWExactNumericType>(*value);
+        const std::vector<uint8_t> varint = ExactNumericToVarint(number, true);
+        Put(target, cass_statement_bind_decimal, cass_collection_append_decimal, varint.data(), varint.size(),
+            static_cast<cass_int32_t>(-static_cast<int32_t>(number.Exponent)));
+        return;
+    }
+    case SQL_INTEGER:
+        Put(target, cass_statement_bind_int32, cass_collection_append_int32, Record<cass_int32_t>(*value));
+        return;
+    case SQL_SMALLINT:
+        Put(target, cass_statement_bind_int16, cass_collection_append_int16, Record<cass_int16_t>(*value));
+        return;
+    case SQL_TINYINT:
+        Put(target, cass_statement_bind_int8, cass_collection_append_int8, Record<cass_int8_t>(*value));
+        return;
+    case SQL_BIGINT:
+        Put(target, cass_statement_bind_int64, cass_collection_append_int64, Record<cass_int64_t>(*value));
+        return;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        Put(target, cass_statement_bind_double, cass_collection_append_double, Record<cass_double_t>(*value));
+        return;
+    case SQL_REAL:
+        Put(target, cass_statement_bind_float, cass_collection_append_float, Record<cass_float_t>(*value));
+        return;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        Put(target, cass_statement_bind_uint32, cass_collection_append_uint32,
+            DateToCassandraDays(Record<Support::TDWDate>(*value)));
+        return;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+    {
+        int64_t nanoseconds = 0;
+        if (!TimeToNanoseconds(Record<Support::TDWTime>(*value), nanoseconds))
+        {
+            ThrowConvertFailed(sqlType, u"The time is not a time of day");
+        }
+        Put(target, cass_statement_bind_int64, cass_collection_append_int64,
+            static_cast<cass_int64_t>(nanoseconds));
+        return;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    {
+        const Support::TDWTimestamp timestamp = Record<Support::TDWTimestamp>(*value);
+        int64_t milliseconds = 0;
+        if (!TimestampToMilliseconds(timestamp, milliseconds))
+        {
+            ThrowCassandraError(u"COTimestampConversionError",
+                                {orvel_wstring::FromAscii(TimestampText(timestamp))});
+        }
+        Put(target, cass_statement_bind_int64, cass_collection_append_int64,
+            static_cast<cass_int64_t>(milliseconds));
+        return;
+    }
+    case SQL_GUID:
+        Put(target, cass_statement_bind_uuid, cass_collection_append_uuid,
+            GuidToUuid(Record<Support::TDWGuid>(*value)));
+        return;
+    case SQL_BIT:
+        Put(target, cass_statement_bind_bool, cass_collection_append_bool,
+            (1 == Record<uint8_t>(*value)) ? cass_true : cass_false);
+        return;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        Put(target, cass_statement_bind_bytes, cass_collection_append_bytes,
+            static_cast<const cass_byte_t*>(value->GetBuffer()), static_cast<size_t>(value->GetLength()));
+        return;
+    default:
+        ThrowConvertFailed(sqlType, u"Unmatched SQL type");
+    }
+}
+
+CassInet CassandraValueConverter::TextToInet(const std::string& text)
+{
+    // The longest IPv6 text with an embedded IPv4 address is 45 characters;
+    // an embedded NUL would end the parsed text early.
+    cass_uint8_t address[CASS_INET_V6_LENGTH] = {};
+    const bool isV6 = (std::string::npos != text.find(':'));
+    if ((text.size() <= 65) && (std::string::npos == text.find('\0')) &&
+        (1 == inet_pton(isV6 ? AF_INET6 : AF_INET, text.c_str(), address)))
+    {
+        return isV6 ? cass_inet_init_v6(address) : cass_inet_init_v4(address);
+    }
+    ThrowConvertFailed(16, u"Unrecognized format");
+}
+
 std::string CassandraValueConverter::InetToText(const CassInet& inet)
 {
     char buffer[INET6_ADDRSTRLEN] = {};
@@ -759,6 +1014,19 @@ Support::TDWGuid CassandraValueConverter::UuidToGuid(const CassUuid& uuid)
     std::memcpy(guid.Data4, bytes + 8, 8);
     guid.IsValid = true;
     return guid;
+}
+
+CassUuid CassandraValueConverter::GuidToUuid(const Support::TDWGuid& guid)
+{
+    CassUuid uuid;
+    uuid.time_and_version =
+        (static_cast<uint64_t>(guid.Data1) << 32) | (static_cast<uint64_t>(guid.Data2) << 16) | guid.Data3;
+    uuid.clock_seq_and_node = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        uuid.clock_seq_and_node = (uuid.clock_seq_and_node << 8) | guid.Data4[i];
+    }
+    return uuid;
 }
 
 std::string CassandraValueConverter::DurationToText(int32_t months, int32_t days, int64_t nanoseconds)
@@ -832,6 +1100,51 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     return number;
 }
 
+std::vector<uint8_t> CassandraValueConverter::ExactNumericToVarint(const Support::TDWExactNumericType& value,
+                                                                   bool isFractionAllowed)
+{
+    const int16_t sqlType = isFractionAllowed ? SQL_DECIMAL : SQL_NUMERIC;
+    // The record may come from an application's buffer: its shape is checked
+    // before a word is read.
+    const uint16_t count = value.WordCount;
+    if ((0 != value.IsInvalid) || (count < Support::TDWExactNumericType::MIN_WORD_COUNT) ||
+        (count > Support::TDWExactNumericType::MAX_WORD_COUNT) ||
+        ((0x0000 != value.Words[count - 1]) && (0xFFFF != value.Words[count - 1])))
+    {
+        ThrowConvertFailed(sqlType, u"The number is not a valid exact numeric value");
+    }
+    Support::TDWExactNumericType number = value;
+    if (!isFractionAllowed && (0 != number.Exponent))
+    {
+        if (number.HasFraction())
+        {
+            ThrowCassandraError(u"CONumericTruncationError", {});
+        }
+        number.SetScale(0);
+        if (0 != number.IsInvalid)
+        {
+            ThrowConvertFailed(sqlType, u"The number has too many digits");
+        }
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2u * number.WordCount);
+    for (uint16_t i = number.WordCount; i > 0; --i)
+    {
+        bytes.push_back(static_cast<uint8_t>(number.Words[i - 1] >> 8));
+        bytes.push_back(static_cast<uint8_t>(number.Words[i - 1]));
+    }
+    // The shortest form: a leading byte that only repeats the sign of the
+    // next one goes. Cassandra hashes a key's bytes, so 5 must always be 05.
+    size_t start = 0;
+    while ((start + 1 < bytes.size()) && (((0x00 == bytes[start]) && (0 == (bytes[start + 1] & 0x80))) ||
+                                          ((0xFF == bytes[start]) && (0 != (bytes[start + 1] & 0x80)))))
+    {
+        ++start;
+    }
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    return bytes;
+}
+
 bool CassandraValueConverter::DaysToDate(int64_t days, Support::TDWDate& date)
 {
     // Civil date from a day count (proleptic Gregorian, year 0 = 1 BCE).
@@ -882,6 +1195,67 @@ bool CassandraValueConverter::MillisecondsToTimestamp(int64_t milliseconds, Supp
     timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
     timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
     timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
+    return true;
+}
+
+bool CassandraValueConverter::DateToDays(const Support::TDWDate& date, int64_t& days)
+{
+    if (!date.IsValid())
+    {
+        return false;
+    }
+    // Day count of a proleptic Gregorian date, the inverse of DaysToDate:
+    // the record's year -1 (1 BCE) is year 0 here.
+    const int64_t month = date.Month;
+    const int64_t year = ((date.Year < 0) ? date.Year + 1 : date.Year) - ((month <= 2) ? 1 : 0);
+    const int64_t era = ((year >= 0) ? year : (year - 399)) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * ((month > 2) ? (month - 3) : (month + 9)) + 2) / 5 + date.Day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t count = era * 146097 + dayOfEra - 719468;
+    // The record's leap rule for years before the common era is not the
+    // proleptic one (its -4 is a leap year, 4 BCE is not): a date that would
+    // not read back as itself is refused rather than moved to another day.
+    Support::TDWDate back;
+    if (!DaysToDate(count, back) || (back.Year != date.Year) || (back.Month != date.Month) ||
+        (back.Day != date.Day))
+    {
+        return false;
+    }
+    days = count;
+    return true;
+}
+
+bool CassandraValueConverter::TimestampToMilliseconds(const Support::TDWTimestamp& timestamp,
+                                                      int64_t& milliseconds)
+{
+    int64_t days = 0;
+    if (!timestamp.IsValid() ||
+        !DateToDays(Support::TDWDate(timestamp.Year, timestamp.Month, timestamp.Day), days))
+    {
+        return false;
+    }
+    // A leap second (60, 61) runs into the next minute, as Cassandra's own
+    // text parser would have it.
+    milliseconds = ((days * 24 + timestamp.Hour) * 3600 + timestamp.Minute * 60 + timestamp.Second) * 1000 +
+                   timestamp.Fraction / 1000000;
+    return true;
+}
+
+bool CassandraValueConverter::TimeToNanoseconds(const Support::TDWTime& time, int64_t& nanoseconds)
+{
+    if (!time.IsValid())
+    {
+        return false;
+    }
+    const int64_t count =
+        (static_cast<int64_t>(time.Hour) * 3600 + time.Minute * 60 + time.Second) * 1000000000 +
+        time.Fraction;
+    if (count >= NANOSECONDS_PER_DAY)
+    {
+        return false;
+    }
+    nanoseconds = count;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -17,8 +18,9 @@ namespace CassandraODBC {
 
 class CQLQueryContext;
 
-// Turns client-library values into the engine's SQL data, and gives the text
-// forms of values the SQL side shows as characters.
+// Turns client-library values into the engine's SQL data and SQL data into
+// statement parameters and collection elements, and gives the text forms of
+// values the SQL side shows as characters.
 //
 // Every getter's result is checked: a null value, and an empty value of a
 // type other than text or blob (which Cassandra reads as null), give SQL
@@ -26,6 +28,12 @@ class CQLQueryContext;
 // (the SQL type code, a reason). Dates, times and timestamps outside the
 // range of the engine's records raise "CORetrieveFailed" too. All errors are
 // HY000, component 101.
+//
+// Writing checks every client call: a refusal raises "COBindFailed" (the
+// library's code, a reason). A value that Cassandra cannot hold is refused,
+// never wrapped or cut: "COConvertFailed" (the SQL type code, a reason),
+// "CONumericTruncationError", "CODateConversionError" (the date) or
+// "COTimestampConversionError" (the timestamp).
 class CassandraValueConverter
 {
 public:
@@ -61,10 +69,24 @@ public:
     // as they are (no quotes), every other type as ElementText gives it.
     static void ScalarText(const CassValue* value, size_t maximum, std::string& text);
 
+    // Binds the value (null pointer: NULL) to the context's statement at the
+    // parameter index or, without a context, appends it to the collection,
+    // as its SQL type says. Character data goes by the column's custom type
+    // code: uuid and timeuuid text is parsed as a GUID (the parser's error
+    // when it is none), inet text by TextToInet, any other text is bound as
+    // it is once it has been checked to be well-formed UTF-8. A collection
+    // takes no NULL element.
+    static void BindValue(const Support::SqlData* value, CQLQueryContext* context, size_t index,
+                          CassCollection* collection);
+
     // Dotted decimal or IPv6 text; "CORetrieveFailed" for a length other
     // than 4 or 16.
     static std::string InetToText(const CassInet& inet);
+    // Dotted decimal IPv4 or IPv6 text (no port, no scope); "COConvertFailed"
+    // ("16", a reason) for any other text.
+    static CassInet TextToInet(const std::string& text);
     static Support::TDWGuid UuidToGuid(const CassUuid& uuid);
+    static CassUuid GuidToUuid(const Support::TDWGuid& guid);
     // Months, days and nanoseconds as Cassandra writes them: "1mo2d3h4m5s6ms7us8ns",
     // a leading "-" for a negative duration, "0s" for zero.
     static std::string DurationToText(int32_t months, int32_t days, int64_t nanoseconds);
@@ -73,6 +95,13 @@ public:
     // (redundant sign bytes do not count) as an exact numeric at exponent 0;
     // "CONumberOverflow" when larger.
     static Support::TDWExactNumericType VarintToExactNumeric(const uint8_t* bytes, size_t count);
+    // The mantissa as the shortest big-endian two's-complement integer. With
+    // fractions allowed the exponent is left to the caller (a decimal's scale
+    // is its negation); without, the value is brought to exponent 0 exactly:
+    // "CONumericTruncationError" when it has a fraction, "COConvertFailed"
+    // when the record is not a usable one or the value grows beyond it.
+    static std::vector<uint8_t> ExactNumericToVarint(const Support::TDWExactNumericType& value,
+                                                     bool isFractionAllowed);
 
     // Calendar conversions: day 0 and millisecond 0 are 1970-01-01. False
     // when the result leaves the range of the record (years 1 BCE and before
@@ -81,6 +110,14 @@ public:
     static bool MillisecondsToTimestamp(int64_t milliseconds, Support::TDWTimestamp& timestamp);
     // False outside 0 .. 86,399,999,999,999.
     static bool NanosecondsToTime(int64_t nanoseconds, Support::TDWTime& time);
+    // The inverses, exact for every valid record (negative years too, as
+    // DaysToDate gives them). False for an invalid date or timestamp.
+    static bool DateToDays(const Support::TDWDate& date, int64_t& days);
+    // Sub-millisecond digits are dropped: Cassandra keeps milliseconds.
+    static bool TimestampToMilliseconds(const Support::TDWTimestamp& timestamp, int64_t& milliseconds);
+    // Nanoseconds since midnight; false for an invalid time or one past the
+    // day's end (a leap second at 23:59).
+    static bool TimeToNanoseconds(const Support::TDWTime& time, int64_t& nanoseconds);
 };
 
 } // namespace CassandraODBC

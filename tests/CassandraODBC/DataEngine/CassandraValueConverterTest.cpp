@@ -9,10 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
-#include "DSI/DSITypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
 
 namespace Orvel {
@@ -21,92 +17,7 @@ namespace Test {
 
 namespace {
 
-using Support::AutoPtr;
-using Support::SqlData;
-using Support::SqlTypeMetadata;
-
 constexpr uint64_t EPOCH_DAY = uint64_t(1) << 31;
-
-// A holder of the SQL type; character types hold UTF-8 with the given length.
-struct Holder
-{
-    explicit Holder(int16_t sqlType, uint32_t length = 4000)
-    {
-        m_metadata =
-            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
-        if (m_metadata->IsCharacterOrWide())
-        {
-            m_metadata->m_encoding = Support::ENC_UTF8;
-            m_metadata->SetLengthOrIntervalPrecision(length);
-        }
-        m_data = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_metadata.Get());
-    }
-    AutoPtr<SqlTypeMetadata> m_metadata;
-    AutoPtr<SqlData> m_data;
-};
-
-template <typename T> T RecordOf(const SqlData& data)
-{
-    T record;
-    std::memcpy(&record, data.GetBuffer(), sizeof(T));
-    return record;
-}
-
-// The value of the holder as text, "NULL" for SQL NULL.
-std::string Render(const SqlData& data)
-{
-    if (data.IsNull())
-    {
-        return "NULL";
-    }
-    const SqlTypeMetadata* metadata = data.GetMetadata();
-    if (metadata->IsCharacterOrWide())
-    {
-        return std::string(static_cast<const char*>(data.GetBuffer()), data.GetLength());
-    }
-    switch (metadata->GetSqlType())
-    {
-    case SQL_INTEGER:
-        return std::to_string(RecordOf<int32_t>(data));
-    case SQL_SMALLINT:
-        return std::to_string(RecordOf<int16_t>(data));
-    case SQL_TINYINT:
-        return std::to_string(RecordOf<int8_t>(data));
-    case SQL_BIGINT:
-        return std::to_string(RecordOf<int64_t>(data));
-    case SQL_BIT:
-        return std::to_string(RecordOf<uint8_t>(data));
-    case SQL_REAL:
-        return std::to_string(RecordOf<float>(data));
-    case SQL_DOUBLE:
-        return std::to_string(RecordOf<double>(data));
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-    {
-        std::string text;
-        RecordOf<Support::TDWExactNumericType>(data).ToString(text, true);
-        return text;
-    }
-    case SQL_TYPE_DATE:
-        return RecordOf<Support::TDWDate>(data).ToString();
-    case SQL_TYPE_TIME:
-        return RecordOf<Support::TDWTime>(data).ToString(9);
-    case SQL_TYPE_TIMESTAMP:
-        return RecordOf<Support::TDWTimestamp>(data).ToString(9);
-    case SQL_GUID:
-        return RecordOf<Support::TDWGuid>(data).ToString();
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-    {
-        std::string hex(2 * data.GetLength(), ' ');
-        DSI::DSITypeUtilities::BinaryToHexChars(static_cast<const unsigned char*>(data.GetBuffer()),
-                                                data.GetLength(), &hex[0]);
-        return hex;
-    }
-    default:
-        return "?";
-    }
-}
 
 const Bytes UUID_BYTES = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78,
                           0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0};

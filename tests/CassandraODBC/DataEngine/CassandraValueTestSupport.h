@@ -1,16 +1,30 @@
 #pragma once
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "CQLClient/src/api/Handles.h"
 #include "CQLClient/src/protocol/DataType.h"
 #include "CQLClient/src/protocol/Value.h"
+#include "DSI/DSITypeUtilities.h"
 #include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -139,6 +153,175 @@ struct HeldValue
     Bytes m_bytes;
     CQLClient::Value m_value;
 };
+
+// A holder of the SQL type; character types hold UTF-8 with the given length.
+struct Holder
+{
+    explicit Holder(int16_t sqlType, uint32_t length = 4000)
+    {
+        m_metadata =
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+        if (m_metadata->IsCharacterOrWide())
+        {
+            m_metadata->m_encoding = Support::ENC_UTF8;
+            m_metadata->SetLengthOrIntervalPrecision(length);
+        }
+        m_data = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_metadata.Get());
+    }
+    Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
+    Support::AutoPtr<Support::SqlData> m_data;
+};
+
+template <typename T> T RecordOf(const Support::SqlData& data)
+{
+    T record;
+    std::memcpy(&record, data.GetBuffer(), sizeof(T));
+    return record;
+}
+
+// The value of the holder as text, "NULL" for SQL NULL.
+inline std::string Render(const Support::SqlData& data)
+{
+    if (data.IsNull())
+    {
+        return "NULL";
+    }
+    const Support::SqlTypeMetadata* metadata = data.GetMetadata();
+    if (metadata->IsCharacterOrWide())
+    {
+        return std::string(static_cast<const char*>(data.GetBuffer()), data.GetLength());
+    }
+    switch (metadata->GetSqlType())
+    {
+    case SQL_INTEGER:
+        return std::to_string(RecordOf<int32_t>(data));
+    case SQL_SMALLINT:
+        return std::to_string(RecordOf<int16_t>(data));
+    case SQL_TINYINT:
+        return std::to_string(RecordOf<int8_t>(data));
+    case SQL_BIGINT:
+        return std::to_string(RecordOf<int64_t>(data));
+    case SQL_BIT:
+        return std::to_string(RecordOf<uint8_t>(data));
+    case SQL_REAL:
+        return std::to_string(RecordOf<float>(data));
+    case SQL_DOUBLE:
+        return std::to_string(RecordOf<double>(data));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    {
+        std::string text;
+        RecordOf<Support::TDWExactNumericType>(data).ToString(text, true);
+        return text;
+    }
+    case SQL_TYPE_DATE:
+        return RecordOf<Support::TDWDate>(data).ToString();
+    case SQL_TYPE_TIME:
+        return RecordOf<Support::TDWTime>(data).ToString(9);
+    case SQL_TYPE_TIMESTAMP:
+        return RecordOf<Support::TDWTimestamp>(data).ToString(9);
+    case SQL_GUID:
+        return RecordOf<Support::TDWGuid>(data).ToString();
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+    {
+        std::string hex(2 * data.GetLength(), ' ');
+        DSI::DSITypeUtilities::BinaryToHexChars(static_cast<const unsigned char*>(data.GetBuffer()),
+                                                data.GetLength(), &hex[0]);
+        return hex;
+    }
+    default:
+        return "?";
+    }
+}
+
+template <typename T> inline void StoreRecord(Support::SqlData& data, const T& record)
+{
+    std::memcpy(data.GetBuffer(), &record, sizeof(T));
+}
+
+// Fills the holder from the text form of a value of its SQL type. Dates and
+// times are parsed without validation, so that invalid records reach the
+// converter.
+inline void Fill(Support::SqlData& data, const std::string& input)
+{
+    const Support::orvel_wstring text = Support::orvel_wstring::FromUtf8(input);
+    data.SetNull(false);
+    switch (data.GetMetadata()->GetSqlType())
+    {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    {
+        Support::TDWExactNumericType number;
+        number.Parse(input.data(), input.size(), true);
+        StoreRecord(data, number);
+        return;
+    }
+    case SQL_INTEGER:
+        StoreRecord(data, static_cast<int32_t>(std::stoll(input)));
+        return;
+    case SQL_SMALLINT:
+        StoreRecord(data, static_cast<int16_t>(std::stoll(input)));
+        return;
+    case SQL_TINYINT:
+        StoreRecord(data, static_cast<int8_t>(std::stoll(input)));
+        return;
+    case SQL_BIGINT:
+        StoreRecord(data, static_cast<int64_t>(std::stoll(input)));
+        return;
+    case SQL_BIT:
+        StoreRecord(data, static_cast<uint8_t>(std::stoi(input)));
+        return;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        StoreRecord(data, std::stod(input));
+        return;
+    case SQL_REAL:
+        StoreRecord(data, std::stof(input));
+        return;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+    {
+        Support::TDWDate date;
+        date.Set(text);
+        StoreRecord(data, date);
+        return;
+    }
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+    {
+        Support::TDWTime time;
+        time.Set(text);
+        StoreRecord(data, time);
+        return;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    {
+        Support::TDWTimestamp timestamp;
+        timestamp.Set(text);
+        StoreRecord(data, timestamp);
+        return;
+    }
+    case SQL_GUID:
+        StoreRecord(data, Support::TDWGuid(input.data(), input.size(), true));
+        return;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        data.SetLength(static_cast<uint32_t>(input.size() / 2));
+        ASSERT_TRUE(Support::TDWGuid::HexToBytes(input.data(), input.size(),
+                                                 static_cast<uint8_t*>(data.GetBuffer()), false));
+        return;
+    default:
+        data.SetLength(static_cast<uint32_t>(input.size()));
+        if (!input.empty())
+        {
+            std::memcpy(data.GetBuffer(), input.data(), input.size());
+        }
+        return;
+    }
+}
 
 // The key of the error the call raised, empty when it raised none.
 template <typename Call> std::string RaisedKey(Call call)
