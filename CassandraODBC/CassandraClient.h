@@ -9,6 +9,7 @@
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/ClientObjectHolder.h"
 #include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DriverConstants.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -86,7 +87,16 @@ public:
     void MarkKeyspacesStale();
     // A copy of the keyspace list, sorted without regard to case.
     std::vector<Support::orvel_wstring> GetKeyspaces();
-    // column name -> index name of the table's secondary indexes.
+    // Reads the schema into the map (merging: tables and columns are added or
+    // replaced, never removed) and, unless QueryMode is 1, adds the virtual
+    // tables. The restrictions (NULL: none) narrow the queries of servers
+    // below 3.0 only; from 3.0 on the client library's snapshot is read whole.
+    void ReadSchema(CassandraTableMap& tables, const Support::orvel_wstring& keyspace,
+                    const Support::orvel_wstring& table);
+
+    // column name -> index name of the table's secondary indexes; the column
+    // is the index's target (keys(c), values(c), entries(c), full(c) and a
+    // quoted name give c).
     void GetIndexedColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
                            std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
     // Partition-key and clustering-key names in key order, from the

@@ -1,0 +1,36 @@
+#include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+void CassandraTableRecord::AddColumn(const CassandraColumnRecord& column)
+{
+    const auto found = m_columnIndex.find(column.m_name);
+    if (m_columnIndex.end() != found)
+    {
+        m_columns[found->second] = column;
+        return;
+    }
+    m_columns.push_back(column);
+    m_columnIndex[column.m_name] = m_columns.size() - 1;
+}
+
+CassandraColumnRecord CassandraTableRecord::GetColumn(size_t position) const
+{
+    return (position < m_columns.size()) ? m_columns[position] : CassandraColumnRecord();
+}
+
+int64_t CassandraTableRecord::FindColumn(const std::string& name) const
+{
+    const auto found = m_columnIndex.find(name);
+    return (m_columnIndex.end() == found) ? -1 : static_cast<int64_t>(found->second);
+}
+
+void CassandraTableRecord::SetTableName(const std::string& name)
+{
+    m_displayName = name;
+    m_baseTableName = name;
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel
