@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
+#include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "Support/CriticalSectionLock.h"
@@ -82,6 +84,56 @@ std::string ValueText(const CassValue* value)
 bool IsNullCell(const CassValue* value)
 {
     return (nullptr == value) || cass_value_is_null(value);
+}
+
+int32_t ValueInt32(const CassValue* value)
+{
+    cass_int32_t number = 0;
+    if ((nullptr == value) || (CASS_OK != cass_value_get_int32(value, &number)))
+    {
+        return 0;
+    }
+    return number;
+}
+
+// The column an index covers, from its target: keys(c), values(c),
+// entries(c) and full(c) cover c; a quoted name is unquoted ("" inside
+// stands for one quote).
+std::string IndexTargetColumn(std::string target)
+{
+    static const char* const FUNCTIONS[] = {"keys(", "values(", "entries(", "full("};
+    for (const char* function : FUNCTIONS)
+    {
+        const size_t length = std::char_traits<char>::length(function);
+        if ((target.size() > length) && (0 == target.compare(0, length, function)) && (')' == target.back()))
+        {
+            target = target.substr(length, target.size() - length - 1);
+            break;
+        }
+    }
+    if ((target.size() >= 2) && ('"' == target.front()) && ('"' == target.back()))
+    {
+        std::string unquoted;
+        for (size_t i = 1; i + 1 < target.size(); ++i)
+        {
+            unquoted.push_back(target[i]);
+            if (('"' == target[i]) && (i + 2 < target.size()) && ('"' == target[i + 1]))
+            {
+                ++i;
+            }
+        }
+        return unquoted;
+    }
+    return target;
+}
+
+// Keeps the previous row's value when the cell is null.
+void UpdateFromCell(const CassValue* value, std::string& text)
+{
+    if (!IsNullCell(value))
+    {
+        text = ValueText(value);
+    }
 }
 
 std::string AsciiLower(std::string text)
@@ -468,12 +520,7 @@ bool CassandraClient::FetchNextPage(CQLQueryContext& context)
     {
         return false;
     }
-    cass_statement_set_paging_state(context.m_statement.Get(), context.m_result.Get());
-    FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
-    context.m_rowIterator.Reset();
-    context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
-    context.m_result.Reset(cass_future_get_result(future.Get()));
+    CollectionVirtualTables::FetchNextPage(context);
     return true;
 }
 
@@ -700,12 +747,118 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
                 return;
             }
             IteratorHolder entries(cass_iterator_from_map(options));
-            if (!entries.IsNull() && cass_iterator_next(entries.Get()))
+            while (!entries.IsNull() && cass_iterator_next(entries.Get()))
             {
-                indexes[orvel_wstring::FromUtf8(ValueText(cass_iterator_get_map_value(entries.Get())))] =
-                    orvel_wstring::FromUtf8(ValueText(index));
+                if ("target" == ValueText(cass_iterator_get_map_key(entries.Get())))
+                {
+                    indexes[orvel_wstring::FromUtf8(
+                        IndexTargetColumn(ValueText(cass_iterator_get_map_value(entries.Get()))))] =
+                        orvel_wstring::FromUtf8(ValueText(index));
+                    return;
+                }
             }
         });
+}
+
+void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring& keyspace,
+                                 const orvel_wstring& table)
+{
+    CassandraSchemaReader reader(*m_settings, m_releaseVersion);
+    if (!IsVersionBelow(m_releaseVersion, ServerVersion3_0()))
+    {
+        SchemaMetaHolder schema(cass_session_get_schema_meta(m_session.Get()));
+        reader.ReadSnapshot(schema.Get(), tables);
+        reader.Finish(tables);
+        return;
+    }
+    // Only the servers below 3.0 take the restrictions, as literals.
+    std::string restriction;
+    if (!keyspace.IsNull() || !table.IsNull())
+    {
+        restriction = " WHERE ";
+        if (!keyspace.IsNull())
+        {
+            restriction += "keyspace_name = " + QuoteTextLiteral(keyspace.ToUtf8String()) + " ";
+        }
+        if (!keyspace.IsNull() && !table.IsNull())
+        {
+            restriction += "AND ";
+        }
+        if (!table.IsNull())
+        {
+            restriction += "columnfamily_name = " + QuoteTextLiteral(table.ToUtf8String()) + " ";
+        }
+        restriction += "ALLOW FILTERING";
+    }
+    std::string keyspaceName;
+    std::string tableName;
+    const bool isAliasSchema = IsVersionBelow(m_releaseVersion, ServerVersion2_0());
+    // Servers below 2.0 name the key columns in their tables' key and column aliases.
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> aliases;
+    if (isAliasSchema)
+    {
+        ForEachRow("SELECT keyspace_name, columnfamily_name, key_aliases, column_aliases FROM "
+                   "system.schema_columnfamilies" +
+                       restriction,
+                   [&](const CassRow* row) {
+                       UpdateFromCell(cass_row_get_column(row, 0), keyspaceName);
+                       UpdateFromCell(cass_row_get_column(row, 1), tableName);
+                       auto& entry = aliases[MakeTableKey(keyspaceName, tableName)];
+                       const CassValue* keyAliases = cass_row_get_column(row, 2);
+                       const CassValue* columnAliases = cass_row_get_column(row, 3);
+                       if (!IsNullCell(keyAliases))
+                       {
+                           SplitBracketedList(ValueText(keyAliases), "\",\"", entry.first, true);
+                       }
+                       if (!IsNullCell(columnAliases))
+                       {
+                           SplitBracketedList(ValueText(columnAliases), "\",\"", entry.second, true);
+                       }
+                   });
+    }
+    keyspaceName.clear();
+    tableName.clear();
+    const std::string columns = isAliasSchema ? "component_index, validator" : "component_index, type, validator";
+    ForEachRow(
+        "SELECT keyspace_name, columnfamily_name, column_name, " + columns + " FROM system.schema_columns" +
+            restriction,
+        [&](const CassRow* row) {
+            UpdateFromCell(cass_row_get_column(row, 0), keyspaceName);
+            UpdateFromCell(cass_row_get_column(row, 1), tableName);
+            const std::string key = MakeTableKey(keyspaceName, tableName);
+            CassandraSchemaReader::ColumnEntry entry;
+            entry.m_name = ValueText(cass_row_get_column(row, 2));
+            entry.m_position = ValueInt32(cass_row_get_column(row, 3));
+            int32_t list = CassandraSchemaReader::LIST_OTHER;
+            if (isAliasSchema)
+            {
+                const auto found = aliases.find(key);
+                if (aliases.end() == found)
+                {
+                    return;
+                }
+                const auto& keys = found->second;
+                if (keys.first.end() != std::find(keys.first.begin(), keys.first.end(), entry.m_name))
+                {
+                    list = CassandraSchemaReader::LIST_PARTITION_KEY;
+                }
+                else if (keys.second.end() != std::find(keys.second.begin(), keys.second.end(), entry.m_name))
+                {
+                    list = CassandraSchemaReader::LIST_CLUSTERING;
+                }
+                entry.m_typeText = ValueText(cass_row_get_column(row, 4));
+            }
+            else
+            {
+                const std::string kind = ValueText(cass_row_get_column(row, 4));
+                list = ("partition_key" == kind)    ? CassandraSchemaReader::LIST_PARTITION_KEY
+                       : ("clustering_key" == kind) ? CassandraSchemaReader::LIST_CLUSTERING
+                                                    : CassandraSchemaReader::LIST_OTHER;
+                entry.m_typeText = ValueText(cass_row_get_column(row, 5));
+            }
+            reader.AddEntry(key, list, entry, tables);
+        });
+    reader.Finish(tables);
 }
 
 void CassandraClient::GetKeyColumns(const orvel_wstring& keyspace, const orvel_wstring& table,

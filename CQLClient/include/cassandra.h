@@ -401,6 +401,11 @@ CASS_EXPORT CassError cass_value_get_string(const CassValue* value, const char**
 CASS_EXPORT CassError cass_value_get_bytes(const CassValue* value, const cass_byte_t** output, size_t* output_size);
 CASS_EXPORT CassError cass_value_get_uuid(const CassValue* value, CassUuid* output);
 CASS_EXPORT CassError cass_value_get_inet(const CassValue* value, CassInet* output);
+/* A duration: protocol v4 carries it as a custom value of the class
+   org.apache.cassandra.db.marshal.DurationType; any other value is
+   CASS_ERROR_LIB_INVALID_VALUE_TYPE. */
+CASS_EXPORT CassError cass_value_get_duration(const CassValue* value, cass_int32_t* months, cass_int32_t* days,
+                                              cass_int64_t* nanos);
 
 /* Schema metadata: an immutable snapshot. */
 CASS_EXPORT void cass_schema_meta_free(const CassSchemaMeta* schema_meta);

@@ -247,6 +247,12 @@ CassError cass_value_get_decimal(const CassValue* value, const cass_byte_t** var
   return ValueCodec::getDecimal(*valueOf(value), *varint, *varint_size, *scale);
 }
 
+CassError cass_value_get_duration(const CassValue* value, cass_int32_t* months, cass_int32_t* days,
+                                  cass_int64_t* nanos) {
+  if (!value || !months || !days || !nanos) return CASS_ERROR_LIB_BAD_PARAMS;
+  return ValueCodec::getDuration(*valueOf(value), *months, *days, *nanos);
+}
+
 // Text and bytes read the raw serialized form of any non-null value.
 CassError cass_value_get_string(const CassValue* value, const char** output, size_t* output_size) {
   if (!value || !output || !output_size) return CASS_ERROR_LIB_BAD_PARAMS;

@@ -117,6 +117,49 @@ CassError getInet(const Value& value, CassInet& out) {
   return CASS_OK;
 }
 
+namespace {
+
+// Cassandra's signed vint: the count of leading 1 bits of the first byte is
+// the count of bytes that follow; the value is zigzag-encoded.
+bool readVInt(const uint8_t*& p, const uint8_t* end, int64_t& out) {
+  if (p >= end) return false;
+  const uint8_t first = *p++;
+  int extra = 0;
+  while (extra < 8 && (first & (0x80 >> extra))) ++extra;
+  if (end - p < extra) return false;
+  uint64_t value = extra >= 7 ? 0 : (first & (0xFFu >> (extra + 1)));
+  for (int i = 0; i < extra; ++i) value = (value << 8) | *p++;
+  out = static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+  return true;
+}
+
+bool isDurationClass(const std::string& name) {
+  static const std::string marshal = "DurationType";
+  return name == "duration" ||
+         (name.size() >= marshal.size() && name.compare(name.size() - marshal.size(), marshal.size(), marshal) == 0);
+}
+
+} // namespace
+
+CassError getDuration(const Value& value, int32_t& months, int32_t& days, int64_t& nanos) {
+  if (value.isNull()) return CASS_ERROR_LIB_NULL_VALUE;
+  if (value.valueType() != CASS_VALUE_TYPE_CUSTOM || !isDurationClass(value.type->customClass))
+    return CASS_ERROR_LIB_INVALID_VALUE_TYPE;
+  if (value.size == 0) return CASS_ERROR_LIB_NULL_VALUE;
+  const uint8_t* p = value.data;
+  const uint8_t* end = value.data + value.size;
+  int64_t m = 0;
+  int64_t d = 0;
+  int64_t n = 0;
+  if (!readVInt(p, end, m) || !readVInt(p, end, d) || !readVInt(p, end, n) || p != end ||
+      m < INT32_MIN || m > INT32_MAX || d < INT32_MIN || d > INT32_MAX)
+    return CASS_ERROR_LIB_MALFORMED_RESPONSE;
+  months = static_cast<int32_t>(m);
+  days = static_cast<int32_t>(d);
+  nanos = n;
+  return CASS_OK;
+}
+
 bool splitCollection(const Value& value, std::vector<Value>& elements) {
   elements.clear();
   const DataType* type = value.type;

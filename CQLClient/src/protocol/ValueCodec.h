@@ -25,6 +25,8 @@ CassError getDouble(const Value& value, double& out);
 CassError getDecimal(const Value& value, const uint8_t*& varint, size_t& varintSize, int32_t& scale);
 CassError getUuid(const Value& value, CassUuid& out);
 CassError getInet(const Value& value, CassInet& out);
+// A duration, which protocol v4 carries as the custom type DurationType.
+CassError getDuration(const Value& value, int32_t& months, int32_t& days, int64_t& nanos);
 
 // Splits a list/set/map value into its elements (a map gives key, value,
 // key, value...). Element types come from the collection's type. Returns
