@@ -89,22 +89,23 @@ const SupportErrorTableEntry& GetSupportErrorTableEntry(SupportError error)
 }
 
 SupportErrorInfo::SupportErrorInfo(SupportError error)
-    : m_diagState(DIAG_HY000), m_rowNumber(-1), m_columnNumber(-1)
+    : SupportErrorInfo(GetSupportErrorTableEntry(error).m_diagState, GetSupportErrorTableEntry(error).m_messageKey)
+{}
+
+SupportErrorInfo::SupportErrorInfo(DiagState diagState, const char* asciiKey)
+    : m_diagState(diagState), m_rowNumber(-1), m_columnNumber(-1)
 {
-    const SupportErrorTableEntry& entry = GetSupportErrorTableEntry(error);
-    m_diagState = entry.m_diagState;
     // Keys are ASCII: widened unit by unit, independent of the ANSI encoding
     // (an ASCII-incompatible ANSI encoding would otherwise garble them).
-    const char* key = entry.m_messageKey;
     size_t length = 0;
-    while ('\0' != key[length])
+    while ('\0' != asciiKey[length])
     {
         ++length;
     }
     char16_t* buffer = m_messageKey.GetBuffer(static_cast<int32_t>(length * 2));
     for (size_t i = 0; i < length; ++i)
     {
-        buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(key[i]));
+        buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(asciiKey[i]));
     }
     m_messageKey.ReleaseBuffer(static_cast<int32_t>(length));
 }

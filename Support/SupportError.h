@@ -102,6 +102,9 @@ class SupportErrorInfo
 {
 public:
     explicit SupportErrorInfo(SupportError error);
+    // Another component's error table row (the SQL engine's, for one): its
+    // state and ASCII key, row and column unknown.
+    SupportErrorInfo(DiagState diagState, const char* asciiKey);
 
     DiagState GetDiagState() const noexcept { return m_diagState; }
     int64_t GetRowNumber() const noexcept { return m_rowNumber; }

@@ -1,0 +1,41 @@
+#include "DSI/DSIErrors.h"
+
+#include "DSI/DSIException.h"
+#include "Support/NumberConverter.h"
+
+namespace Orvel {
+namespace DSI {
+
+using namespace Orvel::Support;
+
+void RaiseTraverseDirectionNotSupported(int32_t direction)
+{
+    throw DSIException(orvel_wstring(u"ResultSetTraverseDirNotSupported"),
+                       {NumberConverter::ConvertInt32ToWString(direction)});
+}
+
+void RaiseInvalidColumnNumber(int32_t column)
+{
+    throw BadColumnException(orvel_wstring(u"InvalidColumnNum"),
+                             {NumberConverter::ConvertInt32ToWString(column)});
+}
+
+void RaiseFuncNotSupported(DiagState diagState)
+{
+    throw DSIException(diagState, orvel_wstring(u"FuncNotSupported"));
+}
+
+void RaiseCursorTypeNotSupported(int32_t cursorType)
+{
+    throw DSIException(orvel_wstring(u"CursorTypeNotSupported"),
+                       {NumberConverter::ConvertInt32ToWString(cursorType)});
+}
+
+void RaiseInvalidMetadataTableID(int32_t tableId)
+{
+    throw DSIException(orvel_wstring(u"InvalidMetadataTableID"),
+                       {NumberConverter::ConvertInt32ToWString(tableId)});
+}
+
+} // namespace DSI
+} // namespace Orvel

@@ -1,0 +1,32 @@
+#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+DSIExtIndexMetadata* DSIExtIndexMetadataList::FindIndex(const orvel_wstring& name)
+{
+    for (DSIExtIndexMetadata* index : m_indexes)
+    {
+        if (index->GetName().IsEqual(name, m_isCaseSensitive))
+        {
+            return index;
+        }
+    }
+    return nullptr;
+}
+
+DSIExtIndexMetadata* DSIExtIndexMetadataList::GetIndex(uint32_t position)
+{
+    if (position >= m_indexes.size())
+    {
+        throw SEInvalidArgumentException("GetIndex", "DSIExtIndexMetadataList", __LINE__);
+    }
+    return m_indexes[position];
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

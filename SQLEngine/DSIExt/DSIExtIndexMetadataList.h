@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Support/AutoVector.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The description of one index of a table.
+class DSIExtIndexMetadata
+{
+public:
+    virtual ~DSIExtIndexMetadata() = default;
+
+    virtual Support::orvel_wstring GetName() = 0;
+};
+
+// The indexes of a table, looked up by name or position.
+class IIndexMetadataList
+{
+public:
+    virtual ~IIndexMetadataList() = default;
+
+    // Null when no index has the name.
+    virtual DSIExtIndexMetadata* FindIndex(const Support::orvel_wstring& name) = 0;
+    // SEInvalidArgumentException for a position at or past the count.
+    virtual DSIExtIndexMetadata* GetIndex(uint32_t position) = 0;
+    virtual uint32_t GetIndexCount() = 0;
+};
+
+class DSIExtIndexMetadataList : public IIndexMetadataList
+{
+public:
+    explicit DSIExtIndexMetadataList(bool isCaseSensitive = false) : m_isCaseSensitive(isCaseSensitive) {}
+
+    // Names compare exactly with case sensitivity, else by case folding; a
+    // NULL name matches a NULL name only.
+    DSIExtIndexMetadata* FindIndex(const Support::orvel_wstring& name) override;
+    DSIExtIndexMetadata* GetIndex(uint32_t position) override;
+    uint32_t GetIndexCount() override { return static_cast<uint32_t>(m_indexes.size()); }
+
+    // Takes the description.
+    void AddIndex(DSIExtIndexMetadata* index) { m_indexes.push_back(index); }
+
+private:
+    Support::AutoVector<DSIExtIndexMetadata> m_indexes;
+    bool m_isCaseSensitive;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DSI/IResult.h"
+#include "Support/AutoPtr.h"
+#include "Support/AutoVector.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/UnsafeSharedObject.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class DSIExtBookmarkSource;
+class DSIExtIndex;
+class DSIExtIndexColumn;
+class DSIExtIndexMetadata;
+class IIndexMetadataList;
+
+// DML kinds, the first argument of OnStartDMLBatch.
+constexpr int32_t DML_KIND_INSERT = 0;
+constexpr int32_t DML_KIND_UPDATE = 1;
+constexpr int32_t DML_KIND_DELETE = 2;
+
+// A data store's table as the SQL engine reads, writes and indexes it. The
+// engine opens tables through DSIExtSqlDataEngine::OpenTable and holds them
+// through shared references (SharedPtr<DSIExtResultSet>).
+class DSIExtResultSet : public Support::UnsafeSharedObject, public DSI::IResult
+{
+public:
+    // Starts a new row to be filled by WriteData.
+    virtual void AppendRow() = 0;
+    // Creates an index over the columns (key order); the qualifier and the
+    // unique flag come from CREATE INDEX.
+    virtual void CreateIndex(const Support::orvel_wstring& indexName,
+                             Support::AutoVector<DSIExtIndexColumn>& indexColumns,
+                             const Support::orvel_wstring& qualifier, bool isUnique) = 0;
+    // Deletes the current row.
+    virtual void DeleteRow() = 0;
+    virtual void DropIndex(DSIExtIndexMetadata* index) = 0;
+    virtual void GetCatalogName(Support::orvel_wstring& catalogName) = 0;
+    // Owned by the table.
+    virtual IIndexMetadataList* GetIndexMetadataList() = 0;
+    virtual void GetSchemaName(Support::orvel_wstring& schemaName) = 0;
+    virtual void GetTableName(Support::orvel_wstring& tableName) = 0;
+    virtual bool IsBookmarkable() = 0;
+    // Ends the batch of rows that OnStartDMLBatch began.
+    virtual void OnFinishDMLBatch() = 0;
+    // Ends the row that AppendRow or OnStartRowUpdate began.
+    virtual void OnFinishRowUpdate() = 0;
+    virtual Support::AutoPtr<DSIExtIndex> OpenIndex(DSIExtIndexMetadata* index) = 0;
+    // Starts a batch of writes of one DML kind (DML_KIND_*); the row
+    // estimate may be -1 (unknown).
+    virtual void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) = 0;
+    // Starts changing the current row.
+    virtual void OnStartRowUpdate() = 0;
+    // Back to before the first row.
+    virtual void Reset() = 0;
+    // The number of the column of the name; false when there is none.
+    virtual bool ResolveColumn(const Support::orvel_wstring& columnName, uint16_t& columnNumber) = 0;
+    // The walk to follow instead of scanning; null stops following one.
+    virtual void SetBookmarkSource(DSIExtBookmarkSource* bookmarkSource) = 0;
+    // Writes a column of the row being built or changed from offset (bytes
+    // already written); with isDefault the value is absent and the column
+    // takes its default. True when the data store wants more of the value.
+    virtual bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) = 0;
+
+protected:
+    virtual void DoCloseCursor() = 0;
+    virtual void DoReset() = 0;
+    // True while a row is current.
+    virtual bool MoveToNextRow() = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,287 @@
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+
+#include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSIMetadataTableID.h"
+#include "DSI/Client/TableTypesMetadataSource.h"
+#include "DSI/DSIErrors.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "Support/ILogger.h"
+#include "Support/NumberConverter.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtCatalogSchemasOnlyMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtCatalogsOnlyMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtSchemasOnlyMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtTablesMetadataSource.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::DSI;
+using namespace Orvel::Support;
+
+namespace {
+
+// SQL_NULL_COLLATION of the connection.
+constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
+constexpr uint32_t NULL_COLLATION_LOW = 1;
+
+// Where the parser marks the place it stopped.
+const char16_t* const PARSE_FAILURE_MARK = u"<<< ??? >>>";
+
+DSIMetadataRestrictions::const_iterator FindRestriction(const DSIMetadataRestrictions& restrictions,
+                                                        DSIMetadataColumnTag tag)
+{
+    return restrictions.find(tag);
+}
+
+} // namespace
+
+DSIExtSqlDataEngine::DSIExtSqlDataEngine(IStatement* statement, bool storeDefaults)
+    : DSIDataEngine((nullptr != statement)
+                        ? statement
+                        : throw SEInvalidArgumentException("DSIExtSqlDataEngine", "DSIExtSqlDataEngine", __LINE__))
+{
+    if (!storeDefaults)
+    {
+        return;
+    }
+    // Every value but the log mask is "Y" or "N".
+    static const char16_t* const s_defaults[] = {u"N", u"Y", u"N", u"Y", nullptr, u"Y",
+                                                 u"N", u"N", u"N", u"N", u"Y",   u"Y"};
+    for (int32_t id = 0; id < static_cast<int32_t>(sizeof(s_defaults) / sizeof(s_defaults[0])); ++id)
+    {
+        SetProperty(id, (nullptr == s_defaults[id])
+                            ? AttributeData::MakeNewUInt32AttributeData(0)
+                            : AttributeData::MakeNewWStringAttributeData(orvel_wstring(s_defaults[id])));
+    }
+}
+
+DSIExtSqlDataEngine::~DSIExtSqlDataEngine() = default;
+
+AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
+{
+    // Without a parser every text stops at its first character, which is
+    // where the mark goes.
+    orvel_wstring marked(PARSE_FAILURE_MARK);
+    if (!sqlText.IsNull())
+    {
+        marked += sqlText;
+    }
+    throw PSParserException(DIAG_42000, orvel_wstring(u"ParsingFailure"),
+                            {orvel_wstring(u"SQL statements are not supported by this driver version"), marked});
+}
+
+AutoPtr<IResult> DSIExtSqlDataEngine::CreateMetadataResult(int32_t tableId,
+                                                           const DSIMetadataRestrictions& restrictions,
+                                                           AutoPtr<DSIMetadataSource> source,
+                                                           AutoVector<DSIMetadataColumn>& columns,
+                                                           AutoVector<IMetadataFilter>& filters)
+{
+    if (!IsValidMetadataTableID(tableId))
+    {
+        RaiseInvalidMetadataTableID(tableId);
+    }
+    if (source.IsNull())
+    {
+        source = MakeDefaultMetadataSource(tableId, restrictions);
+    }
+    AutoPtr<IResult> result =
+        DSIDataEngine::CreateMetadataResult(tableId, restrictions, std::move(source), columns, filters);
+    // The result layer's columns carry the ODBC 3 names.
+    const std::vector<DSIExtSortSpecification> sortColumns =
+        GetMetadataSortColumns(tableId, true, restrictions);
+    if (sortColumns.empty())
+    {
+        return result;
+    }
+    const uint32_t nullCollation =
+        GetParentStatement()->GetParentConnection()->GetProperty(CONNECTION_PROPERTY_NULL_COLLATION)->GetUInt32Value();
+    return AutoPtr<IResult>(new DSIExtSortedResultSet(std::move(result), sortColumns, nullCollation));
+}
+
+std::vector<DSIExtSortSpecification>
+DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadata,
+                                            const DSIMetadataRestrictions& restrictions)
+{
+    std::vector<uint16_t> columns;
+    switch (tableId)
+    {
+    case METADATA_TABLES:
+        columns = {3, 0, 1, 2};
+        break;
+    case METADATA_CATALOGS_ONLY:
+    case METADATA_SPECIAL_COLUMNS:
+        columns = {0};
+        break;
+    case METADATA_SCHEMAS_ONLY:
+        columns = {1};
+        break;
+    case METADATA_TABLE_TYPES_ONLY:
+        columns = {3};
+        break;
+    case METADATA_TABLE_PRIVILEGES:
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2, 5} : std::vector<uint16_t>{0, 1, 2, 5, 4};
+        break;
+    case METADATA_COLUMNS:
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 1, 2, 16};
+        break;
+    case METADATA_COLUMN_PRIVILEGES:
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8}
+                                  : std::vector<uint16_t>{0, 1, 2, 3, 6};
+        break;
+    case METADATA_FOREIGN_KEYS:
+        if (isOdbc3Metadata)
+        {
+            columns = {4, 5, 6};
+        }
+        else if (restrictions.end() != FindRestriction(restrictions, TAG_PK_TABLE_NAME))
+        {
+            columns = {4, 5, 6, 8};
+        }
+        else if (restrictions.end() != FindRestriction(restrictions, TAG_FK_TABLE_NAME))
+        {
+            columns = {0, 1, 2, 8};
+        }
+        break;
+    case METADATA_PRIMARY_KEYS:
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 1, 2, 4};
+        break;
+    case METADATA_STATISTICS:
+        columns = {0, 1, 2, 3, 6, 4, 5, 7};
+        break;
+    case METADATA_PROCEDURES:
+        columns = {0, 1, 2};
+        break;
+    case METADATA_PROCEDURE_COLUMNS:
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 1, 2, 19, 17};
+        break;
+    case METADATA_TYPE_INFO:
+        if (!isOdbc3Metadata)
+        {
+            columns = {1, 0};
+        }
+        break;
+    case METADATA_CATALOG_SCHEMAS_ONLY:
+        columns = {0, 1};
+        break;
+    default:
+        break;
+    }
+    std::vector<DSIExtSortSpecification> specification;
+    specification.reserve(columns.size());
+    for (uint16_t column : columns)
+    {
+        specification.push_back({column, true});
+    }
+    return specification;
+}
+
+AutoPtr<DSIMetadataSource> DSIExtSqlDataEngine::MakeDefaultMetadataSource(int32_t tableId,
+                                                                          const DSIMetadataRestrictions& restrictions)
+{
+    IConnection* connection = GetParentStatement()->GetParentConnection();
+    switch (tableId)
+    {
+    case METADATA_TABLES:
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtTablesMetadataSource(restrictions, RequireMetadataHelper(), this));
+    case METADATA_CATALOGS_ONLY:
+        if (!DSIPropertyUtilities::HasCatalogSupport(connection))
+        {
+            RaiseFuncNotSupported(DIAG_HYC00);
+        }
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtCatalogsOnlyMetadataSource(restrictions, RequireMetadataHelper()));
+    case METADATA_SCHEMAS_ONLY:
+        if (!DSIPropertyUtilities::HasSchemaSupport(connection))
+        {
+            RaiseFuncNotSupported(DIAG_HYC00);
+        }
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtSchemasOnlyMetadataSource(restrictions, RequireMetadataHelper()));
+    case METADATA_TABLE_TYPES_ONLY:
+        return AutoPtr<DSIMetadataSource>(new TableTypesMetadataSource(restrictions));
+    case METADATA_COLUMNS:
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtColumnsMetadataSource(restrictions, RequireMetadataHelper(), this));
+    case METADATA_PROCEDURES:
+    case METADATA_PROCEDURE_COLUMNS:
+        if (!DSIPropertyUtilities::HasStoredProcedureSupport(connection))
+        {
+            RaiseFuncNotSupported(DIAG_HYC00);
+        }
+        // The engine lists no procedures of its own.
+        return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(restrictions));
+    case METADATA_CATALOG_SCHEMAS_ONLY:
+        if (!DSIPropertyUtilities::HasSchemaSupport(connection))
+        {
+            RaiseFuncNotSupported(DIAG_HYC00);
+        }
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtCatalogSchemasOnlyMetadataSource(restrictions, RequireMetadataHelper()));
+    default:
+        // Privileges, foreign keys, special columns, primary keys, statistics
+        // and type information: no rows unless the data store has a source.
+        return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(restrictions));
+    }
+}
+
+void DSIExtSqlDataEngine::CreateTable(SharedPtr<TableSpecification>)
+{
+    RaiseFuncNotSupported();
+}
+
+void DSIExtSqlDataEngine::DropTable(const orvel_wstring&, const orvel_wstring&, const orvel_wstring&)
+{
+    RaiseFuncNotSupported();
+}
+
+bool DSIExtSqlDataEngine::DoesTableExist(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
+                                         const orvel_wstring& tableName)
+{
+    ILogger* log = GetParentStatement()->GetLog();
+    if ((nullptr != log) && (log->GetLogLevel() > 5))
+    {
+        log->LogFunctionEntry("Orvel::SQLEngine", "DSIExtSqlDataEngine", "DoesTableExist");
+    }
+    return !OpenTable(catalogName, schemaName, tableName, TABLE_OPEN_READ_ONLY).IsNull();
+}
+
+AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
+{
+    auto found = m_properties.find(propertyId);
+    if (m_properties.end() == found)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp),
+                                  {NumberConverter::ConvertInt32ToWString(propertyId)});
+    }
+    return found->second.Get();
+}
+
+void DSIExtSqlDataEngine::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value)
+{
+    m_properties[propertyId] = std::move(value);
+}
+
+AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()
+{
+    return AutoPtr<DSIExtMetadataHelper>();
+}
+
+AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::RequireMetadataHelper()
+{
+    AutoPtr<DSIExtMetadataHelper> helper = CreateMetadataHelper();
+    if (helper.IsNull())
+    {
+        RaiseFuncNotSupported(DIAG_HYC00);
+    }
+    return helper;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "DSI/DSIDataEngine.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class TableSpecification;
+
+// Engine properties: a data store sets them before it prepares.
+enum DSIExtEngineProperty : int32_t
+{
+    DSIEXT_DATAENGINE_TREAT_NULL_AS_EMPTY = 0,
+    DSIEXT_DATAENGINE_USE_INDEXED_JOINS = 1,
+    DSIEXT_DATAENGINE_MARK_REPEATED_SCANS = 2,
+    DSIEXT_DATAENGINE_REORDER_JOINS = 3,
+    DSIEXT_DATAENGINE_LOG_AETREES = 4,
+    DSIEXT_DATAENGINE_REUSE_SELECT_EXPRESSIONS = 5,
+    DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS = 6,
+    DSIEXT_DATAENGINE_LOG_PARSE_TREE = 7,
+    DSIEXT_DATAENGINE_LOG_ETREE = 8,
+    DSIEXT_DATAENGINE_USE_INDEXES = 9,
+    DSIEXT_DATAENGINE_INDEX_CANDIDATES = 10,
+    DSIEXT_DATAENGINE_MINIMUM_PARAMETER_LENGTH = 11,
+};
+
+// The open type of OpenTable: 0 reads the table.
+constexpr int32_t TABLE_OPEN_READ_ONLY = 0;
+constexpr int32_t TABLE_OPEN_READ_WRITE = 1;
+
+// The data engine that gives a data store SQL. A data store derives its data
+// engine from it, supplies its tables (OpenTable) and catalog sources
+// (MakeNewMetadataTable, CreateMetadataHelper), and inherits the rest: the
+// engine properties, the default catalog sources and the sorted catalog
+// results.
+//
+// The SQL parser is not part of this build: Prepare refuses every text as
+// the parser refuses a text it cannot parse (42000 "ParsingFailure"), so a
+// data store with a fall-back sends the text elsewhere.
+class DSIExtSqlDataEngine : public DSI::DSIDataEngine
+{
+public:
+    // SEInvalidArgumentException for a null statement. With storeDefaults the
+    // twelve default engine properties are stored.
+    DSIExtSqlDataEngine(DSI::IStatement* statement, bool storeDefaults);
+    ~DSIExtSqlDataEngine() override;
+
+    DSIExtSqlDataEngine(const DSIExtSqlDataEngine&) = delete;
+    DSIExtSqlDataEngine& operator=(const DSIExtSqlDataEngine&) = delete;
+
+    // PSParserException (42000, component 4) "ParsingFailure" with the
+    // reason and the text marked where parsing stopped.
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+
+    // The metadata result of a catalog table: the source given, else the
+    // engine's default for the id, sorted as ODBC orders the catalog
+    // function's rows. DSIException "InvalidMetadataTableID" for an id
+    // outside 0 to 14; "FuncNotSupported" (HYC00) for a catalog the data
+    // store does not support.
+    Support::AutoPtr<DSI::IResult> CreateMetadataResult(int32_t tableId,
+                                                        const DSI::DSIMetadataRestrictions& restrictions,
+                                                        Support::AutoPtr<DSI::DSIMetadataSource> source,
+                                                        Support::AutoVector<DSI::DSIMetadataColumn>& columns,
+                                                        Support::AutoVector<DSI::IMetadataFilter>& filters) override;
+
+    // DSIException "FuncNotSupported".
+    virtual void CreateTable(Support::SharedPtr<TableSpecification> specification);
+    virtual void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                           const Support::orvel_wstring& tableName);
+    // Whether OpenTable finds the table.
+    virtual bool DoesTableExist(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                                const Support::orvel_wstring& tableName);
+
+    // Owned by the engine. SESqlErrorException "InvalidDataEngineProp"
+    // (HY000) for an id the engine does not hold.
+    virtual Support::AttributeData* GetProperty(int32_t propertyId);
+    virtual const std::map<int32_t, Support::AutoPtr<Support::AttributeData>>& GetProperties() const
+    {
+        return m_properties;
+    }
+    // Stores the value, deleting the one it replaces.
+    virtual void SetProperty(int32_t propertyId, Support::AutoPtr<Support::AttributeData> value);
+
+    // The table, or null when there is no such table; open type
+    // TABLE_OPEN_READ_ONLY or TABLE_OPEN_READ_WRITE.
+    virtual Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
+                                                          const Support::orvel_wstring& schemaName,
+                                                          const Support::orvel_wstring& tableName,
+                                                          int32_t openType) = 0;
+
+    // The enumerator the default tables and columns sources list through;
+    // none by default.
+    virtual Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper();
+
+    // CreateMetadataHelper, or DSIException "FuncNotSupported" (HYC00) when
+    // the data store has none.
+    Support::AutoPtr<DSIExtMetadataHelper> RequireMetadataHelper();
+
+    // The sort keys of a catalog table's rows (ascending), by the metadata
+    // version (3: ODBC 3 column names) and the restriction keys present.
+    static std::vector<DSIExtSortSpecification> GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadata,
+                                                                       const DSI::DSIMetadataRestrictions& restrictions);
+
+protected:
+    // The engine's own source for a catalog table the data store gave none.
+    virtual Support::AutoPtr<DSI::DSIMetadataSource> MakeDefaultMetadataSource(
+        int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions);
+
+private:
+    std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_properties;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,250 @@
+#include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "DSI/Client/DSIMetadataCellValue.h"
+#include "DSI/DSIErrors.h"
+#include "DSI/IResult.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IColumns.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::DSI;
+using namespace Orvel::Support;
+
+namespace {
+
+// Catalog sizes are 32-bit columns: a larger size reads as the largest.
+int64_t ClampToInt32(uint64_t value)
+{
+    constexpr uint64_t maximum = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>((value > maximum) ? maximum : value);
+}
+
+// The octet length of a character or binary column of the size: wide data
+// takes its encoding's code-unit width per character.
+int64_t GetOctetLength(const SqlTypeMetadata* metadata, uint64_t size)
+{
+    const uint64_t unit =
+        metadata->m_isWideCharacter ? static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(metadata->m_encoding)) : 1;
+    return ClampToInt32((size > UINT64_MAX / unit) ? UINT64_MAX : size * unit);
+}
+
+bool WriteNull(SqlData* data)
+{
+    data->SetNull(true);
+    return false;
+}
+
+} // namespace
+
+DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSIMetadataRestrictions& restrictions,
+                                                         AutoPtr<DSIExtMetadataHelper> metadataHelper,
+                                                         DSIExtSqlDataEngine* dataEngine)
+    : DSIExtPartiallyFilteredMetadataSource(restrictions, std::move(metadataHelper), TAG_TABLE_NAME),
+      m_dataEngine(dataEngine)
+{
+    if (nullptr == m_dataEngine)
+    {
+        throw SEInvalidArgumentException("DSIExtColumnsMetadataSource", "DSIExtColumnsMetadataSource", __LINE__);
+    }
+}
+
+DSIExtColumnsMetadataSource::~DSIExtColumnsMetadataSource() = default;
+
+void DSIExtColumnsMetadataSource::CloseCursor()
+{
+    m_columns = nullptr;
+    m_table = nullptr;
+    m_columnIndex = -1;
+}
+
+bool DSIExtColumnsMetadataSource::Move(int32_t direction, int64_t)
+{
+    if (DIRECTION_NEXT != direction)
+    {
+        RaiseTraverseDirectionNotSupported(direction);
+    }
+    for (;;)
+    {
+        if (nullptr != m_columns)
+        {
+            ++m_columnIndex;
+            if (m_columnIndex < static_cast<int32_t>(m_columns->GetColumnCount()))
+            {
+                return true;
+            }
+        }
+        m_columns = nullptr;
+        m_table = nullptr;
+        if (!MoveToNextEntry())
+        {
+            return false;
+        }
+        try
+        {
+            m_table = m_dataEngine->OpenTable(GetCatalogName(), GetSchemaName(), GetEntryName(),
+                                              TABLE_OPEN_READ_ONLY);
+        }
+        catch (const ErrorException&)
+        {
+            // A table that cannot be opened is left out of the listing.
+            continue;
+        }
+        if (m_table.IsNull())
+        {
+            continue;
+        }
+        m_columnIndex = -1;
+        m_columns = m_table->GetSelectColumns();
+    }
+}
+
+IColumn* DSIExtColumnsMetadataSource::GetCurrentColumn()
+{
+    if ((nullptr == m_columns) || (m_columnIndex < 0))
+    {
+        RaiseInvalidColumnNumber(m_columnIndex);
+    }
+    return m_columns->GetColumn(static_cast<uint16_t>(m_columnIndex));
+}
+
+bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
+                                              int64_t maxSize)
+{
+    bool isMore = false;
+    if (GetEntryMetadata(columnTag, data, offset, maxSize, isMore))
+    {
+        return isMore;
+    }
+    switch (columnTag)
+    {
+    case TAG_REMARKS:
+    case TAG_COLUMN_DEF:
+    case TAG_COLUMN_HASDEFAULT:
+    case TAG_COLUMN_FLAGS:
+    case TAG_NUMERIC_PRECISION:
+    case TAG_NUMERIC_SCALE:
+    case TAG_DATETIME_PRECISION:
+    case TAG_CHARACTER_SET_CATALOG:
+    case TAG_CHARACTER_SET_SCHEMA:
+    case TAG_CHARACTER_SET_NAME:
+    case TAG_COLLATION_CATALOG:
+    case TAG_COLLATION_SCHEMA:
+    case TAG_COLLATION_NAME:
+    case TAG_DOMAIN_CATALOG:
+    case TAG_DOMAIN_SCHEMA:
+    case TAG_DOMAIN_NAME:
+    case TAG_TABLE_GUID:
+    case TAG_TYPE_GUID:
+    case TAG_PROPID:
+    case TAG_CHARACTER_MAXIMUM_LENGTH:
+        return WriteNull(data);
+    case TAG_ORDINAL_POSITION:
+        if ((nullptr == m_columns) || (m_columnIndex < 0))
+        {
+            RaiseInvalidColumnNumber(columnTag);
+        }
+        return DSIMetadataCellValue::WriteInteger(static_cast<int64_t>(m_columnIndex) + 1, data);
+    default:
+        break;
+    }
+
+    IColumn* column = GetCurrentColumn();
+    const SqlTypeMetadata* metadata = column->GetMetadata();
+    const SqlDataTypeUtilities* types = SqlDataTypeUtilities::GetInstance();
+    switch (columnTag)
+    {
+    case TAG_COLUMN_NAME:
+    {
+        orvel_wstring name;
+        column->GetName(name);
+        return DSITypeUtilities::OutputWStringData(name, data, offset, maxSize);
+    }
+    case TAG_DATA_TYPE:
+        return DSIMetadataCellValue::WriteInteger(metadata->m_sqlType, data);
+    case TAG_TYPE_NAME:
+        return DSITypeUtilities::OutputWStringData(metadata->m_typeName, data, offset, maxSize);
+    case TAG_COLUMN_SIZE:
+        if (metadata->m_isApproximateNumeric && (2 == metadata->m_numPrecRadix))
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
+        }
+        return DSIMetadataCellValue::WriteInteger(ClampToInt32(column->GetColumnSize()), data);
+    case TAG_BUFFER_LENGTH:
+        if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
+        {
+            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()), data);
+        }
+        return DSIMetadataCellValue::WriteInteger(
+            ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength))), data);
+    case TAG_DECIMAL_DIGITS:
+        if (metadata->m_isTimeOrTimestamp || metadata->m_isInterval)
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
+        }
+        if (metadata->m_isExactNumeric)
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_scale, data);
+        }
+        if (metadata->m_isInteger)
+        {
+            return DSIMetadataCellValue::WriteInteger(0, data);
+        }
+        return WriteNull(data);
+    case TAG_NUM_PREC_RADIX:
+        if (metadata->m_isApproximateNumeric || metadata->m_isInteger || metadata->m_isExactNumeric)
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_numPrecRadix, data);
+        }
+        return WriteNull(data);
+    case TAG_NULLABLE:
+    {
+        const int32_t nullable = column->IsNullable();
+        return DSIMetadataCellValue::WriteInteger(((0 == nullable) || (1 == nullable)) ? nullable : 2, data);
+    }
+    case TAG_SQL_DATA_TYPE:
+        return DSIMetadataCellValue::WriteInteger(metadata->m_verboseType, data);
+    case TAG_SQL_DATETIME_SUB:
+        if (0 == metadata->m_intervalCode)
+        {
+            return WriteNull(data);
+        }
+        return DSIMetadataCellValue::WriteInteger(metadata->m_intervalCode, data);
+    case TAG_CHAR_OCTET_LENGTH:
+        // Wide data follows its encoding, as the buffer length does: a UTF-32
+        // character takes four bytes, not two.
+        if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
+        {
+            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()), data);
+        }
+        return WriteNull(data);
+    case TAG_IS_NULLABLE:
+    {
+        const int32_t nullable = column->IsNullable();
+        const char16_t* text = (1 == nullable) ? u"YES" : ((0 == nullable) ? u"NO" : u"");
+        return DSITypeUtilities::OutputWStringData(orvel_wstring(text), data, offset, maxSize);
+    }
+    case TAG_UNSIGNED_ATTRIBUTE:
+        if (types->IsNumeric(metadata->m_sqlType))
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_isUnsigned ? 1 : 0, data);
+        }
+        return WriteNull(data);
+    case TAG_USER_DATA_TYPE:
+        return DSIMetadataCellValue::WriteInteger(metadata->m_customTypeCode, data);
+    default:
+        RaiseInvalidColumnNumber(columnTag);
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
