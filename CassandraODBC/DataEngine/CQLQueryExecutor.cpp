@@ -104,11 +104,7 @@ void CQLQueryExecutor::ExecuteQuery(const std::string& text)
         m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s", text.c_str());
     }
     // The iterators walk the result that the execution replaces.
-    m_queryContext.m_elementIterator.Reset();
-    m_queryContext.m_rowIterator.Reset();
-    m_queryContext.m_elementIndex = -1;
-    m_queryContext.m_isInCollection = false;
-    m_queryContext.m_hasCrossedRow = false;
+    m_queryContext.ReleaseResult();
     if (text.empty() && !m_queryContext.m_prepared.IsNull())
     {
         m_client->ExecuteBound(m_queryContext, true);

@@ -89,12 +89,7 @@ bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t
 void CQLResultSet::DoCloseCursor()
 {
     LogEntry(m_log, RESULT_SET_CLASS, "DoCloseCursor");
-    m_queryContext->m_elementIterator.Reset();
-    m_queryContext->m_rowIterator.Reset();
-    m_queryContext->m_result.Reset();
-    m_queryContext->m_elementIndex = -1;
-    m_queryContext->m_isInCollection = false;
-    m_queryContext->m_hasCrossedRow = false;
+    m_queryContext->ReleaseResult();
 }
 
 } // namespace CassandraODBC

@@ -79,7 +79,7 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
         {"c_smallint", SQL_SMALLINT, "-32768"},
         {"c_text", SQL_WVARCHAR, "it's text"},
         {"c_time", SQL_TYPE_TIME, "13:14:15.123456789"},
-        {"c_timestamp", SQL_TYPE_TIMESTAMP, "2024-01-02 03:04:05.678"},
+        {"c_timestamp", SQL_TYPE_TIMESTAMP, "2024-01-02 03:04:05.678000"},
         {"c_timeuuid", SQL_GUID, "50554D6E-29BB-11E5-B345-FEFF819CDC9F"},
         {"c_tinyint", SQL_TINYINT, "-128"},
         {"c_uuid", SQL_GUID, "123E4567-E89B-12D3-A456-426614174000"},
@@ -128,9 +128,16 @@ TEST_F(CQLPassThroughEndToEndTest, CounterAndWideTextReadBack)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("counted", "(k int PRIMARY KEY, n counter)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable("wide", "(k int PRIMARY KEY, t text)"));
-    // A prepared update runs at every execution.
+    // A prepared update runs at every execution and not before, also on a
+    // statement that executed text directly before.
     const std::string update = "UPDATE " + Table("counted") + " SET n = n + 5 WHERE k = 1";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)update.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLHSTMT reader = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &reader));
+    const std::string count = "SELECT n FROM " + Table("counted");
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(reader, (SQLCHAR*)count.c_str(), SQL_NTS)));
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(reader));
+    SQLFreeHandle(SQL_HANDLE_STMT, reader);
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();

@@ -79,13 +79,13 @@ TEST(ToolsEndToEndTest, PyodbcReadsEveryType)
         "|c_text='Grüße'|",
         "|c_time=datetime.time(1, 2, 3)|",
         "|c_timestamp=datetime.datetime(2020, 5, 6, 7, 8, 9, 10000)|",
-        "|c_timeuuid=",
+        "|c_timeuuid='50554D6E-29BB-11E5-B345-FEFF819CDC9F'|",
         "|c_tinyint=5|",
-        "|c_uuid=",
-        "|c_varint=Decimal('-12345678901234567890')|",
+        "|c_uuid='00000000-0000-0000-0000-000000000001'|",
+        "|c_varint=Decimal('-12345678901234567890')\n",
         "|c_list=\"['x', 'y']\"|",
         "|c_map='{1 : true}'|",
-        "|c_udt='{x: 1, y: -2}'",
+        "|c_udt='{x: 1, y: -2}'|",
         "k=2|c_ascii=None|",
     };
     for (const char* part : expected)
