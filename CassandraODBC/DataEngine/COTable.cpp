@@ -6,7 +6,6 @@
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
-#include "DSI/DSIException.h"
 #include "DSI/IColumn.h"
 #include "Support/StringUtilities.h"
 
@@ -287,7 +286,7 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
     }
     if (column >= m_selectPositions.size())
     {
-        throw DSI::BadColumnException(orvel_wstring(u"InvalidColumnNum"),
+        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI, orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
     return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
