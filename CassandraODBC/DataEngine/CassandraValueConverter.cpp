@@ -148,7 +148,11 @@ bool AppendIfFetched(CassError result, int32_t valueType, std::string& text)
         text += NULL_TEXT;
         return false;
     }
-    ThrowUnsupportedType(valueType);
+    if (CASS_ERROR_LIB_INVALID_VALUE_TYPE == result)
+    {
+        ThrowUnsupportedType(valueType);
+    }
+    ThrowRetrieveFailed(SQL_WVARCHAR, u"The value is malformed");
 }
 
 // A number read by the getter and written by the formatter.

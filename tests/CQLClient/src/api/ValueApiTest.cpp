@@ -209,6 +209,49 @@ TEST(ValueApiTest, ScalarGettersCheckTypeSizeAndNull) {
   EXPECT_EQ(cass_value_get_inet(badInet.handle(), &address), CASS_ERROR_LIB_MALFORMED_RESPONSE);
 }
 
+TEST(ValueApiTest, DurationsAreReadFromTheirCustomClassOnly) {
+  auto duration = std::make_shared<DataType>();
+  duration->type = CASS_VALUE_TYPE_CUSTOM;
+  duration->customClass = "org.apache.cassandra.db.marshal.DurationType";
+  struct Case {
+    Bytes bytes;
+    CassError result;
+    int32_t months, days;
+    int64_t nanos;
+  };
+  // Signed vints, zigzag-encoded: 1 -> 0x02, -1 -> 0x01; 0x80-0xBF start
+  // two bytes, 0xFF nine.
+  const Case cases[] = {
+      {Bytes{0x02, 0x01, 0x00}, CASS_OK, 1, -1, 0},
+      {Bytes{0x81, 0x00, 0x00, 0xC0, 0x00, 0x01}, CASS_OK, 128, 0, -1},
+      {join({Bytes{0x00, 0x00, 0xFF}, Bytes(7, 0xFF), Bytes{0xFE}}), CASS_OK, 0, 0, INT64_MAX},
+      {Bytes{0x00, 0x00}, CASS_ERROR_LIB_MALFORMED_RESPONSE, 0, 0, 0},
+      {Bytes{0x00, 0x00, 0x00, 0x00}, CASS_ERROR_LIB_MALFORMED_RESPONSE, 0, 0, 0},
+      {join({Bytes{0xFF}, Bytes(8, 0xFF), Bytes{0x00, 0x00}}), CASS_ERROR_LIB_MALFORMED_RESPONSE, 0, 0, 0},
+      {Bytes{}, CASS_ERROR_LIB_NULL_VALUE, 0, 0, 0},
+  };
+  for (const Case& row : cases) {
+    HeldValue value(duration, row.bytes);
+    cass_int32_t months = 0, days = 0;
+    cass_int64_t nanos = 0;
+    ASSERT_EQ(cass_value_get_duration(value.handle(), &months, &days, &nanos), row.result);
+    if (row.result == CASS_OK) {
+      EXPECT_EQ(months, row.months);
+      EXPECT_EQ(days, row.days);
+      EXPECT_EQ(nanos, row.nanos);
+    }
+  }
+  auto vector = std::make_shared<DataType>();
+  vector->type = CASS_VALUE_TYPE_CUSTOM;
+  vector->customClass = "org.apache.cassandra.db.marshal.VectorType";
+  HeldValue other(vector, Bytes{0x00, 0x00, 0x00});
+  cass_int32_t months = 0, days = 0;
+  cass_int64_t nanos = 0;
+  EXPECT_EQ(cass_value_get_duration(other.handle(), &months, &days, &nanos), CASS_ERROR_LIB_INVALID_VALUE_TYPE);
+  HeldValue number(DataType::simple(CASS_VALUE_TYPE_INT), int32Bytes(1));
+  EXPECT_EQ(cass_value_get_duration(number.handle(), &months, &days, &nanos), CASS_ERROR_LIB_INVALID_VALUE_TYPE);
+}
+
 TEST(ValueApiTest, BoundCollectionsSerializeLikeTheServerExpects) {
   CassCollection* map = cass_collection_new(CASS_COLLECTION_TYPE_MAP, 4);
   cass_collection_append_string_n(map, "k", 1);

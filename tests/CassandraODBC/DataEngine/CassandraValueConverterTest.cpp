@@ -1,0 +1,377 @@
+// Reading Cassandra values into SQL data and the text forms of values shown
+// as characters; the values are held as the client library holds a result's.
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "DSI/DSITypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+namespace {
+
+using Support::AutoPtr;
+using Support::SqlData;
+using Support::SqlTypeMetadata;
+
+constexpr uint64_t EPOCH_DAY = uint64_t(1) << 31;
+
+// A holder of the SQL type; character types hold UTF-8 with the given length.
+struct Holder
+{
+    explicit Holder(int16_t sqlType, uint32_t length = 4000)
+    {
+        m_metadata =
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+        if (m_metadata->IsCharacterOrWide())
+        {
+            m_metadata->m_encoding = Support::ENC_UTF8;
+            m_metadata->SetLengthOrIntervalPrecision(length);
+        }
+        m_data = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_metadata.Get());
+    }
+    AutoPtr<SqlTypeMetadata> m_metadata;
+    AutoPtr<SqlData> m_data;
+};
+
+template <typename T> T RecordOf(const SqlData& data)
+{
+    T record;
+    std::memcpy(&record, data.GetBuffer(), sizeof(T));
+    return record;
+}
+
+// The value of the holder as text, "NULL" for SQL NULL.
+std::string Render(const SqlData& data)
+{
+    if (data.IsNull())
+    {
+        return "NULL";
+    }
+    const SqlTypeMetadata* metadata = data.GetMetadata();
+    if (metadata->IsCharacterOrWide())
+    {
+        return std::string(static_cast<const char*>(data.GetBuffer()), data.GetLength());
+    }
+    switch (metadata->GetSqlType())
+    {
+    case SQL_INTEGER:
+        return std::to_string(RecordOf<int32_t>(data));
+    case SQL_SMALLINT:
+        return std::to_string(RecordOf<int16_t>(data));
+    case SQL_TINYINT:
+        return std::to_string(RecordOf<int8_t>(data));
+    case SQL_BIGINT:
+        return std::to_string(RecordOf<int64_t>(data));
+    case SQL_BIT:
+        return std::to_string(RecordOf<uint8_t>(data));
+    case SQL_REAL:
+        return std::to_string(RecordOf<float>(data));
+    case SQL_DOUBLE:
+        return std::to_string(RecordOf<double>(data));
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    {
+        std::string text;
+        RecordOf<Support::TDWExactNumericType>(data).ToString(text, true);
+        return text;
+    }
+    case SQL_TYPE_DATE:
+        return RecordOf<Support::TDWDate>(data).ToString();
+    case SQL_TYPE_TIME:
+        return RecordOf<Support::TDWTime>(data).ToString(9);
+    case SQL_TYPE_TIMESTAMP:
+        return RecordOf<Support::TDWTimestamp>(data).ToString(9);
+    case SQL_GUID:
+        return RecordOf<Support::TDWGuid>(data).ToString();
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+    {
+        std::string hex(2 * data.GetLength(), ' ');
+        DSI::DSITypeUtilities::BinaryToHexChars(static_cast<const unsigned char*>(data.GetBuffer()),
+                                                data.GetLength(), &hex[0]);
+        return hex;
+    }
+    default:
+        return "?";
+    }
+}
+
+const Bytes UUID_BYTES = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78,
+                          0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0};
+const char* const UUID_TEXT = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+
+Bytes Varint30(uint8_t top)
+{
+    return Join({Bytes{top}, Bytes(29, 0xFF)});
+}
+
+struct ReadCase
+{
+    const char* m_name;
+    TypePtr m_type;
+    Bytes m_bytes;
+    int16_t m_sqlType;
+    const char* m_expected; // the rendered value, or the error key
+    bool m_isNull = false;
+};
+
+} // namespace
+
+TEST(CassandraValueConverterTest, ReadValueConvertsEveryTypeChecksEveryGetterAndKeepsRanges)
+{
+    const ReadCase cases[] = {
+        {"int", CqlType("int"), BigEndian(uint32_t(-42), 4), SQL_INTEGER, "-42"},
+        {"null int", CqlType("int"), {}, SQL_INTEGER, "NULL", true},
+        {"empty int reads as NULL", CqlType("int"), {}, SQL_INTEGER, "NULL"},
+        {"int as BIGINT is a mismatch", CqlType("int"), BigEndian(1, 4), SQL_BIGINT, "CORetrieveFailed"},
+        {"list as INTEGER is a mismatch", CqlType("list<int>"), Items({BigEndian(1, 4)}), SQL_INTEGER,
+         "CORetrieveFailed"},
+        {"bigint min", CqlType("bigint"), BigEndian(0x8000000000000000u, 8), SQL_BIGINT,
+         "-9223372036854775808"},
+        {"counter", CqlType("counter"), BigEndian(7, 8), SQL_BIGINT, "7"},
+        {"smallint min", CqlType("smallint"), BigEndian(0x8000, 2), SQL_SMALLINT, "-32768"},
+        {"tinyint min", CqlType("tinyint"), Bytes{0x80}, SQL_TINYINT, "-128"},
+        {"empty tinyint", CqlType("tinyint"), {}, SQL_TINYINT, "NULL"},
+        {"short int is malformed", CqlType("int"), Bytes{1, 2}, SQL_INTEGER, "CORetrieveFailed"},
+        {"boolean", CqlType("boolean"), Bytes{1}, SQL_BIT, "1"},
+        {"boolean false", CqlType("boolean"), Bytes{0}, SQL_BIT, "0"},
+        {"float", CqlType("float"), BigEndian(0x3FC00000, 4), SQL_REAL, "1.500000"},
+        {"double", CqlType("double"), BigEndian(0xC004000000000000u, 8), SQL_DOUBLE, "-2.500000"},
+        {"decimal 12.50", CqlType("decimal"), Join({BigEndian(2, 4), BigEndian(1250, 2)}), SQL_DECIMAL,
+         "12.50"},
+        {"decimal -0.5", CqlType("decimal"), Join({BigEndian(1, 4), Bytes{0xFB}}), SQL_DECIMAL, "-0.5"},
+        {"decimal negative scale", CqlType("decimal"), Join({BigEndian(uint32_t(-3), 4), Bytes{0x05}}),
+         SQL_DECIMAL, "5000"},
+        {"decimal scale beyond the record", CqlType("decimal"), Join({BigEndian(40000, 4), Bytes{0x05}}),
+         SQL_DECIMAL, "CONumberOverflow"},
+        {"varint 128", CqlType("varint"), Bytes{0x00, 0x80}, SQL_NUMERIC, "128"},
+        {"varint -1", CqlType("varint"), Bytes{0xFF}, SQL_NUMERIC, "-1"},
+        {"varint -128", CqlType("varint"), Bytes{0x80}, SQL_NUMERIC, "-128"},
+        {"varint -65536", CqlType("varint"), Bytes{0xFF, 0x00, 0x00}, SQL_NUMERIC, "-65536"},
+        {"varint redundant sign bytes", CqlType("varint"), Bytes{0x00, 0x00, 0x00, 0x01}, SQL_NUMERIC, "1"},
+        {"varint of 30 bytes", CqlType("varint"), Varint30(0x7F), SQL_NUMERIC,
+         "883423532389192164791648750371459257913741948437809479060803100646309887"},
+        {"varint of -2^239", CqlType("varint"), Join({Bytes{0x80}, Bytes(29, 0x00)}), SQL_NUMERIC,
+         "-883423532389192164791648750371459257913741948437809479060803100646309888"},
+        {"varint of 31 bytes", CqlType("varint"), Join({Bytes{0x01}, Bytes(30, 0x00)}), SQL_NUMERIC,
+         "CONumberOverflow"},
+        {"empty varint", CqlType("varint"), {}, SQL_NUMERIC, "NULL"},
+        {"int as NUMERIC is a mismatch", CqlType("int"), BigEndian(1, 4), SQL_NUMERIC, "CORetrieveFailed"},
+        {"date epoch", CqlType("date"), BigEndian(EPOCH_DAY, 4), SQL_TYPE_DATE, "1970-01-01"},
+        {"date day -1", CqlType("date"), BigEndian(EPOCH_DAY - 1, 4), SQL_TYPE_DATE, "1969-12-31"},
+        {"date 2000-02-29", CqlType("date"), BigEndian(EPOCH_DAY + 11016, 4), SQL_TYPE_DATE, "2000-02-29"},
+        {"date 2000-03-01", CqlType("date"), BigEndian(EPOCH_DAY + 11017, 4), SQL_TYPE_DATE, "2000-03-01"},
+        {"date 9999-12-31", CqlType("date"), BigEndian(EPOCH_DAY + 2932896, 4), SQL_TYPE_DATE, "9999-12-31"},
+        {"date 10000-01-01", CqlType("date"), BigEndian(EPOCH_DAY + 2932897, 4), SQL_TYPE_DATE,
+         "CORetrieveFailed"},
+        {"date 0001-01-01", CqlType("date"), BigEndian(EPOCH_DAY - 719162, 4), SQL_TYPE_DATE, "0001-01-01"},
+        {"date 1 BCE is year -1", CqlType("date"), BigEndian(EPOCH_DAY - 719163, 4), SQL_TYPE_DATE,
+         "-0001-12-31"},
+        {"date day 0 of the encoding", CqlType("date"), BigEndian(0, 4), SQL_TYPE_DATE, "CORetrieveFailed"},
+        {"timestamp -1 ms", CqlType("timestamp"), BigEndian(uint64_t(-1), 8), SQL_TYPE_TIMESTAMP,
+         "1969-12-31 23:59:59.999000000"},
+        {"timestamp", CqlType("timestamp"), BigEndian(951782400123u, 8), SQL_TYPE_TIMESTAMP,
+         "2000-02-29 00:00:00.123000000"},
+        {"timestamp 10000-01-01", CqlType("timestamp"), BigEndian(253402300800000u, 8), SQL_TYPE_TIMESTAMP,
+         "CORetrieveFailed"},
+        {"timestamp minimum", CqlType("timestamp"), BigEndian(0x8000000000000000u, 8), SQL_TYPE_TIMESTAMP,
+         "CORetrieveFailed"},
+        {"time", CqlType("time"), BigEndian(37800123456789u, 8), SQL_TYPE_TIME, "10:30:00.123456789"},
+        {"time last nanosecond", CqlType("time"), BigEndian(86399999999999u, 8), SQL_TYPE_TIME,
+         "23:59:59.999999999"},
+        {"time one day", CqlType("time"), BigEndian(86400000000000u, 8), SQL_TYPE_TIME, "CORetrieveFailed"},
+        {"time negative", CqlType("time"), BigEndian(uint64_t(-1), 8), SQL_TYPE_TIME, "CORetrieveFailed"},
+        {"uuid as GUID", CqlType("uuid"), UUID_BYTES, SQL_GUID, UUID_TEXT},
+        {"timeuuid as text", CqlType("timeuuid"), UUID_BYTES, SQL_VARCHAR, UUID_TEXT},
+        {"inet v4", CqlType("inet"), Bytes{192, 168, 0, 1}, SQL_VARCHAR, "192.168.0.1"},
+        {"inet ::1", CqlType("inet"), Join({Bytes(15, 0), Bytes{1}}), SQL_VARCHAR, "::1"},
+        {"inet of 5 bytes", CqlType("inet"), Bytes{1, 2, 3, 4, 5}, SQL_VARCHAR, "CORetrieveFailed"},
+        {"text", CqlType("text"), TextBytes("h\xC3\xA9llo"), SQL_WVARCHAR, "h\xC3\xA9llo"},
+        {"empty text is a value", CqlType("text"), {}, SQL_VARCHAR, ""},
+        {"ascii", CqlType("ascii"), TextBytes("abc"), SQL_VARCHAR, "abc"},
+        {"empty int as text is NULL", CqlType("int"), {}, SQL_VARCHAR, "NULL"},
+        {"blob", CqlType("blob"), Bytes{0xDE, 0xAD, 0xBE, 0xEF}, SQL_VARBINARY, "DEADBEEF"},
+        {"empty blob is a value", CqlType("blob"), {}, SQL_LONGVARBINARY, ""},
+        {"duration as text", DurationType(), Join({VInt(14), VInt(3), VInt(3661000000001)}), SQL_WVARCHAR,
+         "1y2mo3d1h1m1s1ns"},
+        {"negative duration", DurationType(), Join({VInt(0), VInt(-2), VInt(-1500000)}), SQL_WVARCHAR,
+         "-2d1ms500us"},
+        {"zero duration", DurationType(), Join({VInt(0), VInt(0), VInt(0)}), SQL_WVARCHAR, "0s"},
+        {"duration with bytes left over", DurationType(), Join({VInt(0), VInt(0), VInt(0), Bytes{0}}),
+         SQL_WVARCHAR, "CORetrieveFailed"},
+        {"unmatched SQL type", CqlType("int"), BigEndian(1, 4), SQL_INTERVAL_DAY, "CORetrieveFailed"},
+    };
+    for (const ReadCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        Holder holder(row.m_sqlType);
+        const HeldValue value(row.m_type, row.m_bytes, row.m_isNull);
+        const std::string key = RaisedKey([&]() {
+            EXPECT_FALSE(CassandraValueConverter::ReadValue(row.m_type->type, value.Handle(), row.m_sqlType,
+                                                            holder.m_data.Get(), 0, -1));
+        });
+        if ((0 == std::strncmp(row.m_expected, "CO", 2)))
+        {
+            EXPECT_EQ(row.m_expected, key);
+            continue;
+        }
+        EXPECT_EQ("", key);
+        EXPECT_EQ(row.m_expected, Render(*holder.m_data));
+    }
+}
+
+TEST(CassandraValueConverterTest, AbsentValueIsNullAndTextIsDeliveredInPieces)
+{
+    Holder holder(SQL_VARCHAR);
+    EXPECT_FALSE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_VARCHAR, nullptr, SQL_VARCHAR,
+                                                    holder.m_data.Get(), 0, -1));
+    EXPECT_TRUE(holder.m_data->IsNull());
+
+    const HeldValue text(CqlType("text"), TextBytes("abcdef"));
+    EXPECT_TRUE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_VARCHAR, text.Handle(), SQL_VARCHAR,
+                                                   holder.m_data.Get(), 0, 3));
+    EXPECT_EQ("abc", Render(*holder.m_data));
+    EXPECT_FALSE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_VARCHAR, text.Handle(), SQL_VARCHAR,
+                                                    holder.m_data.Get(), 3, 3));
+    EXPECT_EQ("def", Render(*holder.m_data));
+
+    Holder binary(SQL_VARBINARY);
+    const HeldValue blob(CqlType("blob"), Bytes{1, 2, 3, 4});
+    EXPECT_TRUE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_BLOB, blob.Handle(), SQL_VARBINARY,
+                                                   binary.m_data.Get(), 1, 2));
+    EXPECT_EQ("0203", Render(*binary.m_data));
+}
+
+struct TextCase
+{
+    const char* m_name;
+    TypePtr m_type;
+    Bytes m_bytes;
+    uint32_t m_columnLength;
+    const char* m_expected;
+};
+
+TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
+{
+    const TypePtr address =
+        UserType({"street", "zip", "note"}, {CqlType("text"), CqlType("int"), CqlType("text")});
+    const TextCase cases[] = {
+        {"list of int", CqlType("list<int>"), Items({BigEndian(1, 4), BigEndian(2, 4), BigEndian(3, 4)}),
+         4000, "[1, 2, 3]"},
+        {"empty list", CqlType("list<int>"), Items({}), 4000, "[]"},
+        {"set of text in quotes", CqlType("set<text>"), Items({TextBytes("a"), TextBytes("b'c")}), 4000,
+         "{'a', 'b'c'}"},
+        {"map of int to text", CqlType("map<int, text>"), Entries({BigEndian(1, 4), TextBytes("a")}), 4000,
+         "{1 : 'a'}"},
+        {"blob elements in hex", CqlType("list<blob>"), Items({Bytes{0xCA, 0xFE}}), 4000, "[CAFE]"},
+        {"booleans", CqlType("list<boolean>"), Items({Bytes{1}, Bytes{0}}), 4000, "[true, false]"},
+        {"smallint and tinyint elements", CqlType("map<smallint, tinyint>"),
+         Entries({BigEndian(0xFFFF, 2), Bytes{0x7F}}), 4000, "{-1 : 127}"},
+        {"date and time elements", CqlType("map<date, time>"),
+         Entries({BigEndian(EPOCH_DAY + 11016, 4), BigEndian(37800000000001u, 8)}), 4000,
+         "{2000-02-29 : 10:30:00.000000001}"},
+        {"timestamp element", CqlType("list<timestamp>"), Items({BigEndian(uint64_t(-1), 8)}), 4000,
+         "[1969-12-31 23:59:59.999000000]"},
+        {"decimal and varint elements", CqlType("map<decimal, varint>"),
+         Entries({Join({BigEndian(2, 4), BigEndian(1250, 2)}), Bytes{0xFF}}), 4000, "{12.50 : -1}"},
+        {"uuid and inet elements", CqlType("map<uuid, inet>"), Entries({UUID_BYTES, Bytes{10, 0, 0, 1}}),
+         4000, "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0 : 10.0.0.1}"},
+        {"double element", CqlType("list<double>"), Items({BigEndian(0x3FF8000000000000u, 8)}), 4000,
+         "[1.5]"},
+        {"nested lists", CqlType("list<frozen<list<int>>>"),
+         Items({Items({BigEndian(1, 4), BigEndian(2, 4)}), Items({BigEndian(3, 4)})}), 4000, "[[1, 2], [3]]"},
+        {"list cut at the column length", CqlType("list<int>"),
+         Items({BigEndian(100, 4), BigEndian(200, 4), BigEndian(300, 4), BigEndian(400, 4)}), 10,
+         "[100, 2..."},
+        {"cut keeps whole characters", CqlType("list<text>"),
+         Items({TextBytes("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")}), 6, "['\xC3\xA9..."},
+        {"user-defined type", address, Join({Item(TextBytes("Main")), Item(BigEndian(7, 4)), NullItem()}),
+         4000, "{street: 'Main', zip: 7, note: }"},
+        {"tuple", CqlType("tuple<int, text, int>"),
+         Join({Item(BigEndian(1, 4)), Item(TextBytes("a")), NullItem()}), 4000, "(1, 'a', null)"},
+        {"list of tuples", CqlType("list<frozen<tuple<int, text>>>"),
+         Items({Join({Item(BigEndian(1, 4)), Item(TextBytes("x"))})}), 4000, "[(1, 'x')]"},
+    };
+    for (const TextCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        Holder holder(SQL_WVARCHAR, row.m_columnLength);
+        const HeldValue value(row.m_type, row.m_bytes);
+        EXPECT_EQ("", RaisedKey([&]() {
+                      CassandraValueConverter::ReadValue(row.m_type->type, value.Handle(), SQL_WVARCHAR,
+                                                         holder.m_data.Get(), 0, -1);
+                  }));
+        EXPECT_EQ(row.m_expected, Render(*holder.m_data));
+    }
+}
+
+TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
+{
+    auto list = std::make_shared<CQLClient::DataType>();
+    list->type = CASS_VALUE_TYPE_LIST;
+    list->subTypes = {DurationType()};
+    const HeldValue durations(list,
+                              Items({Join({VInt(1), VInt(0), VInt(0)}), Join({VInt(0), VInt(0), VInt(5)})}));
+    std::string text;
+    CassandraValueConverter::CollectionText(durations.Handle(), 4000, text);
+    EXPECT_EQ("[1mo, 5ns]", text);
+
+    auto vector = std::make_shared<CQLClient::DataType>();
+    vector->type = CASS_VALUE_TYPE_CUSTOM;
+    vector->customClass = "org.apache.cassandra.db.marshal.VectorType(FloatType,2)";
+    const HeldValue vectorValue(vector, Bytes(8, 0));
+    EXPECT_EQ("COUnsupportedType",
+              RaisedKey([&]() { CassandraValueConverter::ElementText(vectorValue.Handle(), 10, text); }));
+    const HeldValue number(CqlType("int"), BigEndian(5, 4));
+    EXPECT_EQ("COUnsupportedType",
+              RaisedKey([&]() { CassandraValueConverter::CollectionText(number.Handle(), 10, text); }));
+}
+
+TEST(CassandraValueConverterTest, UuidBytesMapToTheGuidFields)
+{
+    CassUuid uuid;
+    uuid.time_and_version = 0x0F1E2D3C4B5A6978u;
+    uuid.clock_seq_and_node = 0x8796A5B4C3D2E1F0u;
+    const Support::TDWGuid guid = CassandraValueConverter::UuidToGuid(uuid);
+    EXPECT_EQ(0x0F1E2D3Cu, guid.Data1);
+    EXPECT_EQ(0x4B5A, guid.Data2);
+    EXPECT_EQ(0x6978, guid.Data3);
+    EXPECT_EQ(0x87, guid.Data4[0]);
+    EXPECT_EQ(0xF0, guid.Data4[7]);
+    EXPECT_TRUE(guid.IsValid);
+    EXPECT_EQ(UUID_TEXT, guid.ToString());
+}
+
+TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
+{
+    Support::TDWTimestamp timestamp;
+    EXPECT_FALSE(
+        CassandraValueConverter::MillisecondsToTimestamp(std::numeric_limits<int64_t>::max(), timestamp));
+    EXPECT_TRUE(CassandraValueConverter::MillisecondsToTimestamp(253402300799999, timestamp));
+    EXPECT_EQ("9999-12-31 23:59:59.999000000", timestamp.ToString(9));
+    Support::TDWDate date;
+    EXPECT_FALSE(CassandraValueConverter::DaysToDate(std::numeric_limits<int32_t>::min(), date));
+    // The record's first day, 4713 BCE-01-01, and the day before it.
+    EXPECT_TRUE(CassandraValueConverter::DaysToDate(-2440550, date));
+    EXPECT_EQ("-4713-01-01", date.ToString());
+    EXPECT_FALSE(CassandraValueConverter::DaysToDate(-2440551, date));
+    Support::TDWTime time;
+    EXPECT_TRUE(CassandraValueConverter::NanosecondsToTime(0, time));
+    EXPECT_EQ("00:00:00", time.ToString(9));
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,203 @@
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "DSI/DSIException.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/TableSpecification.h"
+#include "tests/SQLEngine/SqlEngineTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+
+class DSIExtSqlDataEngineTest : public SqlEngineTestFixture
+{};
+
+TEST_F(DSIExtSqlDataEngineTest, PrepareRefusesTheTextAsTheParserRefusesSyntax)
+{
+    const struct
+    {
+        const char16_t* m_text;
+        const char16_t* m_marked;
+    } rows[] = {
+        {u"SELECT * FROM t", u"<<< ??? >>>SELECT * FROM t"},
+        {u"", u"<<< ??? >>>"},
+        {nullptr, u"<<< ??? >>>"},
+    };
+    for (const auto& row : rows)
+    {
+        try
+        {
+            m_engine->Prepare(orvel_wstring(row.m_text));
+            ADD_FAILURE() << "Prepare succeeded";
+        }
+        catch (const PSParserException& error)
+        {
+            // 42000, the engine's component: a parse failure, which a data
+            // store with a fall-back answers with its fall-back.
+            EXPECT_EQ(Support::DIAG_42000, error.GetDiagState());
+            EXPECT_EQ(Support::COMPONENT_ID_SQLENGINE, error.GetComponentId());
+            EXPECT_EQ(orvel_wstring(u"ParsingFailure"), error.GetMessageKey());
+            ASSERT_EQ(2u, error.GetMessageParameters().size());
+            EXPECT_EQ(orvel_wstring(row.m_marked), error.GetMessageParameters()[1]);
+        }
+    }
+}
+
+TEST_F(DSIExtSqlDataEngineTest, EnginePropertiesStartWithTheirDefaults)
+{
+    const char* defaults[] = {"N", "Y", "N", "Y", nullptr, "Y", "N", "N", "N", "N", "Y", "Y"};
+    for (int32_t id = 0; id < 12; ++id)
+    {
+        Support::AttributeData* value = m_engine->GetProperty(id);
+        if (nullptr == defaults[id])
+        {
+            EXPECT_EQ(0u, value->GetUInt32Value());
+        }
+        else
+        {
+            EXPECT_EQ(defaults[id], value->GetWStringValue()->ToUtf8String()) << id;
+        }
+    }
+    EXPECT_EQ(12u, m_engine->GetProperties().size());
+    m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
+    EXPECT_EQ("Y", m_engine->GetProperty(7)->GetWStringValue()->ToUtf8String());
+    for (int32_t id : {12, -1})
+    {
+        try
+        {
+            m_engine->GetProperty(id);
+            ADD_FAILURE() << id;
+        }
+        catch (const SESqlErrorException& error)
+        {
+            EXPECT_EQ(Support::DIAG_HY000, error.GetDiagState());
+            EXPECT_EQ(orvel_wstring(u"InvalidDataEngineProp"), error.GetMessageKey());
+            EXPECT_EQ(orvel_wstring::FromAscii(std::to_string(id)), error.GetMessageParameters().at(0));
+        }
+    }
+    EXPECT_THROW(TestSqlDataEngine(nullptr), SEInvalidArgumentException);
+}
+
+TEST_F(DSIExtSqlDataEngineTest, TablesOpenThroughTheDataStore)
+{
+    m_engine->m_tables = {{orvel_wstring(u"c"), orvel_wstring(u"s"), orvel_wstring(u"t"), {}, false},
+                          {orvel_wstring(u"c"), orvel_wstring(u"s"), orvel_wstring(u"bad"), {}, true}};
+    EXPECT_TRUE(m_engine->DoesTableExist(orvel_wstring(u"c"), orvel_wstring(u"s"), orvel_wstring(u"t")));
+    EXPECT_FALSE(m_engine->DoesTableExist(orvel_wstring(u"c"), orvel_wstring(u"s"), orvel_wstring(u"T")));
+    EXPECT_THROW(m_engine->DoesTableExist(orvel_wstring(u"c"), orvel_wstring(u"s"), orvel_wstring(u"bad")),
+                 Support::ErrorException);
+
+    Support::AutoVector<TableConstraint> constraints;
+    Support::SharedPtr<TableSpecification> specification(new TableSpecification(
+        AutoPtr<DSI::IColumns>(), constraints, orvel_wstring(), orvel_wstring(), orvel_wstring(u"t")));
+    EXPECT_THROW(m_engine->CreateTable(specification), DSI::DSIException);
+    EXPECT_THROW(m_engine->DropTable(orvel_wstring(), orvel_wstring(), orvel_wstring(u"t")),
+                 DSI::DSIException);
+}
+
+TEST_F(DSIExtSqlDataEngineTest, CatalogCallsNeedWhatTheDataStoreSupports)
+{
+    const struct
+    {
+        int32_t m_tableId;
+        bool m_needsHelper;
+    } rows[] = {
+        {DSI::METADATA_TABLES, true},
+        {DSI::METADATA_COLUMNS, true},
+        {DSI::METADATA_CATALOGS_ONLY, false},
+        {DSI::METADATA_SCHEMAS_ONLY, false},
+        {DSI::METADATA_CATALOG_SCHEMAS_ONLY, false},
+        {DSI::METADATA_PROCEDURES, false},
+    };
+    // Without a metadata helper, and with neither catalogs, schemas nor
+    // procedures: "FuncNotSupported" in HYC00.
+    m_engine->m_hasMetadataHelper = false;
+    DSI::DSIPropertyUtilities::SetSchemaSupport(m_connection.Get(), false);
+    DSI::DSIPropertyUtilities::SetStoredProcedureSupport(m_connection.Get(), false);
+    for (const auto& row : rows)
+    {
+        try
+        {
+            Catalog(row.m_tableId, {nullptr, nullptr, nullptr, nullptr}, {0});
+            ADD_FAILURE() << row.m_tableId;
+        }
+        catch (const DSI::DSIException& error)
+        {
+            EXPECT_EQ(Support::DIAG_HYC00, error.GetDiagState()) << row.m_tableId;
+            // Logged on its way out, so formatted: the data-store text 12010.
+            EXPECT_NE(std::string::npos, error.GetMessageKey().ToUtf8String().find("(12010)"));
+        }
+    }
+    // Tables that need nothing of the data store answer empty.
+    const struct
+    {
+        int32_t m_tableId;
+        std::vector<const char16_t*> m_arguments;
+    } empties[] = {
+        {DSI::METADATA_TABLE_PRIVILEGES, {nullptr, nullptr, u"t"}},
+        {DSI::METADATA_FOREIGN_KEYS, {nullptr, nullptr, u"t", nullptr, nullptr, nullptr}},
+        {DSI::METADATA_PRIMARY_KEYS, {nullptr, nullptr, u"t"}},
+        {DSI::METADATA_STATISTICS, {nullptr, nullptr, u"t", u"0", u"0"}},
+        {DSI::METADATA_SPECIAL_COLUMNS, {u"1", nullptr, nullptr, u"t", u"0", u"1"}},
+    };
+    for (const auto& row : empties)
+    {
+        EXPECT_TRUE(Catalog(row.m_tableId, row.m_arguments, {0}).empty()) << row.m_tableId;
+    }
+    EXPECT_EQ((std::vector<std::string>{"SYSTEM TABLE", "TABLE", "VIEW"}),
+              Catalog(DSI::METADATA_TABLE_TYPES_ONLY, {u"", u"", u"", u"%"}, {3}));
+
+    Support::AutoVector<DSI::DSIMetadataColumn> columns;
+    Support::AutoVector<DSI::IMetadataFilter> filters;
+    for (int32_t tableId : {15, -1})
+    {
+        try
+        {
+            m_engine->CreateMetadataResult(tableId, DSI::DSIMetadataRestrictions(),
+                                           AutoPtr<DSI::DSIMetadataSource>(), columns, filters);
+            ADD_FAILURE() << tableId;
+        }
+        catch (const DSI::DSIException& error)
+        {
+            EXPECT_EQ(orvel_wstring(u"InvalidMetadataTableID"), error.GetMessageKey());
+        }
+    }
+}
+
+TEST_F(DSIExtSqlDataEngineTest, CatalogResultsComeSortedAsOdbcOrdersThem)
+{
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ((Rows{"3|0|1|2"}), [] {
+        std::string text;
+        for (const DSIExtSortSpecification& key : DSIExtSqlDataEngine::GetMetadataSortColumns(
+                 DSI::METADATA_TABLES, true, DSI::DSIMetadataRestrictions()))
+        {
+            text += (text.empty() ? "" : "|") + std::to_string(key.m_column);
+        }
+        return Rows{text};
+    }());
+    EXPECT_TRUE(DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, true, {}).empty());
+    EXPECT_EQ(2u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, false, {}).size());
+    EXPECT_TRUE(DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_FOREIGN_KEYS, false, {}).empty());
+    EXPECT_EQ(4u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_FOREIGN_KEYS, false,
+                                                              {{DSI::TAG_FK_TABLE_NAME, orvel_wstring(u"t")}})
+                      .size());
+
+    // The helper names the tables out of order; NULL catalogs sort first.
+    m_engine->m_tables = {{orvel_wstring(u"b"), orvel_wstring(u"s"), orvel_wstring(u"t2"), {}, false},
+                          {orvel_wstring(u"a"), orvel_wstring(u"s"), orvel_wstring(u"t9"), {}, false},
+                          {orvel_wstring(u"b"), orvel_wstring(u"s"), orvel_wstring(u"t1"), {}, false},
+                          {orvel_wstring(), orvel_wstring(u"z"), orvel_wstring(u"t0"), {}, false}};
+    EXPECT_EQ((Rows{"NULL|z|t0", "a|s|t9", "b|s|t1", "b|s|t2"}),
+              Catalog(DSI::METADATA_TABLES, {nullptr, nullptr, nullptr, nullptr}, {0, 1, 2}));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

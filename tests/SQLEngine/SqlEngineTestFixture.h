@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DSI/Client/DSIMetadataTableID.h"
+#include "DSI/DSIEnvironment.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/Variant.h"
+#include "tests/DSI/DSITestStatement.h"
+#include "tests/DSI/TestDataStore/TestResultRows.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+// The data-store layer started on the test data store, with a statement
+// whose data engine is a TestSqlDataEngine (ODBC 3 application).
+class SqlEngineTestFixture : public DSI::Test::DSITestStatement
+{
+protected:
+    void SetUp() override
+    {
+        DSITestStatement::SetUp();
+        SetOdbcVersion(3);
+    }
+    void TearDown() override
+    {
+        m_engine.Reset();
+        DSITestStatement::TearDown();
+    }
+
+    void SetOdbcVersion(int32_t version)
+    {
+        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
+                                   Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION,
+                                   Support::AttributeData::MakeNewInt32AttributeData(version));
+        m_engine.Reset(new TestSqlDataEngine(m_statement.Get()));
+    }
+
+    // A catalog call's arguments; null stands for a NULL argument.
+    static std::vector<Support::Variant> Arguments(const std::vector<const char16_t*>& texts)
+    {
+        std::vector<Support::Variant> arguments;
+        for (const char16_t* text : texts)
+        {
+            arguments.emplace_back(text);
+        }
+        return arguments;
+    }
+
+    // The rows of a catalog call (escape "\", quote "\""), cells joined by "|".
+    std::vector<std::string> Catalog(int32_t tableId, const std::vector<const char16_t*>& arguments,
+                                     const std::vector<uint16_t>& columns, bool metadataId = false)
+    {
+        Support::AutoPtr<DSI::IResult> result =
+            m_engine->MakeNewMetadataResult(tableId, Arguments(arguments), Support::orvel_wstring(u"\\"),
+                                            Support::orvel_wstring(u"\""), metadataId);
+        return DSI::Test::FetchRows(*result, columns);
+    }
+
+    Support::AutoPtr<TestSqlDataEngine> m_engine;
+};
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
