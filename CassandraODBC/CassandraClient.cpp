@@ -765,14 +765,10 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
                                 const orvel_wstring& table, const CassandraTableMap& tables,
                                 DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry)
 {
-    if (!catalog.IsNull() && (catalog.GetLength() > 0))
+    if (!catalog.IsNull() && (catalog.GetLength() > 0) &&
+        !catalog.IsEqual(orvel_wstring(CASSANDRA_CATALOG_NAME), false))
     {
-        orvel_wstring lowerCatalog(catalog);
-        lowerCatalog.ToLower();
-        if (lowerCatalog != orvel_wstring(u"cassandra"))
-        {
-            return false;
-        }
+        return false;
     }
     orvel_wstring keyspace;
     if (!schema.IsNull() && (schema.GetLength() > 0))

@@ -5,6 +5,13 @@
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
+#include "CassandraODBC/DataEngine/Metadata/COForeignKeysMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataHelper.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
+#include "CassandraODBC/DataEngine/Metadata/CONameListMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COPrimaryKeysMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COStatisticsMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIMetadataTableID.h"
@@ -39,13 +46,7 @@ COConnection* ConnectionOf(DSI::IStatement* statement)
 bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
 {
     const auto found = restrictions.find(tag);
-    if ((restrictions.end() == found) || found->second.IsNull())
-    {
-        return false;
-    }
-    orvel_wstring catalog(found->second);
-    catalog.ToLower();
-    return catalog != orvel_wstring(u"cassandra");
+    return (restrictions.end() != found) && !found->second.IsNull() && !IsCassandraCatalog(found->second);
 }
 
 orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
@@ -129,19 +130,46 @@ AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(int32_t table
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
     m_isCqlFallback = true;
+    typedef AutoPtr<DSI::DSIMetadataSource> Source;
     switch (tableId)
     {
     case DSI::METADATA_TABLES:
     case DSI::METADATA_COLUMNS:
         if (IsForeignCatalog(restrictions, DSI::TAG_CATALOG_NAME))
         {
-            return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSIEmptyMetadataSource(restrictions));
+            return Source(new DSI::DSIEmptyMetadataSource(restrictions));
         }
         m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
                              Restriction(restrictions, DSI::TAG_TABLE_NAME));
-        return AutoPtr<DSI::DSIMetadataSource>();
+        // The engine's own sources list the cache through the metadata helper.
+        return Source();
+    case DSI::METADATA_CATALOGS_ONLY:
+        return Source(new COCatalogsMetadataSource(restrictions, {orvel_wstring(CASSANDRA_CATALOG_NAME)}));
+    case DSI::METADATA_SCHEMAS_ONLY:
+        return Source(new COSchemasMetadataSource(restrictions, m_client->ListKeyspaces()));
+    case DSI::METADATA_FOREIGN_KEYS:
+        if ((QUERY_MODE_CQL == m_settings->m_queryMode) || IsForeignCatalog(restrictions, DSI::TAG_PK_CATALOG_NAME))
+        {
+            return Source(new DSI::DSIEmptyMetadataSource(restrictions));
+        }
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        return Source(new COForeignKeysMetadataSource(restrictions, this, m_schemaCache));
+    case DSI::METADATA_PRIMARY_KEYS:
+        // The sources find the opened table's record in the cache: it must
+        // hold the table.
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        return Source(new COPrimaryKeysMetadataSource(restrictions, this, m_schemaCache));
+    case DSI::METADATA_STATISTICS:
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_TABLE_NAME));
+        return Source(new COStatisticsMetadataSource(restrictions, this, m_schemaCache, m_client));
+    case DSI::METADATA_TYPE_INFO:
+        return Source(new COTypeInfoMetadataSource(m_settings, restrictions, GetParentStatement()->GetLog(),
+                                                   IsOdbc3Behavior()));
     default:
-        return AutoPtr<DSI::DSIMetadataSource>();
+        return Source();
     }
 }
 
@@ -165,7 +193,7 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
 
 AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
 {
-    return SQLEngine::DSIExtSqlDataEngine::CreateMetadataHelper();
+    return AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(m_schemaCache));
 }
 
 } // namespace CassandraODBC

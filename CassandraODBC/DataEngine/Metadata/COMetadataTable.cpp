@@ -7,8 +7,6 @@ namespace CassandraODBC {
 
 using namespace Orvel::Support;
 
-const char16_t* const CASSANDRA_CATALOG_NAME = u"Cassandra";
-
 bool IsCassandraCatalog(const orvel_wstring& catalog)
 {
     return !catalog.IsNull() && catalog.IsEqual(orvel_wstring(CASSANDRA_CATALOG_NAME), false);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
 #include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
@@ -14,9 +15,6 @@ class DSIExtSqlDataEngine;
 } // namespace SQLEngine
 
 namespace CassandraODBC {
-
-// The catalog name of every table of the driver.
-extern const char16_t* const CASSANDRA_CATALOG_NAME;
 
 // Whether a catalog argument names the driver's catalog (without regard to
 // case); NULL does not.
