@@ -20,9 +20,7 @@ protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-        ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
-                                    " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
     }
 
     // Drops and creates a table of the test keyspace.

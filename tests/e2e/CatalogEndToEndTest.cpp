@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-        // The schema of every test in this suite; made again only when absent.
-        ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
-                                    " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+        // The schema of every test in this suite; tables made again only when absent.
         ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
                                     ".orders (customer int, placed timestamp, region text, total decimal, "
                                     "items list<text>, tags set<int>, PRIMARY KEY ((customer, region), placed))"));

@@ -131,6 +131,14 @@ protected:
         }
     }
 
+    // Connects in CQL mode and makes the keyspace (replication factor 1) when absent.
+    void ConnectWithKeyspace(const std::string& keyspace)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS " + keyspace +
+                                    " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    }
+
     std::string StatementDiagnostics() { return Diagnostics(SQL_HANDLE_STMT, m_statement); }
 
     // Runs the text; the statement's cursor is closed first and left open
