@@ -290,6 +290,23 @@ TEST_F(CQLPassThroughEndToEndTest, CqlErrorsReachTheApplicationWithTheServersTex
     EXPECT_EQ(1u, Query("SELECT release_version FROM system.local").size());
 }
 
+TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("modes", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("modes") + " (k, v) VALUES (1, 'one')"));
+    // SQL with the CQL fall-back: what the SQL engine cannot prepare runs as CQL.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    EXPECT_EQ((TextRows{{"one"}}), Query("SELECT v FROM " + Table("modes") + " WHERE k = 1"));
+    // SQL only: the engine's refusal reaches the application...
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT v FROM " + Table("modes")));
+    EXPECT_NE(std::string::npos, StatementDiagnostics().find("42000:")) << StatementDiagnostics();
+    // ... except TRUNCATE TABLE, which is sent as CQL TRUNCATE.
+    ASSERT_NO_FATAL_FAILURE(Run("  truncate table " + Table("modes") + ";"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_TRUE(Query("SELECT v FROM " + Table("modes")).empty());
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
