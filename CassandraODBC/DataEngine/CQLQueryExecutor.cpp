@@ -78,8 +78,10 @@ bool CQLQueryExecutor::IsRowCountStatement(const std::string& text)
     {
         ++position;
     }
+    // DESCRIBE (and DESC) runs on the server and answers rows: read-only, so
+    // it can run when prepared, like SELECT, and have its columns known then.
     return !(StartsWithKeyword(text, position, CqlSelectKeyword) ||
-             StartsWithKeyword(text, position, CqlListKeyword));
+             StartsWithKeyword(text, position, CqlListKeyword) || StartsWithKeyword(text, position, "DESC"));
 }
 
 void CQLQueryExecutor::PrepareQuery(const std::string& text)

@@ -46,7 +46,8 @@ public:
     uint16_t GetNumParams() override;
 
     // True unless the text, after leading blanks and control characters 9 to
-    // 13, begins with SELECT or LIST (any letter case); true for an empty text.
+    // 13, begins with SELECT, LIST or DESC (DESCRIBE), in any letter case;
+    // true for an empty text.
     static bool IsRowCountStatement(const std::string& text);
 
 private:

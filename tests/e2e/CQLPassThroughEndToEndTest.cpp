@@ -245,6 +245,13 @@ TEST_F(CQLPassThroughEndToEndTest, RowsFromAnyStatementAreAResultSet)
     ASSERT_EQ(1u, described.size());
     EXPECT_NE(std::string::npos, described[0].back().find("CREATE TABLE orvel_e2e.described"))
         << described[0].back();
+    // Also when prepared: its columns are known at its execution.
+    const std::string describe = "DESCRIBE TABLE " + Table("described");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)describe.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+    const TextRows prepared = FetchText();
+    ASSERT_EQ(1u, prepared.size());
+    EXPECT_EQ(described[0], prepared[0]);
     // So does a conditional insert (its [applied] column).
     EXPECT_EQ((TextRows{{"1"}}), Query("INSERT INTO " + Table("described") + " (k, v) VALUES (1, 'a') IF NOT EXISTS"));
     // Statements without rows report no row count.
