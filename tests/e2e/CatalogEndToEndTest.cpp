@@ -222,15 +222,15 @@ TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
 TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "EnableCaseSensitive=1;"));
-    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"MixedKs\" WITH replication = "
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"OrvelE2eMixedKs\" WITH replication = "
                                 "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
     ASSERT_NO_FATAL_FAILURE(
-        Run("CREATE TABLE IF NOT EXISTS \"MixedKs\".\"MixedTable\" (\"MixedKey\" int PRIMARY KEY, \"Mixed Col\" text)"));
+        Run("CREATE TABLE IF NOT EXISTS \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\" int PRIMARY KEY, \"Mixed Col\" text)"));
     ASSERT_NO_FATAL_FAILURE(
-        Run("INSERT INTO \"MixedKs\".\"MixedTable\" (\"MixedKey\", \"Mixed Col\") VALUES (1, 'one')"));
+        Run("INSERT INTO \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\", \"Mixed Col\") VALUES (1, 'one')"));
 
     // Queried.
-    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT \"MixedKey\", \"Mixed Col\" FROM \"MixedKs\".\"MixedTable\"")))
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT \"MixedKey\", \"Mixed Col\" FROM \"OrvelE2eMixedKs\".\"MixedTable\"")))
         << StatementDiagnostics();
     SQLCHAR name[64] = {};
     SQLSMALLINT length = 0;
@@ -239,21 +239,21 @@ TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
     EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
 
     // Listed.
-    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text("MixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
                                      nullptr, 0))
         << StatementDiagnostics();
     std::vector<std::string> names;
     TextRows rows = FetchCatalog(TABLES_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"MixedTable"}), Column(rows, names, "TABLE_NAME"));
-    EXPECT_EQ((std::vector<std::string>{"MixedKs"}), Column(rows, names, "TABLE_SCHEM"));
+    EXPECT_EQ((std::vector<std::string>{"OrvelE2eMixedKs"}), Column(rows, names, "TABLE_SCHEM"));
 
     // Described.
-    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("MixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
                                       nullptr, 0))
         << StatementDiagnostics();
     rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"MixedKey", "Mixed Col"}), Column(rows, names, "COLUMN_NAME"));
-    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text("MixedKs"), SQL_NTS, Text("MixedTable"),
+    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"),
                                           SQL_NTS))
         << StatementDiagnostics();
     rows = FetchCatalog(KEYS_NOT_NULL, &names);

@@ -37,7 +37,7 @@ bool Contains(const std::string& text, const std::string& part)
     return std::string::npos != text.find(part);
 }
 
-TEST(ToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
+TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string script =
@@ -59,7 +59,7 @@ TEST(ToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 
-TEST(ToolsEndToEndTest, PyodbcReadsEveryType)
+TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
