@@ -205,12 +205,13 @@ TEST_F(CQLPassThroughEndToEndTest, PreparedSelectRunsAgainAfterItsCursorClosed)
     SQLSMALLINT columns = 0;
     EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
     EXPECT_EQ(1, columns);
+    // Bound for every execution below.
+    SQLINTEGER k = 0;
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &k, 0, &indicator));
     for (int round = 1; round <= 3; ++round)
     {
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
-        SQLINTEGER k = 0;
-        SQLLEN indicator = 0;
-        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, &k, 0, &indicator));
         int rows = 0;
         while (SQL_SUCCESS == SQLFetch(m_statement))
         {
