@@ -179,7 +179,22 @@ TEST_F(CatalogEndToEndTest, ForeignKeysLinkVirtualTablesToTheirBaseTable)
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "1", "2", "3"}), Column(rows, names, "KEY_SEQ"));
     EXPECT_EQ((std::vector<std::string>(6, "orders")), Column(rows, names, "PKTABLE_NAME"));
 
-    // The virtual tables are tables of their own, with their keys.
+    // The virtual tables are tables of their own, with their columns and keys;
+    // the base table hides its collections.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders%"), SQL_NTS,
+                                     nullptr, 0));
+    rows = FetchCatalog(TABLES_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"orders", "orders_vt_items", "orders_vt_tags"}),
+              Column(rows, names, "TABLE_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
+                                      nullptr, 0));
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}), Column(rows, names, "COLUMN_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders_vt_items"),
+                                      SQL_NTS, nullptr, 0));
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items_index", "items_value"}),
+              Column(rows, names, "COLUMN_NAME"));
     ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders_vt_items"),
                                           SQL_NTS))
         << StatementDiagnostics();
