@@ -77,7 +77,8 @@ int64_t ScanThroughDriver(SQLHDBC connection, SQLULEN arraySize, int64_t& checks
           SQL_HANDLE_STMT, statement, "row array size");
     Check(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, statement,
           "rows fetched");
-    const std::string text = std::string("SELECT ") + MixedTable::kMixedColumns + " FROM " + MixedTable::kMixedTable;
+    const std::string text =
+        std::string("SELECT ") + MixedTable::kMixedColumns + " FROM " + MixedTable::kMixedTable;
     Check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement, "execute");
     SQLLEN* indicators = buffers.m_indicators.data();
     const struct
@@ -128,8 +129,7 @@ struct Measure
     double m_wall;
 };
 
-template <typename Scan>
-Measure Measured(Scan scan)
+template <typename Scan> Measure Measured(Scan scan)
 {
     const double cpu = MixedTable::processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -164,8 +164,8 @@ int main(int argc, char** argv)
     const std::string endpoint = std::getenv("ORVEL_TEST_CASSANDRA_PLAIN");
     const size_t colon = endpoint.rfind(':');
     Orvel::Support::Test::TestDirectory directory;
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini",
-                                                   std::string("[OrvelCassandra]\nDriver = ") + ORVEL_DRIVER_PATH + "\n");
+    Orvel::Support::Test::TestDirectory::WriteFile(
+        directory / "odbcinst.ini", std::string("[OrvelCassandra]\nDriver = ") + ORVEL_DRIVER_PATH + "\n");
     Orvel::Support::Test::TestDirectory::WriteFile(
         directory / "odbc.ini", "[OrvelBench]\nDriver = OrvelCassandra\nHost = " + endpoint.substr(0, colon) +
                                     "\nPort = " + endpoint.substr(colon + 1) + "\nQueryMode = 1\n");
@@ -199,16 +199,20 @@ int main(int argc, char** argv)
     if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
     {
         std::fprintf(stderr, "rows read: client %lld, driver %lld, expected %d\n",
-                     static_cast<long long>(clientRows), static_cast<long long>(driverRows), MixedTable::kRows);
+                     static_cast<long long>(clientRows), static_cast<long long>(driverRows),
+                     MixedTable::kRows);
         return 1;
     }
     const double rows = static_cast<double>(MixedTable::kRows) * rounds;
     const double clientPerRow = client.m_cpu / rows * 1e6;
     const double driverPerRow = driver.m_cpu / rows * 1e6;
     std::printf("rows per scan: %d, ten columns, %d scans each, row array size %lu (checksum %lld)\n",
-                MixedTable::kRows, rounds, static_cast<unsigned long>(arraySize), static_cast<long long>(checksum));
-    std::printf("client library scan : %.3f us CPU per row, %.0f rows/s\n", clientPerRow, rows / client.m_wall);
-    std::printf("driver through ODBC : %.3f us CPU per row, %.0f rows/s\n", driverPerRow, rows / driver.m_wall);
+                MixedTable::kRows, rounds, static_cast<unsigned long>(arraySize),
+                static_cast<long long>(checksum));
+    std::printf("client library scan : %.3f us CPU per row, %.0f rows/s\n", clientPerRow,
+                rows / client.m_wall);
+    std::printf("driver through ODBC : %.3f us CPU per row, %.0f rows/s\n", driverPerRow,
+                rows / driver.m_wall);
     std::printf("ratio driver/client : %.2fx; driver overhead %.3f us per row\n", driverPerRow / clientPerRow,
                 driverPerRow - clientPerRow);
 

@@ -58,11 +58,8 @@ orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI:
 } // namespace
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
-    : SQLEngine::DSIExtSqlDataEngine(statement, true),
-      m_client(ConnectionOf(statement)->GetClient()),
-      m_settings(&ConnectionOf(statement)->GetSettings()),
-      m_passdownContext(1),
-      m_isPrepared(true),
+    : SQLEngine::DSIExtSqlDataEngine(statement, true), m_client(ConnectionOf(statement)->GetClient()),
+      m_settings(&ConnectionOf(statement)->GetSettings()), m_passdownContext(1), m_isPrepared(true),
       m_isCqlFallback(true)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CODataEngine");
@@ -82,14 +79,16 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     // A direct execution is marked before each of its preparations.
     const bool isPrepared = m_isPrepared;
     m_isPrepared = true;
-    std::string text = CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
+    std::string text =
+        CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
     const int32_t queryMode = m_settings->m_queryMode;
     if (QUERY_MODE_CQL == queryMode)
     {
         return PrepareCql(text, isPrepared);
     }
     const bool isVirtualTableText =
-        !sqlText.IsNull() && (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
+        !sqlText.IsNull() &&
+        (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
     if (!isVirtualTableText && CQLStatementText::ApplyTruncateRule(text))
     {
         return PrepareCql(text, isPrepared);
@@ -111,7 +110,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
             const std::string reason =
                 failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US").ToUtf8String();
             log->LogInfo(LOG_NAMESPACE, ENGINE_CLASS, "Prepare",
-                         "The query failed to be parsed as SQL: %s. Falling back to trying CQL.", reason.c_str());
+                         "The query failed to be parsed as SQL: %s. Falling back to trying CQL.",
+                         reason.c_str());
         }
     }
     m_isCqlFallback = true;
@@ -120,13 +120,14 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
 
 AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)
 {
-    return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(
-        GetParentStatement()->GetLog(), m_client, CQLStatementText::RemoveCatalogQualifiers(text), isPrepared));
+    return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
+                                                             CQLStatementText::RemoveCatalogQualifiers(text),
+                                                             isPrepared));
 }
 
-AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(int32_t tableId,
-                                                                   const DSI::DSIMetadataRestrictions& restrictions,
-                                                                   const orvel_wstring&, const orvel_wstring&, bool)
+AutoPtr<DSI::DSIMetadataSource>
+CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
+                                   const orvel_wstring&, const orvel_wstring&, bool)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
     m_isCqlFallback = true;
@@ -148,7 +149,8 @@ AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(int32_t table
     case DSI::METADATA_SCHEMAS_ONLY:
         return Source(new COSchemasMetadataSource(restrictions, m_client->ListKeyspaces()));
     case DSI::METADATA_FOREIGN_KEYS:
-        if ((QUERY_MODE_CQL == m_settings->m_queryMode) || IsForeignCatalog(restrictions, DSI::TAG_PK_CATALOG_NAME))
+        if ((QUERY_MODE_CQL == m_settings->m_queryMode) ||
+            IsForeignCatalog(restrictions, DSI::TAG_PK_CATALOG_NAME))
         {
             return Source(new DSI::DSIEmptyMetadataSource(restrictions));
         }

@@ -25,11 +25,10 @@ public:
     // Applies to the next Prepare only: the ODBC layer marks every direct
     // execution before it prepares.
     void SetDirectExecution() override;
-    Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
-                                                                  const DSI::DSIMetadataRestrictions& restrictions,
-                                                                  const Support::orvel_wstring& patternEscape,
-                                                                  const Support::orvel_wstring& identifierQuote,
-                                                                  bool metadataId) override;
+    Support::AutoPtr<DSI::DSIMetadataSource>
+    MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
+                         const Support::orvel_wstring& patternEscape,
+                         const Support::orvel_wstring& identifierQuote, bool metadataId) override;
     // A COTable, or null when there is no such table.
     Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
                                                              const Support::orvel_wstring& schemaName,

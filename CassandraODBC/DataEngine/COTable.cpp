@@ -28,7 +28,8 @@ bool EqualsIgnoringCase(const std::string& left, const std::string& right)
     }
     for (size_t i = 0; i < left.size(); ++i)
     {
-        if (Support::StringUtilities::ToAsciiLower(left[i]) != Support::StringUtilities::ToAsciiLower(right[i]))
+        if (Support::StringUtilities::ToAsciiLower(left[i]) !=
+            Support::StringUtilities::ToAsciiLower(right[i]))
         {
             return false;
         }
@@ -41,18 +42,9 @@ bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, AutoPtr<DSI::IColumns> columns,
                  const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
                  bool isReadOnly, bool keySkip)
-    : m_isCountResult(false),
-      m_client(client),
-      m_settings(settings),
-      m_columns(std::move(columns)),
-      m_tableRecord(tableRecord),
-      m_isIndexedColumnsLoaded(false),
-      m_dataEngine(dataEngine),
-      m_log(log),
-      m_clauseText(u""),
-      m_pendingOperations(0),
-      m_listIndex(-1),
-      m_isExecuted(false),
+    : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
+      m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
+      m_clauseText(u""), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
       m_isReadOnly(isReadOnly)
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
@@ -146,7 +138,8 @@ void COTable::ClearFilter()
     m_clauseText = orvel_wstring(u"");
 }
 
-void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys, std::vector<orvel_wstring>& clusteringKeys)
+void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
+                            std::vector<orvel_wstring>& clusteringKeys)
 {
     if (m_partitionKeys.empty())
     {
@@ -214,7 +207,8 @@ bool COTable::IsSelected(size_t column) const
 {
     const size_t count = m_visibleColumns.size();
     return const_cast<COTable*>(this)->IsDataNeeded(static_cast<uint16_t>(column)) ||
-           (!m_isReadOnly && m_visibleColumns[column].IsKey()) || (IsVirtualTable() && (column + 1 == count)) ||
+           (!m_isReadOnly && m_visibleColumns[column].IsKey()) ||
+           (IsVirtualTable() && (column + 1 == count)) ||
            ((COLLECTION_KIND_MAP == m_tableRecord.GetCollectionKind()) && (column + 2 == count));
 }
 
@@ -286,7 +280,8 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
     }
     if (column >= m_selectPositions.size())
     {
-        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI, orvel_wstring(u"InvalidColumnNum"),
+        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                      orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
     return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,

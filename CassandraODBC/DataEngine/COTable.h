@@ -35,9 +35,9 @@ public:
     // Takes the columns; copies the record. Unless keySkip is set (a table
     // opened for a catalog call or after a fall-back to CQL), asks the schema
     // for the table's keys and raises "CONoPrimaryKeys" when it has none.
-    COTable(CassandraClient* client, const ConnectionSettings* settings, Support::AutoPtr<DSI::IColumns> columns,
-            const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
-            bool isReadOnly, bool keySkip);
+    COTable(CassandraClient* client, const ConnectionSettings* settings,
+            Support::AutoPtr<DSI::IColumns> columns, const CassandraTableRecord& tableRecord,
+            CODataEngine* dataEngine, Support::ILogger* log, bool isReadOnly, bool keySkip);
     ~COTable() override;
 
     COTable(const COTable&) = delete;
@@ -71,9 +71,10 @@ public:
     // (keyspace, display name) of every virtual table of the map whose base
     // table is table in keyspace schema (both without regard to case), other
     // than table itself (compared exactly).
-    static void ListVirtualTables(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
-                                  const CassandraTableMap& tables,
-                                  std::vector<std::pair<Support::orvel_wstring, Support::orvel_wstring>>& pairs);
+    static void
+    ListVirtualTables(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
+                      const CassandraTableMap& tables,
+                      std::vector<std::pair<Support::orvel_wstring, Support::orvel_wstring>>& pairs);
     void GetKeyspaceName(Support::orvel_wstring& keyspace) { keyspace = m_keyspace; }
     void GetBaseTableName(Support::orvel_wstring& baseTableName) { baseTableName = m_baseTableName; }
     const CassandraTableRecord& GetTableRecord() const noexcept { return m_tableRecord; }

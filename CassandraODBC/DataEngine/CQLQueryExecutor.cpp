@@ -46,13 +46,8 @@ bool StartsWithKeyword(const std::string& text, size_t position, const char* key
 
 CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
                                    bool isPrepared)
-    : m_queryContext(client->GetSession()),
-      m_client(client),
-      m_log(log),
-      m_cqlText(cqlText),
-      m_isRowCountStatement(false),
-      m_isPrepared(isPrepared),
-      m_isResultFresh(false)
+    : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(cqlText),
+      m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
 {
     if (m_isPrepared)
     {

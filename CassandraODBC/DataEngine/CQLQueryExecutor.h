@@ -27,7 +27,8 @@ class CQLQueryExecutor : public DSI::IQueryExecutor
 public:
     // Prepares the text (prepared) or runs it at once (direct execution);
     // failures of either leave the constructor.
-    CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText, bool isPrepared);
+    CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
+                     bool isPrepared);
     ~CQLQueryExecutor() override;
 
     CQLQueryExecutor(const CQLQueryExecutor&) = delete;

@@ -152,10 +152,10 @@ std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
     while (i < text.size())
     {
         const size_t dot = i + CATALOG_WORD_LENGTH;
-        const bool isQualifier =
-            isCode[i] && MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) && (dot < text.size()) &&
-            ('.' == text[dot]) && isCode[dot] && ((0 == i) || !IsWordByte(text[i - 1])) &&
-            ('.' != PreviousCodeByte(text, isCode, i));
+        const bool isQualifier = isCode[i] && MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) &&
+                                 (dot < text.size()) && ('.' == text[dot]) && isCode[dot] &&
+                                 ((0 == i) || !IsWordByte(text[i - 1])) &&
+                                 ('.' != PreviousCodeByte(text, isCode, i));
         if (isQualifier)
         {
             result.push_back(' ');
@@ -173,7 +173,8 @@ bool CQLStatementText::ApplyTruncateRule(std::string& text)
     const size_t start = text.find_first_not_of(" \t");
     text.erase(0, (std::string::npos == start) ? text.size() : start);
     const size_t length = std::strlen(TruncateTableKeyword);
-    if (!MatchesAt(text, 0, TruncateTableKeyword, length) || ((text.size() > length) && IsWordByte(text[length])))
+    if (!MatchesAt(text, 0, TruncateTableKeyword, length) ||
+        ((text.size() > length) && IsWordByte(text[length])))
     {
         return false;
     }

@@ -10,7 +10,8 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration = ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
 
 const char* const KEYSPACE = "orvel_e2e";
 
@@ -42,20 +43,23 @@ struct TypeCase
 
 TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayNull)
 {
-    ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TYPE IF NOT EXISTS ") + KEYSPACE +
-                                ".address (street text, number int)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run(std::string("CREATE TYPE IF NOT EXISTS ") + KEYSPACE + ".address (street text, number int)"));
     ASSERT_NO_FATAL_FAILURE(CreateTable(
         "every_type",
         "(k int PRIMARY KEY, c_ascii ascii, c_bigint bigint, c_blob blob, c_boolean boolean, c_date date, "
         "c_decimal decimal, c_double double, c_float float, c_inet inet, c_int int, c_smallint smallint, "
-        "c_text text, c_time time, c_timestamp timestamp, c_timeuuid timeuuid, c_tinyint tinyint, c_uuid uuid, "
+        "c_text text, c_time time, c_timestamp timestamp, c_timeuuid timeuuid, c_tinyint tinyint, c_uuid "
+        "uuid, "
         "c_varchar varchar, c_varint varint, c_list list<int>, c_set set<text>, c_map map<text, int>, "
         "c_tuple tuple<int, text>, c_udt frozen<address>)"));
     ASSERT_NO_FATAL_FAILURE(Run(
         "INSERT INTO " + Table("every_type") +
         " (k, c_ascii, c_bigint, c_blob, c_boolean, c_date, c_decimal, c_double, c_float, c_inet, c_int, "
-        "c_smallint, c_text, c_time, c_timestamp, c_timeuuid, c_tinyint, c_uuid, c_varchar, c_varint, c_list, "
-        "c_set, c_map, c_tuple, c_udt) VALUES (1, 'plain', -9223372036854775808, 0xcafe01, true, '2024-02-29', "
+        "c_smallint, c_text, c_time, c_timestamp, c_timeuuid, c_tinyint, c_uuid, c_varchar, c_varint, "
+        "c_list, "
+        "c_set, c_map, c_tuple, c_udt) VALUES (1, 'plain', -9223372036854775808, 0xcafe01, true, "
+        "'2024-02-29', "
         "12345.678, 2.5, -1.25, '192.168.1.7', 2147483647, -32768, 'it''s text', '13:14:15.123456789', "
         "'2024-01-02 03:04:05.678+0000', 50554d6e-29bb-11e5-b345-feff819cdc9f, -128, "
         "123e4567-e89b-12d3-a456-426614174000, 'vc', 123456789012345678901234567890, [3, 1, 2], {'b', 'a'}, "
@@ -94,7 +98,8 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
     {
         columns += std::string(columns.empty() ? "" : ", ") + c.m_column;
     }
-    const SQLRETURN result = ExecDirect("SELECT " + columns + " FROM " + Table("every_type") + " WHERE k IN (1, 2)");
+    const SQLRETURN result =
+        ExecDirect("SELECT " + columns + " FROM " + Table("every_type") + " WHERE k IN (1, 2)");
     ASSERT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
     for (SQLUSMALLINT i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
@@ -129,7 +134,8 @@ TEST_F(CQLPassThroughEndToEndTest, CounterAndWideTextReadBack)
     // A prepared update runs at every execution and not before, also on a
     // statement that executed text directly before.
     const std::string update = "UPDATE " + Table("counted") + " SET n = n + 5 WHERE k = 1";
-    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)update.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)update.c_str(), SQL_NTS))
+        << StatementDiagnostics();
     SQLHSTMT reader = SQL_NULL_HANDLE;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &reader));
     const std::string count = "SELECT n FROM " + Table("counted");
@@ -151,7 +157,8 @@ TEST_F(CQLPassThroughEndToEndTest, CounterAndWideTextReadBack)
     SQLWCHAR text[64] = {};
     SQLLEN length = 0;
     ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_WCHAR, text, sizeof(text), &length));
-    EXPECT_EQ(u"Grüße, 日本, 😀", std::u16string(reinterpret_cast<char16_t*>(text), length / sizeof(SQLWCHAR)));
+    EXPECT_EQ(u"Grüße, 日本, 😀",
+              std::u16string(reinterpret_cast<char16_t*>(text), length / sizeof(SQLWCHAR)));
 }
 
 TEST_F(CQLPassThroughEndToEndTest, PagingOverManyRowsReturnsEveryRowOnce)
@@ -201,7 +208,8 @@ TEST_F(CQLPassThroughEndToEndTest, PreparedSelectRunsAgainAfterItsCursorClosed)
     SQLHSTMT writer = SQL_NULL_HANDLE;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &writer));
     const std::string select = "SELECT k FROM " + Table("rerun");
-    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS))
+        << StatementDiagnostics();
     SQLSMALLINT columns = 0;
     EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
     EXPECT_EQ(1, columns);
@@ -220,7 +228,8 @@ TEST_F(CQLPassThroughEndToEndTest, PreparedSelectRunsAgainAfterItsCursorClosed)
         EXPECT_EQ(round, rows) << "execution " << round;
         // Closed before every row was read on the second round.
         ASSERT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement));
-        const std::string insert = "INSERT INTO " + Table("rerun") + " (k) VALUES (" + std::to_string(round + 1) + ")";
+        const std::string insert =
+            "INSERT INTO " + Table("rerun") + " (k) VALUES (" + std::to_string(round + 1) + ")";
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(writer, (SQLCHAR*)insert.c_str(), SQL_NTS)))
             << Diagnostics(SQL_HANDLE_STMT, writer);
     }
@@ -248,13 +257,15 @@ TEST_F(CQLPassThroughEndToEndTest, RowsFromAnyStatementAreAResultSet)
         << described[0].back();
     // Also when prepared: its columns are known at its execution.
     const std::string describe = "DESCRIBE TABLE " + Table("described");
-    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)describe.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)describe.c_str(), SQL_NTS))
+        << StatementDiagnostics();
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
     const TextRows prepared = FetchText();
     ASSERT_EQ(1u, prepared.size());
     EXPECT_EQ(described[0], prepared[0]);
     // So does a conditional insert (its [applied] column).
-    EXPECT_EQ((TextRows{{"1"}}), Query("INSERT INTO " + Table("described") + " (k, v) VALUES (1, 'a') IF NOT EXISTS"));
+    EXPECT_EQ((TextRows{{"1"}}),
+              Query("INSERT INTO " + Table("described") + " (k, v) VALUES (1, 'a') IF NOT EXISTS"));
     // Statements without rows report no row count.
     ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("UPDATE " + Table("described") + " SET v = 'b' WHERE k = 1")));
     SQLSMALLINT columns = -1;
@@ -288,7 +299,8 @@ TEST_F(CQLPassThroughEndToEndTest, CqlErrorsReachTheApplicationWithTheServersTex
     const std::string insert = "INSERT INTO " + Table("no_such_table") + " (k) VALUES (1)";
     EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS));
     diagnostics = StatementDiagnostics();
-    EXPECT_NE(std::string::npos, diagnostics.find("Cassandra could not prepare the statement")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("Cassandra could not prepare the statement"))
+        << diagnostics;
     EXPECT_NE(std::string::npos, diagnostics.find("no_such_table")) << diagnostics;
 
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELEKT 1"));

@@ -23,9 +23,10 @@ protected:
         DriverEndToEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
         // The schema of every test in this suite; tables made again only when absent.
-        ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
-                                    ".orders (customer int, placed timestamp, region text, total decimal, "
-                                    "items list<text>, tags set<int>, PRIMARY KEY ((customer, region), placed))"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                ".orders (customer int, placed timestamp, region text, total decimal, "
+                "items list<text>, tags set<int>, PRIMARY KEY ((customer, region), placed))"));
         ASSERT_NO_FATAL_FAILURE(
             Run(std::string("CREATE INDEX IF NOT EXISTS orders_total ON ") + KEYSPACE + ".orders (total)"));
         ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
@@ -43,7 +44,8 @@ protected:
         {
             SQLCHAR name[128] = {};
             SQLSMALLINT length = 0;
-            SQLDescribeCol(m_statement, column, name, sizeof(name), &length, nullptr, nullptr, nullptr, nullptr);
+            SQLDescribeCol(m_statement, column, name, sizeof(name), &length, nullptr, nullptr, nullptr,
+                           nullptr);
             columnNames.push_back(reinterpret_cast<char*>(name));
         }
         const TextRows rows = FetchText();
@@ -84,19 +86,20 @@ protected:
 };
 
 const std::set<std::string> TABLES_NOT_NULL = {"TABLE_NAME", "TABLE_TYPE"};
-const std::set<std::string> COLUMNS_NOT_NULL = {"TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
-                                                "NULLABLE", "SQL_DATA_TYPE", "ORDINAL_POSITION"};
+const std::set<std::string> COLUMNS_NOT_NULL = {"TABLE_NAME", "COLUMN_NAME",   "DATA_TYPE",       "TYPE_NAME",
+                                                "NULLABLE",   "SQL_DATA_TYPE", "ORDINAL_POSITION"};
 const std::set<std::string> KEYS_NOT_NULL = {"TABLE_NAME", "COLUMN_NAME", "KEY_SEQ"};
 const std::set<std::string> FOREIGN_KEYS_NOT_NULL = {"PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_NAME",
                                                      "FKCOLUMN_NAME", "KEY_SEQ"};
 const std::set<std::string> STATISTICS_NOT_NULL = {"TABLE_NAME", "TYPE"};
-const std::set<std::string> TYPE_INFO_NOT_NULL = {"TYPE_NAME",  "DATA_TYPE",        "NULLABLE",     "CASE_SENSITIVE",
-                                                  "SEARCHABLE", "FIXED_PREC_SCALE", "SQL_DATA_TYPE"};
+const std::set<std::string> TYPE_INFO_NOT_NULL = {"TYPE_NAME",      "DATA_TYPE",  "NULLABLE",
+                                                  "CASE_SENSITIVE", "SEARCHABLE", "FIXED_PREC_SCALE",
+                                                  "SQL_DATA_TYPE"};
 
 TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatalog)
 {
-    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("%"), SQL_NTS,
-                                     nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0))
         << StatementDiagnostics();
     std::vector<std::string> names;
     TextRows rows = FetchCatalog(TABLES_NOT_NULL, &names);
@@ -113,8 +116,8 @@ TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatal
     EXPECT_EQ(1u, FetchCatalog(TABLES_NOT_NULL).size());
 
     // All catalogs: the one; all schemas: the keyspaces.
-    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text(SQL_ALL_CATALOGS), SQL_NTS, Text(""), SQL_NTS, Text(""),
-                                     SQL_NTS, nullptr, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text(SQL_ALL_CATALOGS), SQL_NTS, Text(""), SQL_NTS,
+                                     Text(""), SQL_NTS, nullptr, 0));
     rows = FetchCatalog({"TABLE_CAT"}, &names);
     EXPECT_EQ((std::vector<std::string>{"Cassandra"}), Column(rows, names, "TABLE_CAT"));
     ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text(""), SQL_NTS, Text(SQL_ALL_SCHEMAS), SQL_NTS, Text(""),
@@ -127,8 +130,8 @@ TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatal
 
 TEST_F(CatalogEndToEndTest, ColumnsDescribeEveryColumn)
 {
-    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
-                                      nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                      SQL_NTS, nullptr, 0))
         << StatementDiagnostics();
     std::vector<std::string> names;
     const TextRows rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
@@ -139,26 +142,29 @@ TEST_F(CatalogEndToEndTest, ColumnsDescribeEveryColumn)
     EXPECT_EQ((std::vector<std::string>{"int", "varchar", "timestamp", "list", "set", "decimal"}),
               Column(rows, names, "TYPE_NAME"));
     EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "1", "1", "1"}), Column(rows, names, "NULLABLE"));
-    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4", "5", "6"}), Column(rows, names, "ORDINAL_POSITION"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4", "5", "6"}),
+              Column(rows, names, "ORDINAL_POSITION"));
 }
 
 TEST_F(CatalogEndToEndTest, PrimaryKeysAndStatistics)
 {
-    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
-                                          SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS))
         << StatementDiagnostics();
     std::vector<std::string> names;
     TextRows rows = FetchCatalog(KEYS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed"}), Column(rows, names, "COLUMN_NAME"));
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Column(rows, names, "KEY_SEQ"));
 
-    ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
-                                         SQL_INDEX_ALL, SQL_QUICK))
+    ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                         SQL_NTS, SQL_INDEX_ALL, SQL_QUICK))
         << StatementDiagnostics();
     rows = FetchCatalog(STATISTICS_NOT_NULL, &names);
-    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}), Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}),
+              Column(rows, names, "COLUMN_NAME"));
     EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "1"}), Column(rows, names, "NON_UNIQUE"));
-    EXPECT_EQ((std::vector<std::string>{"NULL", "NULL", "NULL", "orders_total"}), Column(rows, names, "INDEX_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"NULL", "NULL", "NULL", "orders_total"}),
+              Column(rows, names, "INDEX_NAME"));
     EXPECT_EQ((std::vector<std::string>{"3", "3", "3", "3"}), Column(rows, names, "TYPE"));
 }
 
@@ -166,13 +172,13 @@ TEST_F(CatalogEndToEndTest, ForeignKeysLinkVirtualTablesToTheirBaseTable)
 {
     // Virtual tables exist in the SQL query modes only.
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
-    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
-                                          nullptr, 0, nullptr, 0, nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0))
         << StatementDiagnostics();
     std::vector<std::string> names;
     TextRows rows = FetchCatalog(FOREIGN_KEYS_NOT_NULL, &names);
-    EXPECT_EQ((std::vector<std::string>{"orders_vt_items", "orders_vt_items", "orders_vt_items", "orders_vt_tags",
-                                        "orders_vt_tags", "orders_vt_tags"}),
+    EXPECT_EQ((std::vector<std::string>{"orders_vt_items", "orders_vt_items", "orders_vt_items",
+                                        "orders_vt_tags", "orders_vt_tags", "orders_vt_tags"}),
               Column(rows, names, "FKTABLE_NAME"));
     EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "customer", "region", "placed"}),
               Column(rows, names, "FKCOLUMN_NAME"));
@@ -181,34 +187,35 @@ TEST_F(CatalogEndToEndTest, ForeignKeysLinkVirtualTablesToTheirBaseTable)
 
     // The virtual tables are tables of their own, with their columns and keys;
     // the base table hides its collections.
-    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders%"), SQL_NTS,
-                                     nullptr, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders%"),
+                                     SQL_NTS, nullptr, 0));
     rows = FetchCatalog(TABLES_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"orders", "orders_vt_items", "orders_vt_tags"}),
               Column(rows, names, "TABLE_NAME"));
-    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
-                                      nullptr, 0));
-    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
-    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}), Column(rows, names, "COLUMN_NAME"));
-    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders_vt_items"),
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
                                       SQL_NTS, nullptr, 0));
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}),
+              Column(rows, names, "COLUMN_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                      Text("orders_vt_items"), SQL_NTS, nullptr, 0));
     rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items_index", "items_value"}),
               Column(rows, names, "COLUMN_NAME"));
-    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders_vt_items"),
-                                          SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                          Text("orders_vt_items"), SQL_NTS))
         << StatementDiagnostics();
     rows = FetchCatalog(KEYS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items_index"}),
               Column(rows, names, "COLUMN_NAME"));
 
     // A table without collections has no foreign keys; neither has CQL mode.
-    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("plain"), SQL_NTS,
-                                          nullptr, 0, nullptr, 0, nullptr, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("plain"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
     EXPECT_TRUE(FetchCatalog(FOREIGN_KEYS_NOT_NULL).empty());
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
-                                          nullptr, 0, nullptr, 0, nullptr, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
     EXPECT_TRUE(FetchCatalog(FOREIGN_KEYS_NOT_NULL).empty());
 }
 
@@ -224,10 +231,11 @@ TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
     {
         listed.insert(typeNames[i] + ":" + dataTypes[i]);
     }
-    for (const char* expected : {"bigint:-5", "counter:-5", "blob:-4", "boolean:-7", "varint:2", "decimal:3",
-                                 "int:4", "smallint:5", "tinyint:-6", "float:7", "double:8", "date:91", "time:92",
-                                 "timestamp:93", "ascii:12", "inet:12", "text:-9", "varchar:-9", "list:-9", "map:-9",
-                                 "set:-9", "uuid:-11", "timeuuid:-11"})
+    for (const char* expected :
+         {"bigint:-5", "counter:-5",   "blob:-4",    "boolean:-7", "varint:2",    "decimal:3",
+          "int:4",     "smallint:5",   "tinyint:-6", "float:7",    "double:8",    "date:91",
+          "time:92",   "timestamp:93", "ascii:12",   "inet:12",    "text:-9",     "varchar:-9",
+          "list:-9",   "map:-9",       "set:-9",     "uuid:-11",   "timeuuid:-11"})
     {
         EXPECT_EQ(1u, listed.count(expected)) << expected;
     }
@@ -239,23 +247,25 @@ TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "EnableCaseSensitive=1;"));
     ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"OrvelE2eMixedKs\" WITH replication = "
                                 "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
-    ASSERT_NO_FATAL_FAILURE(
-        Run("CREATE TABLE IF NOT EXISTS \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\" int PRIMARY KEY, \"Mixed Col\" text)"));
-    ASSERT_NO_FATAL_FAILURE(
-        Run("INSERT INTO \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\", \"Mixed Col\") VALUES (1, 'one')"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\" "
+                                "int PRIMARY KEY, \"Mixed Col\" text)"));
+    ASSERT_NO_FATAL_FAILURE(Run(
+        "INSERT INTO \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\", \"Mixed Col\") VALUES (1, 'one')"));
 
     // Queried.
-    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT \"MixedKey\", \"Mixed Col\" FROM \"OrvelE2eMixedKs\".\"MixedTable\"")))
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        ExecDirect("SELECT \"MixedKey\", \"Mixed Col\" FROM \"OrvelE2eMixedKs\".\"MixedTable\"")))
         << StatementDiagnostics();
     SQLCHAR name[64] = {};
     SQLSMALLINT length = 0;
-    ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, 2, SQL_DESC_NAME, name, sizeof(name), &length, nullptr));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLColAttribute(m_statement, 2, SQL_DESC_NAME, name, sizeof(name), &length, nullptr));
     EXPECT_EQ(std::string("Mixed Col"), reinterpret_cast<char*>(name));
     EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
 
     // Listed.
-    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
-                                     nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                     Text("MixedTable"), SQL_NTS, nullptr, 0))
         << StatementDiagnostics();
     std::vector<std::string> names;
     TextRows rows = FetchCatalog(TABLES_NOT_NULL, &names);
@@ -263,13 +273,13 @@ TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
     EXPECT_EQ((std::vector<std::string>{"OrvelE2eMixedKs"}), Column(rows, names, "TABLE_SCHEM"));
 
     // Described.
-    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"), SQL_NTS,
-                                      nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                      Text("MixedTable"), SQL_NTS, nullptr, 0))
         << StatementDiagnostics();
     rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"MixedKey", "Mixed Col"}), Column(rows, names, "COLUMN_NAME"));
-    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS, Text("MixedTable"),
-                                          SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                          Text("MixedTable"), SQL_NTS))
         << StatementDiagnostics();
     rows = FetchCatalog(KEYS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"MixedKey"}), Column(rows, names, "COLUMN_NAME"));

@@ -39,16 +39,17 @@ public:
         const std::string endpoint = PlainNodeEndpoint();
         const size_t colon = endpoint.rfind(':');
         const std::string host = (std::string::npos == colon) ? endpoint : endpoint.substr(0, colon);
-        const std::string port = (std::string::npos == colon) ? std::string("9042") : endpoint.substr(colon + 1);
+        const std::string port =
+            (std::string::npos == colon) ? std::string("9042") : endpoint.substr(colon + 1);
         const std::string node = "Host = " + host + "\nPort = " + port + "\n";
         m_directory.reset(new Support::Test::TestDirectory());
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
-                                                std::string("[OrvelCassandra]\nDriver = ") + ORVEL_DRIVER_PATH +
-                                                    "\n");
-        Support::Test::TestDirectory::WriteFile(*m_directory / "odbc.ini",
-                                                std::string("[") + CQL_DSN + "]\nDriver = OrvelCassandra\n" + node +
-                                                    "QueryMode = 1\n\n[" + SQL_DSN +
-                                                    "]\nDriver = OrvelCassandra\n" + node + "QueryMode = 2\n");
+                                                std::string("[OrvelCassandra]\nDriver = ") +
+                                                    ORVEL_DRIVER_PATH + "\n");
+        Support::Test::TestDirectory::WriteFile(
+            *m_directory / "odbc.ini", std::string("[") + CQL_DSN + "]\nDriver = OrvelCassandra\n" + node +
+                                           "QueryMode = 1\n\n[" + SQL_DSN + "]\nDriver = OrvelCassandra\n" +
+                                           node + "QueryMode = 2\n");
         setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
         setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);
@@ -70,8 +71,8 @@ inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLCHAR message[2048] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message),
-                                         &length)))
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message), &length)))
         {
             return text;
         }
@@ -135,8 +136,9 @@ protected:
     void ConnectWithKeyspace(const std::string& keyspace)
     {
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS " + keyspace +
-                                    " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("CREATE KEYSPACE IF NOT EXISTS " + keyspace +
+                " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
     }
 
     std::string StatementDiagnostics() { return Diagnostics(SQL_HANDLE_STMT, m_statement); }
@@ -184,8 +186,8 @@ protected:
         char buffer[256];
         SQLLEN indicator = 0;
         SQLRETURN result;
-        while (SQL_SUCCEEDED(result = SQLGetData(m_statement, column, SQL_C_CHAR, buffer, sizeof(buffer),
-                                                 &indicator)))
+        while (SQL_SUCCEEDED(
+            result = SQLGetData(m_statement, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator)))
         {
             if (SQL_NULL_DATA == indicator)
             {

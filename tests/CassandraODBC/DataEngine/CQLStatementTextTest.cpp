@@ -44,7 +44,8 @@ TEST(CQLStatementTextTest, CatalogQualifierIsBlankedOnlyWhereItQualifies)
         {"SELECT * FROM cassandra.\"Ks\".t", "SELECT * FROM  \"Ks\".t"},
         {"cassandra.ks.t", " ks.t"},
         // Inside literals, quoted names and comments nothing changes.
-        {"INSERT INTO t (k, v) VALUES (1, 'Cassandra.rocks')", "INSERT INTO t (k, v) VALUES (1, 'Cassandra.rocks')"},
+        {"INSERT INTO t (k, v) VALUES (1, 'Cassandra.rocks')",
+         "INSERT INTO t (k, v) VALUES (1, 'Cassandra.rocks')"},
         {"SELECT \"Cassandra.x\" FROM t", "SELECT \"Cassandra.x\" FROM t"},
         {"SELECT k FROM t -- Cassandra.ks\n", "SELECT k FROM t -- Cassandra.ks\n"},
         // A longer word or a qualified name is not the catalog.

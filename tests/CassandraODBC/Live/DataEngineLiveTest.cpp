@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CODataEngine.h"
+#include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IDataEngine.h"
@@ -39,7 +39,8 @@ protected:
     {
         LiveFixture::SetUp();
         // The Driver Manager's side sets the client kind before statements exist.
-        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND, Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
+                                   Support::AttributeData::MakeNewInt32AttributeData(0));
         m_connection = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
         ASSERT_NE(nullptr, m_connection->GetClient());
         ASSERT_EQ("", Run(m_connection->GetClient(),
@@ -163,8 +164,8 @@ TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
     CODataEngine& engine = static_cast<CODataEngine&>(*m_engine);
 
     Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
-        engine.OpenTable(orvel_wstring(u"cassandra"), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"scanned"),
-                         SQLEngine::TABLE_OPEN_READ_ONLY);
+        engine.OpenTable(orvel_wstring(u"cassandra"), orvel_wstring::FromUtf8(KEYSPACE),
+                         orvel_wstring(u"scanned"), SQLEngine::TABLE_OPEN_READ_ONLY);
     ASSERT_FALSE(opened.IsNull());
     COTable& scanned = static_cast<COTable&>(*opened);
     orvel_wstring name;
@@ -221,16 +222,18 @@ TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
     EXPECT_EQ((std::vector<std::string>{"1|1|0|10", "1|1|1|20", "2|1|0|30"}), elements);
     std::vector<std::pair<orvel_wstring, orvel_wstring>> virtualTables;
     client->ReadSchema(engine.GetSchemaCache(), orvel_wstring(), orvel_wstring());
-    COTable::ListVirtualTables(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"SCANNED"), engine.GetSchemaCache(),
-                               virtualTables);
+    COTable::ListVirtualTables(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"SCANNED"),
+                               engine.GetSchemaCache(), virtualTables);
     ASSERT_EQ(1u, virtualTables.size());
     EXPECT_EQ(u"scanned_vt_l", virtualTables[0].second.ToStdWString());
 
-    EXPECT_TRUE(engine.OpenTable(orvel_wstring(u"Other"), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"scanned"),
-                                 SQLEngine::TABLE_OPEN_READ_ONLY)
+    EXPECT_TRUE(engine
+                    .OpenTable(orvel_wstring(u"Other"), orvel_wstring::FromUtf8(KEYSPACE),
+                               orvel_wstring(u"scanned"), SQLEngine::TABLE_OPEN_READ_ONLY)
                     .IsNull());
-    EXPECT_TRUE(engine.OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"missing"),
-                                 SQLEngine::TABLE_OPEN_READ_ONLY)
+    EXPECT_TRUE(engine
+                    .OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"missing"),
+                               SQLEngine::TABLE_OPEN_READ_ONLY)
                     .IsNull());
 }
 

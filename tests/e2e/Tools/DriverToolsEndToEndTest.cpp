@@ -10,7 +10,8 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration = ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
 
 // Runs a shell command (the private registration is in the environment);
 // its standard output and error.
@@ -40,21 +41,19 @@ bool Contains(const std::string& text, const std::string& part)
 TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string script =
-        "CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
-        "{'class': 'SimpleStrategy', 'replication_factor': 1};\n"
-        "DROP TABLE IF EXISTS orvel_e2e_isql.t;\n"
-        "CREATE TABLE orvel_e2e_isql.t (k int PRIMARY KEY, v text, l list<int>);\n"
-        "INSERT INTO orvel_e2e_isql.t (k, v, l) VALUES (1, 'one', [1, 2]);\n"
-        "INSERT INTO orvel_e2e_isql.t (k) VALUES (2);\n"
-        "SELECT k, v, l FROM orvel_e2e_isql.t WHERE k IN (1, 2);\n";
-    const std::string output =
-        RunCommand("printf '%s' \"" + script + "\" | isql -b -d'|' " + CQL_DSN);
+    const std::string script = "CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
+                               "{'class': 'SimpleStrategy', 'replication_factor': 1};\n"
+                               "DROP TABLE IF EXISTS orvel_e2e_isql.t;\n"
+                               "CREATE TABLE orvel_e2e_isql.t (k int PRIMARY KEY, v text, l list<int>);\n"
+                               "INSERT INTO orvel_e2e_isql.t (k, v, l) VALUES (1, 'one', [1, 2]);\n"
+                               "INSERT INTO orvel_e2e_isql.t (k) VALUES (2);\n"
+                               "SELECT k, v, l FROM orvel_e2e_isql.t WHERE k IN (1, 2);\n";
+    const std::string output = RunCommand("printf '%s' \"" + script + "\" | isql -b -d'|' " + CQL_DSN);
     EXPECT_TRUE(Contains(output, "1|one|[1, 2]")) << output;
     EXPECT_TRUE(Contains(output, "2||")) << output;
 
-    const std::string failed = RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") +
-                                          CQL_DSN);
+    const std::string failed =
+        RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") + CQL_DSN);
     EXPECT_TRUE(Contains(failed, "The Cassandra query failed with error")) << failed;
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
@@ -62,8 +61,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output =
-        RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " + CQL_DSN + " orvel_e2e_pyodbc");
+    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " +
+                                          CQL_DSN + " orvel_e2e_pyodbc");
     const char* const expected[] = {
         "k=1|",
         "|c_ascii='abc'|",
