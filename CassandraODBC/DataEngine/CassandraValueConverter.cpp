@@ -98,12 +98,12 @@ bool IsCharacterSqlType(int16_t sqlType)
 }
 
 // Characters of UTF-8 text: bytes that do not continue a sequence.
-size_t CountCharacters(const std::string& text)
+size_t CountCharacters(const std::string& text, size_t from = 0)
 {
     size_t count = 0;
-    for (char c : text)
+    for (size_t i = from; i < text.size(); ++i)
     {
-        count += (0x80 != (static_cast<unsigned char>(c) & 0xC0)) ? 1 : 0;
+        count += (0x80 != (static_cast<unsigned char>(text[i]) & 0xC0)) ? 1 : 0;
     }
     return count;
 }
@@ -668,8 +668,11 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     text = (CASS_VALUE_TYPE_LIST == valueType) ? "[" : "{";
     IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
     bool isFirst = true;
-    while (!elements.IsNull() && (CountCharacters(text) < maximum) && cass_iterator_next(elements.Get()))
+    // Counted as the text grows: a long collection is walked once.
+    size_t characters = 1;
+    while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
     {
+        const size_t start = text.size();
         text += isFirst ? "" : ", ";
         isFirst = false;
         if (isMap)
@@ -682,6 +685,7 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
         {
             AppendElementText(cass_iterator_get_value(elements.Get()), maximum, text);
         }
+        characters += CountCharacters(text, start);
     }
     text += (CASS_VALUE_TYPE_LIST == valueType) ? "]" : "}";
     CutToLimit(maximum, text);

@@ -184,7 +184,13 @@ void CollectionVirtualTables::FetchNextPage(CQLQueryContext& context)
         ThrowClientLibraryError(u"COExecutionFailed", CASS_ERROR_LIB_NO_PAGING_STATE,
                                 "There is no statement whose next page could be fetched");
     }
-    cass_statement_set_paging_state(context.m_statement.Get(), context.m_result.Get());
+    const CassError pagingResult =
+        cass_statement_set_paging_state(context.m_statement.Get(), context.m_result.Get());
+    if (CASS_OK != pagingResult)
+    {
+        ThrowClientLibraryError(u"COExecutionFailed", static_cast<int32_t>(pagingResult),
+                                "The result carries no paging state");
+    }
     // Element values live in the result's buffers: the iterators go first.
     context.m_elementIterator.Reset();
     context.m_isInCollection = false;

@@ -8,6 +8,7 @@
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "cassandra.h"
+#include "tests/CassandraODBC/DataEngine/SchemaTestSupport.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -27,17 +28,6 @@ Reader::ColumnEntry Entry(const char* name, int32_t position, const char* type)
     entry.m_position = position;
     entry.m_typeText = type;
     return entry;
-}
-
-std::string ColumnNames(const CassandraTableRecord& table)
-{
-    std::string names;
-    for (const CassandraColumnRecord& column : table.GetColumns())
-    {
-        names += (names.empty() ? "" : ",") + column.m_name + (column.IsKey() ? "*" : "") +
-                 (column.m_isHidden ? "(hidden)" : "");
-    }
-    return names;
 }
 
 // A table ks.t keyed by (a, b) and c, with the given other columns.

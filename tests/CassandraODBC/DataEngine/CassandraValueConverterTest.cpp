@@ -247,6 +247,14 @@ TEST(CassandraValueConverterTest, AbsentValueIsNullAndTextIsDeliveredInPieces)
                                                     holder.m_data.Get(), 3, 3));
     EXPECT_EQ("def", Render(*holder.m_data));
 
+    // A holder in another encoding receives the text converted.
+    Holder wide(SQL_WVARCHAR);
+    wide.m_metadata->m_encoding = Support::ENC_UTF16_LE;
+    const HeldValue accented(CqlType("text"), TextBytes("h\xC3\xA9"));
+    EXPECT_FALSE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_VARCHAR, accented.Handle(), SQL_WVARCHAR,
+                                                    wide.m_data.Get(), 0, -1));
+    EXPECT_EQ(std::string("h\0\xE9\0", 4), Render(*wide.m_data));
+
     Holder binary(SQL_VARBINARY);
     const HeldValue blob(CqlType("blob"), Bytes{1, 2, 3, 4});
     EXPECT_TRUE(CassandraValueConverter::ReadValue(CASS_VALUE_TYPE_BLOB, blob.Handle(), SQL_VARBINARY,
@@ -315,6 +323,20 @@ TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
                   }));
         EXPECT_EQ(row.m_expected, Render(*holder.m_data));
     }
+}
+
+TEST(CassandraValueConverterTest, LongCollectionsStopAtTheColumnLength)
+{
+    Bytes list = BigEndian(100000, 4);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const Bytes element = Item(BigEndian(0, 4));
+        list.insert(list.end(), element.begin(), element.end());
+    }
+    const HeldValue value(CqlType("list<int>"), list);
+    std::string text;
+    CassandraValueConverter::CollectionText(value.Handle(), 20, text);
+    EXPECT_EQ("[0, 0, 0, 0, 0, 0...", text);
 }
 
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
