@@ -144,7 +144,8 @@ constexpr SESqlErrorTableEntry s_sqlErrorTable[SE_SQL_ERROR_COUNT] = {
     {132, DIAG_HYC00, "DropIndexNotSupported"},
     {133, DIAG_HYC00, "DropTableNotSupported"},
     {134, DIAG_HYC00, "TableConstraintNotSupported"},
-    {135, DIAG_HYC00, "FeatureNotSupported"},};
+    {135, DIAG_HYC00, "FeatureNotSupported"},
+};
 
 } // namespace
 

@@ -147,7 +147,8 @@ enum SESqlError : int32_t
     DropIndexNotSupported = 132,
     DropTableNotSupported = 133,
     TableConstraintNotSupported = 134,
-    FeatureNotSupported = 135,};
+    FeatureNotSupported = 135,
+};
 
 constexpr int32_t SE_SQL_ERROR_COUNT = 136;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DSI/IResult.h"
+#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -15,7 +16,6 @@ namespace SQLEngine {
 
 class DSIExtBookmarkSource;
 class DSIExtIndex;
-class DSIExtIndexColumn;
 class DSIExtIndexMetadata;
 class IIndexMetadataList;
 

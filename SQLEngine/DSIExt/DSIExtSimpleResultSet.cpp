@@ -27,8 +27,8 @@ void DSIExtSimpleResultSet::AppendRow()
     throw SEInvalidOperationException("AppendRow", RESULT_SET_UNIT, __LINE__);
 }
 
-void DSIExtSimpleResultSet::CreateIndex(const orvel_wstring&, AutoVector<DSIExtIndexColumn>&, const orvel_wstring&,
-                                        bool)
+void DSIExtSimpleResultSet::CreateIndex(const orvel_wstring&, AutoVector<DSIExtIndexColumn>&,
+                                        const orvel_wstring&, bool)
 {
     throw SEInvalidOperationException("CreateIndex", RESULT_SET_UNIT, __LINE__);
 }

@@ -26,7 +26,8 @@ public:
     // SEInvalidOperationException naming the operation.
     int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
     void AppendRow() override;
-    void CreateIndex(const Support::orvel_wstring& indexName, Support::AutoVector<DSIExtIndexColumn>& indexColumns,
+    void CreateIndex(const Support::orvel_wstring& indexName,
+                     Support::AutoVector<DSIExtIndexColumn>& indexColumns,
                      const Support::orvel_wstring& qualifier, bool isUnique) override;
     void DeleteRow() override;
     void DropIndex(DSIExtIndexMetadata* index) override;

@@ -29,7 +29,7 @@ constexpr uint32_t NULL_COLLATION_START = 2;
 struct DSIExtSortedResultSet::Cell
 {
     AutoPtr<SqlData> m_value;
-    orvel_wstring m_text; // character types
+    orvel_wstring m_text;  // character types
     int64_t m_integer = 0; // integer and bit types
 };
 
@@ -116,8 +116,9 @@ void DSIExtSortedResultSet::ReadRows()
             }
             if (SortKeyKind::Text == kinds[column])
             {
-                cell.m_text = orvel_wstring(cell.m_value->GetBuffer(), static_cast<int32_t>(cell.m_value->GetLength()),
-                                            metadata->m_encoding);
+                cell.m_text =
+                    orvel_wstring(cell.m_value->GetBuffer(), static_cast<int32_t>(cell.m_value->GetLength()),
+                                  metadata->m_encoding);
             }
             else if (SortKeyKind::Integer == kinds[column])
             {
@@ -128,7 +129,8 @@ void DSIExtSortedResultSet::ReadRows()
     }
     m_result->CloseCursor();
 
-    const bool nullFirst = (NULL_COLLATION_LOW == m_nullCollation) || (NULL_COLLATION_START == m_nullCollation);
+    const bool nullFirst =
+        (NULL_COLLATION_LOW == m_nullCollation) || (NULL_COLLATION_START == m_nullCollation);
     auto compare = [&](const Row* left, const Row* right) {
         for (const DSIExtSortSpecification& key : m_sortSpecification)
         {
@@ -210,13 +212,14 @@ bool DSIExtSortedResultSet::RetrieveData(uint16_t column, SqlData* data, int64_t
     const SqlTypeMetadata* metadata = value->GetMetadata();
     if (metadata->IsCharacterOrWide())
     {
-        return DSITypeUtilities::OutputWCharData(value->GetBuffer(), value->GetLength(), metadata->m_encoding, data,
-                                                 offset, maxSize);
+        return DSITypeUtilities::OutputWCharData(value->GetBuffer(), value->GetLength(), metadata->m_encoding,
+                                                 data, offset, maxSize);
     }
     if (metadata->m_isBinary)
     {
         data->SetNull(false);
-        return DSITypeUtilities::OutputBinaryData(value->GetBuffer(), value->GetLength(), data, offset, maxSize);
+        return DSITypeUtilities::OutputBinaryData(value->GetBuffer(), value->GetLength(), data, offset,
+                                                  maxSize);
     }
     // A fixed-length record of the column's type.
     data->SetNull(false);

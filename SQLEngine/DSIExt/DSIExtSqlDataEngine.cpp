@@ -7,8 +7,6 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
-#include "Support/ILogger.h"
-#include "Support/NumberConverter.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -17,6 +15,8 @@
 #include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtSchemasOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtTablesMetadataSource.h"
+#include "Support/ILogger.h"
+#include "Support/NumberConverter.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -28,23 +28,16 @@ namespace {
 
 // SQL_NULL_COLLATION of the connection.
 constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
-constexpr uint32_t NULL_COLLATION_LOW = 1;
 
 // Where the parser marks the place it stopped.
 const char16_t* const PARSE_FAILURE_MARK = u"<<< ??? >>>";
 
-DSIMetadataRestrictions::const_iterator FindRestriction(const DSIMetadataRestrictions& restrictions,
-                                                        DSIMetadataColumnTag tag)
-{
-    return restrictions.find(tag);
-}
-
 } // namespace
 
 DSIExtSqlDataEngine::DSIExtSqlDataEngine(IStatement* statement, bool storeDefaults)
-    : DSIDataEngine((nullptr != statement)
-                        ? statement
-                        : throw SEInvalidArgumentException("DSIExtSqlDataEngine", "DSIExtSqlDataEngine", __LINE__))
+    : DSIDataEngine((nullptr != statement) ? statement
+                                           : throw SEInvalidArgumentException(
+                                                 "DSIExtSqlDataEngine", "DSIExtSqlDataEngine", __LINE__))
 {
     if (!storeDefaults)
     {
@@ -52,7 +45,7 @@ DSIExtSqlDataEngine::DSIExtSqlDataEngine(IStatement* statement, bool storeDefaul
     }
     // Every value but the log mask is "Y" or "N".
     static const char16_t* const s_defaults[] = {u"N", u"Y", u"N", u"Y", nullptr, u"Y",
-                                                 u"N", u"N", u"N", u"N", u"Y",   u"Y"};
+                                                 u"N", u"N", u"N", u"N", u"Y",    u"Y"};
     for (int32_t id = 0; id < static_cast<int32_t>(sizeof(s_defaults) / sizeof(s_defaults[0])); ++id)
     {
         SetProperty(id, (nullptr == s_defaults[id])
@@ -72,8 +65,9 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlTex
     {
         marked += sqlText;
     }
-    throw PSParserException(DIAG_42000, orvel_wstring(u"ParsingFailure"),
-                            {orvel_wstring(u"SQL statements are not supported by this driver version"), marked});
+    throw PSParserException(
+        DIAG_42000, orvel_wstring(u"ParsingFailure"),
+        {orvel_wstring(u"SQL statements are not supported by this driver version"), marked});
 }
 
 AutoPtr<IResult> DSIExtSqlDataEngine::CreateMetadataResult(int32_t tableId,
@@ -99,8 +93,10 @@ AutoPtr<IResult> DSIExtSqlDataEngine::CreateMetadataResult(int32_t tableId,
     {
         return result;
     }
-    const uint32_t nullCollation =
-        GetParentStatement()->GetParentConnection()->GetProperty(CONNECTION_PROPERTY_NULL_COLLATION)->GetUInt32Value();
+    const uint32_t nullCollation = GetParentStatement()
+                                       ->GetParentConnection()
+                                       ->GetProperty(CONNECTION_PROPERTY_NULL_COLLATION)
+                                       ->GetUInt32Value();
     return AutoPtr<IResult>(new DSIExtSortedResultSet(std::move(result), sortColumns, nullCollation));
 }
 
@@ -139,11 +135,11 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
         {
             columns = {4, 5, 6};
         }
-        else if (restrictions.end() != FindRestriction(restrictions, TAG_PK_TABLE_NAME))
+        else if (0 != restrictions.count(TAG_PK_TABLE_NAME))
         {
             columns = {4, 5, 6, 8};
         }
-        else if (restrictions.end() != FindRestriction(restrictions, TAG_FK_TABLE_NAME))
+        else if (0 != restrictions.count(TAG_FK_TABLE_NAME))
         {
             columns = {0, 1, 2, 8};
         }
@@ -181,8 +177,8 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
     return specification;
 }
 
-AutoPtr<DSIMetadataSource> DSIExtSqlDataEngine::MakeDefaultMetadataSource(int32_t tableId,
-                                                                          const DSIMetadataRestrictions& restrictions)
+AutoPtr<DSIMetadataSource>
+DSIExtSqlDataEngine::MakeDefaultMetadataSource(int32_t tableId, const DSIMetadataRestrictions& restrictions)
 {
     IConnection* connection = GetParentStatement()->GetParentConnection();
     switch (tableId)

@@ -67,18 +67,19 @@ public:
     // function's rows. DSIException "InvalidMetadataTableID" for an id
     // outside 0 to 14; "FuncNotSupported" (HYC00) for a catalog the data
     // store does not support.
-    Support::AutoPtr<DSI::IResult> CreateMetadataResult(int32_t tableId,
-                                                        const DSI::DSIMetadataRestrictions& restrictions,
-                                                        Support::AutoPtr<DSI::DSIMetadataSource> source,
-                                                        Support::AutoVector<DSI::DSIMetadataColumn>& columns,
-                                                        Support::AutoVector<DSI::IMetadataFilter>& filters) override;
+    Support::AutoPtr<DSI::IResult>
+    CreateMetadataResult(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
+                         Support::AutoPtr<DSI::DSIMetadataSource> source,
+                         Support::AutoVector<DSI::DSIMetadataColumn>& columns,
+                         Support::AutoVector<DSI::IMetadataFilter>& filters) override;
 
     // DSIException "FuncNotSupported".
     virtual void CreateTable(Support::SharedPtr<TableSpecification> specification);
-    virtual void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
-                           const Support::orvel_wstring& tableName);
+    virtual void DropTable(const Support::orvel_wstring& catalogName,
+                           const Support::orvel_wstring& schemaName, const Support::orvel_wstring& tableName);
     // Whether OpenTable finds the table.
-    virtual bool DoesTableExist(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+    virtual bool DoesTableExist(const Support::orvel_wstring& catalogName,
+                                const Support::orvel_wstring& schemaName,
                                 const Support::orvel_wstring& tableName);
 
     // Owned by the engine. SESqlErrorException "InvalidDataEngineProp"
@@ -108,13 +109,14 @@ public:
 
     // The sort keys of a catalog table's rows (ascending), by the metadata
     // version (3: ODBC 3 column names) and the restriction keys present.
-    static std::vector<DSIExtSortSpecification> GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadata,
-                                                                       const DSI::DSIMetadataRestrictions& restrictions);
+    static std::vector<DSIExtSortSpecification>
+    GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadata,
+                           const DSI::DSIMetadataRestrictions& restrictions);
 
 protected:
     // The engine's own source for a catalog table the data store gave none.
-    virtual Support::AutoPtr<DSI::DSIMetadataSource> MakeDefaultMetadataSource(
-        int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions);
+    virtual Support::AutoPtr<DSI::DSIMetadataSource>
+    MakeDefaultMetadataSource(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions);
 
 private:
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_properties;

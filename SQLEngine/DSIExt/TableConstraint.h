@@ -60,7 +60,8 @@ public:
 class UniqueConstraint : public TableConstraint
 {
 public:
-    explicit UniqueConstraint(const std::vector<uint16_t>& columns) : TableConstraint(TABLE_CONSTRAINT_UNIQUE, columns)
+    explicit UniqueConstraint(const std::vector<uint16_t>& columns)
+        : TableConstraint(TABLE_CONSTRAINT_UNIQUE, columns)
     {}
 
     Support::AutoPtr<TableConstraint> Clone() const override;

@@ -17,7 +17,8 @@ class TableSpecification : public Support::UnsafeSharedObject
 {
 public:
     // Takes the columns and the constraints (the vector is left empty).
-    TableSpecification(Support::AutoPtr<DSI::IColumns> columns, Support::AutoVector<TableConstraint>& constraints,
+    TableSpecification(Support::AutoPtr<DSI::IColumns> columns,
+                       Support::AutoVector<TableConstraint>& constraints,
                        const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                        const Support::orvel_wstring& tableName)
         : m_columns(std::move(columns)), m_catalogName(catalogName), m_schemaName(schemaName),

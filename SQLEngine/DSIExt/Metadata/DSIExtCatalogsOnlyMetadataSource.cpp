@@ -14,8 +14,8 @@ bool DSIExtCatalogsOnlyMetadataSource::IsNewEntry()
     return m_catalogs.insert(m_catalogName).second;
 }
 
-bool DSIExtCatalogsOnlyMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
-                                                   int64_t maxSize)
+bool DSIExtCatalogsOnlyMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data,
+                                                   int64_t offset, int64_t maxSize)
 {
     switch (columnTag)
     {

@@ -5,9 +5,9 @@
 
 #include "DSI/Client/DSIMetadataCellValue.h"
 #include "DSI/DSIErrors.h"
-#include "DSI/IResult.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IColumns.h"
+#include "DSI/IResult.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/EncodingRegistry.h"
@@ -34,7 +34,9 @@ int64_t ClampToInt32(uint64_t value)
 int64_t GetOctetLength(const SqlTypeMetadata* metadata, uint64_t size)
 {
     const uint64_t unit =
-        metadata->m_isWideCharacter ? static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(metadata->m_encoding)) : 1;
+        metadata->m_isWideCharacter
+            ? static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(metadata->m_encoding))
+            : 1;
     return ClampToInt32((size > UINT64_MAX / unit) ? UINT64_MAX : size * unit);
 }
 
@@ -54,7 +56,8 @@ DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSIMetadataRestri
 {
     if (nullptr == m_dataEngine)
     {
-        throw SEInvalidArgumentException("DSIExtColumnsMetadataSource", "DSIExtColumnsMetadataSource", __LINE__);
+        throw SEInvalidArgumentException("DSIExtColumnsMetadataSource", "DSIExtColumnsMetadataSource",
+                                         __LINE__);
     }
 }
 
@@ -182,7 +185,8 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
     case TAG_BUFFER_LENGTH:
         if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
         {
-            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()), data);
+            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
+                                                      data);
         }
         return DSIMetadataCellValue::WriteInteger(
             ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength))), data);
@@ -224,7 +228,8 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
         // character takes four bytes, not two.
         if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
         {
-            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()), data);
+            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
+                                                      data);
         }
         return WriteNull(data);
     case TAG_IS_NULLABLE:

@@ -16,7 +16,8 @@ DSIExtNameListMetadataSource::DSIExtNameListMetadataSource(const DSIMetadataRest
 {
     if (m_metadataHelper.IsNull())
     {
-        throw SEInvalidArgumentException("DSIExtNameListMetadataSource", "DSIExtNameListMetadataSource", __LINE__);
+        throw SEInvalidArgumentException("DSIExtNameListMetadataSource", "DSIExtNameListMetadataSource",
+                                         __LINE__);
     }
 }
 

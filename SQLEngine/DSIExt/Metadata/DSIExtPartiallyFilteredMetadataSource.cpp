@@ -77,13 +77,14 @@ void DSIExtPartiallyFilteredMetadataSource::TakeFilters(AutoVector<IMetadataFilt
 bool DSIExtPartiallyFilteredMetadataSource::PassesRestrictions() const
 {
     return PassesRestriction(m_catalogRestriction, m_catalogName) &&
-           PassesRestriction(m_schemaRestriction, m_schemaName) && PassesRestriction(m_nameRestriction, m_entryName);
+           PassesRestriction(m_schemaRestriction, m_schemaName) &&
+           PassesRestriction(m_nameRestriction, m_entryName);
 }
 
 bool DSIExtPartiallyFilteredMetadataSource::PassesFilters()
 {
-    return PassesFilter(m_catalogFilter.Get(), m_catalogName) && PassesFilter(m_schemaFilter.Get(), m_schemaName) &&
-           PassesFilter(m_nameFilter.Get(), m_entryName);
+    return PassesFilter(m_catalogFilter.Get(), m_catalogName) &&
+           PassesFilter(m_schemaFilter.Get(), m_schemaName) && PassesFilter(m_nameFilter.Get(), m_entryName);
 }
 
 bool DSIExtPartiallyFilteredMetadataSource::MoveToNextEntry()
@@ -111,7 +112,7 @@ bool DSIExtPartiallyFilteredMetadataSource::MoveToNextEntry()
 }
 
 bool DSIExtPartiallyFilteredMetadataSource::GetEntryMetadata(DSIMetadataColumnTag columnTag, SqlData* data,
-                                                            int64_t offset, int64_t maxSize, bool& isMore)
+                                                             int64_t offset, int64_t maxSize, bool& isMore)
 {
     const orvel_wstring* value = (TAG_CATALOG_NAME == columnTag)  ? &m_catalogName
                                  : (TAG_SCHEMA_NAME == columnTag) ? &m_schemaName

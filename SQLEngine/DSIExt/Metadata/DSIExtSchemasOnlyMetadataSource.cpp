@@ -30,8 +30,8 @@ bool DSIExtSchemasOnlyMetadataSource::IsNewEntry()
     return m_schemas.insert(m_schemaName).second;
 }
 
-bool DSIExtSchemasOnlyMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
-                                                  int64_t maxSize)
+bool DSIExtSchemasOnlyMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data,
+                                                  int64_t offset, int64_t maxSize)
 {
     switch (columnTag)
     {

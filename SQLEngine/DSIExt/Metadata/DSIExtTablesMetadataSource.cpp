@@ -1,8 +1,8 @@
 #include "SQLEngine/DSIExt/Metadata/DSIExtTablesMetadataSource.h"
 
 #include "DSI/DSIErrors.h"
-#include "DSI/IResult.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/IResult.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 
 namespace Orvel {
@@ -19,7 +19,8 @@ DSIExtTablesMetadataSource::DSIExtTablesMetadataSource(const DSIMetadataRestrict
 {
     if (nullptr == m_dataEngine)
     {
-        throw SEInvalidArgumentException("DSIExtTablesMetadataSource", "DSIExtTablesMetadataSource", __LINE__);
+        throw SEInvalidArgumentException("DSIExtTablesMetadataSource", "DSIExtTablesMetadataSource",
+                                         __LINE__);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "DSI/Client/DSIMetadataCellValue.h"
 #include "DSI/DSIErrors.h"
-#include "DSI/IResult.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/IResult.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/InvalidOperationException.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -77,7 +77,8 @@ bool WriteNull(SqlData* data)
 
 } // namespace
 
-DSIExtTypeInfoMetadataSource::DSIExtTypeInfoMetadataSource(const DSIMetadataRestrictions& restrictions, bool odbc3)
+DSIExtTypeInfoMetadataSource::DSIExtTypeInfoMetadataSource(const DSIMetadataRestrictions& restrictions,
+                                                           bool odbc3)
     : DSIMetadataSource(restrictions),
       m_standardTypes({TYPE_CHAR,
                        TYPE_BIGINT,
@@ -294,7 +295,8 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
 {
     const SqlDataTypeUtilities* types = SqlDataTypeUtilities::GetInstance();
     const int16_t type = m_row.m_dataType;
-    const bool isNumber = types->IsApproximateNumeric(type) || types->IsExactNumeric(type) || types->IsInteger(type);
+    const bool isNumber =
+        types->IsApproximateNumeric(type) || types->IsExactNumeric(type) || types->IsInteger(type);
     switch (columnTag)
     {
     case TAG_DATA_TYPE:
@@ -324,8 +326,8 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
     case TAG_LOCAL_TYPE_NAME:
         return DSITypeUtilities::OutputWStringData(m_row.m_localTypeName, data, offset, maxSize);
     case TAG_CASE_SENSITIVE:
-        return DSIMetadataCellValue::WriteInteger((types->IsCharacterOrWide(type) && m_row.m_caseSensitive) ? 1 : 0,
-                                                  data);
+        return DSIMetadataCellValue::WriteInteger(
+            (types->IsCharacterOrWide(type) && m_row.m_caseSensitive) ? 1 : 0, data);
     case TAG_SEARCHABLE:
         return DSIMetadataCellValue::WriteInteger(m_row.m_searchable, data);
     case TAG_UNSIGNED_ATTRIBUTE:

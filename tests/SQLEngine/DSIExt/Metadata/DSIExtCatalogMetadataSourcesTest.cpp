@@ -133,6 +133,33 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, ColumnsOfEveryTableThatOpens)
     }
 }
 
+TEST_F(DSIExtCatalogMetadataSourcesTest, HostileArgumentsSelectNothingAndNeverCrash)
+{
+    const std::u16string longName(100000, u'%');
+    const std::u16string longPlain(70000, u't');
+    const char16_t* const hostile[] = {
+        u"t\\", u"\\", u"%\\%", u"\"", u"\"\"", longName.c_str(), longPlain.c_str(), u"\xFFFF", u"\xD800"};
+    for (const char16_t* argument : hostile)
+    {
+        for (bool metadataId : {false, true})
+        {
+            for (int32_t tableId : {DSI::METADATA_TABLES, DSI::METADATA_COLUMNS})
+            {
+                try
+                {
+                    const Rows rows =
+                        Catalog(tableId, {argument, argument, argument, argument}, {2}, metadataId);
+                    EXPECT_TRUE(rows.empty() || (longName.c_str() == argument)) << tableId;
+                }
+                catch (const Support::ErrorException&)
+                {
+                    // A refused argument is a diagnostic, not a crash.
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DSIExtCatalogMetadataSourcesTest, ColumnShapesAndTheirNullRules)
 {
     m_engine->m_tables = {{W(u"c"),

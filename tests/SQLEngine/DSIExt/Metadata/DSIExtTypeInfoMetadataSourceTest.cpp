@@ -109,7 +109,7 @@ TEST_F(DSIExtTypeInfoMetadataSourceTest, EveryStandardTypeInListOrder)
     SetOdbcVersion(2);
     const Rows odbc2 = TypeInfo(reportAll, {DATA_TYPE});
     ASSERT_EQ(36u, odbc2.size());
-    // ODBC 2 results are sorted by DATA_TYPE: the old date codes are there.
+    // The old date codes stand in for the ODBC 3 ones.
     EXPECT_NE(odbc2.end(), std::find(odbc2.begin(), odbc2.end(), "9"));
     EXPECT_NE(odbc2.end(), std::find(odbc2.begin(), odbc2.end(), "11"));
     EXPECT_EQ(odbc2.end(), std::find(odbc2.begin(), odbc2.end(), "93"));
