@@ -6,6 +6,7 @@
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DriverIdentity.h"
+#include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
@@ -348,9 +349,7 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
 AutoPtr<DSI::IStatement> COConnection::CreateStatement()
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "CreateStatement");
-    // Statements arrive with the data engine.
-    throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
-                                  orvel_wstring(u"FuncNotSupported"));
+    return AutoPtr<DSI::IStatement>(new COStatement(this));
 }
 
 void COConnection::Disconnect()

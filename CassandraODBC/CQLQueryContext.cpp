@@ -5,12 +5,10 @@ namespace CassandraODBC {
 
 void CQLQueryContext::Reset()
 {
-    m_elementIterator.Reset();
-    m_rowIterator.Reset();
+    ReleaseResult();
     DropBatch();
     m_statement.Reset();
     m_prepared.Reset();
-    m_result.Reset();
     m_columnTypes.clear();
     m_tableRecord = nullptr;
     m_columnRecords = nullptr;
@@ -18,6 +16,13 @@ void CQLQueryContext::Reset()
     m_cqlColumnCount = 0;
     m_parameterCount = 0;
     m_isCollection = false;
+}
+
+void CQLQueryContext::ReleaseResult()
+{
+    m_elementIterator.Reset();
+    m_rowIterator.Reset();
+    m_result.Reset();
     m_elementIndex = -1;
     m_isInCollection = false;
     m_hasCrossedRow = false;

@@ -28,6 +28,9 @@ public:
     void Reset();
     // Frees the batch and every statement added to it.
     void DropBatch();
+    // Frees the result and the iterators over it, and returns the
+    // collection position to its start; statements stay.
+    void ReleaseResult();
 
     // Not owned.
     CassSession* m_session = nullptr;

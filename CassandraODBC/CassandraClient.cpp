@@ -7,6 +7,7 @@
 
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
@@ -847,6 +848,75 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
                 }
             }
         });
+}
+
+bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstring& schema,
+                                const orvel_wstring& table, const CassandraTableMap& tables,
+                                DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry)
+{
+    if (!catalog.IsNull() && (catalog.GetLength() > 0) &&
+        !catalog.IsEqual(orvel_wstring(CASSANDRA_CATALOG_NAME), false))
+    {
+        return false;
+    }
+    orvel_wstring keyspace;
+    if (!schema.IsNull() && (schema.GetLength() > 0))
+    {
+        keyspace = schema;
+        if (!m_settings->m_enableCaseSensitive)
+        {
+            keyspace.ToLower();
+        }
+    }
+    else
+    {
+        keyspace = m_defaultKeyspace;
+        if (keyspace.IsNull() || (0 == keyspace.GetLength()))
+        {
+            ThrowCassandraError(u"CONullKeyspace", {});
+        }
+    }
+    const std::string tableText = table.IsNull() ? std::string() : table.ToUtf8String();
+    const std::string key = MakeTableKey(keyspace.ToUtf8String(), tableText);
+    const CassandraTableRecord* found = nullptr;
+    CassandraTableMap loaded;
+    if (tables.empty())
+    {
+        std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
+        if (!m_settings->m_enableCaseSensitive)
+        {
+            Support::StringUtilities::ToLower(baseTable);
+        }
+        ReadSchema(loaded, keyspace, orvel_wstring::FromUtf8(baseTable));
+        const auto entry = loaded.find(key);
+        found = (loaded.end() == entry) ? nullptr : &entry->second;
+    }
+    else
+    {
+        const auto entry = tables.find(key);
+        found = (tables.end() == entry) ? nullptr : &entry->second;
+    }
+    if (nullptr != found)
+    {
+        CassandraTypeMapping::BuildTableColumns(*found, *m_settings, columns);
+        tableRecord = *found;
+        return true;
+    }
+    if (!retry)
+    {
+        return false;
+    }
+    orvel_wstring lowerSchema(schema);
+    orvel_wstring lowerTable(table);
+    if (!lowerSchema.IsNull())
+    {
+        lowerSchema.ToLower();
+    }
+    if (!lowerTable.IsNull())
+    {
+        lowerTable.ToLower();
+    }
+    return FindTable(catalog, lowerSchema, lowerTable, tables, columns, tableRecord, false);
 }
 
 void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring& keyspace,

@@ -19,6 +19,10 @@
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
+namespace DSI {
+class DSIResultSetColumns;
+} // namespace DSI
+
 namespace CassandraODBC {
 
 // The one owner of a connection's client-library cluster and session: it
@@ -112,6 +116,17 @@ public:
     // below 3.0 only; from 3.0 on the client library's snapshot is read whole.
     void ReadSchema(CassandraTableMap& tables, const Support::orvel_wstring& keyspace,
                     const Support::orvel_wstring& table);
+
+    // The table behind OpenTable: false for a catalog other than "Cassandra"
+    // (any case). The keyspace is the schema (lower-cased unless
+    // EnableCaseSensitive), else the current keyspace ("CONullKeyspace" when
+    // there is none). An empty cache loads the schema into a map of its own.
+    // Found under keyspace + "." + table: appends the table's columns and
+    // copies its record out. Not found and retry set: once more with the
+    // schema and table lower-cased.
+    bool FindTable(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
+                   const Support::orvel_wstring& table, const CassandraTableMap& tables,
+                   DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry);
 
     // column name -> index name of the table's secondary indexes; the column
     // is the index's target (keys(c), values(c), entries(c), full(c) and a

@@ -533,10 +533,12 @@ TEST_F(COConnectionEventTraceTest, ActivityIdPrefixesTheConnectionLog)
     EXPECT_NE(std::string::npos, withActivity.find("{D0998E8C-9EE3-4586-988D-3712F3416AF5}")) << withActivity;
 }
 
-TEST_F(COConnectionTest, StatementsAreNotAvailableYet)
+TEST_F(COConnectionTest, MakesStatementsBeforeItConnects)
 {
     Support::AutoPtr<COConnection> connection = MakeConnection();
-    EXPECT_EQ("FuncNotSupported", RaisedKey([&]() { connection->CreateStatement(); }));
+    Support::AutoPtr<DSI::IStatement> statement = connection->CreateStatement();
+    ASSERT_FALSE(statement.IsNull());
+    EXPECT_EQ(connection.Get(), statement->GetParentConnection());
     EXPECT_EQ(u"", connection->GetProperty(CONN_PROPERTY_DATABASE_NAME)->GetWStringValue()->ToStdWString());
 }
 

@@ -1,0 +1,202 @@
+#include "CassandraODBC/DataEngine/CODataEngine.h"
+
+#include "CassandraODBC/COConnection.h"
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/COTable.h"
+#include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
+#include "CassandraODBC/DataEngine/Metadata/COForeignKeysMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataHelper.h"
+#include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
+#include "CassandraODBC/DataEngine/Metadata/CONameListMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COPrimaryKeysMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COStatisticsMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COTypeInfoMetadataSource.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSIMetadataTableID.h"
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/IStatement.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+
+namespace {
+
+const char* const ENGINE_CLASS = "CODataEngine";
+constexpr int32_t QUERY_MODE_SQL = 0;
+constexpr int32_t QUERY_MODE_CQL = 1;
+
+COConnection* ConnectionOf(DSI::IStatement* statement)
+{
+    if (nullptr == statement)
+    {
+        throw SQLEngine::SEInvalidArgumentException("CODataEngine", __FILE__, __LINE__);
+    }
+    // Every statement of this driver belongs to one of its connections.
+    return static_cast<COConnection*>(statement->GetParentConnection());
+}
+
+// A restriction that is present, not NULL and not the driver's catalog
+// (any case): the catalog call has no rows.
+bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
+{
+    const auto found = restrictions.find(tag);
+    return (restrictions.end() != found) && !found->second.IsNull() && !IsCassandraCatalog(found->second);
+}
+
+orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
+{
+    const auto found = restrictions.find(tag);
+    return (restrictions.end() == found) ? orvel_wstring() : found->second;
+}
+
+} // namespace
+
+CODataEngine::CODataEngine(DSI::IStatement* statement)
+    : SQLEngine::DSIExtSqlDataEngine(statement, true), m_client(ConnectionOf(statement)->GetClient()),
+      m_settings(&ConnectionOf(statement)->GetSettings()), m_passdownContext(1), m_isPrepared(true),
+      m_isCqlFallback(true)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CODataEngine");
+}
+
+CODataEngine::~CODataEngine() = default;
+
+void CODataEngine::SetDirectExecution()
+{
+    m_isPrepared = false;
+}
+
+AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
+{
+    Support::ILogger* log = GetParentStatement()->GetLog();
+    LogEntry(log, ENGINE_CLASS, "Prepare");
+    // A direct execution is marked before each of its preparations.
+    const bool isPrepared = m_isPrepared;
+    m_isPrepared = true;
+    std::string text =
+        CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
+    const int32_t queryMode = m_settings->m_queryMode;
+    if (QUERY_MODE_CQL == queryMode)
+    {
+        return PrepareCql(text, isPrepared);
+    }
+    const bool isVirtualTableText =
+        !sqlText.IsNull() &&
+        (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
+    if (!isVirtualTableText && CQLStatementText::ApplyTruncateRule(text))
+    {
+        return PrepareCql(text, isPrepared);
+    }
+    m_isCqlFallback = false;
+    try
+    {
+        return SQLEngine::DSIExtSqlDataEngine::Prepare(orvel_wstring::FromUtf8(text));
+    }
+    catch (Support::ErrorException& failure)
+    {
+        if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
+            (QUERY_MODE_SQL == queryMode))
+        {
+            throw;
+        }
+        if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_INFO))
+        {
+            const std::string reason =
+                failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US").ToUtf8String();
+            log->LogInfo(LOG_NAMESPACE, ENGINE_CLASS, "Prepare",
+                         "The query failed to be parsed as SQL: %s. Falling back to trying CQL.",
+                         reason.c_str());
+        }
+    }
+    m_isCqlFallback = true;
+    return PrepareCql(text, isPrepared);
+}
+
+AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)
+{
+    return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
+                                                             CQLStatementText::RemoveCatalogQualifiers(text),
+                                                             isPrepared));
+}
+
+AutoPtr<DSI::DSIMetadataSource>
+CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
+                                   const orvel_wstring&, const orvel_wstring&, bool)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
+    m_isCqlFallback = true;
+    typedef AutoPtr<DSI::DSIMetadataSource> Source;
+    switch (tableId)
+    {
+    case DSI::METADATA_TABLES:
+    case DSI::METADATA_COLUMNS:
+        if (IsForeignCatalog(restrictions, DSI::TAG_CATALOG_NAME))
+        {
+            return Source(new DSI::DSIEmptyMetadataSource(restrictions));
+        }
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_TABLE_NAME));
+        // The engine's own sources list the cache through the metadata helper.
+        return Source();
+    case DSI::METADATA_CATALOGS_ONLY:
+        return Source(new COCatalogsMetadataSource(restrictions, {orvel_wstring(CASSANDRA_CATALOG_NAME)}));
+    case DSI::METADATA_SCHEMAS_ONLY:
+        return Source(new COSchemasMetadataSource(restrictions, m_client->ListKeyspaces()));
+    case DSI::METADATA_FOREIGN_KEYS:
+        if ((QUERY_MODE_CQL == m_settings->m_queryMode) ||
+            IsForeignCatalog(restrictions, DSI::TAG_PK_CATALOG_NAME))
+        {
+            return Source(new DSI::DSIEmptyMetadataSource(restrictions));
+        }
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        return Source(new COForeignKeysMetadataSource(restrictions, this, m_schemaCache));
+    case DSI::METADATA_PRIMARY_KEYS:
+        // The sources find the opened table's record in the cache: it must
+        // hold the table.
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        return Source(new COPrimaryKeysMetadataSource(restrictions, this, m_schemaCache));
+    case DSI::METADATA_STATISTICS:
+        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
+                             Restriction(restrictions, DSI::TAG_TABLE_NAME));
+        return Source(new COStatisticsMetadataSource(restrictions, this, m_schemaCache, m_client));
+    case DSI::METADATA_TYPE_INFO:
+        return Source(new COTypeInfoMetadataSource(m_settings, restrictions, GetParentStatement()->GetLog(),
+                                                   IsOdbc3Behavior()));
+    default:
+        return Source();
+    }
+}
+
+Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orvel_wstring& catalogName,
+                                                                       const orvel_wstring& schemaName,
+                                                                       const orvel_wstring& tableName,
+                                                                       int32_t openType)
+{
+    Support::ILogger* log = GetParentStatement()->GetLog();
+    LogEntry(log, ENGINE_CLASS, "OpenTable");
+    AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+    CassandraTableRecord record;
+    if (!m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true))
+    {
+        return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+    }
+    return Support::SharedPtr<SQLEngine::DSIExtResultSet>(
+        new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), record, this, log,
+                    SQLEngine::TABLE_OPEN_READ_ONLY == openType, m_isCqlFallback));
+}
+
+AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
+{
+    return AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(m_schemaCache));
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class CassandraClient;
+
+// The driver's data engine: prepares statement text through the SQL engine
+// or as CQL by the connection's QueryMode (SQL with a CQL fall-back by
+// default), opens tables for the engine and answers the catalog functions.
+// Its schema cache lives as long as the engine and only grows.
+class CODataEngine : public SQLEngine::DSIExtSqlDataEngine
+{
+public:
+    explicit CODataEngine(DSI::IStatement* statement);
+    ~CODataEngine() override;
+
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    // Applies to the next Prepare only: the ODBC layer marks every direct
+    // execution before it prepares.
+    void SetDirectExecution() override;
+    Support::AutoPtr<DSI::DSIMetadataSource>
+    MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
+                         const Support::orvel_wstring& patternEscape,
+                         const Support::orvel_wstring& identifierQuote, bool metadataId) override;
+    // A COTable, or null when there is no such table.
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
+                                                             const Support::orvel_wstring& schemaName,
+                                                             const Support::orvel_wstring& tableName,
+                                                             int32_t openType) override;
+    Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+
+    CassandraTableMap& GetSchemaCache() noexcept { return m_schemaCache; }
+    CassandraClient* GetClient() const noexcept { return m_client; }
+    const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
+    void SetPassdownContext(uint64_t context) noexcept { m_passdownContext = context; }
+    uint64_t GetPassdownContext() const noexcept { return m_passdownContext; }
+
+private:
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
+
+    CassandraTableMap m_schemaCache;
+    CassandraClient* m_client;
+    const ConnectionSettings* m_settings;
+    uint64_t m_passdownContext;
+    bool m_isPrepared;
+    // Handed to every table opened: true after a fall-back to CQL and for
+    // catalog calls, false while the SQL engine prepares.
+    bool m_isCqlFallback;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,306 @@
+#include "CassandraODBC/DataEngine/COTable.h"
+
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "DSI/IColumn.h"
+#include "Support/StringUtilities.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+
+namespace {
+
+const char* const TABLE_CLASS = "COTable";
+constexpr int32_t COLLECTION_KIND_MAP = 33;
+
+bool EqualsIgnoringCase(const std::string& left, const std::string& right)
+{
+    if (left.size() != right.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        if (Support::StringUtilities::ToAsciiLower(left[i]) !=
+            Support::StringUtilities::ToAsciiLower(right[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, AutoPtr<DSI::IColumns> columns,
+                 const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
+                 bool isReadOnly, bool keySkip)
+    : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
+      m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
+      m_clauseText(u""), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
+      m_isReadOnly(isReadOnly)
+{
+    LogEntry(m_log, TABLE_CLASS, "COTable");
+    m_scanContext.m_session = m_client->GetSession();
+    for (const CassandraColumnRecord& record : m_tableRecord.GetColumns())
+    {
+        if (!record.m_isHidden)
+        {
+            m_visibleColumns.push_back(record);
+        }
+        if (record.IsKey())
+        {
+            m_keyColumnNames.insert(record.m_cqlName);
+        }
+    }
+    for (CassandraColumnRecord& record : m_visibleColumns)
+    {
+        m_visibleColumnPointers.push_back(&record);
+    }
+    m_keyspace = orvel_wstring::FromUtf8(m_tableRecord.GetKeyspace());
+    m_displayName = orvel_wstring::FromUtf8(m_tableRecord.GetDisplayName());
+    m_baseTableName = orvel_wstring::FromUtf8(m_tableRecord.GetBaseTableName());
+    if (keySkip)
+    {
+        return;
+    }
+    m_client->GetKeyColumns(m_keyspace, m_baseTableName, m_partitionKeys, m_clusteringKeys);
+    if (m_partitionKeys.empty())
+    {
+        ThrowCassandraError(u"CONoPrimaryKeys", {});
+    }
+    const uint16_t columnCount = m_columns->GetColumnCount();
+    if (!m_isReadOnly)
+    {
+        m_columnNames.resize(columnCount);
+        for (uint16_t column = 0; column < columnCount; ++column)
+        {
+            orvel_wstring name;
+            m_columns->GetColumn(column)->GetName(name);
+            m_columnNames[column] = name.ToUtf8String();
+        }
+        m_rowValues.assign(columnCount, nullptr);
+        m_keyColumnMask.assign(columnCount, false);
+        m_nonNullMask.assign(columnCount, false);
+        m_keyValues.resize(m_keyColumnNames.size());
+    }
+    m_selectPositions.resize(columnCount);
+}
+
+COTable::~COTable() = default;
+
+DSI::IColumns* COTable::GetSelectColumns()
+{
+    return m_projectedColumns.IsNull() ? m_columns.Get() : m_projectedColumns.Get();
+}
+
+void COTable::GetCatalogName(orvel_wstring& catalogName)
+{
+    if (m_columns->GetColumnCount() > 0)
+    {
+        m_columns->GetColumn(0)->GetCatalogName(catalogName);
+        return;
+    }
+    catalogName = orvel_wstring(CASSANDRA_CATALOG_NAME);
+}
+
+void COTable::GetSchemaName(orvel_wstring& schemaName)
+{
+    schemaName = m_keyspace;
+}
+
+void COTable::GetTableName(orvel_wstring& tableName)
+{
+    tableName = m_displayName;
+}
+
+void COTable::AddFilter(const orvel_wstring& condition)
+{
+    m_clauseText += orvel_wstring(m_clauseText.GetLength() == 0 ? u" WHERE " : u" AND ");
+    m_clauseText += condition;
+}
+
+void COTable::AddLimit(uint64_t limit)
+{
+    m_clauseText += orvel_wstring::FromUtf8(" LIMIT " + std::to_string(limit));
+}
+
+void COTable::ClearFilter()
+{
+    LogEntry(m_log, TABLE_CLASS, "ClearFilter");
+    m_clauseText = orvel_wstring(u"");
+}
+
+void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
+                            std::vector<orvel_wstring>& clusteringKeys)
+{
+    if (m_partitionKeys.empty())
+    {
+        m_client->GetKeyColumns(m_keyspace, m_baseTableName, m_partitionKeys, m_clusteringKeys);
+    }
+    partitionKeys = m_partitionKeys;
+    clusteringKeys = m_clusteringKeys;
+}
+
+void COTable::GetIndexedColumns(std::map<orvel_wstring, orvel_wstring>& indexes)
+{
+    if (!m_isIndexedColumnsLoaded)
+    {
+        m_client->GetIndexedColumns(m_keyspace, m_baseTableName, m_indexedColumns);
+        m_isIndexedColumnsLoaded = true;
+    }
+    indexes = m_indexedColumns;
+}
+
+void COTable::GetKeyColumnPairs(std::vector<orvel_wstring>& names, std::vector<orvel_wstring>& cqlNames)
+{
+    if (!IsVirtualTable())
+    {
+        return;
+    }
+    for (const CassandraColumnRecord& record : m_visibleColumns)
+    {
+        if (record.IsKey())
+        {
+            names.push_back(orvel_wstring::FromUtf8(record.m_name));
+            cqlNames.push_back(orvel_wstring::FromUtf8(record.m_cqlName));
+        }
+    }
+}
+
+void COTable::ListVirtualTables(const orvel_wstring& schema, const orvel_wstring& table,
+                                const CassandraTableMap& tables,
+                                std::vector<std::pair<orvel_wstring, orvel_wstring>>& pairs)
+{
+    const std::string schemaText = schema.IsNull() ? std::string() : schema.ToUtf8String();
+    const std::string tableText = table.IsNull() ? std::string() : table.ToUtf8String();
+    for (const auto& entry : tables)
+    {
+        const CassandraTableRecord& record = entry.second;
+        if (record.IsVirtual() && EqualsIgnoringCase(record.GetBaseTableName(), tableText) &&
+            EqualsIgnoringCase(record.GetKeyspace(), schemaText) && (record.GetDisplayName() != tableText))
+        {
+            pairs.emplace_back(orvel_wstring::FromUtf8(record.GetKeyspace()),
+                               orvel_wstring::FromUtf8(record.GetDisplayName()));
+        }
+    }
+}
+
+void COTable::SetProjectedColumns(AutoPtr<DSI::IColumns> columns)
+{
+    m_projectedColumns = std::move(columns);
+}
+
+std::string COTable::Quote(const std::string& utf8Name) const
+{
+    return CassandraClient::QuoteIdentifier(utf8Name, m_settings->m_enableCaseSensitive);
+}
+
+bool COTable::IsSelected(size_t column) const
+{
+    const size_t count = m_visibleColumns.size();
+    return const_cast<COTable*>(this)->IsDataNeeded(static_cast<uint16_t>(column)) ||
+           (!m_isReadOnly && m_visibleColumns[column].IsKey()) ||
+           (IsVirtualTable() && (column + 1 == count)) ||
+           ((COLLECTION_KIND_MAP == m_tableRecord.GetCollectionKind()) && (column + 2 == count));
+}
+
+std::string COTable::BuildSelectText()
+{
+    std::string text = "SELECT ";
+    m_scanContext.m_tableRecord = &m_tableRecord;
+    m_scanContext.m_columnRecords = &m_visibleColumnPointers;
+    m_selectPositions.resize(m_visibleColumns.size());
+    int64_t selected = 0;
+    int64_t cqlColumns = 0;
+    bool isCollectionAdded = false;
+    for (size_t column = 0; column < m_visibleColumns.size(); ++column)
+    {
+        if (!IsSelected(column))
+        {
+            continue;
+        }
+        const CassandraColumnRecord& record = m_visibleColumns[column];
+        m_selectPositions[column] = static_cast<uint16_t>(selected);
+        ++selected;
+        if ((COLUMN_KIND_ELEMENT == record.m_kind) || (COLUMN_KIND_LIST_INDEX == record.m_kind))
+        {
+            // The collection column is read once and feeds all its columns.
+            m_scanContext.m_isCollection = true;
+            if (isCollectionAdded)
+            {
+                continue;
+            }
+            isCollectionAdded = true;
+        }
+        text += ((0 == cqlColumns) ? "" : ", ") + Quote(record.m_cqlName);
+        ++cqlColumns;
+    }
+    if ((0 == selected) && !m_visibleColumns.empty())
+    {
+        m_selectPositions[0] = 0;
+        text += Quote(m_visibleColumns[0].m_cqlName);
+        selected = 1;
+        cqlColumns = 1;
+    }
+    m_scanContext.m_selectedCount = selected;
+    m_scanContext.m_cqlColumnCount = cqlColumns;
+    text += " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
+    if (m_clauseText.GetLength() > 0)
+    {
+        text += m_clauseText.ToUtf8String() + " ALLOW FILTERING";
+    }
+    return text;
+}
+
+bool COTable::MoveToNextRow()
+{
+    if (!m_isExecuted)
+    {
+        const std::string text = BuildSelectText();
+        m_client->ExecuteText(text, m_scanContext);
+        m_scanContext.m_session = m_client->GetSession();
+        m_isExecuted = true;
+    }
+    return CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging);
+}
+
+bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
+{
+    if (!m_columnMap.empty() && (column < m_columnMap.size()))
+    {
+        column = m_columnMap[column];
+    }
+    if (column >= m_selectPositions.size())
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,
+                                      orvel_wstring(u"InvalidColumnNum"),
+                                      {orvel_wstring::FromUtf8(std::to_string(column))});
+    }
+    return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
+                                             m_scanContext);
+}
+
+void COTable::DoCloseCursor()
+{
+    m_isExecuted = false;
+    m_scanContext.ReleaseResult();
+    m_writeContext.ReleaseResult();
+}
+
+void COTable::DoReset()
+{
+    m_isExecuted = false;
+    m_scanContext.Reset();
+    m_scanContext.m_session = m_client->GetSession();
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

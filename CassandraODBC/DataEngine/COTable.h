@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CassandraODBC/CQLQueryContext.h"
+#include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "DSI/IColumns.h"
+#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "Support/AutoPtr.h"
+#include "Support/ILogger.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class CassandraClient;
+class CODataEngine;
+
+// One Cassandra table or collection virtual table as the SQL engine reads
+// it: the data engine opens one per table reference, the engine marks the
+// columns it needs, the pass-down handlers add conditions and a limit, and
+// the first move sends the SELECT; rows are then read page by page. The
+// catalog sources read the table's names, keys and indexes through the
+// accessors. Used by one thread at a time.
+class COTable : public SQLEngine::DSIExtSimpleResultSet
+{
+public:
+    // Takes the columns; copies the record. Unless keySkip is set (a table
+    // opened for a catalog call or after a fall-back to CQL), asks the schema
+    // for the table's keys and raises "CONoPrimaryKeys" when it has none.
+    COTable(CassandraClient* client, const ConnectionSettings* settings,
+            Support::AutoPtr<DSI::IColumns> columns, const CassandraTableRecord& tableRecord,
+            CODataEngine* dataEngine, Support::ILogger* log, bool isReadOnly, bool keySkip);
+    ~COTable() override;
+
+    COTable(const COTable&) = delete;
+    COTable& operator=(const COTable&) = delete;
+
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    bool HasRowCount() override { return false; }
+    int64_t GetRowCount() override { return -1; }
+    // The projected columns when a projection is set, else the table's.
+    DSI::IColumns* GetSelectColumns() override;
+    void GetCatalogName(Support::orvel_wstring& catalogName) override;
+    void GetSchemaName(Support::orvel_wstring& schemaName) override;
+    void GetTableName(Support::orvel_wstring& tableName) override;
+
+    // Clauses of the SELECT, added while the table is idle: " WHERE " before
+    // the first condition and " AND " before the others; " LIMIT n".
+    void AddFilter(const Support::orvel_wstring& condition);
+    void AddLimit(uint64_t limit);
+    void ClearFilter();
+
+    // Partition-key and clustering-key names in key order (asked of the
+    // schema when not known yet).
+    void GetKeyColumns(std::vector<Support::orvel_wstring>& partitionKeys,
+                       std::vector<Support::orvel_wstring>& clusteringKeys);
+    // Column name to index name of the table's secondary indexes, read once.
+    void GetIndexedColumns(std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
+    // For a virtual table: the name and the CQL name of every visible key
+    // column; nothing for a Cassandra table.
+    void GetKeyColumnPairs(std::vector<Support::orvel_wstring>& names,
+                           std::vector<Support::orvel_wstring>& cqlNames);
+    // (keyspace, display name) of every virtual table of the map whose base
+    // table is table in keyspace schema (both without regard to case), other
+    // than table itself (compared exactly).
+    static void
+    ListVirtualTables(const Support::orvel_wstring& schema, const Support::orvel_wstring& table,
+                      const CassandraTableMap& tables,
+                      std::vector<std::pair<Support::orvel_wstring, Support::orvel_wstring>>& pairs);
+    void GetKeyspaceName(Support::orvel_wstring& keyspace) { keyspace = m_keyspace; }
+    void GetBaseTableName(Support::orvel_wstring& baseTableName) { baseTableName = m_baseTableName; }
+    const CassandraTableRecord& GetTableRecord() const noexcept { return m_tableRecord; }
+    bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
+    // Always false for a table; a COUNT(*) result says true.
+    bool IsCountResult() const noexcept { return m_isCountResult; }
+
+    // Takes the projected columns (null: none), deleting the previous ones.
+    void SetProjectedColumns(Support::AutoPtr<DSI::IColumns> columns);
+    void SwapColumnMap(std::vector<uint16_t>& columnMap) { m_columnMap.swap(columnMap); }
+
+    // The SELECT the next execution sends, from the data-needed flags as they
+    // stand (builds the select positions and the context's counts).
+    std::string BuildSelectText();
+
+protected:
+    void DoCloseCursor() override;
+    void DoReset() override;
+    bool MoveToNextRow() override;
+
+private:
+    bool IsSelected(size_t column) const;
+    std::string Quote(const std::string& utf8Name) const;
+
+    bool m_isCountResult;
+    CQLQueryContext m_scanContext;
+    CQLQueryContext m_writeContext;
+    CassandraClient* m_client;
+    const ConnectionSettings* m_settings;
+    // Write state, sized at construction for a writable table.
+    std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
+    std::vector<bool> m_keyColumnMask;
+    std::vector<bool> m_nonNullMask;
+    std::vector<Support::SqlData*> m_rowValues;
+    std::vector<std::string> m_columnNames;
+    Support::AutoPtr<DSI::IColumns> m_columns;
+    Support::AutoPtr<DSI::IColumns> m_projectedColumns;
+    CassandraTableRecord m_tableRecord;
+    std::vector<CassandraColumnRecord> m_visibleColumns;
+    // The scan context reads the records through pointers.
+    std::vector<CassandraColumnRecord*> m_visibleColumnPointers;
+    std::vector<uint16_t> m_selectPositions;
+    std::vector<Support::orvel_wstring> m_partitionKeys;
+    std::vector<Support::orvel_wstring> m_clusteringKeys;
+    std::set<std::string> m_keyColumnNames;
+    std::map<Support::orvel_wstring, Support::orvel_wstring> m_indexedColumns;
+    bool m_isIndexedColumnsLoaded;
+    CODataEngine* m_dataEngine;
+    Support::ILogger* m_log;
+    Support::orvel_wstring m_clauseText;
+    Support::orvel_wstring m_keyspace;
+    Support::orvel_wstring m_displayName;
+    Support::orvel_wstring m_baseTableName;
+    int64_t m_pendingOperations;
+    int32_t m_listIndex;
+    std::vector<uint16_t> m_columnMap;
+    bool m_isExecuted;
+    bool m_isReadOnly;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,199 @@
+#include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
+
+#include <cstring>
+
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/CQLResultSet.h"
+#include "CassandraODBC/DriverConstants.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "DSI/BadDefaultParamException.h"
+#include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/IParameterSource.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::AutoPtr;
+
+namespace {
+
+const char* const EXECUTOR_CLASS = "CQLQueryExecutor";
+
+bool StartsWithKeyword(const std::string& text, size_t position, const char* keyword)
+{
+    const size_t length = std::strlen(keyword);
+    if (text.size() - position < length)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+    {
+        char c = text[position + i];
+        if ((c >= 'a') && (c <= 'z'))
+        {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (c != keyword[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
+                                   bool isPrepared)
+    : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(cqlText),
+      m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
+{
+    if (m_isPrepared)
+    {
+        PrepareQuery(m_cqlText);
+    }
+    else
+    {
+        ExecuteQuery(m_cqlText);
+    }
+}
+
+CQLQueryExecutor::~CQLQueryExecutor()
+{
+    m_results.DeleteAll();
+    m_queryContext.Reset();
+}
+
+bool CQLQueryExecutor::IsRowCountStatement(const std::string& text)
+{
+    size_t position = 0;
+    while ((position < text.size()) &&
+           ((' ' == text[position]) || ((text[position] >= '\t') && (text[position] <= '\r'))))
+    {
+        ++position;
+    }
+    // DESCRIBE (and DESC) runs on the server and answers rows: read-only, so
+    // it can run when prepared, like SELECT, and have its columns known then.
+    return !(StartsWithKeyword(text, position, CqlSelectKeyword) ||
+             StartsWithKeyword(text, position, CqlListKeyword) || StartsWithKeyword(text, position, "DESC"));
+}
+
+void CQLQueryExecutor::PrepareQuery(const std::string& text)
+{
+    if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
+    {
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s", text.c_str());
+    }
+    m_isRowCountStatement = IsRowCountStatement(text);
+    if (m_isRowCountStatement)
+    {
+        m_client->PrepareText(text, m_queryContext);
+        return;
+    }
+    ExecuteQuery(text);
+}
+
+void CQLQueryExecutor::ExecuteQuery(const std::string& text)
+{
+    if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
+    {
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s", text.c_str());
+    }
+    // The iterators walk the result that the execution replaces.
+    m_queryContext.ReleaseResult();
+    if (text.empty() && !m_queryContext.m_prepared.IsNull())
+    {
+        m_client->ExecuteBound(m_queryContext, true);
+    }
+    else
+    {
+        m_client->ExecuteText(text, m_queryContext);
+        m_isRowCountStatement = IsRowCountStatement(text);
+    }
+    AddResult();
+    m_isResultFresh = true;
+}
+
+void CQLQueryExecutor::AddResult()
+{
+    const CassResult* result = m_queryContext.m_result.Get();
+    const bool hasRows = (nullptr != result) && (cass_result_column_count(result) > 0);
+    std::vector<DSI::IResult*>& results = m_results.GetResults();
+    results.reserve(results.size() + 1);
+    if (!m_isRowCountStatement || hasRows)
+    {
+        results.push_back(new CQLResultSet(&m_queryContext, m_client, m_log));
+        return;
+    }
+    AutoPtr<DSI::DSIRowCountResult> counted(new DSI::DSIRowCountResult(-1));
+    const size_t rows = (nullptr == result) ? 0 : cass_result_row_count(result);
+    if (0 != rows)
+    {
+        counted->SetRowCount(static_cast<int64_t>(rows));
+    }
+    results.push_back(counted.Detach());
+}
+
+void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParamSetIterator*, DSI::IParamSetIterator*,
+                               DSI::IParamSetStatusList*)
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "Execute");
+    if (m_isResultFresh)
+    {
+        m_isResultFresh = false;
+        m_results.Reset();
+        return;
+    }
+    // Every later execution runs the statement again: the previous result
+    // set may have been closed, and its rows are gone with it.
+    m_results.DeleteAll();
+    ExecuteQuery((m_isPrepared && m_isRowCountStatement) ? std::string() : m_cqlText);
+    m_isResultFresh = false;
+}
+
+DSI::IResults* CQLQueryExecutor::GetResults()
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "GetResults");
+    return &m_results;
+}
+
+uint16_t CQLQueryExecutor::GetNumParams()
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "GetNumParams");
+    return 0;
+}
+
+void CQLQueryExecutor::PushParamData(int64_t parameterSet, DSI::IParameterSource* source)
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "PushParamData");
+    if ((nullptr != source) && source->IsDefault())
+    {
+        throw DSI::BadDefaultParamException(Support::orvel_wstring(u"DefaultParamNotAllowed"), parameterSet,
+                                            source->GetParameterNumber());
+    }
+}
+
+bool CQLQueryExecutor::CancelExecute()
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "CancelExecute");
+    return false;
+}
+
+void CQLQueryExecutor::ClearCancel()
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "ClearCancel");
+}
+
+void CQLQueryExecutor::PopulateParameters(DSI::IParameterRegistrar*)
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "PopulateParameters");
+}
+
+void CQLQueryExecutor::FinalizePushedParamData()
+{
+    LogEntry(m_log, EXECUTOR_CLASS, "FinalizePushedParamData");
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

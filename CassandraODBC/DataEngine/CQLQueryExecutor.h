@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CassandraODBC/CQLQueryContext.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/IQueryExecutor.h"
+#include "Support/ILogger.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class CassandraClient;
+
+// Sends an application's CQL text to Cassandra and presents the outcome as
+// a result set or a row count. Parameters are not supported on this path.
+//
+// A statement that returns rows runs when it is prepared, so that its columns
+// are known at once; the first execution hands out that result, every later
+// one runs the text again. Any other statement is only prepared, and each
+// execution runs the prepared statement. Whatever the first word, a result
+// that comes back as rows (a server-side DESCRIBE, a conditional update) is a
+// result set.
+class CQLQueryExecutor : public DSI::IQueryExecutor
+{
+public:
+    // Prepares the text (prepared) or runs it at once (direct execution);
+    // failures of either leave the constructor.
+    CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
+                     bool isPrepared);
+    ~CQLQueryExecutor() override;
+
+    CQLQueryExecutor(const CQLQueryExecutor&) = delete;
+    CQLQueryExecutor& operator=(const CQLQueryExecutor&) = delete;
+
+    bool CancelExecute() override;
+    void ClearCancel() override;
+    void PopulateParameters(DSI::IParameterRegistrar* registrar) override;
+    // Raises "DefaultParamNotAllowed" for a value marked as the default;
+    // ignores any other.
+    void PushParamData(int64_t parameterSet, DSI::IParameterSource* source) override;
+    void FinalizePushedParamData() override;
+    void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
+                 DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
+    DSI::IResults* GetResults() override;
+    uint16_t GetNumParams() override;
+
+    // True unless the text, after leading blanks and control characters 9 to
+    // 13, begins with SELECT, LIST or DESC (DESCRIBE), in any letter case;
+    // true for an empty text.
+    static bool IsRowCountStatement(const std::string& text);
+
+private:
+    void PrepareQuery(const std::string& text);
+    // An empty text with a prepared statement runs that statement.
+    void ExecuteQuery(const std::string& text);
+    void AddResult();
+
+    CQLQueryContext m_queryContext;
+    CassandraClient* m_client;
+    // Declared after the context: the result sets read it until they go.
+    DSI::DSIResults m_results;
+    Support::ILogger* m_log;
+    std::string m_cqlText;
+    bool m_isRowCountStatement;
+    bool m_isPrepared;
+    // The results were made before any execution and no execution has
+    // handed them out yet.
+    bool m_isResultFresh;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,96 @@
+#include "CassandraODBC/DataEngine/CQLResultSet.h"
+
+#include "CassandraODBC/CQLQueryContext.h"
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "DSI/IColumn.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+namespace {
+
+const char* const RESULT_SET_CLASS = "CQLResultSet";
+
+} // namespace
+
+CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
+    : m_queryContext(context), m_columns(true), m_client(client), m_log(log), m_rowCount(-1)
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
+    CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
+                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns);
+    const uint16_t count = m_columns.GetColumnCount();
+    m_queryContext->m_selectedCount = count;
+    m_queryContext->m_columnTypes.clear();
+    m_queryContext->m_columnTypes.reserve(count);
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        m_queryContext->m_columnTypes.push_back(
+            static_cast<int32_t>(m_columns.GetColumn(column)->GetMetadata()->GetTDWType()));
+    }
+}
+
+CQLResultSet::~CQLResultSet()
+{
+    // The iterators must not outlive a result set that reads them.
+    m_queryContext->m_elementIterator.Reset();
+    m_queryContext->m_rowIterator.Reset();
+}
+
+DSI::IColumns* CQLResultSet::GetSelectColumns()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "GetSelectColumns");
+    return &m_columns;
+}
+
+int32_t CQLResultSet::GetResultType()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "GetResultType");
+    return DSI::RESULT_TYPE_RESULT_SET;
+}
+
+bool CQLResultSet::HasRowCount()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "HasRowCount");
+    return false;
+}
+
+int64_t CQLResultSet::GetRowCount()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "GetRowCount");
+    return m_rowCount;
+}
+
+bool CQLResultSet::MoveToNextRow()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "MoveToNextRow");
+    // A closed cursor has released its result: there is no next row.
+    if (m_queryContext->m_result.IsNull())
+    {
+        return false;
+    }
+    const bool isPaging = m_client->GetSettings()->m_enablePaging;
+    if (isPaging)
+    {
+        m_queryContext->m_session = m_client->GetSession();
+    }
+    return CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+}
+
+bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
+{
+    return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+}
+
+void CQLResultSet::DoCloseCursor()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "DoCloseCursor");
+    m_queryContext->ReleaseResult();
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

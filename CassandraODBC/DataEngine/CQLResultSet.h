@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "Support/ILogger.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+class CassandraClient;
+class CQLQueryContext;
+
+// The forward-only rows of a pass-through statement, read page by page from
+// the executor's query context. Its columns are those of the CQL result
+// (catalog "Cassandra", no schema, no table).
+class CQLResultSet : public DSI::DSISimpleResultSet
+{
+public:
+    // The context must hold the executed result and outlive this result set.
+    CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log);
+    ~CQLResultSet() override;
+
+    CQLResultSet(const CQLResultSet&) = delete;
+    CQLResultSet& operator=(const CQLResultSet&) = delete;
+
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    int32_t GetResultType() override;
+    bool HasRowCount() override;
+    int64_t GetRowCount() override;
+    DSI::IColumns* GetSelectColumns() override;
+
+protected:
+    // Releases the context's result and iterators: the rows are gone, and a
+    // later move answers no row.
+    void DoCloseCursor() override;
+    bool MoveToNextRow() override;
+
+private:
+    CQLQueryContext* m_queryContext;
+    DSI::DSIResultSetColumns m_columns;
+    CassandraClient* m_client;
+    Support::ILogger* m_log;
+    int64_t m_rowCount;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,186 @@
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
+
+#include <cstring>
+#include <vector>
+
+#include "CassandraODBC/DriverConstants.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+namespace {
+
+const char CATALOG_WORD[] = "cassandra";
+constexpr size_t CATALOG_WORD_LENGTH = sizeof(CATALOG_WORD) - 1;
+
+char LowerAscii(char c)
+{
+    return ((c >= 'A') && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Letters, digits, "_" and any byte of a multi-byte character.
+bool IsWordByte(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 0x80) || ((u >= 'a') && (u <= 'z')) || ((u >= 'A') && (u <= 'Z')) ||
+           ((u >= '0') && (u <= '9')) || ('_' == u);
+}
+
+// ASCII letters compared without regard to case.
+bool MatchesAt(const std::string& text, size_t position, const char* word, size_t length)
+{
+    if (text.size() - position < length)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (LowerAscii(text[position + i]) != LowerAscii(word[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the token that opens at position ends (one past its last byte): a
+// text literal, a quoted name or a comment; an unterminated one runs to the
+// end. Returns position itself when nothing opens there.
+size_t EndOfProtectedToken(const std::string& text, size_t position)
+{
+    const size_t size = text.size();
+    const char c = text[position];
+    const char next = (position + 1 < size) ? text[position + 1] : '\0';
+    if (('\'' == c) || ('"' == c))
+    {
+        // A doubled quote inside is part of the token.
+        size_t i = position + 1;
+        while (i < size)
+        {
+            if (text[i] == c)
+            {
+                if ((i + 1 < size) && (text[i + 1] == c))
+                {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return size;
+    }
+    if (('$' == c) && ('$' == next))
+    {
+        const size_t close = text.find("$$", position + 2);
+        return (std::string::npos == close) ? size : close + 2;
+    }
+    if ((('-' == c) && ('-' == next)) || (('/' == c) && ('/' == next)))
+    {
+        const size_t newline = text.find('\n', position + 2);
+        return (std::string::npos == newline) ? size : newline + 1;
+    }
+    if (('/' == c) && ('*' == next))
+    {
+        const size_t close = text.find("*/", position + 2);
+        return (std::string::npos == close) ? size : close + 2;
+    }
+    return position;
+}
+
+// For every byte: true when it lies outside literals, quoted names and
+// comments.
+std::vector<bool> CodeMask(const std::string& text)
+{
+    std::vector<bool> isCode(text.size(), true);
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const size_t end = EndOfProtectedToken(text, i);
+        if (end == i)
+        {
+            ++i;
+            continue;
+        }
+        for (; i < end; ++i)
+        {
+            isCode[i] = false;
+        }
+    }
+    return isCode;
+}
+
+// The nearest byte before position that is neither a blank nor a comment or
+// literal byte; '\0' when there is none.
+char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, size_t position)
+{
+    while (position > 0)
+    {
+        --position;
+        const char c = text[position];
+        if (isCode[position] && (' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
+        {
+            return c;
+        }
+    }
+    return '\0';
+}
+
+} // namespace
+
+std::string CQLStatementText::RemoveTerminators(const std::string& text)
+{
+    const std::vector<bool> isCode = CodeMask(text);
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (!(isCode[i] && (';' == text[i])))
+        {
+            result.push_back(text[i]);
+        }
+    }
+    return result;
+}
+
+std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
+{
+    const std::vector<bool> isCode = CodeMask(text);
+    std::string result;
+    result.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const size_t dot = i + CATALOG_WORD_LENGTH;
+        const bool isQualifier = isCode[i] && MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) &&
+                                 (dot < text.size()) && ('.' == text[dot]) && isCode[dot] &&
+                                 ((0 == i) || !IsWordByte(text[i - 1])) &&
+                                 ('.' != PreviousCodeByte(text, isCode, i));
+        if (isQualifier)
+        {
+            result.push_back(' ');
+            i = dot + 1;
+            continue;
+        }
+        result.push_back(text[i]);
+        ++i;
+    }
+    return result;
+}
+
+bool CQLStatementText::ApplyTruncateRule(std::string& text)
+{
+    const size_t start = text.find_first_not_of(" \t");
+    text.erase(0, (std::string::npos == start) ? text.size() : start);
+    const size_t length = std::strlen(TruncateTableKeyword);
+    if (!MatchesAt(text, 0, TruncateTableKeyword, length) ||
+        ((text.size() > length) && IsWordByte(text[length])))
+    {
+        return false;
+    }
+    text = TruncateCqlCommand + text.substr(length);
+    return true;
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace Orvel {
+namespace CassandraODBC {
+
+// The changes the data engine makes to an application's statement text
+// (UTF-8) before it goes to Cassandra. Each one works on the text outside
+// string literals ('...' and $$...$$), quoted identifiers ("...") and
+// comments (--, // and /* */): what is inside those is never changed.
+class CQLStatementText
+{
+public:
+    // Removes every statement terminator (";").
+    static std::string RemoveTerminators(const std::string& text);
+
+    // Replaces the catalog qualifier "Cassandra." (any letter case) by one
+    // blank where "Cassandra" stands as a word of its own that is not itself
+    // qualified (ks.cassandra.c keeps its name).
+    static std::string RemoveCatalogQualifiers(const std::string& text);
+
+    // Trims leading blanks and tabs; then, when the text begins with the
+    // words TRUNCATE TABLE (any letter case), drops TABLE: "TRUNCATE " and
+    // the rest follow. A word that only starts with TABLE (TRUNCATE tablex)
+    // names a table and is kept. True when the text was rewritten.
+    static bool ApplyTruncateRule(std::string& text);
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,224 @@
+// The driver's cost of reading rows: 1,000,000 rows of ten mixed columns
+// (int, bigint, text, double, boolean, timestamp, uuid, decimal, blob,
+// list<int>) fetched through unixODBC and the driver library in CQL mode with
+// bound columns, next to the client library's own scan of the same table in
+// the same process. Reports the process's CPU time per row (all threads,
+// the client library's I/O threads included) of both and their ratio.
+//
+// Usage: DriverCQLScanBench [array size] (default 1000 rows per SQLFetch; 1
+// fetches row by row). The table lives on the plain test node
+// (ORVEL_TEST_CASSANDRA_PLAIN) and is loaded on first use. Not a test: it
+// prints its figures. Run a release build.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/MixedTable.h"
+#include "tests/Support/TestDirectory.h"
+
+namespace {
+
+constexpr int COLUMNS = 10;
+constexpr SQLLEN TEXT_LENGTH = 64;
+constexpr SQLLEN BLOB_LENGTH = 32;
+
+void Check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle, const char* what)
+{
+    if (SQL_SUCCEEDED(result))
+    {
+        return;
+    }
+    SQLCHAR state[6] = {};
+    SQLCHAR message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof(message), &length);
+    std::fprintf(stderr, "%s failed (%d): %s %s\n", what, result, state, message);
+    std::exit(1);
+}
+
+// Column-wise buffers for a row array.
+struct Buffers
+{
+    explicit Buffers(SQLULEN rows)
+        : m_ids(rows), m_bigs(rows), m_names(rows * TEXT_LENGTH), m_ratios(rows), m_flags(rows),
+          m_timestamps(rows), m_uuids(rows), m_amounts(rows * TEXT_LENGTH), m_data(rows * BLOB_LENGTH),
+          m_nums(rows * TEXT_LENGTH), m_indicators(COLUMNS * rows)
+    {}
+
+    std::vector<SQLINTEGER> m_ids;
+    std::vector<SQLBIGINT> m_bigs;
+    std::vector<SQLCHAR> m_names;
+    std::vector<double> m_ratios;
+    std::vector<unsigned char> m_flags;
+    std::vector<SQL_TIMESTAMP_STRUCT> m_timestamps;
+    std::vector<SQLGUID> m_uuids;
+    std::vector<SQLCHAR> m_amounts;
+    std::vector<SQLCHAR> m_data;
+    std::vector<SQLCHAR> m_nums;
+    std::vector<SQLLEN> m_indicators;
+};
+
+// Fetches every row of the table through the driver; returns the rows and
+// adds up a checksum so that nothing is optimised away.
+int64_t ScanThroughDriver(SQLHDBC connection, SQLULEN arraySize, int64_t& checksum)
+{
+    SQLHSTMT statement = SQL_NULL_HANDLE;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "statement");
+    Buffers buffers(arraySize);
+    SQLULEN fetched = 0;
+    Check(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+          SQL_HANDLE_STMT, statement, "row array size");
+    Check(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, statement,
+          "rows fetched");
+    const std::string text =
+        std::string("SELECT ") + MixedTable::kMixedColumns + " FROM " + MixedTable::kMixedTable;
+    Check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement, "execute");
+    SQLLEN* indicators = buffers.m_indicators.data();
+    const struct
+    {
+        SQLSMALLINT m_cType;
+        SQLPOINTER m_buffer;
+        SQLLEN m_length;
+    } bindings[COLUMNS] = {
+        {SQL_C_SLONG, buffers.m_ids.data(), 0},
+        {SQL_C_SBIGINT, buffers.m_bigs.data(), 0},
+        {SQL_C_CHAR, buffers.m_names.data(), TEXT_LENGTH},
+        {SQL_C_DOUBLE, buffers.m_ratios.data(), 0},
+        {SQL_C_BIT, buffers.m_flags.data(), 0},
+        {SQL_C_TYPE_TIMESTAMP, buffers.m_timestamps.data(), 0},
+        {SQL_C_GUID, buffers.m_uuids.data(), 0},
+        {SQL_C_CHAR, buffers.m_amounts.data(), TEXT_LENGTH},
+        {SQL_C_BINARY, buffers.m_data.data(), BLOB_LENGTH},
+        {SQL_C_CHAR, buffers.m_nums.data(), TEXT_LENGTH},
+    };
+    for (SQLUSMALLINT column = 0; column < COLUMNS; ++column)
+    {
+        Check(SQLBindCol(statement, column + 1, bindings[column].m_cType, bindings[column].m_buffer,
+                         bindings[column].m_length, indicators + column * arraySize),
+              SQL_HANDLE_STMT, statement, "bind");
+    }
+    int64_t rows = 0;
+    SQLRETURN result;
+    while (SQL_SUCCEEDED(result = SQLFetch(statement)))
+    {
+        for (SQLULEN row = 0; row < fetched; ++row)
+        {
+            checksum += buffers.m_ids[row] + buffers.m_bigs[row] + indicators[2 * arraySize + row] +
+                        static_cast<int64_t>(buffers.m_ratios[row]) + buffers.m_flags[row] +
+                        buffers.m_timestamps[row].second + buffers.m_uuids[row].Data2 +
+                        indicators[7 * arraySize + row] + indicators[8 * arraySize + row] +
+                        indicators[9 * arraySize + row];
+        }
+        rows += static_cast<int64_t>(fetched);
+    }
+    Check((SQL_NO_DATA == result) ? SQL_SUCCESS : result, SQL_HANDLE_STMT, statement, "fetch");
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return rows;
+}
+
+struct Measure
+{
+    double m_cpu;
+    double m_wall;
+};
+
+template <typename Scan> Measure Measured(Scan scan)
+{
+    const double cpu = MixedTable::processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    scan();
+    return {MixedTable::processCpuSeconds() - cpu,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const SQLULEN arraySize = (argc > 1) ? std::strtoul(argv[1], nullptr, 10) : 1000;
+    if ((0 == arraySize) || (arraySize > 100000))
+    {
+        std::fprintf(stderr, "array size must be 1 to 100000\n");
+        return 2;
+    }
+    CassSession* session = MixedTable::connectPlain();
+    if (nullptr == session)
+    {
+        std::fprintf(stderr, "ORVEL_TEST_CASSANDRA_PLAIN is unset or its node does not answer\n");
+        return 1;
+    }
+    if (!MixedTable::ensureMixedTable(session))
+    {
+        std::fprintf(stderr, "could not load %s\n", MixedTable::kMixedTable);
+        return 1;
+    }
+
+    // The driver and one data source in private files.
+    const std::string endpoint = std::getenv("ORVEL_TEST_CASSANDRA_PLAIN");
+    const size_t colon = endpoint.rfind(':');
+    Orvel::Support::Test::TestDirectory directory;
+    Orvel::Support::Test::TestDirectory::WriteFile(
+        directory / "odbcinst.ini", std::string("[OrvelCassandra]\nDriver = ") + ORVEL_DRIVER_PATH + "\n");
+    Orvel::Support::Test::TestDirectory::WriteFile(
+        directory / "odbc.ini", "[OrvelBench]\nDriver = OrvelCassandra\nHost = " + endpoint.substr(0, colon) +
+                                    "\nPort = " + endpoint.substr(colon + 1) + "\nQueryMode = 1\n");
+    setenv("ODBCSYSINI", directory.Path().c_str(), 1);
+    setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
+    SQLHENV environment = SQL_NULL_HANDLE;
+    SQLHDBC connection = SQL_NULL_HANDLE;
+    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
+    Check(SQLConnect(connection, (SQLCHAR*)"OrvelBench", SQL_NTS, nullptr, 0, nullptr, 0), SQL_HANDLE_DBC,
+          connection, "connect");
+
+    // One warm-up of each, then alternate: client, driver, client, driver.
+    int64_t checksum = 0;
+    int64_t clientRows = MixedTable::scanMixed(session, checksum);
+    int64_t driverRows = ScanThroughDriver(connection, arraySize, checksum);
+    Measure client = {0, 0};
+    Measure driver = {0, 0};
+    const int rounds = 2;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const Measure c = Measured([&] { clientRows = MixedTable::scanMixed(session, checksum); });
+        const Measure d = Measured([&] { driverRows = ScanThroughDriver(connection, arraySize, checksum); });
+        client.m_cpu += c.m_cpu;
+        client.m_wall += c.m_wall;
+        driver.m_cpu += d.m_cpu;
+        driver.m_wall += d.m_wall;
+    }
+    if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
+    {
+        std::fprintf(stderr, "rows read: client %lld, driver %lld, expected %d\n",
+                     static_cast<long long>(clientRows), static_cast<long long>(driverRows),
+                     MixedTable::kRows);
+        return 1;
+    }
+    const double rows = static_cast<double>(MixedTable::kRows) * rounds;
+    const double clientPerRow = client.m_cpu / rows * 1e6;
+    const double driverPerRow = driver.m_cpu / rows * 1e6;
+    std::printf("rows per scan: %d, ten columns, %d scans each, row array size %lu (checksum %lld)\n",
+                MixedTable::kRows, rounds, static_cast<unsigned long>(arraySize),
+                static_cast<long long>(checksum));
+    std::printf("client library scan : %.3f us CPU per row, %.0f rows/s\n", clientPerRow,
+                rows / client.m_wall);
+    std::printf("driver through ODBC : %.3f us CPU per row, %.0f rows/s\n", driverPerRow,
+                rows / driver.m_wall);
+    std::printf("ratio driver/client : %.2fx; driver overhead %.3f us per row\n", driverPerRow / clientPerRow,
+                driverPerRow - clientPerRow);
+
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    cass_session_free(session);
+    return 0;
+}

@@ -1,0 +1,242 @@
+// The data engine and the pass-through executor against the plain test node,
+// below the ODBC layer: what an application cannot reach through it.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <sql.h>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/DataEngine/CODataEngine.h"
+#include "CassandraODBC/DataEngine/COTable.h"
+#include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
+#include "DSI/DSIEnvironment.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
+#include "DSI/IStatement.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "tests/CassandraODBC/Live/LiveFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+using Support::orvel_wstring;
+
+namespace {
+
+const char* const KEYSPACE = "orvel_cassandra1_engine";
+
+} // namespace
+
+class DataEngineLiveTest : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        // The Driver Manager's side sets the client kind before statements exist.
+        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
+                                   Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_connection = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
+        ASSERT_NE(nullptr, m_connection->GetClient());
+        ASSERT_EQ("", Run(m_connection->GetClient(),
+                          std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
+                              " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+        m_statement = m_connection->CreateStatement();
+        m_engine = m_statement->CreateDataEngine();
+    }
+
+    void TearDown() override
+    {
+        m_engine.Reset();
+        m_statement.Reset();
+        m_connection.Reset();
+        LiveFixture::TearDown();
+    }
+
+    DSI::IResult* CurrentResult(DSI::IQueryExecutor& executor)
+    {
+        return executor.GetResults()->GetCurrentResult();
+    }
+
+    Support::AutoPtr<COConnection> m_connection;
+    Support::AutoPtr<DSI::IStatement> m_statement;
+    Support::AutoPtr<DSI::IDataEngine> m_engine;
+};
+
+TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgain)
+{
+    Support::AutoPtr<DSI::IQueryExecutor> executor =
+        m_engine->Prepare(orvel_wstring(u"SELECT keyspace_name FROM system_schema.keyspaces"));
+    executor->Execute(nullptr, nullptr, nullptr, nullptr);
+    DSI::IResult* result = CurrentResult(*executor);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(DSI::RESULT_TYPE_RESULT_SET, result->GetResultType());
+    ASSERT_TRUE(result->Move(DSI::DIRECTION_NEXT, 0));
+    result->CloseCursor();
+    // The rows are gone with the cursor: no row, nothing read from freed memory.
+    EXPECT_FALSE(result->Move(DSI::DIRECTION_NEXT, 0));
+    EXPECT_FALSE(result->Move(DSI::DIRECTION_NEXT, 0));
+
+    executor->Execute(nullptr, nullptr, nullptr, nullptr);
+    result = CurrentResult(*executor);
+    ASSERT_NE(nullptr, result);
+    int rows = 0;
+    while (result->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        ++rows;
+    }
+    EXPECT_GT(rows, 3);
+}
+
+TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)
+{
+    CassandraClient* client = m_connection->GetClient();
+    ASSERT_EQ("", Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                                  ".counted (k int PRIMARY KEY, n counter)"));
+    ASSERT_EQ("", Run(client, std::string("TRUNCATE ") + KEYSPACE + ".counted"));
+    m_engine->SetDirectExecution();
+    Support::AutoPtr<DSI::IQueryExecutor> direct =
+        m_engine->Prepare(orvel_wstring(u"SELECT release_version FROM system.local"));
+    // A preparation after the direct one only prepares: the update runs at
+    // its executions, not before.
+    Support::AutoPtr<DSI::IQueryExecutor> prepared = m_engine->Prepare(
+        orvel_wstring::FromUtf8(std::string("UPDATE ") + KEYSPACE + ".counted SET n = n + 1 WHERE k = 1"));
+    const std::string count = std::string("SELECT n FROM ") + KEYSPACE + ".counted WHERE k = 1";
+    CQLQueryContext context(client->GetSession());
+    client->ExecuteText(count, context);
+    EXPECT_EQ(0u, cass_result_row_count(context.m_result.Get()));
+    prepared->Execute(nullptr, nullptr, nullptr, nullptr);
+    prepared->Execute(nullptr, nullptr, nullptr, nullptr);
+    client->ExecuteText(count, context);
+    IteratorHolder rows(cass_iterator_from_result(context.m_result.Get()));
+    ASSERT_TRUE(cass_iterator_next(rows.Get()));
+    cass_int64_t n = 0;
+    cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), 0), &n);
+    EXPECT_EQ(2, n);
+}
+
+// Every row of the table, the needed columns' cells read as text ("NULL").
+std::vector<std::string> ScanText(COTable& table, const std::vector<uint16_t>& columns)
+{
+    std::vector<std::string> rows;
+    while (table.Move(DSI::DIRECTION_NEXT, 0))
+    {
+        std::string row;
+        for (uint16_t column : columns)
+        {
+            Support::AutoPtr<Support::SqlData> data = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+                table.GetSelectColumns()->GetColumn(column)->GetMetadata());
+            table.RetrieveData(column, data.Get(), 0, -1);
+            std::string cell = "NULL";
+            if (!data->IsNull())
+            {
+                switch (data->GetMetadata()->GetSqlType())
+                {
+                case SQL_INTEGER:
+                    cell = std::to_string(*static_cast<const int32_t*>(data->GetBuffer()));
+                    break;
+                default:
+                    cell = orvel_wstring::FromCharData(*data).ToUtf8String();
+                }
+            }
+            row += (row.empty() ? "" : "|") + cell;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
+{
+    CassandraClient* client = m_connection->GetClient();
+    const std::string table = std::string(KEYSPACE) + ".scanned";
+    ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table +
+                                  " (k int, c int, v text, l list<int>, PRIMARY KEY (k, c))"));
+    ASSERT_EQ("", Run(client, "TRUNCATE " + table));
+    ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, c, v, l) VALUES (1, 1, 'a', [10, 20])"));
+    ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, c, v) VALUES (1, 2, 'b')"));
+    ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, c, v, l) VALUES (2, 1, 'c', [30])"));
+    CODataEngine& engine = static_cast<CODataEngine&>(*m_engine);
+
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
+        engine.OpenTable(orvel_wstring(u"cassandra"), orvel_wstring::FromUtf8(KEYSPACE),
+                         orvel_wstring(u"scanned"), SQLEngine::TABLE_OPEN_READ_ONLY);
+    ASSERT_FALSE(opened.IsNull());
+    COTable& scanned = static_cast<COTable&>(*opened);
+    orvel_wstring name;
+    scanned.GetTableName(name);
+    EXPECT_EQ(u"scanned", name.ToStdWString());
+    scanned.GetSchemaName(name);
+    EXPECT_EQ(orvel_wstring::FromUtf8(KEYSPACE).ToStdWString(), name.ToStdWString());
+    EXPECT_FALSE(scanned.IsVirtualTable());
+    // The list is a table of its own in the SQL modes.
+    ASSERT_EQ(3, scanned.GetSelectColumns()->GetColumnCount());
+    std::vector<orvel_wstring> partitionKeys;
+    std::vector<orvel_wstring> clusteringKeys;
+    scanned.GetKeyColumns(partitionKeys, clusteringKeys);
+    ASSERT_EQ(1u, partitionKeys.size());
+    EXPECT_EQ(u"k", partitionKeys[0].ToStdWString());
+    ASSERT_EQ(1u, clusteringKeys.size());
+
+    // Nothing needed: the first column still makes a SELECT.
+    EXPECT_EQ("SELECT \"k\" FROM \"" + std::string(KEYSPACE) + "\".\"scanned\"", scanned.BuildSelectText());
+    scanned.SetDataNeeded(2, true);
+    scanned.AddFilter(orvel_wstring(u"( \"k\" = 1 )"));
+    scanned.AddFilter(orvel_wstring(u"( \"c\" > 0 )"));
+    scanned.AddLimit(10);
+    EXPECT_EQ("SELECT \"v\" FROM \"" + std::string(KEYSPACE) +
+                  "\".\"scanned\" WHERE ( \"k\" = 1 ) AND ( \"c\" > 0 ) LIMIT 10 ALLOW FILTERING",
+              scanned.BuildSelectText());
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), ScanText(scanned, {2}));
+    // Closed, the same text runs again; cleared, every row comes back.
+    scanned.CloseCursor();
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), ScanText(scanned, {2}));
+    scanned.CloseCursor();
+    scanned.ClearFilter();
+    std::vector<std::string> all = ScanText(scanned, {2});
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), all);
+
+    // The list's virtual table: a row per element, none for a row without.
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> openedList =
+        engine.OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"scanned_vt_l"),
+                         SQLEngine::TABLE_OPEN_READ_ONLY);
+    ASSERT_FALSE(openedList.IsNull());
+    COTable& list = static_cast<COTable&>(*openedList);
+    EXPECT_TRUE(list.IsVirtualTable());
+    orvel_wstring base;
+    list.GetBaseTableName(base);
+    EXPECT_EQ(u"scanned", base.ToStdWString());
+    ASSERT_EQ(4, list.GetSelectColumns()->GetColumnCount());
+    for (uint16_t column = 0; column < 4; ++column)
+    {
+        list.SetDataNeeded(column, true);
+    }
+    std::vector<std::string> elements = ScanText(list, {0, 1, 2, 3});
+    std::sort(elements.begin(), elements.end());
+    EXPECT_EQ((std::vector<std::string>{"1|1|0|10", "1|1|1|20", "2|1|0|30"}), elements);
+    std::vector<std::pair<orvel_wstring, orvel_wstring>> virtualTables;
+    client->ReadSchema(engine.GetSchemaCache(), orvel_wstring(), orvel_wstring());
+    COTable::ListVirtualTables(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"SCANNED"),
+                               engine.GetSchemaCache(), virtualTables);
+    ASSERT_EQ(1u, virtualTables.size());
+    EXPECT_EQ(u"scanned_vt_l", virtualTables[0].second.ToStdWString());
+
+    EXPECT_TRUE(engine
+                    .OpenTable(orvel_wstring(u"Other"), orvel_wstring::FromUtf8(KEYSPACE),
+                               orvel_wstring(u"scanned"), SQLEngine::TABLE_OPEN_READ_ONLY)
+                    .IsNull());
+    EXPECT_TRUE(engine
+                    .OpenTable(orvel_wstring(), orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring(u"missing"),
+                               SQLEngine::TABLE_OPEN_READ_ONLY)
+                    .IsNull());
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,291 @@
+// The catalog functions through unixODBC and the driver library, over a
+// schema the test makes on the plain test node.
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "orvel_e2e_catalog";
+
+class CatalogEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+        // The schema of every test in this suite; tables made again only when absent.
+        ASSERT_NO_FATAL_FAILURE(
+            Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                ".orders (customer int, placed timestamp, region text, total decimal, "
+                "items list<text>, tags set<int>, PRIMARY KEY ((customer, region), placed))"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(std::string("CREATE INDEX IF NOT EXISTS orders_total ON ") + KEYSPACE + ".orders (total)"));
+        ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
+                                    ".plain (id uuid PRIMARY KEY, label varchar)"));
+    }
+
+    // Every row of the open catalog result, with the names of its columns;
+    // fails for a NULL in a column named in notNull.
+    TextRows FetchCatalog(const std::set<std::string>& notNull, std::vector<std::string>* names = nullptr)
+    {
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        std::vector<std::string> columnNames;
+        for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+        {
+            SQLCHAR name[128] = {};
+            SQLSMALLINT length = 0;
+            SQLDescribeCol(m_statement, column, name, sizeof(name), &length, nullptr, nullptr, nullptr,
+                           nullptr);
+            columnNames.push_back(reinterpret_cast<char*>(name));
+        }
+        const TextRows rows = FetchText();
+        for (const std::vector<std::string>& row : rows)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+            {
+                EXPECT_FALSE((notNull.count(columnNames[i]) > 0) && ("NULL" == row[i]))
+                    << columnNames[i] << " is NULL";
+            }
+        }
+        if (nullptr != names)
+        {
+            *names = columnNames;
+        }
+        return rows;
+    }
+
+    // The cells of one column, by name, of every row.
+    static std::vector<std::string> Column(const TextRows& rows, const std::vector<std::string>& names,
+                                           const std::string& name)
+    {
+        std::vector<std::string> cells;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] == name)
+            {
+                for (const std::vector<std::string>& row : rows)
+                {
+                    cells.push_back(row[i]);
+                }
+            }
+        }
+        return cells;
+    }
+
+    static SQLCHAR* Text(const char* text) { return (SQLCHAR*)text; }
+};
+
+const std::set<std::string> TABLES_NOT_NULL = {"TABLE_NAME", "TABLE_TYPE"};
+const std::set<std::string> COLUMNS_NOT_NULL = {"TABLE_NAME", "COLUMN_NAME",   "DATA_TYPE",       "TYPE_NAME",
+                                                "NULLABLE",   "SQL_DATA_TYPE", "ORDINAL_POSITION"};
+const std::set<std::string> KEYS_NOT_NULL = {"TABLE_NAME", "COLUMN_NAME", "KEY_SEQ"};
+const std::set<std::string> FOREIGN_KEYS_NOT_NULL = {"PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_NAME",
+                                                     "FKCOLUMN_NAME", "KEY_SEQ"};
+const std::set<std::string> STATISTICS_NOT_NULL = {"TABLE_NAME", "TYPE"};
+const std::set<std::string> TYPE_INFO_NOT_NULL = {"TYPE_NAME",      "DATA_TYPE",  "NULLABLE",
+                                                  "CASE_SENSITIVE", "SEARCHABLE", "FIXED_PREC_SCALE",
+                                                  "SQL_DATA_TYPE"};
+
+TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatalog)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    TextRows rows = FetchCatalog(TABLES_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"orders", "plain"}), Column(rows, names, "TABLE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"Cassandra", "Cassandra"}), Column(rows, names, "TABLE_CAT"));
+    EXPECT_EQ((std::vector<std::string>{KEYSPACE, KEYSPACE}), Column(rows, names, "TABLE_SCHEM"));
+
+    // Another catalog has no tables; the driver's catalog has.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text("Other"), SQL_NTS, Text(KEYSPACE), SQL_NTS, Text("%"),
+                                     SQL_NTS, nullptr, 0));
+    EXPECT_TRUE(FetchCatalog(TABLES_NOT_NULL).empty());
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text("Cassandra"), SQL_NTS, Text(KEYSPACE), SQL_NTS,
+                                     Text("plain"), SQL_NTS, nullptr, 0));
+    EXPECT_EQ(1u, FetchCatalog(TABLES_NOT_NULL).size());
+
+    // All catalogs: the one; all schemas: the keyspaces.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text(SQL_ALL_CATALOGS), SQL_NTS, Text(""), SQL_NTS,
+                                     Text(""), SQL_NTS, nullptr, 0));
+    rows = FetchCatalog({"TABLE_CAT"}, &names);
+    EXPECT_EQ((std::vector<std::string>{"Cassandra"}), Column(rows, names, "TABLE_CAT"));
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, Text(""), SQL_NTS, Text(SQL_ALL_SCHEMAS), SQL_NTS, Text(""),
+                                     SQL_NTS, nullptr, 0));
+    rows = FetchCatalog({"TABLE_SCHEM"}, &names);
+    const std::vector<std::string> schemas = Column(rows, names, "TABLE_SCHEM");
+    EXPECT_NE(schemas.end(), std::find(schemas.begin(), schemas.end(), KEYSPACE));
+    EXPECT_NE(schemas.end(), std::find(schemas.begin(), schemas.end(), "system"));
+}
+
+TEST_F(CatalogEndToEndTest, ColumnsDescribeEveryColumn)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                      SQL_NTS, nullptr, 0))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    const TextRows rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    // In CQL mode collections are text columns of their table.
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items", "tags", "total"}),
+              Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"4", "12", "93", "12", "12", "3"}), Column(rows, names, "DATA_TYPE"));
+    EXPECT_EQ((std::vector<std::string>{"int", "varchar", "timestamp", "list", "set", "decimal"}),
+              Column(rows, names, "TYPE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "1", "1", "1"}), Column(rows, names, "NULLABLE"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4", "5", "6"}),
+              Column(rows, names, "ORDINAL_POSITION"));
+}
+
+TEST_F(CatalogEndToEndTest, PrimaryKeysAndStatistics)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    TextRows rows = FetchCatalog(KEYS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed"}), Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Column(rows, names, "KEY_SEQ"));
+
+    ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                         SQL_NTS, SQL_INDEX_ALL, SQL_QUICK))
+        << StatementDiagnostics();
+    rows = FetchCatalog(STATISTICS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}),
+              Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "1"}), Column(rows, names, "NON_UNIQUE"));
+    EXPECT_EQ((std::vector<std::string>{"NULL", "NULL", "NULL", "orders_total"}),
+              Column(rows, names, "INDEX_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"3", "3", "3", "3"}), Column(rows, names, "TYPE"));
+}
+
+TEST_F(CatalogEndToEndTest, ForeignKeysLinkVirtualTablesToTheirBaseTable)
+{
+    // Virtual tables exist in the SQL query modes only.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    TextRows rows = FetchCatalog(FOREIGN_KEYS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"orders_vt_items", "orders_vt_items", "orders_vt_items",
+                                        "orders_vt_tags", "orders_vt_tags", "orders_vt_tags"}),
+              Column(rows, names, "FKTABLE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "customer", "region", "placed"}),
+              Column(rows, names, "FKCOLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "1", "2", "3"}), Column(rows, names, "KEY_SEQ"));
+    EXPECT_EQ((std::vector<std::string>(6, "orders")), Column(rows, names, "PKTABLE_NAME"));
+
+    // The virtual tables are tables of their own, with their columns and keys;
+    // the base table hides its collections.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders%"),
+                                     SQL_NTS, nullptr, 0));
+    rows = FetchCatalog(TABLES_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"orders", "orders_vt_items", "orders_vt_tags"}),
+              Column(rows, names, "TABLE_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                      SQL_NTS, nullptr, 0));
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "total"}),
+              Column(rows, names, "COLUMN_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                      Text("orders_vt_items"), SQL_NTS, nullptr, 0));
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items_index", "items_value"}),
+              Column(rows, names, "COLUMN_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                          Text("orders_vt_items"), SQL_NTS))
+        << StatementDiagnostics();
+    rows = FetchCatalog(KEYS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed", "items_index"}),
+              Column(rows, names, "COLUMN_NAME"));
+
+    // A table without collections has no foreign keys; neither has CQL mode.
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("plain"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
+    EXPECT_TRUE(FetchCatalog(FOREIGN_KEYS_NOT_NULL).empty());
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_EQ(SQL_SUCCESS, SQLForeignKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
+    EXPECT_TRUE(FetchCatalog(FOREIGN_KEYS_NOT_NULL).empty());
+}
+
+TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
+    std::vector<std::string> names;
+    const TextRows rows = FetchCatalog(TYPE_INFO_NOT_NULL, &names);
+    const std::vector<std::string> typeNames = Column(rows, names, "TYPE_NAME");
+    const std::vector<std::string> dataTypes = Column(rows, names, "DATA_TYPE");
+    std::set<std::string> listed;
+    for (size_t i = 0; i < typeNames.size(); ++i)
+    {
+        listed.insert(typeNames[i] + ":" + dataTypes[i]);
+    }
+    for (const char* expected :
+         {"bigint:-5", "counter:-5",   "blob:-4",    "boolean:-7", "varint:2",    "decimal:3",
+          "int:4",     "smallint:5",   "tinyint:-6", "float:7",    "double:8",    "date:91",
+          "time:92",   "timestamp:93", "ascii:12",   "inet:12",    "text:-9",     "varchar:-9",
+          "list:-9",   "map:-9",       "set:-9",     "uuid:-11",   "timeuuid:-11"})
+    {
+        EXPECT_EQ(1u, listed.count(expected)) << expected;
+    }
+    EXPECT_EQ(0u, listed.count("udt:-9"));
+}
+
+TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "EnableCaseSensitive=1;"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE KEYSPACE IF NOT EXISTS \"OrvelE2eMixedKs\" WITH replication = "
+                                "{'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\" "
+                                "int PRIMARY KEY, \"Mixed Col\" text)"));
+    ASSERT_NO_FATAL_FAILURE(Run(
+        "INSERT INTO \"OrvelE2eMixedKs\".\"MixedTable\" (\"MixedKey\", \"Mixed Col\") VALUES (1, 'one')"));
+
+    // Queried.
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        ExecDirect("SELECT \"MixedKey\", \"Mixed Col\" FROM \"OrvelE2eMixedKs\".\"MixedTable\"")))
+        << StatementDiagnostics();
+    SQLCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLColAttribute(m_statement, 2, SQL_DESC_NAME, name, sizeof(name), &length, nullptr));
+    EXPECT_EQ(std::string("Mixed Col"), reinterpret_cast<char*>(name));
+    EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
+
+    // Listed.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                     Text("MixedTable"), SQL_NTS, nullptr, 0))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    TextRows rows = FetchCatalog(TABLES_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"MixedTable"}), Column(rows, names, "TABLE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"OrvelE2eMixedKs"}), Column(rows, names, "TABLE_SCHEM"));
+
+    // Described.
+    ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                      Text("MixedTable"), SQL_NTS, nullptr, 0))
+        << StatementDiagnostics();
+    rows = FetchCatalog(COLUMNS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"MixedKey", "Mixed Col"}), Column(rows, names, "COLUMN_NAME"));
+    ASSERT_EQ(SQL_SUCCESS, SQLPrimaryKeys(m_statement, nullptr, 0, Text("OrvelE2eMixedKs"), SQL_NTS,
+                                          Text("MixedTable"), SQL_NTS))
+        << StatementDiagnostics();
+    rows = FetchCatalog(KEYS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"MixedKey"}), Column(rows, names, "COLUMN_NAME"));
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/Support/TestDirectory.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+// Data sources of the driver library on the plain test node: CQL text
+// (QueryMode 1), and SQL with the CQL fall-back (QueryMode 2).
+constexpr const char* CQL_DSN = "OrvelCassandraCQL";
+constexpr const char* SQL_DSN = "OrvelCassandraSQL";
+
+// "host:port" of the plain test node; empty when the variable is unset.
+inline std::string PlainNodeEndpoint()
+{
+    const char* value = getenv("ORVEL_TEST_CASSANDRA_PLAIN");
+    return (nullptr == value) ? std::string() : std::string(value);
+}
+
+// Registers the driver library and its data sources in private files for
+// the whole program (unixODBC reads them once per process).
+class DriverRegistration : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const std::string endpoint = PlainNodeEndpoint();
+        const size_t colon = endpoint.rfind(':');
+        const std::string host = (std::string::npos == colon) ? endpoint : endpoint.substr(0, colon);
+        const std::string port =
+            (std::string::npos == colon) ? std::string("9042") : endpoint.substr(colon + 1);
+        const std::string node = "Host = " + host + "\nPort = " + port + "\n";
+        m_directory.reset(new Support::Test::TestDirectory());
+        Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
+                                                std::string("[OrvelCassandra]\nDriver = ") +
+                                                    ORVEL_DRIVER_PATH + "\n");
+        Support::Test::TestDirectory::WriteFile(
+            *m_directory / "odbc.ini", std::string("[") + CQL_DSN + "]\nDriver = OrvelCassandra\n" + node +
+                                           "QueryMode = 1\n\n[" + SQL_DSN + "]\nDriver = OrvelCassandra\n" +
+                                           node + "QueryMode = 2\n");
+        setenv("ODBCSYSINI", m_directory->Path().c_str(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", (*m_directory / "odbc.ini").c_str(), 1);
+    }
+
+    void TearDown() override { m_directory.reset(); }
+
+private:
+    std::unique_ptr<Support::Test::TestDirectory> m_directory;
+};
+
+// "SQLSTATE:message" of every record, one per line.
+inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    std::string text;
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR message[2048] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof(message), &length)))
+        {
+            return text;
+        }
+        text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
+    }
+}
+
+// Rows of cells as text; NULL cells read as "NULL".
+typedef std::vector<std::vector<std::string>> TextRows;
+
+// A connection to the test node (ODBC 3.80) and one statement on it. Fails,
+// never skips, when the node is not named or does not answer.
+class DriverEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
+    }
+
+    void TearDown() override
+    {
+        Disconnect();
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+
+    // Connects with "DSN=<dsn>;" and the extra keys ("Key=value;...").
+    void Connect(const char* dsn, const std::string& extraKeys = std::string())
+    {
+        Disconnect();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        SQLSetConnectAttr(m_connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+        std::string text = std::string("DSN=") + dsn + ";" + extraKeys;
+        SQLCHAR out[1024];
+        SQLSMALLINT outLength = 0;
+        const SQLRETURN result = SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out,
+                                                  sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    void Disconnect()
+    {
+        if (SQL_NULL_HANDLE != m_statement)
+        {
+            SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+            m_statement = SQL_NULL_HANDLE;
+        }
+        if (SQL_NULL_HANDLE != m_connection)
+        {
+            SQLDisconnect(m_connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+            m_connection = SQL_NULL_HANDLE;
+        }
+    }
+
+    // Connects in CQL mode and makes the keyspace (replication factor 1) when absent.
+    void ConnectWithKeyspace(const std::string& keyspace)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("CREATE KEYSPACE IF NOT EXISTS " + keyspace +
+                " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    }
+
+    std::string StatementDiagnostics() { return Diagnostics(SQL_HANDLE_STMT, m_statement); }
+
+    // Runs the text; the statement's cursor is closed first and left open
+    // for the caller.
+    SQLRETURN ExecDirect(const std::string& text)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+    }
+
+    void Run(const std::string& text)
+    {
+        const SQLRETURN result = ExecDirect(text);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << text << "\n" << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
+    // Every row of the open cursor, each cell read with SQLGetData as SQL_C_CHAR.
+    TextRows FetchText()
+    {
+        TextRows rows;
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = SQLFetch(m_statement)))
+        {
+            std::vector<std::string> row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                row.push_back(GetText(column));
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(SQL_NO_DATA, fetched) << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    // One cell as SQL_C_CHAR, read in pieces; "NULL" for NULL.
+    std::string GetText(SQLUSMALLINT column)
+    {
+        std::string text;
+        char buffer[256];
+        SQLLEN indicator = 0;
+        SQLRETURN result;
+        while (SQL_SUCCEEDED(
+            result = SQLGetData(m_statement, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator)))
+        {
+            if (SQL_NULL_DATA == indicator)
+            {
+                return "NULL";
+            }
+            const size_t piece = ((SQL_NO_TOTAL == indicator) || (indicator >= (SQLLEN)sizeof(buffer)))
+                                     ? sizeof(buffer) - 1
+                                     : static_cast<size_t>(indicator);
+            text.append(buffer, piece);
+            if (SQL_SUCCESS == result)
+            {
+                break;
+            }
+        }
+        EXPECT_TRUE(SQL_SUCCEEDED(result) || (SQL_NO_DATA == result)) << StatementDiagnostics();
+        return text;
+    }
+
+    TextRows Query(const std::string& text)
+    {
+        const SQLRETURN result = ExecDirect(text);
+        EXPECT_TRUE(SQL_SUCCEEDED(result)) << text << "\n" << StatementDiagnostics();
+        return SQL_SUCCEEDED(result) ? FetchText() : TextRows();
+    }
+
+    SQLHENV m_environment = SQL_NULL_HANDLE;
+    SQLHDBC m_connection = SQL_NULL_HANDLE;
+    SQLHSTMT m_statement = SQL_NULL_HANDLE;
+};
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

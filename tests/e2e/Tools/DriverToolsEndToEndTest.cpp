@@ -1,0 +1,99 @@
+// isql and pyodbc driving the driver library in CQL mode.
+
+#include <cstdio>
+#include <string>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
+// Runs a shell command (the private registration is in the environment);
+// its standard output and error.
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (nullptr == pipe)
+    {
+        return output;
+    }
+    char buffer[4096];
+    size_t read = 0;
+    while (0 < (read = fread(buffer, 1, sizeof(buffer), pipe)))
+    {
+        output.append(buffer, read);
+    }
+    pclose(pipe);
+    return output;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return std::string::npos != text.find(part);
+}
+
+TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string script = "CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
+                               "{'class': 'SimpleStrategy', 'replication_factor': 1};\n"
+                               "DROP TABLE IF EXISTS orvel_e2e_isql.t;\n"
+                               "CREATE TABLE orvel_e2e_isql.t (k int PRIMARY KEY, v text, l list<int>);\n"
+                               "INSERT INTO orvel_e2e_isql.t (k, v, l) VALUES (1, 'one', [1, 2]);\n"
+                               "INSERT INTO orvel_e2e_isql.t (k) VALUES (2);\n"
+                               "SELECT k, v, l FROM orvel_e2e_isql.t WHERE k IN (1, 2);\n";
+    const std::string output = RunCommand("printf '%s' \"" + script + "\" | isql -b -d'|' " + CQL_DSN);
+    EXPECT_TRUE(Contains(output, "1|one|[1, 2]")) << output;
+    EXPECT_TRUE(Contains(output, "2||")) << output;
+
+    const std::string failed =
+        RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") + CQL_DSN);
+    EXPECT_TRUE(Contains(failed, "The Cassandra query failed with error")) << failed;
+    EXPECT_TRUE(Contains(failed, "missing")) << failed;
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " +
+                                          CQL_DSN + " orvel_e2e_pyodbc");
+    const char* const expected[] = {
+        "k=1|",
+        "|c_ascii='abc'|",
+        "|c_bigint=42|",
+        "|c_blob=b'\\x01\\x02\\xff'|",
+        "|c_boolean=False|",
+        "|c_date=datetime.date(1999, 12, 31)|",
+        "|c_decimal=Decimal('-0.5')|",
+        "|c_double=1.5|",
+        "|c_float=0.25|",
+        "|c_inet='::1'|",
+        "|c_smallint=7|",
+        "|c_text='Grüße'|",
+        "|c_time=datetime.time(1, 2, 3)|",
+        "|c_timestamp=datetime.datetime(2020, 5, 6, 7, 8, 9, 10000)|",
+        "|c_timeuuid='50554D6E-29BB-11E5-B345-FEFF819CDC9F'|",
+        "|c_tinyint=5|",
+        "|c_uuid='00000000-0000-0000-0000-000000000001'|",
+        "|c_varint=Decimal('-12345678901234567890')\n",
+        "|c_list=\"['x', 'y']\"|",
+        "|c_map='{1 : true}'|",
+        "|c_udt='{x: 1, y: -2}'|",
+        "k=2|c_ascii=None|",
+    };
+    for (const char* part : expected)
+    {
+        EXPECT_TRUE(Contains(output, part)) << part << "\n" << output;
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
