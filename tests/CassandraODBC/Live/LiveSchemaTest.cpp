@@ -84,6 +84,12 @@ protected:
         {
             ASSERT_EQ("", Run(m_client, cql)) << cql;
         }
+        // The tests run as separate processes at once: a table another one
+        // created may not have reached this session's schema yet, while a
+        // new session starts from the schema as it stands now.
+        m_connection = Connect(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"), {{"RowsPerPage", "4"}}));
+        m_client = m_connection->GetClient();
+        ASSERT_NE(nullptr, m_client);
     }
 
     void TearDown() override
