@@ -127,6 +127,15 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
     }
 }
 
+TEST_F(CQLPassThroughEndToEndTest, DefaultKeyspaceAnswersUnqualifiedNames)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("unqualified", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("unqualified") + " (k, v) VALUES (1, 'found')"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, std::string("DefaultKeyspace=") + KEYSPACE + ";"));
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT v FROM unqualified WHERE k = 1")) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"found"}}), FetchText());
+}
+
 TEST_F(CQLPassThroughEndToEndTest, CounterAndWideTextReadBack)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("counted", "(k int PRIMARY KEY, n counter)"));
