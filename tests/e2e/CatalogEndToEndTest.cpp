@@ -31,6 +31,10 @@ protected:
             Run(std::string("CREATE INDEX IF NOT EXISTS orders_total ON ") + KEYSPACE + ".orders (total)"));
         ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
                                     ".plain (id uuid PRIMARY KEY, label varchar)"));
+        // The tests run as separate processes at once: a table another one
+        // created may not have reached this session's schema yet, while a
+        // new connection starts from the schema as it stands now.
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     }
 
     // Every row of the open catalog result, with the names of its columns;

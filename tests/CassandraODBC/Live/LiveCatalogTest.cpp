@@ -50,6 +50,12 @@ protected:
         {
             ASSERT_EQ("", Run(client, cql)) << cql;
         }
+        // The tests run as separate processes at once: a table another one
+        // created may not have reached this session's schema yet, while a
+        // new session starts from the schema as it stands now.
+        m_connection = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
+        client = m_connection->GetClient();
+        ASSERT_NE(nullptr, client);
         m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
                                    Support::AttributeData::MakeNewInt32AttributeData(0));
         m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION,
