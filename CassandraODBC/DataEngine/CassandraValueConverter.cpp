@@ -844,7 +844,7 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     {
         ThrowUnsupportedType(valueType);
     }
-    text = (CASS_VALUE_TYPE_LIST == valueType) ? "[" : "{";
+    text.assign(1, (CASS_VALUE_TYPE_LIST == valueType) ? '[' : '{');
     IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
     bool isFirst = true;
     // Counted as the text grows: a long collection is walked once.
@@ -866,8 +866,12 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
         }
         characters += CountCharacters(text, start);
     }
-    text += (CASS_VALUE_TYPE_LIST == valueType) ? "]" : "}";
-    CutToLimit(maximum, text);
+    text.push_back((CASS_VALUE_TYPE_LIST == valueType) ? ']' : '}');
+    // The count already made tells whether the text can have reached the limit.
+    if (characters + 1 >= maximum)
+    {
+        CutToLimit(maximum, text);
+    }
 }
 
 void CassandraValueConverter::UserTypeText(const CassValue* value, size_t maximum, std::string& text)
@@ -1244,11 +1248,20 @@ bool CassandraValueConverter::MillisecondsToTimestamp(int64_t milliseconds, Supp
         --days;
         rest += MILLISECONDS_PER_DAY;
     }
-    Support::TDWDate date;
-    if (!DaysToDate(days, date))
+    // Timestamps of neighbouring rows mostly fall on one day: the last day's
+    // date is kept rather than worked out again.
+    thread_local int64_t s_lastDays = std::numeric_limits<int64_t>::min();
+    thread_local Support::TDWDate s_lastDate;
+    if (days != s_lastDays)
     {
-        return false;
+        if (!DaysToDate(days, s_lastDate))
+        {
+            s_lastDays = std::numeric_limits<int64_t>::min();
+            return false;
+        }
+        s_lastDays = days;
     }
+    const Support::TDWDate& date = s_lastDate;
     timestamp.Year = date.Year;
     timestamp.Month = date.Month;
     timestamp.Day = date.Day;
