@@ -207,10 +207,10 @@ void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::
     text += digits;
 }
 
-// The text of a scalar; quoted says whether text types are put in quotes.
-void AppendScalarText(const CassValue* value, bool quoted, std::string& text)
+// The text of a scalar of the value type (the caller has it already);
+// quoted says whether text types are put in quotes.
+void AppendScalarText(const CassValue* value, int32_t valueType, bool quoted, std::string& text)
 {
-    const int32_t valueType = cass_value_type(value);
     switch (valueType)
     {
     case CASS_VALUE_TYPE_ASCII:
@@ -407,7 +407,7 @@ void AppendElementText(const CassValue* value, size_t maximum, std::string& text
         CassandraValueConverter::UserTypeText(value, maximum, part);
         break;
     default:
-        AppendScalarText(value, true, text);
+        AppendScalarText(value, valueType, true, text);
         return;
     }
     text += part;
@@ -830,7 +830,7 @@ void CassandraValueConverter::ScalarText(const CassValue* value, size_t maximum,
     const int32_t valueType = IsNullValue(value) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(value);
     if (IsTextType(valueType))
     {
-        AppendScalarText(value, false, text);
+        AppendScalarText(value, valueType, false, text);
         return;
     }
     AppendElementText(value, maximum, text);
@@ -1054,18 +1054,16 @@ std::string CassandraValueConverter::InetToText(const CassInet& inet)
 
 Support::TDWGuid CassandraValueConverter::UuidToGuid(const CassUuid& uuid)
 {
-    uint8_t bytes[16];
+    // The uuid's sixteen bytes in network order: the first word gives the
+    // three leading fields, the second word the last eight bytes.
+    Support::TDWGuid guid;
+    guid.Data1 = static_cast<uint32_t>(uuid.time_and_version >> 32);
+    guid.Data2 = static_cast<uint16_t>(uuid.time_and_version >> 16);
+    guid.Data3 = static_cast<uint16_t>(uuid.time_and_version);
     for (int i = 0; i < 8; ++i)
     {
-        bytes[i] = static_cast<uint8_t>(uuid.time_and_version >> (56 - 8 * i));
-        bytes[8 + i] = static_cast<uint8_t>(uuid.clock_seq_and_node >> (56 - 8 * i));
+        guid.Data4[i] = static_cast<uint8_t>(uuid.clock_seq_and_node >> (56 - 8 * i));
     }
-    Support::TDWGuid guid;
-    guid.Data1 = (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-                 (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
-    guid.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
-    guid.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-    std::memcpy(guid.Data4, bytes + 8, 8);
     guid.IsValid = true;
     return guid;
 }
