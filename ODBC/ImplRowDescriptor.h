@@ -40,6 +40,8 @@ public:
     DSI::IColumns* GetColumns();
     // The column of a record number 1..COUNT; else NoDataException "DescRecNotFound".
     DSI::IColumn* GetColumnForRecord(int16_t recordNumber);
+    // Read with the statement's lock held.
+    const DescriptorHeader& GetHeader() const { return m_header; }
 
     void GetField(HandleDiagnostics* diagnostics, int16_t recordNumber, int16_t fieldId, void* value,
                   int32_t bufferLength, int32_t* stringLength, bool lengthsInCharacters) override;

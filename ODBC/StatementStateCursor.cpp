@@ -80,16 +80,14 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT orientation, SQLLEN of
     QueryHandler& handler = GetPreparedQuery();
     AppDescriptor& ard = statement.GetARD();
     CriticalSectionLock lock(ard.GetLock());
-    uint64_t rowsetSize = 1;
-    ard.GetHeaderFieldInternal(SQL_DESC_ARRAY_SIZE, &rowsetSize, nullptr);
-    ImplRowDescriptor& ird = statement.GetIRD();
-    SQLUSMALLINT* statuses = nullptr;
-    SQLULEN* processed = nullptr;
-    ird.GetHeaderFieldInternal(SQL_DESC_ARRAY_STATUS_PTR, &statuses, nullptr);
-    ird.GetHeaderFieldInternal(SQL_DESC_ROWS_PROCESSED_PTR, &processed, nullptr);
+    // The ARD's lock is held, and the statement's, which guards the IRD: the
+    // header fields are read as they stand, without locking again per field.
+    const uint64_t rowsetSize = ard.GetHeader().m_arraySize;
+    const DescriptorHeader& rowHeader = statement.GetIRD().GetHeader();
     static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
-    return handler.FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize, statuses,
-                               reinterpret_cast<uint64_t*>(processed));
+    return handler.FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize,
+                               static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
+                               static_cast<uint64_t*>(rowHeader.m_rowsProcessedPtr));
 }
 
 SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,

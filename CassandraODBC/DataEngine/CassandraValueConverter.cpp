@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sqlext.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -170,6 +171,19 @@ void AppendNumber(Getter getter, const CassValue* value, int32_t valueType, std:
     }
 }
 
+// An integer read by the getter, its digits written in place: collections
+// of numbers show many of them per cell.
+template <typename T, typename Getter>
+void AppendInteger(Getter getter, const CassValue* value, int32_t valueType, std::string& text)
+{
+    T number = 0;
+    if (AppendIfFetched(getter(value, &number), valueType, text))
+    {
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof(digits), number).ptr);
+    }
+}
+
 void AppendHex(const uint8_t* bytes, size_t count, std::string& text)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
@@ -193,10 +207,10 @@ void AppendExactNumeric(const uint8_t* bytes, size_t count, int32_t scale, std::
     text += digits;
 }
 
-// The text of a scalar; quoted says whether text types are put in quotes.
-void AppendScalarText(const CassValue* value, bool quoted, std::string& text)
+// The text of a scalar of the value type (the caller has it already);
+// quoted says whether text types are put in quotes.
+void AppendScalarText(const CassValue* value, int32_t valueType, bool quoted, std::string& text)
 {
-    const int32_t valueType = cass_value_type(value);
     switch (valueType)
     {
     case CASS_VALUE_TYPE_ASCII:
@@ -215,20 +229,16 @@ void AppendScalarText(const CassValue* value, bool quoted, std::string& text)
     }
     case CASS_VALUE_TYPE_BIGINT:
     case CASS_VALUE_TYPE_COUNTER:
-        AppendNumber<cass_int64_t>(cass_value_get_int64, value, valueType, text,
-                                   NumberConverter::ConvertInt64ToString);
+        AppendInteger<cass_int64_t>(cass_value_get_int64, value, valueType, text);
         return;
     case CASS_VALUE_TYPE_INT:
-        AppendNumber<cass_int32_t>(cass_value_get_int32, value, valueType, text,
-                                   NumberConverter::ConvertInt32ToString);
+        AppendInteger<cass_int32_t>(cass_value_get_int32, value, valueType, text);
         return;
     case CASS_VALUE_TYPE_SMALL_INT:
-        AppendNumber<cass_int16_t>(cass_value_get_int16, value, valueType, text,
-                                   NumberConverter::ConvertInt32ToString);
+        AppendInteger<cass_int16_t>(cass_value_get_int16, value, valueType, text);
         return;
     case CASS_VALUE_TYPE_TINY_INT:
-        AppendNumber<cass_int8_t>(cass_value_get_int8, value, valueType, text,
-                                  NumberConverter::ConvertInt32ToString);
+        AppendInteger<cass_int8_t>(cass_value_get_int8, value, valueType, text);
         return;
     case CASS_VALUE_TYPE_BLOB:
     {
@@ -383,8 +393,8 @@ void AppendElementText(const CassValue* value, size_t maximum, std::string& text
         text += NULL_TEXT;
         return;
     }
-    std::string part;
     const int32_t valueType = cass_value_type(value);
+    std::string part;
     switch (valueType)
     {
     case CASS_VALUE_TYPE_LIST:
@@ -397,8 +407,8 @@ void AppendElementText(const CassValue* value, size_t maximum, std::string& text
         CassandraValueConverter::UserTypeText(value, maximum, part);
         break;
     default:
-        AppendScalarText(value, true, part);
-        break;
+        AppendScalarText(value, valueType, true, text);
+        return;
     }
     text += part;
 }
@@ -529,6 +539,28 @@ void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
     }
 }
 
+// Empties the shared text buffer after use and lets go of its memory once
+// it has grown large.
+class TextScratch
+{
+public:
+    explicit TextScratch(std::string& text) : m_text(text) { m_text.clear(); }
+    ~TextScratch()
+    {
+        constexpr size_t KEPT_CAPACITY = 4096;
+        if (m_text.capacity() > KEPT_CAPACITY)
+        {
+            std::string().swap(m_text);
+        }
+    }
+
+    TextScratch(const TextScratch&) = delete;
+    TextScratch& operator=(const TextScratch&) = delete;
+
+private:
+    std::string& m_text;
+};
+
 } // namespace
 
 bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,
@@ -541,7 +573,25 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
     }
     if (IsCharacterSqlType(sqlType))
     {
-        std::string text;
+        // Text goes out as the client library holds it, without a copy.
+        if (IsTextType(cass_value_type(value)))
+        {
+            const char* bytes = nullptr;
+            size_t size = 0;
+            if ((CASS_OK == cass_value_get_string(value, &bytes, &size)) &&
+                (size <= std::numeric_limits<uint32_t>::max()))
+            {
+                // A null pointer would read as NULL: empty text is a value.
+                return DSI::DSITypeUtilities::OutputWCharData((nullptr != bytes) ? bytes : "",
+                                                              static_cast<uint32_t>(size), Support::ENC_UTF8,
+                                                              output, offset, maximum);
+            }
+        }
+        // Reused from cell to cell: the text of most cells then needs no
+        // allocation. A rare huge value does not keep its memory.
+        thread_local std::string s_text;
+        TextScratch scratch(s_text);
+        std::string& text = s_text;
         const int64_t length = output->GetMetadata()->m_lengthOrIntervalPrecision;
         const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
         if (CASS_VALUE_TYPE_UDT == cqlType || CASS_VALUE_TYPE_TUPLE == cqlType)
@@ -780,7 +830,7 @@ void CassandraValueConverter::ScalarText(const CassValue* value, size_t maximum,
     const int32_t valueType = IsNullValue(value) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(value);
     if (IsTextType(valueType))
     {
-        AppendScalarText(value, false, text);
+        AppendScalarText(value, valueType, false, text);
         return;
     }
     AppendElementText(value, maximum, text);
@@ -794,7 +844,7 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     {
         ThrowUnsupportedType(valueType);
     }
-    text = (CASS_VALUE_TYPE_LIST == valueType) ? "[" : "{";
+    text.assign(1, (CASS_VALUE_TYPE_LIST == valueType) ? '[' : '{');
     IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
     bool isFirst = true;
     // Counted as the text grows: a long collection is walked once.
@@ -816,8 +866,12 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
         }
         characters += CountCharacters(text, start);
     }
-    text += (CASS_VALUE_TYPE_LIST == valueType) ? "]" : "}";
-    CutToLimit(maximum, text);
+    text.push_back((CASS_VALUE_TYPE_LIST == valueType) ? ']' : '}');
+    // The count already made tells whether the text can have reached the limit.
+    if (characters + 1 >= maximum)
+    {
+        CutToLimit(maximum, text);
+    }
 }
 
 void CassandraValueConverter::UserTypeText(const CassValue* value, size_t maximum, std::string& text)
@@ -1000,18 +1054,16 @@ std::string CassandraValueConverter::InetToText(const CassInet& inet)
 
 Support::TDWGuid CassandraValueConverter::UuidToGuid(const CassUuid& uuid)
 {
-    uint8_t bytes[16];
+    // The uuid's sixteen bytes in network order: the first word gives the
+    // three leading fields, the second word the last eight bytes.
+    Support::TDWGuid guid;
+    guid.Data1 = static_cast<uint32_t>(uuid.time_and_version >> 32);
+    guid.Data2 = static_cast<uint16_t>(uuid.time_and_version >> 16);
+    guid.Data3 = static_cast<uint16_t>(uuid.time_and_version);
     for (int i = 0; i < 8; ++i)
     {
-        bytes[i] = static_cast<uint8_t>(uuid.time_and_version >> (56 - 8 * i));
-        bytes[8 + i] = static_cast<uint8_t>(uuid.clock_seq_and_node >> (56 - 8 * i));
+        guid.Data4[i] = static_cast<uint8_t>(uuid.clock_seq_and_node >> (56 - 8 * i));
     }
-    Support::TDWGuid guid;
-    guid.Data1 = (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-                 (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
-    guid.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
-    guid.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-    std::memcpy(guid.Data4, bytes + 8, 8);
     guid.IsValid = true;
     return guid;
 }
@@ -1084,6 +1136,17 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     if (count - start > MAX_VARINT_BYTES)
     {
         ThrowCassandraError(u"CONumberOverflow", {});
+    }
+    // Most values fit 64 bits: sign-extend them into one word and let the
+    // record take it whole.
+    if (count - start <= sizeof(uint64_t))
+    {
+        uint64_t word = isNegative ? ~uint64_t(0) : 0;
+        for (size_t i = start; i < count; ++i)
+        {
+            word = (word << 8) | bytes[i];
+        }
+        return Support::TDWExactNumericType(static_cast<int64_t>(word));
     }
     // The magnitude, byte by byte: the two's complement of a negative value
     // is taken on the fly (invert, then add one at the end).
@@ -1183,11 +1246,20 @@ bool CassandraValueConverter::MillisecondsToTimestamp(int64_t milliseconds, Supp
         --days;
         rest += MILLISECONDS_PER_DAY;
     }
-    Support::TDWDate date;
-    if (!DaysToDate(days, date))
+    // Timestamps of neighbouring rows mostly fall on one day: the last day's
+    // date is kept rather than worked out again.
+    thread_local int64_t s_lastDays = std::numeric_limits<int64_t>::min();
+    thread_local Support::TDWDate s_lastDate;
+    if (days != s_lastDays)
     {
-        return false;
+        if (!DaysToDate(days, s_lastDate))
+        {
+            s_lastDays = std::numeric_limits<int64_t>::min();
+            return false;
+        }
+        s_lastDays = days;
     }
+    const Support::TDWDate& date = s_lastDate;
     timestamp.Year = date.Year;
     timestamp.Month = date.Month;
     timestamp.Day = date.Day;

@@ -401,9 +401,16 @@ TEST(CassandraValueConverterBindTest, VarintsOfEveryWidthRoundTrip)
                     EXPECT_FALSE((0x00 == varint[0]) && (0 == (varint[1] & 0x80)));
                     EXPECT_FALSE((0xFF == varint[0]) && (0 != (varint[1] & 0x80)));
                 }
-                EXPECT_TRUE(value ==
-                            CassandraValueConverter::VarintToExactNumeric(varint.data(), varint.size()))
-                    << bits << " " << delta << " " << negate;
+                // The same record, byte for byte, also with redundant sign bytes in front.
+                std::vector<uint8_t> padded(2, (0 != (varint[0] & 0x80)) ? 0xFF : 0x00);
+                padded.insert(padded.end(), varint.begin(), varint.end());
+                for (const std::vector<uint8_t>* form : {&varint, static_cast<const std::vector<uint8_t>*>(&padded)})
+                {
+                    const Support::TDWExactNumericType read =
+                        CassandraValueConverter::VarintToExactNumeric(form->data(), form->size());
+                    EXPECT_EQ(0, std::memcmp(&value, &read, sizeof(value)))
+                        << bits << " " << delta << " " << negate << " " << form->size();
+                }
             }
         }
     }

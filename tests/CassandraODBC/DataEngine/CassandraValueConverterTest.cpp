@@ -214,6 +214,10 @@ TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
         {"list cut at the column length", CqlType("list<int>"),
          Items({BigEndian(100, 4), BigEndian(200, 4), BigEndian(300, 4), BigEndian(400, 4)}), 10,
          "[100, 2..."},
+        {"list one character below the column length", CqlType("list<int>"),
+         Items({BigEndian(1, 4), BigEndian(2, 4)}), 7, "[1, 2]"},
+        {"list as long as the column length", CqlType("list<int>"), Items({BigEndian(1, 4), BigEndian(2, 4)}),
+         6, "[1,..."},
         {"cut keeps whole characters", CqlType("list<text>"),
          Items({TextBytes("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")}), 6, "['\xC3\xA9..."},
         {"user-defined type", address, Join({Item(TextBytes("Main")), Item(BigEndian(7, 4)), NullItem()}),
@@ -294,6 +298,27 @@ TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
         CassandraValueConverter::MillisecondsToTimestamp(std::numeric_limits<int64_t>::max(), timestamp));
     EXPECT_TRUE(CassandraValueConverter::MillisecondsToTimestamp(253402300799999, timestamp));
     EXPECT_EQ("9999-12-31 23:59:59.999000000", timestamp.ToString(9));
+    // Days in a row, the same day again after a refused one, and the day before.
+    const struct
+    {
+        int64_t m_milliseconds;
+        const char* m_expected;
+    } days[] = {
+        {1700000000000, "2023-11-14 22:13:20"}, {1700000000001, "2023-11-14 22:13:20.001000000"},
+        {1700006400000, "2023-11-15 00:00:00"}, {std::numeric_limits<int64_t>::max(), nullptr},
+        {1700006400000, "2023-11-15 00:00:00"}, {1700006399999, "2023-11-14 23:59:59.999000000"},
+        {-1, "1969-12-31 23:59:59.999000000"},
+    };
+    for (const auto& day : days)
+    {
+        SCOPED_TRACE(day.m_milliseconds);
+        EXPECT_EQ(nullptr != day.m_expected,
+                  CassandraValueConverter::MillisecondsToTimestamp(day.m_milliseconds, timestamp));
+        if (nullptr != day.m_expected)
+        {
+            EXPECT_EQ(day.m_expected, timestamp.ToString(9));
+        }
+    }
     Support::TDWDate date;
     EXPECT_FALSE(CassandraValueConverter::DaysToDate(std::numeric_limits<int32_t>::min(), date));
     // The record's first day, 4713 BCE-01-01, and the day before it.
