@@ -1,8 +1,7 @@
 #include "ODBC/ColumnDataRetriever.h"
 
 #include "ODBC/HandleDiagnostics.h"
-#include "ODBC/PieceConverter.h"
-#include "ODBC/PieceDataRetriever.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"

@@ -7,7 +7,7 @@
 
 #include "ODBC/ColumnDataRetriever.h"
 #include "ODBC/CursorBlockColumnConverter.h"
-#include "ODBC/PieceDataRetriever.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 

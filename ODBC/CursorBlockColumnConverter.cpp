@@ -6,7 +6,7 @@
 
 #include "DSI/SqlToCBulkConverterFactory.h"
 #include "ODBC/HandleDiagnostics.h"
-#include "ODBC/PieceConverter.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 
 using namespace Orvel::Support;

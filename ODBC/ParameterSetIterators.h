@@ -10,7 +10,7 @@
 #include "DSI/IParamSetIterator.h"
 #include "ODBC/OutputParamRetriever.h"
 #include "ODBC/ParameterList.h"
-#include "ODBC/PieceDataRetriever.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 #include "Support/EncodingConverter.h"

@@ -6,7 +6,7 @@ namespace Orvel {
 namespace ODBC {
 
 // A prepared statement that has not run: S2 (no result set) and S3 (a
-// cursor specification). Entering either sets the prepared flag.
+// query that returns columns). Entering either sets the prepared flag.
 class StatementStatePrepared : public StatementState
 {
 public:
@@ -53,7 +53,7 @@ public:
     StatementTransition SQLExecute() override;
 };
 
-// S3: prepared cursor specification.
+// S3: a prepared query that returns columns.
 class StatementState3 : public StatementStatePrepared
 {
 public:

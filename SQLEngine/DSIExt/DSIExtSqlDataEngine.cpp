@@ -168,13 +168,13 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
     default:
         break;
     }
-    std::vector<DSIExtSortSpecification> specification;
-    specification.reserve(columns.size());
+    std::vector<DSIExtSortSpecification> sortColumns;
+    sortColumns.reserve(columns.size());
     for (uint16_t column : columns)
     {
-        specification.push_back({column, true});
+        sortColumns.push_back({column, true});
     }
-    return specification;
+    return sortColumns;
 }
 
 AutoPtr<DSIMetadataSource>

@@ -74,7 +74,7 @@ public:
                          Support::AutoVector<DSI::IMetadataFilter>& filters) override;
 
     // DSIException "FuncNotSupported".
-    virtual void CreateTable(Support::SharedPtr<TableSpecification> specification);
+    virtual void CreateTable(Support::SharedPtr<TableSpecification> table);
     virtual void DropTable(const Support::orvel_wstring& catalogName,
                            const Support::orvel_wstring& schemaName, const Support::orvel_wstring& tableName);
     // Whether OpenTable finds the table.

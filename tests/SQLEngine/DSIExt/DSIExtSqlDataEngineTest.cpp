@@ -5,7 +5,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
-#include "SQLEngine/DSIExt/TableSpecification.h"
+#include "SQLEngine/DSIExt/TableDefinition.h"
 #include "tests/SQLEngine/SqlEngineTestFixture.h"
 
 namespace Orvel {
@@ -94,9 +94,9 @@ TEST_F(DSIExtSqlDataEngineTest, TablesOpenThroughTheDataStore)
                  Support::ErrorException);
 
     Support::AutoVector<TableConstraint> constraints;
-    Support::SharedPtr<TableSpecification> specification(new TableSpecification(
+    Support::SharedPtr<TableSpecification> table(new TableSpecification(
         AutoPtr<DSI::IColumns>(), constraints, orvel_wstring(), orvel_wstring(), orvel_wstring(u"t")));
-    EXPECT_THROW(m_engine->CreateTable(specification), DSI::DSIException);
+    EXPECT_THROW(m_engine->CreateTable(table), DSI::DSIException);
     EXPECT_THROW(m_engine->DropTable(orvel_wstring(), orvel_wstring(), orvel_wstring(u"t")),
                  DSI::DSIException);
 }

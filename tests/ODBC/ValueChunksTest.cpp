@@ -12,9 +12,8 @@
 
 #include "ODBC/DataWarningOrError.h"
 #include "ODBC/HandleDiagnostics.h"
-#include "ODBC/PieceDataRetriever.h"
 #include "ODBC/SqlDataSource.h"
-#include "ODBC/TranscodingPieceConverter.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

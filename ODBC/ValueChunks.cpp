@@ -1,0 +1,482 @@
+#include "ODBC/ValueChunks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sqlext.h>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "ODBC/DataWarningOrError.h"
+#include "ODBC/HandleDiagnostics.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/SqlDataSource.h"
+#include "Support/CopyEncodingConverter.h"
+#include "Support/EncodingConverterFactory.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/orvel_wstring.h"
+
+using namespace Orvel::Support;
+
+namespace Orvel {
+namespace ODBC {
+
+PieceConverter::PieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType, bool needsReset,
+                               bool reportTotals)
+    : m_owner(owner), m_source(source), m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true),
+      m_needsReset(needsReset), m_reportTotals(reportTotals)
+{}
+
+void PieceConverter::Restart()
+{
+    m_offset = 0;
+    m_moreData = true;
+    if (m_needsReset)
+    {
+        Reset();
+    }
+}
+
+void PieceConverter::DeliverNull(int64_t* indicator)
+{
+    if (0 != m_offset)
+    {
+        throw ODBCInternalException(u"InvalidSrcData");
+    }
+    m_moreData = false;
+    if (nullptr != m_target)
+    {
+        m_target->IsNull = true;
+    }
+    m_owner.DeliverNullIndicator(indicator);
+}
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+SameEncodingPieceConverter::SameEncodingPieceConverter(PieceDataRetriever& owner, DataSource& source,
+                                                       int16_t cType, EncodingType encoding, int32_t width,
+                                                       bool reportTotals)
+    : PieceConverter(owner, source, cType, false, reportTotals), m_encoding(encoding), m_width(width)
+{}
+
+int64_t SameEncodingPieceConverter::RemainingLength(int64_t offset)
+{
+    return m_source.GetData(offset, -1)->GetLength();
+}
+
+bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
+{
+    char* at = static_cast<char*>(m_target->GetTargetAddress());
+    const int64_t capacity = TargetCapacity(*m_target);
+    // Whole code units that leave room for the terminator.
+    const int64_t room = (capacity < m_width) ? 0 : (capacity - m_width) - (capacity - m_width) % m_width;
+    const SqlData* chunk = m_source.GetData(m_offset, room);
+    if (chunk->IsNull())
+    {
+        DeliverNull(indicator);
+        return false;
+    }
+    m_target->IsNull = false;
+    const int64_t chunkLength = chunk->GetLength();
+    int64_t count = std::min(chunkLength, room);
+    m_moreData = m_source.HasDataLeft() || (room < chunkLength);
+    if (m_moreData)
+    {
+        count -= CopyEncodingConverter::IncompleteTailLength(chunk->GetBuffer(), count, m_encoding);
+    }
+    if (m_width <= capacity)
+    {
+        if (0 < count)
+        {
+            std::memcpy(at, chunk->GetBuffer(), static_cast<size_t>(count));
+        }
+        std::memset(at + count, 0, static_cast<size_t>(m_width));
+    }
+    m_offset += count;
+    StoreApplicationLength(indicator, 0);
+    if (!m_moreData)
+    {
+        m_target->OutputLength = count;
+        StoreApplicationLength(length, count);
+        return false;
+    }
+    const int64_t total = m_reportTotals ? count + RemainingLength(m_offset) : LENGTH_NO_TOTAL;
+    m_target->OutputLength = total;
+    StoreApplicationLength(length, total);
+    return true;
+}
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, DataSource& source,
+                                                     int16_t cType, EncodingType sourceEncoding,
+                                                     EncodingType targetEncoding, int64_t chunkSize,
+                                                     int64_t countLimit, bool reportTotals)
+    : PieceConverter(owner, source, cType, true, reportTotals),
+      m_converter(EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true)),
+      m_targetWidth(EncodingRegistry::GetCodeUnitWidth(targetEncoding)),
+      m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
+{}
+
+int32_t TranscodingPieceConverter::CheckedCount(int32_t count)
+{
+    if (count < -1)
+    {
+        throw ODBCInternalException(u"InvalidConvResult");
+    }
+    return count;
+}
+
+TranscodingPieceConverter::ChunkRead TranscodingPieceConverter::ReadChunk(int64_t* indicator)
+{
+    if (!m_source.HasDataLeft())
+    {
+        return CHUNK_END;
+    }
+    const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
+    if (chunk->IsNull())
+    {
+        DeliverNull(indicator);
+        return CHUNK_NULL;
+    }
+    // An empty chunk of a value that claims more would never end.
+    if (0 == chunk->GetLength())
+    {
+        return CHUNK_END;
+    }
+    m_offset += chunk->GetLength();
+    m_converter->SetSource(chunk->GetBuffer(), chunk->GetLength());
+    return CHUNK_READ;
+}
+
+bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
+{
+    char* at = static_cast<char*>(m_target->GetTargetAddress());
+    const int64_t capacity = TargetCapacity(*m_target);
+    if (capacity < m_targetWidth)
+    {
+        // No room even for the terminator: nothing is written, the value is
+        // only checked for NULL and measured.
+        const SqlData* probe = m_source.GetData(m_offset, 0);
+        if (probe->IsNull())
+        {
+            DeliverNull(indicator);
+            return false;
+        }
+        m_target->IsNull = false;
+        m_moreData = m_source.HasDataLeft() || m_converter->HasMoreInput();
+        StoreApplicationLength(indicator, 0);
+        const int64_t total = !m_moreData ? 0 : (m_reportTotals ? CountRemaining(0) : LENGTH_NO_TOTAL);
+        m_target->OutputLength = total;
+        StoreApplicationLength(length, total);
+        return m_moreData;
+    }
+    m_converter->SetTarget(at, capacity);
+    m_target->IsNull = false;
+    for (;;)
+    {
+        if (m_converter->HasMoreInput())
+        {
+            const int32_t count = CheckedCount(m_converter->Convert(false));
+            if (-1 == count)
+            {
+                continue;
+            }
+            // The target is full.
+            StoreApplicationLength(indicator, 0);
+            m_moreData = m_source.HasDataLeft() || m_converter->HasMoreInput();
+            const int64_t reported =
+                !m_moreData ? count : (m_reportTotals ? CountRemaining(count) : LENGTH_NO_TOTAL);
+            m_target->OutputLength = reported;
+            StoreApplicationLength(length, reported);
+            return m_moreData;
+        }
+        const ChunkRead read = ReadChunk(indicator);
+        if (CHUNK_NULL == read)
+        {
+            return false;
+        }
+        if (CHUNK_END == read)
+        {
+            break;
+        }
+    }
+    StoreApplicationLength(indicator, 0);
+    const int32_t count = CheckedCount(m_converter->Convert(true));
+    m_moreData = m_converter->HasMoreInput();
+    const int64_t reported = !m_moreData ? count : (m_reportTotals ? CountRemaining(count) : LENGTH_NO_TOTAL);
+    m_target->OutputLength = reported;
+    StoreApplicationLength(length, reported);
+    return m_moreData;
+}
+
+int64_t TranscodingPieceConverter::FlushInto(char* scratch, int64_t scratchLength)
+{
+    // The current target keeps what the steps before wrote into it.
+    int64_t produced = CheckedCount(m_converter->Convert(true));
+    while (m_converter->HasMoreInput())
+    {
+        m_converter->SetTarget(scratch, scratchLength);
+        produced += CheckedCount(m_converter->Convert(true));
+    }
+    return produced;
+}
+
+int64_t TranscodingPieceConverter::CountRemaining(int64_t produced)
+{
+    char scratch[1024];
+    int64_t total = produced;
+    int64_t readOffset = m_offset;
+    int64_t read = 0;
+    m_converter->SetTarget(scratch, sizeof(scratch));
+    for (;;)
+    {
+        const int32_t count = m_converter->HasMoreInput() ? CheckedCount(m_converter->Convert(false)) : -1;
+        if (0 <= count)
+        {
+            total += count;
+            m_converter->SetTarget(scratch, sizeof(scratch));
+            continue;
+        }
+        if (!m_source.HasDataLeft())
+        {
+            return total + FlushInto(scratch, sizeof(scratch));
+        }
+        if (m_countLimit <= read)
+        {
+            return LENGTH_NO_TOTAL;
+        }
+        const SqlData* chunk = m_source.GetData(readOffset, std::min(m_chunkSize, m_countLimit - read));
+        if (chunk->IsNull())
+        {
+            throw ODBCInternalException(u"InvalidSrcData");
+        }
+        if (0 == chunk->GetLength())
+        {
+            return total + FlushInto(scratch, sizeof(scratch));
+        }
+        readOffset += chunk->GetLength();
+        read += chunk->GetLength();
+        m_converter->SetSource(chunk->GetBuffer(), chunk->GetLength());
+    }
+}
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, DataSource& source,
+                                                   int16_t cType, HandleDiagnostics* diagnostics,
+                                                   bool reportTotals)
+    : PieceConverter(owner, source, cType, true, reportTotals), m_diagnostics(diagnostics),
+      m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
+{}
+
+int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
+{
+    if (!m_source.GetMetadata()->m_isBinary)
+    {
+        return 1;
+    }
+    if (SQL_C_CHAR == m_cType)
+    {
+        return 2;
+    }
+    if (SQL_C_WCHAR == m_cType)
+    {
+        return 2 * EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
+    }
+    return 1;
+}
+
+bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
+{
+    void* at = m_target->GetTargetAddress();
+    const int64_t capacity = TargetCapacity(*m_target);
+    const int64_t perByte = TargetBytesPerSourceByte();
+    // Source bytes whose conversion fits with its terminator.
+    const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
+    const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
+
+    SqlData* chunk = m_source.GetData(m_offset, pieceSize);
+    if (chunk->IsNull())
+    {
+        DeliverNull(indicator);
+        return false;
+    }
+    m_pieceTarget.Data = at;
+    m_pieceTarget.DataOffset = 0;
+    m_pieceTarget.BufferLength = capacity;
+    m_pieceTarget.HasBuffer = (nullptr != at);
+    m_pieceTarget.Metadata->m_octetLength = capacity;
+    if (m_converter.IsNull() || (capacity != m_madeForLength))
+    {
+        m_converter =
+            SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*chunk, m_pieceTarget, m_diagnostics);
+        m_madeForLength = capacity;
+    }
+    AutoPtr<ConversionResult> result(m_converter->Convert(*chunk, m_pieceTarget));
+    m_offset += chunk->GetLength();
+    m_moreData = m_source.HasDataLeft();
+    m_target->IsNull = false;
+    // A cut piece is reported by the retriever ("01004"); errors leave here.
+    if (!result.IsNull() && (!result->IsWarning() || !m_moreData))
+    {
+        result->RaiseAsDiagnostic(m_diagnostics, static_cast<int16_t>(m_owner.GetNumber()), m_owner.GetRow());
+    }
+    m_lastLength = m_pieceTarget.OutputLength;
+    StoreApplicationLength(indicator, 0);
+    if (!m_moreData)
+    {
+        m_target->OutputLength = m_lastLength;
+        StoreApplicationLength(length, m_lastLength);
+        return false;
+    }
+    const int64_t reported = m_reportTotals
+                                 ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte
+                                 : LENGTH_NO_TOTAL;
+    m_target->OutputLength = reported;
+    StoreApplicationLength(length, reported);
+    return true;
+}
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+namespace {
+
+// Row -2: the row is not known when the warning is built.
+constexpr int64_t ROW_NUMBER_UNKNOWN = -2;
+// The data store's default for its read-chunk and counting sizes, used
+// before it has started.
+constexpr int64_t DEFAULT_DATA_SIZE = 65532;
+
+int64_t SizeOrDefault(int32_t size)
+{
+    return (0 < size) ? size : DEFAULT_DATA_SIZE;
+}
+
+} // namespace
+
+void RaiseNullWithoutIndicator(int64_t row, int32_t column)
+{
+    throw DataWarningOrError(
+        ErrorException(DIAG_22002, COMPONENT_ID_ODBC, u"NullIndPtrNotSupplied", row, column), true);
+}
+
+PieceDataRetriever::PieceDataRetriever(AutoPtr<DataSource> source, HandleDiagnostics* diagnostics,
+                                       uint16_t number, bool reportTotals)
+    : m_source(std::move(source)), m_diagnostics(diagnostics), m_row(0), m_number(number),
+      m_truncationWarning(DIAG_01004, COMPONENT_ID_ODBC, u"StrRightTruncWarn", ROW_NUMBER_UNKNOWN, number),
+      m_reportTotals(reportTotals)
+{}
+
+int16_t PieceDataRetriever::ResolveCType(int16_t cType, const SqlTypeMetadata& metadata)
+{
+    if (SQL_C_DEFAULT != cType)
+    {
+        return cType;
+    }
+    const TypeConversionInfo& info = TypeConversionInfo::GetInstance();
+    return TypeConversionInfo::GetOdbcTypeCode(info.GetDefaultCType(metadata.GetTDWType()));
+}
+
+void PieceDataRetriever::SetTarget(CDataWrapper* target)
+{
+    if (nullptr == target)
+    {
+        return;
+    }
+    ChoosePieceConverter(target->Metadata->m_cType);
+    m_converter->SetTarget(target);
+}
+
+void PieceDataRetriever::ChoosePieceConverter(int16_t cType)
+{
+    const int16_t resolved = ResolveCType(cType, *m_source->GetMetadata());
+    if (m_converter.IsNull() || (m_converter->GetCType() != resolved))
+    {
+        CDataWrapper* target = m_converter.IsNull() ? nullptr : m_converter->GetTarget();
+        m_converter = MakePieceConverter(resolved);
+        m_converter->SetTarget(target);
+    }
+}
+
+AutoPtr<PieceConverter> PieceDataRetriever::MakePieceConverter(int16_t cType)
+{
+    const SqlTypeMetadata& metadata = *m_source->GetMetadata();
+    if ((SQL_C_BINARY == cType) || metadata.m_isBinary || !metadata.IsCharacterOrWide())
+    {
+        return AutoPtr<PieceConverter>(
+            new ConvertingPieceConverter(*this, *m_source, cType, m_diagnostics, m_reportTotals));
+    }
+    const EncodingType targetEncoding =
+        (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding() : orvel_wstring::GetDriverManagerEncoding();
+    if ((SQL_C_CHAR == cType || SQL_C_WCHAR == cType) && (metadata.m_encoding == targetEncoding))
+    {
+        const int32_t width = (SQL_C_CHAR == cType) ? 1 : EncodingRegistry::GetCodeUnitWidth(targetEncoding);
+        return AutoPtr<PieceConverter>(
+            new SameEncodingPieceConverter(*this, *m_source, cType, targetEncoding, width, m_reportTotals));
+    }
+    return AutoPtr<PieceConverter>(new TranscodingPieceConverter(
+        *this, *m_source, cType, metadata.m_encoding, targetEncoding,
+        SizeOrDefault(DSI::DSIDriverSingleton::GetLongDataSize()),
+        SizeOrDefault(DSI::DSIDriverSingleton::GetStreamingBufferSize()), m_reportTotals));
+}
+
+void PieceDataRetriever::Restart()
+{
+    m_source->MarkDataPresent();
+    if (!m_converter.IsNull())
+    {
+        m_converter->Restart();
+    }
+}
+
+void PieceDataRetriever::RetrieveNext(int64_t* length, int64_t* indicator, int64_t row)
+{
+    m_row = row;
+    if (m_converter->ConvertNextPiece(length, indicator))
+    {
+        m_diagnostics->PostTruncationWarning(m_truncationWarning);
+    }
+}
+
+void PieceDataRetriever::RetrieveBound(int64_t* length, int64_t* indicator, int64_t row)
+{
+    m_row = row;
+    if (m_converter->ConvertNextPiece(length, indicator))
+    {
+        DataWarningOrError warning(m_truncationWarning, false);
+        warning.SetRowNumber(row);
+        throw warning;
+    }
+}
+
+void PieceDataRetriever::DeliverNullIndicator(int64_t* indicator) const
+{
+    if (nullptr == indicator)
+    {
+        RaiseNullWithoutIndicator(m_row, m_number);
+    }
+    StoreApplicationLength(indicator, INDICATOR_NULL_DATA);
+}
+
+} // namespace ODBC
+} // namespace Orvel

@@ -1,0 +1,297 @@
+#pragma once
+
+// Character and binary values handed to the application in pieces: the
+// piece converters (same encoding, transcoding, converting through a
+// SQL-to-C converter) and the retriever that chooses and drives them.
+
+#include <cstdint>
+#include <cstring>
+#include <sql.h>
+
+#include "ODBC/SqlDataSource.h"
+#include "Support/AutoPtr.h"
+#include "Support/EncodingConverter.h"
+#include "Support/EncodingType.h"
+#include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+
+namespace Orvel {
+namespace ODBC {
+
+class DataSource;
+class PieceDataRetriever;
+
+// Length and indicator buffers are SQLLEN arrays, read and written here as
+// 64-bit values.
+static_assert(sizeof(SQLLEN) == sizeof(int64_t), "SQLLEN is 64 bits");
+static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "SQLULEN is 64 bits");
+
+// ODBC's "total length not known" for a length buffer.
+constexpr int64_t LENGTH_NO_TOTAL = -4;
+// ODBC's NULL mark for an indicator buffer.
+constexpr int64_t INDICATOR_NULL_DATA = -1;
+
+// Writes a length or indicator into an application buffer, which need not be
+// aligned (row-wise arrays with any stride); a null pointer is left alone.
+inline void StoreApplicationLength(int64_t* at, int64_t value) noexcept
+{
+    if (nullptr != at)
+    {
+        std::memcpy(static_cast<void*>(at), &value, sizeof(value));
+    }
+}
+
+// The capacity of an application buffer: a negative length holds nothing.
+inline int64_t ApplicationCapacity(int64_t bufferLength) noexcept
+{
+    return (bufferLength < 0) ? 0 : bufferLength;
+}
+
+// The bytes the target's buffer holds: its metadata's octet length (the
+// descriptor's SQL_DESC_OCTET_LENGTH, SQLGetData's buffer length), which the
+// converters read too; nothing without a buffer.
+inline int64_t TargetCapacity(const Support::CDataWrapper& target) noexcept
+{
+    return (nullptr == target.GetTargetAddress()) ? 0 : ApplicationCapacity(target.Metadata->m_octetLength);
+}
+
+// Delivers one character or binary value into an application buffer a piece
+// at a time: each call writes the next piece at the target's address and
+// reports the lengths; it answers whether more remains. Made by its
+// PieceDataRetriever for one C type and reused from value to value after a
+// restart.
+class PieceConverter
+{
+public:
+    virtual ~PieceConverter() = default;
+
+    PieceConverter(const PieceConverter&) = delete;
+    PieceConverter& operator=(const PieceConverter&) = delete;
+
+    // Writes the next piece; true when more of the value remains after it.
+    virtual bool ConvertNextPiece(int64_t* length, int64_t* indicator) = 0;
+
+    // Starts the value again from its first byte.
+    void Restart();
+
+    void SetTarget(Support::CDataWrapper* target) noexcept { m_target = target; }
+    Support::CDataWrapper* GetTarget() const noexcept { return m_target; }
+    int16_t GetCType() const noexcept { return m_cType; }
+    bool HasMoreData() const noexcept { return m_moreData; }
+    // Source bytes delivered so far.
+    int64_t GetOffset() const noexcept { return m_offset; }
+
+protected:
+    // needsReset: the converter keeps conversion state that a restart must clear.
+    PieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType, bool needsReset,
+                   bool reportTotals);
+
+    // Clears the conversion state kept between pieces.
+    virtual void Reset() {}
+
+    // A NULL value: at the first piece the target is marked NULL and the
+    // indicator receives it (without an indicator "22002"); a value that
+    // turns NULL after data was delivered is "InvalidSrcData".
+    void DeliverNull(int64_t* indicator);
+
+    PieceDataRetriever& m_owner;
+    DataSource& m_source;
+    Support::CDataWrapper* m_target;
+    int16_t m_cType;
+    int64_t m_offset;
+    bool m_moreData;
+    bool m_needsReset;
+    // Bound columns and output parameters report the whole length of a cut
+    // value; SQLGetData reports "no total".
+    bool m_reportTotals;
+};
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+// Text already in the target's encoding, copied piece by piece. Each piece
+// holds whole characters of the encoding (never half a UTF-8 sequence, a
+// surrogate pair or a code unit, so a wide buffer of an odd byte length
+// takes whole code units) and a terminator of one code unit.
+class SameEncodingPieceConverter : public PieceConverter
+{
+public:
+    // width: the code-unit size of the encoding (1, 2 or 4 bytes).
+    SameEncodingPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
+                               Support::EncodingType encoding, int32_t width, bool reportTotals);
+
+    bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+private:
+    // The bytes of the value from offset on.
+    int64_t RemainingLength(int64_t offset);
+
+    Support::EncodingType m_encoding;
+    int32_t m_width;
+};
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+// Text in an encoding other than the target's, transcoded piece by piece:
+// the source is read in chunks, each piece holds whole characters and a
+// terminator, and what did not fit waits in the encoding converter for the
+// next piece.
+class TranscodingPieceConverter : public PieceConverter
+{
+public:
+    // chunkSize: source bytes read at a time; countLimit: the most source
+    // bytes read to count the length of a cut value (beyond it the length
+    // is reported as not known).
+    TranscodingPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
+                              Support::EncodingType sourceEncoding, Support::EncodingType targetEncoding,
+                              int64_t chunkSize, int64_t countLimit, bool reportTotals);
+
+    bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+protected:
+    void Reset() override { m_converter->ClearPending(); }
+
+private:
+    enum ChunkRead
+    {
+        CHUNK_READ,
+        CHUNK_END, // the value has no more bytes
+        CHUNK_NULL // the value is NULL, delivered as such
+    };
+    // Reads the next chunk at the offset into the encoding converter.
+    ChunkRead ReadChunk(int64_t* indicator);
+    // The length of the whole converted value from the piece of produced
+    // bytes on: converts the rest into a scratch buffer. The counted bytes
+    // are not delivered afterwards (only the first piece of a bound value is).
+    int64_t CountRemaining(int64_t produced);
+    // Flushes into the current target until nothing waits; the bytes produced.
+    int64_t FlushInto(char* scratch, int64_t scratchLength);
+    static int32_t CheckedCount(int32_t count);
+
+    Support::AutoPtr<Support::EncodingConverter> m_converter;
+    int32_t m_targetWidth;
+    int64_t m_chunkSize;
+    int64_t m_countLimit;
+};
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace ODBC {
+
+class HandleDiagnostics;
+
+// A value delivered in pieces through a scalar SQL-to-C converter run over
+// each piece of the source: binary data into binary buffers, binary data as
+// hexadecimal text, character data into binary buffers. A piece is as many
+// source bytes as the target holds converted.
+class ConvertingPieceConverter : public PieceConverter
+{
+public:
+    ConvertingPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
+                             HandleDiagnostics* diagnostics, bool reportTotals);
+
+    bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+protected:
+    void Reset() override { m_lastLength = 0; }
+
+private:
+    // Target bytes per source byte: two hexadecimal digits of the target's
+    // code-unit size for binary data going to text, else 1.
+    int64_t TargetBytesPerSourceByte() const;
+
+    HandleDiagnostics* m_diagnostics;
+    Support::AutoPtr<Support::ISqlToCConverter> m_converter;
+    // Describes the whole target buffer of the current piece.
+    Support::CDataWrapper m_pieceTarget;
+    int64_t m_lastLength;
+    // The target length the converter was made for; -1 before the first.
+    int64_t m_madeForLength;
+};
+
+} // namespace ODBC
+} // namespace Orvel
+
+namespace Orvel {
+namespace Support {
+class CDataWrapper;
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace ODBC {
+
+class HandleDiagnostics;
+
+// A character or binary value (a result column or an output parameter)
+// delivered in pieces into a character or binary buffer: SQLGetData calls
+// take one piece each; a bound column or an output parameter takes the first
+// piece and reports the whole length. The piece converter follows the
+// target's C type and the value's encoding.
+class PieceDataRetriever
+{
+public:
+    // number: the column or parameter number the diagnostics name.
+    // reportTotals: bound columns and output parameters.
+    PieceDataRetriever(Support::AutoPtr<DataSource> source, HandleDiagnostics* diagnostics, uint16_t number,
+                       bool reportTotals);
+
+    PieceDataRetriever(const PieceDataRetriever&) = delete;
+    PieceDataRetriever& operator=(const PieceDataRetriever&) = delete;
+
+    // Nothing for a null target; otherwise the piece converter is chosen
+    // for the target's C type (SQL_C_DEFAULT resolved) and takes the target.
+    void SetTarget(Support::CDataWrapper* target);
+    // Replaces the piece converter when it serves another C type.
+    void ChoosePieceConverter(int16_t cType);
+    void DropPieceConverter() { m_converter.Reset(); }
+    PieceConverter* GetPieceConverter() const noexcept { return m_converter.Get(); }
+
+    // The value starts again from its first byte (next row, next set, or a
+    // new SQLGetData sequence).
+    void Restart();
+
+    // The next piece for SQLGetData: a cut piece posts "01004".
+    void RetrieveNext(int64_t* length, int64_t* indicator, int64_t row);
+    // The first piece of a bound column or output parameter: a cut piece
+    // leaves as a DataWarningOrError warning for the row.
+    void RetrieveBound(int64_t* length, int64_t* indicator, int64_t row);
+
+    // A NULL value: -1 into the indicator, or "22002" without one.
+    void DeliverNullIndicator(int64_t* indicator) const;
+
+    DataSource& GetSource() noexcept { return *m_source; }
+    uint16_t GetNumber() const noexcept { return m_number; }
+    int64_t GetRow() const noexcept { return m_row; }
+
+    // The C type a target of cType receives from a value of the SQL type:
+    // SQL_C_DEFAULT becomes the type's default C type.
+    static int16_t ResolveCType(int16_t cType, const Support::SqlTypeMetadata& metadata);
+
+private:
+    Support::AutoPtr<PieceConverter> MakePieceConverter(int16_t cType);
+
+    Support::AutoPtr<DataSource> m_source;
+    HandleDiagnostics* m_diagnostics;
+    int64_t m_row;
+    uint16_t m_number;
+    // "01004", built once: a fetch of many rows may post it for every cell.
+    Support::ErrorException m_truncationWarning;
+    Support::AutoPtr<PieceConverter> m_converter;
+    bool m_reportTotals;
+};
+
+// The "22002" outcome of a NULL value without an indicator buffer.
+void RaiseNullWithoutIndicator(int64_t row, int32_t column);
+
+} // namespace ODBC
+} // namespace Orvel
