@@ -2,6 +2,7 @@
 // statements, paging, batches, the prepared writes and the system queries.
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -170,14 +171,28 @@ TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
 
 TEST_F(LiveQueryTest, KeyspaceListReadsEveryPage)
 {
+    // Other test processes make and drop keyspaces meanwhile: the lists are
+    // compared on the keyspaces that stay (the system ones and this test's).
+    const auto lasting = [](const std::vector<orvel_wstring>& keyspaces) {
+        std::set<std::string> kept;
+        for (const orvel_wstring& keyspace : keyspaces)
+        {
+            const std::string name = keyspace.ToUtf8String();
+            if ((0 == name.compare(0, 6, "system")) || (KEYSPACE == name))
+            {
+                kept.insert(name);
+            }
+        }
+        return kept;
+    };
     Support::AutoPtr<COConnection> connection = ConnectPlain({{"RowsPerPage", "1"}});
     CassandraClient* client = connection->GetClient();
     const std::vector<orvel_wstring> before = client->GetKeyspaces();
     client->MarkKeyspacesStale();
     client->RefreshKeyspaces();
     const std::vector<orvel_wstring> paged = client->GetKeyspaces();
-    EXPECT_EQ(before, paged);
-    EXPECT_GT(paged.size(), 3u);
+    EXPECT_EQ(lasting(before), lasting(paged));
+    EXPECT_GT(lasting(paged).size(), 3u);
     EXPECT_NE(paged.end(), std::find(paged.begin(), paged.end(), orvel_wstring::FromUtf8(KEYSPACE)));
     // Sorted without regard to case.
     for (size_t i = 1; i < paged.size(); ++i)
@@ -188,7 +203,7 @@ TEST_F(LiveQueryTest, KeyspaceListReadsEveryPage)
         std::transform(right.begin(), right.end(), right.begin(), ::tolower);
         EXPECT_LE(left, right);
     }
-    EXPECT_EQ(paged.size(), client->ListKeyspaces().size());
+    EXPECT_EQ(lasting(paged), lasting(client->ListKeyspaces()));
 }
 
 TEST_F(LiveQueryTest, IndexesAndKeyColumns)
