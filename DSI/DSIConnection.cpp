@@ -5,7 +5,7 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
-#include "DSI/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
@@ -336,11 +336,11 @@ AttributeData* DSIConnection::GetProperty(int32_t propertyId)
     return m_properties.Get(propertyId);
 }
 
-SqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
+Support::SqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
 {
     if (m_bulkConverterFactory.IsNull())
     {
-        m_bulkConverterFactory = AutoPtr<SqlToCBulkConverterFactory>(new SqlToCBulkConverterFactory(this));
+        m_bulkConverterFactory = AutoPtr<Support::SqlToCBulkConverterFactory>(new Support::SqlToCBulkConverterFactory(this));
     }
     return m_bulkConverterFactory.Get();
 }

@@ -42,7 +42,7 @@ public:
     Support::ILogger* GetLog() override;
     IEnvironment* GetParentEnvironment() override { return m_parentEnvironment; }
     Support::AttributeData* GetProperty(int32_t propertyId) override;
-    SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
+    Support::SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
     bool IsCustomProperty(int32_t) override { return false; }
     void RegisterTransactionStateListener(ITransactionStateListener* listener) override
     {
@@ -89,7 +89,7 @@ private:
     std::string m_locale;
     bool m_isLocaleTaken;
     DSIConnSettingsMap m_settingMap;
-    Support::AutoPtr<SqlToCBulkConverterFactory> m_bulkConverterFactory;
+    Support::AutoPtr<Support::SqlToCBulkConverterFactory> m_bulkConverterFactory;
     Support::IWarningListener* m_warningListener;
     Support::orvel_wstring m_dataSourceName;
     bool m_isDataSourceNameTaken;

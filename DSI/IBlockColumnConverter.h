@@ -3,12 +3,17 @@
 #include <cstdint>
 
 namespace Orvel {
+namespace Support {
+class ErrorException;
+struct BulkDataBlock;
+} // namespace Support
+
 namespace DSI {
 
 // The ODBC layer's converter of one bound column on the block path: a
-// result that fetches rows in blocks hands each converter the column's block
-// (in the data store's own layout, which the connection's block converters
-// read) and the converter fills the next rows of the bound array.
+// result that fetches rows in blocks hands each converter the column's rows,
+// block after block, and the converter fills the next rows of the bound
+// array.
 class IBlockColumnConverter
 {
 public:
@@ -18,7 +23,11 @@ public:
     virtual uint16_t GetColumnIndex() const = 0;
     // Converts the rows of the block into the rows of the bound array that
     // follow those already filled during this fetch.
-    virtual void ConvertBlock(const void* block) = 0;
+    virtual void ConvertBlock(const Support::BulkDataBlock& block) = 0;
+    // The next row's value could not be read: the row is an error row with
+    // this error, its element and lengths are left as they are, and the next
+    // block starts at the row after it.
+    virtual void SkipRowWithError(const Support::ErrorException& error) = 0;
 };
 
 } // namespace DSI

@@ -14,6 +14,7 @@ namespace Support {
 class AttributeData;
 class ILogger;
 class IWarningListener;
+class SqlToCBulkConverterFactory;
 } // namespace Support
 
 namespace DSI {
@@ -21,7 +22,6 @@ namespace DSI {
 class IEnvironment;
 class IStatement;
 class ITransactionStateListener;
-class SqlToCBulkConverterFactory;
 
 // The data-store object behind one ODBC connection handle. The ODBC layer
 // serialises the calls on one connection.
@@ -49,7 +49,7 @@ public:
     // Owned by the connection; throws "DSIConnPropNotFound" for an id it lacks.
     virtual Support::AttributeData* GetProperty(int32_t propertyId) = 0;
     // Owned by the connection, made at the first request.
-    virtual SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() = 0;
+    virtual Support::SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() = 0;
     virtual bool IsCustomProperty(int32_t propertyId) = 0;
     // True when the user confirmed the dialog; the settings then hold its values.
     virtual bool PromptDialog(DSIConnSettingsMap& settings, void* parentWindow, int32_t completionMode,

@@ -9,7 +9,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
-#include "DSI/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Connection.h"
 #include "ODBC/DataWarningOrError.h"
@@ -19,11 +19,9 @@
 #include "ODBC/ParameterSetConversion.h"
 #include "ODBC/Statement.h"
 #include "Support/ILogger.h"
-#include "Support/InvalidTypeConversionException.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 using namespace Orvel::Support;
@@ -43,7 +41,7 @@ uint64_t ReadMaxRows(DSI::IStatement* statement)
     return (nullptr == value) ? 0 : value->GetUIntNativeValue();
 }
 
-DSI::SqlToCBulkConverterFactory* BulkFactoryOf(Statement& statement)
+SqlToCBulkConverterFactory* BulkFactoryOf(Statement& statement)
 {
     DSI::IConnection* connection = statement.GetParentConnection().GetDataStoreConnection();
     return (nullptr == connection) ? nullptr : connection->GetSqlToCBulkConverterFactory();
@@ -76,19 +74,6 @@ template <typename T> T* OffsetPointer(T* base, int64_t offset) noexcept
                : reinterpret_cast<T*>(reinterpret_cast<char*>(base) + static_cast<intptr_t>(offset));
 }
 
-// A cell's outcome that names no row or column names the cell's.
-void PlaceInRow(ErrorException& outcome, int64_t row, int32_t column)
-{
-    if (UNKNOWN_COLUMN_NUMBER == outcome.GetColumnNumber())
-    {
-        outcome.SetColumnNumber(column);
-    }
-    if (UNKNOWN_ROW_NUMBER == outcome.GetRowNumber())
-    {
-        outcome.SetRowNumber(row);
-    }
-}
-
 bool IsCharacterOrBinaryCType(int16_t cType)
 {
     return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
@@ -102,7 +87,7 @@ Cursor::Cursor(Statement& statement, DSI::IResult* result, bool variableBookmark
 {}
 
 Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t maxRows,
-               DSI::SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData)
+               SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData)
     : m_result(result), m_diagnostics(diagnostics), m_bulkFactory(bulkFactory), m_columnCount(0),
       m_highestBoundColumn(0), m_position(BEFORE_FIRST), m_variableBookmarks(variableBookmarks),
       m_ascendingGetData(ascendingGetData), m_rowCounter(1), m_maxRows(maxRows), m_lastRowsetSize(0),
@@ -604,9 +589,11 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
         }
         m_blockAccepted = true;
     }
-    if (m_refreshPending)
+    if (m_refreshPending && !RebuildBlockConverters())
     {
-        RebuildBlockConverters();
+        // The row path serves a binding without a block converter.
+        m_blockAccepted = false;
+        return false;
     }
     // Every converter fills its column from the first row of the rowset.
     std::vector<DSI::IBlockColumnConverter*> converters;
@@ -694,7 +681,7 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
     return true;
 }
 
-void Cursor::RebuildBlockConverters()
+bool Cursor::RebuildBlockConverters()
 {
     m_blockConverters.DeleteClear();
     for (uint16_t column = 1; column <= m_highestBoundColumn; ++column)
@@ -704,20 +691,18 @@ void Cursor::RebuildBlockConverters()
         {
             continue;
         }
-        const int16_t sqlType = m_columns[column - 1].m_sqlType;
-        const int16_t cType = record->GetConciseType();
-        AutoPtr<DSI::ISqlToCBulkConverter> converter = m_bulkFactory->CreateConverter(sqlType, cType);
+        AutoPtr<SqlToCBulkConverter> converter = m_bulkFactory->CreateConverter(
+            *m_columns[column - 1].m_metadata, *record->GetDataWrapper().Metadata);
         if (converter.IsNull())
         {
-            throw InvalidTypeConversionException(
-                SupportErrorInfo(SupportError::DataConvAlgorithmNotSupported),
-                {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
-                 SqlCDataTypeUtilities::GetInstance()->GetCTypeName(cType)});
+            m_blockConverters.DeleteClear();
+            return false;
         }
         m_blockConverters.push_back(
             new BlockColumnConverter(column - 1, std::move(converter), &m_diagnostics));
     }
     m_refreshPending = false;
+    return true;
 }
 
 } // namespace ODBC

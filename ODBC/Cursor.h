@@ -15,11 +15,11 @@ namespace Orvel {
 namespace DSI {
 class IResult;
 class IStatement;
-class SqlToCBulkConverterFactory;
 } // namespace DSI
 
 namespace Support {
 class CDataWrapper;
+class SqlToCBulkConverterFactory;
 class SqlTypeMetadata;
 } // namespace Support
 
@@ -48,7 +48,7 @@ public:
     Cursor(Statement& statement, DSI::IResult* result, bool variableBookmarks, bool ascendingGetData);
     // maxRows: 0 for no limit; bulkFactory may be null (no block path).
     Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t maxRows,
-           DSI::SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData);
+           Support::SqlToCBulkConverterFactory* bulkFactory, bool variableBookmarks, bool ascendingGetData);
     virtual ~Cursor();
 
     Cursor(const Cursor&) = delete;
@@ -100,7 +100,8 @@ private:
     void CheckGetDataColumn(uint16_t column);
     // The block path; false when the row path must serve the call.
     bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
-    void RebuildBlockConverters();
+    // False when a bound column has no block converter.
+    bool RebuildBlockConverters();
     bool IsPieceTarget(const ColumnInfo& column, int16_t cType) const;
     void ResetGetDataState();
     // Counts the rows of a fetch; false when the count would pass the 64-bit range.
@@ -108,7 +109,7 @@ private:
 
     DSI::IResult* m_result;
     HandleDiagnostics& m_diagnostics;
-    DSI::SqlToCBulkConverterFactory* m_bulkFactory;
+    Support::SqlToCBulkConverterFactory* m_bulkFactory;
     std::vector<ColumnInfo> m_columns;
     // Entry c: SQLGetData may read column c (entry 0: the bookmark).
     std::vector<unsigned char> m_getDataPermitted;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
-#include "DSI/SqlToCBulkConverterFactory.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/ValueChunks.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
 using namespace Orvel::Support;
 
@@ -19,6 +19,18 @@ namespace {
 constexpr int64_t NULL_SOURCE_LENGTH = std::numeric_limits<int64_t>::min();
 
 } // namespace
+
+void PlaceInRow(ErrorException& outcome, int64_t row, int32_t column)
+{
+    if (UNKNOWN_COLUMN_NUMBER == outcome.GetColumnNumber())
+    {
+        outcome.SetColumnNumber(column);
+    }
+    if (UNKNOWN_ROW_NUMBER == outcome.GetRowNumber())
+    {
+        outcome.SetRowNumber(row);
+    }
+}
 
 BulkConversionListener::BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter,
                                                HandleDiagnostics* diagnostics)
@@ -42,9 +54,14 @@ void BulkConversionListener::PostResult(const ConversionResult& result)
     }
     catch (const ErrorException& error)
     {
-        m_diagnostics->PostError(error);
-        m_errorRows.insert(*m_rowCounter);
+        PostError(error);
     }
+}
+
+void BulkConversionListener::PostError(const ErrorException& error)
+{
+    m_diagnostics->PostError(error);
+    m_errorRows.insert(*m_rowCounter);
 }
 
 void BulkConversionListener::ForgetRows()
@@ -53,7 +70,7 @@ void BulkConversionListener::ForgetRows()
     m_errorRows.clear();
 }
 
-BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<DSI::ISqlToCBulkConverter> converter,
+BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<SqlToCBulkConverter> converter,
                                            HandleDiagnostics* diagnostics)
     : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_rowCounter(1), m_rowsConverted(0),
       m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics)
@@ -97,21 +114,17 @@ void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
     StoreApplicationLength(indicatorAt, isNull ? INDICATOR_NULL_DATA : 0);
 }
 
-void BlockColumnConverter::ConvertBlock(const void* block)
+void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
 {
-    if (nullptr == block)
-    {
-        return;
-    }
     const int64_t first = m_rowsConverted;
     if (static_cast<size_t>(first) >= m_sourceLengths.size())
     {
         return; // the result delivered more rows than it was asked for
     }
     const uint64_t counterBefore = m_rowCounter;
-    const int64_t rows = m_converter->Convert(
+    const int64_t rows = static_cast<int64_t>(m_converter->Convert(
         block, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize, m_target.m_dataStride,
-        &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener);
+        &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
     for (int64_t i = 0; i < stored; ++i)
     {
@@ -119,6 +132,19 @@ void BlockColumnConverter::ConvertBlock(const void* block)
     }
     m_rowCounter = counterBefore + static_cast<uint64_t>(stored);
     m_rowsConverted += stored;
+}
+
+void BlockColumnConverter::SkipRowWithError(const ErrorException& error)
+{
+    if (static_cast<size_t>(m_rowsConverted) >= m_sourceLengths.size())
+    {
+        return;
+    }
+    ErrorException placed(error);
+    PlaceInRow(placed, static_cast<int64_t>(m_rowCounter), static_cast<int32_t>(m_columnIndex) + 1);
+    m_listener.PostError(placed);
+    ++m_rowCounter;
+    ++m_rowsConverted;
 }
 
 } // namespace ODBC

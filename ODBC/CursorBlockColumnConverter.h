@@ -9,13 +9,16 @@
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
 
 namespace Orvel {
-namespace DSI {
-class ISqlToCBulkConverter;
-} // namespace DSI
+namespace Support {
+class SqlToCBulkConverter;
+} // namespace Support
 
 namespace ODBC {
 
 class HandleDiagnostics;
+
+// A cell's outcome that names no row or column names the cell's.
+void PlaceInRow(Support::ErrorException& outcome, int64_t row, int32_t column);
 
 // Posts the results of a block conversion for the row the converter is on,
 // and keeps which rows had warnings and which had errors.
@@ -25,6 +28,8 @@ public:
     BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter, HandleDiagnostics* diagnostics);
 
     void PostResult(const Support::ConversionResult& result) override;
+    // An error that is not a conversion result, for the current row.
+    void PostError(const Support::ErrorException& error);
     uint64_t& GetRowCounter() override { return *m_rowCounter; }
     void SetRowCounter(const uint64_t& rowCounter) override { *m_rowCounter = rowCounter; }
 
@@ -57,12 +62,13 @@ struct BlockColumnTarget
 class BlockColumnConverter : public DSI::IBlockColumnConverter
 {
 public:
-    BlockColumnConverter(uint16_t columnIndex, Support::AutoPtr<DSI::ISqlToCBulkConverter> converter,
+    BlockColumnConverter(uint16_t columnIndex, Support::AutoPtr<Support::SqlToCBulkConverter> converter,
                          HandleDiagnostics* diagnostics);
     ~BlockColumnConverter() override;
 
     uint16_t GetColumnIndex() const override { return m_columnIndex; }
-    void ConvertBlock(const void* block) override;
+    void ConvertBlock(const Support::BulkDataBlock& block) override;
+    void SkipRowWithError(const Support::ErrorException& error) override;
 
     // A new fetch of at most rowCapacity rows into the target: counters back
     // to the first row, no warning or error rows.
@@ -74,7 +80,7 @@ private:
     void StoreLengths(int64_t row, int64_t sourceLength);
 
     uint16_t m_columnIndex;
-    Support::AutoPtr<DSI::ISqlToCBulkConverter> m_converter;
+    Support::AutoPtr<Support::SqlToCBulkConverter> m_converter;
     BlockColumnTarget m_target;
     uint64_t m_rowCounter;
     int64_t m_rowsConverted;

@@ -18,7 +18,8 @@ const char* const RESULT_SET_CLASS = "CQLResultSet";
 } // namespace
 
 CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
-    : m_queryContext(context), m_columns(true), m_client(client), m_log(log), m_rowCount(-1)
+    : m_queryContext(context), m_columns(true), m_client(client), m_log(log), m_rowCount(-1),
+      m_blockReader(*context)
 {
     LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
     CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
@@ -32,6 +33,7 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
         m_queryContext->m_columnTypes.push_back(
             static_cast<int32_t>(m_columns.GetColumn(column)->GetMetadata()->GetTDWType()));
     }
+    m_blockReader.SetColumns(m_columns);
 }
 
 CQLResultSet::~CQLResultSet()
@@ -65,20 +67,40 @@ int64_t CQLResultSet::GetRowCount()
     return m_rowCount;
 }
 
-bool CQLResultSet::MoveToNextRow()
+bool CQLResultSet::PrepareToMove(bool& isPaging)
 {
-    LogEntry(m_log, RESULT_SET_CLASS, "MoveToNextRow");
     // A closed cursor has released its result: there is no next row.
     if (m_queryContext->m_result.IsNull())
     {
         return false;
     }
-    const bool isPaging = m_client->GetSettings()->m_enablePaging;
+    isPaging = m_client->GetSettings()->m_enablePaging;
     if (isPaging)
     {
         m_queryContext->m_session = m_client->GetSession();
     }
-    return CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+    return true;
+}
+
+bool CQLResultSet::MoveToNextRow()
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "MoveToNextRow");
+    bool isPaging = false;
+    return PrepareToMove(isPaging) && CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+}
+
+bool CQLResultSet::IsBulkFetchSupported(const std::set<uint16_t>& columns)
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "IsBulkFetchSupported");
+    return !m_queryContext->m_isCollection && (nullptr == m_queryContext->m_columnRecords) &&
+           m_blockReader.CanRead(columns);
+}
+
+int64_t CQLResultSet::DoBulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters)
+{
+    LogEntry(m_log, RESULT_SET_CLASS, "DoBulkFetch");
+    bool isPaging = false;
+    return PrepareToMove(isPaging) ? m_blockReader.Fetch(rowCount, isPaging, converters) : 0;
 }
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "Support/ILogger.h"
 
@@ -30,19 +31,28 @@ public:
     bool HasRowCount() override;
     int64_t GetRowCount() override;
     DSI::IColumns* GetSelectColumns() override;
+    // Rows go to the cursor's block converters when every bound column can
+    // be read into blocks (see CQLBlockReader).
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
 
 protected:
     // Releases the context's result and iterators: the rows are gone, and a
     // later move answers no row.
     void DoCloseCursor() override;
     bool MoveToNextRow() override;
+    int64_t DoBulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
 
 private:
+    // False when the cursor is closed; else whether rows come page by page
+    // (the context then has the session to fetch pages with).
+    bool PrepareToMove(bool& isPaging);
+
     CQLQueryContext* m_queryContext;
     DSI::DSIResultSetColumns m_columns;
     CassandraClient* m_client;
     Support::ILogger* m_log;
     int64_t m_rowCount;
+    CQLBlockReader m_blockReader;
 };
 
 } // namespace CassandraODBC

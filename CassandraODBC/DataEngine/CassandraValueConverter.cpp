@@ -43,18 +43,16 @@ constexpr int32_t MAX_DECIMAL_SCALE = Support::TDWExactNumericType::MAX_SCALED_E
     ThrowCassandraError(u"COUnsupportedType", {NumberConverter::ConvertInt64ToWString(valueType)});
 }
 
-// True when the getter gave a value; false (the output marked NULL) for a
-// null or empty value; raises for a value of another type or a bad form.
-bool Fetched(CassError result, int16_t sqlType, SqlData* output)
+// True when the getter gave a value; false for a null or empty value;
+// raises for a value of another type or a bad form.
+bool Fetched(CassError result, int16_t sqlType)
 {
     if (CASS_OK == result)
     {
-        output->SetNull(false);
         return true;
     }
     if (CASS_ERROR_LIB_NULL_VALUE == result)
     {
-        output->SetNull(true);
         return false;
     }
     ThrowRetrieveFailed(sqlType, (CASS_ERROR_LIB_INVALID_VALUE_TYPE == result)
@@ -62,21 +60,22 @@ bool Fetched(CassError result, int16_t sqlType, SqlData* output)
                                      : u"The value is malformed");
 }
 
-template <typename T> void Store(SqlData* output, const T& value)
+template <typename T> void Store(void* record, const T& value)
 {
-    std::memcpy(output->GetBuffer(), &value, sizeof(T));
+    std::memcpy(record, &value, sizeof(T));
 }
 
-// A fixed-length value read by the getter into the output's record.
+// A fixed-length value read by the getter into the record.
 template <typename T, typename Getter>
-bool ReadFixed(Getter getter, const CassValue* value, int16_t sqlType, SqlData* output)
+bool ReadFixed(Getter getter, const CassValue* value, int16_t sqlType, void* record)
 {
     T number = 0;
-    if (Fetched(getter(value, &number), sqlType, output))
+    if (!Fetched(getter(value, &number), sqlType))
     {
-        Store(output, number);
+        return false;
     }
-    return false;
+    Store(record, number);
+    return true;
 }
 
 bool IsTextType(int32_t valueType)
@@ -563,72 +562,23 @@ private:
 
 } // namespace
 
-bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,
-                                        SqlData* output, int64_t offset, int64_t maximum)
+bool CassandraValueConverter::IsByteSqlType(int16_t sqlType)
+{
+    return IsCharacterSqlType(sqlType) || (SQL_BINARY == sqlType) || (SQL_VARBINARY == sqlType) ||
+           (SQL_LONGVARBINARY == sqlType);
+}
+
+bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
+                                        const void*& bytes, size_t& size, std::string& scratch)
 {
     if (IsNullValue(value))
     {
-        output->SetNull(true);
         return false;
     }
-    if (IsCharacterSqlType(sqlType))
+    if (!IsCharacterSqlType(sqlType))
     {
-        // Text goes out as the client library holds it, without a copy.
-        if (IsTextType(cass_value_type(value)))
-        {
-            const char* bytes = nullptr;
-            size_t size = 0;
-            if ((CASS_OK == cass_value_get_string(value, &bytes, &size)) &&
-                (size <= std::numeric_limits<uint32_t>::max()))
-            {
-                // A null pointer would read as NULL: empty text is a value.
-                return DSI::DSITypeUtilities::OutputWCharData((nullptr != bytes) ? bytes : "",
-                                                              static_cast<uint32_t>(size), Support::ENC_UTF8,
-                                                              output, offset, maximum);
-            }
-        }
-        // Reused from cell to cell: the text of most cells then needs no
-        // allocation. A rare huge value does not keep its memory.
-        thread_local std::string s_text;
-        TextScratch scratch(s_text);
-        std::string& text = s_text;
-        const int64_t length = output->GetMetadata()->m_lengthOrIntervalPrecision;
-        const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
-        if (CASS_VALUE_TYPE_UDT == cqlType || CASS_VALUE_TYPE_TUPLE == cqlType)
-        {
-            UserTypeText(value, limit, text);
-        }
-        else if ((CASS_VALUE_TYPE_LIST <= cqlType) && (cqlType <= CASS_VALUE_TYPE_SET))
-        {
-            CollectionText(value, limit, text);
-        }
-        else
-        {
-            // Empty text is a value; an empty value of another type is NULL.
-            if (!IsTextType(cass_value_type(value)))
-            {
-                const cass_byte_t* bytes = nullptr;
-                size_t size = 0;
-                if ((CASS_OK == cass_value_get_bytes(value, &bytes, &size)) && (0 == size))
-                {
-                    output->SetNull(true);
-                    return false;
-                }
-            }
-            ScalarText(value, limit, text);
-        }
-        return DSI::DSITypeUtilities::OutputWCharData(text.data(), static_cast<uint32_t>(text.size()),
-                                                      Support::ENC_UTF8, output, offset, maximum);
-    }
-    switch (sqlType)
-    {
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-    {
-        const cass_byte_t* bytes = nullptr;
-        size_t size = 0;
-        if (!Fetched(cass_value_get_bytes(value, &bytes, &size), sqlType, output))
+        const cass_byte_t* data = nullptr;
+        if (!Fetched(cass_value_get_bytes(value, &data, &size), sqlType))
         {
             return false;
         }
@@ -636,35 +586,83 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
         {
             ThrowRetrieveFailed(sqlType, u"The value is too long");
         }
-        return DSI::DSITypeUtilities::OutputBinaryData(bytes, static_cast<uint32_t>(size), output, offset,
-                                                       maximum);
+        bytes = data;
+        return true;
     }
+    // Text goes out as the client library holds it, without a copy.
+    if (IsTextType(cass_value_type(value)))
+    {
+        const char* text = nullptr;
+        if ((CASS_OK == cass_value_get_string(value, &text, &size)) &&
+            (size <= std::numeric_limits<uint32_t>::max()))
+        {
+            // A null pointer would read as NULL: empty text is a value.
+            bytes = (nullptr != text) ? text : "";
+            return true;
+        }
+    }
+    const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
+    if (CASS_VALUE_TYPE_UDT == cqlType || CASS_VALUE_TYPE_TUPLE == cqlType)
+    {
+        UserTypeText(value, limit, scratch);
+    }
+    else if ((CASS_VALUE_TYPE_LIST <= cqlType) && (cqlType <= CASS_VALUE_TYPE_SET))
+    {
+        CollectionText(value, limit, scratch);
+    }
+    else
+    {
+        // Empty text is a value; an empty value of another type is NULL.
+        if (!IsTextType(cass_value_type(value)))
+        {
+            const cass_byte_t* data = nullptr;
+            size_t count = 0;
+            if ((CASS_OK == cass_value_get_bytes(value, &data, &count)) && (0 == count))
+            {
+                return false;
+            }
+        }
+        ScalarText(value, limit, scratch);
+    }
+    bytes = scratch.data();
+    size = scratch.size();
+    return true;
+}
+
+bool CassandraValueConverter::ReadRecord(const CassValue* value, int16_t sqlType, void* record)
+{
+    // The getters answer a null value as NULL.
+    if (nullptr == value)
+    {
+        return false;
+    }
+    switch (sqlType)
+    {
     case SQL_NUMERIC:
     {
+        if (cass_value_is_null(value))
+        {
+            return false;
+        }
         if (CASS_VALUE_TYPE_VARINT != cass_value_type(value))
         {
             ThrowRetrieveFailed(sqlType, u"The value does not have the column's type");
         }
         const cass_byte_t* bytes = nullptr;
         size_t size = 0;
-        if (!Fetched(cass_value_get_bytes(value, &bytes, &size), sqlType, output))
+        if (!Fetched(cass_value_get_bytes(value, &bytes, &size), sqlType) || (0 == size))
         {
             return false;
         }
-        if (0 == size)
-        {
-            output->SetNull(true);
-            return false;
-        }
-        Store(output, VarintToExactNumeric(bytes, size));
-        return false;
+        Store(record, VarintToExactNumeric(bytes, size));
+        return true;
     }
     case SQL_DECIMAL:
     {
         const cass_byte_t* bytes = nullptr;
         size_t size = 0;
         cass_int32_t scale = 0;
-        if (!Fetched(cass_value_get_decimal(value, &bytes, &size, &scale), sqlType, output))
+        if (!Fetched(cass_value_get_decimal(value, &bytes, &size, &scale), sqlType))
         {
             return false;
         }
@@ -674,89 +672,123 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
             ThrowCassandraError(u"CONumberOverflow", {});
         }
         number.Exponent = static_cast<int16_t>(-scale);
-        Store(output, number);
-        return false;
+        Store(record, number);
+        return true;
     }
     case SQL_INTEGER:
-        return ReadFixed<cass_int32_t>(cass_value_get_int32, value, sqlType, output);
+        return ReadFixed<cass_int32_t>(cass_value_get_int32, value, sqlType, record);
     case SQL_SMALLINT:
-        return ReadFixed<cass_int16_t>(cass_value_get_int16, value, sqlType, output);
+        return ReadFixed<cass_int16_t>(cass_value_get_int16, value, sqlType, record);
     case SQL_TINYINT:
-        return ReadFixed<cass_int8_t>(cass_value_get_int8, value, sqlType, output);
+        return ReadFixed<cass_int8_t>(cass_value_get_int8, value, sqlType, record);
     case SQL_BIGINT:
-        return ReadFixed<cass_int64_t>(cass_value_get_int64, value, sqlType, output);
+        return ReadFixed<cass_int64_t>(cass_value_get_int64, value, sqlType, record);
     case SQL_FLOAT:
     case SQL_DOUBLE:
-        return ReadFixed<cass_double_t>(cass_value_get_double, value, sqlType, output);
+        return ReadFixed<cass_double_t>(cass_value_get_double, value, sqlType, record);
     case SQL_REAL:
-        return ReadFixed<cass_float_t>(cass_value_get_float, value, sqlType, output);
+        return ReadFixed<cass_float_t>(cass_value_get_float, value, sqlType, record);
     case SQL_DATE:
     case SQL_TYPE_DATE:
     {
         cass_uint32_t days = 0;
-        if (Fetched(cass_value_get_uint32(value, &days), sqlType, output))
+        if (!Fetched(cass_value_get_uint32(value, &days), sqlType))
         {
-            Support::TDWDate date;
-            if (!DaysToDate(static_cast<int64_t>(days) - DATE_EPOCH_DAY, date))
-            {
-                ThrowRetrieveFailed(sqlType, u"The date is out of range");
-            }
-            Store(output, date);
+            return false;
         }
-        return false;
+        Support::TDWDate date;
+        if (!DaysToDate(static_cast<int64_t>(days) - DATE_EPOCH_DAY, date))
+        {
+            ThrowRetrieveFailed(sqlType, u"The date is out of range");
+        }
+        Store(record, date);
+        return true;
     }
     case SQL_TIME:
     case SQL_TYPE_TIME:
     {
         cass_int64_t nanoseconds = 0;
-        if (Fetched(cass_value_get_int64(value, &nanoseconds), sqlType, output))
+        if (!Fetched(cass_value_get_int64(value, &nanoseconds), sqlType))
         {
-            Support::TDWTime time;
-            if ((CASS_VALUE_TYPE_TIME != cass_value_type(value)) || !NanosecondsToTime(nanoseconds, time))
-            {
-                ThrowRetrieveFailed(sqlType, u"The time is out of range");
-            }
-            Store(output, time);
+            return false;
         }
-        return false;
+        Support::TDWTime time;
+        if ((CASS_VALUE_TYPE_TIME != cass_value_type(value)) || !NanosecondsToTime(nanoseconds, time))
+        {
+            ThrowRetrieveFailed(sqlType, u"The time is out of range");
+        }
+        Store(record, time);
+        return true;
     }
     case SQL_TIMESTAMP:
     case SQL_TYPE_TIMESTAMP:
     {
         cass_int64_t milliseconds = 0;
-        if (Fetched(cass_value_get_int64(value, &milliseconds), sqlType, output))
+        if (!Fetched(cass_value_get_int64(value, &milliseconds), sqlType))
         {
-            Support::TDWTimestamp timestamp;
-            if ((CASS_VALUE_TYPE_TIMESTAMP != cass_value_type(value)) ||
-                !MillisecondsToTimestamp(milliseconds, timestamp))
-            {
-                ThrowRetrieveFailed(sqlType, u"The timestamp is out of range");
-            }
-            Store(output, timestamp);
+            return false;
         }
-        return false;
+        Support::TDWTimestamp timestamp;
+        if ((CASS_VALUE_TYPE_TIMESTAMP != cass_value_type(value)) ||
+            !MillisecondsToTimestamp(milliseconds, timestamp))
+        {
+            ThrowRetrieveFailed(sqlType, u"The timestamp is out of range");
+        }
+        Store(record, timestamp);
+        return true;
     }
     case SQL_GUID:
     {
         CassUuid uuid;
-        if (Fetched(cass_value_get_uuid(value, &uuid), sqlType, output))
+        if (!Fetched(cass_value_get_uuid(value, &uuid), sqlType))
         {
-            Store(output, UuidToGuid(uuid));
+            return false;
         }
-        return false;
+        Store(record, UuidToGuid(uuid));
+        return true;
     }
     case SQL_BIT:
     {
         cass_bool_t flag = cass_false;
-        if (Fetched(cass_value_get_bool(value, &flag), sqlType, output))
+        if (!Fetched(cass_value_get_bool(value, &flag), sqlType))
         {
-            Store(output, static_cast<uint8_t>(flag ? 1 : 0));
+            return false;
         }
-        return false;
+        Store(record, static_cast<uint8_t>(flag ? 1 : 0));
+        return true;
     }
     default:
         ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
     }
+}
+
+bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,
+                                        SqlData* output, int64_t offset, int64_t maximum)
+{
+    if (!IsByteSqlType(sqlType))
+    {
+        output->SetNull(!ReadRecord(value, sqlType, output->GetBuffer()));
+        return false;
+    }
+    // Reused from cell to cell: the text of most cells then needs no
+    // allocation. A rare huge value does not keep its memory.
+    thread_local std::string s_text;
+    TextScratch scratch(s_text);
+    const void* bytes = nullptr;
+    size_t size = 0;
+    if (!ReadBytes(cqlType, value, sqlType, output->GetMetadata()->m_lengthOrIntervalPrecision, bytes, size,
+                   s_text))
+    {
+        output->SetNull(true);
+        return false;
+    }
+    output->SetNull(false);
+    if (IsCharacterSqlType(sqlType))
+    {
+        return DSI::DSITypeUtilities::OutputWCharData(bytes, static_cast<uint32_t>(size), Support::ENC_UTF8,
+                                                      output, offset, maximum);
+    }
+    return DSI::DSITypeUtilities::OutputBinaryData(bytes, static_cast<uint32_t>(size), output, offset, maximum);
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,
@@ -779,7 +811,7 @@ bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumbe
     if (context.m_isCollection && (nullptr != record) && (COLUMN_KIND_LIST_INDEX == record->m_kind))
     {
         output->SetNull(false);
-        Store(output, static_cast<int32_t>(context.m_elementIndex));
+        Store(output->GetBuffer(), static_cast<int32_t>(context.m_elementIndex));
         return false;
     }
     if (context.m_isCollection && (nullptr != record) && (COLUMN_KIND_ELEMENT == record->m_kind))

@@ -43,6 +43,16 @@ public:
     // was cut and more of it remains.
     static bool ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType, Support::SqlData* output,
                           int64_t offset, int64_t maximum);
+    // The two halves of ReadValue. Character and binary SQL types: the
+    // value's bytes (UTF-8 text for the character types), which are the
+    // client library's own or the scratch text made for collections, other
+    // types and values longer than length characters (length <= 0: no
+    // limit). Every other SQL type: its value record, written to record.
+    // Both answer false for NULL and raise as ReadValue does.
+    static bool IsByteSqlType(int16_t sqlType);
+    static bool ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
+                          const void*& bytes, size_t& size, std::string& scratch);
+    static bool ReadRecord(const CassValue* value, int16_t sqlType, void* record);
 
     // Reads a cell of the context's current row (13.107): in a collection
     // scan an element column (kind 2) reads the current element (for a map

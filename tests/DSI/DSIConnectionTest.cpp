@@ -6,7 +6,7 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/IStatement.h"
-#include "DSI/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/DSITestSettings.h"
 #include "tests/DSI/TestDataStore/TestConnection.h"
@@ -193,11 +193,10 @@ TEST_F(DSIConnectionTest, OptionalOperationsHaveTheirDefaults)
     m_connection->ToNativeSQL(orvel_wstring(u"SELECT 1"), native);
     EXPECT_EQ(orvel_wstring(u"SELECT 1"), native);
 
-    // The block converters convert nothing yet; the factory is made once.
-    SqlToCBulkConverterFactory* factory = m_connection->GetSqlToCBulkConverterFactory();
+    // The block converter factory is made once.
+    Orvel::Support::SqlToCBulkConverterFactory* factory = m_connection->GetSqlToCBulkConverterFactory();
     ASSERT_NE(nullptr, factory);
     EXPECT_EQ(factory, m_connection->GetSqlToCBulkConverterFactory());
-    EXPECT_TRUE(factory->CreateConverter(4, 4).IsNull());
     EXPECT_NE(nullptr, m_connection->CreateStatement().Get());
 }
 

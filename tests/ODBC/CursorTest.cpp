@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "DSI/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "ODBC/Cursor.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/ImplicitAppDescriptor.h"
@@ -25,7 +27,6 @@
 using namespace Orvel::ODBC;
 using namespace Orvel::ODBC::Test;
 using namespace Orvel::Support;
-using Orvel::DSI::Test::TestValueBlock;
 using Orvel::DSI::Test::TestValueResult;
 using Orvel::DSI::Test::TestValueRow;
 
@@ -58,7 +59,7 @@ protected:
     {}
 
     void Open(std::vector<TestValueRow> rows, uint64_t maxRows = 0,
-              Orvel::DSI::SqlToCBulkConverterFactory* bulkFactory = nullptr)
+              SqlToCBulkConverterFactory* bulkFactory = nullptr)
     {
         m_cursor.reset(); // a cursor goes before its result
         m_result.reset(new TestValueResult({{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}}, std::move(rows)));
@@ -367,47 +368,35 @@ TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
     EXPECT_EQ(DIAG_07006, GetData(1, date, &length));
 }
 
-// A block converter of the test result: INTEGER cells into SQL_C_SLONG.
-class TestBlockConverter : public Orvel::DSI::ISqlToCBulkConverter
+// The value step of a test block converter: INTEGER cells into
+// SQL_C_SLONG, with a warning for a negative value.
+struct WarnNegativeStep
 {
-public:
-    int64_t Convert(const void* block, void* target, int64_t, int64_t stride, int64_t* sourceLengths,
-                    int64_t lengthStride, IBulkConversionListener* listener) override
+    int64_t operator()(const void* value, int64_t length, void* target, IBulkConversionListener& listener)
     {
-        const TestValueBlock& cells = *static_cast<const TestValueBlock*>(block);
-        for (size_t row = 0; row < cells.m_count; ++row)
+        std::memcpy(target, value, static_cast<size_t>(length));
+        if (ReadInt32(value) < 0)
         {
-            const std::optional<std::string>& cell = (*cells.m_rows)[cells.m_first + row][cells.m_column];
-            int64_t sourceLength = INT64_MIN;
-            if (cell.has_value())
-            {
-                std::memcpy(static_cast<char*>(target) + row * stride, cell->data(), cell->size());
-                sourceLength = static_cast<int64_t>(cell->size());
-                if (ReadInt32(cell->data()) < 0)
-                {
-                    listener->PostResult(ConversionResult::GetFractionalTrunc(CONV_FRACTION_NEGATIVE));
-                }
-            }
-            std::memcpy(reinterpret_cast<char*>(sourceLengths) + row * lengthStride, &sourceLength,
-                        sizeof(sourceLength));
-            ++listener->GetRowCounter();
+            listener.PostResult(ConversionResult::GetFractionalTrunc(CONV_FRACTION_NEGATIVE));
         }
-        return static_cast<int64_t>(cells.m_count);
+        return length;
     }
 };
 
-class TestBlockConverterFactory : public Orvel::DSI::SqlToCBulkConverterFactory
+// Serves INTEGER into SQL_C_SLONG only: every other binding takes the row path.
+class TestBlockConverterFactory : public SqlToCBulkConverterFactory
 {
 public:
     TestBlockConverterFactory() : SqlToCBulkConverterFactory(nullptr) {}
 
-    AutoPtr<Orvel::DSI::ISqlToCBulkConverter> CreateConverter(int16_t sqlType, int16_t cType) override
+    AutoPtr<SqlToCBulkConverter> CreateConverter(const SqlTypeMetadata& source,
+                                                 const SqlCTypeMetadata& target) override
     {
-        if ((SQL_INTEGER != sqlType) || (SQL_C_SLONG != cType))
+        if ((SQL_INTEGER != source.GetSqlType()) || (SQL_C_SLONG != target.m_cType))
         {
-            return AutoPtr<Orvel::DSI::ISqlToCBulkConverter>();
+            return AutoPtr<SqlToCBulkConverter>();
         }
-        return AutoPtr<Orvel::DSI::ISqlToCBulkConverter>(new TestBlockConverter());
+        return AutoPtr<SqlToCBulkConverter>(new SqlToCBulkRowLoops<WarnNegativeStep>());
     }
 };
 

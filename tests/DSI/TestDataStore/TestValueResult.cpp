@@ -6,6 +6,7 @@
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IBlockColumnConverter.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 using namespace Orvel::Support;
@@ -69,10 +70,20 @@ int64_t TestValueResult::DoBulkFetch(int64_t rowCount, std::vector<IBlockColumnC
         return 0;
     }
     const size_t count = std::min<size_t>({static_cast<size_t>(rowCount), size_t(2), m_rows.size() - first});
+    std::vector<Support::BulkValuePair> pairs(count);
     for (IBlockColumnConverter* converter : converters)
     {
-        const TestValueBlock block{&m_rows, first, count, converter->GetColumnIndex()};
-        converter->ConvertBlock(&block);
+        for (size_t row = 0; row < count; ++row)
+        {
+            const std::optional<std::string>& cell = m_rows[first + row][converter->GetColumnIndex()];
+            pairs[row].m_value = cell.has_value() ? cell->data() : nullptr;
+            pairs[row].m_length = cell.has_value() ? static_cast<int64_t>(cell->size()) : Support::BULK_NULL_LENGTH;
+        }
+        Support::BulkDataBlock block;
+        block.m_layout = Support::BULK_LAYOUT_INDIRECT;
+        block.m_rowCount = count;
+        block.m_values = pairs.data();
+        converter->ConvertBlock(block);
     }
     m_current = first + count - 1;
     return static_cast<int64_t>(count);

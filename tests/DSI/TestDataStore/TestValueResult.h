@@ -26,16 +26,6 @@ struct TestValueColumn
 // INTEGER cell holds the four bytes of an int32_t), or none for NULL.
 typedef std::vector<std::optional<std::string>> TestValueRow;
 
-// The cells of one block handed to block converters: rows [m_first,
-// m_first + m_count) of column m_column.
-struct TestValueBlock
-{
-    const std::vector<TestValueRow>* m_rows;
-    size_t m_first;
-    size_t m_count;
-    uint16_t m_column;
-};
-
 // A result set over rows the test gives, as the ODBC cursor reads one: cells
 // are retrieved in pieces from any offset. It fetches in blocks of at most
 // two rows when the test lets it (AcceptBlockFetch); no result of the real

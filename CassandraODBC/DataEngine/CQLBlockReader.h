@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "cassandra.h"
+
+namespace Orvel {
+namespace DSI {
+class IBlockColumnConverter;
+class IColumns;
+} // namespace DSI
+
+namespace CassandraODBC {
+
+class CQLQueryContext;
+
+// Reads the rows of a pass-through result a block at a time for the ODBC
+// cursor's block converters: each block covers rows of one page, and every
+// column's values are read as the row path reads them (the same value
+// records and text) into arrays the converters walk. Text and blobs are
+// handed over where the client library holds them.
+class CQLBlockReader
+{
+public:
+    // The context must outlive the reader.
+    explicit CQLBlockReader(CQLQueryContext& context) : m_context(context) {}
+
+    CQLBlockReader(const CQLBlockReader&) = delete;
+    CQLBlockReader& operator=(const CQLBlockReader&) = delete;
+
+    // Takes the SQL types of the result's columns.
+    void SetColumns(DSI::IColumns& columns);
+    // True when every column of the set can be read into blocks: character
+    // columns must hold UTF-8, as the client library's text is.
+    bool CanRead(const std::set<uint16_t>& columns) const;
+    // Moves to the next row, then on along the page, for at most rowCount
+    // rows, and hands every converter its column's block. Leaves the
+    // context's row iterator on the last row read; returns the rows read (0
+    // at the end of the result). A value that cannot be read makes its row an
+    // error row of that column.
+    int64_t Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::IBlockColumnConverter*>& converters);
+
+private:
+    struct Column
+    {
+        int16_t m_sqlType = 0;
+        int64_t m_length = 0;       // the column's length in characters
+        size_t m_recordSize = 0;    // fixed-length types
+        bool m_isBytes = false;     // character and binary types
+        bool m_isUtf8 = false;      // character data kept as UTF-8
+    };
+
+    void ConvertColumn(DSI::IBlockColumnConverter& converter, const CassValue* const* cells, size_t rows);
+    // Hands the converter rows [first, end) of the block just read.
+    void ConvertRows(DSI::IBlockColumnConverter& converter, const Column& column, size_t first, size_t end);
+
+    CQLQueryContext& m_context;
+    std::vector<Column> m_columns;
+    // Column-major cells of the block's rows, converter by converter.
+    std::vector<const CassValue*> m_cells;
+    std::vector<uint16_t> m_columnIndexes;
+    // One column's values.
+    std::vector<unsigned char> m_records;
+    std::vector<int64_t> m_lengths;
+    std::vector<Support::BulkValuePair> m_pairs;
+    std::string m_text;  // copies of the text made for values
+    std::string m_scratch;
+    std::vector<size_t> m_copiedRows; // rows whose pair points into m_text (offset in m_value)
+    std::vector<std::pair<size_t, Support::ErrorException>> m_failedRows;
+};
+
+} // namespace CassandraODBC
+} // namespace Orvel
