@@ -628,7 +628,7 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
     ResetGetDataState();
     m_getDataPermitted.clear();
     StoreApplicationValue<SQLULEN>(rowsFetched, fetched);
-    m_lastRowsetSize = 0;
+    m_lastRowsetSize = rowsetSize;
 
     if (0 == fetched)
     {

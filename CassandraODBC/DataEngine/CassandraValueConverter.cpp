@@ -183,6 +183,27 @@ void AppendInteger(Getter getter, const CassValue* value, int32_t valueType, std
     }
 }
 
+// The elements of a list or set of integers, the most common collections,
+// without the dispatch of AppendElementText: the text is ASCII, so its
+// characters are its bytes.
+template <typename T, typename Getter>
+void AppendIntegerElements(CassIterator* elements, Getter getter, int32_t elementType, size_t maximum,
+                           size_t& characters, std::string& text)
+{
+    bool isFirst = true;
+    while ((characters < maximum) && cass_iterator_next(elements))
+    {
+        const size_t start = text.size();
+        if (!isFirst)
+        {
+            text += ", ";
+        }
+        isFirst = false;
+        AppendInteger<T>(getter, cass_iterator_get_value(elements), elementType, text);
+        characters += text.size() - start;
+    }
+}
+
 void AppendHex(const uint8_t* bytes, size_t count, std::string& text)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
@@ -881,6 +902,29 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     bool isFirst = true;
     // Counted as the text grows: a long collection is walked once.
     size_t characters = 1;
+    if (!isMap && !elements.IsNull())
+    {
+        const int32_t elementType = cass_value_primary_sub_type(value);
+        switch (elementType)
+        {
+        case CASS_VALUE_TYPE_INT:
+            AppendIntegerElements<cass_int32_t>(elements.Get(), cass_value_get_int32, elementType, maximum, characters, text);
+            break;
+        case CASS_VALUE_TYPE_BIGINT:
+        case CASS_VALUE_TYPE_COUNTER:
+            AppendIntegerElements<cass_int64_t>(elements.Get(), cass_value_get_int64, elementType, maximum, characters, text);
+            break;
+        case CASS_VALUE_TYPE_SMALL_INT:
+            AppendIntegerElements<cass_int16_t>(elements.Get(), cass_value_get_int16, elementType, maximum, characters, text);
+            break;
+        case CASS_VALUE_TYPE_TINY_INT:
+            AppendIntegerElements<cass_int8_t>(elements.Get(), cass_value_get_int8, elementType, maximum, characters, text);
+            break;
+        default:
+            break;
+        }
+        isFirst = (1 == text.size());
+    }
     while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
     {
         const size_t start = text.size();

@@ -166,6 +166,40 @@ int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
     return static_cast<int32_t>(out - digits);
 }
 
+// The magnitude and sign of a value whose magnitude fits 64 bits, the usual
+// case, read straight from its words; false for a larger one.
+bool LoadSmallMagnitude(const TDWExactNumericType& value, uint64_t& magnitude, bool& negative)
+{
+    constexpr int32_t WORDS_IN_64_BITS = 4;
+    const int32_t count = SafeWordCount(value);
+    const int32_t magnitudeWords = count - 1; // the last word holds only the sign
+    if (magnitudeWords > WORDS_IN_64_BITS)
+    {
+        return false;
+    }
+    negative = 0xFFFF == value.Words[count - 1];
+    uint64_t bits = 0;
+    for (int32_t i = magnitudeWords - 1; i >= 0; --i)
+    {
+        bits = (bits << 16) | value.Words[i];
+    }
+    if (!negative)
+    {
+        magnitude = bits;
+        return true;
+    }
+    if (magnitudeWords < WORDS_IN_64_BITS)
+    {
+        bits |= ~uint64_t{0} << (16 * magnitudeWords); // sign-extended
+    }
+    else if (0 == bits)
+    {
+        return false; // -2^64 does not fit
+    }
+    magnitude = uint64_t{0} - bits;
+    return true;
+}
+
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
@@ -175,10 +209,20 @@ class ExactNumericText
 public:
     explicit ExactNumericText(const TDWExactNumericType& value)
     {
-        Magnitude m;
-        const bool negative = Load(value, m);
         char digits[160];
-        int32_t digitCount = MagnitudeToDecimalDigits(m, digits);
+        int32_t digitCount = 0;
+        bool negative = false;
+        uint64_t small = 0;
+        if (LoadSmallMagnitude(value, small, negative))
+        {
+            digitCount = (0 == small) ? 0 : static_cast<int32_t>(std::to_chars(digits, digits + 20, small).ptr - digits);
+        }
+        else
+        {
+            Magnitude m;
+            negative = Load(value, m);
+            digitCount = MagnitudeToDecimalDigits(m, digits);
+        }
         const int32_t exponent = value.Exponent;
         if (0 == digitCount)
         {
