@@ -121,10 +121,14 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
     {
         return; // the result delivered more rows than it was asked for
     }
+    // Rows past the rowset would land beyond the application's arrays.
+    BulkDataBlock bounded(block);
+    bounded.m_rowCount =
+        std::min<uint64_t>(block.m_rowCount, m_sourceLengths.size() - static_cast<size_t>(first));
     const uint64_t counterBefore = m_rowCounter;
     const int64_t rows = static_cast<int64_t>(m_converter->Convert(
-        block, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize, m_target.m_dataStride,
-        &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
+        bounded, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize,
+        m_target.m_dataStride, &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
     for (int64_t i = 0; i < stored; ++i)
     {

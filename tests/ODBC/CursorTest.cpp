@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "ODBC/Cursor.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/NoDataException.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/DSI/TestDataStore/TestValueResult.h"
 #include "tests/ODBC/RetrieverTestSupport.h"
 #include "tests/ODBC/TestHandles.h"
@@ -453,6 +453,110 @@ TEST_F(CursorTest, BlockPathRowErrorsAndTheRowPathForSingleRows)
     ASSERT_EQ(SQL_SUCCESS, Fetch(1, statuses));
     EXPECT_EQ(3, numbers[0]);
     EXPECT_LT(0, m_result->m_retrieveCount);
+}
+
+// A binding the factory has no block converter for sends the whole fetch
+// down the row path; once it is unbound the block path takes over again.
+TEST_F(CursorTest, BlockPathLeavesABindingWithoutConverterToTheRowPath)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(6), 0, &factory);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[3] = {};
+    SQLLEN numberLengths[3] = {};
+    char texts[3][8] = {};
+    SQLLEN textLengths[3] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, numberLengths);
+    Bind(2, SQL_C_CHAR, texts, 8, textLengths);
+    SQLUSMALLINT statuses[3] = {};
+    SQLULEN fetched = 0;
+
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_LE(6, m_result->m_retrieveCount);
+    for (int row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ(row + 1, numbers[row]);
+        EXPECT_EQ(4, numberLengths[row]);
+        EXPECT_EQ("row" + std::to_string(row + 1), std::string(texts[row]));
+        EXPECT_EQ(4, textLengths[row]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, statuses[row]);
+    }
+
+    Bind(2, SQL_C_CHAR, nullptr, 0, nullptr);
+    const int32_t retrieved = m_result->m_retrieveCount;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(retrieved, m_result->m_retrieveCount);
+    EXPECT_EQ(4, numbers[0]);
+    EXPECT_EQ(6, numbers[2]);
+}
+
+// A value the result cannot read makes its row an error row, reported with
+// that row's number in the rowset and the column's; the rows before and
+// after it, in the same block and in the next, convert as usual.
+TEST_F(CursorTest, BlockPathUnreadableValueIsARowError)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(7), 0, &factory);
+    m_result->MakeUnreadable(2, 0);
+    m_result->MakeUnreadable(5, 0);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[4] = {-1, -1, -1, -1};
+    SQLLEN lengths[4] = {-7, -7, -7, -7};
+    Bind(1, SQL_C_SLONG, numbers, 0, lengths);
+    SQLUSMALLINT statuses[4] = {};
+    SQLULEN fetched = 0;
+
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(4u, fetched);
+    const SQLUSMALLINT expected[4] = {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS};
+    EXPECT_EQ(0, std::memcmp(expected, statuses, sizeof(expected)));
+    EXPECT_EQ(1, numbers[0]);
+    EXPECT_EQ(2, numbers[1]);
+    EXPECT_EQ(-1, numbers[2]);
+    EXPECT_EQ(-7, lengths[2]);
+    EXPECT_EQ(4, numbers[3]);
+    EXPECT_EQ(4, lengths[3]);
+    ASSERT_EQ(1, m_diagnostics.GetRecordCount());
+    EXPECT_TRUE(m_diagnostics.HasSqlState("22018"));
+    int64_t rowNumber = 0;
+    int32_t columnNumber = 0;
+    EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagField(1, SQL_DIAG_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS,
+              m_diagnostics.SQLGetDiagField(1, SQL_DIAG_COLUMN_NUMBER, &columnNumber, 0, nullptr));
+    EXPECT_EQ(3, rowNumber);
+    EXPECT_EQ(1, columnNumber);
+
+    // The next rowset starts after the rows already read; its own error row
+    // is numbered within it.
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    const SQLUSMALLINT next[4] = {SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS, SQL_ROW_NOROW};
+    EXPECT_EQ(0, std::memcmp(next, statuses, sizeof(next)));
+    EXPECT_EQ(5, numbers[0]);
+    EXPECT_EQ(7, numbers[2]);
+    EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagField(1, SQL_DIAG_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(2, rowNumber);
+}
+
+// A result that hands over more rows than the rowset has room for: the
+// rows past the rowset are not written.
+TEST_F(CursorTest, BlockPathNeverWritesPastTheRowset)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(6), 0, &factory);
+    m_result->AcceptBlockFetch();
+    m_result->IgnoreRowCount();
+    int32_t numbers[4] = {-1, -1, -1, -1};
+    SQLLEN lengths[4] = {-7, -7, -7, -7};
+    Bind(1, SQL_C_SLONG, numbers, 0, lengths);
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, nullptr, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(3, numbers[2]);
+    EXPECT_EQ(-1, numbers[3]);
+    EXPECT_EQ(-7, lengths[3]);
 }
 
 } // namespace
