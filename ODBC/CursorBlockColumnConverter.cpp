@@ -33,8 +33,9 @@ void PlaceInRow(ErrorException& outcome, int64_t row, int32_t column)
 }
 
 BulkConversionListener::BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter,
-                                               HandleDiagnostics* diagnostics)
-    : m_columnNumber(columnNumber), m_rowCounter(rowCounter), m_diagnostics(diagnostics)
+                                               HandleDiagnostics* diagnostics, bool truncationAsPieces)
+    : m_columnNumber(columnNumber), m_rowCounter(rowCounter), m_diagnostics(diagnostics),
+      m_truncationAsPieces(truncationAsPieces)
 {}
 
 void BulkConversionListener::PostResult(const ConversionResult& result)
@@ -44,6 +45,13 @@ void BulkConversionListener::PostResult(const ConversionResult& result)
     {
         m_diagnostics->PostError(DIAG_22002, result.ComponentID, result.MessageKey, row, m_columnNumber);
         m_errorRows.insert(*m_rowCounter);
+        return;
+    }
+    if (m_truncationAsPieces && (CONV_STRING_RIGHT_TRUNCATION == result.ConversionResultCode))
+    {
+        m_diagnostics->PostTruncationWarning(
+            ErrorException(DIAG_01004, COMPONENT_ID_ODBC, u"StrRightTruncWarn", row, m_columnNumber));
+        m_warningRows.insert(*m_rowCounter);
         return;
     }
     try
@@ -71,9 +79,9 @@ void BulkConversionListener::ForgetRows()
 }
 
 BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<SqlToCBulkConverter> converter,
-                                           HandleDiagnostics* diagnostics)
+                                           HandleDiagnostics* diagnostics, bool truncationAsPieces)
     : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_rowCounter(1), m_rowsConverted(0),
-      m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics)
+      m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics, truncationAsPieces)
 {}
 
 BlockColumnConverter::~BlockColumnConverter() = default;

@@ -2,6 +2,7 @@
 // bind offsets, status arrays), the maximum row count, SQLGetData in pieces
 // and the block path of a result that fetches in blocks.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 using namespace Orvel::ODBC;
 using namespace Orvel::ODBC::Test;
 using namespace Orvel::Support;
+using Orvel::DSI::Test::TestValueColumn;
 using Orvel::DSI::Test::TestValueResult;
 using Orvel::DSI::Test::TestValueRow;
 
@@ -59,10 +61,11 @@ protected:
     {}
 
     void Open(std::vector<TestValueRow> rows, uint64_t maxRows = 0,
-              SqlToCBulkConverterFactory* bulkFactory = nullptr)
+              SqlToCBulkConverterFactory* bulkFactory = nullptr,
+              const std::vector<TestValueColumn>& columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}})
     {
         m_cursor.reset(); // a cursor goes before its result
-        m_result.reset(new TestValueResult({{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}}, std::move(rows)));
+        m_result.reset(new TestValueResult(columns, std::move(rows)));
         m_cursor.reset(new Cursor(m_result.get(), m_diagnostics, maxRows, bulkFactory, false, true));
     }
 
@@ -557,6 +560,120 @@ TEST_F(CursorTest, BlockPathNeverWritesPastTheRowset)
     EXPECT_EQ(3, numbers[2]);
     EXPECT_EQ(-1, numbers[3]);
     EXPECT_EQ(-7, lengths[3]);
+}
+
+std::string DoubleCell(double value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// What one scan of a result left: per row its cells (length or indicator,
+// then the element's bytes), its status, and per diagnostic its SQLSTATE,
+// native code, row (counted from the result's first row) and column.
+struct ScanOutcome
+{
+    std::vector<std::string> m_cells;
+    std::vector<SQLUSMALLINT> m_statuses;
+    std::vector<std::string> m_diagnostics;
+};
+
+// With the connection's own block converters the block path leaves what the
+// row path leaves: whole characters of cut UTF-8 text, the truncation
+// warning of a bound column, a converter's posted warning as the row's
+// status, a conversion error as an error row.
+TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
+{
+    const std::vector<TestValueColumn> columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}, {SQL_DOUBLE}};
+    const std::vector<TestValueRow> rows = {
+        {TestValueResult::Int32Cell(1),
+         std::string("Gr\xC3\xBC\xC3\x9F"
+                     "e"),
+         DoubleCell(2.5)},
+        {std::nullopt, std::string("ab"), DoubleCell(-7.5)},
+        {TestValueResult::Int32Cell(3), std::nullopt, std::nullopt},
+        {TestValueResult::Int32Cell(4), std::string("abcdefgh"), DoubleCell(1e10)},
+        {TestValueResult::Int32Cell(5), std::string("\xE2\x82\xAC\xE2\x82\xAC"), DoubleCell(0.25)},
+    };
+    SqlToCBulkConverterFactory factory(nullptr);
+    const auto scan = [&](uint64_t rowsetSize) {
+        Open(rows, 0, &factory, columns);
+        m_result->AcceptBlockFetch();
+        int32_t numbers[3];
+        SQLLEN numberIndicators[3];
+        char texts[3][5];
+        SQLLEN textLengths[3];
+        int32_t cut[3];
+        SQLLEN cutIndicators[3];
+        Bind(1, SQL_C_SLONG, numbers, 0, numberIndicators);
+        Bind(2, SQL_C_CHAR, texts, 5, textLengths);
+        Bind(3, SQL_C_SLONG, cut, 0, cutIndicators);
+        SQLUSMALLINT statuses[3];
+        SQLULEN fetched = 0;
+        ScanOutcome outcome;
+        for (int call = 0; call < 10; ++call)
+        {
+            std::memset(numbers, 0x5A, sizeof(numbers));
+            std::memset(numberIndicators, 0x5A, sizeof(numberIndicators));
+            std::memset(texts, 0x5A, sizeof(texts));
+            std::memset(textLengths, 0x5A, sizeof(textLengths));
+            std::memset(cut, 0x5A, sizeof(cut));
+            std::memset(cutIndicators, 0x5A, sizeof(cutIndicators));
+            if (SQL_NO_DATA == Fetch(rowsetSize, statuses, &fetched))
+            {
+                break;
+            }
+            const size_t first = outcome.m_statuses.size();
+            for (int32_t record = 1; record <= m_diagnostics.GetRecordCount(); ++record)
+            {
+                char16_t state[6] = {};
+                int16_t stateLength = 0;
+                char16_t message[256] = {};
+                int16_t messageLength = 0;
+                int32_t native = 0;
+                int64_t row = 0;
+                int32_t column = 0;
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_SQLSTATE, state,
+                                              sizeof(state), &stateLength);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_MESSAGE_TEXT, message,
+                                              sizeof(message), &messageLength);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_NATIVE, &native, 0,
+                                              nullptr);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_ROW_NUMBER, &row, 0,
+                                              nullptr);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_COLUMN_NUMBER, &column,
+                                              0, nullptr);
+                outcome.m_diagnostics.push_back(
+                    orvel_wstring(state).ToUtf8String() + " native " + std::to_string(native) + " row " +
+                    std::to_string(first + static_cast<size_t>(row)) + " column " + std::to_string(column) +
+                    " " + orvel_wstring(message).ToUtf8String());
+            }
+            for (SQLULEN row = 0; row < fetched; ++row)
+            {
+                outcome.m_cells.push_back(
+                    std::to_string(numberIndicators[row]) + ":" + std::to_string(numbers[row]) + " " +
+                    std::to_string(textLengths[row]) + ":" + std::string(texts[row], sizeof(texts[row])) +
+                    " " + std::to_string(cutIndicators[row]) + ":" + std::to_string(cut[row]));
+                outcome.m_statuses.push_back(statuses[row]);
+            }
+        }
+        std::sort(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end());
+        return outcome;
+    };
+
+    const ScanOutcome byRow = scan(1);
+    const ScanOutcome byBlock = scan(3);
+    EXPECT_EQ(0, m_result->m_retrieveCount); // the block path served the second scan
+    ASSERT_EQ(5u, byRow.m_cells.size());
+    EXPECT_EQ(byRow.m_cells, byBlock.m_cells);
+    EXPECT_EQ(byRow.m_statuses, byBlock.m_statuses);
+    EXPECT_EQ(byRow.m_diagnostics, byBlock.m_diagnostics);
+    // The row path itself: the cut text ends before the sharp s, the
+    // doubles' fraction warnings make their rows rows with information, and
+    // the error of the last column outweighs the text's warning.
+    EXPECT_EQ(std::string("Gr\xC3\xBC", 5), byRow.m_cells[0].substr(byRow.m_cells[0].find(' ') + 3, 5));
+    const std::vector<SQLUSMALLINT> statuses = {SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS,
+                                                SQL_ROW_ERROR, SQL_ROW_SUCCESS_WITH_INFO};
+    EXPECT_EQ(statuses, byRow.m_statuses);
 }
 
 } // namespace

@@ -443,6 +443,10 @@ TEST(SqlToCBulkConverterFactoryTest, BlockConvertersWriteWhatTheRowConvertersWri
         {"numeric as text", SQL_NUMERIC, ENC_UNSET, -1, SQL_C_CHAR, Decimal(u"0.000001"), 20},
         {"text", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "plain \xc3\xa9t\xc3\xa9", 20},
         {"text truncated", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "abcdefghij", 6},
+        {"text truncated inside a character", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e",
+         6},
         {"empty text", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "", 6},
         {"wide text", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_WCHAR, Utf16(u"wide \u00e9\u4e2d"), 40},
         {"wide text truncated", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_WCHAR, Utf16(u"abcdefgh"), 9},
