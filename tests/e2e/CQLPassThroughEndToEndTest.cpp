@@ -711,35 +711,52 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
     }
 }
 
-// A timestamp the driver's record cannot hold (year 11000): the row path
-// and the block path both make that row an error row with one diagnostic,
-// and the rows around it read normally.
+// Timestamps the driver's record cannot hold (year 11000, and one before
+// year -32768): the row path and the block path both make those rows error
+// rows with one diagnostic each, the second in the next rowset, and the
+// rows around them read normally.
 TEST_F(BlockFetchEndToEndTest, AnUnreadableTimestampIsTheSameRowErrorOnBothPaths)
 {
     ASSERT_NO_FATAL_FAILURE(
         CreateTable("block_far_timestamp", "(p int, k int, ts timestamp, v int, PRIMARY KEY (p, k))"));
     for (int k = 1; k <= 9; ++k)
     {
-        const std::string ts = (5 == k) ? "300000000000000" : std::to_string(1700000000000LL + k * 1000);
+        const std::string ts = (5 == k)   ? "300000000000000"
+                               : (8 == k) ? "-1200000000000000"
+                                          : std::to_string(1700000000000LL + k * 1000);
         ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("block_far_timestamp") +
                                     " (p, k, ts, v) VALUES (1, " + std::to_string(k) + ", " + ts + ", " +
                                     std::to_string(k * 10) + ")"));
     }
     const std::vector<Binding> natural = {
         {"k", SQL_C_SLONG, 0}, {"ts", SQL_C_TYPE_TIMESTAMP, 0}, {"v", SQL_C_SLONG, 0}};
-    Scan rowPath;
-    ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_far_timestamp", natural, &rowPath));
-    ASSERT_EQ(9u, rowPath.m_cells.size());
-    for (size_t row = 0; row < 9; ++row)
-    {
-        EXPECT_EQ((4 == row) ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, rowPath.m_statuses[row]) << row;
-    }
-    ASSERT_EQ(1u, rowPath.m_diagnostics.size());
-    EXPECT_EQ(0u, rowPath.m_diagnostics[0].find("5:2:")) << rowPath.m_diagnostics[0];
     const std::vector<Binding> asText = {
         {"k", SQL_C_SLONG, 0}, {"ts", SQL_C_CHAR, 40}, {"v", SQL_C_WCHAR, 16}};
-    ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_far_timestamp", asText, &rowPath));
-    EXPECT_EQ(SQL_ROW_ERROR, rowPath.m_statuses[4]);
+    for (const std::vector<Binding>* bindings : {&natural, &asText})
+    {
+        Scan rowPath;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_far_timestamp", *bindings, &rowPath));
+        ASSERT_EQ(9u, rowPath.m_cells.size());
+        for (size_t row = 0; row < 9; ++row)
+        {
+            const bool unreadable = (4 == row) || (7 == row);
+            EXPECT_EQ(unreadable ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, rowPath.m_statuses[row]) << row;
+            EXPECT_EQ(static_cast<int32_t>(row + 1), CellInt32(rowPath.m_cells[row][0]));
+            // The other columns of an unreadable row still convert.
+            if (&natural == bindings)
+            {
+                EXPECT_EQ(static_cast<int32_t>(10 * (row + 1)), CellInt32(rowPath.m_cells[row][2])) << row;
+            }
+        }
+        ASSERT_EQ(2u, rowPath.m_diagnostics.size());
+        for (const std::string& diagnostic : rowPath.m_diagnostics)
+        {
+            EXPECT_NE(std::string::npos, diagnostic.find(":2:HY000:")) << diagnostic;
+            EXPECT_NE(std::string::npos, diagnostic.find("The timestamp is out of range")) << diagnostic;
+        }
+        EXPECT_EQ(0u, rowPath.m_diagnostics[0].find("5:2:")) << rowPath.m_diagnostics[0];
+        EXPECT_EQ(0u, rowPath.m_diagnostics[1].find("8:2:")) << rowPath.m_diagnostics[1];
+    }
 }
 
 // Pages of 97 rows under rowsets of 10: every row once, in the scan's order.
