@@ -118,7 +118,11 @@ void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
         StoreApplicationLength(lengthAt, isNull ? INDICATOR_NULL_DATA : length);
         return;
     }
-    StoreApplicationLength(lengthAt, length);
+    // A NULL leaves a length buffer of its own alone, as the row path does.
+    if (!isNull)
+    {
+        StoreApplicationLength(lengthAt, length);
+    }
     StoreApplicationLength(indicatorAt, isNull ? INDICATOR_NULL_DATA : 0);
 }
 

@@ -602,10 +602,13 @@ TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
         SQLLEN numberIndicators[3];
         char texts[3][5];
         SQLLEN textLengths[3];
+        SQLLEN textIndicators[3];
         int32_t cut[3];
         SQLLEN cutIndicators[3];
         Bind(1, SQL_C_SLONG, numbers, 0, numberIndicators);
-        Bind(2, SQL_C_CHAR, texts, 5, textLengths);
+        // The text's lengths and indicators in arrays of their own (a NULL
+        // leaves the length alone).
+        m_ard.SetRecord(2, SQL_C_CHAR, 0, 5, 0, 0, texts, textLengths, textIndicators);
         Bind(3, SQL_C_SLONG, cut, 0, cutIndicators);
         SQLUSMALLINT statuses[3];
         SQLULEN fetched = 0;
@@ -616,6 +619,7 @@ TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
             std::memset(numberIndicators, 0x5A, sizeof(numberIndicators));
             std::memset(texts, 0x5A, sizeof(texts));
             std::memset(textLengths, 0x5A, sizeof(textLengths));
+            std::memset(textIndicators, 0x5A, sizeof(textIndicators));
             std::memset(cut, 0x5A, sizeof(cut));
             std::memset(cutIndicators, 0x5A, sizeof(cutIndicators));
             if (SQL_NO_DATA == Fetch(rowsetSize, statuses, &fetched))
@@ -651,8 +655,9 @@ TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
             {
                 outcome.m_cells.push_back(
                     std::to_string(numberIndicators[row]) + ":" + std::to_string(numbers[row]) + " " +
-                    std::to_string(textLengths[row]) + ":" + std::string(texts[row], sizeof(texts[row])) +
-                    " " + std::to_string(cutIndicators[row]) + ":" + std::to_string(cut[row]));
+                    std::to_string(textLengths[row]) + "/" + std::to_string(textIndicators[row]) + ":" +
+                    std::string(texts[row], sizeof(texts[row])) + " " + std::to_string(cutIndicators[row]) +
+                    ":" + std::to_string(cut[row]));
                 outcome.m_statuses.push_back(statuses[row]);
             }
         }
@@ -667,12 +672,15 @@ TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
     EXPECT_EQ(byRow.m_cells, byBlock.m_cells);
     EXPECT_EQ(byRow.m_statuses, byBlock.m_statuses);
     EXPECT_EQ(byRow.m_diagnostics, byBlock.m_diagnostics);
+    for (auto& c : byBlock.m_cells)
+        printf("%s\n", c.c_str());
     // The row path itself: the cut text ends before the sharp s, the
     // doubles' fraction warnings make their rows rows with information, and
     // the error of the last column outweighs the text's warning.
-    EXPECT_EQ(std::string("Gr\xC3\xBC", 5), byRow.m_cells[0].substr(byRow.m_cells[0].find(' ') + 3, 5));
-    const std::vector<SQLUSMALLINT> statuses = {SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS,
-                                                SQL_ROW_ERROR, SQL_ROW_SUCCESS_WITH_INFO};
+    EXPECT_EQ(std::string("Gr\xC3\xBC", 5),
+              byRow.m_cells[0].substr(byRow.m_cells[0].find(':', byRow.m_cells[0].find(' ')) + 1, 5));
+    const std::vector<SQLUSMALLINT> statuses = {SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS_WITH_INFO,
+                                                SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS_WITH_INFO};
     EXPECT_EQ(statuses, byRow.m_statuses);
 }
 
