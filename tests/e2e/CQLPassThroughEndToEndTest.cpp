@@ -700,6 +700,10 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
             // Every third column gets room for 5 characters and the terminator.
             bindings.push_back({column, cType, ((0 == i++ % 3) ? 6 : 80) * unit});
         }
+        // Bytes cut too. (Text into a short SQL_C_BINARY buffer is left out:
+        // the row path stops at the last whole character, the block path
+        // fills the buffer.)
+        bindings.push_back({"c_blob", SQL_C_BINARY, 4});
         Scan rowPath;
         ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_types_text", bindings, &rowPath));
         size_t truncations = 0;
