@@ -33,7 +33,7 @@ void ColumnDataRetriever::SetTarget(CDataWrapper* target)
     }
 }
 
-void ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+bool ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
 {
     m_source->MarkDataPresent();
     SqlData* data = m_source->GetData(0, -1);
@@ -69,6 +69,7 @@ void ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t 
         }
         StoreApplicationLength(indicator, INDICATOR_NULL_DATA);
     }
+    return !result.IsNull();
 }
 
 } // namespace ODBC

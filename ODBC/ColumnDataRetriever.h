@@ -42,7 +42,8 @@ public:
     // converted length, the indicator 0 (when it is a buffer of its own) or
     // -1 for NULL; NULL without an indicator is "22002". Conversion errors
     // leave as exceptions, warnings go to the diagnostics (row, number).
-    void Retrieve(int64_t* length, int64_t* indicator, int64_t row);
+    // True when a warning was posted.
+    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row);
 
 protected:
     // number: the column or parameter number the diagnostics name.

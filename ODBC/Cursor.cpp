@@ -9,7 +9,6 @@
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
-#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Connection.h"
 #include "ODBC/DataWarningOrError.h"
@@ -22,6 +21,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 using namespace Orvel::Support;
@@ -268,7 +268,12 @@ uint16_t Cursor::ConvertRow(uint64_t row)
             }
             else
             {
-                m_wholeRetrievers[column - 1]->Retrieve(length, indicator, rowNumber);
+                // A posted warning is the row's as much as a thrown one.
+                if (m_wholeRetrievers[column - 1]->Retrieve(length, indicator, rowNumber) &&
+                    (SQL_ROW_SUCCESS == status))
+                {
+                    status = SQL_ROW_SUCCESS_WITH_INFO;
+                }
             }
         }
         catch (DataWarningOrError& outcome)
@@ -649,7 +654,8 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
         {
             for (uint64_t row : converter->GetListener().GetErrorRows())
             {
-                if ((1 <= row) && (row <= fetched) && (SQL_ROW_SUCCESS == statuses[row - 1]))
+                // An error outweighs a warning an earlier column posted.
+                if ((1 <= row) && (row <= fetched) && (SQL_ROW_ERROR != statuses[row - 1]))
                 {
                     statuses[row - 1] = SQL_ROW_ERROR;
                     ++errorRows;
@@ -698,8 +704,9 @@ bool Cursor::RebuildBlockConverters()
             m_blockConverters.DeleteClear();
             return false;
         }
-        m_blockConverters.push_back(
-            new BlockColumnConverter(column - 1, std::move(converter), &m_diagnostics));
+        m_blockConverters.push_back(new BlockColumnConverter(
+            column - 1, std::move(converter), &m_diagnostics,
+            IsPieceTarget(m_columns[column - 1], record->GetDataWrapper().Metadata->m_cType)));
     }
     m_refreshPending = false;
     return true;

@@ -33,8 +33,9 @@ void PlaceInRow(ErrorException& outcome, int64_t row, int32_t column)
 }
 
 BulkConversionListener::BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter,
-                                               HandleDiagnostics* diagnostics)
-    : m_columnNumber(columnNumber), m_rowCounter(rowCounter), m_diagnostics(diagnostics)
+                                               HandleDiagnostics* diagnostics, bool truncationAsPieces)
+    : m_columnNumber(columnNumber), m_rowCounter(rowCounter), m_diagnostics(diagnostics),
+      m_truncationAsPieces(truncationAsPieces)
 {}
 
 void BulkConversionListener::PostResult(const ConversionResult& result)
@@ -44,6 +45,13 @@ void BulkConversionListener::PostResult(const ConversionResult& result)
     {
         m_diagnostics->PostError(DIAG_22002, result.ComponentID, result.MessageKey, row, m_columnNumber);
         m_errorRows.insert(*m_rowCounter);
+        return;
+    }
+    if (m_truncationAsPieces && (CONV_STRING_RIGHT_TRUNCATION == result.ConversionResultCode))
+    {
+        m_diagnostics->PostTruncationWarning(
+            ErrorException(DIAG_01004, COMPONENT_ID_ODBC, u"StrRightTruncWarn", row, m_columnNumber));
+        m_warningRows.insert(*m_rowCounter);
         return;
     }
     try
@@ -71,9 +79,9 @@ void BulkConversionListener::ForgetRows()
 }
 
 BlockColumnConverter::BlockColumnConverter(uint16_t columnIndex, AutoPtr<SqlToCBulkConverter> converter,
-                                           HandleDiagnostics* diagnostics)
+                                           HandleDiagnostics* diagnostics, bool truncationAsPieces)
     : m_columnIndex(columnIndex), m_converter(std::move(converter)), m_rowCounter(1), m_rowsConverted(0),
-      m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics)
+      m_listener(static_cast<uint16_t>(columnIndex + 1), &m_rowCounter, diagnostics, truncationAsPieces)
 {}
 
 BlockColumnConverter::~BlockColumnConverter() = default;
@@ -110,7 +118,11 @@ void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
         StoreApplicationLength(lengthAt, isNull ? INDICATOR_NULL_DATA : length);
         return;
     }
-    StoreApplicationLength(lengthAt, length);
+    // A NULL leaves a length buffer of its own alone, as the row path does.
+    if (!isNull)
+    {
+        StoreApplicationLength(lengthAt, length);
+    }
     StoreApplicationLength(indicatorAt, isNull ? INDICATOR_NULL_DATA : 0);
 }
 
@@ -121,10 +133,14 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
     {
         return; // the result delivered more rows than it was asked for
     }
+    // Rows past the rowset would land beyond the application's arrays.
+    BulkDataBlock bounded(block);
+    bounded.m_rowCount =
+        std::min<uint64_t>(block.m_rowCount, m_sourceLengths.size() - static_cast<size_t>(first));
     const uint64_t counterBefore = m_rowCounter;
     const int64_t rows = static_cast<int64_t>(m_converter->Convert(
-        block, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize, m_target.m_dataStride,
-        &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
+        bounded, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize,
+        m_target.m_dataStride, &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
     for (int64_t i = 0; i < stored; ++i)
     {

@@ -25,7 +25,10 @@ void PlaceInRow(Support::ErrorException& outcome, int64_t row, int32_t column);
 class BulkConversionListener : public Support::IBulkConversionListener
 {
 public:
-    BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter, HandleDiagnostics* diagnostics);
+    // truncationAsPieces: the row path hands this binding's values over in
+    // pieces, so a cut value is reported with the pieces' truncation warning.
+    BulkConversionListener(uint16_t columnNumber, uint64_t* rowCounter, HandleDiagnostics* diagnostics,
+                           bool truncationAsPieces);
 
     void PostResult(const Support::ConversionResult& result) override;
     // An error that is not a conversion result, for the current row.
@@ -41,6 +44,7 @@ private:
     uint16_t m_columnNumber;
     uint64_t* m_rowCounter;
     HandleDiagnostics* m_diagnostics;
+    bool m_truncationAsPieces;
     std::set<uint64_t> m_warningRows;
     std::set<uint64_t> m_errorRows;
 };
@@ -63,7 +67,7 @@ class BlockColumnConverter : public DSI::IBlockColumnConverter
 {
 public:
     BlockColumnConverter(uint16_t columnIndex, Support::AutoPtr<Support::SqlToCBulkConverter> converter,
-                         HandleDiagnostics* diagnostics);
+                         HandleDiagnostics* diagnostics, bool truncationAsPieces);
     ~BlockColumnConverter() override;
 
     uint16_t GetColumnIndex() const override { return m_columnIndex; }

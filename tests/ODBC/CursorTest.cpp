@@ -2,6 +2,7 @@
 // bind offsets, status arrays), the maximum row count, SQLGetData in pieces
 // and the block path of a result that fetches in blocks.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,15 +12,15 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "ODBC/Cursor.h"
 #include "ODBC/HandleDiagnostics.h"
 #include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/NoDataException.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/DSI/TestDataStore/TestValueResult.h"
 #include "tests/ODBC/RetrieverTestSupport.h"
 #include "tests/ODBC/TestHandles.h"
@@ -27,6 +28,7 @@
 using namespace Orvel::ODBC;
 using namespace Orvel::ODBC::Test;
 using namespace Orvel::Support;
+using Orvel::DSI::Test::TestValueColumn;
 using Orvel::DSI::Test::TestValueResult;
 using Orvel::DSI::Test::TestValueRow;
 
@@ -59,10 +61,11 @@ protected:
     {}
 
     void Open(std::vector<TestValueRow> rows, uint64_t maxRows = 0,
-              SqlToCBulkConverterFactory* bulkFactory = nullptr)
+              SqlToCBulkConverterFactory* bulkFactory = nullptr,
+              const std::vector<TestValueColumn>& columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}})
     {
         m_cursor.reset(); // a cursor goes before its result
-        m_result.reset(new TestValueResult({{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}}, std::move(rows)));
+        m_result.reset(new TestValueResult(columns, std::move(rows)));
         m_cursor.reset(new Cursor(m_result.get(), m_diagnostics, maxRows, bulkFactory, false, true));
     }
 
@@ -453,6 +456,232 @@ TEST_F(CursorTest, BlockPathRowErrorsAndTheRowPathForSingleRows)
     ASSERT_EQ(SQL_SUCCESS, Fetch(1, statuses));
     EXPECT_EQ(3, numbers[0]);
     EXPECT_LT(0, m_result->m_retrieveCount);
+}
+
+// A binding the factory has no block converter for sends the whole fetch
+// down the row path; once it is unbound the block path takes over again.
+TEST_F(CursorTest, BlockPathLeavesABindingWithoutConverterToTheRowPath)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(6), 0, &factory);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[3] = {};
+    SQLLEN numberLengths[3] = {};
+    char texts[3][8] = {};
+    SQLLEN textLengths[3] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, numberLengths);
+    Bind(2, SQL_C_CHAR, texts, 8, textLengths);
+    SQLUSMALLINT statuses[3] = {};
+    SQLULEN fetched = 0;
+
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_LE(6, m_result->m_retrieveCount);
+    for (int row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ(row + 1, numbers[row]);
+        EXPECT_EQ(4, numberLengths[row]);
+        EXPECT_EQ("row" + std::to_string(row + 1), std::string(texts[row]));
+        EXPECT_EQ(4, textLengths[row]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, statuses[row]);
+    }
+
+    Bind(2, SQL_C_CHAR, nullptr, 0, nullptr);
+    const int32_t retrieved = m_result->m_retrieveCount;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(retrieved, m_result->m_retrieveCount);
+    EXPECT_EQ(4, numbers[0]);
+    EXPECT_EQ(6, numbers[2]);
+}
+
+// A value the result cannot read makes its row an error row, reported with
+// that row's number in the rowset and the column's; the rows before and
+// after it, in the same block and in the next, convert as usual.
+TEST_F(CursorTest, BlockPathUnreadableValueIsARowError)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(7), 0, &factory);
+    m_result->MakeUnreadable(2, 0);
+    m_result->MakeUnreadable(5, 0);
+    m_result->AcceptBlockFetch();
+    int32_t numbers[4] = {-1, -1, -1, -1};
+    SQLLEN lengths[4] = {-7, -7, -7, -7};
+    Bind(1, SQL_C_SLONG, numbers, 0, lengths);
+    SQLUSMALLINT statuses[4] = {};
+    SQLULEN fetched = 0;
+
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(4u, fetched);
+    const SQLUSMALLINT expected[4] = {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS};
+    EXPECT_EQ(0, std::memcmp(expected, statuses, sizeof(expected)));
+    EXPECT_EQ(1, numbers[0]);
+    EXPECT_EQ(2, numbers[1]);
+    EXPECT_EQ(-1, numbers[2]);
+    EXPECT_EQ(-7, lengths[2]);
+    EXPECT_EQ(4, numbers[3]);
+    EXPECT_EQ(4, lengths[3]);
+    ASSERT_EQ(1, m_diagnostics.GetRecordCount());
+    EXPECT_TRUE(m_diagnostics.HasSqlState("22018"));
+    int64_t rowNumber = 0;
+    int32_t columnNumber = 0;
+    EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagField(1, SQL_DIAG_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS,
+              m_diagnostics.SQLGetDiagField(1, SQL_DIAG_COLUMN_NUMBER, &columnNumber, 0, nullptr));
+    EXPECT_EQ(3, rowNumber);
+    EXPECT_EQ(1, columnNumber);
+
+    // The next rowset starts after the rows already read; its own error row
+    // is numbered within it.
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(4, statuses, &fetched));
+    EXPECT_EQ(3u, fetched);
+    const SQLUSMALLINT next[4] = {SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS, SQL_ROW_NOROW};
+    EXPECT_EQ(0, std::memcmp(next, statuses, sizeof(next)));
+    EXPECT_EQ(5, numbers[0]);
+    EXPECT_EQ(7, numbers[2]);
+    EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagField(1, SQL_DIAG_ROW_NUMBER, &rowNumber, 0, nullptr));
+    EXPECT_EQ(2, rowNumber);
+}
+
+// A result that hands over more rows than the rowset has room for: the
+// rows past the rowset are not written.
+TEST_F(CursorTest, BlockPathNeverWritesPastTheRowset)
+{
+    TestBlockConverterFactory factory;
+    Open(NumberedRows(6), 0, &factory);
+    m_result->AcceptBlockFetch();
+    m_result->IgnoreRowCount();
+    int32_t numbers[4] = {-1, -1, -1, -1};
+    SQLLEN lengths[4] = {-7, -7, -7, -7};
+    Bind(1, SQL_C_SLONG, numbers, 0, lengths);
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3, nullptr, &fetched));
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(3, numbers[2]);
+    EXPECT_EQ(-1, numbers[3]);
+    EXPECT_EQ(-7, lengths[3]);
+}
+
+std::string DoubleCell(double value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// What one scan of a result left: per row its cells (length or indicator,
+// then the element's bytes), its status, and per diagnostic its SQLSTATE,
+// native code, row (counted from the result's first row) and column.
+struct ScanOutcome
+{
+    std::vector<std::string> m_cells;
+    std::vector<SQLUSMALLINT> m_statuses;
+    std::vector<std::string> m_diagnostics;
+};
+
+// With the connection's own block converters the block path leaves what the
+// row path leaves: whole characters of cut UTF-8 text, the truncation
+// warning of a bound column, a converter's posted warning as the row's
+// status, a conversion error as an error row.
+TEST_F(CursorTest, BlockPathLeavesWhatTheRowPathLeaves)
+{
+    const std::vector<TestValueColumn> columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}, {SQL_DOUBLE}};
+    const std::vector<TestValueRow> rows = {
+        {TestValueResult::Int32Cell(1),
+         std::string("Gr\xC3\xBC\xC3\x9F"
+                     "e"),
+         DoubleCell(2.5)},
+        {std::nullopt, std::string("ab"), DoubleCell(-7.5)},
+        {TestValueResult::Int32Cell(3), std::nullopt, std::nullopt},
+        {TestValueResult::Int32Cell(4), std::string("abcdefgh"), DoubleCell(1e10)},
+        {TestValueResult::Int32Cell(5), std::string("\xE2\x82\xAC\xE2\x82\xAC"), DoubleCell(0.25)},
+    };
+    SqlToCBulkConverterFactory factory(nullptr);
+    const auto scan = [&](uint64_t rowsetSize) {
+        Open(rows, 0, &factory, columns);
+        m_result->AcceptBlockFetch();
+        int32_t numbers[3];
+        SQLLEN numberIndicators[3];
+        char texts[3][5];
+        SQLLEN textLengths[3];
+        SQLLEN textIndicators[3];
+        int32_t cut[3];
+        SQLLEN cutIndicators[3];
+        Bind(1, SQL_C_SLONG, numbers, 0, numberIndicators);
+        // The text's lengths and indicators in arrays of their own (a NULL
+        // leaves the length alone).
+        m_ard.SetRecord(2, SQL_C_CHAR, 0, 5, 0, 0, texts, textLengths, textIndicators);
+        Bind(3, SQL_C_SLONG, cut, 0, cutIndicators);
+        SQLUSMALLINT statuses[3];
+        SQLULEN fetched = 0;
+        ScanOutcome outcome;
+        for (int call = 0; call < 10; ++call)
+        {
+            std::memset(numbers, 0x5A, sizeof(numbers));
+            std::memset(numberIndicators, 0x5A, sizeof(numberIndicators));
+            std::memset(texts, 0x5A, sizeof(texts));
+            std::memset(textLengths, 0x5A, sizeof(textLengths));
+            std::memset(textIndicators, 0x5A, sizeof(textIndicators));
+            std::memset(cut, 0x5A, sizeof(cut));
+            std::memset(cutIndicators, 0x5A, sizeof(cutIndicators));
+            if (SQL_NO_DATA == Fetch(rowsetSize, statuses, &fetched))
+            {
+                break;
+            }
+            const size_t first = outcome.m_statuses.size();
+            for (int32_t record = 1; record <= m_diagnostics.GetRecordCount(); ++record)
+            {
+                char16_t state[6] = {};
+                int16_t stateLength = 0;
+                char16_t message[256] = {};
+                int16_t messageLength = 0;
+                int32_t native = 0;
+                int64_t row = 0;
+                int32_t column = 0;
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_SQLSTATE, state,
+                                              sizeof(state), &stateLength);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_MESSAGE_TEXT, message,
+                                              sizeof(message), &messageLength);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_NATIVE, &native, 0,
+                                              nullptr);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_ROW_NUMBER, &row, 0,
+                                              nullptr);
+                m_diagnostics.SQLGetDiagField(static_cast<int16_t>(record), SQL_DIAG_COLUMN_NUMBER, &column,
+                                              0, nullptr);
+                outcome.m_diagnostics.push_back(
+                    orvel_wstring(state).ToUtf8String() + " native " + std::to_string(native) + " row " +
+                    std::to_string(first + static_cast<size_t>(row)) + " column " + std::to_string(column) +
+                    " " + orvel_wstring(message).ToUtf8String());
+            }
+            for (SQLULEN row = 0; row < fetched; ++row)
+            {
+                outcome.m_cells.push_back(
+                    std::to_string(numberIndicators[row]) + ":" + std::to_string(numbers[row]) + " " +
+                    std::to_string(textLengths[row]) + "/" + std::to_string(textIndicators[row]) + ":" +
+                    std::string(texts[row], sizeof(texts[row])) + " " + std::to_string(cutIndicators[row]) +
+                    ":" + std::to_string(cut[row]));
+                outcome.m_statuses.push_back(statuses[row]);
+            }
+        }
+        std::sort(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end());
+        return outcome;
+    };
+
+    const ScanOutcome byRow = scan(1);
+    const ScanOutcome byBlock = scan(3);
+    EXPECT_EQ(0, m_result->m_retrieveCount); // the block path served the second scan
+    ASSERT_EQ(5u, byRow.m_cells.size());
+    EXPECT_EQ(byRow.m_cells, byBlock.m_cells);
+    EXPECT_EQ(byRow.m_statuses, byBlock.m_statuses);
+    EXPECT_EQ(byRow.m_diagnostics, byBlock.m_diagnostics);
+    for (auto& c : byBlock.m_cells)
+        printf("%s\n", c.c_str());
+    // The row path itself: the cut text ends before the sharp s, the
+    // doubles' fraction warnings make their rows rows with information, and
+    // the error of the last column outweighs the text's warning.
+    EXPECT_EQ(std::string("Gr\xC3\xBC", 5),
+              byRow.m_cells[0].substr(byRow.m_cells[0].find(':', byRow.m_cells[0].find(' ')) + 1, 5));
+    const std::vector<SQLUSMALLINT> statuses = {SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS_WITH_INFO,
+                                                SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS_WITH_INFO};
+    EXPECT_EQ(statuses, byRow.m_statuses);
 }
 
 } // namespace

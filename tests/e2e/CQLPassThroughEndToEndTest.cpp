@@ -1,5 +1,8 @@
 // CQL text through unixODBC and the driver library, on the plain test node.
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -334,6 +337,463 @@ TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
     ASSERT_NO_FATAL_FAILURE(Run("  truncate table " + Table("modes") + ";"));
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_TRUE(Query("SELECT v FROM " + Table("modes")).empty());
+}
+
+// One bound column of the block-fetch comparisons.
+struct Binding
+{
+    const char* m_column;
+    SQLSMALLINT m_cType;
+    SQLLEN m_bufferLength; // for the variable-length C types
+};
+
+// The bytes a fixed-length C type writes; 0 for the variable-length ones.
+SQLLEN FixedSize(SQLSMALLINT cType)
+{
+    switch (cType)
+    {
+    case SQL_C_BIT:
+    case SQL_C_STINYINT:
+        return 1;
+    case SQL_C_SSHORT:
+        return 2;
+    case SQL_C_SLONG:
+    case SQL_C_FLOAT:
+        return 4;
+    case SQL_C_SBIGINT:
+    case SQL_C_DOUBLE:
+        return 8;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME:
+        return 6;
+    case SQL_C_TYPE_TIMESTAMP:
+        return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_GUID:
+        return sizeof(SQLGUID);
+    default:
+        return 0;
+    }
+}
+
+// The SQL_C_SLONG value of a scanned cell.
+int32_t CellInt32(const std::string& cell)
+{
+    int32_t value = 0;
+    std::memcpy(&value, cell.data() + cell.find(':') + 1, sizeof(value));
+    return value;
+}
+
+SQLLEN ElementSize(const Binding& binding)
+{
+    const SQLLEN fixed = FixedSize(binding.m_cType);
+    return (0 == fixed) ? binding.m_bufferLength : fixed;
+}
+
+// What a whole scan left in the application's buffers: per row the bytes of
+// every element (the untouched fill included) and its indicator, the row
+// status, and every diagnostic as "row:column:SQLSTATE:message" with the
+// row counted from the first row of the result.
+struct Scan
+{
+    std::vector<std::vector<std::string>> m_cells;
+    std::vector<SQLUSMALLINT> m_statuses;
+    std::vector<std::string> m_diagnostics;
+};
+
+class BlockFetchEndToEndTest : public CQLPassThroughEndToEndTest
+{
+protected:
+    // Fetches the whole result of the query through the bindings with the
+    // given rowset size, column-wise or row-wise with a bind offset.
+    Scan ScanAll(const std::string& query, const std::vector<Binding>& bindings, SQLULEN rowsetSize,
+                 bool rowWise)
+    {
+        Scan scan;
+        EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << query << "\n" << StatementDiagnostics();
+        // Column-wise: one array per binding (elements at the element size),
+        // then its indicators. Row-wise: one record per row holding every
+        // element and indicator, the whole shifted by the bind offset.
+        std::vector<SQLLEN> recordOffsets;
+        std::vector<SQLLEN> arrayOffsets;
+        SQLLEN record = 0;
+        SQLLEN arrays = 0;
+        for (const Binding& binding : bindings)
+        {
+            recordOffsets.push_back(record);
+            record += (ElementSize(binding) + 7) / 8 * 8 + sizeof(SQLLEN);
+            arrayOffsets.push_back(arrays);
+            arrays += (ElementSize(binding) * static_cast<SQLLEN>(rowsetSize) + 7) / 8 * 8 +
+                      static_cast<SQLLEN>(rowsetSize * sizeof(SQLLEN));
+        }
+        const SQLLEN bindOffset = rowWise ? 2 * record + 8 : 0;
+        std::vector<char> memory(
+            static_cast<size_t>(std::max<SQLLEN>(record * static_cast<SQLLEN>(rowsetSize + 3), arrays)) + 64);
+        char* const base = memory.data();
+        std::vector<SQLUSMALLINT> statuses(rowsetSize);
+        SQLULEN fetched = 0;
+        SQLLEN offsetValue = bindOffset;
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
+                                 reinterpret_cast<SQLPOINTER>(rowWise ? record : SQL_BIND_BY_COLUMN), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_OFFSET_PTR,
+                                              rowWise ? &offsetValue : nullptr, 0));
+        auto element = [&](size_t binding, SQLULEN row) -> char* {
+            return rowWise ? base + bindOffset + row * record + recordOffsets[binding]
+                           : base + arrayOffsets[binding] + row * ElementSize(bindings[binding]);
+        };
+        auto indicator = [&](size_t binding, SQLULEN row) -> SQLLEN* {
+            const SQLLEN size = ElementSize(bindings[binding]);
+            char* at = rowWise
+                           ? base + bindOffset + row * record + recordOffsets[binding] + (size + 7) / 8 * 8
+                           : base + arrayOffsets[binding] +
+                                 (size * static_cast<SQLLEN>(rowsetSize) + 7) / 8 * 8 + row * sizeof(SQLLEN);
+            return reinterpret_cast<SQLLEN*>(at);
+        };
+        for (size_t i = 0; i < bindings.size(); ++i)
+        {
+            char* data = rowWise ? element(i, 0) - bindOffset : element(i, 0);
+            SQLLEN* lengths =
+                rowWise ? reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(indicator(i, 0)) - bindOffset)
+                        : indicator(i, 0);
+            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, static_cast<SQLUSMALLINT>(i + 1),
+                                              bindings[i].m_cType, data, bindings[i].m_bufferLength, lengths))
+                << bindings[i].m_column << "\n"
+                << StatementDiagnostics();
+        }
+        for (int round = 0; round < 10000; ++round)
+        {
+            std::fill(memory.begin(), memory.end(), static_cast<char>(0xEE));
+            std::fill(statuses.begin(), statuses.end(), static_cast<SQLUSMALLINT>(0xEEEE));
+            const SQLRETURN result = SQLFetch(m_statement);
+            if (SQL_NO_DATA == result)
+            {
+                break;
+            }
+            const size_t first = scan.m_statuses.size();
+            if (SQL_SUCCESS != result)
+            {
+                for (SQLSMALLINT number = 1;; ++number)
+                {
+                    SQLCHAR state[6] = {};
+                    SQLCHAR message[1024] = {};
+                    SQLINTEGER native = 0;
+                    SQLSMALLINT length = 0;
+                    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, m_statement, number, state, &native,
+                                                     message, sizeof(message), &length)))
+                    {
+                        break;
+                    }
+                    SQLLEN row = 0;
+                    SQLINTEGER column = 0;
+                    SQLGetDiagField(SQL_HANDLE_STMT, m_statement, number, SQL_DIAG_ROW_NUMBER, &row, 0,
+                                    nullptr);
+                    SQLGetDiagField(SQL_HANDLE_STMT, m_statement, number, SQL_DIAG_COLUMN_NUMBER, &column, 0,
+                                    nullptr);
+                    const std::string where =
+                        (0 < row) ? std::to_string(first + row) : "unknown(" + std::to_string(row) + ")";
+                    scan.m_diagnostics.push_back(where + ":" + std::to_string(column) + ":" +
+                                                 reinterpret_cast<char*>(state) + ":" +
+                                                 reinterpret_cast<char*>(message));
+                }
+            }
+            EXPECT_TRUE((0 < fetched) && (fetched <= rowsetSize)) << fetched;
+            if ((0 == fetched) || (fetched > rowsetSize))
+            {
+                break;
+            }
+            for (SQLULEN row = 0; row < fetched; ++row)
+            {
+                std::vector<std::string> cells;
+                for (size_t i = 0; i < bindings.size(); ++i)
+                {
+                    const SQLLEN length = *indicator(i, row);
+                    cells.push_back(
+                        std::to_string(length) + ":" +
+                        std::string(element(i, row), static_cast<size_t>(ElementSize(bindings[i]))));
+                }
+                scan.m_cells.push_back(cells);
+                scan.m_statuses.push_back(statuses[row]);
+            }
+        }
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
+                       0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
+        std::sort(scan.m_diagnostics.begin(), scan.m_diagnostics.end());
+        return scan;
+    }
+
+    static std::string Columns(const std::vector<Binding>& bindings)
+    {
+        std::string columns;
+        for (const Binding& binding : bindings)
+        {
+            columns += std::string(columns.empty() ? "" : ", ") + binding.m_column;
+        }
+        return columns;
+    }
+
+    // The row path (one row per fetch) and the block path (rowsets of 7)
+    // leave the same bytes, indicators, statuses and diagnostics; so does
+    // row-wise binding with a bind offset.
+    void ExpectSameScans(const std::string& table, const std::vector<Binding>& bindings,
+                         Scan* rowPath = nullptr)
+    {
+        const std::string query = "SELECT " + Columns(bindings) + " FROM " + Table(table);
+        const Scan byRow = ScanAll(query, bindings, 1, false);
+        const Scan byBlock = ScanAll(query, bindings, 7, false);
+        const Scan byRecord = ScanAll(query, bindings, 7, true);
+        EXPECT_FALSE(byRow.m_cells.empty());
+        for (const Scan* other : {&byBlock, &byRecord})
+        {
+            const char* name = (other == &byBlock) ? "column-wise rowsets" : "row-wise rowsets";
+            ASSERT_EQ(byRow.m_cells.size(), other->m_cells.size()) << name;
+            for (size_t row = 0; row < byRow.m_cells.size(); ++row)
+            {
+                for (size_t i = 0; i < bindings.size(); ++i)
+                {
+                    EXPECT_EQ(byRow.m_cells[row][i], other->m_cells[row][i])
+                        << name << ", row " << row << ", " << bindings[i].m_column << " as C type "
+                        << bindings[i].m_cType;
+                }
+            }
+            EXPECT_EQ(byRow.m_statuses, other->m_statuses) << name;
+            EXPECT_EQ(byRow.m_diagnostics, other->m_diagnostics) << name;
+        }
+        if (nullptr != rowPath)
+        {
+            *rowPath = byRow;
+        }
+    }
+
+    void CreateEveryTypeTable(const std::string& table)
+    {
+        ASSERT_NO_FATAL_FAILURE(CreateTable(
+            table,
+            "(k int PRIMARY KEY, c_ascii ascii, c_bigint bigint, c_blob blob, c_boolean boolean, "
+            "c_date date, c_decimal decimal, c_double double, c_float float, c_inet inet, c_int int, "
+            "c_smallint smallint, c_text text, c_time time, c_timestamp timestamp, c_timeuuid timeuuid, "
+            "c_tinyint tinyint, c_uuid uuid, c_varchar varchar, c_varint varint, c_list list<int>, "
+            "c_map map<text, int>)"));
+        const std::string columns =
+            " (k, c_ascii, c_bigint, c_blob, c_boolean, c_date, c_decimal, c_double, c_float, c_inet, c_int, "
+            "c_smallint, c_text, c_time, c_timestamp, c_timeuuid, c_tinyint, c_uuid, c_varchar, c_varint, "
+            "c_list, "
+            "c_map) VALUES ";
+        const char* const rows[] = {
+            "(1, 'plain', -9223372036854775808, 0xcafe01, true, '2024-02-29', 12345.678, 2.5, -1.25, "
+            "'192.168.1.7', 2147483647, -32768, 'it''s text', '13:14:15.123456789', '2024-01-02 "
+            "03:04:05.678+0000', "
+            "50554d6e-29bb-11e5-b345-feff819cdc9f, -128, 123e4567-e89b-12d3-a456-426614174000, 'vc', "
+            "123456789012345678901234567890, [3, 1, 2], {'one': 1, 'two': 2})",
+            "(3, 'a much longer ascii value', 9223372036854775807, 0x00010203040506070809, false, "
+            "'1970-01-01', "
+            "-0.000000123, -1e300, 3.4e38, '::1', -2147483648, 32767, 'Grüße, 日本, 😀 and more text', "
+            "'00:00:00', '1969-12-31 23:59:59.999+0000', d2177dd0-eaa2-11de-a572-001b779c76e3, 127, "
+            "00000000-0000-0000-0000-000000000000, 'ünïcödé', -98765432109876543210, [], {})",
+            "(4, '', 0, 0x, false, '0001-01-01', 0, 0, 0, '10.0.0.1', 0, 0, '', '23:59:59.999999999', "
+            "'1900-01-01 00:00:00+0000', 00000000-0000-1000-8080-808080808080, 0, "
+            "ffffffff-ffff-ffff-ffff-ffffffffffff, '', 0, [0], {'': 0})",
+            "(5, 'x', 1, 0xff, true, '9999-12-31', 1.5, 1.0e-300, -0.0, '2001:db8::ff00:42:8329', 1, -1, "
+            "'x', "
+            "'12:00:00.5', '9999-12-31 23:59:59.999+0000', 50554d6e-29bb-11e5-b345-feff819cdc9f, -1, "
+            "123e4567-e89b-12d3-a456-426614174000, 'y', 1, [1], {'k': -1})",
+        };
+        for (const char* row : rows)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(table) + columns + row));
+        }
+        // Rows of NULLs only, and one with a few values among NULLs.
+        for (int k : {2, 6, 7, 8, 9, 10, 11})
+        {
+            ASSERT_NO_FATAL_FAILURE(
+                Run("INSERT INTO " + Table(table) + " (k) VALUES (" + std::to_string(k) + ")"));
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table(table) +
+                " (k, c_int, c_text, c_timestamp) VALUES (12, 12, 'twelve', '2012-12-12')"));
+    }
+};
+
+// The block path reads every type but ascii and inet, whose text is not
+// UTF-8 to the block reader: binding one of them sends the whole fetch down
+// the row path, which must agree just the same.
+TEST_F(BlockFetchEndToEndTest, EveryTypeInItsNaturalCTypeMatchesTheRowPath)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateEveryTypeTable("block_types_natural"));
+    std::vector<Binding> bindings = {
+        {"k", SQL_C_SLONG, 0},
+        {"c_bigint", SQL_C_SBIGINT, 0},
+        {"c_blob", SQL_C_BINARY, 16},
+        {"c_boolean", SQL_C_BIT, 0},
+        {"c_date", SQL_C_TYPE_DATE, 0},
+        {"c_decimal", SQL_C_CHAR, 64},
+        {"c_double", SQL_C_DOUBLE, 0},
+        {"c_float", SQL_C_FLOAT, 0},
+        {"c_int", SQL_C_SLONG, 0},
+        {"c_smallint", SQL_C_SSHORT, 0},
+        {"c_text", SQL_C_WCHAR, 128},
+        {"c_time", SQL_C_TYPE_TIME, 0},
+        {"c_timestamp", SQL_C_TYPE_TIMESTAMP, 0},
+        {"c_timeuuid", SQL_C_GUID, 0},
+        {"c_tinyint", SQL_C_STINYINT, 0},
+        {"c_uuid", SQL_C_GUID, 0},
+        {"c_varchar", SQL_C_WCHAR, 64},
+        {"c_varint", SQL_C_CHAR, 64},
+        {"c_list", SQL_C_CHAR, 64},
+        {"c_map", SQL_C_WCHAR, 64},
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(0 == round ? "block path" : "with ascii and inet");
+        Scan rowPath;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_types_natural", bindings, &rowPath));
+        // The scan has every row, the NULL ones included; the only
+        // diagnostics are the times whose fraction SQL_C_TYPE_TIME drops.
+        ASSERT_EQ(12u, rowPath.m_cells.size());
+        std::vector<std::string> expected;
+        for (size_t row = 0; row < rowPath.m_cells.size(); ++row)
+        {
+            const int32_t k = CellInt32(rowPath.m_cells[row][0]);
+            if ((1 == k) || (4 == k) || (5 == k))
+            {
+                expected.push_back(std::to_string(row + 1) + ":12:01S07");
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> reported;
+        for (const std::string& diagnostic : rowPath.m_diagnostics)
+        {
+            reported.push_back(diagnostic.substr(0, diagnostic.find(":[")));
+        }
+        EXPECT_EQ(expected, reported);
+        bindings.push_back({"c_ascii", SQL_C_CHAR, 64});
+        bindings.push_back({"c_inet", SQL_C_CHAR, 64});
+    }
+}
+
+// Everything as narrow and as wide text, several buffers too small: the
+// truncated values, their lengths and their 01004 warnings agree.
+TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateEveryTypeTable("block_types_text"));
+    const char* const columns[] = {"c_bigint",  "c_blob",      "c_boolean",  "c_date",     "c_decimal",
+                                   "c_double",  "c_float",     "c_int",      "c_smallint", "c_text",
+                                   "c_time",    "c_timestamp", "c_timeuuid", "c_tinyint",  "c_uuid",
+                                   "c_varchar", "c_varint",    "c_list",     "c_map"};
+    for (SQLSMALLINT cType : {SQL_C_CHAR, SQL_C_WCHAR})
+    {
+        SCOPED_TRACE(SQL_C_CHAR == cType ? "SQL_C_CHAR" : "SQL_C_WCHAR");
+        const SQLLEN unit = (SQL_C_CHAR == cType) ? 1 : sizeof(SQLWCHAR);
+        std::vector<Binding> bindings = {{"k", SQL_C_SLONG, 0}};
+        size_t i = 0;
+        for (const char* column : columns)
+        {
+            // Every third column gets room for 5 characters and the terminator.
+            bindings.push_back({column, cType, ((0 == i++ % 3) ? 6 : 80) * unit});
+        }
+        // Bytes cut too. (Text into a short SQL_C_BINARY buffer is left out:
+        // the row path stops at the last whole character, the block path
+        // fills the buffer.)
+        bindings.push_back({"c_blob", SQL_C_BINARY, 4});
+        Scan rowPath;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_types_text", bindings, &rowPath));
+        size_t truncations = 0;
+        for (const std::string& diagnostic : rowPath.m_diagnostics)
+        {
+            truncations += (std::string::npos != diagnostic.find(":01004:")) ? 1 : 0;
+        }
+        EXPECT_LT(0u, truncations);
+    }
+}
+
+// Timestamps the driver's record cannot hold (year 11000, and one before
+// year -32768): the row path and the block path both make those rows error
+// rows with one diagnostic each, the second in the next rowset, and the
+// rows around them read normally.
+TEST_F(BlockFetchEndToEndTest, AnUnreadableTimestampIsTheSameRowErrorOnBothPaths)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        CreateTable("block_far_timestamp", "(p int, k int, ts timestamp, v int, PRIMARY KEY (p, k))"));
+    for (int k = 1; k <= 9; ++k)
+    {
+        const std::string ts = (5 == k)   ? "300000000000000"
+                               : (8 == k) ? "-1200000000000000"
+                                          : std::to_string(1700000000000LL + k * 1000);
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("block_far_timestamp") +
+                                    " (p, k, ts, v) VALUES (1, " + std::to_string(k) + ", " + ts + ", " +
+                                    std::to_string(k * 10) + ")"));
+    }
+    const std::vector<Binding> natural = {
+        {"k", SQL_C_SLONG, 0}, {"ts", SQL_C_TYPE_TIMESTAMP, 0}, {"v", SQL_C_SLONG, 0}};
+    const std::vector<Binding> asText = {
+        {"k", SQL_C_SLONG, 0}, {"ts", SQL_C_CHAR, 40}, {"v", SQL_C_WCHAR, 16}};
+    for (const std::vector<Binding>* bindings : {&natural, &asText})
+    {
+        Scan rowPath;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_far_timestamp", *bindings, &rowPath));
+        ASSERT_EQ(9u, rowPath.m_cells.size());
+        for (size_t row = 0; row < 9; ++row)
+        {
+            const bool unreadable = (4 == row) || (7 == row);
+            EXPECT_EQ(unreadable ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, rowPath.m_statuses[row]) << row;
+            EXPECT_EQ(static_cast<int32_t>(row + 1), CellInt32(rowPath.m_cells[row][0]));
+            // The other columns of an unreadable row still convert.
+            if (&natural == bindings)
+            {
+                EXPECT_EQ(static_cast<int32_t>(10 * (row + 1)), CellInt32(rowPath.m_cells[row][2])) << row;
+            }
+        }
+        ASSERT_EQ(2u, rowPath.m_diagnostics.size());
+        for (const std::string& diagnostic : rowPath.m_diagnostics)
+        {
+            EXPECT_NE(std::string::npos, diagnostic.find(":2:HY000:")) << diagnostic;
+            EXPECT_NE(std::string::npos, diagnostic.find("The timestamp is out of range")) << diagnostic;
+        }
+        EXPECT_EQ(0u, rowPath.m_diagnostics[0].find("5:2:")) << rowPath.m_diagnostics[0];
+        EXPECT_EQ(0u, rowPath.m_diagnostics[1].find("8:2:")) << rowPath.m_diagnostics[1];
+    }
+}
+
+// Pages of 97 rows under rowsets of 10: every row once, in the scan's order.
+TEST_F(BlockFetchEndToEndTest, RowsetsAcrossPagesReturnEveryRowOnceInScanOrder)
+{
+    const int rowCount = 333;
+    ASSERT_NO_FATAL_FAILURE(CreateTable("block_paged", "(k int PRIMARY KEY, v text)"));
+    std::string batch = "BEGIN UNLOGGED BATCH ";
+    for (int k = 0; k < rowCount; ++k)
+    {
+        batch += "INSERT INTO " + Table("block_paged") + " (k, v) VALUES (" + std::to_string(k) + ", 'v" +
+                 std::to_string(k) + "') ";
+    }
+    ASSERT_NO_FATAL_FAILURE(Run(batch + "APPLY BATCH"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "RowsPerPage=97;"));
+    const std::string query = "SELECT k, v FROM " + Table("block_paged");
+    const std::vector<Binding> bindings = {{"k", SQL_C_SLONG, 0}, {"v", SQL_C_CHAR, 16}};
+    const Scan byRow = ScanAll(query, bindings, 1, false);
+    const Scan byBlock = ScanAll(query, bindings, 10, false);
+    ASSERT_EQ(static_cast<size_t>(rowCount), byBlock.m_cells.size());
+    EXPECT_EQ(byRow.m_cells, byBlock.m_cells);
+    std::set<int32_t> keys;
+    for (const std::vector<std::string>& cells : byBlock.m_cells)
+    {
+        const int32_t k = CellInt32(cells[0]);
+        EXPECT_TRUE(keys.insert(k).second) << k;
+        const std::string v = "v" + std::to_string(k);
+        const std::string expected = std::to_string(v.size()) + ":" + v + std::string(1, '\0');
+        EXPECT_EQ(expected, cells[1].substr(0, expected.size())) << k;
+    }
+    EXPECT_EQ(static_cast<size_t>(rowCount), keys.size());
+    EXPECT_EQ(0, *keys.begin());
+    EXPECT_EQ(rowCount - 1, *keys.rbegin());
 }
 
 } // namespace

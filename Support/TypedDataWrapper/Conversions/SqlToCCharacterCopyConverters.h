@@ -17,16 +17,11 @@ namespace Support {
 // transcoded. Defined in SqlToCCharacterCopyConverters.cpp.
 
 // The copy for a code-unit width of 1, 2 or 4 bytes: a short buffer gets
-// whole units that leave room for the terminator, and "StrRightTrunc"; the
-// output length is the full length of the value.
-inline int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                                  int32_t width, IConversionListener& listener)
-{
-    int64_t length = 0;
-    ConversionUtilities::CopyTerminatedText(source.GetBuffer(), source.GetLength(), target, &length,
-                                            settings.BufferLength, width, listener);
-    return length;
-}
+// the whole characters that leave room for the terminator (never part of a
+// UTF-8 sequence or a surrogate pair), and "StrRightTrunc"; the output length
+// is the full length of the value.
+int64_t CopyCharacterUnits(const SqlToCConverterSettings& settings, SqlData& source, void* target,
+                           int32_t width, IConversionListener& listener);
 
 template <int32_t WIDTH> struct CharacterCopyBody
 {

@@ -36,9 +36,18 @@ std::string TestValueResult::Int32Cell(int32_t value)
     return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
+ErrorException TestValueResult::UnreadableCellError()
+{
+    return ErrorException(DIAG_22018, COMPONENT_ID_DSI, orvel_wstring(u"UnreadableCell"));
+}
+
 bool TestValueResult::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
 {
     ++m_retrieveCount;
+    if (0 != m_unreadable.count({m_current, column}))
+    {
+        throw UnreadableCellError();
+    }
     const std::optional<std::string>& cell = m_rows.at(m_current).at(column);
     if (!cell.has_value())
     {
@@ -69,21 +78,41 @@ int64_t TestValueResult::DoBulkFetch(int64_t rowCount, std::vector<IBlockColumnC
         m_current = m_rows.size();
         return 0;
     }
-    const size_t count = std::min<size_t>({static_cast<size_t>(rowCount), size_t(2), m_rows.size() - first});
+    const size_t asked = m_ignoresRowCount ? size_t(2) : static_cast<size_t>(rowCount);
+    const size_t count = std::min<size_t>({asked, size_t(2), m_rows.size() - first});
     std::vector<Support::BulkValuePair> pairs(count);
     for (IBlockColumnConverter* converter : converters)
     {
+        const uint16_t column = converter->GetColumnIndex();
+        // The readable rows before an unreadable one go as one block.
+        size_t pending = 0;
+        auto flush = [&]() {
+            if (0 == pending)
+            {
+                return;
+            }
+            Support::BulkDataBlock block;
+            block.m_layout = Support::BULK_LAYOUT_INDIRECT;
+            block.m_rowCount = pending;
+            block.m_values = pairs.data();
+            converter->ConvertBlock(block);
+            pending = 0;
+        };
         for (size_t row = 0; row < count; ++row)
         {
-            const std::optional<std::string>& cell = m_rows[first + row][converter->GetColumnIndex()];
-            pairs[row].m_value = cell.has_value() ? cell->data() : nullptr;
-            pairs[row].m_length = cell.has_value() ? static_cast<int64_t>(cell->size()) : Support::BULK_NULL_LENGTH;
+            if (0 != m_unreadable.count({first + row, column}))
+            {
+                flush();
+                converter->SkipRowWithError(UnreadableCellError());
+                continue;
+            }
+            const std::optional<std::string>& cell = m_rows[first + row][column];
+            pairs[pending].m_value = cell.has_value() ? cell->data() : nullptr;
+            pairs[pending].m_length =
+                cell.has_value() ? static_cast<int64_t>(cell->size()) : Support::BULK_NULL_LENGTH;
+            ++pending;
         }
-        Support::BulkDataBlock block;
-        block.m_layout = Support::BULK_LAYOUT_INDIRECT;
-        block.m_rowCount = count;
-        block.m_values = pairs.data();
-        converter->ConvertBlock(block);
+        flush();
     }
     m_current = first + count - 1;
     return static_cast<int64_t>(count);

@@ -4,11 +4,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "Support/EncodingType.h"
+#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace DSI {
@@ -45,6 +47,12 @@ public:
     static std::string Int32Cell(int32_t value);
 
     void AcceptBlockFetch() { m_acceptsBlocks = true; }
+    // The cell cannot be read: the row path raises UnreadableCellError(), the
+    // block path skips the row of that column with it.
+    void MakeUnreadable(size_t row, uint16_t column) { m_unreadable.insert({row, column}); }
+    static Support::ErrorException UnreadableCellError();
+    // Blocks of two rows even when fewer were asked for.
+    void IgnoreRowCount() { m_ignoresRowCount = true; }
 
     // What the cursor did to the result.
     int32_t m_closeCount = 0;
@@ -63,6 +71,8 @@ private:
     // The current row; m_rows.size() past the end, SIZE_MAX before the first.
     size_t m_current;
     bool m_acceptsBlocks = false;
+    bool m_ignoresRowCount = false;
+    std::set<std::pair<size_t, uint16_t>> m_unreadable;
 };
 
 } // namespace Test

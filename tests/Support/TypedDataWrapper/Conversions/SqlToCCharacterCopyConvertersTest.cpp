@@ -77,6 +77,50 @@ TEST(SqlToCCharacterCopyTest, SameEncodingCopiesWholeUnits)
     });
 }
 
+// Copied text in a short buffer ends at a whole character too: never half
+// a UTF-8 sequence or a lone lead surrogate before the terminator.
+TEST(SqlToCCharacterCopyTest, SameEncodingCutsBetweenCharacters)
+{
+    // G, r, u umlaut, sharp s, e in UTF-8; a, G clef, b in UTF-16LE.
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F"
+                             "e";
+    const std::string utf16("a\0\x34\xD8\x1E\xDD"
+                            "b\0",
+                            8);
+    const struct
+    {
+        int32_t Width;
+        std::string Value;
+        EncodingType Encoding;
+        int64_t BufferLength;
+        std::string Written;
+    } cases[] = {
+        {1, utf8, ENC_UTF8, 6, std::string("Gr\xC3\xBC", 5)},
+        {1, utf8, ENC_UTF8, 5, std::string("Gr\xC3\xBC", 5)},
+        {1, utf8, ENC_UTF8, 4, std::string("Gr", 3)},
+        {1, utf8, ENC_UTF8, 3, std::string("Gr", 3)},
+        // Every byte is a character of Latin-1.
+        {1, utf8, ENC_LATIN1, 4, std::string("Gr\xC3", 4)},
+        {2, utf16, ENC_UTF16_LE, 7, std::string("a\0\0\0", 4)},
+        {2, utf16, ENC_UTF16_LE, 5, std::string("a\0\0\0", 4)},
+        {2, utf16, ENC_UTF16_LE, 8, utf16.substr(0, 6) + std::string(2, '\0')},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string context = std::to_string(c.Encoding) + " into " + std::to_string(c.BufferLength);
+        SourceValue source = MakeSource(SQL_VARCHAR, c.Value.data(), c.Value.size());
+        source.Metadata->m_encoding = c.Encoding;
+        TargetBuffer target(SQL_C_CHAR, c.BufferLength);
+        target.Wrapper.Metadata->m_encoding = c.Encoding;
+        AutoPtr<ConversionResult> result = (1 == c.Width) ? ConvertOnce<CopyWidth1>(source, target)
+                                                          : ConvertOnce<CopyWidth2>(source, target);
+        EXPECT_EQ(c.Written, target.Text(c.Written.size())) << context;
+        EXPECT_TRUE(target.Untouched(c.Written.size())) << context;
+        EXPECT_EQ(static_cast<int64_t>(c.Value.size()), target.Wrapper.OutputLength) << context;
+        ExpectReported(TRUNCATED, result.Get(), context);
+    }
+}
+
 // Transcoded text is cut only between characters, and the full length is reported.
 TEST(SqlToCCharacterCopyTest, TranscodingKeepsWholeCharacters)
 {

@@ -1,0 +1,513 @@
+// The block converters: the row loops around a value step (NULL rows, null
+// targets, strides, the row counter, the layouts) and the factory, whose
+// converters must write what the row converter of the same pair writes.
+
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "Support/InvalidArgumentException.h"
+#include "Support/InvalidOperationException.h"
+#include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+using namespace Orvel::Support;
+
+namespace {
+
+constexpr unsigned char UNTOUCHED = 0x5A;
+constexpr int64_t UNTOUCHED_SLOT = 0x5A5A5A5A5A5A5A5A;
+
+// Records each posted result with the row counter at the time it came.
+class RecordingListener : public IBulkConversionListener
+{
+public:
+    explicit RecordingListener(uint64_t counter = 1) : m_counter(counter) {}
+
+    void PostResult(const ConversionResult& result) override { m_posted.push_back({m_counter, result}); }
+    uint64_t& GetRowCounter() override { return m_counter; }
+    void SetRowCounter(const uint64_t& rowCounter) override { m_counter = rowCounter; }
+
+    uint64_t m_counter;
+    std::vector<std::pair<uint64_t, ConversionResult>> m_posted;
+};
+
+AutoPtr<SqlTypeMetadata> SqlType(int16_t sqlType, EncodingType encoding = ENC_UNSET, int16_t precision = -1)
+{
+    AutoPtr<SqlTypeMetadata> metadata =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    if (ENC_UNSET != encoding)
+    {
+        metadata->m_encoding = encoding;
+    }
+    if (0 <= precision)
+    {
+        metadata->m_precision = precision;
+    }
+    return metadata;
+}
+
+AutoPtr<SqlCTypeMetadata> CType(int16_t cType, int64_t bufferLength)
+{
+    AutoPtr<SqlCTypeMetadata> metadata =
+        SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(cType);
+    metadata->m_octetLength = bufferLength;
+    return metadata;
+}
+
+AutoPtr<SqlToCBulkConverter> MakeConverter(int16_t sqlType, int16_t cType, int64_t bufferLength,
+                                           EncodingType encoding = ENC_UNSET)
+{
+    SqlToCBulkConverterFactory factory(nullptr);
+    AutoPtr<SqlToCBulkConverter> converter =
+        factory.CreateConverter(*SqlType(sqlType, encoding), *CType(cType, bufferLength));
+    EXPECT_FALSE(converter.IsNull()) << sqlType << " -> " << cType;
+    return converter;
+}
+
+template <typename T> std::string Record(const T& value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// Rows of one column laid out at a fixed stride: 8-byte value slots.
+struct StridedRows
+{
+    explicit StridedRows(const std::vector<const char*>& texts)
+    {
+        m_values.assign(texts.size() * 8, 'X');
+        for (size_t row = 0; row < texts.size(); ++row)
+        {
+            if (nullptr == texts[row])
+            {
+                m_lengths.push_back(BULK_NULL_LENGTH);
+                continue;
+            }
+            const size_t length = std::strlen(texts[row]);
+            std::memcpy(&m_values[row * 8], texts[row], length);
+            m_lengths.push_back(static_cast<int64_t>(length));
+        }
+        m_block.m_layout = BULK_LAYOUT_STRIDED;
+        m_block.m_rowCount = texts.size();
+        m_block.m_values = m_values.data();
+        m_block.m_valueStride = 8;
+        m_block.m_lengths = m_lengths.data();
+        m_block.m_lengthStride = sizeof(int64_t);
+    }
+
+    std::string m_values;
+    std::vector<int64_t> m_lengths;
+    BulkDataBlock m_block;
+};
+
+TEST(SqlToCBulkConverterTest, AnEmptyBlockWritesNothing)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_INTEGER, SQL_C_SLONG, 4);
+    BulkDataBlock block;
+    block.m_layout = BULK_LAYOUT_STRIDED;
+    int32_t target = 0x5A5A5A5A;
+    int64_t slot = UNTOUCHED_SLOT;
+    RecordingListener listener(7);
+    EXPECT_EQ(0u, converter->Convert(block, &target, 4, 4, &slot, 8, &listener));
+    EXPECT_EQ(0x5A5A5A5A, target);
+    EXPECT_EQ(UNTOUCHED_SLOT, slot);
+    EXPECT_EQ(7u, listener.m_counter);
+}
+
+TEST(SqlToCBulkConverterTest, NullRowsWriteOnlyTheNullMarker)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_VARCHAR, SQL_C_CHAR, 8, ENC_UTF8);
+    StridedRows rows({nullptr, nullptr, nullptr});
+    char target[3][8];
+    std::memset(target, UNTOUCHED, sizeof(target));
+    int64_t slots[3] = {};
+    RecordingListener listener;
+    EXPECT_EQ(3u, converter->Convert(rows.m_block, target, 8, 8, slots, 8, &listener));
+    for (int64_t slot : slots)
+    {
+        EXPECT_EQ(BULK_NULL_LENGTH, slot);
+    }
+    for (size_t i = 0; i < sizeof(target); ++i)
+    {
+        ASSERT_EQ(UNTOUCHED, reinterpret_cast<unsigned char*>(target)[i]) << i;
+    }
+    EXPECT_EQ(4u, listener.m_counter);
+    EXPECT_TRUE(listener.m_posted.empty());
+}
+
+// Without a target the rows still get their full lengths, at the slots'
+// own stride (row-wise length slots).
+TEST(SqlToCBulkConverterTest, ANullTargetStillGivesLengths)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_VARCHAR, SQL_C_CHAR, 4, ENC_UTF8);
+    StridedRows rows({"abc", "defghij", nullptr, ""});
+    int64_t slots[8];
+    std::fill(std::begin(slots), std::end(slots), UNTOUCHED_SLOT);
+    RecordingListener listener;
+    EXPECT_EQ(4u, converter->Convert(rows.m_block, nullptr, 4, 4, slots, 2 * sizeof(int64_t), &listener));
+    EXPECT_EQ(3, slots[0]);
+    EXPECT_EQ(7, slots[2]);
+    EXPECT_EQ(BULK_NULL_LENGTH, slots[4]);
+    EXPECT_EQ(0, slots[6]);
+    for (int i = 1; i < 8; i += 2)
+    {
+        EXPECT_EQ(UNTOUCHED_SLOT, slots[i]) << i;
+    }
+}
+
+TEST(SqlToCBulkConverterTest, UnknownAndCustomLayoutsRaiseBeforeWriting)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_INTEGER, SQL_C_SLONG, 4);
+    const int32_t values[2] = {1, 2};
+    const int64_t lengths[2] = {4, 4};
+    const struct
+    {
+        uint32_t m_layout;
+        bool m_custom;
+    } cases[] = {{0, false}, {3, false}, {0x7FFF, false}, {0x8000, true}, {0xFFFFFFFFu, true}};
+    for (const auto& c : cases)
+    {
+        BulkDataBlock block;
+        block.m_layout = c.m_layout;
+        block.m_rowCount = 2;
+        block.m_values = values;
+        block.m_valueStride = 4;
+        block.m_lengths = lengths;
+        block.m_lengthStride = 8;
+        int32_t target[2] = {0x5A5A5A5A, 0x5A5A5A5A};
+        int64_t slots[2] = {UNTOUCHED_SLOT, UNTOUCHED_SLOT};
+        RecordingListener listener(5);
+        if (c.m_custom)
+        {
+            EXPECT_THROW(converter->Convert(block, target, 4, 4, slots, 8, &listener),
+                         InvalidOperationException)
+                << c.m_layout;
+        }
+        else
+        {
+            EXPECT_THROW(converter->Convert(block, target, 4, 4, slots, 8, &listener),
+                         InvalidArgumentException)
+                << c.m_layout;
+        }
+        EXPECT_EQ(0x5A5A5A5A, target[0]) << c.m_layout;
+        EXPECT_EQ(0x5A5A5A5A, target[1]) << c.m_layout;
+        EXPECT_EQ(UNTOUCHED_SLOT, slots[0]) << c.m_layout;
+        EXPECT_EQ(5u, listener.m_counter) << c.m_layout;
+    }
+}
+
+TEST(SqlToCBulkConverterTest, TheLayoutErrorsCarryTheirKeys)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_INTEGER, SQL_C_SLONG, 4);
+    BulkDataBlock block;
+    RecordingListener listener;
+    int64_t slot = 0;
+    try
+    {
+        converter->Convert(block, nullptr, 4, 4, &slot, 8, &listener);
+        ADD_FAILURE() << "layout 0 converted";
+    }
+    catch (const InvalidArgumentException& error)
+    {
+        EXPECT_EQ("InvalidArgument", error.GetMessageKey().ToUtf8String());
+    }
+    block.m_layout = BULK_LAYOUT_CUSTOM;
+    try
+    {
+        converter->Convert(block, nullptr, 4, 4, &slot, 8, &listener);
+        ADD_FAILURE() << "custom layout converted";
+    }
+    catch (const InvalidOperationException& error)
+    {
+        EXPECT_EQ("InvalidOperation", error.GetMessageKey().ToUtf8String());
+    }
+}
+
+// A warning is posted under the row being converted; the counter moves once
+// per row and carries on from block to block, whatever the layout.
+TEST(SqlToCBulkConverterTest, TheCounterNumbersRowsAcrossBlocks)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_VARCHAR, SQL_C_CHAR, 4, ENC_UTF8);
+    StridedRows first({"a", "bb", "cccc", nullptr, "ddd"});
+    char target[8][4];
+    std::memset(target, UNTOUCHED, sizeof(target));
+    int64_t slots[8] = {};
+    RecordingListener listener(41);
+
+    EXPECT_EQ(5u, converter->Convert(first.m_block, target, 4, 4, slots, 8, &listener));
+    EXPECT_EQ(46u, listener.m_counter);
+    ASSERT_EQ(1u, listener.m_posted.size());
+    EXPECT_EQ(43u, listener.m_posted[0].first);
+    EXPECT_EQ(CONV_STRING_RIGHT_TRUNCATION, listener.m_posted[0].second.ConversionResultCode);
+    EXPECT_STREQ("ccc", target[2]);
+    EXPECT_EQ(4, slots[2]);
+    EXPECT_STREQ("ddd", target[4]);
+
+    const std::string texts[2] = {"ee", "fffff"};
+    const BulkValuePair pairs[2] = {{texts[0].data(), 2}, {texts[1].data(), 5}};
+    BulkDataBlock second;
+    second.m_layout = BULK_LAYOUT_INDIRECT;
+    second.m_rowCount = 2;
+    second.m_values = pairs;
+    EXPECT_EQ(2u, converter->Convert(second, target[5], 4, 4, slots + 5, 8, &listener));
+    EXPECT_EQ(48u, listener.m_counter);
+    ASSERT_EQ(2u, listener.m_posted.size());
+    EXPECT_EQ(47u, listener.m_posted[1].first);
+    EXPECT_STREQ("ee", target[5]);
+    EXPECT_STREQ("fff", target[6]);
+    EXPECT_EQ(5, slots[6]);
+    EXPECT_EQ(UNTOUCHED, static_cast<unsigned char>(target[7][0]));
+}
+
+// Each indirect row is read through its own pointer; a NULL row's pointer
+// is never followed. The target stride is a row-wise record's.
+TEST(SqlToCBulkConverterTest, IndirectRowsFollowTheirOwnPointers)
+{
+    AutoPtr<SqlToCBulkConverter> converter = MakeConverter(SQL_INTEGER, SQL_C_SLONG, 4);
+    const int32_t first = -17;
+    const int32_t third = 2147483647;
+    const BulkValuePair pairs[3] = {{&first, 4}, {nullptr, BULK_NULL_LENGTH}, {&third, 4}};
+    BulkDataBlock block;
+    block.m_layout = BULK_LAYOUT_INDIRECT;
+    block.m_rowCount = 3;
+    block.m_values = pairs;
+    int32_t records[3][3];
+    std::memset(records, UNTOUCHED, sizeof(records));
+    int64_t slots[3] = {};
+    RecordingListener listener;
+    EXPECT_EQ(3u, converter->Convert(block, records, 4, sizeof(records[0]), slots, 8, &listener));
+    EXPECT_EQ(-17, records[0][0]);
+    EXPECT_EQ(0x5A5A5A5A, records[1][0]);
+    EXPECT_EQ(2147483647, records[2][0]);
+    EXPECT_EQ(0x5A5A5A5A, records[0][1]); // the rest of each record is left alone
+    EXPECT_EQ(4, slots[0]);
+    EXPECT_EQ(BULK_NULL_LENGTH, slots[1]);
+    EXPECT_EQ(4, slots[2]);
+}
+
+TEST(SqlToCBulkConverterFactoryTest, CellsWithoutABlockConverter)
+{
+    const struct
+    {
+        int16_t m_sqlType;
+        int16_t m_cType;
+        int32_t m_sqlId;
+        int32_t m_cId;
+    } cells[] = {
+        {SQL_BIT, SQL_C_TYPE_DATE, TDW_SQL_BIT, TDW_C_TYPE_DATE},
+        {SQL_DOUBLE, SQL_C_GUID, TDW_SQL_DOUBLE, TDW_C_GUID},
+        {SQL_INTERVAL_DAY, SQL_C_DOUBLE, TDW_SQL_INTERVAL_DAY, TDW_C_DOUBLE},
+        {SQL_BINARY, SQL_C_BIT, TDW_SQL_BINARY, TDW_C_BIT},
+    };
+    SqlToCBulkConverterFactory factory(nullptr);
+    for (const auto& cell : cells)
+    {
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(cell.m_sqlId, cell.m_cId)) << cell.m_sqlType;
+        EXPECT_TRUE(factory.CreateConverter(*SqlType(cell.m_sqlType), *CType(cell.m_cType, 8)).IsNull())
+            << cell.m_sqlType << " -> " << cell.m_cType;
+    }
+    // The row table's C_LONG cells are left out; the ODBC code SQL_C_LONG
+    // stands for C_SLONG and keeps its block converter.
+    for (int32_t sqlId : {TDW_SQL_CHAR, TDW_SQL_NUMERIC, TDW_SQL_DECIMAL})
+    {
+        EXPECT_NE(nullptr, SqlConverterFactory::GetInstance()->GetSqlToCCreator(sqlId, TDW_C_LONG)) << sqlId;
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(sqlId, TDW_C_LONG)) << sqlId;
+        EXPECT_TRUE(SqlToCBulkConverterFactory::HasCell(sqlId, TDW_C_SLONG)) << sqlId;
+    }
+    EXPECT_FALSE(factory.CreateConverter(*SqlType(SQL_DECIMAL), *CType(SQL_C_LONG, 4)).IsNull());
+}
+
+// One value through the row converter and through a one-row block.
+struct Outcome
+{
+    std::string m_bytes;
+    int64_t m_length = 0;
+    std::vector<int32_t> m_codes;
+};
+
+constexpr size_t TARGET_CAPACITY = 64;
+
+Outcome ConvertByRow(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
+                     int64_t bufferLength)
+{
+    AutoPtr<SqlData> source = SqlDataFactory::GetInstance()->MakeNewSqlData(&sourceType);
+    source->SetNull(false);
+    source->SetLength(static_cast<uint32_t>(value.size()));
+    std::memcpy(source->GetBuffer(), value.data(), value.size());
+    CDataWrapper target(cType);
+    target.Metadata->m_octetLength = bufferLength;
+    std::string buffer(TARGET_CAPACITY, static_cast<char>(UNTOUCHED));
+    target.Data = &buffer[0];
+    target.BufferLength = bufferLength;
+    target.HasBuffer = true;
+    AutoPtr<ISqlToCConverter> converter =
+        SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*source, target, nullptr);
+    AutoPtr<ConversionResult> result(converter->Convert(*source, target));
+    Outcome outcome;
+    outcome.m_bytes = buffer;
+    outcome.m_length = target.OutputLength;
+    if (!result.IsNull())
+    {
+        outcome.m_codes.push_back(result->ConversionResultCode);
+    }
+    return outcome;
+}
+
+Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
+                       int64_t bufferLength)
+{
+    SqlToCBulkConverterFactory factory(nullptr);
+    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(sourceType, *CType(cType, bufferLength));
+    Outcome outcome;
+    if (converter.IsNull())
+    {
+        ADD_FAILURE() << "no block converter";
+        return outcome;
+    }
+    const int64_t length = static_cast<int64_t>(value.size());
+    BulkDataBlock block;
+    block.m_layout = BULK_LAYOUT_STRIDED;
+    block.m_rowCount = 1;
+    block.m_values = value.data();
+    block.m_lengths = &length;
+    std::string buffer(TARGET_CAPACITY, static_cast<char>(UNTOUCHED));
+    RecordingListener listener;
+    EXPECT_EQ(1u, converter->Convert(block, &buffer[0], bufferLength, bufferLength, &outcome.m_length, 8,
+                                     &listener));
+    EXPECT_EQ(2u, listener.m_counter);
+    outcome.m_bytes = buffer;
+    for (const auto& posted : listener.m_posted)
+    {
+        EXPECT_EQ(1u, posted.first);
+        outcome.m_codes.push_back(posted.second.ConversionResultCode);
+    }
+    return outcome;
+}
+
+std::string Utf16(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+std::string Decimal(const char16_t* text)
+{
+    return Record(TDWExactNumericType(orvel_wstring(text)));
+}
+
+struct SameAsRowCase
+{
+    const char* m_name;
+    int16_t m_sqlType;
+    EncodingType m_encoding;
+    int16_t m_precision; // the source's; -1 keeps the type's default
+    int16_t m_cType;
+    std::string m_value;
+    int64_t m_bufferLength;
+};
+
+TEST(SqlToCBulkConverterFactoryTest, BlockConvertersWriteWhatTheRowConvertersWrite)
+{
+    const SameAsRowCase cases[] = {
+        {"integer", SQL_INTEGER, ENC_UNSET, -1, SQL_C_SLONG, Record<int32_t>(-123456), 4},
+        {"bigint", SQL_BIGINT, ENC_UNSET, -1, SQL_C_SBIGINT, Record<int64_t>(-9000000000000000000), 8},
+        {"double", SQL_DOUBLE, ENC_UNSET, -1, SQL_C_DOUBLE, Record<double>(-2.5e-300), 8},
+        {"bit", SQL_BIT, ENC_UNSET, -1, SQL_C_BIT, Record<uint8_t>(1), 1},
+        {"smallint", SQL_SMALLINT, ENC_UNSET, -1, SQL_C_SSHORT, Record<int16_t>(-32768), 2},
+        {"timestamp", SQL_TYPE_TIMESTAMP, ENC_UNSET, 9, SQL_C_TYPE_TIMESTAMP,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.123456789", true)), 16},
+        {"timestamp cut to milliseconds", SQL_TYPE_TIMESTAMP, ENC_UNSET, 3, SQL_C_TYPE_TIMESTAMP,
+         Record(TDWTimestamp(u"1969-12-31 23:59:59.987654321", true)), 16},
+        {"date", SQL_TYPE_DATE, ENC_UNSET, -1, SQL_C_TYPE_DATE, Record(TDWDate(-44, 3, 15)), 6},
+        {"time with fraction", SQL_TYPE_TIME, ENC_UNSET, 6, SQL_C_TYPE_TIME,
+         Record(TDWTime(orvel_wstring(u"23:59:58.123456"))), 6},
+        {"guid", SQL_GUID, ENC_UNSET, -1, SQL_C_GUID,
+         Record(TDWGuid(orvel_wstring(u"01234567-89ab-cdef-0123-456789abcdef"))), 16},
+        {"decimal as text", SQL_DECIMAL, ENC_UNSET, -1, SQL_C_CHAR, Decimal(u"-12345.678"), 20},
+        {"decimal cut in its fraction", SQL_DECIMAL, ENC_UNSET, -1, SQL_C_CHAR, Decimal(u"-12345.678"), 9},
+        {"decimal in too small a buffer", SQL_DECIMAL, ENC_UNSET, -1, SQL_C_CHAR, Decimal(u"-12345.678"), 4},
+        {"numeric as text", SQL_NUMERIC, ENC_UNSET, -1, SQL_C_CHAR, Decimal(u"0.000001"), 20},
+        {"text", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "plain \xc3\xa9t\xc3\xa9", 20},
+        {"text truncated", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "abcdefghij", 6},
+        {"text truncated inside a character", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e",
+         6},
+        {"empty text", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_CHAR, "", 6},
+        {"wide text", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_WCHAR, Utf16(u"wide \u00e9\u4e2d"), 40},
+        {"wide text truncated", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_WCHAR, Utf16(u"abcdefgh"), 9},
+        {"wide text to narrow", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_CHAR, Utf16(u"caf\u00e9 au lait"), 40},
+        {"wide text to narrow truncated", SQL_WVARCHAR, ENC_UTF16_LE, -1, SQL_C_CHAR, Utf16(u"caf\u00e9"), 4},
+        {"narrow text to wide", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_WCHAR, "na\xc3\xafve", 40},
+        {"narrow text to wide truncated", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_WCHAR, "na\xc3\xafve", 7},
+        {"binary", SQL_BINARY, ENC_UNSET, -1, SQL_C_BINARY, std::string("\x00\x01\xfe\xff", 4), 8},
+        {"binary truncated", SQL_VARBINARY, ENC_UNSET, -1, SQL_C_BINARY,
+         std::string("\x00\x01\x02\x03\x04\x05", 6), 4},
+        {"integer as text", SQL_INTEGER, ENC_UNSET, -1, SQL_C_CHAR, Record<int32_t>(-2147483647 - 1), 20},
+        {"integer in too small a text buffer", SQL_INTEGER, ENC_UNSET, -1, SQL_C_CHAR,
+         Record<int32_t>(-123456), 4},
+        {"bigint as text", SQL_BIGINT, ENC_UNSET, -1, SQL_C_CHAR, Record<int64_t>(1234567890123LL), 20},
+        {"timestamp as text", SQL_TYPE_TIMESTAMP, ENC_UNSET, 9, SQL_C_CHAR,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.120000000", true)), 40},
+        {"timestamp as text cut", SQL_TYPE_TIMESTAMP, ENC_UNSET, 9, SQL_C_CHAR,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.123456789", true)), 22},
+        {"timestamp in too small a text buffer", SQL_TYPE_TIMESTAMP, ENC_UNSET, 3, SQL_C_CHAR,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.123", true)), 12},
+        {"integer as double", SQL_INTEGER, ENC_UNSET, -1, SQL_C_DOUBLE, Record<int32_t>(77), 8},
+        {"text as integer", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_SLONG, " 42 ", 4},
+        {"bad text as integer", SQL_VARCHAR, ENC_UTF8, -1, SQL_C_SLONG, "12x", 4},
+        {"double out of a short's range", SQL_DOUBLE, ENC_UNSET, -1, SQL_C_SSHORT, Record<double>(1e6), 2},
+        {"double cut to a short", SQL_DOUBLE, ENC_UNSET, -1, SQL_C_SSHORT, Record<double>(-7.75), 2},
+        {"numeric by default", SQL_NUMERIC, ENC_UNSET, -1, SQL_C_DEFAULT, Decimal(u"98765.4321"), 20},
+    };
+    // The wide cells are the same encoding, a wider one or a narrower one
+    // depending on the driver manager's.
+    const EncodingType previous = orvel_wstring::GetDriverManagerEncoding();
+    for (EncodingType driverManager : {ENC_UTF16_LE, ENC_UTF32_LE, ENC_UTF8})
+    {
+        orvel_wstring::SetDriverManagerEncoding(driverManager);
+        for (const SameAsRowCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.m_name) + ", driver manager encoding " +
+                         std::to_string(driverManager));
+            AutoPtr<SqlTypeMetadata> sourceType = SqlType(c.m_sqlType, c.m_encoding, c.m_precision);
+            const Outcome row = ConvertByRow(*sourceType, c.m_value, c.m_cType, c.m_bufferLength);
+            const Outcome block = ConvertByBlock(*sourceType, c.m_value, c.m_cType, c.m_bufferLength);
+            // Both paths doing nothing would agree too.
+            EXPECT_TRUE(!row.m_codes.empty() ||
+                        (std::string::npos != row.m_bytes.find_first_not_of(static_cast<char>(UNTOUCHED))));
+            EXPECT_EQ(row.m_bytes, block.m_bytes);
+            EXPECT_EQ(row.m_length, block.m_length);
+            EXPECT_EQ(row.m_codes, block.m_codes);
+        }
+    }
+    orvel_wstring::SetDriverManagerEncoding(previous);
+}
+
+// C_DEFAULT on NUMERIC is the text of the value, as with C_CHAR.
+TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfNumericIsText)
+{
+    AutoPtr<SqlTypeMetadata> sourceType = SqlType(SQL_NUMERIC);
+    const std::string value = Decimal(u"-98765.4321");
+    const Outcome asDefault = ConvertByBlock(*sourceType, value, SQL_C_DEFAULT, 20);
+    const Outcome asText = ConvertByBlock(*sourceType, value, SQL_C_CHAR, 20);
+    EXPECT_EQ(asText.m_bytes, asDefault.m_bytes);
+    EXPECT_EQ(asText.m_length, asDefault.m_length);
+    EXPECT_EQ("-98765.4321", std::string(asDefault.m_bytes.c_str()));
+}
+
+} // namespace
