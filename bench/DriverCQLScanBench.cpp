@@ -126,15 +126,25 @@ int64_t ScanThroughDriver(SQLHDBC connection, SQLULEN arraySize, int64_t& checks
 struct Measure
 {
     double m_cpu;
+    double m_thread; // the calling thread's share: the scan itself, without the I/O threads
     double m_wall;
 };
+
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 template <typename Scan> Measure Measured(Scan scan)
 {
     const double cpu = MixedTable::processCpuSeconds();
+    const double thread = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     scan();
-    return {MixedTable::processCpuSeconds() - cpu,
+    return {MixedTable::processCpuSeconds() - cpu, threadCpuSeconds() - thread,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
@@ -184,16 +194,18 @@ int main(int argc, char** argv)
     int64_t checksum = 0;
     int64_t clientRows = MixedTable::scanMixed(session, checksum);
     int64_t driverRows = ScanThroughDriver(connection, arraySize, checksum);
-    Measure client = {0, 0};
-    Measure driver = {0, 0};
+    Measure client = {0, 0, 0};
+    Measure driver = {0, 0, 0};
     const int rounds = 2;
     for (int round = 0; round < rounds; ++round)
     {
         const Measure c = Measured([&] { clientRows = MixedTable::scanMixed(session, checksum); });
         const Measure d = Measured([&] { driverRows = ScanThroughDriver(connection, arraySize, checksum); });
         client.m_cpu += c.m_cpu;
+        client.m_thread += c.m_thread;
         client.m_wall += c.m_wall;
         driver.m_cpu += d.m_cpu;
+        driver.m_thread += d.m_thread;
         driver.m_wall += d.m_wall;
     }
     if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
@@ -215,6 +227,10 @@ int main(int argc, char** argv)
                 rows / driver.m_wall);
     std::printf("ratio driver/client : %.2fx; driver overhead %.3f us per row\n", driverPerRow / clientPerRow,
                 driverPerRow - clientPerRow);
+    // The scanning thread alone varies less from run to run than the whole
+    // process, whose I/O threads follow the server's pace.
+    std::printf("scanning thread only: client %.3f, driver %.3f us CPU per row (%.2fx)\n",
+                client.m_thread / rows * 1e6, driver.m_thread / rows * 1e6, driver.m_thread / client.m_thread);
 
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
