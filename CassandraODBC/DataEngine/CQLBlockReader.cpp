@@ -74,7 +74,10 @@ void CQLBlockReader::SetColumns(DSI::IColumns& columns)
         column.m_length = metadata->m_lengthOrIntervalPrecision;
         column.m_recordSize = RecordSize(column.m_sqlType);
         column.m_isBytes = CassandraValueConverter::IsByteSqlType(column.m_sqlType);
-        column.m_isUtf8 = (Support::ENC_UTF8 == metadata->m_encoding) || (Support::ENC_UNSET == metadata->m_encoding);
+        // The client's text is UTF-8; the US-ASCII columns (ascii, inet, uuid
+        // text) hold ASCII, which is the same bytes.
+        column.m_isUtf8 = (Support::ENC_UTF8 == metadata->m_encoding) || (Support::ENC_UNSET == metadata->m_encoding) ||
+                          (Support::ENC_US_ASCII == metadata->m_encoding);
     }
 }
 

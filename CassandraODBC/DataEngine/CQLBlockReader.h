@@ -38,7 +38,7 @@ public:
     // Takes the SQL types of the result's columns.
     void SetColumns(DSI::IColumns& columns);
     // True when every column of the set can be read into blocks: character
-    // columns must hold UTF-8, as the client library's text is.
+    // columns must hold UTF-8 (or ASCII), as the client library's text is.
     bool CanRead(const std::set<uint16_t>& columns) const;
     // Moves to the next row, then on along the page, for at most rowCount
     // rows, and hands every converter its column's block. Leaves the
@@ -54,7 +54,7 @@ private:
         int64_t m_length = 0;       // the column's length in characters
         size_t m_recordSize = 0;    // fixed-length types
         bool m_isBytes = false;     // character and binary types
-        bool m_isUtf8 = false;      // character data kept as UTF-8
+        bool m_isUtf8 = false;      // character data read as the client's UTF-8
     };
 
     void ConvertColumn(DSI::IBlockColumnConverter& converter, const CassValue* const* cells, size_t rows);

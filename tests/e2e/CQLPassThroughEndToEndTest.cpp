@@ -623,9 +623,8 @@ protected:
     }
 };
 
-// The block path reads every type but ascii and inet, whose text is not
-// UTF-8 to the block reader: binding one of them sends the whole fetch down
-// the row path, which must agree just the same.
+// Every type in its natural C type, then with the ASCII-encoded ascii and
+// inet columns added.
 TEST_F(BlockFetchEndToEndTest, EveryTypeInItsNaturalCTypeMatchesTheRowPath)
 {
     ASSERT_NO_FATAL_FAILURE(CreateEveryTypeTable("block_types_natural"));
@@ -653,7 +652,7 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeInItsNaturalCTypeMatchesTheRowPath)
     };
     for (int round = 0; round < 2; ++round)
     {
-        SCOPED_TRACE(0 == round ? "block path" : "with ascii and inet");
+        SCOPED_TRACE(0 == round ? "without ascii and inet" : "with ascii and inet");
         Scan rowPath;
         ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_types_natural", bindings, &rowPath));
         // The scan has every row, the NULL ones included; the only
@@ -688,7 +687,8 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
     const char* const columns[] = {"c_bigint",  "c_blob",      "c_boolean",  "c_date",     "c_decimal",
                                    "c_double",  "c_float",     "c_int",      "c_smallint", "c_text",
                                    "c_time",    "c_timestamp", "c_timeuuid", "c_tinyint",  "c_uuid",
-                                   "c_varchar", "c_varint",    "c_list",     "c_map"};
+                                   "c_varchar", "c_varint",    "c_list",     "c_map",      "c_ascii",
+                                   "c_inet"};
     for (SQLSMALLINT cType : {SQL_C_CHAR, SQL_C_WCHAR})
     {
         SCOPED_TRACE(SQL_C_CHAR == cType ? "SQL_C_CHAR" : "SQL_C_WCHAR");
