@@ -119,7 +119,7 @@ bool WriteCannedCell(int64_t row, uint16_t column, SqlData* data, int64_t offset
     }
 }
 
-std::vector<TestColumnSpec> CannedColumns()
+std::vector<TestColumnDefinition> CannedColumns()
 {
     return {{orvel_wstring(u"id"), SQL_INTEGER, 0, false},
             {orvel_wstring(u"ratio"), SQL_DOUBLE, 0, true},
@@ -128,9 +128,9 @@ std::vector<TestColumnSpec> CannedColumns()
             {orvel_wstring(u"created"), SQL_TYPE_TIMESTAMP, 0, true}};
 }
 
-std::vector<TestColumnSpec> BenchColumns()
+std::vector<TestColumnDefinition> BenchColumns()
 {
-    std::vector<TestColumnSpec> columns;
+    std::vector<TestColumnDefinition> columns;
     const int16_t types[] = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_DOUBLE,
                              SQL_DOUBLE,  SQL_DOUBLE,  SQL_VARCHAR, SQL_VARCHAR, SQL_TYPE_TIMESTAMP};
     for (int16_t index = 0; index < 10; ++index)
@@ -245,7 +245,7 @@ void CannedQueryExecutor::MakeResult()
         break;
     case Kind::ECHO:
     {
-        std::vector<TestColumnSpec> columns;
+        std::vector<TestColumnDefinition> columns;
         for (uint16_t number = 1; number <= m_parameterCount; ++number)
         {
             columns.push_back({orvel_wstring(u"p") + orvel_wstring(std::to_string(number)), SQL_WVARCHAR, 255, true});

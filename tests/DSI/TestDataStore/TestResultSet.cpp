@@ -10,23 +10,23 @@ namespace Orvel {
 namespace DSI {
 namespace Test {
 
-TestResultSet::TestResultSet(const std::vector<TestColumnSpec>& columns, int64_t rowCount, CellWriter writer)
+TestResultSet::TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer)
     : m_columns(true), m_rowCount(rowCount), m_row(-1), m_writer(std::move(writer))
 {
-    for (const TestColumnSpec& spec : columns)
+    for (const TestColumnDefinition& column : columns)
     {
         Support::AutoPtr<Support::SqlTypeMetadata> metadata =
-            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(spec.m_sqlType, false, 0);
-        if (0 != spec.m_length)
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(column.m_sqlType, false, 0);
+        if (0 != column.m_length)
         {
-            metadata->SetLengthOrIntervalPrecision(spec.m_length);
+            metadata->SetLengthOrIntervalPrecision(column.m_length);
         }
         Support::AutoPtr<DSIColumnMetadata> columnMetadata(new DSIColumnMetadata());
-        columnMetadata->m_name = spec.m_name;
-        columnMetadata->m_label = spec.m_name;
+        columnMetadata->m_name = column.m_name;
+        columnMetadata->m_label = column.m_name;
         columnMetadata->m_unnamed = false;
-        columnMetadata->m_columnLength = spec.m_length;
-        columnMetadata->m_nullable = spec.m_isNullable ? 1 : 0;
+        columnMetadata->m_columnLength = column.m_length;
+        columnMetadata->m_nullable = column.m_isNullable ? 1 : 0;
         m_columns.AddColumn(new DSIColumn(std::move(metadata), std::move(columnMetadata)));
     }
 }

@@ -14,7 +14,7 @@ namespace Test {
 
 // One column of a canned result: name, ODBC SQL type, length and whether it
 // holds NULLs.
-struct TestColumnSpec
+struct TestColumnDefinition
 {
     Support::orvel_wstring m_name;
     int16_t m_sqlType;
@@ -32,7 +32,7 @@ public:
                                int64_t maxSize)>
         CellWriter;
 
-    TestResultSet(const std::vector<TestColumnSpec>& columns, int64_t rowCount, CellWriter writer);
+    TestResultSet(const std::vector<TestColumnDefinition>& columns, int64_t rowCount, CellWriter writer);
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     bool HasRowCount() override { return true; }
