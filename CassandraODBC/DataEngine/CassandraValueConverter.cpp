@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraError.h"
@@ -183,24 +184,106 @@ void AppendInteger(Getter getter, const CassValue* value, int32_t valueType, std
     }
 }
 
-// The elements of a list or set of integers, the most common collections,
-// without the dispatch of AppendElementText: the text is ASCII, so its
-// characters are its bytes.
-template <typename T, typename Getter>
-void AppendIntegerElements(CassIterator* elements, Getter getter, int32_t elementType, size_t maximum,
-                           size_t& characters, std::string& text)
+// Reads a big-endian element of a collection's bytes.
+template <typename T> T ReadBigEndian(const uint8_t* bytes)
 {
-    bool isFirst = true;
-    while ((characters < maximum) && cass_iterator_next(elements))
+    uint64_t number = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
     {
-        const size_t start = text.size();
-        if (!isFirst)
+        number = (number << 8) | bytes[i];
+    }
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(number));
+}
+
+// The elements of a list or set of integers straight from the value's bytes
+// ([count], then [length][big-endian bytes] per element), as
+// AppendIntegerElements writes them, without the client's element iterator.
+// False, with the text as it was, for what only the iterator path decides:
+// a malformed value or an element of another width.
+template <typename T>
+bool AppendRawIntegerElements(const CassValue* value, size_t maximum, size_t& characters, std::string& text)
+{
+    const cass_byte_t* bytes = nullptr;
+    size_t size = 0;
+    if ((CASS_OK != cass_value_get_bytes(value, &bytes, &size)) || ((0 != size) && (size < 4)))
+    {
+        return false;
+    }
+    const int64_t count = (0 == size) ? 0 : ReadBigEndian<int32_t>(bytes);
+    // Every element takes at least its length: a count the bytes cannot
+    // hold makes the value malformed, however little of it is shown.
+    if ((count < 0) || ((0 != count) && (static_cast<uint64_t>(count) * 4 > size - 4)))
+    {
+        return false;
+    }
+    const size_t start = text.size();
+    const size_t startCharacters = characters;
+    // Digits gather on the stack and reach the text in runs.
+    char run[256];
+    size_t used = 0;
+    size_t offset = 4;
+    for (int64_t i = 0; (i < count) && (characters < maximum); ++i)
+    {
+        if (size - offset < 4)
         {
-            text += ", ";
+            text.resize(start);
+            characters = startCharacters;
+            return false;
         }
-        isFirst = false;
-        AppendInteger<T>(getter, cass_iterator_get_value(elements), elementType, text);
-        characters += text.size() - start;
+        const int32_t length = ReadBigEndian<int32_t>(bytes + offset);
+        offset += 4;
+        if (used > sizeof(run) - 32)
+        {
+            text.append(run, used);
+            used = 0;
+        }
+        const size_t before = used;
+        if (0 != i)
+        {
+            run[used++] = ',';
+            run[used++] = ' ';
+        }
+        if (length <= 0)
+        {
+            // A null or empty element.
+            std::memcpy(run + used, NULL_TEXT, 4);
+            used += 4;
+        }
+        else if ((static_cast<size_t>(length) != sizeof(T)) || (size - offset < sizeof(T)))
+        {
+            text.resize(start);
+            characters = startCharacters;
+            return false;
+        }
+        else
+        {
+            const T number = ReadBigEndian<T>(bytes + offset);
+            used = static_cast<size_t>(std::to_chars(run + used, run + sizeof(run), number).ptr - run);
+            offset += sizeof(T);
+        }
+        characters += used - before;
+    }
+    text.append(run, used);
+    return true;
+}
+
+// AppendRawIntegerElements for a list or set of any integer type; false for
+// other elements.
+bool AppendRawIntegers(const CassValue* value, size_t maximum, size_t& characters, std::string& text)
+{
+    switch (cass_value_primary_sub_type(value))
+    {
+    case CASS_VALUE_TYPE_INT:
+        return AppendRawIntegerElements<cass_int32_t>(value, maximum, characters, text);
+    case CASS_VALUE_TYPE_BIGINT:
+    case CASS_VALUE_TYPE_COUNTER:
+        return AppendRawIntegerElements<cass_int64_t>(value, maximum, characters, text);
+    case CASS_VALUE_TYPE_SMALL_INT:
+        return AppendRawIntegerElements<cass_int16_t>(value, maximum, characters, text);
+    case CASS_VALUE_TYPE_TINY_INT:
+        return AppendRawIntegerElements<cass_int8_t>(value, maximum, characters, text);
+    default:
+        return false;
     }
 }
 
@@ -898,49 +981,29 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
         ThrowUnsupportedType(valueType);
     }
     text.assign(1, (CASS_VALUE_TYPE_LIST == valueType) ? '[' : '{');
-    IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
-    bool isFirst = true;
     // Counted as the text grows: a long collection is walked once.
     size_t characters = 1;
-    if (!isMap && !elements.IsNull())
+    if (isMap || !AppendRawIntegers(value, maximum, characters, text))
     {
-        const int32_t elementType = cass_value_primary_sub_type(value);
-        switch (elementType)
+        IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
+        bool isFirst = true;
+        while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
         {
-        case CASS_VALUE_TYPE_INT:
-            AppendIntegerElements<cass_int32_t>(elements.Get(), cass_value_get_int32, elementType, maximum, characters, text);
-            break;
-        case CASS_VALUE_TYPE_BIGINT:
-        case CASS_VALUE_TYPE_COUNTER:
-            AppendIntegerElements<cass_int64_t>(elements.Get(), cass_value_get_int64, elementType, maximum, characters, text);
-            break;
-        case CASS_VALUE_TYPE_SMALL_INT:
-            AppendIntegerElements<cass_int16_t>(elements.Get(), cass_value_get_int16, elementType, maximum, characters, text);
-            break;
-        case CASS_VALUE_TYPE_TINY_INT:
-            AppendIntegerElements<cass_int8_t>(elements.Get(), cass_value_get_int8, elementType, maximum, characters, text);
-            break;
-        default:
-            break;
+            const size_t start = text.size();
+            text += isFirst ? "" : ", ";
+            isFirst = false;
+            if (isMap)
+            {
+                AppendElementText(cass_iterator_get_map_key(elements.Get()), maximum, text);
+                text += " : ";
+                AppendElementText(cass_iterator_get_map_value(elements.Get()), maximum, text);
+            }
+            else
+            {
+                AppendElementText(cass_iterator_get_value(elements.Get()), maximum, text);
+            }
+            characters += CountCharacters(text, start);
         }
-        isFirst = (1 == text.size());
-    }
-    while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
-    {
-        const size_t start = text.size();
-        text += isFirst ? "" : ", ";
-        isFirst = false;
-        if (isMap)
-        {
-            AppendElementText(cass_iterator_get_map_key(elements.Get()), maximum, text);
-            text += " : ";
-            AppendElementText(cass_iterator_get_map_value(elements.Get()), maximum, text);
-        }
-        else
-        {
-            AppendElementText(cass_iterator_get_value(elements.Get()), maximum, text);
-        }
-        characters += CountCharacters(text, start);
     }
     text.push_back((CASS_VALUE_TYPE_LIST == valueType) ? ']' : '}');
     // The count already made tells whether the text can have reached the limit.

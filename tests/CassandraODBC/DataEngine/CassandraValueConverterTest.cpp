@@ -190,6 +190,14 @@ TEST(CassandraValueConverterTest, CollectionsUserTypesAndTuplesReadAsText)
         {"list of int", CqlType("list<int>"), Items({BigEndian(1, 4), BigEndian(2, 4), BigEndian(3, 4)}),
          4000, "[1, 2, 3]"},
         {"empty list", CqlType("list<int>"), Items({}), 4000, "[]"},
+        {"null and empty int elements", CqlType("list<int>"),
+         Join({BigEndian(3, 4), NullItem(), Item({}), Item(BigEndian(uint32_t(-5), 4))}), 4000,
+         "[null, null, -5]"},
+        {"set of bigint extremes", CqlType("set<bigint>"),
+         Items({BigEndian(0x8000000000000000u, 8), BigEndian(0x7FFFFFFFFFFFFFFFu, 8)}), 4000,
+         "{-9223372036854775808, 9223372036854775807}"},
+        {"smallint list", CqlType("list<smallint>"), Items({BigEndian(0x8000, 2)}), 4000, "[-32768]"},
+        {"tinyint set", CqlType("set<tinyint>"), Items({Bytes{0x80}, Bytes{0x7F}}), 4000, "{-128, 127}"},
         {"set of text in quotes", CqlType("set<text>"), Items({TextBytes("a"), TextBytes("b'c")}), 4000,
          "{'a', 'b'c'}"},
         {"map of int to text", CqlType("map<int, text>"), Entries({BigEndian(1, 4), TextBytes("a")}), 4000,
@@ -252,6 +260,30 @@ TEST(CassandraValueConverterTest, LongCollectionsStopAtTheColumnLength)
     std::string text;
     CassandraValueConverter::CollectionText(value.Handle(), 20, text);
     EXPECT_EQ("[0, 0, 0, 0, 0, 0...", text);
+}
+
+TEST(CassandraValueConverterTest, IntegerCollectionsOfManyElementsAndMalformedOnes)
+{
+    Bytes list = BigEndian(200, 4);
+    std::string expected = "[";
+    for (int i = 0; i < 200; ++i)
+    {
+        const Bytes element = Item(BigEndian(uint32_t(INT32_MIN + i), 4));
+        list.insert(list.end(), element.begin(), element.end());
+        expected += (0 == i ? "" : ", ") + std::to_string(INT32_MIN + i);
+    }
+    std::string text;
+    CassandraValueConverter::CollectionText(HeldValue(CqlType("list<int>"), list).Handle(), 4000, text);
+    EXPECT_EQ(expected + "]", text);
+
+    // An element of another width is malformed; a count the bytes cannot
+    // hold leaves no element to show, however short the column.
+    const HeldValue wide(CqlType("list<int>"), Items({BigEndian(1, 4), BigEndian(2, 8)}));
+    EXPECT_EQ("CORetrieveFailed",
+              RaisedKey([&]() { CassandraValueConverter::CollectionText(wide.Handle(), 4000, text); }));
+    CassandraValueConverter::CollectionText(
+        HeldValue(CqlType("set<int>"), Join({BigEndian(1000, 4), Item(BigEndian(7, 4))})).Handle(), 3, text);
+    EXPECT_EQ("{}", text);
 }
 
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
