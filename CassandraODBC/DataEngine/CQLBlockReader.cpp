@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
@@ -24,42 +25,6 @@ namespace {
 // Rows read per call at most: a rowset larger than this takes several.
 constexpr size_t MAX_BLOCK_ROWS = 1024;
 
-// The size of the value record of a fixed-length SQL type; 0 for others.
-size_t RecordSize(int16_t sqlType)
-{
-    switch (sqlType)
-    {
-    case SQL_BIT:
-    case SQL_TINYINT:
-        return 1;
-    case SQL_SMALLINT:
-        return 2;
-    case SQL_INTEGER:
-    case SQL_REAL:
-        return 4;
-    case SQL_BIGINT:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return 8;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        return sizeof(Support::TDWExactNumericType);
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-        return sizeof(Support::TDWDate);
-    case SQL_TIME:
-    case SQL_TYPE_TIME:
-        return sizeof(Support::TDWTime);
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-        return sizeof(Support::TDWTimestamp);
-    case SQL_GUID:
-        return sizeof(Support::TDWGuid);
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 void CQLBlockReader::SetColumns(DSI::IColumns& columns)
@@ -72,7 +37,7 @@ void CQLBlockReader::SetColumns(DSI::IColumns& columns)
         Column& column = m_columns[index];
         column.m_sqlType = metadata->GetSqlType();
         column.m_length = metadata->m_lengthOrIntervalPrecision;
-        column.m_recordSize = RecordSize(column.m_sqlType);
+        column.m_recordSize = CassandraValueConverter::RecordSize(column.m_sqlType);
         column.m_isBytes = CassandraValueConverter::IsByteSqlType(column.m_sqlType);
         // The client's text is UTF-8; the US-ASCII columns (ascii, inet, uuid
         // text) hold ASCII, which is the same bytes.
@@ -143,6 +108,7 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         // Every cell of a column has the column's type (a NULL cell reads as
         // NULL whatever its type).
         const int32_t cqlType = (nullptr == cells[0]) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
+        const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
         m_pairs.resize(rows);
         m_text.clear();
         m_copiedRows.clear();
@@ -151,6 +117,21 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
             BulkValuePair& pair = m_pairs[row];
             pair.m_value = nullptr;
             pair.m_length = BULK_NULL_LENGTH;
+            if (isOwnBytes)
+            {
+                const cass_byte_t* data = nullptr;
+                size_t size = 0;
+                if (CASS_OK != cass_value_get_bytes(cells[row], &data, &size))
+                {
+                    continue;
+                }
+                if (size <= std::numeric_limits<uint32_t>::max())
+                {
+                    pair.m_value = data;
+                    pair.m_length = static_cast<int64_t>(size);
+                    continue;
+                }
+            }
             try
             {
                 const void* bytes = nullptr;
@@ -185,21 +166,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     {
         m_records.resize(rows * column.m_recordSize);
         m_lengths.resize(rows);
-        const int64_t size = static_cast<int64_t>(column.m_recordSize);
-        unsigned char* record = m_records.data();
-        for (size_t row = 0; row < rows; ++row, record += size)
-        {
-            try
-            {
-                m_lengths[row] =
-                    CassandraValueConverter::ReadRecord(cells[row], column.m_sqlType, record) ? size : BULK_NULL_LENGTH;
-            }
-            catch (const Support::ErrorException& error)
-            {
-                m_lengths[row] = BULK_NULL_LENGTH;
-                m_failedRows.emplace_back(row, error);
-            }
-        }
+        CassandraValueConverter::ReadRecords(cells, rows, column.m_sqlType, m_records.data(),
+                                             m_lengths.data(), m_failedRows);
     }
     size_t first = 0;
     for (const auto& [row, error] : m_failedRows)

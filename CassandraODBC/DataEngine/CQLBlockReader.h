@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "cassandra.h"
@@ -73,7 +74,7 @@ private:
     std::string m_text;  // copies of the text made for values
     std::string m_scratch;
     std::vector<size_t> m_copiedRows; // rows whose pair points into m_text (offset in m_value)
-    std::vector<std::pair<size_t, Support::ErrorException>> m_failedRows;
+    CassandraValueConverter::RecordFailures m_failedRows;
 };
 
 } // namespace CassandraODBC

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -64,19 +66,6 @@ bool Fetched(CassError result, int16_t sqlType)
 template <typename T> void Store(void* record, const T& value)
 {
     std::memcpy(record, &value, sizeof(T));
-}
-
-// A fixed-length value read by the getter into the record.
-template <typename T, typename Getter>
-bool ReadFixed(Getter getter, const CassValue* value, int16_t sqlType, void* record)
-{
-    T number = 0;
-    if (!Fetched(getter(value, &number), sqlType))
-    {
-        return false;
-    }
-    Store(record, number);
-    return true;
 }
 
 bool IsTextType(int32_t valueType)
@@ -184,7 +173,7 @@ void AppendInteger(Getter getter, const CassValue* value, int32_t valueType, std
     }
 }
 
-// Reads a big-endian element of a collection's bytes.
+// A big-endian integer of a value's bytes.
 template <typename T> T ReadBigEndian(const uint8_t* bytes)
 {
     uint64_t number = 0;
@@ -664,12 +653,291 @@ private:
     std::string& m_text;
 };
 
+// The checks of the client's typed getters, made on a value's bytes: false
+// for an empty value (NULL); raises for a value of another type or size.
+bool HasFixedForm(bool isOfType, size_t size, size_t expected, int16_t sqlType)
+{
+    if (!isOfType)
+    {
+        ThrowRetrieveFailed(sqlType, u"The value does not have the column's type");
+    }
+    if (0 == size)
+    {
+        return false;
+    }
+    if (size != expected)
+    {
+        ThrowRetrieveFailed(sqlType, u"The value is malformed");
+    }
+    return true;
+}
+
+bool IsInt64Type(int32_t valueType)
+{
+    return (CASS_VALUE_TYPE_BIGINT == valueType) || (CASS_VALUE_TYPE_COUNTER == valueType) ||
+           (CASS_VALUE_TYPE_TIMESTAMP == valueType) || (CASS_VALUE_TYPE_TIME == valueType);
+}
+
+template <int32_t CQL_TYPE> bool IsOfType(int32_t valueType)
+{
+    return CQL_TYPE == valueType;
+}
+
+// The record readers of the SQL types that have value records. Read takes
+// the CQL type and the bytes of a non-null value, writes the record and
+// answers false for NULL; it raises as the row path always has.
+
+// Integers, and floating-point numbers as their IEEE bits: the record holds
+// the value's big-endian bytes in host order.
+template <int16_t SQL_TYPE, typename Bits, bool (*ACCEPTS)(int32_t)> struct BitsReader
+{
+    static constexpr size_t SIZE = sizeof(Bits);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        if (!HasFixedForm(ACCEPTS(valueType), size, SIZE, SQL_TYPE))
+        {
+            return false;
+        }
+        Store(record, ReadBigEndian<Bits>(bytes));
+        return true;
+    }
+};
+
+template <int16_t SQL_TYPE> struct DateReader
+{
+    static constexpr size_t SIZE = sizeof(Support::TDWDate);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        if (!HasFixedForm(CASS_VALUE_TYPE_DATE == valueType, size, 4, SQL_TYPE))
+        {
+            return false;
+        }
+        Support::TDWDate date;
+        const int64_t days = int64_t(ReadBigEndian<uint32_t>(bytes)) - DATE_EPOCH_DAY;
+        if (!CassandraValueConverter::DaysToDate(days, date))
+        {
+            ThrowRetrieveFailed(SQL_TYPE, u"The date is out of range");
+        }
+        Store(record, date);
+        return true;
+    }
+};
+
+// Times and timestamps: 64-bit counts of a clock, read as such only from
+// a value of the form's CQL type.
+struct TimeForm
+{
+    typedef Support::TDWTime Record;
+    static constexpr int32_t CQL_TYPE = CASS_VALUE_TYPE_TIME;
+    static constexpr const char16_t* OUT_OF_RANGE = u"The time is out of range";
+    static bool Convert(int64_t nanoseconds, Record& time)
+    {
+        return CassandraValueConverter::NanosecondsToTime(nanoseconds, time);
+    }
+};
+
+struct TimestampForm
+{
+    typedef Support::TDWTimestamp Record;
+    static constexpr int32_t CQL_TYPE = CASS_VALUE_TYPE_TIMESTAMP;
+    static constexpr const char16_t* OUT_OF_RANGE = u"The timestamp is out of range";
+    static bool Convert(int64_t milliseconds, Record& timestamp)
+    {
+        return CassandraValueConverter::MillisecondsToTimestamp(milliseconds, timestamp);
+    }
+};
+
+template <int16_t SQL_TYPE, typename Form> struct ClockReader
+{
+    static constexpr size_t SIZE = sizeof(typename Form::Record);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        if (!HasFixedForm(IsInt64Type(valueType), size, 8, SQL_TYPE))
+        {
+            return false;
+        }
+        typename Form::Record clock;
+        if ((Form::CQL_TYPE != valueType) || !Form::Convert(ReadBigEndian<int64_t>(bytes), clock))
+        {
+            ThrowRetrieveFailed(SQL_TYPE, Form::OUT_OF_RANGE);
+        }
+        Store(record, clock);
+        return true;
+    }
+};
+
+struct GuidReader
+{
+    static constexpr size_t SIZE = sizeof(Support::TDWGuid);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        const bool isUuid = (CASS_VALUE_TYPE_UUID == valueType) || (CASS_VALUE_TYPE_TIMEUUID == valueType);
+        if (!HasFixedForm(isUuid, size, 16, SQL_GUID))
+        {
+            return false;
+        }
+        CassUuid uuid;
+        uuid.time_and_version = ReadBigEndian<uint64_t>(bytes);
+        uuid.clock_seq_and_node = ReadBigEndian<uint64_t>(bytes + 8);
+        Store(record, CassandraValueConverter::UuidToGuid(uuid));
+        return true;
+    }
+};
+
+struct BitReader
+{
+    static constexpr size_t SIZE = 1;
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        if (!HasFixedForm(CASS_VALUE_TYPE_BOOLEAN == valueType, size, 1, SQL_BIT))
+        {
+            return false;
+        }
+        Store(record, static_cast<uint8_t>((0 != bytes[0]) ? 1 : 0));
+        return true;
+    }
+};
+
+struct NumericReader
+{
+    static constexpr size_t SIZE = sizeof(Support::TDWExactNumericType);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        if (CASS_VALUE_TYPE_VARINT != valueType)
+        {
+            ThrowRetrieveFailed(SQL_NUMERIC, u"The value does not have the column's type");
+        }
+        if (0 == size)
+        {
+            return false;
+        }
+        Store(record, CassandraValueConverter::VarintToExactNumeric(bytes, size));
+        return true;
+    }
+};
+
+// [int scale][varint unscaled value]
+struct DecimalReader
+{
+    static constexpr size_t SIZE = sizeof(Support::TDWExactNumericType);
+    static bool Read(int32_t valueType, const uint8_t* bytes, size_t size, void* record)
+    {
+        // Any length from the scale's four bytes on.
+        if (!HasFixedForm(CASS_VALUE_TYPE_DECIMAL == valueType, size, std::max<size_t>(size, 4), SQL_DECIMAL))
+        {
+            return false;
+        }
+        const int32_t scale = ReadBigEndian<int32_t>(bytes);
+        Support::TDWExactNumericType number =
+            CassandraValueConverter::VarintToExactNumeric(bytes + 4, size - 4);
+        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
+        {
+            ThrowCassandraError(u"CONumberOverflow", {});
+        }
+        number.Exponent = static_cast<int16_t>(-scale);
+        Store(record, number);
+        return true;
+    }
+};
+
+// One column's cells, all of the column's CQL type, into consecutive
+// records: the loop of the block path, with the reader inlined.
+template <typename Reader>
+void ReadColumnOf(const CassValue* const* cells, size_t rows, unsigned char* records, int64_t* lengths,
+                  CassandraValueConverter::RecordFailures& failures)
+{
+    const int32_t valueType = (0 == rows) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
+    for (size_t row = 0; row < rows; ++row, records += Reader::SIZE)
+    {
+        lengths[row] = Support::BULK_NULL_LENGTH;
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        // A null value, or no cell at all, is NULL.
+        if (CASS_OK != cass_value_get_bytes(cells[row], &bytes, &size))
+        {
+            continue;
+        }
+        try
+        {
+            if (Reader::Read(valueType, bytes, size, records))
+            {
+                lengths[row] = static_cast<int64_t>(Reader::SIZE);
+            }
+        }
+        catch (const Support::ErrorException& error)
+        {
+            failures.emplace_back(row, error);
+        }
+    }
+}
+
+struct RecordReaders
+{
+    size_t m_size;
+    bool (*m_one)(int32_t valueType, const uint8_t* bytes, size_t size, void* record);
+    void (*m_column)(const CassValue* const* cells, size_t rows, unsigned char* records, int64_t* lengths,
+                     CassandraValueConverter::RecordFailures& failures);
+};
+
+template <typename Reader> RecordReaders ReadersOf()
+{
+    return {Reader::SIZE, &Reader::Read, &ReadColumnOf<Reader>};
+}
+
+RecordReaders RecordReadersOf(int16_t sqlType)
+{
+    switch (sqlType)
+    {
+    case SQL_INTEGER:
+        return ReadersOf<BitsReader<SQL_INTEGER, uint32_t, IsOfType<CASS_VALUE_TYPE_INT>>>();
+    case SQL_SMALLINT:
+        return ReadersOf<BitsReader<SQL_SMALLINT, uint16_t, IsOfType<CASS_VALUE_TYPE_SMALL_INT>>>();
+    case SQL_TINYINT:
+        return ReadersOf<BitsReader<SQL_TINYINT, uint8_t, IsOfType<CASS_VALUE_TYPE_TINY_INT>>>();
+    case SQL_BIGINT:
+        return ReadersOf<BitsReader<SQL_BIGINT, uint64_t, IsInt64Type>>();
+    case SQL_FLOAT:
+        return ReadersOf<BitsReader<SQL_FLOAT, uint64_t, IsOfType<CASS_VALUE_TYPE_DOUBLE>>>();
+    case SQL_DOUBLE:
+        return ReadersOf<BitsReader<SQL_DOUBLE, uint64_t, IsOfType<CASS_VALUE_TYPE_DOUBLE>>>();
+    case SQL_REAL:
+        return ReadersOf<BitsReader<SQL_REAL, uint32_t, IsOfType<CASS_VALUE_TYPE_FLOAT>>>();
+    case SQL_DATE:
+        return ReadersOf<DateReader<SQL_DATE>>();
+    case SQL_TYPE_DATE:
+        return ReadersOf<DateReader<SQL_TYPE_DATE>>();
+    case SQL_TIME:
+        return ReadersOf<ClockReader<SQL_TIME, TimeForm>>();
+    case SQL_TYPE_TIME:
+        return ReadersOf<ClockReader<SQL_TYPE_TIME, TimeForm>>();
+    case SQL_TIMESTAMP:
+        return ReadersOf<ClockReader<SQL_TIMESTAMP, TimestampForm>>();
+    case SQL_TYPE_TIMESTAMP:
+        return ReadersOf<ClockReader<SQL_TYPE_TIMESTAMP, TimestampForm>>();
+    case SQL_GUID:
+        return ReadersOf<GuidReader>();
+    case SQL_BIT:
+        return ReadersOf<BitReader>();
+    case SQL_NUMERIC:
+        return ReadersOf<NumericReader>();
+    case SQL_DECIMAL:
+        return ReadersOf<DecimalReader>();
+    default:
+        return {0, nullptr, nullptr};
+    }
+}
+
 } // namespace
 
 bool CassandraValueConverter::IsByteSqlType(int16_t sqlType)
 {
     return IsCharacterSqlType(sqlType) || (SQL_BINARY == sqlType) || (SQL_VARBINARY == sqlType) ||
            (SQL_LONGVARBINARY == sqlType);
+}
+
+bool CassandraValueConverter::IsOwnBytes(int32_t cqlType, int16_t sqlType)
+{
+    return IsByteSqlType(sqlType) && (!IsCharacterSqlType(sqlType) || IsTextType(cqlType));
 }
 
 bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
@@ -735,135 +1003,38 @@ bool CassandraValueConverter::ReadBytes(int32_t cqlType, const CassValue* value,
 
 bool CassandraValueConverter::ReadRecord(const CassValue* value, int16_t sqlType, void* record)
 {
-    // The getters answer a null value as NULL.
     if (nullptr == value)
     {
         return false;
     }
-    switch (sqlType)
+    const RecordReaders readers = RecordReadersOf(sqlType);
+    if (nullptr == readers.m_one)
     {
-    case SQL_NUMERIC:
-    {
-        if (cass_value_is_null(value))
-        {
-            return false;
-        }
-        if (CASS_VALUE_TYPE_VARINT != cass_value_type(value))
-        {
-            ThrowRetrieveFailed(sqlType, u"The value does not have the column's type");
-        }
-        const cass_byte_t* bytes = nullptr;
-        size_t size = 0;
-        if (!Fetched(cass_value_get_bytes(value, &bytes, &size), sqlType) || (0 == size))
-        {
-            return false;
-        }
-        Store(record, VarintToExactNumeric(bytes, size));
-        return true;
-    }
-    case SQL_DECIMAL:
-    {
-        const cass_byte_t* bytes = nullptr;
-        size_t size = 0;
-        cass_int32_t scale = 0;
-        if (!Fetched(cass_value_get_decimal(value, &bytes, &size, &scale), sqlType))
-        {
-            return false;
-        }
-        Support::TDWExactNumericType number = VarintToExactNumeric(bytes, size);
-        if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
-        {
-            ThrowCassandraError(u"CONumberOverflow", {});
-        }
-        number.Exponent = static_cast<int16_t>(-scale);
-        Store(record, number);
-        return true;
-    }
-    case SQL_INTEGER:
-        return ReadFixed<cass_int32_t>(cass_value_get_int32, value, sqlType, record);
-    case SQL_SMALLINT:
-        return ReadFixed<cass_int16_t>(cass_value_get_int16, value, sqlType, record);
-    case SQL_TINYINT:
-        return ReadFixed<cass_int8_t>(cass_value_get_int8, value, sqlType, record);
-    case SQL_BIGINT:
-        return ReadFixed<cass_int64_t>(cass_value_get_int64, value, sqlType, record);
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return ReadFixed<cass_double_t>(cass_value_get_double, value, sqlType, record);
-    case SQL_REAL:
-        return ReadFixed<cass_float_t>(cass_value_get_float, value, sqlType, record);
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-    {
-        cass_uint32_t days = 0;
-        if (!Fetched(cass_value_get_uint32(value, &days), sqlType))
-        {
-            return false;
-        }
-        Support::TDWDate date;
-        if (!DaysToDate(static_cast<int64_t>(days) - DATE_EPOCH_DAY, date))
-        {
-            ThrowRetrieveFailed(sqlType, u"The date is out of range");
-        }
-        Store(record, date);
-        return true;
-    }
-    case SQL_TIME:
-    case SQL_TYPE_TIME:
-    {
-        cass_int64_t nanoseconds = 0;
-        if (!Fetched(cass_value_get_int64(value, &nanoseconds), sqlType))
-        {
-            return false;
-        }
-        Support::TDWTime time;
-        if ((CASS_VALUE_TYPE_TIME != cass_value_type(value)) || !NanosecondsToTime(nanoseconds, time))
-        {
-            ThrowRetrieveFailed(sqlType, u"The time is out of range");
-        }
-        Store(record, time);
-        return true;
-    }
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-    {
-        cass_int64_t milliseconds = 0;
-        if (!Fetched(cass_value_get_int64(value, &milliseconds), sqlType))
-        {
-            return false;
-        }
-        Support::TDWTimestamp timestamp;
-        if ((CASS_VALUE_TYPE_TIMESTAMP != cass_value_type(value)) ||
-            !MillisecondsToTimestamp(milliseconds, timestamp))
-        {
-            ThrowRetrieveFailed(sqlType, u"The timestamp is out of range");
-        }
-        Store(record, timestamp);
-        return true;
-    }
-    case SQL_GUID:
-    {
-        CassUuid uuid;
-        if (!Fetched(cass_value_get_uuid(value, &uuid), sqlType))
-        {
-            return false;
-        }
-        Store(record, UuidToGuid(uuid));
-        return true;
-    }
-    case SQL_BIT:
-    {
-        cass_bool_t flag = cass_false;
-        if (!Fetched(cass_value_get_bool(value, &flag), sqlType))
-        {
-            return false;
-        }
-        Store(record, static_cast<uint8_t>(flag ? 1 : 0));
-        return true;
-    }
-    default:
         ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
     }
+    const cass_byte_t* bytes = nullptr;
+    size_t size = 0;
+    if (CASS_OK != cass_value_get_bytes(value, &bytes, &size))
+    {
+        return false;
+    }
+    return readers.m_one(cass_value_type(value), bytes, size, record);
+}
+
+size_t CassandraValueConverter::RecordSize(int16_t sqlType)
+{
+    return RecordReadersOf(sqlType).m_size;
+}
+
+void CassandraValueConverter::ReadRecords(const CassValue* const* cells, size_t rows, int16_t sqlType,
+                                          unsigned char* records, int64_t* lengths, RecordFailures& failures)
+{
+    const RecordReaders readers = RecordReadersOf(sqlType);
+    if (nullptr == readers.m_column)
+    {
+        ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
+    }
+    readers.m_column(cells, rows, records, lengths, failures);
 }
 
 bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -52,7 +54,21 @@ public:
     static bool IsByteSqlType(int16_t sqlType);
     static bool ReadBytes(int32_t cqlType, const CassValue* value, int16_t sqlType, int64_t length,
                           const void*& bytes, size_t& size, std::string& scratch);
+    // True when ReadBytes hands over every non-null value of the CQL type as
+    // the client's own bytes of it (what cass_value_get_bytes gives), for
+    // values of at most 2^32 - 1 bytes.
+    static bool IsOwnBytes(int32_t cqlType, int16_t sqlType);
     static bool ReadRecord(const CassValue* value, int16_t sqlType, void* record);
+    // The size of the value record of a SQL type; 0 for the byte types and
+    // the types without a record.
+    static size_t RecordSize(int16_t sqlType);
+    // ReadRecord over the cells of one column, all of one CQL type, into
+    // consecutive records of RecordSize(sqlType) bytes: lengths[row]
+    // receives the record size, or BULK_NULL_LENGTH for NULL and for a cell
+    // that cannot be read, whose error goes to failures with its row.
+    typedef std::vector<std::pair<size_t, Support::ErrorException>> RecordFailures;
+    static void ReadRecords(const CassValue* const* cells, size_t rows, int16_t sqlType,
+                            unsigned char* records, int64_t* lengths, RecordFailures& failures);
 
     // Reads a cell of the context's current row (13.107): in a collection
     // scan an element column (kind 2) reads the current element (for a map

@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
 
 namespace Orvel {
@@ -38,11 +40,9 @@ struct ReadCase
     bool m_isNull = false;
 };
 
-} // namespace
-
-TEST(CassandraValueConverterTest, ReadValueConvertsEveryTypeChecksEveryGetterAndKeepsRanges)
+const std::vector<ReadCase>& ReadCases()
 {
-    const ReadCase cases[] = {
+    static const std::vector<ReadCase> cases = {
         {"int", CqlType("int"), BigEndian(uint32_t(-42), 4), SQL_INTEGER, "-42"},
         {"null int", CqlType("int"), {}, SQL_INTEGER, "NULL", true},
         {"empty int reads as NULL", CqlType("int"), {}, SQL_INTEGER, "NULL"},
@@ -124,7 +124,14 @@ TEST(CassandraValueConverterTest, ReadValueConvertsEveryTypeChecksEveryGetterAnd
          SQL_WVARCHAR, "CORetrieveFailed"},
         {"unmatched SQL type", CqlType("int"), BigEndian(1, 4), SQL_INTERVAL_DAY, "CORetrieveFailed"},
     };
-    for (const ReadCase& row : cases)
+    return cases;
+}
+
+} // namespace
+
+TEST(CassandraValueConverterTest, ReadValueConvertsEveryTypeChecksEveryGetterAndKeepsRanges)
+{
+    for (const ReadCase& row : ReadCases())
     {
         SCOPED_TRACE(row.m_name);
         Holder holder(row.m_sqlType);
@@ -140,6 +147,55 @@ TEST(CassandraValueConverterTest, ReadValueConvertsEveryTypeChecksEveryGetterAnd
         }
         EXPECT_EQ("", key);
         EXPECT_EQ(row.m_expected, Render(*holder.m_data));
+    }
+}
+
+TEST(CassandraValueConverterTest, ColumnsOfRecordsReadAsTheirCellsRead)
+{
+    // Each value of a record type in a column with a NULL and a missing cell:
+    // every row gets what reading its cell alone gives, errors included.
+    for (const ReadCase& row : ReadCases())
+    {
+        const size_t size = CassandraValueConverter::RecordSize(row.m_sqlType);
+        if (0 == size)
+        {
+            continue;
+        }
+        SCOPED_TRACE(row.m_name);
+        const HeldValue value(row.m_type, row.m_bytes, row.m_isNull);
+        const HeldValue null(row.m_type, {}, true);
+        const CassValue* cells[] = {value.Handle(), null.Handle(), value.Handle(), nullptr};
+        std::vector<unsigned char> records(4 * size, 0xEE);
+        int64_t lengths[4] = {};
+        CassandraValueConverter::RecordFailures failures;
+        CassandraValueConverter::ReadRecords(cells, 4, row.m_sqlType, records.data(), lengths, failures);
+
+        std::vector<unsigned char> record(size, 0xEE);
+        bool isNull = false;
+        const std::string key = RaisedKey([&]() {
+            isNull = !CassandraValueConverter::ReadRecord(value.Handle(), row.m_sqlType, record.data());
+        });
+        for (size_t cell : {size_t(0), size_t(2)})
+        {
+            if (!key.empty())
+            {
+                EXPECT_EQ(Support::BULK_NULL_LENGTH, lengths[cell]);
+                continue;
+            }
+            EXPECT_EQ(isNull ? Support::BULK_NULL_LENGTH : static_cast<int64_t>(size), lengths[cell]);
+            if (!isNull)
+            {
+                EXPECT_EQ(0, std::memcmp(record.data(), &records[cell * size], size));
+            }
+        }
+        EXPECT_EQ(Support::BULK_NULL_LENGTH, lengths[1]);
+        EXPECT_EQ(Support::BULK_NULL_LENGTH, lengths[3]);
+        ASSERT_EQ(key.empty() ? 0u : 2u, failures.size());
+        for (size_t i = 0; i < failures.size(); ++i)
+        {
+            EXPECT_EQ(2 * i, failures[i].first);
+            EXPECT_EQ(key, failures[i].second.GetMessageKey().ToUtf8String());
+        }
     }
 }
 
