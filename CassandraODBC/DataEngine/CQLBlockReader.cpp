@@ -109,6 +109,12 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         // NULL whatever its type).
         const int32_t cqlType = (nullptr == cells[0]) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
         const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
+        // Lists and sets of integers as text: the element type is the column's.
+        const bool isIntegerCollection = !isOwnBytes && (nullptr != cells[0]) && column.m_isUtf8 &&
+                                         CassandraValueConverter::IsIntegerCollection(cells[0]);
+        const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(cells[0]) : 0;
+        const size_t limit =
+            (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();
         m_pairs.resize(rows);
         m_text.clear();
         m_copiedRows.clear();
@@ -117,7 +123,7 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
             BulkValuePair& pair = m_pairs[row];
             pair.m_value = nullptr;
             pair.m_length = BULK_NULL_LENGTH;
-            if (isOwnBytes)
+            if (isOwnBytes || isIntegerCollection)
             {
                 const cass_byte_t* data = nullptr;
                 size_t size = 0;
@@ -125,10 +131,17 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
                 {
                     continue;
                 }
-                if (size <= std::numeric_limits<uint32_t>::max())
+                if (isOwnBytes && (size <= std::numeric_limits<uint32_t>::max()))
                 {
                     pair.m_value = data;
                     pair.m_length = static_cast<int64_t>(size);
+                    continue;
+                }
+                if (isIntegerCollection &&
+                    CassandraValueConverter::IntegerCollectionText(cqlType, elementType, data, size, limit,
+                                                                   m_scratch))
+                {
+                    KeepText(row);
                     continue;
                 }
             }
@@ -147,10 +160,7 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
                     pair.m_value = bytes;
                     continue;
                 }
-                // Text made for this value: kept until the block is converted.
-                pair.m_value = reinterpret_cast<const void*>(m_text.size());
-                m_text.append(m_scratch);
-                m_copiedRows.push_back(row);
+                KeepText(row);
             }
             catch (const Support::ErrorException& error)
             {
@@ -177,6 +187,15 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         first = row + 1;
     }
     ConvertRows(converter, column, first, rows);
+}
+
+void CQLBlockReader::KeepText(size_t row)
+{
+    // Pointed at once the block's text is complete: m_text may move as it grows.
+    m_pairs[row].m_value = reinterpret_cast<const void*>(m_text.size());
+    m_pairs[row].m_length = static_cast<int64_t>(m_scratch.size());
+    m_text.append(m_scratch);
+    m_copiedRows.push_back(row);
 }
 
 void CQLBlockReader::ConvertRows(DSI::IBlockColumnConverter& converter, const Column& column, size_t first,

@@ -59,6 +59,8 @@ private:
     };
 
     void ConvertColumn(DSI::IBlockColumnConverter& converter, const CassValue* const* cells, size_t rows);
+    // Keeps the scratch text as row's value until the block is converted.
+    void KeepText(size_t row);
     // Hands the converter rows [first, end) of the block just read.
     void ConvertRows(DSI::IBlockColumnConverter& converter, const Column& column, size_t first, size_t end);
 

@@ -190,11 +190,10 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
 // False, with the text as it was, for what only the iterator path decides:
 // a malformed value or an element of another width.
 template <typename T>
-bool AppendRawIntegerElements(const CassValue* value, size_t maximum, size_t& characters, std::string& text)
+bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, size_t& characters,
+                              std::string& text)
 {
-    const cass_byte_t* bytes = nullptr;
-    size_t size = 0;
-    if ((CASS_OK != cass_value_get_bytes(value, &bytes, &size)) || ((0 != size) && (size < 4)))
+    if ((0 != size) && (size < 4))
     {
         return false;
     }
@@ -256,24 +255,32 @@ bool AppendRawIntegerElements(const CassValue* value, size_t maximum, size_t& ch
     return true;
 }
 
-// AppendRawIntegerElements for a list or set of any integer type; false for
-// other elements.
-bool AppendRawIntegers(const CassValue* value, size_t maximum, size_t& characters, std::string& text)
+// AppendRawIntegerElements for the elements of a list or set of any integer
+// type; false for other elements.
+bool AppendRawIntegers(int32_t elementType, const uint8_t* bytes, size_t size, size_t maximum,
+                       size_t& characters, std::string& text)
 {
-    switch (cass_value_primary_sub_type(value))
+    switch (elementType)
     {
     case CASS_VALUE_TYPE_INT:
-        return AppendRawIntegerElements<cass_int32_t>(value, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int32_t>(bytes, size, maximum, characters, text);
     case CASS_VALUE_TYPE_BIGINT:
     case CASS_VALUE_TYPE_COUNTER:
-        return AppendRawIntegerElements<cass_int64_t>(value, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int64_t>(bytes, size, maximum, characters, text);
     case CASS_VALUE_TYPE_SMALL_INT:
-        return AppendRawIntegerElements<cass_int16_t>(value, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int16_t>(bytes, size, maximum, characters, text);
     case CASS_VALUE_TYPE_TINY_INT:
-        return AppendRawIntegerElements<cass_int8_t>(value, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int8_t>(bytes, size, maximum, characters, text);
     default:
         return false;
     }
+}
+
+bool IsIntegerType(int32_t valueType)
+{
+    return (CASS_VALUE_TYPE_INT == valueType) || (CASS_VALUE_TYPE_BIGINT == valueType) ||
+           (CASS_VALUE_TYPE_COUNTER == valueType) || (CASS_VALUE_TYPE_SMALL_INT == valueType) ||
+           (CASS_VALUE_TYPE_TINY_INT == valueType);
 }
 
 void AppendHex(const uint8_t* bytes, size_t count, std::string& text)
@@ -1143,6 +1150,31 @@ void CassandraValueConverter::ScalarText(const CassValue* value, size_t maximum,
     AppendElementText(value, maximum, text);
 }
 
+bool CassandraValueConverter::IsIntegerCollection(const CassValue* value)
+{
+    const int32_t valueType = cass_value_type(value);
+    return ((CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType)) &&
+           IsIntegerType(cass_value_primary_sub_type(value));
+}
+
+bool CassandraValueConverter::IntegerCollectionText(int32_t collectionType, int32_t elementType,
+                                                    const uint8_t* bytes, size_t size, size_t maximum,
+                                                    std::string& text)
+{
+    text.assign(1, (CASS_VALUE_TYPE_LIST == collectionType) ? '[' : '{');
+    size_t characters = 1;
+    if (!AppendRawIntegers(elementType, bytes, size, maximum, characters, text))
+    {
+        return false;
+    }
+    text.push_back((CASS_VALUE_TYPE_LIST == collectionType) ? ']' : '}');
+    if (characters + 1 >= maximum)
+    {
+        CutToLimit(maximum, text);
+    }
+    return true;
+}
+
 void CassandraValueConverter::CollectionText(const CassValue* value, size_t maximum, std::string& text)
 {
     const int32_t valueType = cass_value_type(value);
@@ -1151,30 +1183,34 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     {
         ThrowUnsupportedType(valueType);
     }
+    const cass_byte_t* bytes = nullptr;
+    size_t size = 0;
+    if (!isMap && (CASS_OK == cass_value_get_bytes(value, &bytes, &size)) &&
+        IntegerCollectionText(valueType, cass_value_primary_sub_type(value), bytes, size, maximum, text))
+    {
+        return;
+    }
     text.assign(1, (CASS_VALUE_TYPE_LIST == valueType) ? '[' : '{');
     // Counted as the text grows: a long collection is walked once.
     size_t characters = 1;
-    if (isMap || !AppendRawIntegers(value, maximum, characters, text))
+    IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
+    bool isFirst = true;
+    while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
     {
-        IteratorHolder elements(isMap ? cass_iterator_from_map(value) : cass_iterator_from_collection(value));
-        bool isFirst = true;
-        while (!elements.IsNull() && (characters < maximum) && cass_iterator_next(elements.Get()))
+        const size_t start = text.size();
+        text += isFirst ? "" : ", ";
+        isFirst = false;
+        if (isMap)
         {
-            const size_t start = text.size();
-            text += isFirst ? "" : ", ";
-            isFirst = false;
-            if (isMap)
-            {
-                AppendElementText(cass_iterator_get_map_key(elements.Get()), maximum, text);
-                text += " : ";
-                AppendElementText(cass_iterator_get_map_value(elements.Get()), maximum, text);
-            }
-            else
-            {
-                AppendElementText(cass_iterator_get_value(elements.Get()), maximum, text);
-            }
-            characters += CountCharacters(text, start);
+            AppendElementText(cass_iterator_get_map_key(elements.Get()), maximum, text);
+            text += " : ";
+            AppendElementText(cass_iterator_get_map_value(elements.Get()), maximum, text);
         }
+        else
+        {
+            AppendElementText(cass_iterator_get_value(elements.Get()), maximum, text);
+        }
+        characters += CountCharacters(text, start);
     }
     text.push_back((CASS_VALUE_TYPE_LIST == valueType) ? ']' : '}');
     // The count already made tells whether the text can have reached the limit.

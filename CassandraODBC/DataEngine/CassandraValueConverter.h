@@ -89,6 +89,14 @@ public:
     // [a, b], {k : v} or {a, b}; when longer than maximum characters it is
     // cut to maximum - 3 characters and "..." appended.
     static void CollectionText(const CassValue* value, size_t maximum, std::string& text);
+    // True for a list or set of an integer type: CollectionText then writes
+    // the text of such a value with IntegerCollectionText.
+    static bool IsIntegerCollection(const CassValue* value);
+    // The text of a list or set (the collection type) of integers (the
+    // element type) from the value's bytes; false, with the text undefined,
+    // for bytes the element iterator has to read (a malformed value).
+    static bool IntegerCollectionText(int32_t collectionType, int32_t elementType, const uint8_t* bytes,
+                                      size_t size, size_t maximum, std::string& text);
     // {name: value, ...} for a user-defined type; (a, b) for a tuple.
     static void UserTypeText(const CassValue* value, size_t maximum, std::string& text);
     // The text of a scalar value as a character column shows it: text types
