@@ -5,14 +5,18 @@
 // the same process. Reports the process's CPU time per row (all threads,
 // the client library's I/O threads included) of both and their ratio.
 //
-// Usage: DriverCQLScanBench [array size] (default 1000 rows per SQLFetch; 1
-// fetches row by row). The table lives on the plain test node
-// (ORVEL_TEST_CASSANDRA_PLAIN) and is loaded on first use. Not a test: it
-// prints its figures. Run a release build.
+// Usage: DriverCQLScanBench [array size [rounds]] (default 1000 rows per
+// SQLFetch, 1 fetching row by row; 5 rounds). A round is one scan of each,
+// back to back; the process's CPU time varies from round to round with the
+// server's pace and the host's load, so the ratio is given per round and as
+// the median of the rounds' ratios, next to the totals. The table lives on
+// the plain test node (ORVEL_TEST_CASSANDRA_PLAIN) and is loaded on first
+// use. Not a test: it prints its figures. Run a release build.
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +162,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "array size must be 1 to 100000\n");
         return 2;
     }
+    const int rounds = (argc > 2) ? std::atoi(argv[2]) : 5;
+    if ((rounds < 1) || (rounds > 100))
+    {
+        std::fprintf(stderr, "rounds must be 1 to 100\n");
+        return 2;
+    }
     CassSession* session = MixedTable::connectPlain();
     if (nullptr == session)
     {
@@ -190,17 +200,32 @@ int main(int argc, char** argv)
     Check(SQLConnect(connection, (SQLCHAR*)"OrvelBench", SQL_NTS, nullptr, 0, nullptr, 0), SQL_HANDLE_DBC,
           connection, "connect");
 
-    // One warm-up of each, then alternate: client, driver, client, driver.
+    // One warm-up of each, then rounds of client, driver.
     int64_t checksum = 0;
     int64_t clientRows = MixedTable::scanMixed(session, checksum);
     int64_t driverRows = ScanThroughDriver(connection, arraySize, checksum);
     Measure client = {0, 0, 0};
     Measure driver = {0, 0, 0};
-    const int rounds = 2;
+    std::vector<double> ratios;
+    const double rowsPerScan = static_cast<double>(MixedTable::kRows);
+    std::printf("rows per scan: %d, ten columns, row array size %lu; us CPU per row of the process "
+                "(scanning thread only)\n",
+                MixedTable::kRows, static_cast<unsigned long>(arraySize));
     for (int round = 0; round < rounds; ++round)
     {
         const Measure c = Measured([&] { clientRows = MixedTable::scanMixed(session, checksum); });
         const Measure d = Measured([&] { driverRows = ScanThroughDriver(connection, arraySize, checksum); });
+        if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
+        {
+            std::fprintf(stderr, "rows read: client %lld, driver %lld, expected %d\n",
+                         static_cast<long long>(clientRows), static_cast<long long>(driverRows),
+                         MixedTable::kRows);
+            return 1;
+        }
+        ratios.push_back(d.m_cpu / c.m_cpu);
+        std::printf("round %d: client %.3f (%.3f), driver %.3f (%.3f), ratio %.2fx\n", round + 1,
+                    c.m_cpu / rowsPerScan * 1e6, c.m_thread / rowsPerScan * 1e6, d.m_cpu / rowsPerScan * 1e6,
+                    d.m_thread / rowsPerScan * 1e6, ratios.back());
         client.m_cpu += c.m_cpu;
         client.m_thread += c.m_thread;
         client.m_wall += c.m_wall;
@@ -208,25 +233,18 @@ int main(int argc, char** argv)
         driver.m_thread += d.m_thread;
         driver.m_wall += d.m_wall;
     }
-    if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
-    {
-        std::fprintf(stderr, "rows read: client %lld, driver %lld, expected %d\n",
-                     static_cast<long long>(clientRows), static_cast<long long>(driverRows),
-                     MixedTable::kRows);
-        return 1;
-    }
-    const double rows = static_cast<double>(MixedTable::kRows) * rounds;
+    const double rows = rowsPerScan * rounds;
     const double clientPerRow = client.m_cpu / rows * 1e6;
     const double driverPerRow = driver.m_cpu / rows * 1e6;
-    std::printf("rows per scan: %d, ten columns, %d scans each, row array size %lu (checksum %lld)\n",
-                MixedTable::kRows, rounds, static_cast<unsigned long>(arraySize),
-                static_cast<long long>(checksum));
+    std::sort(ratios.begin(), ratios.end());
+    const double median = (ratios[(ratios.size() - 1) / 2] + ratios[ratios.size() / 2]) / 2;
+    std::printf("all rounds (checksum %lld):\n", static_cast<long long>(checksum));
     std::printf("client library scan : %.3f us CPU per row, %.0f rows/s\n", clientPerRow,
                 rows / client.m_wall);
     std::printf("driver through ODBC : %.3f us CPU per row, %.0f rows/s\n", driverPerRow,
                 rows / driver.m_wall);
-    std::printf("ratio driver/client : %.2fx; driver overhead %.3f us per row\n", driverPerRow / clientPerRow,
-                driverPerRow - clientPerRow);
+    std::printf("ratio driver/client : %.2fx (median of the rounds %.2fx); driver overhead %.3f us per row\n",
+                driverPerRow / clientPerRow, median, driverPerRow - clientPerRow);
     // The scanning thread alone varies less from run to run than the whole
     // process, whose I/O threads follow the server's pace.
     std::printf("scanning thread only: client %.3f, driver %.3f us CPU per row (%.2fx)\n",
