@@ -142,25 +142,9 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
         bounded, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize,
         m_target.m_dataStride, &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
-    const int64_t* sourceLength = &m_sourceLengths[static_cast<size_t>(first)];
-    if ((nullptr != m_target.m_indicators) && (m_target.m_lengths == m_target.m_indicators))
+    for (int64_t i = 0; i < stored; ++i)
     {
-        // One buffer for the length and the indicator, as most bindings have.
-        char* at = m_target.m_lengths + first * m_target.m_lengthStride;
-        for (int64_t i = 0; i < stored; ++i, at += m_target.m_lengthStride)
-        {
-            const int64_t length = sourceLength[i];
-            StoreApplicationLength(reinterpret_cast<int64_t*>(at),
-                                   (NULL_SOURCE_LENGTH == length) ? INDICATOR_NULL_DATA
-                                                                  : ((length < 0) ? -length : length));
-        }
-    }
-    else
-    {
-        for (int64_t i = 0; i < stored; ++i)
-        {
-            StoreLengths(first + i, sourceLength[i]);
-        }
+        StoreLengths(first + i, m_sourceLengths[static_cast<size_t>(first + i)]);
     }
     m_rowCounter = counterBefore + static_cast<uint64_t>(stored);
     m_rowsConverted += stored;

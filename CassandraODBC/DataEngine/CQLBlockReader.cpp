@@ -110,8 +110,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         const int32_t cqlType = (nullptr == cells[0]) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
         const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
         // Lists and sets of integers as text: the element type is the column's.
-        const bool isIntegerCollection = !isOwnBytes && (nullptr != cells[0]) && column.m_isUtf8 &&
-                                         CassandraValueConverter::IsIntegerCollection(cells[0]);
+        const bool isIntegerCollection =
+            !isOwnBytes && (nullptr != cells[0]) && CassandraValueConverter::IsIntegerCollection(cells[0]);
         const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(cells[0]) : 0;
         const size_t limit =
             (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();

@@ -185,8 +185,8 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
 }
 
 // The elements of a list or set of integers straight from the value's bytes
-// ([count], then [length][big-endian bytes] per element), as
-// AppendIntegerElements writes them, without the client's element iterator.
+// ([count], then [length][big-endian bytes] per element), as the element
+// iterator's path writes them, without the iterator.
 // False, with the text as it was, for what only the iterator path decides:
 // a malformed value or an element of another width.
 template <typename T>
