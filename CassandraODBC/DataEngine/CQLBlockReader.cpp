@@ -72,47 +72,50 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
         return 0;
     }
     // The rows of one page: the next row may be on a page that replaces it.
+    // A result of rows always has a column, so the first one counts them.
     const size_t capacity = std::min(static_cast<size_t>(rowCount), MAX_BLOCK_ROWS);
-    const size_t width = converters.size();
-    m_cells.resize(width * capacity);
-    m_columnIndexes.resize(width);
-    for (size_t k = 0; k < width; ++k)
-    {
-        m_columnIndexes[k] = converters[k]->GetColumnIndex();
-    }
+    m_values.resize(capacity);
+    m_sizes.resize(capacity);
     CassIterator* iterator = m_context.m_rowIterator.Get();
-    size_t rows = 0;
-    do
+    const size_t rows = cass_iterator_get_column_bytes(iterator, 0, capacity, m_values.data(), m_sizes.data());
+    if (0 == rows)
     {
-        const CassRow* row = cass_iterator_get_row(iterator);
-        for (size_t k = 0; k < width; ++k)
-        {
-            m_cells[k * capacity + rows] = cass_row_get_column(row, m_columnIndexes[k]);
-        }
-        ++rows;
-    } while ((rows < capacity) && cass_iterator_next(iterator));
-    for (size_t k = 0; k < width; ++k)
+        return 0;
+    }
+    for (DSI::IBlockColumnConverter* converter : converters)
     {
-        ConvertColumn(*converters[k], &m_cells[k * capacity], rows);
+        ConvertColumn(*converter, rows);
+    }
+    // On to the last row read.
+    for (size_t row = 1; row < rows; ++row)
+    {
+        cass_iterator_next(iterator);
     }
     return static_cast<int64_t>(rows);
 }
 
-void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const CassValue* const* cells,
-                                   size_t rows)
+void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, size_t rows)
 {
-    const Column& column = m_columns[converter.GetColumnIndex()];
+    const uint16_t index = converter.GetColumnIndex();
+    const Column& column = m_columns[index];
+    CassIterator* iterator = m_context.m_rowIterator.Get();
+    cass_iterator_get_column_bytes(iterator, index, rows, m_values.data(), m_sizes.data());
+    const int32_t cqlType = cass_result_column_type(m_context.m_result.Get(), index);
     m_failedRows.clear();
     if (column.m_isBytes)
     {
-        // Every cell of a column has the column's type (a NULL cell reads as
-        // NULL whatever its type).
-        const int32_t cqlType = (nullptr == cells[0]) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
         const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
-        // Lists and sets of integers as text: the element type is the column's.
-        const bool isIntegerCollection =
-            !isOwnBytes && (nullptr != cells[0]) && CassandraValueConverter::IsIntegerCollection(cells[0]);
-        const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(cells[0]) : 0;
+        // Other values are read from the client's values: lists and sets of
+        // integers as text from their bytes, the element type being the column's.
+        const CassValue* first = nullptr;
+        if (!isOwnBytes)
+        {
+            m_cells.resize(rows);
+            cass_iterator_get_column_values(iterator, index, rows, m_cells.data());
+            first = m_cells[0];
+        }
+        const bool isIntegerCollection = (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
+        const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
         const size_t limit =
             (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();
         m_pairs.resize(rows);
@@ -123,38 +126,34 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
             BulkValuePair& pair = m_pairs[row];
             pair.m_value = nullptr;
             pair.m_length = BULK_NULL_LENGTH;
-            if (isOwnBytes || isIntegerCollection)
+            const int32_t size = m_sizes[row];
+            if (size < 0)
             {
-                const cass_byte_t* data = nullptr;
-                size_t size = 0;
-                if (CASS_OK != cass_value_get_bytes(cells[row], &data, &size))
-                {
-                    continue;
-                }
-                if (isOwnBytes && (size <= std::numeric_limits<uint32_t>::max()))
-                {
-                    pair.m_value = data;
-                    pair.m_length = static_cast<int64_t>(size);
-                    continue;
-                }
-                if (isIntegerCollection &&
-                    CassandraValueConverter::IntegerCollectionText(cqlType, elementType, data, size, limit,
-                                                                   m_scratch))
-                {
-                    KeepText(row);
-                    continue;
-                }
+                continue;
+            }
+            if (isOwnBytes)
+            {
+                pair.m_value = m_values[row];
+                pair.m_length = size;
+                continue;
+            }
+            if (isIntegerCollection &&
+                CassandraValueConverter::IntegerCollectionText(cqlType, elementType, m_values[row],
+                                                               static_cast<size_t>(size), limit, m_scratch))
+            {
+                KeepText(row);
+                continue;
             }
             try
             {
                 const void* bytes = nullptr;
-                size_t size = 0;
-                if (!CassandraValueConverter::ReadBytes(cqlType, cells[row], column.m_sqlType,
-                                                        column.m_length, bytes, size, m_scratch))
+                size_t length = 0;
+                if (!CassandraValueConverter::ReadBytes(cqlType, m_cells[row], column.m_sqlType, column.m_length,
+                                                        bytes, length, m_scratch))
                 {
                     continue;
                 }
-                pair.m_length = static_cast<int64_t>(size);
+                pair.m_length = static_cast<int64_t>(length);
                 if (bytes != m_scratch.data())
                 {
                     pair.m_value = bytes;
@@ -176,8 +175,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     {
         m_records.resize(rows * column.m_recordSize);
         m_lengths.resize(rows);
-        CassandraValueConverter::ReadRecords(cells, rows, column.m_sqlType, m_records.data(),
-                                             m_lengths.data(), m_failedRows);
+        CassandraValueConverter::ReadRecords(cqlType, m_values.data(), m_sizes.data(), rows, column.m_sqlType,
+                                             m_records.data(), m_lengths.data(), m_failedRows);
     }
     size_t first = 0;
     for (const auto& [row, error] : m_failedRows)

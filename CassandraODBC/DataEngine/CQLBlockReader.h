@@ -58,7 +58,8 @@ private:
         bool m_isUtf8 = false;      // character data read as the client's UTF-8
     };
 
-    void ConvertColumn(DSI::IBlockColumnConverter& converter, const CassValue* const* cells, size_t rows);
+    // Reads the column's values of the block's rows and converts them.
+    void ConvertColumn(DSI::IBlockColumnConverter& converter, size_t rows);
     // Keeps the scratch text as row's value until the block is converted.
     void KeepText(size_t row);
     // Hands the converter rows [first, end) of the block just read.
@@ -66,10 +67,12 @@ private:
 
     CQLQueryContext& m_context;
     std::vector<Column> m_columns;
-    // Column-major cells of the block's rows, converter by converter.
+    // One column's values: their bytes and sizes (-1 for null), and the
+    // client's values where the bytes alone do not tell the text.
+    std::vector<const cass_byte_t*> m_values;
+    std::vector<int32_t> m_sizes;
     std::vector<const CassValue*> m_cells;
-    std::vector<uint16_t> m_columnIndexes;
-    // One column's values.
+    // One column's records.
     std::vector<unsigned char> m_records;
     std::vector<int64_t> m_lengths;
     std::vector<Support::BulkValuePair> m_pairs;

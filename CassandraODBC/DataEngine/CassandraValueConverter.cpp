@@ -847,26 +847,22 @@ struct DecimalReader
     }
 };
 
-// One column's cells, all of the column's CQL type, into consecutive
-// records: the loop of the block path, with the reader inlined.
+// One column's values, all of its CQL type, into consecutive records: the
+// loop of the block path, with the reader inlined.
 template <typename Reader>
-void ReadColumnOf(const CassValue* const* cells, size_t rows, unsigned char* records, int64_t* lengths,
-                  CassandraValueConverter::RecordFailures& failures)
+void ReadColumnOf(int32_t valueType, const uint8_t* const* values, const int32_t* sizes, size_t rows,
+                  unsigned char* records, int64_t* lengths, CassandraValueConverter::RecordFailures& failures)
 {
-    const int32_t valueType = (0 == rows) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cells[0]);
     for (size_t row = 0; row < rows; ++row, records += Reader::SIZE)
     {
         lengths[row] = Support::BULK_NULL_LENGTH;
-        const cass_byte_t* bytes = nullptr;
-        size_t size = 0;
-        // A null value, or no cell at all, is NULL.
-        if (CASS_OK != cass_value_get_bytes(cells[row], &bytes, &size))
+        if (sizes[row] < 0)
         {
             continue;
         }
         try
         {
-            if (Reader::Read(valueType, bytes, size, records))
+            if (Reader::Read(valueType, values[row], static_cast<size_t>(sizes[row]), records))
             {
                 lengths[row] = static_cast<int64_t>(Reader::SIZE);
             }
@@ -882,8 +878,8 @@ struct RecordReaders
 {
     size_t m_size;
     bool (*m_one)(int32_t valueType, const uint8_t* bytes, size_t size, void* record);
-    void (*m_column)(const CassValue* const* cells, size_t rows, unsigned char* records, int64_t* lengths,
-                     CassandraValueConverter::RecordFailures& failures);
+    void (*m_column)(int32_t valueType, const uint8_t* const* values, const int32_t* sizes, size_t rows,
+                     unsigned char* records, int64_t* lengths, CassandraValueConverter::RecordFailures& failures);
 };
 
 template <typename Reader> RecordReaders ReadersOf()
@@ -1033,15 +1029,16 @@ size_t CassandraValueConverter::RecordSize(int16_t sqlType)
     return RecordReadersOf(sqlType).m_size;
 }
 
-void CassandraValueConverter::ReadRecords(const CassValue* const* cells, size_t rows, int16_t sqlType,
-                                          unsigned char* records, int64_t* lengths, RecordFailures& failures)
+void CassandraValueConverter::ReadRecords(int32_t valueType, const uint8_t* const* values, const int32_t* sizes,
+                                          size_t rows, int16_t sqlType, unsigned char* records, int64_t* lengths,
+                                          RecordFailures& failures)
 {
     const RecordReaders readers = RecordReadersOf(sqlType);
     if (nullptr == readers.m_column)
     {
         ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
     }
-    readers.m_column(cells, rows, records, lengths, failures);
+    readers.m_column(valueType, values, sizes, rows, records, lengths, failures);
 }
 
 bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value, int16_t sqlType,

@@ -62,13 +62,14 @@ public:
     // The size of the value record of a SQL type; 0 for the byte types and
     // the types without a record.
     static size_t RecordSize(int16_t sqlType);
-    // ReadRecord over the cells of one column, all of one CQL type, into
+    // ReadRecord over the values of one column of the CQL type valueType, as
+    // cass_iterator_get_column_bytes gives them (size -1 for null), into
     // consecutive records of RecordSize(sqlType) bytes: lengths[row]
-    // receives the record size, or BULK_NULL_LENGTH for NULL and for a cell
+    // receives the record size, or BULK_NULL_LENGTH for NULL and for a value
     // that cannot be read, whose error goes to failures with its row.
     typedef std::vector<std::pair<size_t, Support::ErrorException>> RecordFailures;
-    static void ReadRecords(const CassValue* const* cells, size_t rows, int16_t sqlType,
-                            unsigned char* records, int64_t* lengths, RecordFailures& failures);
+    static void ReadRecords(int32_t valueType, const uint8_t* const* values, const int32_t* sizes, size_t rows,
+                            int16_t sqlType, unsigned char* records, int64_t* lengths, RecordFailures& failures);
 
     // Reads a cell of the context's current row (13.107): in a collection
     // scan an element column (kind 2) reads the current element (for a map

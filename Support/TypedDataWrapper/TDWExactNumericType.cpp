@@ -179,11 +179,20 @@ TDWExactNumericType::TDWExactNumericType(uint64_t value) : TDWExactNumericType()
 
 TDWExactNumericType::TDWExactNumericType(int64_t value) : TDWExactNumericType()
 {
-    Magnitude m;
-    // The most negative value negated in unsigned arithmetic.
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    SetUInt64(m, magnitude);
-    Store(*this, m, value < 0);
+    // The value's two's complement words and a sign word, less the words on
+    // top that only repeat the sign: the minimal form.
+    const uint64_t bits = static_cast<uint64_t>(value);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Words[i] = static_cast<uint16_t>(bits >> (16 * i));
+    }
+    Words[4] = (value < 0) ? 0xFFFF : 0;
+    int32_t count = 5;
+    while ((count > MIN_WORD_COUNT) && (Words[count - 2] == Words[count - 1]))
+    {
+        Words[--count] = 0;
+    }
+    WordCount = static_cast<uint16_t>(count);
 }
 
 TDWExactNumericType::TDWExactNumericType(uint32_t value) : TDWExactNumericType(static_cast<uint64_t>(value))

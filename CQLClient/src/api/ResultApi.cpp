@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "CQLClient/src/api/Handles.h"
@@ -90,6 +91,19 @@ template <typename T> const T* as(const CassIterator* iterator, Iterator::Kind k
   return base->kind == kind ? static_cast<const T*>(base) : nullptr;
 }
 
+// The cells of one column from the iterator's current row on, at most count.
+template <typename Store>
+size_t forColumnCells(const CassIterator* iterator, size_t column, size_t count, Store store) {
+  const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
+  const RowView* row = rows ? rows->row() : nullptr;
+  if (!row || column >= row->result->columnCount) return 0;
+  const ResultData& result = *row->result;
+  const size_t available = std::min(count, result.rowCount - row->index);
+  const Value* cell = &result.cells[row->index * result.columnCount + column];
+  for (size_t i = 0; i < available; ++i, cell += result.columnCount) store(i, *cell);
+  return available;
+}
+
 } // namespace
 
 extern "C" {
@@ -172,6 +186,22 @@ CassIterator* cass_iterator_fields_from_user_type(const CassValue* value) {
 const CassRow* cass_iterator_get_row(const CassIterator* iterator) {
   const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
   return rows ? toHandle<CassRow>(rows->row()) : nullptr;
+}
+
+size_t cass_iterator_get_column_bytes(const CassIterator* iterator, size_t column, size_t count,
+                                      const cass_byte_t** data, cass_int32_t* sizes) {
+  if (!data || !sizes) return 0;
+  return forColumnCells(iterator, column, count, [&](size_t i, const Value& cell) {
+    data[i] = cell.isNull() ? nullptr : cell.data;
+    sizes[i] = cell.isNull() ? -1 : cell.size;
+  });
+}
+
+size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,
+                                       const CassValue** values) {
+  if (!values) return 0;
+  return forColumnCells(iterator, column, count,
+                        [&](size_t i, const Value& cell) { values[i] = toHandle<CassValue>(&cell); });
 }
 
 const CassValue* cass_iterator_get_value(const CassIterator* iterator) {

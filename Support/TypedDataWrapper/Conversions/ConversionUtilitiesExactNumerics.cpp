@@ -215,6 +215,12 @@ public:
         uint64_t small = 0;
         if (LoadSmallMagnitude(value, small, negative))
         {
+            if ((value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
+                ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero()))
+            {
+                ComposeSmall(small, negative, -value.Exponent);
+                return;
+            }
             digitCount = (0 == small) ? 0 : static_cast<int32_t>(std::to_chars(digits, digits + 20, small).ptr - digits);
         }
         else
@@ -301,6 +307,47 @@ public:
 
 private:
     static constexpr size_t LOCAL_CAPACITY = 200;
+    // Fraction digits that machine arithmetic splits off a 64-bit magnitude.
+    static constexpr int32_t MACHINE_FRACTION_DIGITS = 20;
+
+    // The usual case, a 64-bit magnitude without trailing zeros: the integer
+    // part and the fraction digits written straight into the text.
+    void ComposeSmall(uint64_t magnitude, bool negative, int32_t fractionDigits)
+    {
+        uint64_t scale = 1;
+        for (int32_t i = 0; i < fractionDigits; ++i)
+        {
+            scale *= 10;
+        }
+        const uint64_t whole = magnitude / scale;
+        uint64_t fraction = magnitude % scale;
+        char* out = m_local;
+        if (negative)
+        {
+            *out++ = '-';
+        }
+        if ((0 != whole) || (0 == fractionDigits))
+        {
+            out = std::to_chars(out, out + 20, whole).ptr;
+        }
+        else if (ConversionTextSettings::ExactNumericLeadingZero())
+        {
+            *out++ = '0';
+        }
+        if (fractionDigits > 0)
+        {
+            *out++ = '.';
+            for (int32_t i = fractionDigits - 1; i >= 0; --i)
+            {
+                out[i] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            out += fractionDigits;
+        }
+        m_text = m_local;
+        m_length = static_cast<size_t>(out - m_local);
+        m_fractionDigits = static_cast<size_t>(fractionDigits);
+    }
 
     char* Allocate(size_t length)
     {

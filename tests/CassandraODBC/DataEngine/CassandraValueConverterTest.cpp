@@ -164,11 +164,21 @@ TEST(CassandraValueConverterTest, ColumnsOfRecordsReadAsTheirCellsRead)
         SCOPED_TRACE(row.m_name);
         const HeldValue value(row.m_type, row.m_bytes, row.m_isNull);
         const HeldValue null(row.m_type, {}, true);
+        // The column as the block path reads it: a missing cell is null too.
         const CassValue* cells[] = {value.Handle(), null.Handle(), value.Handle(), nullptr};
+        const cass_byte_t* bytes[4] = {};
+        int32_t sizes[4] = {};
+        for (size_t cell = 0; cell < 4; ++cell)
+        {
+            size_t length = 0;
+            const bool isValue = CASS_OK == cass_value_get_bytes(cells[cell], &bytes[cell], &length);
+            sizes[cell] = isValue ? static_cast<int32_t>(length) : -1;
+        }
         std::vector<unsigned char> records(4 * size, 0xEE);
         int64_t lengths[4] = {};
         CassandraValueConverter::RecordFailures failures;
-        CassandraValueConverter::ReadRecords(cells, 4, row.m_sqlType, records.data(), lengths, failures);
+        CassandraValueConverter::ReadRecords(cass_value_type(value.Handle()), bytes, sizes, 4, row.m_sqlType,
+                                             records.data(), lengths, failures);
 
         std::vector<unsigned char> record(size, 0xEE);
         bool isNull = false;

@@ -186,6 +186,15 @@ TEST(TDWExactNumericTypeTest, IntegersAreMinimalTwoComplementWords)
          5,
          {0, 0, 0, 0x8000, 0xFFFF},
          "-9223372036854775808"},
+        {TDWExactNumericType(std::numeric_limits<int64_t>::max()),
+         5,
+         {0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF, 0},
+         "9223372036854775807"},
+        {TDWExactNumericType(int64_t{0x8000}), 2, {0x8000, 0}, "32768"},
+        {TDWExactNumericType(int64_t{-0x8000}), 2, {0x8000, 0xFFFF}, "-32768"},
+        {TDWExactNumericType(int64_t{-0x100000000}), 3, {0, 0, 0xFFFF}, "-4294967296"},
+        {TDWExactNumericType(int64_t{-0x1000000000000}), 4, {0, 0, 0, 0xFFFF}, "-281474976710656"},
+        {TDWExactNumericType(int64_t{0xFFFFFFFFFFFF}), 4, {0xFFFF, 0xFFFF, 0xFFFF, 0}, "281474976710655"},
     };
     for (const Case& c : cases)
     {

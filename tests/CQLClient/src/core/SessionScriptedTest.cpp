@@ -107,6 +107,27 @@ Action script(const Frame& request) {
     writer.writeInt(0x7FFFFFFF);
     return {ScriptedServer::frame(request, 0x08, body), false};
   }
+  if (request.query == "three rows") {
+    // (a int, b text): (1, "x"), (null, ""), (3, null)
+    writer.writeInt(2);
+    writer.writeInt(0x0001); // global table spec
+    writer.writeInt(2);
+    writer.writeString("ks");
+    writer.writeString("t");
+    writer.writeString("a");
+    writer.writeShort(0x0009);
+    writer.writeString("b");
+    writer.writeShort(0x000D);
+    writer.writeInt(3);
+    const uint8_t one[] = {0, 0, 0, 1}, three[] = {0, 0, 0, 3};
+    writer.writeBytes(one, 4);
+    writer.writeBytes("x", 1);
+    writer.writeNullBytes();
+    writer.writeBytes("", 0);
+    writer.writeBytes(three, 4);
+    writer.writeNullBytes();
+    return {ScriptedServer::frame(request, 0x08, body), false};
+  }
   if (request.query == "odd opcode") return {ScriptedServer::frame(request, 0x06, {}), false};
   if (request.query == "truncated error") return {ScriptedServer::frame(request, 0x00, {0, 0}), false};
   if (request.query == "huge frame") {
@@ -134,6 +155,44 @@ TEST_F(SessionScriptedTest, HostileResponsesFailOnlyTheirRequest) {
   EXPECT_EQ(query("truncated error"), CASS_ERROR_LIB_MALFORMED_RESPONSE) << m_message;
   EXPECT_EQ(query("unknown stream"), CASS_OK) << m_message;
   EXPECT_EQ(query("fine"), CASS_OK);
+}
+
+TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  CassStatement* statement = cass_statement_new("three rows", 0);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  const CassResult* result = cass_future_get_result(future);
+  ASSERT_NE(result, nullptr) << messageOf(future);
+  CassIterator* rows = cass_iterator_from_result(result);
+  const cass_byte_t* data[4] = {};
+  cass_int32_t sizes[4] = {};
+  const CassValue* values[4] = {};
+  // Nothing before the first row.
+  EXPECT_EQ(cass_iterator_get_column_bytes(rows, 0, 4, data, sizes), 0u);
+  ASSERT_TRUE(cass_iterator_next(rows));
+  ASSERT_TRUE(cass_iterator_next(rows));
+  // From the second row: two rows are left, whatever the count asks.
+  ASSERT_EQ(cass_iterator_get_column_bytes(rows, 1, 4, data, sizes), 2u);
+  EXPECT_EQ(sizes[0], 0);
+  EXPECT_NE(data[0], nullptr);
+  EXPECT_EQ(sizes[1], -1);
+  EXPECT_EQ(data[1], nullptr);
+  ASSERT_EQ(cass_iterator_get_column_bytes(rows, 0, 1, data, sizes), 1u);
+  EXPECT_EQ(sizes[0], -1);
+  ASSERT_EQ(cass_iterator_get_column_values(rows, 0, 4, values), 2u);
+  EXPECT_EQ(values[0], cass_row_get_column(cass_iterator_get_row(rows), 0));
+  cass_int32_t three = 0;
+  EXPECT_EQ(cass_value_get_int32(values[1], &three), CASS_OK);
+  EXPECT_EQ(three, 3);
+  // The iterator stays where it was; a column out of range reads nothing.
+  EXPECT_TRUE(cass_value_is_null(cass_row_get_column(cass_iterator_get_row(rows), 0)));
+  EXPECT_EQ(cass_iterator_get_column_bytes(rows, 2, 4, data, sizes), 0u);
+  EXPECT_EQ(cass_iterator_get_column_values(rows, 2, 4, values), 0u);
+  cass_iterator_free(rows);
+  cass_result_free(result);
+  cass_future_free(future);
+  cass_statement_free(statement);
 }
 
 TEST_F(SessionScriptedTest, LostConnectionsFailPendingRequestsAndAreReplaced) {

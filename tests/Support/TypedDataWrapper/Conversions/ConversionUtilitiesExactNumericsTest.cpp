@@ -60,6 +60,10 @@ TEST_F(ExactNumericToTextTest, NarrowTextAndBuffers)
         {"12345678901234567890123456789012345678", false, true, 39, "12345678901234567890123456789012345678",
          38, CLEAN},
         {"-0.0000000001", false, true, 20, "-.0000000001", 12, CLEAN},
+        // Up to 19 fraction digits of a 64-bit magnitude, and one more.
+        {"-1.8446744073709551615", false, true, 30, "-1.8446744073709551615", 22, CLEAN},
+        {"0.0000000000000000007", true, true, 30, "0.0000000000000000007", 21, CLEAN},
+        {"0.00000000000000000007", true, true, 30, "0.00000000000000000007", 22, CLEAN},
         // Around the 64- and 128-bit bounds and the 19-digit blocks of the digits.
         {"18446744073709551615", false, true, 21, "18446744073709551615", 20, CLEAN},
         {"-18446744073709551616", false, true, 22, "-18446744073709551616", 21, CLEAN},
