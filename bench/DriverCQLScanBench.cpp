@@ -7,9 +7,10 @@
 //
 // Usage: DriverCQLScanBench [array size [rounds]] (default 1000 rows per
 // SQLFetch, 1 fetching row by row; 5 rounds). A round is one scan of each,
-// back to back; the process's CPU time varies from round to round with the
-// server's pace and the host's load, so the ratio is given per round and as
-// the median of the rounds' ratios, next to the totals. The table lives on
+// back to back, the driver first in every other round; the process's CPU
+// time varies from round to round with the server's pace and the host's
+// load, so the ratio is given per round and as the median of the rounds'
+// ratios, next to the totals. The table lives on
 // the plain test node (ORVEL_TEST_CASSANDRA_PLAIN) and is loaded on first
 // use. Not a test: it prints its figures. Run a release build.
 
@@ -213,8 +214,26 @@ int main(int argc, char** argv)
                 MixedTable::kRows, static_cast<unsigned long>(arraySize));
     for (int round = 0; round < rounds; ++round)
     {
-        const Measure c = Measured([&] { clientRows = MixedTable::scanMixed(session, checksum); });
-        const Measure d = Measured([&] { driverRows = ScanThroughDriver(connection, arraySize, checksum); });
+        // Every other round the driver goes first: neither scan always
+        // follows the other.
+        Measure c = {0, 0, 0};
+        Measure d = {0, 0, 0};
+        const auto scanClient = [&] {
+            c = Measured([&] { clientRows = MixedTable::scanMixed(session, checksum); });
+        };
+        const auto scanDriver = [&] {
+            d = Measured([&] { driverRows = ScanThroughDriver(connection, arraySize, checksum); });
+        };
+        if (0 == round % 2)
+        {
+            scanClient();
+            scanDriver();
+        }
+        else
+        {
+            scanDriver();
+            scanClient();
+        }
         if ((clientRows != MixedTable::kRows) || (driverRows != MixedTable::kRows))
         {
             std::fprintf(stderr, "rows read: client %lld, driver %lld, expected %d\n",

@@ -82,15 +82,27 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     {
         return 0;
     }
-    for (DSI::IBlockColumnConverter* converter : converters)
+    // On to the last row read, also when a conversion fails: the rows are
+    // consumed either way, as a row-by-row fetch consumes its row.
+    const auto moveOn = [iterator, rows]() {
+        for (size_t row = 1; row < rows; ++row)
+        {
+            cass_iterator_next(iterator);
+        }
+    };
+    try
     {
-        ConvertColumn(*converter, rows);
+        for (DSI::IBlockColumnConverter* converter : converters)
+        {
+            ConvertColumn(*converter, rows);
+        }
     }
-    // On to the last row read.
-    for (size_t row = 1; row < rows; ++row)
+    catch (...)
     {
-        cass_iterator_next(iterator);
+        moveOn();
+        throw;
     }
+    moveOn();
     return static_cast<int64_t>(rows);
 }
 
