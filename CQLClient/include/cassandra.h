@@ -367,13 +367,16 @@ CASS_EXPORT CassIterator* cass_iterator_from_map(const CassValue* value);
 /* UDT fields; a tuple yields its elements with empty names. */
 CASS_EXPORT CassIterator* cass_iterator_fields_from_user_type(const CassValue* value);
 CASS_EXPORT const CassRow* cass_iterator_get_row(const CassIterator* iterator);
-/* Rows read in bulk: one column of at most count rows from the iterator's
- * current row on, without moving the iterator. Return the rows read: fewer
- * at the result's end, 0 before the first cass_iterator_next or for a column
- * out of range. A null value has data NULL and size -1. Borrowed like
- * cass_row_get_column's values. */
-CASS_EXPORT size_t cass_iterator_get_column_bytes(const CassIterator* iterator, size_t column, size_t count,
-                                                  const cass_byte_t** data, cass_int32_t* sizes);
+/* Rows read in bulk: at most count rows from the iterator's current row on,
+ * without moving the iterator. cass_iterator_get_columns_bytes gives the raw
+ * bytes of column_count columns (column k's at data[k * count + row], a null
+ * value as NULL and size -1); cass_iterator_get_column_values the values of
+ * one column. Both return the rows read: fewer at the result's end, 0 before
+ * the first cass_iterator_next or for a column out of range (with no
+ * columns, the rows there are). Borrowed like cass_row_get_column's values. */
+CASS_EXPORT size_t cass_iterator_get_columns_bytes(const CassIterator* iterator, const size_t* columns,
+                                                   size_t column_count, size_t count, const cass_byte_t** data,
+                                                   cass_int32_t* sizes);
 CASS_EXPORT size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,
                                                    const CassValue** values);
 CASS_EXPORT const CassValue* cass_iterator_get_value(const CassIterator* iterator);

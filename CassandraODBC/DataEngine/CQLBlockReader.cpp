@@ -71,13 +71,20 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     {
         return 0;
     }
-    // The rows of one page: the next row may be on a page that replaces it.
-    // A result of rows always has a column, so the first one counts them.
+    // The rows of one page (the next row may be on a page that replaces it),
+    // every converter's column read in one pass over them.
     const size_t capacity = std::min(static_cast<size_t>(rowCount), MAX_BLOCK_ROWS);
-    m_values.resize(capacity);
-    m_sizes.resize(capacity);
+    const size_t width = converters.size();
+    m_columnIndexes.resize(width);
+    for (size_t k = 0; k < width; ++k)
+    {
+        m_columnIndexes[k] = converters[k]->GetColumnIndex();
+    }
+    m_values.resize(width * capacity);
+    m_sizes.resize(width * capacity);
     CassIterator* iterator = m_context.m_rowIterator.Get();
-    const size_t rows = cass_iterator_get_column_bytes(iterator, 0, capacity, m_values.data(), m_sizes.data());
+    const size_t rows = cass_iterator_get_columns_bytes(iterator, m_columnIndexes.data(), width, capacity,
+                                                        m_values.data(), m_sizes.data());
     if (0 == rows)
     {
         return 0;
@@ -92,9 +99,9 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     };
     try
     {
-        for (DSI::IBlockColumnConverter* converter : converters)
+        for (size_t k = 0; k < width; ++k)
         {
-            ConvertColumn(*converter, rows);
+            ConvertColumn(*converters[k], &m_values[k * capacity], &m_sizes[k * capacity], rows);
         }
     }
     catch (...)
@@ -106,12 +113,12 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     return static_cast<int64_t>(rows);
 }
 
-void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, size_t rows)
+void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const cass_byte_t* const* values,
+                                   const int32_t* sizes, size_t rows)
 {
     const uint16_t index = converter.GetColumnIndex();
     const Column& column = m_columns[index];
     CassIterator* iterator = m_context.m_rowIterator.Get();
-    cass_iterator_get_column_bytes(iterator, index, rows, m_values.data(), m_sizes.data());
     const int32_t cqlType = cass_result_column_type(m_context.m_result.Get(), index);
     m_failedRows.clear();
     if (column.m_isBytes)
@@ -138,19 +145,19 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, size_t
             BulkValuePair& pair = m_pairs[row];
             pair.m_value = nullptr;
             pair.m_length = BULK_NULL_LENGTH;
-            const int32_t size = m_sizes[row];
+            const int32_t size = sizes[row];
             if (size < 0)
             {
                 continue;
             }
             if (isOwnBytes)
             {
-                pair.m_value = m_values[row];
+                pair.m_value = values[row];
                 pair.m_length = size;
                 continue;
             }
             if (isIntegerCollection &&
-                CassandraValueConverter::IntegerCollectionText(cqlType, elementType, m_values[row],
+                CassandraValueConverter::IntegerCollectionText(cqlType, elementType, values[row],
                                                                static_cast<size_t>(size), limit, m_scratch))
             {
                 KeepText(row);
@@ -187,7 +194,7 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, size_t
     {
         m_records.resize(rows * column.m_recordSize);
         m_lengths.resize(rows);
-        CassandraValueConverter::ReadRecords(cqlType, m_values.data(), m_sizes.data(), rows, column.m_sqlType,
+        CassandraValueConverter::ReadRecords(cqlType, values, sizes, rows, column.m_sqlType,
                                              m_records.data(), m_lengths.data(), m_failedRows);
     }
     size_t first = 0;

@@ -58,8 +58,10 @@ private:
         bool m_isUtf8 = false;      // character data read as the client's UTF-8
     };
 
-    // Reads the column's values of the block's rows and converts them.
-    void ConvertColumn(DSI::IBlockColumnConverter& converter, size_t rows);
+    // Converts the column's values of the block's rows, given as bytes and
+    // sizes (-1 for null).
+    void ConvertColumn(DSI::IBlockColumnConverter& converter, const cass_byte_t* const* values,
+                       const int32_t* sizes, size_t rows);
     // Keeps the scratch text as row's value until the block is converted.
     void KeepText(size_t row);
     // Hands the converter rows [first, end) of the block just read.
@@ -67,8 +69,10 @@ private:
 
     CQLQueryContext& m_context;
     std::vector<Column> m_columns;
-    // One column's values: their bytes and sizes (-1 for null), and the
-    // client's values where the bytes alone do not tell the text.
+    // The block's values, column by column: their bytes and sizes (-1 for
+    // null); and one column's client values where the bytes alone do not
+    // tell the text.
+    std::vector<size_t> m_columnIndexes;
     std::vector<const cass_byte_t*> m_values;
     std::vector<int32_t> m_sizes;
     std::vector<const CassValue*> m_cells;

@@ -63,7 +63,7 @@ public:
     // the types without a record.
     static size_t RecordSize(int16_t sqlType);
     // ReadRecord over the values of one column of the CQL type valueType, as
-    // cass_iterator_get_column_bytes gives them (size -1 for null), into
+    // cass_iterator_get_columns_bytes gives them (size -1 for null), into
     // consecutive records of RecordSize(sqlType) bytes: lengths[row]
     // receives the record size, or BULK_NULL_LENGTH for NULL and for a value
     // that cannot be read, whose error goes to failures with its row.

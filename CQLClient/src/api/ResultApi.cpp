@@ -188,13 +188,26 @@ const CassRow* cass_iterator_get_row(const CassIterator* iterator) {
   return rows ? toHandle<CassRow>(rows->row()) : nullptr;
 }
 
-size_t cass_iterator_get_column_bytes(const CassIterator* iterator, size_t column, size_t count,
-                                      const cass_byte_t** data, cass_int32_t* sizes) {
-  if (!data || !sizes) return 0;
-  return forColumnCells(iterator, column, count, [&](size_t i, const Value& cell) {
-    data[i] = cell.isNull() ? nullptr : cell.data;
-    sizes[i] = cell.isNull() ? -1 : cell.size;
-  });
+size_t cass_iterator_get_columns_bytes(const CassIterator* iterator, const size_t* columns, size_t column_count,
+                                       size_t count, const cass_byte_t** data, cass_int32_t* sizes) {
+  if ((column_count > 0) && (!columns || !data || !sizes)) return 0;
+  const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
+  const RowView* row = rows ? rows->row() : nullptr;
+  if (!row) return 0;
+  const ResultData& result = *row->result;
+  for (size_t k = 0; k < column_count; ++k)
+    if (columns[k] >= result.columnCount) return 0;
+  const size_t available = std::min(count, result.rowCount - row->index);
+  // Row by row: each row's cells are read once, however many columns.
+  const Value* cells = result.cells.data() + row->index * result.columnCount;
+  for (size_t i = 0; i < available; ++i, cells += result.columnCount) {
+    for (size_t k = 0; k < column_count; ++k) {
+      const Value& cell = cells[columns[k]];
+      data[k * count + i] = cell.isNull() ? nullptr : cell.data;
+      sizes[k * count + i] = cell.isNull() ? -1 : cell.size;
+    }
+  }
+  return available;
 }
 
 size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,

@@ -165,21 +165,27 @@ TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   const CassResult* result = cass_future_get_result(future);
   ASSERT_NE(result, nullptr) << messageOf(future);
   CassIterator* rows = cass_iterator_from_result(result);
-  const cass_byte_t* data[4] = {};
-  cass_int32_t sizes[4] = {};
+  const size_t both[] = {1, 0};
+  const cass_byte_t* data[8] = {};
+  cass_int32_t sizes[8] = {};
   const CassValue* values[4] = {};
   // Nothing before the first row.
-  EXPECT_EQ(cass_iterator_get_column_bytes(rows, 0, 4, data, sizes), 0u);
+  EXPECT_EQ(cass_iterator_get_columns_bytes(rows, both, 2, 4, data, sizes), 0u);
   ASSERT_TRUE(cass_iterator_next(rows));
   ASSERT_TRUE(cass_iterator_next(rows));
-  // From the second row: two rows are left, whatever the count asks.
-  ASSERT_EQ(cass_iterator_get_column_bytes(rows, 1, 4, data, sizes), 2u);
+  // From the second row two rows are left, whatever the count asks; each
+  // column's values start at its index times the count.
+  ASSERT_EQ(cass_iterator_get_columns_bytes(rows, both, 2, 4, data, sizes), 2u);
   EXPECT_EQ(sizes[0], 0);
   EXPECT_NE(data[0], nullptr);
   EXPECT_EQ(sizes[1], -1);
   EXPECT_EQ(data[1], nullptr);
-  ASSERT_EQ(cass_iterator_get_column_bytes(rows, 0, 1, data, sizes), 1u);
-  EXPECT_EQ(sizes[0], -1);
+  EXPECT_EQ(sizes[4], -1);
+  EXPECT_EQ(data[4], nullptr);
+  ASSERT_EQ(sizes[5], 4);
+  EXPECT_EQ(data[5][3], 3);
+  // No columns: the rows there are.
+  EXPECT_EQ(cass_iterator_get_columns_bytes(rows, nullptr, 0, 10, nullptr, nullptr), 2u);
   ASSERT_EQ(cass_iterator_get_column_values(rows, 0, 4, values), 2u);
   EXPECT_EQ(values[0], cass_row_get_column(cass_iterator_get_row(rows), 0));
   cass_int32_t three = 0;
@@ -187,7 +193,8 @@ TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   EXPECT_EQ(three, 3);
   // The iterator stays where it was; a column out of range reads nothing.
   EXPECT_TRUE(cass_value_is_null(cass_row_get_column(cass_iterator_get_row(rows), 0)));
-  EXPECT_EQ(cass_iterator_get_column_bytes(rows, 2, 4, data, sizes), 0u);
+  const size_t beyond[] = {0, 2};
+  EXPECT_EQ(cass_iterator_get_columns_bytes(rows, beyond, 2, 4, data, sizes), 0u);
   EXPECT_EQ(cass_iterator_get_column_values(rows, 2, 4, values), 0u);
   cass_iterator_free(rows);
   cass_result_free(result);
