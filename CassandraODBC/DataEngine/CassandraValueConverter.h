@@ -71,7 +71,7 @@ public:
     static void ReadRecords(int32_t valueType, const uint8_t* const* values, const int32_t* sizes, size_t rows,
                             int16_t sqlType, unsigned char* records, int64_t* lengths, RecordFailures& failures);
 
-    // Reads a cell of the context's current row (13.107): in a collection
+    // Reads a cell of the context's current row: in a collection
     // scan an element column (kind 2) reads the current element (for a map
     // the map value when it is the last column, else the key), an index
     // column (kind 3) the element index; any other column the row's cell at

@@ -91,17 +91,10 @@ template <typename T> const T* as(const CassIterator* iterator, Iterator::Kind k
   return base->kind == kind ? static_cast<const T*>(base) : nullptr;
 }
 
-// The cells of one column from the iterator's current row on, at most count.
-template <typename Store>
-size_t forColumnCells(const CassIterator* iterator, size_t column, size_t count, Store store) {
+// The current row of a result iterator; null before its first row.
+const RowView* currentRow(const CassIterator* iterator) {
   const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
-  const RowView* row = rows ? rows->row() : nullptr;
-  if (!row || column >= row->result->columnCount) return 0;
-  const ResultData& result = *row->result;
-  const size_t available = std::min(count, result.rowCount - row->index);
-  const Value* cell = &result.cells[row->index * result.columnCount + column];
-  for (size_t i = 0; i < available; ++i, cell += result.columnCount) store(i, *cell);
-  return available;
+  return rows ? rows->row() : nullptr;
 }
 
 } // namespace
@@ -184,15 +177,13 @@ CassIterator* cass_iterator_fields_from_user_type(const CassValue* value) {
 }
 
 const CassRow* cass_iterator_get_row(const CassIterator* iterator) {
-  const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
-  return rows ? toHandle<CassRow>(rows->row()) : nullptr;
+  return toHandle<CassRow>(currentRow(iterator));
 }
 
 size_t cass_iterator_get_columns_bytes(const CassIterator* iterator, const size_t* columns, size_t column_count,
                                        size_t count, const cass_byte_t** data, cass_int32_t* sizes) {
   if ((column_count > 0) && (!columns || !data || !sizes)) return 0;
-  const auto* rows = as<ResultIterator>(iterator, Iterator::Kind::Result);
-  const RowView* row = rows ? rows->row() : nullptr;
+  const RowView* row = currentRow(iterator);
   if (!row) return 0;
   const ResultData& result = *row->result;
   for (size_t k = 0; k < column_count; ++k)
@@ -212,9 +203,13 @@ size_t cass_iterator_get_columns_bytes(const CassIterator* iterator, const size_
 
 size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,
                                        const CassValue** values) {
-  if (!values) return 0;
-  return forColumnCells(iterator, column, count,
-                        [&](size_t i, const Value& cell) { values[i] = toHandle<CassValue>(&cell); });
+  const RowView* row = currentRow(iterator);
+  if (!values || !row || column >= row->result->columnCount) return 0;
+  const ResultData& result = *row->result;
+  const size_t available = std::min(count, result.rowCount - row->index);
+  const Value* cell = &result.cells[row->index * result.columnCount + column];
+  for (size_t i = 0; i < available; ++i, cell += result.columnCount) values[i] = toHandle<CassValue>(cell);
+  return available;
 }
 
 const CassValue* cass_iterator_get_value(const CassIterator* iterator) {

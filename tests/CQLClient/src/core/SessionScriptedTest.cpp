@@ -110,7 +110,7 @@ Action script(const Frame& request) {
   if (request.query == "three rows") {
     // (a int, b text): (1, "x"), (null, ""), (3, null)
     writer.writeInt(2);
-    writer.writeInt(0x0001); // global table spec
+    writer.writeInt(0x0001); // one keyspace and table for all the columns
     writer.writeInt(2);
     writer.writeString("ks");
     writer.writeString("t");
