@@ -36,10 +36,37 @@ function(orvel_test_executable name)
     get_filename_component(dir ${file} DIRECTORY)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
+  # Which builds need the executable: the sanitizer build runs every test but
+  # those that host the driver in an uninstrumented program ("e2e"); the
+  # ThreadSanitizer build runs only the "Concurrent" tests, so there an
+  # executable is made of the sources holding them and the sources holding no
+  # test at all (fixtures, environments, helpers).
+  set(concurrent_sources)
+  set(helper_sources)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} concurrent REGEX "^TEST(_F|_P)?\\(.*Concurrent" LIMIT_COUNT 1)
+    if(concurrent)
+      list(APPEND concurrent_sources ${source})
+    else()
+      file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|INSTANTIATE_TEST_SUITE_P)\\(" LIMIT_COUNT 1)
+      if(NOT tests)
+        list(APPEND helper_sources ${source})
+      endif()
+    endif()
+  endforeach()
+  if(NOT "e2e" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ORVEL_SANITIZER_TESTS ${name})
+  endif()
+  if(concurrent_sources)
+    set_property(GLOBAL APPEND PROPERTY ORVEL_THREAD_TESTS ${name})
+  endif()
+  if(ORVEL_SANITIZE STREQUAL "thread" AND concurrent_sources)
+    set(sources ${concurrent_sources} ${helper_sources})
+  endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock_main GTest::gmock GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} OrvelTestPaths GTest::gmock_main GTest::gmock GTest::gtest)
   # gtest_discover_tests cannot pass a list as one property value, so each
   # test gets one label; ctest's -L and -LE take regular expressions, so
   # "threads_cassandra" is selected by -L threads and excluded by -LE cassandra.

@@ -17,6 +17,7 @@
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/DSITestSettings.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace DSI {
@@ -183,7 +184,7 @@ TEST_F(DSIMessageSourceTest, DiagnosticTextsForWhatCannotBeFound)
     const std::string missing = LoadText("de-DE", u"AnyKey", 101, &code);
     EXPECT_EQ(-1, code);
     EXPECT_EQ("[DSI] The error message AnyKey could not be found in the de-DE locale. Check that " +
-                  std::string(ORVEL_MESSAGES_DIR) + "de-DE/CassandraODBCMessages.xml exists.",
+                  Orvel::Test::LibraryDirectory() + "de-DE/CassandraODBCMessages.xml exists.",
               missing);
     // Parameters do not enter a diagnostic text.
     EXPECT_EQ("[DSI]: Error message not found: NoSuchKey %1%",

@@ -14,14 +14,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace DSI {
 namespace Test {
 
 namespace {
-
-const char* const MESSAGES_DIR = ORVEL_SOURCE_DIR "/messages/en-US/";
 
 struct Message
 {
@@ -114,7 +113,7 @@ MessageCatalogue ReadCatalogue()
     MessageCatalogue catalogue;
     for (const char* file : {"ODBCMessages", "SQLEngineMessages", "CassandraODBCMessages", "DSMessages"})
     {
-        const std::string content = ReadFile(std::string(MESSAGES_DIR) + file + ".xml");
+        const std::string content = ReadFile(Orvel::Test::SourcePath(std::string("messages/en-US/") + file + ".xml"));
         ParseState state;
         state.m_catalogue = &catalogue;
         state.m_file = file;
@@ -213,7 +212,7 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
     static const std::map<std::string, int32_t> components = {
         {"ODBC", 1}, {"DSI", 2}, {"SUPPORT", 3}, {"SQLENGINE", 4}};
 
-    const std::filesystem::path root = std::filesystem::path(ORVEL_SOURCE_DIR) / layer;
+    const std::filesystem::path root = std::filesystem::path(Orvel::Test::SourceDirectory()) / layer;
     if (!std::filesystem::exists(root))
     {
         return;
@@ -225,7 +224,7 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
         {
             continue;
         }
-        const std::string where = entry.path().lexically_relative(ORVEL_SOURCE_DIR).string();
+        const std::string where = entry.path().lexically_relative(Orvel::Test::SourceDirectory()).string();
         const std::string text = StripComments(ReadFile(entry.path()));
         for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it)
         {

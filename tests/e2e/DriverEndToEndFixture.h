@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Support/TestDirectory.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -45,7 +46,7 @@ public:
         m_directory.reset(new Support::Test::TestDirectory());
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
                                                 std::string("[OrvelCassandra]\nDriver = ") +
-                                                    ORVEL_DRIVER_PATH + "\n");
+                                                    Orvel::Test::CassandraDriverPath() + "\n");
         Support::Test::TestDirectory::WriteFile(
             *m_directory / "odbc.ini", std::string("[") + CQL_DSN + "]\nDriver = OrvelCassandra\n" + node +
                                            "QueryMode = 1\n\n[" + SQL_DSN + "]\nDriver = OrvelCassandra\n" +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/CQLClient/Live/LiveFixture.h"
+#include "tests/TestPaths/TestPaths.h"
 
 // Every CQL type written with our client and read with the Python reference
 // client (reference_crosscheck.py), and the reverse, compared as canonical
@@ -254,7 +255,7 @@ class LiveReferenceClientTest : public LiveSessionTest {
 protected:
   // Runs the reference script; fails the test unless it exits with 0.
   std::string script(const std::string& arguments) {
-    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "reference_crosscheck.py";
+    std::filesystem::path path = Orvel::Test::SourcePath("tests/CQLClient/Live/reference_crosscheck.py");
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     std::string command = "/usr/bin/python3 '" + path.string() + "' " + arguments + " 2>&1";
     std::string output;

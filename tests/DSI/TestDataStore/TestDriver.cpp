@@ -5,6 +5,7 @@
 
 #include "DSI/DSIMessageSource.h"
 #include "tests/DSI/TestDataStore/TestEnvironment.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace DSI {
@@ -40,7 +41,7 @@ Support::AutoPtr<IEnvironment> TestDriver::CreateEnvironment()
 Support::orvel_wstring TestDriver::GetModulePath()
 {
     std::lock_guard<std::mutex> lock(s_directoryLock);
-    return Support::orvel_wstring::FromUtf8(s_messagesDirectory.empty() ? std::string(ORVEL_TEST_MESSAGES_DIR)
+    return Support::orvel_wstring::FromUtf8(s_messagesDirectory.empty() ? Orvel::Test::LibraryDirectory()
                                                                         : s_messagesDirectory);
 }
 

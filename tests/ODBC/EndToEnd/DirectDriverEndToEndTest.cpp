@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/ODBC/EndToEnd/EndToEndFixture.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -25,7 +26,7 @@ class DirectDriverEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_library = dlopen(ORVEL_TEST_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
+        m_library = dlopen(Orvel::Test::TestDriverPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, m_library) << dlerror();
         Find(m_allocate, "SQLAllocHandle");
         Find(m_free, "SQLFreeHandle");

@@ -12,6 +12,7 @@
 
 #include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
 #include "tests/Support/TestDirectory.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -35,7 +36,7 @@ public:
         m_directory.reset(new Support::Test::TestDirectory());
         Support::Test::TestDirectory::WriteFile(*m_directory / "odbcinst.ini",
                                                 std::string("[OrvelTest]\nDriver = ") +
-                                                    ORVEL_TEST_DRIVER_PATH + "\nThreading = 0\n");
+                                                    Orvel::Test::TestDriverPath() + "\nThreading = 0\n");
         Support::Test::TestDirectory::WriteFile(
             *m_directory / "odbc.ini",
             std::string("[") + GOOD_DSN + "]\nDriver = OrvelTest\nHost = localhost\n\n[" + BAD_DSN +

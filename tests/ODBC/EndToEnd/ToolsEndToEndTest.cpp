@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/ODBC/EndToEnd/EndToEndFixture.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(IsqlAndIusql, ToolsEndToEndTest, ::testing::Values(Tool
 
 TEST(PyodbcEndToEndTest, RunsAQueryWithParameters)
 {
-    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " + GOOD_DSN);
+    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/ODBC/EndToEnd/pyodbc_query.py") + " " + GOOD_DSN);
     EXPECT_NE(std::string::npos, output.find("inserted 1")) << output;
     EXPECT_NE(std::string::npos, output.find("echo 7|sieben")) << output;
     EXPECT_NE(std::string::npos, output.find("1|1.5|first")) << output;

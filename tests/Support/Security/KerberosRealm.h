@@ -10,6 +10,7 @@
 
 #include "tests/Support/Security/KerberosEnvironment.h"
 #include "tests/Support/TestDirectory.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace Support {
@@ -25,8 +26,7 @@ class KerberosRealm
 public:
     KerberosRealm()
     {
-        const std::string source = __FILE__;
-        const std::string script = source.substr(0, source.rfind('/')) + "/kdc/kdc.sh";
+        const std::string script = Orvel::Test::SourcePath("tests/Support/Security/kdc/kdc.sh");
         const std::string command = "bash '" + script + "' start '" + m_directory.Path() + "'";
         const int status = std::system(command.c_str());
         const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -64,8 +64,7 @@ public:
     ~KerberosRealm()
     {
         m_environment.reset();
-        const std::string source = __FILE__;
-        const std::string script = source.substr(0, source.rfind('/')) + "/kdc/kdc.sh";
+        const std::string script = Orvel::Test::SourcePath("tests/Support/Security/kdc/kdc.sh");
         const std::string command = "bash '" + script + "' stop '" + m_directory.Path() + "'";
         if (0 != std::system(command.c_str()))
         {

@@ -15,6 +15,7 @@
 
 #include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel
 {
@@ -35,10 +36,7 @@ struct CaseRow
 
 std::string CasesPath()
 {
-    std::string path = __FILE__;
-    const size_t slash = path.find_last_of('/');
-    path = (std::string::npos == slash) ? std::string(".") : path.substr(0, slash);
-    return path + "/data/exact_numeric_cases.tsv";
+    return Orvel::Test::SourcePath("tests/Support/TypedDataWrapper/data/exact_numeric_cases.tsv");
 }
 
 std::vector<CaseRow> LoadCases()

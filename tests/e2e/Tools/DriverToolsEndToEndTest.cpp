@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -61,7 +62,7 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + ORVEL_PYODBC_SCRIPT + " " +
+    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_every_type.py") + " " +
                                           CQL_DSN + " orvel_e2e_pyodbc");
     const char* const expected[] = {
         "k=1|",

@@ -25,6 +25,7 @@
 
 #include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
 #include "tests/Support/TestDirectory.h"
+#include "tests/TestPaths/TestPaths.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ public:
         s_directory.reset(new TestDirectory());
         TestDirectory::WriteFile(*s_directory / "odbcinst.ini",
                                  std::string("[") + DRIVER_NAME +
-                                     "]\nDriver = " + ORVEL_CASSANDRA_DRIVER_PATH + "\nThreading = 0\n");
+                                     "]\nDriver = " + Orvel::Test::CassandraDriverPath() + "\nThreading = 0\n");
         std::string dataSource = std::string("[") + SECURE_DSN + "]\nDriver = " + DRIVER_NAME + "\n";
         const std::string keys = SecureKeys();
         for (size_t start = 0; start < keys.size();)
@@ -411,7 +412,7 @@ TEST_F(DriverManagerConnectTest, DefaultKeyspaceAndTheLogs)
     {
         EXPECT_NE(std::string::npos, log.find(line)) << line;
     }
-    EXPECT_NE(std::string::npos, log.find(ORVEL_CASSANDRA_DRIVER_PATH))
+    EXPECT_NE(std::string::npos, log.find(Orvel::Test::CassandraDriverPath()))
         << "the library's path opens the dump";
     EXPECT_EQ(std::string::npos, log.find("system_auth was not valid"));
     EXPECT_EQ(std::string::npos, log.find("PWD=" + Variable("ORVEL_TEST_CASSANDRA_PASSWORD") + ";"));
