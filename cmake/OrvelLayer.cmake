@@ -65,7 +65,9 @@ function(orvel_test_executable name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_options(${name} PRIVATE -Wall -Wextra ${ORVEL_TEST_CODE_OPTIONS})
+  # GoogleTest's headers are parsed once for all test executables.
+  target_precompile_headers(${name} REUSE_FROM OrvelTestHeaders)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} OrvelTestPaths GTest::gmock_main GTest::gmock GTest::gtest)
   # gtest_discover_tests cannot pass a list as one property value, so each
   # test gets one label; ctest's -L and -LE take regular expressions, so

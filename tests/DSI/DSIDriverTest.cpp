@@ -8,6 +8,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
+#include "DSI/IEnvironment.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/DSITestSettings.h"
 

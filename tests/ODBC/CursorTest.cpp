@@ -351,8 +351,8 @@ TEST_F(CursorGetDataTest, OrderTypesAndRowsets)
     EXPECT_EQ(DIAG_07009, GetData(0, number, &length));
 
     // Bound columns are not read with SQLGetData; a rowset of two rows none.
-    int32_t bound = 0;
-    Bind(1, SQL_C_SLONG, &bound, 0, nullptr);
+    int32_t bound[2] = {};
+    Bind(1, SQL_C_SLONG, bound, 0, nullptr);
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
     EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
     Open(NumberedRows(4));

@@ -26,16 +26,6 @@ template <TDWType T> CCreator BinaryTo()
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-    {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 Bytes U32(uint32_t value)
 {
     return BytesOf(value);

@@ -1,0 +1,1 @@
+// The precompiled GoogleTest headers' own object: nothing of its own.
