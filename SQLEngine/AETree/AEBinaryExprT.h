@@ -110,7 +110,8 @@ protected:
     // Base part as the base copies it, and clones of both operands: an
     // operand shared by both slots gives two separate clones.
     AEBinaryExprT(const AEBinaryExprT& other)
-        : Base(other), m_left(AEOperandPtr::CloneOf(other.m_left)), m_right(AEOperandPtr::CloneOf(other.m_right))
+        : Base(other), m_left(AEOperandPtr::CloneOf(other.m_left)),
+          m_right(AEOperandPtr::CloneOf(other.m_right))
     {
         if (!m_left.IsNull())
         {

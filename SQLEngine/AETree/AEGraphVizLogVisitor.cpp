@@ -29,7 +29,8 @@ orvel_wstring GraphName(const AENode* node)
 {
     char address[32];
     std::snprintf(address, sizeof(address), "%" PRIuPTR, reinterpret_cast<uintptr_t>(node));
-    return orvel_wstring(u"\"") + EscapedLogString(node) + orvel_wstring::FromAscii(address) + orvel_wstring(u"\"");
+    return orvel_wstring(u"\"") + EscapedLogString(node) + orvel_wstring::FromAscii(address) +
+           orvel_wstring(u"\"");
 }
 
 } // namespace
@@ -62,7 +63,8 @@ void AEGraphVizLogVisitor::DefaultVisit(AENode* node)
         }
         const orvel_wstring childName = GraphName(child);
         WriteLine(edgeStart + childName);
-        WriteLine(childName + orvel_wstring(u"[label = \"") + EscapedLogString(child) + orvel_wstring(u"\"]"));
+        WriteLine(childName + orvel_wstring(u"[label = \"") + EscapedLogString(child) +
+                  orvel_wstring(u"\"]"));
     }
 }
 

@@ -21,18 +21,30 @@ class AEValueList;
 // Declares a checked down-cast pair: a form on a read-only node and one on a
 // modifiable node. The defaults raise "InvalidOperation" naming the cast.
 #define AE_DECLARE_DOWNCAST(Target, Name)                                                                    \
-    virtual const Target* Name() const;                                                                     \
+    virtual const Target* Name() const;                                                                      \
     virtual Target* Name();
 
 // Defines the raising defaults of a down-cast pair in a base's source.
-#define AE_DEFINE_DEFAULT_DOWNCAST(Class, Target, Name, SourceUnit)                                         \
-    const Target* Class::Name() const { AENode::RaiseInvalidOperation(#Name, SourceUnit, __LINE__); }       \
-    Target* Class::Name() { AENode::RaiseInvalidOperation(#Name, SourceUnit, __LINE__); }
+#define AE_DEFINE_DEFAULT_DOWNCAST(Class, Target, Name, SourceUnit)                                          \
+    const Target* Class::Name() const                                                                        \
+    {                                                                                                        \
+        AENode::RaiseInvalidOperation(#Name, SourceUnit, __LINE__);                                          \
+    }                                                                                                        \
+    Target* Class::Name()                                                                                    \
+    {                                                                                                        \
+        AENode::RaiseInvalidOperation(#Name, SourceUnit, __LINE__);                                          \
+    }
 
 // Overrides a down-cast pair with the node itself, in a class declaration.
 #define AE_ANSWER_DOWNCAST(Target, Name)                                                                     \
-    const Target* Name() const override { return this; }                                                    \
-    Target* Name() override { return this; }
+    const Target* Name() const override                                                                      \
+    {                                                                                                        \
+        return this;                                                                                         \
+    }                                                                                                        \
+    Target* Name() override                                                                                  \
+    {                                                                                                        \
+        return this;                                                                                         \
+    }
 
 // The base of every node of the algebraic expression tree.
 //
@@ -91,7 +103,8 @@ public:
 
     // The raising sites of the whole tree: key "InvalidOperation" with the
     // operation, source unit and line, and key "InvalidArgument".
-    [[noreturn]] static void RaiseInvalidOperation(const char* operation, const char* sourceUnit, int32_t line);
+    [[noreturn]] static void RaiseInvalidOperation(const char* operation, const char* sourceUnit,
+                                                   int32_t line);
     [[noreturn]] static void RaiseInvalidArgument(const char* method, const char* sourceUnit, int32_t line);
 
 protected:

@@ -75,7 +75,8 @@ const orvel_wstring* FlagText(PSFlagValue flag)
 
 } // namespace
 
-PSFlagParseNode::PSFlagParseNode(PSNonTerminalType context, PSFlagValue flag) : m_flag(flag), m_context(context)
+PSFlagParseNode::PSFlagParseNode(PSNonTerminalType context, PSFlagValue flag)
+    : m_flag(flag), m_context(context)
 {}
 
 void PSFlagParseNode::Accept(IParseTreeVisitor* visitor)

@@ -16,25 +16,17 @@ struct IntervalKindRow
 {
     int16_t m_sqlType;
     const char* m_leadingField;
-    const char* m_suffix;      // after the leading precision
-    bool m_fractionalSuffix;   // the suffix ends in "(" fractional ")"
+    const char* m_suffix;    // after the leading precision
+    bool m_fractionalSuffix; // the suffix ends in "(" fractional ")"
 };
 
 // Indexed by kind. SECOND alone shows no leading precision: its leading field
 // carries the fractional precision.
 const IntervalKindRow s_kinds[] = {
-    {101, "YEAR", "", false},
-    {107, "YEAR", " TO MONTH", false},
-    {102, "MONTH", "", false},
-    {103, "DAY", "", false},
-    {108, "DAY", " TO HOUR", false},
-    {109, "DAY", " TO MINUTE", false},
-    {110, "DAY", " TO SECOND", true},
-    {104, "HOUR", "", false},
-    {111, "HOUR", " TO MINUTE", false},
-    {112, "HOUR", " TO SECOND", true},
-    {105, "MINUTE", "", false},
-    {113, "MINUTE", " TO SECOND", true},
+    {101, "YEAR", "", false},          {107, "YEAR", " TO MONTH", false}, {102, "MONTH", "", false},
+    {103, "DAY", "", false},           {108, "DAY", " TO HOUR", false},   {109, "DAY", " TO MINUTE", false},
+    {110, "DAY", " TO SECOND", true},  {104, "HOUR", "", false},          {111, "HOUR", " TO MINUTE", false},
+    {112, "HOUR", " TO SECOND", true}, {105, "MINUTE", "", false},        {113, "MINUTE", " TO SECOND", true},
     {106, "SECOND", "", false},
 };
 
@@ -78,7 +70,8 @@ void PSIntervalDataTypeParseNode::Accept(IParseTreeVisitor* visitor)
 
 Support::orvel_wstring PSIntervalDataTypeParseNode::GetLogString() const
 {
-    return Support::orvel_wstring(u"PS_DT_INTERVAL_DATATYPE: ") + GetStringValue() + Support::orvel_wstring(u"; ");
+    return Support::orvel_wstring(u"PS_DT_INTERVAL_DATATYPE: ") + GetStringValue() +
+           Support::orvel_wstring(u"; ");
 }
 
 int16_t PSIntervalDataTypeParseNode::GetSqlType() const

@@ -10,9 +10,9 @@ namespace {
 const char* IntervalLabel(PSLiteralType literalType)
 {
     static const char* const s_labels[] = {
-        "Year Interval",        "Year-Month Interval",  "Month Interval",       "Day Interval",
-        "Day-Hour Interval",    "Day-Minute Interval",  "Day-Second Interval",  "Hour Interval",
-        "Hour-Minute Interval", "Hour-Second Interval", "Minute Interval",      "Minute-Second Interval",
+        "Year Interval",        "Year-Month Interval",  "Month Interval",      "Day Interval",
+        "Day-Hour Interval",    "Day-Minute Interval",  "Day-Second Interval", "Hour Interval",
+        "Hour-Minute Interval", "Hour-Second Interval", "Minute Interval",     "Minute-Second Interval",
         "Second Interval"};
     if ((literalType < PS_LT_INTERVAL_YEAR) || (literalType > PS_LT_INTERVAL_SECOND))
     {
@@ -23,9 +23,11 @@ const char* IntervalLabel(PSLiteralType literalType)
 
 } // namespace
 
-PSIntervalLiteralParseNode::PSIntervalLiteralParseNode(PSLiteralType literalType, const Support::orvel_wstring& value,
+PSIntervalLiteralParseNode::PSIntervalLiteralParseNode(PSLiteralType literalType,
+                                                       const Support::orvel_wstring& value,
                                                        int32_t leadingPrecision, int32_t fractionalPrecision)
-    : m_literalType(literalType), m_leadingPrecision(leadingPrecision), m_fractionalPrecision(fractionalPrecision)
+    : m_literalType(literalType), m_leadingPrecision(leadingPrecision),
+      m_fractionalPrecision(fractionalPrecision)
 {
     SetStringValue(value);
 }
@@ -37,8 +39,8 @@ void PSIntervalLiteralParseNode::Accept(IParseTreeVisitor* visitor)
 
 Support::orvel_wstring PSIntervalLiteralParseNode::GetLogString() const
 {
-    return Support::orvel_wstring(u"PS_DT_INTERVAL_LITERAL: ") + GetStringValue() + Support::orvel_wstring(u"; ") +
-           Support::orvel_wstring::FromAscii(IntervalLabel(m_literalType));
+    return Support::orvel_wstring(u"PS_DT_INTERVAL_LITERAL: ") + GetStringValue() +
+           Support::orvel_wstring(u"; ") + Support::orvel_wstring::FromAscii(IntervalLabel(m_literalType));
 }
 
 } // namespace SQLEngine

@@ -16,7 +16,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
-PSParseTreeLogVisitor::PSParseTreeLogVisitor(PSParseTreeLog* log) : m_log(log), m_depth(0), m_pendingDepths(1, 0)
+PSParseTreeLogVisitor::PSParseTreeLogVisitor(PSParseTreeLog* log)
+    : m_log(log), m_depth(0), m_pendingDepths(1, 0)
 {}
 
 void PSParseTreeLogVisitor::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)

@@ -14,8 +14,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AETree/Boolean/AEBooleanExpr.cpp";
 AEBooleanExpr::AEBooleanExpr(const AEBooleanExpr& other)
     : AENode(other), m_isPushedDown(other.m_isPushedDown), m_executionNode(nullptr)
 {
-    AutoPtr<SqlTypeMetadata> metadata(
-        (nullptr == other.m_metadata) ? nullptr : new SqlTypeMetadata(*other.m_metadata));
+    AutoPtr<SqlTypeMetadata> metadata((nullptr == other.m_metadata) ? nullptr
+                                                                    : new SqlTypeMetadata(*other.m_metadata));
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
         (nullptr == other.m_columnMetadata) ? nullptr : new DSI::DSIColumnMetadata(*other.m_columnMetadata));
     m_metadata = metadata.Detach();

@@ -19,7 +19,10 @@ public:
     void GetLabel(Support::orvel_wstring& label) override { m_column->GetLabel(label); }
     void GetName(Support::orvel_wstring& name) override { m_column->GetName(name); }
     void GetTableName(Support::orvel_wstring& tableName) override { m_column->GetTableName(tableName); }
-    void GetCatalogName(Support::orvel_wstring& catalogName) override { m_column->GetCatalogName(catalogName); }
+    void GetCatalogName(Support::orvel_wstring& catalogName) override
+    {
+        m_column->GetCatalogName(catalogName);
+    }
     void GetSchemaName(Support::orvel_wstring& schemaName) override { m_column->GetSchemaName(schemaName); }
     Support::SqlTypeMetadata* GetMetadata() override { return m_column->GetMetadata(); }
     DSI::DSIColumnMetadata* GetColumnMetadata() override { return m_column->GetColumnMetadata(); }

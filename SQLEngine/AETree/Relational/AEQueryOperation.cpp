@@ -53,7 +53,8 @@ AutoPtr<DSI::DSIResultSetColumns> AEQueryOperation::CreateColumns()
     return columns;
 }
 
-AutoPtr<DSI::DSIResultSetColumns> AEQueryOperation::CreateColumnsSubset(const std::vector<uint16_t>& columnNumbers)
+AutoPtr<DSI::DSIResultSetColumns>
+AEQueryOperation::CreateColumnsSubset(const std::vector<uint16_t>& columnNumbers)
 {
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     for (uint16_t number : columnNumbers)

@@ -37,7 +37,8 @@ public:
     // outlive this tree: the holders show the tree's own columns.
     Support::AutoPtr<DSI::DSIResultSetColumns> CreateColumns();
     // One holder per listed column number, in list order (repeats allowed).
-    Support::AutoPtr<DSI::DSIResultSetColumns> CreateColumnsSubset(const std::vector<uint16_t>& columnNumbers);
+    Support::AutoPtr<DSI::DSIResultSetColumns>
+    CreateColumnsSubset(const std::vector<uint16_t>& columnNumbers);
 
 protected:
     AEQueryOperation() = default;

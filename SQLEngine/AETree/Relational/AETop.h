@@ -13,7 +13,8 @@ class AETop : public AEUnaryRelationalExpr
 {
 public:
     // A null operand or row limit is refused.
-    AETop(Support::AutoPtr<AERelationalExpr> operand, Support::SharedPtr<AEValueExpr> rowLimit, bool isPercent);
+    AETop(Support::AutoPtr<AERelationalExpr> operand, Support::SharedPtr<AEValueExpr> rowLimit,
+          bool isPercent);
 
     void Accept(AENodeVisitor* visitor) override;
     AENode* Clone() const override;

@@ -23,7 +23,8 @@ protected:
     using Template = AEUnaryExprT<AERelationalExpr, AERelationalExpr, Support::AutoPtr<AERelationalExpr>>;
 
     AEUnaryRelationalExpr() = default;
-    explicit AEUnaryRelationalExpr(Support::AutoPtr<AERelationalExpr> operand) : Template(std::move(operand)) {}
+    explicit AEUnaryRelationalExpr(Support::AutoPtr<AERelationalExpr> operand) : Template(std::move(operand))
+    {}
     AEUnaryRelationalExpr(const AEUnaryRelationalExpr& other) : Template(other) {}
 };
 

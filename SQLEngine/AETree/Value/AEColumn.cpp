@@ -12,7 +12,8 @@ constexpr uint16_t NO_COLUMN = 65535;
 } // namespace
 
 AEColumn::AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber)
-    : m_expression(expression), m_resolutionContext(nullptr), m_columnNumber(columnNumber), m_isRegistered(false)
+    : m_expression(expression), m_resolutionContext(nullptr), m_columnNumber(columnNumber),
+      m_isRegistered(false)
 {
     if ((nullptr == expression) || (NO_COLUMN == columnNumber))
     {
@@ -24,7 +25,8 @@ AEColumn::AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber)
 
 AEColumn::AEColumn(const AEColumn& other)
     : AETerminalExprT<AEValueExpr>(other), m_expression(other.m_expression),
-      m_resolutionContext(other.m_resolutionContext), m_columnNumber(other.m_columnNumber), m_isRegistered(false)
+      m_resolutionContext(other.m_resolutionContext), m_columnNumber(other.m_columnNumber),
+      m_isRegistered(false)
 {
     m_expression->AddColumnReference(this);
     m_isRegistered = true;

@@ -44,7 +44,8 @@ bool AEParameter::IsNodeEqual(const AENode* other) const
         return false;
     }
     const AEParameter* parameter = other->GetAsValueExpr()->GetAsParameter();
-    return (m_parameterNumber == parameter->m_parameterNumber) && (m_parameterType == parameter->m_parameterType);
+    return (m_parameterNumber == parameter->m_parameterNumber) &&
+           (m_parameterType == parameter->m_parameterType);
 }
 
 } // namespace SQLEngine

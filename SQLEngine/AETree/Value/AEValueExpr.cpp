@@ -180,7 +180,8 @@ void AEValueExpr::LogColumn(ILogger* logger)
     orvel_wstring name;
     GetName(name);
     DSI::DSITrace::LogLine(logger, "DSIColumn", "LogColumn", "\tName: " + name.ToAnsiString());
-    DSI::DSITrace::LogLine(logger, "DSIColumn", "LogColumn", "\tType: " + GetMetadata()->GetTypeName().ToAnsiString());
+    DSI::DSITrace::LogLine(logger, "DSIColumn", "LogColumn",
+                           "\tType: " + GetMetadata()->GetTypeName().ToAnsiString());
 }
 
 bool AEValueExpr::IsAutoUnique()
@@ -228,7 +229,8 @@ bool AEValueExpr::MatchesQualifiedName(const AEQColumnName& name, bool caseSensi
     GetTableName(ownTable);
     GetSchemaName(ownSchema);
     GetCatalogName(ownCatalog);
-    if (ownName.IsEmpty() || name.m_columnName.IsNull() || !NamesEqual(ownName, name.m_columnName, caseSensitive))
+    if (ownName.IsEmpty() || name.m_columnName.IsNull() ||
+        !NamesEqual(ownName, name.m_columnName, caseSensitive))
     {
         return false;
     }

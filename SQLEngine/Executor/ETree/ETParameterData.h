@@ -20,7 +20,8 @@ class ETParameterData : public Support::UnsafeSharedObject
 {
 public:
     // Copies the bytes; null bytes make a NULL value.
-    ETParameterData(const void* inputBytes, uint32_t inputLength, bool isDefault, Support::SqlData* outputTarget);
+    ETParameterData(const void* inputBytes, uint32_t inputLength, bool isDefault,
+                    Support::SqlData* outputTarget);
 
     uint32_t GetInputLength() const noexcept { return m_inputLength; }
     const std::vector<uint8_t>& GetInputBytes() const noexcept { return m_inputBytes; }

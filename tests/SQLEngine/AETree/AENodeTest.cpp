@@ -7,13 +7,16 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 class AENodeTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_liveAtStart = LiveNodes::Count(); }
-    void TearDown() override { EXPECT_EQ(m_liveAtStart, LiveNodes::Count()) << "nodes leaked or freed twice"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_liveAtStart, LiveNodes::Count()) << "nodes leaked or freed twice";
+    }
 
     int64_t m_liveAtStart = 0;
 };
@@ -63,7 +66,8 @@ TEST_F(AENodeTest, DefaultDownCastsRaiseNamingThemselvesInBothForms)
     EXPECT_EQ(node.Get(), node->GetAsBooleanExpr());
     EXPECT_EQ(node.Get(), readOnly->GetAsBooleanExpr());
     EXPECT_TRUE(node->IsBooleanExpr());
-    EXPECT_FALSE(node->IsValueExpr() || node->IsRelationalExpr() || node->IsStatement() || node->IsQueryOperation());
+    EXPECT_FALSE(node->IsValueExpr() || node->IsRelationalExpr() || node->IsStatement() ||
+                 node->IsQueryOperation());
 
     AEValueList list;
     EXPECT_EQ(&list, list.GetAsValueList());
@@ -93,12 +97,31 @@ TEST_F(AENodeTest, EqualityComparesKindsAttributesChildCountsAndChildrenInOrder)
     EXPECT_FALSE(list1->IsEqual(nullptr));
 }
 
-TEST_F(AENodeTest, ValidateSemanticsOfALeafDoesNothing)
+namespace {
+
+// A condition leaf that counts its validations.
+class CountingTrue : public TestTrue
+{
+public:
+    explicit CountingTrue(int& count) : m_count(count) {}
+    void ValidateSemantics() override { ++m_count; }
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
+TEST_F(AENodeTest, ValidateSemanticsReachesEveryNodeBelow)
 {
     TestLiteral literal(u"1");
     EXPECT_NO_THROW(literal.ValidateSemantics());
-    AutoPtr<TestAnd> tree = Make<TestAnd>(True(), Make<TestNot>(True()));
-    EXPECT_NO_THROW(tree->ValidateSemantics());
+    int validated = 0;
+    AutoPtr<TestAnd> tree =
+        Make<TestAnd>(AutoPtr<AEBooleanExpr>(new CountingTrue(validated)),
+                      Make<TestNot>(AutoPtr<AEBooleanExpr>(new CountingTrue(validated))));
+    tree->ValidateSemantics();
+    EXPECT_EQ(2, validated);
 }
 
 TEST_F(AENodeTest, ChildIndexesOutOfRangeAreArgumentErrors)
@@ -111,8 +134,8 @@ TEST_F(AENodeTest, ChildIndexesOutOfRangeAreArgumentErrors)
     AutoPtr<TestAnd> binary = Make<TestAnd>(True(), True());
     EXPECT_THROW(binary->GetChild(2), SEInvalidArgumentException);
     EXPECT_THROW(static_cast<const AENode*>(binary.Get())->GetChild(2), SEInvalidArgumentException);
-    AutoPtr<TestUpdate> ternary = Make<TestUpdate>(Make<TestTable>(std::vector<const char16_t*>{u"c"}),
-                                                   List({u"1"}), True());
+    AutoPtr<TestUpdate> ternary =
+        Make<TestUpdate>(Make<TestTable>(std::vector<const char16_t*>{u"c"}), List({u"1"}), True());
     EXPECT_EQ(ternary->GetThirdOperand(), ternary->GetChild(2));
     EXPECT_THROW(ternary->GetChild(3), SEInvalidArgumentException);
     AutoPtr<AEValueList> list = List({u"a"});
@@ -290,6 +313,6 @@ TEST_F(AENodeTest, TreesDeeperThanTheBoundAreRefused)
     node->SetLeftOperand(std::move(left));
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

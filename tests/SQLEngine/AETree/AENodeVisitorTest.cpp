@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "tests/SQLEngine/AETree/AETestNodes.h"
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 namespace {
 
@@ -65,6 +65,6 @@ TEST(AENodeVisitorTest, DefaultVisitsReceiveTheNodeItself)
     EXPECT_EQ(expected, collector.m_nodes);
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

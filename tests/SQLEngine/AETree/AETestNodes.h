@@ -17,7 +17,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 using Support::AutoPtr;
 using Support::orvel_wstring;
@@ -273,6 +273,6 @@ template <typename Exception> std::string FirstParameter(const Exception& except
                                                     : exception.GetMessageParameters()[0].ToUtf8String();
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -12,7 +12,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 using Support::Test::TestDirectory;
 
@@ -122,6 +122,6 @@ TEST(AEGraphVizLogVisitorTest, QuotesInsideLogStringsAreEscaped)
     EXPECT_NE(std::string::npos, file.m_content.find("[label = \"AELiteral: it\\\"s\"]")) << file.m_content;
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -11,7 +11,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST(AETreeWalkerTest, WalksInPreOrderWithLevels)
 {
     AutoPtr<TestAnd> tree = TwoComparisons();
     const std::vector<std::string> expected = {
-        "0:AEAnd",        "1:AEComparison: EQ", "2:AEValueList",   "3:AELiteral: a", "2:AEValueList",
-        "3:AELiteral: 1", "1:AEComparison: EQ", "2:AEValueList",   "3:AELiteral: b", "2:AEValueList",
-        "3:AELiteral: 2"};
+        "0:AEAnd",        "1:AEComparison: EQ", "2:AEValueList",      "3:AELiteral: a",
+        "2:AEValueList",  "3:AELiteral: 1",     "1:AEComparison: EQ", "2:AEValueList",
+        "3:AELiteral: b", "2:AEValueList",      "3:AELiteral: 2"};
     EXPECT_EQ(expected, Walk(tree.Get()));
 }
 
@@ -60,7 +60,8 @@ TEST(AETreeWalkerTest, SkipsTheSubtreeOfTheNodeJustReturned)
     AutoPtr<TestAnd> tree = Make<TestAnd>(Make<TestComparison>(List({u"a"}), List({u"1"})),
                                           Make<TestNot>(Make<TestComparison>(List({u"b"}), List({u"2"}))));
     const std::vector<std::string> skipped = Walk(tree.Get(), "AEComparison: EQ");
-    const std::vector<std::string> expected = {"0:AEAnd", "1:AEComparison: EQ", "1:AENot", "2:AEComparison: EQ"};
+    const std::vector<std::string> expected = {"0:AEAnd", "1:AEComparison: EQ", "1:AENot",
+                                               "2:AEComparison: EQ"};
     EXPECT_EQ(expected, skipped);
 
     // Skipping a leaf changes nothing.
@@ -138,6 +139,6 @@ TEST(AETreeWalkerTest, EmptiedSlotsArePassedOverByTheWalkerButNotByTheIterator)
     }
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

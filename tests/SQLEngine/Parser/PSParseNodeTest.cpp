@@ -20,7 +20,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace ParserTest {
 
 using Support::orvel_wstring;
 
@@ -123,7 +123,8 @@ TEST(PSParseNodeTest, LeavesAnswerTheirTextsAndRefuseChildren)
         {&literal, PS_DT_LITERAL, "PS_DT_LITERAL: 'é'", "'é'"},
         {&first, PS_DT_PARAMETER, "PS_DT_PARAMETER: 1", "?"},
         {&leftOut, PS_DT_PARAMETER, "PS_DT_PARAMETER: 65535", "?"},
-        {&interval, PS_DT_INTERVAL_LITERAL, "PS_DT_INTERVAL_LITERAL: -1 2:3:4; Day-Second Interval", "-1 2:3:4"},
+        {&interval, PS_DT_INTERVAL_LITERAL, "PS_DT_INTERVAL_LITERAL: -1 2:3:4; Day-Second Interval",
+         "-1 2:3:4"},
         {&notInterval, PS_DT_INTERVAL_LITERAL, "PS_DT_INTERVAL_LITERAL: 1; ", "1"},
         {&dayToSecond, PS_DT_INTERVAL_DATATYPE, "PS_DT_INTERVAL_DATATYPE: INTERVAL DAY(9) TO SECOND(6); ",
          "INTERVAL DAY(9) TO SECOND(6)"},
@@ -135,15 +136,18 @@ TEST(PSParseNodeTest, LeavesAnswerTheirTextsAndRefuseChildren)
         EXPECT_EQ(row.m_value, Utf8(row.m_node->GetStringValue()));
         EXPECT_EQ(0u, row.m_node->GetChildCount());
         EXPECT_THROW(row.m_node->GetChild(0), SEInvalidArgumentException);
-        EXPECT_EQ("AddChild", FailureOperation<SEInvalidOperationException>([&] { row.m_node->AddChild(&null); }));
+        EXPECT_EQ("AddChild",
+                  FailureOperation<SEInvalidOperationException>([&] { row.m_node->AddChild(&null); }));
         EXPECT_EQ("SetChild",
                   FailureOperation<SEInvalidOperationException>([&] { row.m_node->SetChild(0, &null); }));
-        EXPECT_EQ("TakeChild", FailureOperation<SEInvalidOperationException>([&] { row.m_node->TakeChild(0); }));
-        EXPECT_EQ("GetAsNonTerminalParseNode",
-                  FailureOperation<SEInvalidOperationException>([&] { row.m_node->GetAsNonTerminalParseNode(); }));
+        EXPECT_EQ("TakeChild",
+                  FailureOperation<SEInvalidOperationException>([&] { row.m_node->TakeChild(0); }));
+        EXPECT_EQ("GetAsNonTerminalParseNode", FailureOperation<SEInvalidOperationException>(
+                                                   [&] { row.m_node->GetAsNonTerminalParseNode(); }));
         EXPECT_EQ("GetNonTerminalType",
                   FailureOperation<SEInvalidOperationException>([&] { row.m_node->GetNonTerminalType(); }));
-        EXPECT_EQ("GetFlagValue", FailureOperation<SEInvalidOperationException>([&] { row.m_node->GetFlagValue(); }));
+        EXPECT_EQ("GetFlagValue",
+                  FailureOperation<SEInvalidOperationException>([&] { row.m_node->GetFlagValue(); }));
 
         PSParseNode* copy = row.m_node->Clone();
         EXPECT_EQ(row.m_log, Utf8(copy->GetLogString()));
@@ -154,7 +158,8 @@ TEST(PSParseNodeTest, LeavesAnswerTheirTextsAndRefuseChildren)
     EXPECT_TRUE(leftOut.IsDefaultParameter());
     EXPECT_EQ(0xFFFF, leftOut.GetParameterNumber());
     EXPECT_EQ(1, identifier.GetQuotedMark());
-    EXPECT_EQ("GetLiteralType", FailureOperation<SEInvalidOperationException>([&] { null.GetLiteralType(); }));
+    EXPECT_EQ("GetLiteralType",
+              FailureOperation<SEInvalidOperationException>([&] { null.GetLiteralType(); }));
     EXPECT_EQ("GetIntervalDataType",
               FailureOperation<SEInvalidOperationException>([&] { literal.GetIntervalDataType(); }));
 }
@@ -184,7 +189,8 @@ TEST(PSParseNodeTest, IntervalDataTypesBuildTheirTypeText)
         EXPECT_EQ(row.m_sqlType, node.GetSqlType());
         EXPECT_EQ(row.m_kind, node.GetIntervalDataType());
     }
-    EXPECT_THROW(PSIntervalDataTypeParseNode(static_cast<PSIntervalKind>(13), 2, 6), SEInvalidArgumentException);
+    EXPECT_THROW(PSIntervalDataTypeParseNode(static_cast<PSIntervalKind>(13), 2, 6),
+                 SEInvalidArgumentException);
 }
 
 TEST(PSParseNodeTest, FlagsAnswerTheirTextsAndLogEvenWithoutOne)
@@ -197,7 +203,8 @@ TEST(PSParseNodeTest, FlagsAnswerTheirTextsAndLogEvenWithoutOne)
     EXPECT_EQ("? = ", Utf8(PSFlagParseNode(PS_NT_PROCEDURE_CALL, PS_FLAG_PROCEDURE_RETURN).GetStringValue()));
     EXPECT_EQ("USER", Utf8(PSFlagParseNode(PS_NT_VALUE, PS_FLAG_USER).GetStringValue()));
     // A flag may carry PS_NT_UPDATE_SOURCE, which no non-terminal node can.
-    EXPECT_EQ(PS_NT_UPDATE_SOURCE, PSFlagParseNode(PS_NT_UPDATE_SOURCE, PS_FLAG_DEFAULT).GetNonTerminalType());
+    EXPECT_EQ(PS_NT_UPDATE_SOURCE,
+              PSFlagParseNode(PS_NT_UPDATE_SOURCE, PS_FLAG_DEFAULT).GetNonTerminalType());
 
     const struct
     {
@@ -302,6 +309,6 @@ TEST(PSParseNodeTest, TreesDeeperThanTheBoundAreRefused)
     EXPECT_EQ(0u, tooHigh->GetChildCount());
 }
 
-} // namespace Test
+} // namespace ParserTest
 } // namespace SQLEngine
 } // namespace Orvel

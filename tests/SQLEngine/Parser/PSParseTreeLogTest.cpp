@@ -19,7 +19,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace ParserTest {
 
 using Support::orvel_wstring;
 using Support::Test::TestDirectory;
@@ -39,8 +39,14 @@ public:
         }
         return node;
     }
-    PSParseNode* Identifier(const char16_t* text) { return Own(new PSIdentifierParseNode(orvel_wstring(text), 0)); }
-    PSParseNode* Flag(PSNonTerminalType context, PSFlagValue flag) { return Own(new PSFlagParseNode(context, flag)); }
+    PSParseNode* Identifier(const char16_t* text)
+    {
+        return Own(new PSIdentifierParseNode(orvel_wstring(text), 0));
+    }
+    PSParseNode* Flag(PSNonTerminalType context, PSFlagValue flag)
+    {
+        return Own(new PSFlagParseNode(context, flag));
+    }
 
     PSParseResult m_result;
 
@@ -55,9 +61,10 @@ private:
 // R(A(A1, A2), B) with log strings that name them.
 PSParseNode* NamedTree(TreeBuilder& tree)
 {
-    return tree.NonTerminal(PS_NT_SELECT_STATEMENT,
-                            {tree.NonTerminal(PS_NT_SELECT_LIST, {tree.Identifier(u"A1"), tree.Identifier(u"A2")}),
-                             tree.Identifier(u"B")});
+    return tree.NonTerminal(
+        PS_NT_SELECT_STATEMENT,
+        {tree.NonTerminal(PS_NT_SELECT_LIST, {tree.Identifier(u"A1"), tree.Identifier(u"A2")}),
+         tree.Identifier(u"B")});
 }
 
 } // namespace
@@ -71,8 +78,9 @@ TEST(PSTreeWalkerTest, WalksInPreOrder)
     {
         visited.push_back(walker.GetNext()->GetLogString().ToUtf8String());
     }
-    const std::vector<std::string> expected = {"PS_NT_SELECT_STATEMENT", "PS_NT_SELECT_LIST", "PS_DT_IDENTIFIER: A1",
-                                               "PS_DT_IDENTIFIER: A2", "PS_DT_IDENTIFIER: B"};
+    const std::vector<std::string> expected = {"PS_NT_SELECT_STATEMENT", "PS_NT_SELECT_LIST",
+                                               "PS_DT_IDENTIFIER: A1", "PS_DT_IDENTIFIER: A2",
+                                               "PS_DT_IDENTIFIER: B"};
     EXPECT_EQ(expected, visited);
     EXPECT_THROW(walker.GetNext(), SEInvalidOperationException);
     EXPECT_THROW(PSTreeWalker(nullptr), SEInvalidArgumentException);
@@ -138,17 +146,17 @@ TEST_F(PSParseTreeLogTest, IndentsEachNodeByItsDepth)
 TEST_F(PSParseTreeLogTest, LogsTheSortSpecificationExample)
 {
     TreeBuilder tree;
-    PSParseNode* root = tree.NonTerminal(
-        PS_NT_SORT_SPECIFICATION,
-        {tree.Identifier(u"c"), tree.Flag(PS_NT_ORDERING_SPECIFICATION_OPT, PS_FLAG_DESC)});
+    PSParseNode* root =
+        tree.NonTerminal(PS_NT_SORT_SPECIFICATION,
+                         {tree.Identifier(u"c"), tree.Flag(PS_NT_ORDERING_SPECIFICATION_OPT, PS_FLAG_DESC)});
     EXPECT_EQ("PS_NT_SORT_SPECIFICATION\n    PS_DT_IDENTIFIER: c\n    PS_DT_FLAG: DESC\n", Log(root));
 }
 
 TEST_F(PSParseTreeLogTest, AChildlessNonTerminalIsIndentedLikeALeaf)
 {
     TreeBuilder tree;
-    PSParseNode* root =
-        tree.NonTerminal(PS_NT_SELECT_STATEMENT, {tree.NonTerminal(PS_NT_COLUMN_NAME_LIST), tree.Identifier(u"x")});
+    PSParseNode* root = tree.NonTerminal(PS_NT_SELECT_STATEMENT,
+                                         {tree.NonTerminal(PS_NT_COLUMN_NAME_LIST), tree.Identifier(u"x")});
     EXPECT_EQ("PS_NT_SELECT_STATEMENT\n    PS_NT_COLUMN_NAME_LIST\n    PS_DT_IDENTIFIER: x\n", Log(root));
 }
 
@@ -159,7 +167,8 @@ TEST_F(PSParseTreeLogTest, FlagsWithoutTextAreLoggedByName)
     TreeBuilder tree;
     PSParseNode* root = tree.NonTerminal(
         PS_NT_DROP_VIEW_STATEMENT,
-        {tree.Identifier(u"v"), tree.NonTerminal(PS_NT_DROP_BEHAVIOR, {tree.Flag(PS_NT_DROP_BEHAVIOR, PS_FLAG_CASCADE)})});
+        {tree.Identifier(u"v"),
+         tree.NonTerminal(PS_NT_DROP_BEHAVIOR, {tree.Flag(PS_NT_DROP_BEHAVIOR, PS_FLAG_CASCADE)})});
     EXPECT_EQ("PS_NT_DROP_VIEW_STATEMENT\n    PS_DT_IDENTIFIER: v\n    PS_NT_DROP_BEHAVIOR\n"
               "        PS_DT_FLAG: PS_FLAG_CASCADE\n",
               Log(root));
@@ -171,6 +180,6 @@ TEST_F(PSParseTreeLogTest, TextIsWrittenInUtf8)
     EXPECT_EQ("PS_DT_IDENTIFIER: \xC3\xA9t\xC3\xA9\n", Log(tree.Identifier(u"\u00E9t\u00E9")));
 }
 
-} // namespace Test
+} // namespace ParserTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -9,7 +9,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 TEST(AEBooleanExprTest, AFreshConditionHasNoMetadataAndIsNotPushedDown)
 {
@@ -36,10 +36,9 @@ TEST(AEBooleanExprTest, AFreshConditionHasNoMetadataAndIsNotPushedDown)
 TEST(AEBooleanExprTest, MetadataIsOwnedReplacedAndCopied)
 {
     AutoPtr<TestComparison> comparison = Make<TestComparison>(List({u"a"}), List({u"1"}));
-    Support::SqlTypeMetadata* type =
-        Support::SqlTypeMetadataFactory::GetInstance()
-            ->MakeNewSqlTypeMetadata(DSI::Test::SQL_TYPE_INTEGER, false, 0)
-            .Detach();
+    Support::SqlTypeMetadata* type = Support::SqlTypeMetadataFactory::GetInstance()
+                                         ->MakeNewSqlTypeMetadata(DSI::Test::SQL_TYPE_INTEGER, false, 0)
+                                         .Detach();
     comparison->SetMetadata(type);
     comparison->SetMetadata(type); // the record held is kept, not deleted
     EXPECT_EQ(type, comparison->GetMetadata());
@@ -65,6 +64,6 @@ TEST(AEBooleanExprTest, MetadataIsOwnedReplacedAndCopied)
     EXPECT_EQ(nullptr, comparison->GetMetadata());
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -8,7 +8,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 TEST(AERelationalExprTest, DownCastsAnswerOnlyForTheirOwnClass)
 {
@@ -148,6 +148,6 @@ TEST(AERelationalExprTest, UnaryOperatorsPassDataNeedsToTheirOperand)
     EXPECT_EQ(std::vector<uint16_t>{1}, static_cast<TestTable*>(project.GetOperand())->m_needed);
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

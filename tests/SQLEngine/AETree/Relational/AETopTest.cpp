@@ -8,7 +8,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 namespace {
 
@@ -69,6 +69,6 @@ TEST(AETopTest, ACloneHasItsOwnRowLimit)
     EXPECT_THROW(top->ReplaceRowLimit(SharedPtr<AEValueExpr>()), SEInvalidArgumentException);
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

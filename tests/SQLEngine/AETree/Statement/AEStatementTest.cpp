@@ -9,7 +9,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(AEStatementTest, DownCastsAnswerOnlyForTheirOwnClass)
         EXPECT_EQ("GetAsInsert", FirstParameter(error));
     }
     EXPECT_THROW(tree.m_query->GetAsGrant(), SEInvalidOperationException);
-    EXPECT_THROW(static_cast<const AEStatement*>(tree.m_query.Get())->GetAsSetSchema(), SEInvalidOperationException);
+    EXPECT_THROW(static_cast<const AEStatement*>(tree.m_query.Get())->GetAsSetSchema(),
+                 SEInvalidOperationException);
 }
 
 TEST(AEStatementTest, ParametersOfOneNumberShareTheirDataUntilReset)
@@ -122,6 +123,6 @@ TEST(AEStatementTest, ACopyStartsWithoutExecutionState)
     EXPECT_TRUE(statement->GetReferencedTables().empty());
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -9,7 +9,7 @@
 
 namespace Orvel {
 namespace SQLEngine {
-namespace Test {
+namespace AETreeTest {
 
 namespace {
 
@@ -135,12 +135,11 @@ TEST(AEValueExprTest, QualifiedNamesMatchByTheirGivenParts)
     }
     // A reference table against an expression without one.
     column.GetColumnMetadata()->m_tableName = orvel_wstring();
-    EXPECT_FALSE(column.MatchesQualifiedName({orvel_wstring(), orvel_wstring(), orvel_wstring(u"T"),
-                                              orvel_wstring(u"a")},
-                                             false));
+    EXPECT_FALSE(column.MatchesQualifiedName(
+        {orvel_wstring(), orvel_wstring(), orvel_wstring(u"T"), orvel_wstring(u"a")}, false));
     TestLiteral unnamed(u"");
-    EXPECT_FALSE(unnamed.MatchesQualifiedName({orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"")},
-                                              false));
+    EXPECT_FALSE(unnamed.MatchesQualifiedName(
+        {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"")}, false));
 }
 
 TEST(AEValueExprTest, LogColumnWritesTheNameAndTypeLines)
@@ -155,6 +154,6 @@ TEST(AEValueExprTest, LogColumnWritesTheNameAndTypeLines)
     EXPECT_EQ(0u, logger.m_lines[2].find("DSIColumn::LogColumn: \tType: ")) << logger.m_lines[2];
 }
 
-} // namespace Test
+} // namespace AETreeTest
 } // namespace SQLEngine
 } // namespace Orvel
