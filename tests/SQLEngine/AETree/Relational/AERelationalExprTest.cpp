@@ -120,6 +120,19 @@ TEST(AERelationalExprTest, ColumnReferencesRegisterAndSurviveTheirTable)
     EXPECT_TRUE(other.GetColumnReferences().empty());
 }
 
+TEST(AERelationalExprTest, ResolutionContextsReachTheColumnsOfEveryRelationalDescendant)
+{
+    AutoPtr<TestTable> table = Make<TestTable>(std::vector<const char16_t*>{u"a"});
+    TestTable* tableNode = table.Get();
+    SharedPtr<AEValueExpr> column(new AEColumn(tableNode, 0));
+    TestProject project(std::move(table));
+    auto* context = reinterpret_cast<ETRelationalExpr*>(0x40);
+    project.SetColumnReferencesContext(context);
+    EXPECT_EQ(context, column->GetAsColumn()->GetResolutionContext());
+    project.SetColumnReferencesContext(nullptr);
+    EXPECT_EQ(nullptr, column->GetAsColumn()->GetResolutionContext());
+}
+
 TEST(AERelationalExprTest, OuterJoinNullabilityReachesRelationalDescendantsOnly)
 {
     TestProject project(Make<TestProject>(Make<TestTable>(std::vector<const char16_t*>{u"a"})));
