@@ -106,5 +106,21 @@ public:
     {}
 };
 
+// ---------------------------------------------------------------------------
+// Tree depth bound, shared by the AE tree and the parse tree.
+//
+// Cloning, comparing and destroying a tree recurse once per level, so every
+// tree is kept at most SE_MAX_TREE_DEPTH levels deep: building a node that
+// would stand higher is refused the way the parser refuses a statement whose
+// stack would overflow ("ParsingFailure", 42000, "memory exhausted").
+constexpr uint32_t SE_MAX_TREE_DEPTH = 2000;
+
+[[noreturn]] inline void RaiseTreeTooDeep()
+{
+    throw PSParserException(Support::DIAG_42000, Support::orvel_wstring(u"ParsingFailure"),
+                            {Support::orvel_wstring(u"memory exhausted"), Support::orvel_wstring(u"")});
+}
+// ---------------------------------------------------------------------------
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,0 +1,382 @@
+#include "SQLEngine/AETree/AENodeVisitor.h"
+
+#include "SQLEngine/AETree/AENode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AETree/AENodeVisitor.cpp";
+
+// The node classes need not be complete here: every node class lists its
+// node base first, so its AENode part starts at the node's own address.
+template <typename T> AENode* AsNode(T* node)
+{
+    return reinterpret_cast<AENode*>(node);
+}
+
+} // namespace
+
+void AENodeVisitor::DefaultVisit(AENode*)
+{
+    AENode::RaiseInvalidOperation("DefaultVisit", SOURCE_UNIT, __LINE__);
+}
+
+void AENodeVisitor::VisitAnd(AEAnd* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitBooleanTrue(AEBooleanTrue* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitComparison(AEComparison* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitExistsPredicate(AEExistsPredicate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitInPredicate(AEInPredicate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitLikePredicate(AELikePredicate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitNot(AENot* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitNullPredicate(AENullPredicate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitOr(AEOr* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitQuantifiedComparison(AEQuantifiedComparison* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitAggregate(AEAggregate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCrossJoin(AECrossJoin* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDistinct(AEDistinct* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDummyTable(AEDummyTable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitExcept(AEExcept* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitIntersect(AEIntersect* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitJoin(AEJoin* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitProject(AEProject* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSelect(AESelect* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSubQuery(AESubQuery* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitTable(AETable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitTableConstructor(AETableConstructor* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitTop(AETop* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitTopNSort(AETopNSort* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitUnion(AEUnion* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitAlterTable(AEAlterTable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCreateIndex(AECreateIndex* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCreateTable(AECreateTable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCreateView(AECreateView* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDropIndex(AEDropIndex* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDropTable(AEDropTable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDropView(AEDropView* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitGrant(AEGrant* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitInsert(AEInsert* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitProcedure(AEProcedure* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitQuery(AEQuery* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitRevoke(AERevoke* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSearchedDelete(AESearchedDelete* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSearchedUpdate(AESearchedUpdate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSetClause(AESetClause* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSetClauseList(AESetClauseList* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSetCatalog(AESetCatalog* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSetSchema(AESetSchema* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitAdd(AEAdd* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitColumn(AEColumn* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCustomAggregateFn(AECustomAggregateFn* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitCustomScalarFn(AECustomScalarFn* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDefault(AEDefault* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitDivide(AEDivide* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitLiteral(AELiteral* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitIntervalLiteral(AEIntervalLiteral* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitMultiply(AEMultiply* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitNegate(AENegate* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitNull(AENull* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitParameter(AEParameter* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitRename(AERename* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSearchedCase(AESearchedCase* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSearchedWhenClause(AESearchedWhenClause* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSimpleCase(AESimpleCase* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSimpleWhenClause(AESimpleWhenClause* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSubtract(AESubtract* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitValueList(AEValueList* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitSort(AESort* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+void AENodeVisitor::VisitInsertionTable(AEInsertionTable* node)
+{
+    DefaultVisit(AsNode(node));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,82 @@
+#include "SQLEngine/AETree/AETreeWalker.h"
+
+#include "SQLEngine/AETree/AENode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/AETree/AETreeWalker.cpp";
+} // namespace
+
+AETreeWalker::AETreeWalker(AENode* root) : m_current(nullptr), m_next(root)
+{
+    if (nullptr == root)
+    {
+        AENode::RaiseInvalidArgument("AETreeWalker", SOURCE_UNIT, __LINE__);
+    }
+}
+
+uint64_t AETreeWalker::GetNextLevel() const
+{
+    if (nullptr == m_next)
+    {
+        AENode::RaiseInvalidOperation("GetNextLevel", SOURCE_UNIT, __LINE__);
+    }
+    return m_stack.size();
+}
+
+AENode* AETreeWalker::GetNext()
+{
+    if (nullptr == m_next)
+    {
+        AENode::RaiseInvalidOperation("GetNext", SOURCE_UNIT, __LINE__);
+    }
+    m_current = m_next;
+    if (0 != m_current->GetNumChildren())
+    {
+        m_stack.emplace_back(m_current);
+    }
+    Advance();
+    return m_current;
+}
+
+void AETreeWalker::SkipCurSubTree()
+{
+    if (nullptr == m_current)
+    {
+        AENode::RaiseInvalidOperation("SkipCurSubTree", SOURCE_UNIT, __LINE__);
+    }
+    // While the current node's iterator is on top, the pending node came
+    // from it: drop the iterator and find the next node outside the subtree.
+    // (Parent links are not consulted: a shared value expression's parent
+    // link names only one of its parents.)
+    if (!m_stack.empty() && (m_stack.back().GetNode() == m_current))
+    {
+        m_stack.pop_back();
+        Advance();
+    }
+}
+
+void AETreeWalker::Advance()
+{
+    m_next = nullptr;
+    while (!m_stack.empty())
+    {
+        AENodeIterator& top = m_stack.back();
+        if (!top.HasMore())
+        {
+            m_stack.pop_back();
+            continue;
+        }
+        m_next = top.GetNext();
+        if (nullptr != m_next)
+        {
+            return;
+        }
+        // An emptied operand slot: nothing below it is visited.
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

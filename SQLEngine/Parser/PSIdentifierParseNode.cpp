@@ -1,0 +1,25 @@
+#include "SQLEngine/Parser/PSIdentifierParseNode.h"
+
+#include "SQLEngine/Parser/IParseTreeVisitor.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+PSIdentifierParseNode::PSIdentifierParseNode(const Support::orvel_wstring& text, int32_t quotedMark)
+    : m_quotedMark(quotedMark)
+{
+    SetStringValue(text);
+}
+
+void PSIdentifierParseNode::Accept(IParseTreeVisitor* visitor)
+{
+    visitor->VisitIdentifierParseNode(this);
+}
+
+Support::orvel_wstring PSIdentifierParseNode::GetLogString() const
+{
+    return Support::orvel_wstring(u"PS_DT_IDENTIFIER: ") + GetStringValue();
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+
+#include "SQLEngine/Parser/PSNonTerminalType.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The process-wide maps from a non-terminal type to its enumerator name
+// ("PS_NT_SELECT_STATEMENT") and to its SQL text ("SELECT"). Built once,
+// under a lock, on first use; each map is either empty or complete, and once
+// built it is only read.
+class PSNonTerminalMaps
+{
+public:
+    // Builds both maps unless they stand; cheap once they do.
+    static void Initialize();
+
+    // The name or text of a type, null for a type in neither map (123, 131
+    // and values outside 0 to 138).
+    static const Support::orvel_wstring* FindName(PSNonTerminalType type);
+    static const Support::orvel_wstring* FindText(PSNonTerminalType type);
+
+    static const std::map<PSNonTerminalType, Support::orvel_wstring>& GetNameMap();
+    static const std::map<PSNonTerminalType, Support::orvel_wstring>& GetTextMap();
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,117 @@
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Parser/IParseTreeVisitor.h"
+#include "SQLEngine/Parser/PSNonTerminalMaps.h"
+#include "SQLEngine/Parser/PSParseResult.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/Parser/PSNonTerminalParseNode.cpp";
+} // namespace
+
+PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType type) : m_type(type)
+{
+    const Support::orvel_wstring* name = PSNonTerminalMaps::FindName(type);
+    if (nullptr == name)
+    {
+        throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
+    }
+    const Support::orvel_wstring* text = PSNonTerminalMaps::FindText(type);
+    if (nullptr == text)
+    {
+        throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
+    }
+    m_name = *name;
+    m_text = *text;
+}
+
+PSNonTerminalParseNode::PSNonTerminalParseNode(const PSNonTerminalParseNode& other)
+    : PSParseNode(other), m_type(other.m_type), m_name(other.m_name), m_text(other.m_text)
+{
+    SetHeight(1);
+}
+
+void PSNonTerminalParseNode::Accept(IParseTreeVisitor* visitor)
+{
+    visitor->VisitNonTerminalParseNode(this);
+}
+
+void PSNonTerminalParseNode::CheckChild(const char* method, const PSParseNode* child, int32_t line) const
+{
+    if (nullptr == child)
+    {
+        throw SEInvalidArgumentException(method, SOURCE_UNIT, line);
+    }
+    if (child->GetHeight() >= SE_MAX_TREE_DEPTH)
+    {
+        RaiseTreeTooDeep();
+    }
+}
+
+void PSNonTerminalParseNode::AddChild(PSParseNode* child)
+{
+    CheckChild("AddChild", child, __LINE__);
+    m_children.push_back(child);
+    if (child->GetHeight() + 1 > GetHeight())
+    {
+        SetHeight(child->GetHeight() + 1);
+    }
+}
+
+PSParseNode* PSNonTerminalParseNode::GetChild(uint64_t index) const
+{
+    if (index >= m_children.size())
+    {
+        throw SEInvalidArgumentException("GetChild", SOURCE_UNIT, __LINE__);
+    }
+    return m_children[index];
+}
+
+void PSNonTerminalParseNode::SetChild(uint64_t index, PSParseNode* child)
+{
+    if (index >= m_children.size())
+    {
+        throw SEInvalidArgumentException("SetChild", SOURCE_UNIT, __LINE__);
+    }
+    CheckChild("SetChild", child, __LINE__);
+    m_children[index] = child;
+    // The height stays an upper bound: the child replaced may have been higher.
+    if (child->GetHeight() + 1 > GetHeight())
+    {
+        SetHeight(child->GetHeight() + 1);
+    }
+}
+
+PSParseNode* PSNonTerminalParseNode::Clone() const
+{
+    PSNonTerminalParseNode* copy = new PSNonTerminalParseNode(*this);
+    try
+    {
+        for (const PSParseNode* child : m_children)
+        {
+            PSParseNode* childCopy = child->Clone();
+            try
+            {
+                copy->AddChild(childCopy);
+            }
+            catch (...)
+            {
+                PSParseResult::DeleteTree(childCopy);
+                throw;
+            }
+        }
+    }
+    catch (...)
+    {
+        // Whole copied subtrees go, not only their roots.
+        PSParseResult::DeleteTree(copy);
+        throw;
+    }
+    return copy;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
