@@ -65,6 +65,13 @@ orvel_wstring Braced(const orvel_wstring& text)
     return orvel_wstring(u"{") + inner + orvel_wstring(u"}");
 }
 
+// The installer drops blanks around a value when it reads it back.
+bool HasSurroundingBlanks(const std::string& value)
+{
+    return !value.empty() && ((' ' == value.front()) || ('\t' == value.front()) || (' ' == value.back()) ||
+                              ('\t' == value.back()));
+}
+
 [[noreturn]] void ThrowNotStorable(const orvel_wstring& key)
 {
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSValueNotStorable"),
@@ -410,7 +417,7 @@ void DSDSNConfiguration::CheckStorable() const
         const std::string key = entry.first.ToUtf8String();
         const std::string value = entry.second.ToUtf8String();
         if ((std::string::npos != key.find_first_of("\r\n")) || (std::string::npos != value.find_first_of("\r\n")) ||
-            (key.size() + value.size() > MAX_INI_ENTRY_BYTES))
+            HasSurroundingBlanks(value) || (key.size() + value.size() > MAX_INI_ENTRY_BYTES))
         {
             ThrowNotStorable(entry.first);
         }

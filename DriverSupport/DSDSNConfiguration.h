@@ -87,7 +87,8 @@ public:
 
     // Writes the data source to odbc.ini and the logging values to the
     // driver's settings. Nothing is written when a key or value cannot be
-    // stored (a line break, or longer than an odbc.ini line holds); a write
+    // stored (a line break, blanks around a value, or longer than an odbc.ini
+    // line holds); a write
     // that fails leaves the section as it was before the save.
     void Save();
     void SaveLoggingProperties();

@@ -77,7 +77,8 @@ bool IsSectionHeader(const std::string& content, std::string& name)
     {
         return false;
     }
-    name = Trimmed(content.substr(1, content.size() - 2));
+    // Blanks inside the brackets belong to the name, as the reader takes it.
+    name = content.substr(1, content.size() - 2);
     return true;
 }
 
