@@ -88,8 +88,9 @@ public:
     // Writes the data source to odbc.ini and the logging values to the
     // driver's settings. Nothing is written when a key or value cannot be
     // stored (a line break, blanks around a value, or longer than an odbc.ini
-    // line holds); a write
-    // that fails leaves the section as it was before the save.
+    // line holds); a write that fails leaves the section as it was before
+    // the save, and so does a failure to write the logging values of a
+    // system data source (a user data source only logs that).
     void Save();
     void SaveLoggingProperties();
 
