@@ -22,9 +22,10 @@ constexpr uint16_t CONFIG_DSN_REMOVE_SYSTEM = 6;
 // exist. Failures are posted with SQLPostInstallerError and give FALSE (0);
 // no exception leaves it.
 //
-// Without an owner window it shows nothing: add takes the attributes over
-// the defaults, configure takes them over the data source's stored values,
-// and both go through the checks of the main dialog's OK before saving.
+// It shows no window (the owner window is not used): add takes the
+// attributes over the defaults, configure takes them over the data source's
+// stored values, and both go through the checks of the main dialog's OK
+// before saving.
 // Configure renames a data source when the list gives DSN twice: the first
 // names the data source, the last its new name (refused when a data source
 // of that name exists).
