@@ -54,7 +54,8 @@ bool IsKey(const orvel_wstring& key, const char16_t* name)
 bool IsLoggingKey(const orvel_wstring& key)
 {
     return IsKey(key, DSDSNConfiguration::LOG_LEVEL_KEY) || IsKey(key, DSDSNConfiguration::LOG_PATH_KEY) ||
-           IsKey(key, DSDSNConfiguration::LOG_FILE_COUNT_KEY) || IsKey(key, DSDSNConfiguration::LOG_FILE_SIZE_KEY);
+           IsKey(key, DSDSNConfiguration::LOG_FILE_COUNT_KEY) ||
+           IsKey(key, DSDSNConfiguration::LOG_FILE_SIZE_KEY);
 }
 
 // "{" + text with "}" doubled + "}".
@@ -84,8 +85,9 @@ DSDSNConfiguration::DSDSNConfiguration(const orvel_wstring& driverName, Support:
                                        DSRequestKind requestKind, bool areOptionalFieldsEditable,
                                        const DSKeySet* excludedKeys)
     : m_driverName(driverName), m_logger(logger),
-      m_excludedKeys((nullptr == excludedKeys) ? &NoExcludedKeys() : excludedKeys), m_requestKind(requestKind),
-      m_isConnectionDialog(false), m_areOptionalFieldsEditable(areOptionalFieldsEditable)
+      m_excludedKeys((nullptr == excludedKeys) ? &NoExcludedKeys() : excludedKeys),
+      m_requestKind(requestKind), m_isConnectionDialog(false),
+      m_areOptionalFieldsEditable(areOptionalFieldsEditable)
 {
     if ((nullptr != m_logger) && (m_logger->GetLogLevel() >= TRACE_LEVEL))
     {
@@ -214,7 +216,8 @@ void DSDSNConfiguration::ParseDSNAttribute(const orvel_wstring& attributes)
     if (nullptr != m_logger)
     {
         // Never a password in the log.
-        m_logger->LogInfo(LOG_NAMESPACE, LOG_CLASS, "ParseDSNAttribute", "%s", MaskPasswords(attributes).c_str());
+        m_logger->LogInfo(LOG_NAMESPACE, LOG_CLASS, "ParseDSNAttribute", "%s",
+                          MaskPasswords(attributes).c_str());
     }
     if (attributes.IsEmpty())
     {
@@ -326,8 +329,8 @@ void DSDSNConfiguration::LoadLoggingProperties()
 {
     LogEntry("LoadLoggingProperties");
     const orvel_wstring level = GetDriverRegistryValue(LOG_LEVEL_KEY, orvel_wstring(u"0"));
-    SetValue(LOG_LEVEL_KEY,
-             Support::NumberConverter::ConvertInt32ToWString(DSI::DSILoggerBase::ParseLogLevel(level.ToUtf8String())));
+    SetValue(LOG_LEVEL_KEY, Support::NumberConverter::ConvertInt32ToWString(
+                                DSI::DSILoggerBase::ParseLogLevel(level.ToUtf8String())));
     SetValue(LOG_PATH_KEY, GetDriverRegistryValue(LOG_PATH_KEY, orvel_wstring(u"")));
     SetValue(LOG_FILE_COUNT_KEY, GetDriverRegistryValue(LOG_FILE_COUNT_KEY, orvel_wstring(u"50")));
     // Read as the driver reads it ("100M" included), held in whole megabytes.
@@ -377,8 +380,8 @@ void DSDSNConfiguration::SaveLoggingProperties()
         SetDriverRegistryValue(LOG_PATH_KEY, GetLogPath());
         SetDriverRegistryValue(LOG_FILE_COUNT_KEY, GetLogFileCount());
         // Bytes in 64 bits: 4096 megabytes is 2^32 bytes.
-        SetDriverRegistryValue(LOG_FILE_SIZE_KEY,
-                               Support::NumberConverter::ConvertUInt64ToWString(megabytes * BYTES_PER_MEGABYTE));
+        SetDriverRegistryValue(LOG_FILE_SIZE_KEY, Support::NumberConverter::ConvertUInt64ToWString(
+                                                      megabytes * BYTES_PER_MEGABYTE));
     }
     catch (const DSSetupException& exception)
     {
@@ -416,8 +419,9 @@ void DSDSNConfiguration::CheckStorable() const
         }
         const std::string key = entry.first.ToUtf8String();
         const std::string value = entry.second.ToUtf8String();
-        if ((std::string::npos != key.find_first_of("\r\n")) || (std::string::npos != value.find_first_of("\r\n")) ||
-            HasSurroundingBlanks(value) || (key.size() + value.size() > MAX_INI_ENTRY_BYTES))
+        if ((std::string::npos != key.find_first_of("\r\n")) ||
+            (std::string::npos != value.find_first_of("\r\n")) || HasSurroundingBlanks(value) ||
+            (key.size() + value.size() > MAX_INI_ENTRY_BYTES))
         {
             ThrowNotStorable(entry.first);
         }
@@ -440,7 +444,8 @@ void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
             continue;
         }
         const orvel_wstring& value = entry.second.IsNull() ? EmptyText() : entry.second;
-        if (!InstallerLibrary::WritePrivateProfileString(Arg(name), Arg(entry.first), Arg(value), Arg(fileName)))
+        if (!InstallerLibrary::WritePrivateProfileString(Arg(name), Arg(entry.first), Arg(value),
+                                                         Arg(fileName)))
         {
             throw DSSetupException(DS_REQUEST_FAILED);
         }
@@ -511,8 +516,9 @@ orvel_wstring DSDSNConfiguration::GetConnectionString() const
     orvel_wstring result = orvel_wstring(u"Driver=") + Braced(m_driverName);
     for (const auto& entry : m_attributes)
     {
-        if (entry.first.IsEmpty() || IsKey(entry.first, LOG_LEVEL_KEY) || IsKey(entry.first, LOG_NAMESPACE_KEY) ||
-            IsKey(entry.first, LOG_PATH_KEY) || IsKey(entry.first, DSN_KEY))
+        if (entry.first.IsEmpty() || IsKey(entry.first, LOG_LEVEL_KEY) ||
+            IsKey(entry.first, LOG_NAMESPACE_KEY) || IsKey(entry.first, LOG_PATH_KEY) ||
+            IsKey(entry.first, DSN_KEY))
         {
             continue;
         }

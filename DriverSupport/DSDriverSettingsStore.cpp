@@ -51,7 +51,8 @@ bool EqualsIgnoringAsciiCase(const std::string& left, const std::string& right)
     }
     for (size_t i = 0; i < left.size(); ++i)
     {
-        if (Support::StringUtilities::ToAsciiUpper(left[i]) != Support::StringUtilities::ToAsciiUpper(right[i]))
+        if (Support::StringUtilities::ToAsciiUpper(left[i]) !=
+            Support::StringUtilities::ToAsciiUpper(right[i]))
         {
             return false;
         }
@@ -172,7 +173,8 @@ bool ReplaceFile(const std::string& path, const std::string& content, mode_t mod
         return false;
     }
     temporary.assign(pattern.data());
-    bool written = (0 == fchmod(descriptor, mode)) && WriteAll(descriptor, content) && (0 == fsync(descriptor));
+    bool written =
+        (0 == fchmod(descriptor, mode)) && WriteAll(descriptor, content) && (0 == fsync(descriptor));
     const int writeError = errno;
     written = (0 == close(descriptor)) && written;
     if (!written || (0 != rename(temporary.c_str(), path.c_str())))
@@ -282,8 +284,8 @@ DSDriverSettingsStore::DSDriverSettingsStore() : m_module(nullptr)
     }
 }
 
-DSDriverSettingsStore::DSDriverSettingsStore(const orvel_wstring& configFileName, Support::ModuleHandle module,
-                                             const orvel_wstring& section)
+DSDriverSettingsStore::DSDriverSettingsStore(const orvel_wstring& configFileName,
+                                             Support::ModuleHandle module, const orvel_wstring& section)
     : m_configFileName(configFileName), m_module(module), m_section(section)
 {}
 
@@ -353,8 +355,9 @@ bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_ws
     if (narrowName.empty() || !CanCarry(narrowName, "\r\n#;=[]") || !CanCarry(narrowValue, "\r\n#;") ||
         (std::string::npos != narrowName.find('\0')) || (std::string::npos != narrowValue.find('\0')))
     {
-        errorText = "The value cannot be stored in a settings file: names and values must not hold line breaks, "
-                    "\"#\" or \";\"";
+        errorText =
+            "The value cannot be stored in a settings file: names and values must not hold line breaks, "
+            "\"#\" or \";\"";
         return false;
     }
     const std::string path = GetFilePath();

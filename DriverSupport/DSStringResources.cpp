@@ -66,15 +66,16 @@ constexpr const char16_t* MISSING_STRING_TEXT = u"Error loading the string.";
 orvel_wstring LoadStringResource(int32_t stringId)
 {
     const StringEntry* end = std::end(STRING_TABLE);
-    const StringEntry* found = std::lower_bound(
-        std::begin(STRING_TABLE), end, stringId,
-        [](const StringEntry& entry, int32_t id) { return entry.m_id < id; });
+    const StringEntry* found =
+        std::lower_bound(std::begin(STRING_TABLE), end, stringId,
+                         [](const StringEntry& entry, int32_t id) { return entry.m_id < id; });
     return orvel_wstring(((end != found) && (found->m_id == stringId)) ? found->m_text : MISSING_STRING_TEXT);
 }
 
 void ThrowStringResourceError(int32_t stringId)
 {
-    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSStringResourceError"),
+    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                  orvel_wstring(u"DSStringResourceError"),
                                   {Support::NumberConverter::ConvertInt32ToWString(stringId)});
 }
 

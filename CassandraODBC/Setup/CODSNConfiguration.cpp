@@ -29,7 +29,7 @@ const char16_t* const CODSNConfiguration::CONSISTENCY_NAMES[9] = {
 const char16_t* const CODSNConfiguration::LOAD_BALANCING_POLICY_NAMES[2] = {u"DC Aware", u"Round Robin"};
 const char16_t* const CODSNConfiguration::QUERY_MODE_NAMES[3] = {u"SQL", u"CQL", u"SQL with CQL fallback"};
 const char16_t* const CODSNConfiguration::AUTHENTICATION_NAMES[2] = {u"No Authentication",
-                                                                      u"User Name and Password"};
+                                                                     u"User Name and Password"};
 
 CODSNConfiguration::CODSNConfiguration(const orvel_wstring& driverName, Support::ILogger* logger,
                                        DriverSupport::DSRequestKind requestKind)

@@ -29,9 +29,11 @@ public:
     static constexpr const char16_t* ENABLE_LATENCY_AWARE_KEY = u"EnableLatencyAware";
     static constexpr const char16_t* ENABLE_NULL_INSERT_KEY = u"EnableNullInsert";
     static constexpr const char16_t* USE_SSL_IDENTITY_CHECK_KEY = u"UseSslIdentityCheck";
-    static constexpr const char16_t* BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY = u"BlacklistDatacenterFilteringHosts";
+    static constexpr const char16_t* BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY =
+        u"BlacklistDatacenterFilteringHosts";
     static constexpr const char16_t* BLACKLIST_FILTERING_HOSTS_KEY = u"BlacklistFilteringHosts";
-    static constexpr const char16_t* WHITELIST_DATACENTER_FILTERING_HOSTS_KEY = u"WhitelistDatacenterFilteringHosts";
+    static constexpr const char16_t* WHITELIST_DATACENTER_FILTERING_HOSTS_KEY =
+        u"WhitelistDatacenterFilteringHosts";
     static constexpr const char16_t* WHITELIST_FILTERING_HOSTS_KEY = u"WhitelistFilteringHosts";
     static constexpr const char16_t* AUTH_MECH_KEY = u"AuthMech";
     static constexpr const char16_t* ENABLE_CASE_SENSITIVE_KEY = u"EnableCaseSensitive";
@@ -65,51 +67,120 @@ public:
     const Support::orvel_wstring& GetUseSqlWVarchar() const { return GetValue(USE_SQL_WVARCHAR_KEY); }
     void SetUseSqlWVarchar(const Support::orvel_wstring& value) { SetValue(USE_SQL_WVARCHAR_KEY, value); }
     const Support::orvel_wstring& GetBinaryColumnLength() const { return GetValue(BINARY_COLUMN_LENGTH_KEY); }
-    void SetBinaryColumnLength(const Support::orvel_wstring& value) { SetValue(BINARY_COLUMN_LENGTH_KEY, value); }
+    void SetBinaryColumnLength(const Support::orvel_wstring& value)
+    {
+        SetValue(BINARY_COLUMN_LENGTH_KEY, value);
+    }
     const Support::orvel_wstring& GetStringColumnLength() const { return GetValue(STRING_COLUMN_LENGTH_KEY); }
-    void SetStringColumnLength(const Support::orvel_wstring& value) { SetValue(STRING_COLUMN_LENGTH_KEY, value); }
+    void SetStringColumnLength(const Support::orvel_wstring& value)
+    {
+        SetValue(STRING_COLUMN_LENGTH_KEY, value);
+    }
     const Support::orvel_wstring& GetTunableConsistency() const { return GetValue(TUNABLE_CONSISTENCY_KEY); }
-    void SetTunableConsistency(const Support::orvel_wstring& value) { SetValue(TUNABLE_CONSISTENCY_KEY, value); }
+    void SetTunableConsistency(const Support::orvel_wstring& value)
+    {
+        SetValue(TUNABLE_CONSISTENCY_KEY, value);
+    }
     const Support::orvel_wstring& GetQueryMode() const { return GetValue(QUERY_MODE_KEY); }
     void SetQueryMode(const Support::orvel_wstring& value) { SetValue(QUERY_MODE_KEY, value); }
     const Support::orvel_wstring& GetSSLMode() const { return GetValue(SSL_MODE_KEY); }
     void SetSSLMode(const Support::orvel_wstring& value) { SetValue(SSL_MODE_KEY, value); }
-    const Support::orvel_wstring& GetLoadBalancingPolicy() const { return GetValue(LOAD_BALANCING_POLICY_KEY); }
-    void SetLoadBalancingPolicy(const Support::orvel_wstring& value) { SetValue(LOAD_BALANCING_POLICY_KEY, value); }
+    const Support::orvel_wstring& GetLoadBalancingPolicy() const
+    {
+        return GetValue(LOAD_BALANCING_POLICY_KEY);
+    }
+    void SetLoadBalancingPolicy(const Support::orvel_wstring& value)
+    {
+        SetValue(LOAD_BALANCING_POLICY_KEY, value);
+    }
     const Support::orvel_wstring& GetEnablePaging() const { return GetValue(ENABLE_PAGING_KEY); }
     void SetEnablePaging(const Support::orvel_wstring& value) { SetValue(ENABLE_PAGING_KEY, value); }
     const Support::orvel_wstring& GetEnableTokenAware() const { return GetValue(ENABLE_TOKEN_AWARE_KEY); }
     void SetEnableTokenAware(const Support::orvel_wstring& value) { SetValue(ENABLE_TOKEN_AWARE_KEY, value); }
     const Support::orvel_wstring& GetEnableLatencyAware() const { return GetValue(ENABLE_LATENCY_AWARE_KEY); }
-    void SetEnableLatencyAware(const Support::orvel_wstring& value) { SetValue(ENABLE_LATENCY_AWARE_KEY, value); }
+    void SetEnableLatencyAware(const Support::orvel_wstring& value)
+    {
+        SetValue(ENABLE_LATENCY_AWARE_KEY, value);
+    }
     const Support::orvel_wstring& GetEnableNullInsert() const { return GetValue(ENABLE_NULL_INSERT_KEY); }
     void SetEnableNullInsert(const Support::orvel_wstring& value) { SetValue(ENABLE_NULL_INSERT_KEY, value); }
-    const Support::orvel_wstring& GetUseSslIdentityCheck() const { return GetValue(USE_SSL_IDENTITY_CHECK_KEY); }
-    void SetUseSslIdentityCheck(const Support::orvel_wstring& value) { SetValue(USE_SSL_IDENTITY_CHECK_KEY, value); }
-    const Support::orvel_wstring& GetBlacklistDatacenterFilteringHosts() const { return GetValue(BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY); }
-    void SetBlacklistDatacenterFilteringHosts(const Support::orvel_wstring& value) { SetValue(BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY, value); }
-    const Support::orvel_wstring& GetBlacklistFilteringHosts() const { return GetValue(BLACKLIST_FILTERING_HOSTS_KEY); }
-    void SetBlacklistFilteringHosts(const Support::orvel_wstring& value) { SetValue(BLACKLIST_FILTERING_HOSTS_KEY, value); }
-    const Support::orvel_wstring& GetWhitelistDatacenterFilteringHosts() const { return GetValue(WHITELIST_DATACENTER_FILTERING_HOSTS_KEY); }
-    void SetWhitelistDatacenterFilteringHosts(const Support::orvel_wstring& value) { SetValue(WHITELIST_DATACENTER_FILTERING_HOSTS_KEY, value); }
-    const Support::orvel_wstring& GetWhitelistFilteringHosts() const { return GetValue(WHITELIST_FILTERING_HOSTS_KEY); }
-    void SetWhitelistFilteringHosts(const Support::orvel_wstring& value) { SetValue(WHITELIST_FILTERING_HOSTS_KEY, value); }
+    const Support::orvel_wstring& GetUseSslIdentityCheck() const
+    {
+        return GetValue(USE_SSL_IDENTITY_CHECK_KEY);
+    }
+    void SetUseSslIdentityCheck(const Support::orvel_wstring& value)
+    {
+        SetValue(USE_SSL_IDENTITY_CHECK_KEY, value);
+    }
+    const Support::orvel_wstring& GetBlacklistDatacenterFilteringHosts() const
+    {
+        return GetValue(BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY);
+    }
+    void SetBlacklistDatacenterFilteringHosts(const Support::orvel_wstring& value)
+    {
+        SetValue(BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY, value);
+    }
+    const Support::orvel_wstring& GetBlacklistFilteringHosts() const
+    {
+        return GetValue(BLACKLIST_FILTERING_HOSTS_KEY);
+    }
+    void SetBlacklistFilteringHosts(const Support::orvel_wstring& value)
+    {
+        SetValue(BLACKLIST_FILTERING_HOSTS_KEY, value);
+    }
+    const Support::orvel_wstring& GetWhitelistDatacenterFilteringHosts() const
+    {
+        return GetValue(WHITELIST_DATACENTER_FILTERING_HOSTS_KEY);
+    }
+    void SetWhitelistDatacenterFilteringHosts(const Support::orvel_wstring& value)
+    {
+        SetValue(WHITELIST_DATACENTER_FILTERING_HOSTS_KEY, value);
+    }
+    const Support::orvel_wstring& GetWhitelistFilteringHosts() const
+    {
+        return GetValue(WHITELIST_FILTERING_HOSTS_KEY);
+    }
+    void SetWhitelistFilteringHosts(const Support::orvel_wstring& value)
+    {
+        SetValue(WHITELIST_FILTERING_HOSTS_KEY, value);
+    }
     const Support::orvel_wstring& GetAuthMech() const { return GetValue(AUTH_MECH_KEY); }
     void SetAuthMech(const Support::orvel_wstring& value) { SetValue(AUTH_MECH_KEY, value); }
-    const Support::orvel_wstring& GetEnableCaseSensitive() const { return GetValue(ENABLE_CASE_SENSITIVE_KEY); }
-    void SetEnableCaseSensitive(const Support::orvel_wstring& value) { SetValue(ENABLE_CASE_SENSITIVE_KEY, value); }
+    const Support::orvel_wstring& GetEnableCaseSensitive() const
+    {
+        return GetValue(ENABLE_CASE_SENSITIVE_KEY);
+    }
+    void SetEnableCaseSensitive(const Support::orvel_wstring& value)
+    {
+        SetValue(ENABLE_CASE_SENSITIVE_KEY, value);
+    }
     const Support::orvel_wstring& GetRowsPerPage() const { return GetValue(ROWS_PER_PAGE_KEY); }
     void SetRowsPerPage(const Support::orvel_wstring& value) { SetValue(ROWS_PER_PAGE_KEY, value); }
-    const Support::orvel_wstring& GetSSLTrustedCertsPath() const { return GetValue(SSL_TRUSTED_CERTS_PATH_KEY); }
-    void SetSSLTrustedCertsPath(const Support::orvel_wstring& value) { SetValue(SSL_TRUSTED_CERTS_PATH_KEY, value); }
+    const Support::orvel_wstring& GetSSLTrustedCertsPath() const
+    {
+        return GetValue(SSL_TRUSTED_CERTS_PATH_KEY);
+    }
+    void SetSSLTrustedCertsPath(const Support::orvel_wstring& value)
+    {
+        SetValue(SSL_TRUSTED_CERTS_PATH_KEY, value);
+    }
     const Support::orvel_wstring& GetSSLUserCertsPath() const { return GetValue(SSL_USER_CERTS_PATH_KEY); }
-    void SetSSLUserCertsPath(const Support::orvel_wstring& value) { SetValue(SSL_USER_CERTS_PATH_KEY, value); }
+    void SetSSLUserCertsPath(const Support::orvel_wstring& value)
+    {
+        SetValue(SSL_USER_CERTS_PATH_KEY, value);
+    }
     const Support::orvel_wstring& GetSSLUserKeyPath() const { return GetValue(SSL_USER_KEY_PATH_KEY); }
     void SetSSLUserKeyPath(const Support::orvel_wstring& value) { SetValue(SSL_USER_KEY_PATH_KEY, value); }
     const Support::orvel_wstring& GetSSLUserKeyPWD() const { return GetValue(SSL_USER_KEY_PWD_KEY); }
     void SetSSLUserKeyPWD(const Support::orvel_wstring& value) { SetValue(SSL_USER_KEY_PWD_KEY, value); }
-    const Support::orvel_wstring& GetVTTableNameSeparator() const { return GetValue(VT_TABLE_NAME_SEPARATOR_KEY); }
-    void SetVTTableNameSeparator(const Support::orvel_wstring& value) { SetValue(VT_TABLE_NAME_SEPARATOR_KEY, value); }
+    const Support::orvel_wstring& GetVTTableNameSeparator() const
+    {
+        return GetValue(VT_TABLE_NAME_SEPARATOR_KEY);
+    }
+    void SetVTTableNameSeparator(const Support::orvel_wstring& value)
+    {
+        SetValue(VT_TABLE_NAME_SEPARATOR_KEY, value);
+    }
     void SetPWD(const Support::orvel_wstring& value) { SetValue(PWD_KEY, value); }
 
     // The client-key password as the dialogs hold it, and "1" when it is to

@@ -49,7 +49,8 @@ int32_t COMainDialogFields::GetAuthMechIndex(const orvel_wstring& value)
 {
     try
     {
-        const uint32_t index = static_cast<uint32_t>(Support::NumberConverter::ConvertWStringToInt32(value, true));
+        const uint32_t index =
+            static_cast<uint32_t>(Support::NumberConverter::ConvertWStringToInt32(value, true));
         return (index <= 1) ? static_cast<int32_t>(index) : 0;
     }
     catch (const Support::ErrorException&)

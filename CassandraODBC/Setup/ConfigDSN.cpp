@@ -148,7 +148,8 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
     return isRenamed ? InstallerLibrary::RemoveDSNFromIni(Arg(keptName)) : SETUP_TRUE;
 }
 
-int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes, Support::ILogger* log)
+int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
+                         Support::ILogger* log)
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_REMOVE);
     configuration.Load(attributes);
@@ -252,7 +253,8 @@ template <typename ConvertTexts> int32_t RunConfigDSN(void* owner, uint16_t requ
 
 } // namespace
 
-int32_t ConfigDSNInternal(void*, uint16_t request, const orvel_wstring& driverName, const orvel_wstring& attributes)
+int32_t ConfigDSNInternal(void*, uint16_t request, const orvel_wstring& driverName,
+                          const orvel_wstring& attributes)
 {
     int32_t result = SETUP_FALSE;
     try
@@ -315,9 +317,9 @@ ORVEL_SETUP_EXPORT BOOL INSTAPI ConfigDSN(HWND owner, WORD request, LPCSTR drive
         driverName = orvel_wstring(driver);
         if (nullptr != attributes)
         {
-            attributeText = orvel_wstring(attributes, orvel_wstring::CheckedLength(
-                                                          Orvel::CassandraODBC::AttributeListLength(attributes),
-                                                          "ConfigDSN"));
+            attributeText = orvel_wstring(
+                attributes, orvel_wstring::CheckedLength(
+                                Orvel::CassandraODBC::AttributeListLength(attributes), "ConfigDSN"));
         }
     });
 }
@@ -330,8 +332,9 @@ ORVEL_SETUP_EXPORT BOOL INSTAPI ConfigDSNW(HWND owner, WORD request, LPCWSTR dri
         if (nullptr != attributes)
         {
             const SQLWCHAR* list = reinterpret_cast<const SQLWCHAR*>(attributes);
-            attributeText = orvel_wstring(list, orvel_wstring::CheckedLength(
-                                                    Orvel::CassandraODBC::AttributeListLength(list), "ConfigDSNW"));
+            attributeText = orvel_wstring(
+                list,
+                orvel_wstring::CheckedLength(Orvel::CassandraODBC::AttributeListLength(list), "ConfigDSNW"));
         }
     });
 }

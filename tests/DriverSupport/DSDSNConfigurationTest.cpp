@@ -106,7 +106,8 @@ TEST_F(DSDSNConfigurationTest, ParsesNulSeparatedPairs)
 
 TEST_F(DSDSNConfigurationTest, LoadTakesTheAttributesThenTheSectionThenTheDefaults)
 {
-    m_environment.m_odbcIni.WriteIni("[load1]\nDriver=TestDriver\nHost=stored\nPort=7\nExtra=e\nLogLevel=6\n");
+    m_environment.m_odbcIni.WriteIni(
+        "[load1]\nDriver=TestDriver\nHost=stored\nPort=7\nExtra=e\nLogLevel=6\n");
     TestDirectory::WriteFile(m_environment.MachineFile(),
                              "[Driver]\nHost=registry\nMode=5\nLogLevel=LOG_DEBUG\nLogFileSize=100M\n");
     TestConfiguration configuration(DS_REQUEST_CONFIGURE, &m_log);
@@ -169,7 +170,8 @@ TEST_F(DSDSNConfigurationTest, ChecksLogFileCountAndSize)
     }
     for (const char16_t* size : {u"4097", u"65536", u"-1", u"1 ", u"x"})
     {
-        EXPECT_EQ(DS_INVALID_LOG_FILE_SIZE, KindOf([&]() { configuration.SetLogFileSize(orvel_wstring(size)); }))
+        EXPECT_EQ(DS_INVALID_LOG_FILE_SIZE,
+                  KindOf([&]() { configuration.SetLogFileSize(orvel_wstring(size)); }))
             << std::string(orvel_wstring(size).ToUtf8String());
         EXPECT_EQ(u"+12", configuration.GetLogFileSize().ToStdWString());
     }
@@ -227,9 +229,9 @@ TEST_F(DSDSNConfigurationTest, RefusesValuesOdbcIniCannotHoldBeforeWritingAnythi
     m_environment.m_odbcIni.WriteIni("[save2]\nDriver=TestDriver\nHost=old\n");
     const std::u16string tooLong(998 - 4, u'x');
     // odbc.ini lines end at line breaks and lose surrounding blanks when read.
-    for (const std::u16string& pair : {std::u16string(u"Host=a\nPort=1"), std::u16string(u"Host=a\rb"),
-                                       std::u16string(u"Host= a"), std::u16string(u"Host=a\t"),
-                                       u"Host=" + tooLong + u"y"})
+    for (const std::u16string& pair :
+         {std::u16string(u"Host=a\nPort=1"), std::u16string(u"Host=a\rb"), std::u16string(u"Host= a"),
+          std::u16string(u"Host=a\t"), u"Host=" + tooLong + u"y"})
     {
         TestConfiguration configuration(DS_REQUEST_CONFIGURE);
         configuration.Load(Attributes(u"DSN=save2;" + pair));
@@ -254,7 +256,8 @@ TEST_F(DSDSNConfigurationTest, RefusesValuesOdbcIniCannotHoldBeforeWritingAnythi
 TEST_F(DSDSNConfigurationTest, DriverSettingsThatCannotBeWrittenFailOnlyASystemDataSource)
 {
     m_environment.BreakMachineFolder();
-    m_environment.m_odbcIni.WriteIni("[user1]\nDriver=TestDriver\nHost=old\n[system1]\nDriver=TestDriver\nHost=old\n");
+    m_environment.m_odbcIni.WriteIni(
+        "[user1]\nDriver=TestDriver\nHost=old\n[system1]\nDriver=TestDriver\nHost=old\n");
 
     TestConfiguration user(DS_REQUEST_CONFIGURE, &m_log);
     user.Load(Attributes(u"DSN=user1;Host=new"));
@@ -294,9 +297,10 @@ TEST_F(DSDSNConfigurationTest, BuildsConnectionStringAndSettings)
     configuration.SetValue(orvel_wstring(u""), orvel_wstring(u"lost"));
     configuration.SetValue(orvel_wstring(u"LogNamespace"), orvel_wstring(u"ns"));
 
-    EXPECT_EQ(u"Driver={A}}B};Driver={A}}B};Host={h}}1};LogFileCount={50};LogFileSize={20};Mode={0};Port={9042};"
-              u"PWD={}",
-              configuration.GetConnectionString().ToStdWString());
+    EXPECT_EQ(
+        u"Driver={A}}B};Driver={A}}B};Host={h}}1};LogFileCount={50};LogFileSize={20};Mode={0};Port={9042};"
+        u"PWD={}",
+        configuration.GetConnectionString().ToStdWString());
 
     DSI::DSIConnSettingsMap out;
     configuration.GetConnectionSettings(out);

@@ -43,7 +43,8 @@ TEST_F(DSDriverSettingsStoreTest, UsesTheFileTheSettingsReaderReads)
     DSDriverValueMap values;
     m_store.ReadValues(values);
     EXPECT_TRUE(values.empty());
-    TestDirectory::WriteFile(m_environment.ConfigFile(), "[Driver]\nLogLevel=3\nDriver=/x.so\nHost = h # c\n");
+    TestDirectory::WriteFile(m_environment.ConfigFile(),
+                             "[Driver]\nLogLevel=3\nDriver=/x.so\nHost = h # c\n");
     m_store.ReadValues(values);
     ASSERT_EQ(2u, values.size());
     EXPECT_EQ(u"3", values[orvel_wstring(u"loglevel")].ToStdWString());

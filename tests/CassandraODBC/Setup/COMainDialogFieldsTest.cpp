@@ -16,8 +16,8 @@ using Support::orvel_wstring;
 
 TEST(COMainDialogFieldsTest, AuthMechSelectsItsIndexOrNone)
 {
-    const std::pair<const char16_t*, int32_t> cases[] = {
-        {u"0", 0}, {u"1", 1}, {u"+1", 1}, {u"2", 0}, {u"-1", 0}, {u"abc", 0}, {u"", 0}, {u"1 ", 0}};
+    const std::pair<const char16_t*, int32_t> cases[] = {{u"0", 0},  {u"1", 1},   {u"+1", 1}, {u"2", 0},
+                                                         {u"-1", 0}, {u"abc", 0}, {u"", 0},   {u"1 ", 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.second, COMainDialogFields::GetAuthMechIndex(orvel_wstring(c.first)))
@@ -36,8 +36,9 @@ TEST(COMainDialogFieldsTest, OkNeedsHostPortAndInSetUpAName)
         bool m_isEnabled;
     };
     const Case cases[] = {
-        {false, u"ds", u"h", u"9042", true},  {false, u" ", u"h", u"9042", false}, {false, u"ds", u" \t", u"1", false},
-        {false, u"ds", u"h", u"", false},     {true, u"", u"h", u"9042", true},    {true, u"", u"h", u" ", false},
+        {false, u"ds", u"h", u"9042", true}, {false, u" ", u"h", u"9042", false},
+        {false, u"ds", u" \t", u"1", false}, {false, u"ds", u"h", u"", false},
+        {true, u"", u"h", u"9042", true},    {true, u"", u"h", u" ", false},
     };
     for (const Case& c : cases)
     {
@@ -51,7 +52,8 @@ TEST(COMainDialogFieldsTest, OkNeedsHostPortAndInSetUpAName)
         fields.m_host = orvel_wstring(c.m_host);
         fields.m_port = orvel_wstring(c.m_port);
         EXPECT_EQ(c.m_isEnabled, fields.IsOkEnabled(configuration))
-            << fields.m_dsn.ToUtf8String() << "|" << fields.m_host.ToUtf8String() << "|" << fields.m_port.ToUtf8String();
+            << fields.m_dsn.ToUtf8String() << "|" << fields.m_host.ToUtf8String() << "|"
+            << fields.m_port.ToUtf8String();
     }
 }
 
@@ -95,14 +97,18 @@ TEST(COMainDialogFieldsTest, OkSavesTrimmedFieldsButNeverTrimsPasswords)
 TEST(COMainDialogFieldsTest, OkRefusesMissingValuesAndNamesTheInstallerRefuses)
 {
     DriverSupport::Test::SetupTestEnvironment environment;
-    CODSNConfiguration configuration(orvel_wstring(u"Cassandra"), nullptr, DriverSupport::DS_REQUEST_CONFIGURE);
+    CODSNConfiguration configuration(orvel_wstring(u"Cassandra"), nullptr,
+                                     DriverSupport::DS_REQUEST_CONFIGURE);
     configuration.LoadDefaults();
     COMainDialogFields fields = COMainDialogFields::Initialize(configuration);
+    COMainDialogFields noHost = fields;
+    noHost.m_dsn = orvel_wstring(u"n");
+    noHost.m_host = orvel_wstring(u" ");
+    COMainDialogFields noPort = noHost;
+    noPort.m_host = orvel_wstring(u"h");
+    noPort.m_port = orvel_wstring(u"");
     const std::pair<const char16_t*, COMainDialogFields> missing[] = {
-        {u"DSN", fields},
-        {u"Host", [&]() { COMainDialogFields f = fields; f.m_dsn = orvel_wstring(u"n"); f.m_host = orvel_wstring(u" "); return f; }()},
-        {u"Port", [&]() { COMainDialogFields f = fields; f.m_dsn = orvel_wstring(u"n"); f.m_port = orvel_wstring(u""); return f; }()},
-    };
+        {u"DSN", fields}, {u"Host", noHost}, {u"Port", noPort}};
     for (const auto& c : missing)
     {
         try

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <sql.h>
 #include <odbcinst.h>
+#include <sql.h>
 
 /* The attribute list: ";" becomes NUL, and a second NUL ends the list. */
 static char* AttributeList(const char* attributes)

@@ -36,13 +36,14 @@ public:
     void SetUp() override
     {
         s_directory.reset(new TestDirectory());
-        TestDirectory::WriteFile(*s_directory / "odbcinst.ini", std::string("[") + DRIVER_NAME + "]\nDriver = " +
-                                                                  ORVEL_DRIVER_PATH + "\nSetup = " +
-                                                                  ORVEL_DRIVER_PATH + "\nThreading = 0\n");
+        TestDirectory::WriteFile(*s_directory / "odbcinst.ini",
+                                 std::string("[") + DRIVER_NAME + "]\nDriver = " + ORVEL_DRIVER_PATH +
+                                     "\nSetup = " + ORVEL_DRIVER_PATH + "\nThreading = 0\n");
         TestDirectory::WriteFile(*s_directory / "odbc.ini", "");
         mkdir((*s_directory / "home").c_str(), 0777);
         mkdir((*s_directory / "logs").c_str(), 0777);
-        TestDirectory::WriteFile(SettingsFile(), "[Driver]\nLogLevel=6\nLogPath=" + (*s_directory / "logs") + "\n");
+        TestDirectory::WriteFile(SettingsFile(),
+                                 "[Driver]\nLogLevel=6\nLogPath=" + (*s_directory / "logs") + "\n");
         setenv("HOME", (*s_directory / "home").c_str(), 1);
         setenv("ODBCSYSINI", s_directory->Path().c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
@@ -61,7 +62,8 @@ private:
 
 std::unique_ptr<TestDirectory> SetupRegistration::s_directory;
 
-const ::testing::Environment* const s_registration = ::testing::AddGlobalTestEnvironment(new SetupRegistration);
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new SetupRegistration);
 
 // "Host=...;Port=..." of the plain node, or of its port plus an offset.
 std::string NodeKeys(int portOffset = 0)
@@ -85,10 +87,10 @@ InstallerResult Configure(unsigned short request, const std::string& attributes,
 {
     InstallerResult result;
     char text[1024] = {};
-    result.m_result = isWide ? CallConfigDataSourceW(request, DRIVER_NAME, attributes.c_str(), &result.m_errorCode,
-                                                     text, sizeof(text))
-                             : CallConfigDataSource(request, DRIVER_NAME, attributes.c_str(), &result.m_errorCode,
-                                                    text, sizeof(text));
+    result.m_result = isWide ? CallConfigDataSourceW(request, DRIVER_NAME, attributes.c_str(),
+                                                     &result.m_errorCode, text, sizeof(text))
+                             : CallConfigDataSource(request, DRIVER_NAME, attributes.c_str(),
+                                                    &result.m_errorCode, text, sizeof(text));
     result.m_errorText = text;
     return result;
 }
@@ -105,8 +107,8 @@ std::string ConnectAndQuery(const std::string& dsn)
     SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
     std::string text = "DSN=" + dsn + ";";
     std::string outcome;
-    const SQLRETURN connected = SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0,
-                                                 nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN connected = SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                 nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(connected))
     {
         outcome = "connect failed: " + Diagnostics(SQL_HANDLE_DBC, connection);
@@ -143,8 +145,8 @@ bool HasSection(const std::string& name)
 TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesThatConnect)
 {
     // Added on a port where nothing listens, then configured onto the node.
-    InstallerResult result =
-        Configure(ADD_DSN, "DSN=OrvelSetup1;" + NodeKeys(1) + ";DESCRIPTION=  first  ;AuthMech=0;PWD=hidden pw");
+    InstallerResult result = Configure(ADD_DSN, "DSN=OrvelSetup1;" + NodeKeys(1) +
+                                                    ";DESCRIPTION=  first  ;AuthMech=0;PWD=hidden pw");
     ASSERT_TRUE(result.m_result) << result.m_errorText;
     std::string ini = SetupRegistration::OdbcIni();
     EXPECT_NE(std::string::npos, ini.find("[OrvelSetup1]\nDriver=OrvelCassandraSetup\n")) << ini;
@@ -170,7 +172,8 @@ TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesTha
     result = Configure(CONFIG_DSN, "DSN=OrvelSetup2;DSN=OrvelSetupOther");
     EXPECT_FALSE(result.m_result);
     EXPECT_EQ(11u, result.m_errorCode);
-    EXPECT_NE(std::string::npos, result.m_errorText.find("OrvelSetupOther exists already")) << result.m_errorText;
+    EXPECT_NE(std::string::npos, result.m_errorText.find("OrvelSetupOther exists already"))
+        << result.m_errorText;
     EXPECT_TRUE(HasSection("OrvelSetup2"));
     EXPECT_NE(std::string::npos, SetupRegistration::OdbcIni().find("Host=elsewhere\n"));
 
@@ -217,7 +220,8 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         {ADD_DSN, "DSN=OrvelSetupBad;Host= ", 11, "needs a value of Host"},
         {CONFIG_DSN, "Host=h", 11, "needs a value of DSN"},
         {ADD_DSN, "DSN=OrvelSetupBad;PWD=pw ", 11, "cannot be saved in odbc.ini"},
-        {ADD_DSN, "DSN=OrvelSetupBad;Filter=" + std::string(1000, 'x'), 11, "value of Filter cannot be saved"},
+        {ADD_DSN, "DSN=OrvelSetupBad;Filter=" + std::string(1000, 'x'), 11,
+         "value of Filter cannot be saved"},
         {REMOVE_DSN, "Host=h", 8, "Invalid keyword-value pairs."},
     };
     for (const Case& c : cases)
