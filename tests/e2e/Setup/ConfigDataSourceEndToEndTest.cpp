@@ -14,6 +14,7 @@
 
 #include "tests/Support/TestDirectory.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/TestPaths/TestPaths.h"
 #include "tests/e2e/Setup/ConfigDataSourceCalls.h"
 
 namespace {
@@ -37,8 +38,8 @@ public:
     {
         s_directory.reset(new TestDirectory());
         TestDirectory::WriteFile(*s_directory / "odbcinst.ini",
-                                 std::string("[") + DRIVER_NAME + "]\nDriver = " + ORVEL_DRIVER_PATH +
-                                     "\nSetup = " + ORVEL_DRIVER_PATH + "\nThreading = 0\n");
+                                 std::string("[") + DRIVER_NAME + "]\nDriver = " + Orvel::Test::CassandraDriverPath() +
+                                     "\nSetup = " + Orvel::Test::CassandraDriverPath() + "\nThreading = 0\n");
         TestDirectory::WriteFile(*s_directory / "odbc.ini", "");
         mkdir((*s_directory / "home").c_str(), 0777);
         mkdir((*s_directory / "logs").c_str(), 0777);
