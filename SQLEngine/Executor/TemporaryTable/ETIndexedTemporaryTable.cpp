@@ -1,6 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/DSIErrors.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
@@ -81,7 +81,7 @@ bool ETIndexedTemporaryTable::Seek(const ETIndexKey& key, uint32_t mode)
     }
     if (rowNumber < 0)
     {
-        RaiseTraverseDirNotSupported();
+        DSI::RaiseTempTableTraverseDirNotSupported();
     }
     return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
 }
@@ -99,7 +99,7 @@ bool ETIndexedTemporaryTable::Move(int32_t direction, int64_t offset)
     }
     if (rowNumber < 0)
     {
-        RaiseTraverseDirNotSupported();
+        DSI::RaiseTempTableTraverseDirNotSupported();
     }
     return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
 }

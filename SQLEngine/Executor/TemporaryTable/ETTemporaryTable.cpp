@@ -66,7 +66,10 @@ bool ETTemporaryTable::RetrieveLongData(uint16_t column, Support::SqlData* data,
     {
         m_source->Open(DSI::CURSOR_TYPE_FORWARD_ONLY);
     }
-    m_source->GotoBookmark(static_cast<const unsigned char*>(m_info->GetKeyHolder()->GetBuffer()));
+    if (!m_source->GotoBookmark(static_cast<const unsigned char*>(m_info->GetKeyHolder()->GetBuffer())))
+    {
+        return false; // the source row is gone: only the prefix is known
+    }
     ETDataRequest request;
     request.SetData(data);
     request.SetOffset(offset);

@@ -1,13 +1,12 @@
 #include "SQLEngine/Executor/TemporaryTable/FileSwapStore.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/DSIErrors.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-using Support::orvel_wstring;
 
 FileSwapStore::FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file)
     : m_store(store), m_layout(layout), m_file(file)
@@ -22,7 +21,7 @@ void FileSwapStore::SeekToBlock(uint64_t blockIndex)
         (static_cast<int64_t>(position) !=
          m_file->Seek(static_cast<int64_t>(position), Support::SEEK_ORIGIN_START)))
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapSeekError"));
+        DSI::RaiseSwapSeekError();
     }
 }
 
@@ -32,7 +31,7 @@ void FileSwapStore::WriteBlock(DSI::RowBlock* block)
     const uint64_t used = m_layout.m_rowsStart + block->GetRowCount() * m_layout.m_rowSize;
     if ((used > UINT32_MAX) || (used != m_file->Write(block->GetDataArea(), static_cast<uint32_t>(used))))
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapWriteError"));
+        DSI::RaiseSwapWriteError();
     }
 }
 
@@ -41,14 +40,14 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
     SeekToBlock(blockIndex);
     if (m_layout.m_blockSize > UINT32_MAX)
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapReadError"));
+        DSI::RaiseSwapReadError();
     }
     const uint64_t read = m_file->Read(block->GetDataArea(), static_cast<uint32_t>(m_layout.m_blockSize));
     const bool isLast = (blockIndex + 1) >= m_store.GetBlockCount();
     if (((read < m_layout.m_blockSize) && !isLast) || (read <= m_layout.m_rowsStart) ||
         (0 != (read - m_layout.m_rowsStart) % m_layout.m_rowSize))
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapReadError"));
+        DSI::RaiseSwapReadError();
     }
     block->Reset(blockIndex);
     block->SetRows((read - m_layout.m_rowsStart) / m_layout.m_rowSize,

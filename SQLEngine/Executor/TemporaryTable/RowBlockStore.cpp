@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/DSIException.h"
+#include "DSI/DSIErrors.h"
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
@@ -14,7 +14,6 @@
 namespace Orvel {
 namespace SQLEngine {
 
-using Support::orvel_wstring;
 using Support::SqlTypeMetadata;
 
 namespace {
@@ -24,11 +23,6 @@ constexpr uint32_t FIXED_HEADER = 4;
 // No cell is made wider than this: a wider one could not be allocated anyway,
 // and the 32-bit width must not wrap.
 constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
-
-[[noreturn]] void RaiseMemAllocErr()
-{
-    throw DSI::DSIException(orvel_wstring(u"DSIMemAllocErr"));
-}
 
 uint64_t RoundUpTo8(uint64_t value)
 {
@@ -168,7 +162,7 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
         if (!source.GiveBlocks(*this, 1))
         {
             ReleaseAllBlocks();
-            RaiseMemAllocErr();
+            DSI::RaiseTemporaryMemoryExhausted();
         }
     }
 }
@@ -188,7 +182,7 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     }
     if (nullptr == m_swapStore)
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapReadError"));
+        DSI::RaiseSwapReadError();
     }
     block = GetFreeBlock(blockIndex);
     m_swapStore->ReadBlock(blockIndex, block);
@@ -226,7 +220,7 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
 {
     if (rowNumber >= m_rowCount)
     {
-        throw DSI::DSIException(orvel_wstring(u"SwapInvalidRowNum"));
+        DSI::RaiseSwapInvalidRowNumber();
     }
     m_swapAssistant->UnpinAppendBlock(m_appendBlock);
     m_appendBlock = nullptr;
@@ -329,13 +323,13 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
     }
     if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
     {
-        RaiseMemAllocErr();
+        DSI::RaiseTemporaryMemoryExhausted();
     }
     EnsureSwapStore();
     DSI::RowBlock* victim = m_swapAssistant->ReleaseBlock(blockIndex);
     if (nullptr == victim)
     {
-        RaiseMemAllocErr();
+        DSI::RaiseTemporaryMemoryExhausted();
     }
     SwapOut(victim);
     victim->Reset(blockIndex);

@@ -135,7 +135,12 @@ void SortRunMerger::MergePasses()
         m_source->SetBlockQuota(2);
         m_destination->SetBlockQuota(1);
         const uint64_t held = m_source->GetHeldBlockCount() + m_destination->GetHeldBlockCount();
-        uint64_t fanIn = std::min<uint64_t>(m_fanInLimit, (held > 0) ? held - 1 : 0);
+        // A fan-in limit of 0 sets no cap of its own.
+        uint64_t fanIn = (held > 0) ? held - 1 : 0;
+        if (0 != m_fanInLimit)
+        {
+            fanIn = std::min(fanIn, m_fanInLimit);
+        }
         // A merge of fewer than two runs would never end.
         fanIn = std::max<uint64_t>(fanIn, 2);
         fanIn = std::min(fanIn, runs);

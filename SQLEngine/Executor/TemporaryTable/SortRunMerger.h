@@ -23,7 +23,8 @@ class ETKeySet;
 class SortRunMerger
 {
 public:
-    // The key set and the flag (may be null) outlive the merger.
+    // The key set and the flag (may be null) outlive the merger. A fan-in
+    // limit of 0 leaves the group size to the blocks granted.
     SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag);
 
     // Sorts the store's rows; the owner then holds the store that holds them

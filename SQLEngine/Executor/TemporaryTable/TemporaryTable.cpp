@@ -1,6 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/DSIErrors.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
@@ -9,7 +9,6 @@
 namespace Orvel {
 namespace SQLEngine {
 
-using Support::orvel_wstring;
 using Support::SqlData;
 
 namespace {
@@ -48,7 +47,7 @@ void TemporaryTable::CheckCellAccess(uint16_t column) const
 {
     if (nullptr == m_currentBlock)
     {
-        throw DSI::DSIException(orvel_wstring(u"CannotAccessDataWithCursor"));
+        DSI::RaiseNoCurrentTemporaryRow();
     }
     if (column >= m_info->GetVisibleColumnCount())
     {
@@ -136,7 +135,10 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     LongDataCacheTable* cache = m_info->GetLongDataCache();
     if (nullptr != cache)
     {
-        cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer()));
+        if (!cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
+        {
+            return false; // no cache row: only the prefix is known
+        }
         return cache->RetrieveData(column, data, offset, maxSize);
     }
     return RetrieveLongData(column, data, offset, maxSize);
@@ -144,7 +146,7 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
 
 int64_t TemporaryTable::BulkFetch(int64_t, std::vector<DSI::IBlockColumnConverter*>&)
 {
-    throw DSI::DSIException(orvel_wstring(u"FuncNotSupported"));
+    DSI::RaiseFuncNotSupported();
 }
 
 void TemporaryTable::CloseCursor()
@@ -156,11 +158,6 @@ void TemporaryTable::CloseCursor()
     m_store->TrimFreeBlocks();
 }
 
-void TemporaryTable::RaiseTraverseDirNotSupported()
-{
-    throw DSI::DSIException(orvel_wstring(u"TempTableTraverseDirNotSupported"));
-}
-
 void TemporaryTable::PositionOn(uint64_t rowNumber)
 {
     m_store->GetRow(m_currentBlock, rowNumber);
@@ -170,7 +167,7 @@ bool TemporaryTable::MoveForward(int64_t count)
 {
     if (count < 0)
     {
-        RaiseTraverseDirNotSupported();
+        DSI::RaiseTempTableTraverseDirNotSupported();
     }
     const uint64_t rowCount = m_store->GetRowCount();
     for (int64_t step = 0; step < count; ++step)
@@ -229,7 +226,7 @@ bool TemporaryTable::Move(int32_t direction, int64_t offset)
         case DIRECTION_ABSOLUTE:
             if (offset < 0)
             {
-                RaiseTraverseDirNotSupported();
+                DSI::RaiseTempTableTraverseDirNotSupported();
             }
             if (static_cast<uint64_t>(offset) < rowCount)
             {
@@ -257,7 +254,7 @@ bool TemporaryTable::Move(int32_t direction, int64_t offset)
             }
             return (offset < 0) ? MoveBackward(-offset) : MoveForward(offset);
         default:
-            RaiseTraverseDirNotSupported();
+            DSI::RaiseTempTableTraverseDirNotSupported();
     }
 }
 

@@ -78,7 +78,6 @@ protected:
     void PositionOn(uint64_t rowNumber);
     bool MoveForward(int64_t count);
     bool MoveBackward(int64_t count);
-    [[noreturn]] static void RaiseTraverseDirNotSupported();
     // Writes the cell, clipped to its capacity on a character boundary for
     // text; true when clipped.
     bool WriteCell(uint16_t column, Support::SqlData* data, int64_t offset);
