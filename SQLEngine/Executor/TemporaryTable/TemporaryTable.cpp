@@ -20,7 +20,7 @@ constexpr uint32_t VARIABLE_HEADER = 8;
 
 TemporaryTable::TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uint64_t blockQuota,
                                ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
-    : m_info(info), m_currentBlock(nullptr), m_position(0), m_keyedPosition(-1)
+    : m_info(info), m_currentBlock(nullptr), m_position(0), m_keyedPosition(-1), m_currentRow(0)
 {
     m_store.reset(new RowBlockStore(blockSize, info->GetColumns(), info->GetHiddenKeyColumn(),
                                     LONG_DATA_INLINE_SIZE, blockQuota, swapAssistant, memoryManager));
@@ -35,6 +35,13 @@ void TemporaryTable::AppendRow(bool moveTo)
     {
         m_currentBlock = block;
         m_position = m_store->GetRowCount();
+        m_currentRow = m_position - 1;
+    }
+    else if (nullptr != m_currentBlock)
+    {
+        // The append unpinned the current row's block: hold it again (it may
+        // have been swapped out and its buffer reused).
+        PositionOn(m_currentRow);
     }
     LongDataCacheTable* cache = m_info->GetLongDataCache();
     if (nullptr != cache)
@@ -161,6 +168,7 @@ void TemporaryTable::CloseCursor()
 void TemporaryTable::PositionOn(uint64_t rowNumber)
 {
     m_store->GetRow(m_currentBlock, rowNumber);
+    m_currentRow = rowNumber;
 }
 
 bool TemporaryTable::MoveForward(int64_t count)

@@ -88,6 +88,8 @@ protected:
     DSI::RowBlock* m_currentBlock;
     uint64_t m_position;
     int64_t m_keyedPosition;
+    // The row the current block is positioned on.
+    uint64_t m_currentRow;
 };
 
 } // namespace SQLEngine

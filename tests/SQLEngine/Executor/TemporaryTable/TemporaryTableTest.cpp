@@ -168,6 +168,27 @@ TEST(TemporaryTableTest, NextWithoutACurrentRowStartsAtTheFirst)
     EXPECT_THROW(fixture.m_table.BulkFetch(1, converters), DSI::DSIException);
 }
 
+TEST(TemporaryTableTest, AppendingWithoutMovingKeepsTheCurrentRow)
+{
+    TableFixture fixture({{4, 0}}, nullptr);
+    FillInts(fixture, 1024); // four full blocks: the resident limit
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    fixture.m_table.AppendRow(false); // a fifth block evicts the current row's
+    EXPECT_TRUE(fixture.m_table.GetStore().HasSwapStore());
+    EXPECT_EQ(0, fixture.ReadInt(0));
+    Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+    SetValue<int32_t>(*holder, 777);
+    fixture.m_table.WriteData(0, holder.Get(), 0);
+    fixture.m_table.AppendRow(false);
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 0));
+    EXPECT_EQ(777, fixture.ReadInt(0));
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 299));
+    EXPECT_EQ(2990, fixture.ReadInt(0));
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 1024));
+    fixture.m_table.RetrieveData(0, holder.Get(), 0, -1);
+    EXPECT_TRUE(holder->IsNull());
+}
+
 TEST(TemporaryTableTest, TextIsClippedBetweenCharacters)
 {
     TableFixture fixture({{12, 3}, {-3, 4}}, nullptr); // VARCHAR(3): 12 bytes of UTF-8
