@@ -25,24 +25,5 @@ void SqlToCBulkConverter::ThrowInvalidLayout()
                                    {u"SqlToCBulkConverter::Convert", HEADER_PATH, u"106"});
 }
 
-SqlToCRowConverterStep::SqlToCRowConverterStep(AutoPtr<ISqlToCConverter> converter, int16_t cType)
-    : m_converter(std::move(converter)), m_target(cType)
-{}
-
-int64_t SqlToCRowConverterStep::operator()(const void* value, int64_t length, void* target,
-                                          IBulkConversionListener& listener)
-{
-    m_cell.Point(value, length);
-    m_target.Data = target;
-    m_target.HasBuffer = (nullptr != target);
-    m_target.OutputLength = 0;
-    AutoPtr<ConversionResult> result(m_converter->Convert(m_cell, m_target));
-    if (!result.IsNull())
-    {
-        listener.PostResult(*result);
-    }
-    return m_target.OutputLength;
-}
-
 } // namespace Support
 } // namespace Orvel

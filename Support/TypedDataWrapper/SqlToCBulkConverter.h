@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
@@ -98,9 +99,11 @@ private:
 // The row loops shared by every converter class: Step converts one non-NULL
 // row,
 //     int64_t Step::operator()(const void* value, int64_t length, void* target,
-//                              IBulkConversionListener& listener)
-// returning the length the slot receives.
-template <typename Step> class SqlToCBulkRowLoops final : public SqlToCBulkConverter
+//                              int64_t targetLength, IBulkConversionListener& listener)
+// returning the length the slot receives; targetLength is Convert's argument,
+// which the slot holds when the step starts. A step may leave the argument
+// out when it does not read it.
+template <typename Step> class SqlToCBulkRowLoops : public SqlToCBulkConverter
 {
 public:
     template <typename... Arguments>
@@ -175,7 +178,7 @@ private:
             }
             else
             {
-                rowSlot = m_step(value, length, element, listener);
+                rowSlot = RunStep(value, length, element, targetLength, listener);
             }
             ++counter;
             if (nullptr != element)
@@ -187,41 +190,20 @@ private:
         return counter - start;
     }
 
-    Step m_step;
-};
-
-// The value step of a scalar conversion body (the row converters' own
-// classes, SqlToCBody<SOURCE, TARGET, VARIANT>): the block path converts
-// each value exactly as the row path does.
-template <typename Body> class SqlToCBodyStep
-{
-public:
-    explicit SqlToCBodyStep(const SqlToCConverterSettings& settings) : m_settings(settings) {}
-
-    int64_t operator()(const void* value, int64_t length, void* target, IBulkConversionListener& listener)
+    int64_t RunStep(const void* value, int64_t length, void* element, int64_t targetLength,
+                    IBulkConversionListener& listener)
     {
-        m_cell.Point(value, length);
-        return Body::Convert(m_settings, m_cell, target, listener);
+        if constexpr (std::is_invocable_v<Step&, const void*, int64_t, void*, int64_t, IBulkConversionListener&>)
+        {
+            return m_step(value, length, element, targetLength, listener);
+        }
+        else
+        {
+            return m_step(value, length, element, listener);
+        }
     }
 
-private:
-    const SqlToCConverterSettings m_settings;
-    BulkCellData m_cell;
-};
-
-// The value step over a row converter, for the cells without a class of
-// their own: one call of the row converter per value.
-class SqlToCRowConverterStep
-{
-public:
-    SqlToCRowConverterStep(AutoPtr<ISqlToCConverter> converter, int16_t cType);
-
-    int64_t operator()(const void* value, int64_t length, void* target, IBulkConversionListener& listener);
-
-private:
-    AutoPtr<ISqlToCConverter> m_converter;
-    BulkCellData m_cell;
-    CDataWrapper m_target;
+    Step m_step;
 };
 
 } // namespace Support
