@@ -2,6 +2,7 @@
 
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterClasses.h"
 
 namespace Orvel {
 namespace Support {
@@ -23,6 +24,12 @@ void SqlToCBulkConverter::ThrowInvalidLayout()
 {
     throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgument),
                                    {u"SqlToCBulkConverter::Convert", HEADER_PATH, u"106"});
+}
+
+void BulkOutOfRangeWatch::PostResult(const ConversionResult& result)
+{
+    m_hasSeenOutOfRange = m_hasSeenOutOfRange || (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result.ConversionResultCode);
+    m_listener.PostResult(result);
 }
 
 } // namespace Support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverter.h"
@@ -13,6 +14,25 @@ class IConnection;
 
 namespace Support {
 
+// What a row's length slot holds after its value step.
+enum BulkSlotRule : int32_t
+{
+    BULK_SLOT_BODY = 0,     // the length the body gives
+    BULK_SLOT_ARGUMENT = 1, // Convert's target length argument, as the frame wrote it
+    // The argument after an out-of-range refusal, else the body's length.
+    BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE = 2
+};
+
+constexpr bool IsSqlIntervalType(TDWType type)
+{
+    return (TDW_SQL_INTERVAL_DAY <= type) && (type <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+}
+
+constexpr bool IsCIntervalType(TDWType type)
+{
+    return (TDW_C_INTERVAL_DAY <= type) && (type <= TDW_C_INTERVAL_YEAR_TO_MONTH);
+}
+
 // How a block converter class differs from the row converter whose body it
 // runs. The body converts each value exactly as the row path does; the block
 // path only chooses the capacity the body sees, what the length slot keeps
@@ -23,70 +43,65 @@ template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> str
     // The capacity is Convert's target length argument (the bound element
     // length of this call) instead of the length stored at creation.
     static constexpr bool USES_TARGET_LENGTH_ARGUMENT = false;
-    // The slot keeps the target length argument the frame wrote into it.
-    static constexpr bool KEEPS_SLOT = false;
+    // An interval into a C interval of its group writes the whole structure
+    // and leaves the slot as the frame wrote it.
+    static constexpr BulkSlotRule SLOT =
+        (IsSqlIntervalType(SOURCE) && IsCIntervalType(TARGET)) ? BULK_SLOT_ARGUMENT : BULK_SLOT_BODY;
     // Above 0: without a target the value is converted into a scratch element
-    // of this many bytes, so that the posts are those of a present target.
+    // of this many bytes, so that the posts are those of a present target
+    // (for BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE: the size of the staged element).
     static constexpr int32_t SCRATCH_SIZE = 0;
 };
 
-// Text, floating values and dates written as text: the capacity is the
-// bound element length of the call.
-template <TDWType SOURCE, TDWType TARGET> struct SqlToCBulkArgumentCapacity
+template <bool USES_ARGUMENT, BulkSlotRule SLOT_RULE, int32_t SCRATCH> struct SqlToCBulkRule
 {
-    static constexpr bool USES_TARGET_LENGTH_ARGUMENT = true;
-    static constexpr bool KEEPS_SLOT = false;
-    static constexpr int32_t SCRATCH_SIZE = 0;
+    static constexpr bool USES_TARGET_LENGTH_ARGUMENT = USES_ARGUMENT;
+    static constexpr BulkSlotRule SLOT = SLOT_RULE;
+    static constexpr int32_t SCRATCH_SIZE = SCRATCH;
 };
 
-// clang-format off
-template <> struct SqlToCBulkTraits<TDW_SQL_NUMERIC, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_NUMERIC, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_NUMERIC, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_NUMERIC, TDW_C_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_REAL, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_REAL, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_REAL, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_REAL, TDW_C_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_FLOAT, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_FLOAT, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_FLOAT, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_FLOAT, TDW_C_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_DATE, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_DATE, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_DATE, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_DATE, TDW_C_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIME, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_TIME, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIME, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_TIME, TDW_C_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR> {};
-// clang-format on
-
+// Text written from exact, floating and date-time values: the capacity is
+// the bound element length of the call.
+typedef SqlToCBulkRule<true, BULK_SLOT_BODY, 0> SqlToCBulkArgumentCapacity;
 // Text parsed into a floating value: the slot keeps the target length
 // argument, which is also the capacity a stored special value needs.
-template <TDWType SOURCE> struct SqlToCBulkTextToFloating
-{
-    static constexpr bool USES_TARGET_LENGTH_ARGUMENT = true;
-    static constexpr bool KEEPS_SLOT = true;
-    static constexpr int32_t SCRATCH_SIZE = 0;
-};
+typedef SqlToCBulkRule<true, BULK_SLOT_ARGUMENT, 0> SqlToCBulkTextToFloating;
 
 // clang-format off
-template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_FLOAT> : SqlToCBulkTextToFloating<TDW_SQL_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_DOUBLE> : SqlToCBulkTextToFloating<TDW_SQL_CHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_FLOAT> : SqlToCBulkTextToFloating<TDW_SQL_WCHAR> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_DOUBLE> : SqlToCBulkTextToFloating<TDW_SQL_WCHAR> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_NUMERIC, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_NUMERIC, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_REAL, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_REAL, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_FLOAT, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_FLOAT, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_DATE, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_DATE, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIME, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIME, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR> : SqlToCBulkArgumentCapacity {};
+template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_FLOAT> : SqlToCBulkTextToFloating {};
+template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_DOUBLE> : SqlToCBulkTextToFloating {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_FLOAT> : SqlToCBulkTextToFloating {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_DOUBLE> : SqlToCBulkTextToFloating {};
 // clang-format on
 
 // A numeric source into a multi-field interval refuses every value and
 // writes nothing: the slot keeps the target length argument.
-template <> struct SqlToCBulkTraits<TDW_SQL_BIT, TDW_C_INTERVAL_DAY_TO_HOUR>
-{
-    static constexpr bool USES_TARGET_LENGTH_ARGUMENT = false;
-    static constexpr bool KEEPS_SLOT = true;
-    static constexpr int32_t SCRATCH_SIZE = 0;
-};
+template <> struct SqlToCBulkTraits<TDW_SQL_BIT, TDW_C_INTERVAL_DAY_TO_HOUR> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT, 0>
+{};
+
+// Seconds into C NUMERIC: a value beyond the precision writes nothing and
+// leaves the slot as the frame wrote it (the structure, 19 bytes, is staged).
+template <>
+struct SqlToCBulkTraits<TDW_SQL_INTERVAL_SECOND, TDW_C_NUMERIC>
+    : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE, 19>
+{};
 
 // Classes that always store the converted value: a scratch element of the
 // C type stands in for a missing target.
-template <int32_t SIZE> struct SqlToCBulkNeedsTarget
-{
-    static constexpr bool USES_TARGET_LENGTH_ARGUMENT = false;
-    static constexpr bool KEEPS_SLOT = false;
-    static constexpr int32_t SCRATCH_SIZE = SIZE;
-};
+template <int32_t SIZE> struct SqlToCBulkNeedsTarget : SqlToCBulkRule<false, BULK_SLOT_BODY, SIZE>
+{};
 
 constexpr int32_t BULK_C_INTERVAL_SIZE = 28;
 
@@ -121,6 +136,20 @@ template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR> : SqlToC
 template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR_TO_MONTH> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
 // clang-format on
 
+// Passes results on and notes whether a value was refused as out of range.
+class BulkOutOfRangeWatch final : public IConversionListener
+{
+public:
+    explicit BulkOutOfRangeWatch(IConversionListener& listener) noexcept : m_listener(listener) {}
+
+    void PostResult(const ConversionResult& result) override;
+    bool HasSeenOutOfRange() const noexcept { return m_hasSeenOutOfRange; }
+
+private:
+    IConversionListener& m_listener;
+    bool m_hasSeenOutOfRange = false;
+};
+
 // The value step of a class: the row converter's body of the same class on
 // the row's bytes, with the class's capacity, slot and target rules.
 template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT> class SqlToCBulkBodyStep
@@ -139,26 +168,46 @@ public:
         {
             m_settings.BufferLength = targetLength;
         }
-        int64_t written = 0;
-        if constexpr (0 < Traits::SCRATCH_SIZE)
+        if constexpr (BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE == Traits::SLOT)
         {
-            alignas(8) unsigned char scratch[Traits::SCRATCH_SIZE];
-            written = Body::Convert(m_settings, m_cell, (nullptr != target) ? target : scratch, listener);
+            // The element is staged: a refused value leaves the target as it was.
+            BulkOutOfRangeWatch watch(listener);
+            alignas(8) unsigned char staged[Traits::SCRATCH_SIZE];
+            const int64_t written =
+                Body::Convert(m_settings, m_cell, (nullptr != target) ? staged : nullptr, watch);
+            if (watch.HasSeenOutOfRange())
+            {
+                return targetLength;
+            }
+            if (nullptr != target)
+            {
+                std::memcpy(target, staged, sizeof(staged));
+            }
+            return written;
         }
         else
         {
-            written = Body::Convert(m_settings, m_cell, target, listener);
+            const int64_t written = Convert(target, listener);
+            return (BULK_SLOT_ARGUMENT == Traits::SLOT) ? targetLength : written;
         }
-        if constexpr (Traits::KEEPS_SLOT)
-        {
-            return targetLength;
-        }
-        return written;
     }
 
     const SqlToCConverterSettings& GetSettings() const noexcept { return m_settings; }
 
 private:
+    int64_t Convert(void* target, IConversionListener& listener)
+    {
+        if constexpr (0 < Traits::SCRATCH_SIZE)
+        {
+            alignas(8) unsigned char scratch[Traits::SCRATCH_SIZE];
+            return Body::Convert(m_settings, m_cell, (nullptr != target) ? target : scratch, listener);
+        }
+        else
+        {
+            return Body::Convert(m_settings, m_cell, target, listener);
+        }
+    }
+
     SqlToCConverterSettings m_settings;
     BulkCellData m_cell;
 };

@@ -589,8 +589,55 @@ void ApplyExpectedDifference(int32_t sourceId, int32_t targetId, int64_t element
     {
         expected.m_slot = elementLength;
     }
+    // An interval into a C interval of its group writes the whole structure
+    // and leaves the slot as the frame wrote it.
+    const bool isSqlInterval = (TDW_SQL_INTERVAL_DAY <= sourceId) && (sourceId <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+    const bool isCInterval = (TDW_C_INTERVAL_DAY <= targetId) && (targetId <= TDW_C_INTERVAL_YEAR_TO_MONTH);
+    if (isSqlInterval && isCInterval)
+    {
+        expected.m_slot = elementLength;
+    }
+    // Seconds refused as beyond a C NUMERIC's precision leave the slot too,
+    // and the element untouched (the row path writes precision, scale, sign
+    // and a zero magnitude).
+    if ((TDW_SQL_INTERVAL_SECOND == sourceId) && (TDW_C_NUMERIC == targetId) &&
+        (CONV_NUMERIC_VALUE_OUT_OF_RANGE == expected.m_code))
+    {
+        expected.m_slot = elementLength;
+        expected.m_bytes.assign(expected.m_bytes.size(), static_cast<char>(FILL));
+    }
     (void)hasTarget;
     (void)block;
+}
+
+// The cells whose capacity is Convert's target length argument rather than
+// the length stored from the target description: text written from exact,
+// floating and date-time values, text parsed into floating values, and text
+// transcoded between two encodings.
+bool UsesTargetLengthArgument(int32_t sourceId, int32_t targetId, EncodingType sourceEncoding,
+                              EncodingType targetEncoding)
+{
+    const bool isText = (TDW_SQL_CHAR <= sourceId) && (sourceId <= TDW_SQL_WLONGVARCHAR);
+    const bool toText = (TDW_C_CHAR == targetId) || (TDW_C_WCHAR == targetId);
+    if (isText)
+    {
+        return (toText && (sourceEncoding != targetEncoding)) || (TDW_C_FLOAT == targetId) ||
+               (TDW_C_DOUBLE == targetId);
+    }
+    switch (sourceId)
+    {
+    case TDW_SQL_NUMERIC:
+    case TDW_SQL_DECIMAL:
+    case TDW_SQL_REAL:
+    case TDW_SQL_FLOAT:
+    case TDW_SQL_DOUBLE:
+    case TDW_SQL_TYPE_DATE:
+    case TDW_SQL_TYPE_TIME:
+    case TDW_SQL_TYPE_TIMESTAMP:
+        return toText;
+    default:
+        return false;
+    }
 }
 
 std::string Describe(const SqlTypeMetadata& source, const SqlCTypeMetadata& target, const TargetShape& shape,
@@ -678,6 +725,29 @@ TEST(SqlToCBulkConverterOracleTest, EveryCellConvertsAsTheRowConverterDoes)
                             if (::testing::Test::HasFailure() && (++failures > 40))
                             {
                                 FAIL() << "stopping after 40 failing cases";
+                            }
+                        }
+                        // A description that promises 16 bytes more than the
+                        // bound element: the class's own capacity rule decides.
+                        if ((TDW_C_CHAR == targetId) || (TDW_C_WCHAR == targetId) || (TDW_C_BINARY == targetId))
+                        {
+                            AutoPtr<SqlCTypeMetadata> longer = MakeTarget(cType, shape, octetLength + 16);
+                            AutoPtr<SqlToCBulkConverter> longerBlock = factory.CreateConverter(*source, *longer);
+                            const bool usesArgument = UsesTargetLengthArgument(sourceId, targetId,
+                                                                               source->m_encoding, longer->m_encoding);
+                            AutoPtr<ISqlToCConverter> longerRow =
+                                rowFactory->GetSqlToCCreator(sourceId, targetId)(*source, *longer);
+                            const Outcome expected =
+                                usesArgument ? ConvertByRow(*row, *source, value, cType, elementLength, true)
+                                             : ConvertByRow(*longerRow, *source, value, cType, octetLength + 16, true);
+                            const BlockRun run =
+                                ConvertByBlock(*longerBlock, value, elementLength, Binding::RowWiseIndirect);
+                            const std::string where = Describe(*source, *longer, shape, elementLength, valueIndex, 3);
+                            for (const Outcome& actual : run.m_rows)
+                            {
+                                Outcome adjusted = expected;
+                                ApplyExpectedDifference(sourceId, targetId, elementLength, true, actual, adjusted);
+                                ExpectSame(adjusted, actual, true, where);
                             }
                         }
                     }

@@ -5,6 +5,7 @@
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,12 +369,21 @@ Outcome ConvertByRow(SqlTypeMetadata& sourceType, const std::string& value, int1
     return outcome;
 }
 
-Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
-                       int64_t bufferLength)
+// One non-NULL row through a converter made from the given descriptions,
+// with Convert's target length argument apart from the stored length.
+struct OneRow
+{
+    std::string m_bytes;
+    int64_t m_slot = UNTOUCHED_SLOT;
+    std::vector<ConversionResult> m_posted;
+};
+
+OneRow ConvertOne(SqlTypeMetadata& sourceType, SqlCTypeMetadata& targetType, const std::string& value,
+                  int64_t targetLength, bool hasTarget = true)
 {
     SqlToCBulkConverterFactory factory(nullptr);
-    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(sourceType, *CType(cType, bufferLength));
-    Outcome outcome;
+    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(sourceType, targetType);
+    OneRow outcome;
     if (converter.IsNull())
     {
         ADD_FAILURE() << "no block converter";
@@ -387,14 +397,26 @@ Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, in
     block.m_lengths = &length;
     std::string buffer(TARGET_CAPACITY, static_cast<char>(UNTOUCHED));
     RecordingListener listener;
-    EXPECT_EQ(1u, converter->Convert(block, &buffer[0], bufferLength, bufferLength, &outcome.m_length, 8,
-                                     &listener));
-    EXPECT_EQ(2u, listener.m_counter);
+    converter->Convert(block, hasTarget ? &buffer[0] : nullptr, targetLength, targetLength, &outcome.m_slot, 8,
+                       &listener);
     outcome.m_bytes = buffer;
     for (const auto& posted : listener.m_posted)
     {
-        EXPECT_EQ(1u, posted.first);
-        outcome.m_codes.push_back(posted.second.ConversionResultCode);
+        outcome.m_posted.push_back(posted.second);
+    }
+    return outcome;
+}
+
+Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
+                       int64_t bufferLength)
+{
+    const OneRow row = ConvertOne(sourceType, *CType(cType, bufferLength), value, bufferLength);
+    Outcome outcome;
+    outcome.m_bytes = row.m_bytes;
+    outcome.m_length = row.m_slot;
+    for (const ConversionResult& posted : row.m_posted)
+    {
+        outcome.m_codes.push_back(posted.ConversionResultCode);
     }
     return outcome;
 }
@@ -496,6 +518,171 @@ TEST(SqlToCBulkConverterFactoryTest, BlockConvertersWriteWhatTheRowConvertersWri
         }
     }
     orvel_wstring::SetDriverManagerEncoding(previous);
+}
+
+AutoPtr<SqlCTypeMetadata> IntervalCType(int16_t cType, int64_t leadingPrecision, int16_t secondsPrecision)
+{
+    AutoPtr<SqlCTypeMetadata> metadata = CType(cType, 28);
+    metadata->m_length = leadingPrecision;
+    metadata->m_precision = secondsPrecision;
+    return metadata;
+}
+
+template <typename Struct> Struct Read(const std::string& bytes)
+{
+    Struct value;
+    std::memcpy(&value, bytes.data(), sizeof(value));
+    return value;
+}
+
+// An interval into a C interval of its group writes the whole structure
+// whatever length the caller gave, and the slot keeps that length.
+TEST(SqlToCBulkConverterSlotTest, IntervalStructuresLeaveTheTargetLengthInTheSlot)
+{
+    const std::string fiftyHours = std::string("\x32\0\0\0\1\0\0\0", 8); // 50 hours, negative
+    for (int64_t targetLength : {int64_t{0}, int64_t{7}, int64_t{28}})
+    {
+        const OneRow row = ConvertOne(*SqlType(SQL_INTERVAL_HOUR),
+                                      *IntervalCType(SQL_C_INTERVAL_DAY_TO_HOUR, 2, 6), fiftyHours, targetLength);
+        const SQL_INTERVAL_STRUCT interval = Read<SQL_INTERVAL_STRUCT>(row.m_bytes);
+        EXPECT_EQ(targetLength, row.m_slot);
+        EXPECT_EQ(SQL_IS_DAY_TO_HOUR, interval.interval_type);
+        EXPECT_EQ(SQL_TRUE, interval.interval_sign);
+        EXPECT_EQ(2u, interval.intval.day_second.day);
+        EXPECT_EQ(2u, interval.intval.day_second.hour);
+        EXPECT_TRUE(row.m_posted.empty());
+    }
+}
+
+// A number into a multi-field interval is refused row by row; nothing is
+// written and the slot keeps the target length argument.
+TEST(SqlToCBulkConverterSlotTest, NumbersIntoMultiFieldIntervalsWriteNothing)
+{
+    const OneRow row = ConvertOne(*SqlType(SQL_INTEGER), *IntervalCType(SQL_C_INTERVAL_YEAR_TO_MONTH, 2, 6),
+                                  Record<int32_t>(5), 7);
+    EXPECT_EQ(7, row.m_slot);
+    EXPECT_EQ(std::string(64, static_cast<char>(UNTOUCHED)), row.m_bytes);
+    ASSERT_EQ(1u, row.m_posted.size());
+    EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, row.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(2, row.m_posted[0].OverflowInfo);
+}
+
+// Seconds beyond a C NUMERIC's precision: refused, nothing written, the slot
+// as the frame wrote it; a value that fits gets 19.
+TEST(SqlToCBulkConverterSlotTest, SecondsBeyondTheNumericPrecisionKeepTheTargetLength)
+{
+    AutoPtr<SqlCTypeMetadata> numeric = CType(SQL_C_NUMERIC, 19);
+    numeric->m_precision = 4;
+    numeric->m_scale = 2;
+    AutoPtr<SqlTypeMetadata> seconds = SqlType(SQL_INTERVAL_SECOND, ENC_UNSET, 6);
+    const OneRow refused = ConvertOne(*seconds, *numeric, std::string("\x7b\0\0\0\0\0\0\0\0\0\0\0", 12), 40);
+    EXPECT_EQ(40, refused.m_slot);
+    ASSERT_EQ(1u, refused.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, refused.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(0, refused.m_posted[0].OverflowInfo);
+    EXPECT_EQ(std::string(64, static_cast<char>(UNTOUCHED)), refused.m_bytes);
+    const OneRow fits = ConvertOne(*seconds, *numeric, std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0", 12), 40);
+    EXPECT_EQ(19, fits.m_slot);
+    EXPECT_TRUE(fits.m_posted.empty());
+}
+
+// Text parsed into a floating value leaves the slot at the target length
+// argument, which is the capacity a special value is stored in.
+TEST(SqlToCBulkConverterSlotTest, TextIntoDoublesKeepsTheTargetLength)
+{
+    const OneRow infinity = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_DOUBLE, 8), "inf", 8);
+    EXPECT_EQ(8, infinity.m_slot);
+    EXPECT_EQ(std::numeric_limits<double>::infinity(), Read<double>(infinity.m_bytes));
+    const OneRow overflow = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_DOUBLE, 8), "-1e400", 8);
+    EXPECT_EQ(8, overflow.m_slot);
+    ASSERT_EQ(1u, overflow.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, overflow.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(1, overflow.m_posted[0].OverflowInfo);
+}
+
+// The same-encoding copies take the stored length as their capacity; the
+// transcoding class takes Convert's argument.
+TEST(SqlToCBulkConverterTextTest, CapacityOfTheCopyAndTheTranscodingClasses)
+{
+    const OneRow copied = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_CHAR, 4), "abcde", 100);
+    EXPECT_EQ(std::string("abc\0", 4), copied.m_bytes.substr(0, 4));
+    EXPECT_EQ(static_cast<char>(UNTOUCHED), copied.m_bytes[4]);
+    EXPECT_EQ(5, copied.m_slot);
+    ASSERT_EQ(1u, copied.m_posted.size());
+    EXPECT_EQ(CONV_STRING_RIGHT_TRUNCATION, copied.m_posted[0].ConversionResultCode);
+
+    AutoPtr<SqlCTypeMetadata> wide = CType(SQL_C_WCHAR, 100);
+    wide->m_encoding = ENC_UTF16_LE;
+    const OneRow transcoded = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *wide, "abcdefghij", 4);
+    EXPECT_EQ(std::string("a\0\0\0", 4), transcoded.m_bytes.substr(0, 4));
+    EXPECT_EQ(static_cast<char>(UNTOUCHED), transcoded.m_bytes[4]);
+    EXPECT_EQ(20, transcoded.m_slot);
+    ASSERT_EQ(1u, transcoded.m_posted.size());
+    EXPECT_EQ(CONV_STRING_RIGHT_TRUNCATION, transcoded.m_posted[0].ConversionResultCode);
+}
+
+// The text class follows the two descriptions' encodings alone.
+TEST(SqlToCBulkConverterTextTest, TheEncodingsChooseTheTextClass)
+{
+    AutoPtr<SqlCTypeMetadata> utf16 = CType(SQL_C_WCHAR, 40);
+    utf16->m_encoding = ENC_UTF16_LE;
+    AutoPtr<SqlCTypeMetadata> utf32 = CType(SQL_C_WCHAR, 40);
+    utf32->m_encoding = ENC_UTF32_LE;
+    const std::string text = Utf16(u"h\u00e9");
+    AutoPtr<SqlTypeMetadata> source = SqlType(SQL_WVARCHAR, ENC_UTF16_LE);
+    const OneRow same = ConvertOne(*source, *utf16, text, 40);
+    EXPECT_EQ(text + std::string(2, '\0'), same.m_bytes.substr(0, 6));
+    EXPECT_EQ(4, same.m_slot);
+    const OneRow other = ConvertOne(*source, *utf32, text, 40);
+    EXPECT_EQ(std::string("h\0\0\0\xe9\0\0\0\0\0\0\0", 12), other.m_bytes.substr(0, 12));
+    EXPECT_EQ(8, other.m_slot);
+    // Both unset: one-byte units copied as they are.
+    AutoPtr<SqlCTypeMetadata> unset = CType(SQL_C_CHAR, 10);
+    unset->m_encoding = ENC_UNSET;
+    AutoPtr<SqlTypeMetadata> unsetSource = SqlType(SQL_CHAR);
+    unsetSource->m_encoding = ENC_UNSET;
+    const OneRow copied = ConvertOne(*unsetSource, *unset, "\xff\xfe", 10);
+    EXPECT_EQ(std::string("\xff\xfe\0", 3), copied.m_bytes.substr(0, 3));
+    EXPECT_EQ(2, copied.m_slot);
+}
+
+// The driver manager's encoding is taken when the converter is made.
+TEST(SqlToCBulkConverterTextTest, WideTextKeepsTheDriverManagerEncodingOfItsCreation)
+{
+    const EncodingType previous = orvel_wstring::GetDriverManagerEncoding();
+    orvel_wstring::SetDriverManagerEncoding(ENC_UTF32_LE);
+    SqlToCBulkConverterFactory factory(nullptr);
+    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(*SqlType(SQL_BIT), *CType(SQL_C_WCHAR, 16));
+    orvel_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+    const uint8_t bit = 1;
+    const int64_t length = 1;
+    BulkDataBlock block;
+    block.m_layout = BULK_LAYOUT_STRIDED;
+    block.m_rowCount = 1;
+    block.m_values = &bit;
+    block.m_lengths = &length;
+    std::string buffer(16, static_cast<char>(UNTOUCHED));
+    int64_t slot = 0;
+    RecordingListener listener;
+    converter->Convert(block, &buffer[0], 16, 16, &slot, 8, &listener);
+    orvel_wstring::SetDriverManagerEncoding(previous);
+    EXPECT_EQ(std::string("1\0\0\0\0\0\0\0", 8), buffer.substr(0, 8));
+    EXPECT_EQ(4, slot);
+}
+
+// Classes that always store take a scratch element when only lengths are
+// wanted: the posts are those of a bound buffer.
+TEST(SqlToCBulkConverterSlotTest, StoringClassesConvertWithoutATarget)
+{
+    const OneRow bit = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_BIT, 1), "2", 1, false);
+    EXPECT_EQ(1, bit.m_slot);
+    ASSERT_EQ(1u, bit.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, bit.m_posted[0].ConversionResultCode);
+    const OneRow day =
+        ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *IntervalCType(SQL_C_INTERVAL_DAY, 2, 6), "123", 28, false);
+    EXPECT_EQ(28, day.m_slot);
+    ASSERT_EQ(1u, day.m_posted.size());
+    EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, day.m_posted[0].ConversionResultCode);
 }
 
 // C_DEFAULT on NUMERIC is the text of the value, as with C_CHAR.
