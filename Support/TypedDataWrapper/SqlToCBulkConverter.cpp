@@ -1,5 +1,8 @@
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverterClasses.h"
@@ -26,10 +29,41 @@ void SqlToCBulkConverter::ThrowInvalidLayout()
                                    {u"SqlToCBulkConverter::Convert", HEADER_PATH, u"106"});
 }
 
-void BulkOutOfRangeWatch::PostResult(const ConversionResult& result)
+void BulkPostWatch::PostResult(const ConversionResult& result)
 {
+    m_hasPosted = true;
     m_hasSeenOutOfRange = m_hasSeenOutOfRange || (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result.ConversionResultCode);
     m_listener.PostResult(result);
+}
+
+bool RescaleIntervalFraction(const void* record, int64_t length, int16_t fromPrecision, int16_t toPrecision,
+                             unsigned char (&holder)[24], bool& isNegative) noexcept
+{
+    // The records with seconds end in the fraction, the sign byte and three
+    // filler bytes.
+    const size_t size = std::min<size_t>(sizeof(holder), static_cast<size_t>(std::max<int64_t>(length, 0)));
+    std::memcpy(holder, record, size);
+    if (size < 12)
+    {
+        return false;
+    }
+    uint32_t fraction = 0;
+    std::memcpy(&fraction, holder + size - 8, sizeof(fraction));
+    isNegative = (0 != holder[size - 4]);
+    const int32_t from = std::clamp<int32_t>(fromPrecision, 0, 9);
+    const int32_t to = std::clamp<int32_t>(toPrecision, 0, 9);
+    bool drops = false;
+    for (int32_t digits = from; digits > to; --digits)
+    {
+        drops = drops || (0 != fraction % 10);
+        fraction /= 10;
+    }
+    for (int32_t digits = from; digits < to; ++digits)
+    {
+        fraction *= 10;
+    }
+    std::memcpy(holder + size - 8, &fraction, sizeof(fraction));
+    return drops;
 }
 
 } // namespace Support

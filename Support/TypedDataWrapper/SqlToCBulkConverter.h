@@ -161,6 +161,9 @@ private:
     uint64_t Loop(uint64_t rowCount, void* target, int64_t targetLength, int64_t targetStride, int64_t* lengths,
                   int64_t lengthStride, IBulkConversionListener& listener, NextRow nextRow)
     {
+        // The counter holds the row's number while its step runs, so that a
+        // post is filed under it; between steps it is not read, and the
+        // loop keeps its own count (stores into the elements may alias it).
         uint64_t& counter = listener.GetRowCounter();
         const uint64_t start = counter;
         char* element = static_cast<char*>(target);
@@ -178,16 +181,17 @@ private:
             }
             else
             {
+                counter = start + row;
                 rowSlot = RunStep(value, length, element, targetLength, listener);
             }
-            ++counter;
             if (nullptr != element)
             {
                 element += targetStride;
             }
             slot += lengthStride;
         }
-        return counter - start;
+        counter = start + rowCount;
+        return rowCount;
     }
 
     int64_t RunStep(const void* value, int64_t length, void* element, int64_t targetLength,

@@ -33,6 +33,24 @@ constexpr bool IsCIntervalType(TDWType type)
     return (TDW_C_INTERVAL_DAY <= type) && (type <= TDW_C_INTERVAL_YEAR_TO_MONTH);
 }
 
+constexpr bool HasSecondsField(TDWType type)
+{
+    switch (type)
+    {
+    case TDW_SQL_INTERVAL_DAY_TO_SECOND:
+    case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
+    case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
+    case TDW_SQL_INTERVAL_SECOND:
+    case TDW_C_INTERVAL_DAY_TO_SECOND:
+    case TDW_C_INTERVAL_HOUR_TO_SECOND:
+    case TDW_C_INTERVAL_MINUTE_TO_SECOND:
+    case TDW_C_INTERVAL_SECOND:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // How a block converter class differs from the row converter whose body it
 // runs. The body converts each value exactly as the row path does; the block
 // path only chooses the capacity the body sees, what the length slot keeps
@@ -47,6 +65,9 @@ template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> str
     // and leaves the slot as the frame wrote it.
     static constexpr BulkSlotRule SLOT =
         (IsSqlIntervalType(SOURCE) && IsCIntervalType(TARGET)) ? BULK_SLOT_ARGUMENT : BULK_SLOT_BODY;
+    // An interval with seconds into a C interval with seconds: the fraction
+    // is taken from the column's seconds precision to the C type's.
+    static constexpr bool RESCALES_FRACTION = HasSecondsField(SOURCE) && HasSecondsField(TARGET);
     // Above 0: without a target the value is converted into a scratch element
     // of this many bytes, so that the posts are those of a present target
     // (for BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE: the size of the staged element).
@@ -57,6 +78,7 @@ template <bool USES_ARGUMENT, BulkSlotRule SLOT_RULE, int32_t SCRATCH> struct Sq
 {
     static constexpr bool USES_TARGET_LENGTH_ARGUMENT = USES_ARGUMENT;
     static constexpr BulkSlotRule SLOT = SLOT_RULE;
+    static constexpr bool RESCALES_FRACTION = false;
     static constexpr int32_t SCRATCH_SIZE = SCRATCH;
 };
 
@@ -136,19 +158,27 @@ template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR> : SqlToC
 template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR_TO_MONTH> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
 // clang-format on
 
-// Passes results on and notes whether a value was refused as out of range.
-class BulkOutOfRangeWatch final : public IConversionListener
+// Passes results on and notes what was posted.
+class BulkPostWatch final : public IConversionListener
 {
 public:
-    explicit BulkOutOfRangeWatch(IConversionListener& listener) noexcept : m_listener(listener) {}
+    explicit BulkPostWatch(IConversionListener& listener) noexcept : m_listener(listener) {}
 
     void PostResult(const ConversionResult& result) override;
+    bool HasPosted() const noexcept { return m_hasPosted; }
     bool HasSeenOutOfRange() const noexcept { return m_hasSeenOutOfRange; }
 
 private:
     IConversionListener& m_listener;
+    bool m_hasPosted = false;
     bool m_hasSeenOutOfRange = false;
 };
+
+// An interval record with seconds, its fraction taken from one seconds
+// precision to another; true when non-zero digits were dropped. The record
+// (at most 24 bytes) is copied into the holder.
+bool RescaleIntervalFraction(const void* record, int64_t length, int16_t fromPrecision, int16_t toPrecision,
+                             unsigned char (&holder)[24], bool& isNegative) noexcept;
 
 // The value step of a class: the row converter's body of the same class on
 // the row's bytes, with the class's capacity, slot and target rules.
@@ -171,7 +201,7 @@ public:
         if constexpr (BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE == Traits::SLOT)
         {
             // The element is staged: a refused value leaves the target as it was.
-            BulkOutOfRangeWatch watch(listener);
+            BulkPostWatch watch(listener);
             alignas(8) unsigned char staged[Traits::SCRATCH_SIZE];
             const int64_t written =
                 Body::Convert(m_settings, m_cell, (nullptr != target) ? staged : nullptr, watch);
@@ -184,6 +214,22 @@ public:
                 std::memcpy(target, staged, sizeof(staged));
             }
             return written;
+        }
+        else if constexpr (Traits::RESCALES_FRACTION)
+        {
+            unsigned char record[24];
+            bool isNegative = false;
+            const bool drops = RescaleIntervalFraction(value, length, m_settings.SourcePrecision,
+                                                       m_settings.TargetPrecision, record, isNegative);
+            m_cell.Point(record, length);
+            BulkPostWatch watch(listener);
+            Convert(target, watch);
+            if (drops && !watch.HasPosted())
+            {
+                listener.PostResult(ConversionResult::GetFractionalTrunc(isNegative ? CONV_FRACTION_NEGATIVE
+                                                                                    : CONV_FRACTION_NON_NEGATIVE));
+            }
+            return targetLength;
         }
         else
         {

@@ -567,6 +567,47 @@ BlockRun ConvertByBlock(SqlToCBulkConverter& converter, const std::string& value
 
 // The differences the block path makes on purpose, by cell: what the block
 // path's outcome is compared with instead of the row path's.
+bool HasSeconds(int32_t id)
+{
+    return (TDW_SQL_INTERVAL_DAY_TO_SECOND == id) || (TDW_SQL_INTERVAL_HOUR_TO_SECOND == id) ||
+           (TDW_SQL_INTERVAL_MINUTE_TO_SECOND == id) || (TDW_SQL_INTERVAL_SECOND == id) ||
+           (TDW_C_INTERVAL_DAY_TO_SECOND == id) || (TDW_C_INTERVAL_HOUR_TO_SECOND == id) ||
+           (TDW_C_INTERVAL_MINUTE_TO_SECOND == id) || (TDW_C_INTERVAL_SECOND == id);
+}
+
+// Seconds into seconds: the C structure's fraction counts units of the C
+// type's seconds precision, not of the column's (the row path copies the
+// count); digits dropped on the way are the truncation warning when nothing
+// else was posted.
+void RescaleExpectedFraction(const SqlTypeMetadata& source, const SqlCTypeMetadata& target,
+                             const std::string& value, Outcome& expected)
+{
+    constexpr size_t FRACTION_OFFSET = 24;
+    uint32_t fraction = 0;
+    std::memcpy(&fraction, value.data() + value.size() - 8, sizeof(fraction));
+    const bool isNegative = (0 != value[value.size() - 4]);
+    bool drops = false;
+    for (int digits = source.m_precision; digits > target.m_precision; --digits)
+    {
+        drops = drops || (0 != fraction % 10);
+        fraction /= 10;
+    }
+    for (int digits = source.m_precision; digits < target.m_precision; ++digits)
+    {
+        fraction *= 10;
+    }
+    if (expected.m_bytes.size() >= FRACTION_OFFSET + 4 && (expected.m_bytes[0] != static_cast<char>(FILL)))
+    {
+        std::memcpy(&expected.m_bytes[FRACTION_OFFSET], &fraction, sizeof(fraction));
+    }
+    if (drops && (-1 == expected.m_code))
+    {
+        expected.m_code = CONV_FRACTIONAL_TRUNCATION;
+        expected.m_overflowInfo = 2;
+        expected.m_fractionInfo = isNegative ? CONV_FRACTION_NEGATIVE : CONV_FRACTION_NON_NEGATIVE;
+    }
+}
+
 void ApplyExpectedDifference(int32_t sourceId, int32_t targetId, int64_t elementLength, bool hasTarget,
                              const Outcome& block, Outcome& expected)
 {
@@ -720,6 +761,10 @@ TEST(SqlToCBulkConverterOracleTest, EveryCellConvertsAsTheRowConverterDoes)
                                 Outcome adjusted = expected;
                                 ApplyExpectedDifference(sourceId, targetId, elementLength, hasTarget, actual,
                                                         adjusted);
+                                if (HasSeconds(sourceId) && HasSeconds(targetId))
+                                {
+                                    RescaleExpectedFraction(*source, *target, value, adjusted);
+                                }
                                 ExpectSame(adjusted, actual, hasTarget, where);
                             }
                             if (::testing::Test::HasFailure() && (++failures > 40))

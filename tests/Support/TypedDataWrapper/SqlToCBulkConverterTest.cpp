@@ -698,3 +698,113 @@ TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfNumericIsText)
 }
 
 } // namespace
+
+namespace {
+
+std::string Hex(const std::string& bytes, size_t count)
+{
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 15];
+    }
+    return hex;
+}
+
+// Edge cases of the block cells, each with the slot, the last result and the
+// element's first bytes ("5a" untouched). Interval sources have a leading
+// precision of 9; SECOND sources a seconds precision of 6.
+struct EdgeCase
+{
+    const char* m_name;
+    int16_t m_sqlType;
+    int16_t m_sourcePrecision; // -1 keeps the default
+    int16_t m_cType;
+    int64_t m_cLength; // C interval leading precision
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+    std::string m_value;
+    int64_t m_targetLength;
+    int64_t m_slot;
+    int32_t m_code; // -1 when nothing is posted
+    int32_t m_info; // the overflow or truncation info
+    const char* m_bytes;
+};
+
+const std::string TWELVE_AND_A_HALF_SECONDS("\x0c\0\0\0\x20\xa1\x07\0\0\0\0\0", 12);
+
+TEST(SqlToCBulkConverterEdgeTest, CellsAsTheirRulesSay)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const EdgeCase cases[] = {
+        {"11574 days fold into nine-digit seconds", SQL_INTERVAL_DAY, -1, SQL_C_INTERVAL_SECOND, 9, 6, 0,
+         std::string("\x36\x2d\0\0\0\0\0\0", 8), 28, 28, -1, 0, "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a00b19a3b"},
+        {"50 hours into days drop 2 hours", SQL_INTERVAL_HOUR, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         std::string("\x32\0\0\0\0\0\0\0", 8), 28, 28, CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE,
+         "0300000000005a5a02000000"},
+        {"days into day to second get a zero fraction", SQL_INTERVAL_DAY, -1, SQL_C_INTERVAL_DAY_TO_SECOND, 2, 6, 0,
+         std::string("\x05\0\0\0\0\0\0\0", 8), 28, 28, -1, 0,
+         "0a00000000005a5a0500000000000000000000000000000000000000"},
+        {"a fraction of precision 6 in milliseconds", SQL_INTERVAL_SECOND, 6, SQL_C_INTERVAL_SECOND, 2, 3, 0,
+         TWELVE_AND_A_HALF_SECONDS, 28, 28, -1, 0, "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a0c000000f4010000"},
+        {"a fraction dropped to whole seconds", SQL_INTERVAL_SECOND, 6, SQL_C_INTERVAL_SECOND, 2, 0, 0,
+         TWELVE_AND_A_HALF_SECONDS, 28, 28, CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE,
+         "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a0c00000000000000"},
+        {"seconds into NUMERIC(10,2)", SQL_INTERVAL_SECOND, 6, SQL_C_NUMERIC, 0, 10, 2, TWELVE_AND_A_HALF_SECONDS, 19,
+         19, -1, 0, "0a0201e20400000000000000000000000000005a"},
+        {"seconds into NUMERIC(18,8), a scale above the seconds precision", SQL_INTERVAL_SECOND, 6, SQL_C_NUMERIC, 0,
+         18, 8, TWELVE_AND_A_HALF_SECONDS, 19, 19, -1, 0, "120801807c814a0000000000000000000000005a"},
+        {"NaN into C NUMERIC", SQL_DOUBLE, -1, SQL_C_NUMERIC, 0, 10, 2, Record(nan), 19, 19,
+         CONV_NUMERIC_VALUE_OUT_OF_RANGE, CONV_INFO_UNSPECIFIED, "5a5a5a5a"},
+        {"infinity into C SLONG", SQL_DOUBLE, -1, SQL_C_SLONG, 0, 0, 0,
+         Record(std::numeric_limits<double>::infinity()), 4, 4, CONV_NUMERIC_VALUE_OUT_OF_RANGE,
+         CONV_OVERFLOW_ABOVE_MAXIMUM, "5a5a5a5a"},
+        {"NaN into C BIT", SQL_DOUBLE, -1, SQL_C_BIT, 0, 0, 0, Record(nan), 1, 1, CONV_NUMERIC_VALUE_OUT_OF_RANGE,
+         CONV_INFO_UNSPECIFIED, "5a"},
+        {"timestamp text that drops fraction digits", SQL_TYPE_TIMESTAMP, 9, SQL_C_CHAR, 0, 0, 0,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.123456789", true)), 22, 29, CONV_STRING_RIGHT_TRUNCATION,
+         CONV_INFO_UNSPECIFIED, "323032342d30322d32392031333a34353a30362e31005a"},
+        {"a bit into days with leading precision 0", SQL_BIT, -1, SQL_C_INTERVAL_DAY, 0, 6, 0, Record<uint8_t>(1),
+         28, 28, CONV_INTERVAL_FIELD_OVERFLOW, CONV_OVERFLOW_ABOVE_MAXIMUM, "0300000000005a5a5a5a5a5a"},
+        {"hexadecimal text with capacity 0", SQL_VARBINARY, -1, SQL_C_CHAR, 0, 0, 0, std::string("\x01\xab", 2), 0, 4,
+         CONV_STRING_RIGHT_TRUNCATION, CONV_INFO_UNSPECIFIED, "5a5a"},
+        {"text with capacity 0", SQL_VARCHAR, -1, SQL_C_CHAR, 0, 0, 0, "abc", 0, 3, CONV_STRING_RIGHT_TRUNCATION,
+         CONV_INFO_UNSPECIFIED, "5a5a"},
+        {"wide text into C NUMERIC(5,1)", SQL_WVARCHAR, -1, SQL_C_NUMERIC, 0, 5, 1, Utf16(u"12.34"), 19, 19,
+         CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE, "0501017b00"},
+    };
+    for (const EdgeCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        const EncodingType encoding =
+            (SQL_WVARCHAR == c.m_sqlType) ? ENC_UTF16_LE : ((SQL_VARCHAR == c.m_sqlType) ? ENC_UTF8 : ENC_UNSET);
+        AutoPtr<SqlTypeMetadata> source = SqlType(c.m_sqlType, encoding, c.m_sourcePrecision);
+        if ((SQL_INTERVAL_YEAR <= c.m_sqlType) && (c.m_sqlType <= SQL_INTERVAL_MINUTE_TO_SECOND))
+        {
+            source->m_lengthOrIntervalPrecision = 9;
+        }
+        AutoPtr<SqlCTypeMetadata> target = CType(c.m_cType, c.m_targetLength);
+        target->m_length = c.m_cLength;
+        target->m_precision = c.m_cPrecision;
+        target->m_scale = c.m_cScale;
+        const OneRow row = ConvertOne(*source, *target, c.m_value, c.m_targetLength);
+        EXPECT_EQ(c.m_slot, row.m_slot);
+        const std::string expected(c.m_bytes);
+        EXPECT_EQ(expected, Hex(row.m_bytes, expected.size() / 2));
+        if (-1 == c.m_code)
+        {
+            EXPECT_TRUE(row.m_posted.empty());
+            continue;
+        }
+        ASSERT_FALSE(row.m_posted.empty());
+        const ConversionResult& last = row.m_posted.back();
+        EXPECT_EQ(c.m_code, last.ConversionResultCode);
+        EXPECT_EQ(c.m_info, (CONV_FRACTIONAL_TRUNCATION == c.m_code) ? last.FractionalTruncationInfo
+                                                                      : last.OverflowInfo);
+    }
+}
+
+} // namespace
