@@ -5,6 +5,7 @@
 
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverterClasses.h"
 
 namespace Orvel {
@@ -33,7 +34,13 @@ void BulkPostWatch::PostResult(const ConversionResult& result)
 {
     m_hasPosted = true;
     m_hasSeenOutOfRange = m_hasSeenOutOfRange || (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result.ConversionResultCode);
+    m_hasSeenInvalidText = m_hasSeenInvalidText || (CONV_INVALID_CHAR_VALUE_FOR_CAST == result.ConversionResultCode);
     m_listener.PostResult(result);
+}
+
+bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding)
+{
+    return NarrowCharacterText(text, static_cast<uint64_t>(std::max<int64_t>(length, 0)), encoding).IsNarrow();
 }
 
 bool RescaleIntervalFraction(const void* record, int64_t length, int16_t fromPrecision, int16_t toPrecision,

@@ -20,7 +20,10 @@ enum BulkSlotRule : int32_t
     BULK_SLOT_BODY = 0,     // the length the body gives
     BULK_SLOT_ARGUMENT = 1, // Convert's target length argument, as the frame wrote it
     // The argument after an out-of-range refusal, else the body's length.
-    BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE = 2
+    BULK_SLOT_ARGUMENT_ON_OUT_OF_RANGE = 2,
+    // The argument for wide text with a character above U+00FF, which no
+    // parser reads, else the body's length.
+    BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT = 3
 };
 
 constexpr bool IsSqlIntervalType(TDWType type)
@@ -127,6 +130,9 @@ template <int32_t SIZE> struct SqlToCBulkNeedsTarget : SqlToCBulkRule<false, BUL
 
 constexpr int32_t BULK_C_INTERVAL_SIZE = 28;
 
+// Wide text into the integers and the intervals: text with a character
+// above U+00FF is refused before any parse and leaves the slot as the frame
+// wrote it (the other refusals give the C type's size, as the row path does).
 // clang-format off
 template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_BIT> : SqlToCBulkNeedsTarget<1> {};
 template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_BIT> : SqlToCBulkNeedsTarget<1> {};
@@ -143,19 +149,27 @@ template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_INTERVAL_MONTH> : SqlToC
 template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_INTERVAL_SECOND> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
 template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_INTERVAL_YEAR> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
 template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_INTERVAL_YEAR_TO_MONTH> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_HOUR> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_MINUTE> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_SECOND> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR_TO_MINUTE> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR_TO_SECOND> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MINUTE> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MINUTE_TO_SECOND> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MONTH> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_SECOND> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
-template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR_TO_MONTH> : SqlToCBulkNeedsTarget<BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_HOUR> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_MINUTE> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_DAY_TO_SECOND> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR_TO_MINUTE> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_HOUR_TO_SECOND> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MINUTE> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MINUTE_TO_SECOND> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_MONTH> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_SECOND> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_INTERVAL_YEAR_TO_MONTH> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, BULK_C_INTERVAL_SIZE> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_STINYINT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_UTINYINT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_SSHORT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_USHORT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_SLONG> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_ULONG> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_SBIGINT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
+template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_UBIGINT> : SqlToCBulkRule<false, BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT, 0> {};
 // clang-format on
 
 // Passes results on and notes what was posted.
@@ -167,12 +181,17 @@ public:
     void PostResult(const ConversionResult& result) override;
     bool HasPosted() const noexcept { return m_hasPosted; }
     bool HasSeenOutOfRange() const noexcept { return m_hasSeenOutOfRange; }
+    bool HasSeenInvalidText() const noexcept { return m_hasSeenInvalidText; }
 
 private:
     IConversionListener& m_listener;
     bool m_hasPosted = false;
     bool m_hasSeenOutOfRange = false;
+    bool m_hasSeenInvalidText = false;
 };
+
+// Whether wide text in the encoding holds only characters up to U+00FF.
+bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding);
 
 // An interval record with seconds, its fraction taken from one seconds
 // precision to another; true when non-zero digits were dropped. The record
@@ -214,6 +233,14 @@ public:
                 std::memcpy(target, staged, sizeof(staged));
             }
             return written;
+        }
+        else if constexpr (BULK_SLOT_ARGUMENT_ON_UNREADABLE_TEXT == Traits::SLOT)
+        {
+            BulkPostWatch watch(listener);
+            const int64_t written = Convert(target, watch);
+            const bool isUnreadable =
+                watch.HasSeenInvalidText() && !IsNarrowableText(value, length, m_settings.SourceEncoding);
+            return isUnreadable ? targetLength : written;
         }
         else if constexpr (Traits::RESCALES_FRACTION)
         {

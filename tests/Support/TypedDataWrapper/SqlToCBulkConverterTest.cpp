@@ -586,6 +586,31 @@ TEST(SqlToCBulkConverterSlotTest, SecondsBeyondTheNumericPrecisionKeepTheTargetL
     EXPECT_TRUE(fits.m_posted.empty());
 }
 
+// Wide text with a character above U+00FF: refused for every target; the
+// integer and interval classes leave the slot as the frame wrote it, the
+// date class gives its size.
+TEST(SqlToCBulkConverterSlotTest, UnreadableWideTextKeepsTheTargetLengthOfIntegersAndIntervals)
+{
+    AutoPtr<SqlTypeMetadata> source = SqlType(SQL_WVARCHAR, ENC_UTF16_LE);
+    const std::string fullWidth = Utf16(u"\xff11\xff12");
+    const struct
+    {
+        int16_t m_cType;
+        int64_t m_slot;
+    } cases[] = {{SQL_C_SBIGINT, 40}, {SQL_C_INTERVAL_DAY, 40}, {SQL_C_TYPE_DATE, 6}};
+    for (const auto& c : cases)
+    {
+        const OneRow row = ConvertOne(*source, *IntervalCType(c.m_cType, 2, 6), fullWidth, 40);
+        EXPECT_EQ(c.m_slot, row.m_slot) << c.m_cType;
+        ASSERT_EQ(1u, row.m_posted.size()) << c.m_cType;
+        EXPECT_EQ(CONV_INVALID_CHAR_VALUE_FOR_CAST, row.m_posted[0].ConversionResultCode);
+    }
+    // The same digits as plain code units convert.
+    const OneRow plain = ConvertOne(*source, *CType(SQL_C_SBIGINT, 8), Utf16(u"12"), 40);
+    EXPECT_EQ(8, plain.m_slot);
+    EXPECT_EQ(12, Read<int64_t>(plain.m_bytes));
+}
+
 // Text parsed into a floating value leaves the slot at the target length
 // argument, which is the capacity a special value is stored in.
 TEST(SqlToCBulkConverterSlotTest, TextIntoDoublesKeepsTheTargetLength)
