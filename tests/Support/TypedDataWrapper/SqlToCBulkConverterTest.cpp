@@ -798,6 +798,14 @@ TEST(SqlToCBulkConverterEdgeTest, CellsAsTheirRulesSay)
          CONV_STRING_RIGHT_TRUNCATION, CONV_INFO_UNSPECIFIED, "5a5a"},
         {"text with capacity 0", SQL_VARCHAR, -1, SQL_C_CHAR, 0, 0, 0, "abc", 0, 3, CONV_STRING_RIGHT_TRUNCATION,
          CONV_INFO_UNSPECIFIED, "5a5a"},
+        {"an integer into days: 28 whatever the bound length", SQL_INTEGER, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         Record<int32_t>(42), 7, 28, -1, 0, "0300000000005a5a2a000000"},
+        // Below the minimum: a negative value's overflow is reported as such.
+        {"a negative integer beyond the leading precision", SQL_INTEGER, -1, SQL_C_INTERVAL_MINUTE, 2, 6, 0,
+         Record<int32_t>(-123), 7, 28, CONV_INTERVAL_FIELD_OVERFLOW, CONV_OVERFLOW_BELOW_MINIMUM,
+         "050000000100"},
+        {"a double into days drops its fraction silently", SQL_DOUBLE, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         Record<double>(-2.75), 7, 28, -1, 0, "0300000001005a5a02000000"},
         {"wide text into C NUMERIC(5,1)", SQL_WVARCHAR, -1, SQL_C_NUMERIC, 0, 5, 1, Utf16(u"12.34"), 19, 19,
          CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE, "0501017b00"},
     };
