@@ -314,13 +314,16 @@ std::vector<SourceType> SourceTypes()
         {SQL_INTERVAL_HOUR, false, ENC_UNSET, -1, Intervals(1, false)},
         {SQL_INTERVAL_MINUTE, false, ENC_UNSET, -1, Intervals(1, false)},
         {SQL_INTERVAL_SECOND, false, ENC_UNSET, 6, Intervals(2, true)},
+        {SQL_INTERVAL_SECOND, false, ENC_UNSET, 9, Intervals(2, true)},
         {SQL_INTERVAL_YEAR_TO_MONTH, false, ENC_UNSET, -1, Intervals(2, false)},
         {SQL_INTERVAL_DAY_TO_HOUR, false, ENC_UNSET, -1, Intervals(2, false)},
         {SQL_INTERVAL_DAY_TO_MINUTE, false, ENC_UNSET, -1, Intervals(3, false)},
         {SQL_INTERVAL_DAY_TO_SECOND, false, ENC_UNSET, 6, Intervals(5, true)},
+        {SQL_INTERVAL_DAY_TO_SECOND, false, ENC_UNSET, 9, Intervals(5, true)},
         {SQL_INTERVAL_HOUR_TO_MINUTE, false, ENC_UNSET, -1, Intervals(2, false)},
         {SQL_INTERVAL_HOUR_TO_SECOND, false, ENC_UNSET, 6, Intervals(4, true)},
         {SQL_INTERVAL_MINUTE_TO_SECOND, false, ENC_UNSET, 6, Intervals(3, true)},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, false, ENC_UNSET, 9, Intervals(3, true)},
         {SQL_GUID, false, ENC_UNSET, -1, Guids()},
     };
     return types;
@@ -481,12 +484,26 @@ public:
     std::vector<ConversionResultCollector> m_results;
 };
 
+// Both layouts with both bindings, and lengths only.
 enum class Binding
 {
     ColumnWiseStrided,
     RowWiseIndirect,
-    NoTargetStrided
+    NoTargetStrided,
+    RowWiseStrided,
+    ColumnWiseIndirect,
+    Count
 };
+
+bool IsIndirect(Binding binding)
+{
+    return (Binding::RowWiseIndirect == binding) || (Binding::ColumnWiseIndirect == binding);
+}
+
+bool IsRowWise(Binding binding)
+{
+    return (Binding::RowWiseIndirect == binding) || (Binding::RowWiseStrided == binding);
+}
 
 // Rows [value, NULL, value] through the block converter; the outcomes of
 // rows 0 and 2, and whether the NULL row was left as it should be.
@@ -511,7 +528,7 @@ BlockRun ConvertByBlock(SqlToCBulkConverter& converter, const std::string& value
                                        {value.data(), valueLength}};
     BulkDataBlock block;
     block.m_rowCount = ROWS;
-    if (Binding::RowWiseIndirect == binding)
+    if (IsIndirect(binding))
     {
         block.m_layout = BULK_LAYOUT_INDIRECT;
         block.m_values = pairs;
@@ -526,7 +543,7 @@ BlockRun ConvertByBlock(SqlToCBulkConverter& converter, const std::string& value
     }
     // Row-wise records hold the element, its guard and a length slot;
     // column-wise elements follow each other, the guard after the last.
-    const int64_t stride = (Binding::RowWiseIndirect == binding) ? elementLength + GUARD + 8 : elementLength;
+    const int64_t stride = IsRowWise(binding) ? elementLength + GUARD + 8 : elementLength;
     std::string buffer(static_cast<size_t>(stride * ROWS + GUARD + 8), static_cast<char>(FILL));
     int64_t slots[ROWS * 2];
     std::fill(std::begin(slots), std::end(slots), FILL_SLOT);
@@ -544,8 +561,9 @@ BlockRun ConvertByBlock(SqlToCBulkConverter& converter, const std::string& value
         AutoPtr<ConversionResult> result(listener.m_results[row].TakeResult());
         Record(outcome, result.Get());
         // Row 0's element only (row 1 follows it column-wise); row 2 with its guard.
-        const int64_t span = (0 == row && Binding::ColumnWiseStrided == binding) ? elementLength
-                                                                                  : elementLength + GUARD;
+        const int64_t span = ((0 == row) && !IsRowWise(binding) && (Binding::NoTargetStrided != binding))
+                                 ? elementLength
+                                 : elementLength + GUARD;
         outcome.m_bytes = buffer.substr(static_cast<size_t>(row * stride), static_cast<size_t>(span));
     }
     run.m_nullRowClean = (BULK_NULL_LENGTH == slots[2]) && !listener.m_results[1].HasResult();
@@ -557,7 +575,7 @@ BlockRun ConvertByBlock(SqlToCBulkConverter& converter, const std::string& value
     {
         run.m_nullRowClean = run.m_nullRowClean && (std::string::npos == buffer.find_first_not_of(FILL));
     }
-    else if (Binding::RowWiseIndirect == binding)
+    else if (IsRowWise(binding))
     {
         const std::string nullRow = buffer.substr(static_cast<size_t>(stride), static_cast<size_t>(stride));
         run.m_nullRowClean = run.m_nullRowClean && (std::string::npos == nullRow.find_first_not_of(FILL));
@@ -747,7 +765,7 @@ TEST(SqlToCBulkConverterOracleTest, EveryCellConvertsAsTheRowConverterDoes)
                         AutoPtr<ISqlToCConverter> row = rowFactory->GetSqlToCCreator(sourceId, targetId)(*source, *target);
                         AutoPtr<SqlToCBulkConverter> block = factory.CreateConverter(*source, *target);
                         ASSERT_FALSE(block.IsNull()) << sourceId << " -> " << targetId;
-                        for (int binding = 0; binding < 3; ++binding)
+                        for (int binding = 0; binding < static_cast<int>(Binding::Count); ++binding)
                         {
                             const bool hasTarget = (static_cast<int>(Binding::NoTargetStrided) != binding);
                             Outcome expected = ConvertByRow(*row, *source, value, cType, elementLength, hasTarget);
