@@ -43,17 +43,16 @@ bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding)
     return NarrowCharacterText(text, static_cast<uint64_t>(std::max<int64_t>(length, 0)), encoding).IsNarrow();
 }
 
-bool RescaleIntervalFraction(const void* record, int64_t length, int16_t fromPrecision, int16_t toPrecision,
-                             unsigned char (&holder)[24], bool& isNegative) noexcept
+bool RescaleIntervalFraction(const void* record, int64_t length, int64_t recordSize, int16_t fromPrecision,
+                             int16_t toPrecision, unsigned char (&holder)[24], bool& isNegative) noexcept
 {
-    // The records with seconds end in the fraction, the sign byte and three
-    // filler bytes.
-    const size_t size = std::min<size_t>(sizeof(holder), static_cast<size_t>(std::max<int64_t>(length, 0)));
-    std::memcpy(holder, record, size);
-    if (size < 12)
+    const int64_t size = std::min<int64_t>(recordSize, static_cast<int64_t>(sizeof(holder)));
+    if (length < size)
     {
+        std::memcpy(holder, record, static_cast<size_t>(std::max<int64_t>(length, 0)));
         return false;
     }
+    std::memcpy(holder, record, static_cast<size_t>(size));
     uint32_t fraction = 0;
     std::memcpy(&fraction, holder + size - 8, sizeof(fraction));
     isNegative = (0 != holder[size - 4]);

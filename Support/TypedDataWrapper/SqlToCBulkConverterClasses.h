@@ -130,9 +130,10 @@ template <int32_t SIZE> struct SqlToCBulkNeedsTarget : SqlToCBulkRule<false, BUL
 
 constexpr int32_t BULK_C_INTERVAL_SIZE = 28;
 
-// Wide text into the integers and the intervals: text with a character
-// above U+00FF is refused before any parse and leaves the slot as the frame
-// wrote it (the other refusals give the C type's size, as the row path does).
+// The classes that always store take the scratch element. Wide text into the
+// integers and the intervals, refused before any parse when it holds a
+// character above U+00FF, leaves the slot as the frame wrote it (the other
+// refusals give the C type's size, as the row path does).
 // clang-format off
 template <> struct SqlToCBulkTraits<TDW_SQL_CHAR, TDW_C_BIT> : SqlToCBulkNeedsTarget<1> {};
 template <> struct SqlToCBulkTraits<TDW_SQL_WCHAR, TDW_C_BIT> : SqlToCBulkNeedsTarget<1> {};
@@ -193,11 +194,29 @@ private:
 // Whether wide text in the encoding holds only characters up to U+00FF.
 bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding);
 
-// An interval record with seconds, its fraction taken from one seconds
-// precision to another; true when non-zero digits were dropped. The record
-// (at most 24 bytes) is copied into the holder.
-bool RescaleIntervalFraction(const void* record, int64_t length, int16_t fromPrecision, int16_t toPrecision,
-                             unsigned char (&holder)[24], bool& isNegative) noexcept;
+// The size of the value record of an interval type with seconds: its
+// fields, the fraction last, then the sign byte and three filler bytes.
+constexpr int64_t SecondsRecordSize(TDWType type)
+{
+    switch (type)
+    {
+    case TDW_SQL_INTERVAL_DAY_TO_SECOND:
+        return 24;
+    case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
+        return 20;
+    case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
+        return 16;
+    default:
+        return 12;
+    }
+}
+
+// An interval record with seconds of recordSize bytes (at most 24), copied
+// into the holder with its fraction taken from one seconds precision to
+// another; true when non-zero digits were dropped. A row shorter than the
+// record is copied as it is (the body refuses it).
+bool RescaleIntervalFraction(const void* record, int64_t length, int64_t recordSize, int16_t fromPrecision,
+                             int16_t toPrecision, unsigned char (&holder)[24], bool& isNegative) noexcept;
 
 // The value step of a class: the row converter's body of the same class on
 // the row's bytes, with the class's capacity, slot and target rules.
@@ -246,8 +265,9 @@ public:
         {
             unsigned char record[24];
             bool isNegative = false;
-            const bool drops = RescaleIntervalFraction(value, length, m_settings.SourcePrecision,
-                                                       m_settings.TargetPrecision, record, isNegative);
+            const bool drops = RescaleIntervalFraction(value, length, SecondsRecordSize(SOURCE),
+                                                       m_settings.SourcePrecision, m_settings.TargetPrecision,
+                                                       record, isNegative);
             m_cell.Point(record, length);
             BulkPostWatch watch(listener);
             Convert(target, watch);
