@@ -174,7 +174,6 @@ private:
             int64_t length = 0;
             nextRow(value, length);
             int64_t& rowSlot = *reinterpret_cast<int64_t*>(slot);
-            rowSlot = targetLength;
             if (BULK_NULL_LENGTH == length)
             {
                 rowSlot = BULK_NULL_LENGTH;
@@ -182,7 +181,17 @@ private:
             else
             {
                 counter = start + row;
-                rowSlot = RunStep(value, length, element, targetLength, listener);
+                // A step that throws leaves the target length argument in
+                // the slot, as if the frame had written it first.
+                try
+                {
+                    rowSlot = RunStep(value, length, element, targetLength, listener);
+                }
+                catch (...)
+                {
+                    rowSlot = targetLength;
+                    throw;
+                }
             }
             if (nullptr != element)
             {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,36 @@ TEST(SqlToCBulkConverterTest, TheCounterNumbersRowsAcrossBlocks)
     EXPECT_STREQ("fff", target[6]);
     EXPECT_EQ(5, slots[6]);
     EXPECT_EQ(UNTOUCHED, static_cast<unsigned char>(target[7][0]));
+}
+
+// A step that throws on its second row.
+struct ThrowOnSecondRowStep
+{
+    int64_t operator()(const void*, int64_t length, void*, IBulkConversionListener&)
+    {
+        if (1 == ++m_calls)
+        {
+            return length;
+        }
+        throw std::runtime_error("step failed");
+    }
+
+    int m_calls = 0;
+};
+
+// An exception leaves Convert at once: the counter counts the rows finished
+// before the failing one, whose slot holds the target length argument.
+TEST(SqlToCBulkConverterTest, AThrowingStepStopsTheBlock)
+{
+    SqlToCBulkRowLoops<ThrowOnSecondRowStep> converter;
+    StridedRows rows({"a", "bb", "ccc"});
+    int64_t slots[3] = {UNTOUCHED_SLOT, UNTOUCHED_SLOT, UNTOUCHED_SLOT};
+    RecordingListener listener(10);
+    EXPECT_THROW(converter.Convert(rows.m_block, nullptr, 9, 9, slots, 8, &listener), std::runtime_error);
+    EXPECT_EQ(11u, listener.m_counter);
+    EXPECT_EQ(1, slots[0]);
+    EXPECT_EQ(9, slots[1]);
+    EXPECT_EQ(UNTOUCHED_SLOT, slots[2]);
 }
 
 // Each indirect row is read through its own pointer; a NULL row's pointer
