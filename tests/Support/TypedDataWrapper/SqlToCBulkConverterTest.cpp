@@ -364,6 +364,45 @@ TEST(SqlToCBulkConverterFactoryTest, CellsWithoutABlockConverter)
     EXPECT_FALSE(factory.CreateConverter(*SqlType(SQL_DECIMAL), *CType(SQL_C_LONG, 4)).IsNull());
 }
 
+// The neighbours of the table's few empty cells, and the columns no row fills.
+TEST(SqlToCBulkConverterFactoryTest, TheTableHasExactlyItsCells)
+{
+    const struct
+    {
+        int32_t m_sqlId;
+        int32_t m_cId;
+        bool m_filled;
+    } cells[] = {
+        {TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND, false},
+        {TDW_SQL_UINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND, true},
+        {TDW_SQL_CHAR, TDW_C_LONG, false},
+        {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+        {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false},
+        {TDW_SQL_INTERVAL_HOUR, TDW_C_TINYINT, true},
+        {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false},
+        {TDW_SQL_TYPE_TIME, TDW_C_TYPE_DATE, false},
+        {TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_YEAR, false},
+        {TDW_SQL_GUID, TDW_C_GUID, true},
+    };
+    for (const auto& cell : cells)
+    {
+        EXPECT_EQ(cell.m_filled, SqlToCBulkConverterFactory::HasCell(cell.m_sqlId, cell.m_cId))
+            << cell.m_sqlId << " -> " << cell.m_cId;
+    }
+    for (int32_t sqlId = 0; sqlId < BULK_TABLE_WIDTH; ++sqlId)
+    {
+        for (int32_t cId : {TDW_C_DEFAULT, TDW_C_XML, TDW_C_CUSTOM})
+        {
+            EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(sqlId, cId)) << sqlId << " -> " << cId;
+        }
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(sqlId, TDW_SQL_NOTYPE));
+    }
+    for (int32_t cId = 0; cId < BULK_TABLE_WIDTH; ++cId)
+    {
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(TDW_SQL_NOTYPE, cId)) << cId;
+    }
+}
+
 // One value through the row converter and through a one-row block.
 struct Outcome
 {
@@ -739,6 +778,15 @@ TEST(SqlToCBulkConverterSlotTest, StoringClassesConvertWithoutATarget)
     EXPECT_EQ(28, day.m_slot);
     ASSERT_EQ(1u, day.m_posted.size());
     EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, day.m_posted[0].ConversionResultCode);
+}
+
+// C_DEFAULT stands for the SQL type's default C type: REAL gives C_FLOAT.
+TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfRealIsFloat)
+{
+    const float value = -1.5f;
+    const OneRow row = ConvertOne(*SqlType(SQL_REAL), *CType(SQL_C_DEFAULT, 4), Record(value), 4);
+    EXPECT_EQ(4, row.m_slot);
+    EXPECT_EQ(value, Read<float>(row.m_bytes));
 }
 
 // C_DEFAULT on NUMERIC is the text of the value, as with C_CHAR.
