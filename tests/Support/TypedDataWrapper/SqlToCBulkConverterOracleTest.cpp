@@ -230,13 +230,13 @@ std::vector<std::string> Intervals(int fields, bool hasFraction)
     case 2:
         out.push_back(Interval({0, 0}, false));
         out.push_back(Interval({1, hasFraction ? fraction : 11}, true));
-        out.push_back(Interval({999999999, hasFraction ? 999999 : 11}, false));
-        out.push_back(Interval({123, hasFraction ? 5 : 1}, false));
+        out.push_back(Interval({999999999, hasFraction ? 999999u : 11u}, false));
+        out.push_back(Interval({123, hasFraction ? 5u : 1u}, false));
         break;
     case 3:
         out.push_back(Interval({0, 0, 0}, false));
         out.push_back(Interval({1, 2, hasFraction ? fraction : 3}, true));
-        out.push_back(Interval({999999999, 23, hasFraction ? 999999 : 59}, false));
+        out.push_back(Interval({999999999, 23, hasFraction ? 999999u : 59u}, false));
         break;
     case 4:
         out.push_back(Interval({0, 0, 0, 0}, false));
