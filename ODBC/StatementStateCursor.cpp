@@ -115,14 +115,16 @@ std::unique_ptr<StatementState> StatementStateCursor::SQLCancel()
     {
         return StatementState::SQLCancel();
     }
+    // Nothing runs: the cancel closes the cursor for every application,
+    // because unixODBC applies the ODBC 2 rule and has already moved its own
+    // state to "no cursor" (it would refuse SQLCloseCursor afterwards).
     if (SQL_OV_ODBC2 == GetOdbcVersion(statement))
     {
         statement.GetDiagnostics().PostWarning(DIAG_01S05, COMPONENT_ID_ODBC,
                                                orvel_wstring(u"CancelTreatedAsCloseWarn"), UNKNOWN_ROW_NUMBER,
                                                UNKNOWN_COLUMN_NUMBER);
-        return CloseCursor();
     }
-    return nullptr;
+    return CloseCursor();
 }
 
 std::unique_ptr<StatementState> StatementStateCursor::SQLCloseCursor()

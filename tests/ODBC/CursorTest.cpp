@@ -307,12 +307,12 @@ TEST_F(CursorGetDataTest, PiecesWithTruncationThenNoData)
     int64_t length = 0;
     ApplicationBuffer probe(SQL_C_CHAR, 0);
     EXPECT_EQ(-1, GetData(2, probe, &length));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(10, length);
 
     ApplicationBuffer first(SQL_C_CHAR, 8);
     EXPECT_EQ(-1, GetData(2, first, &length));
     EXPECT_EQ(std::string("abcdefg"), std::string(first.m_bytes.data()));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(10, length);
     EXPECT_TRUE(m_diagnostics.HasSqlState("01004"));
 
     ApplicationBuffer second(SQL_C_CHAR, 8);

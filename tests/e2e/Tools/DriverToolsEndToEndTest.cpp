@@ -94,6 +94,33 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
     }
 }
 
+TEST(DriverToolsEndToEndTest, PyodbcReadsLongValuesInPiecesWhole)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_long_values.py") +
+                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+    EXPECT_TRUE(Contains(output, "done")) << output;
+    EXPECT_TRUE(Contains(output, " same")) << output;
+    EXPECT_FALSE(Contains(output, "differs")) << output;
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_surface.py") +
+                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+    const char* const expected[] = {
+        "cancel then execute: rows 3\n",
+        "done\n",
+    };
+    for (const char* part : expected)
+    {
+        EXPECT_TRUE(Contains(output, part)) << part << "\n" << output;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
