@@ -271,6 +271,41 @@ TEST_F(ApplicationSurfaceEndToEndTest, CancelOfAnIdleOpenCursorClosesIt)
     EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement));
 }
 
+TEST_F(ApplicationSurfaceEndToEndTest, PreparingASelectRunsNothingAndEveryExecutionReadsAfresh)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("prepared", "(k int PRIMARY KEY, v text)"));
+    const std::string select = "SELECT k, v FROM " + Table("prepared");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    // Described from the prepare answer.
+    SQLSMALLINT columns = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+    ASSERT_EQ(2, columns);
+    SQLCHAR name[32] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqlType = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 2, name, sizeof(name), &nameLength, &sqlType, nullptr,
+                                          nullptr, nullptr));
+    EXPECT_EQ(std::string("v"), reinterpret_cast<char*>(name));
+    EXPECT_TRUE((SQL_WVARCHAR == sqlType) || (SQL_VARCHAR == sqlType) || (SQL_WLONGVARCHAR == sqlType)) << sqlType;
+
+    SQLHSTMT writer = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &writer));
+    const std::string insert = "INSERT INTO " + Table("prepared") + " (k, v) VALUES (1, 'one')";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(writer, (SQLCHAR*)insert.c_str(), SQL_NTS)));
+    SQLFreeHandle(SQL_HANDLE_STMT, writer);
+
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
+
+    // A prepared statement of no rows is described as such.
+    const std::string empty = "SELECT k FROM " + Table("prepared") + " WHERE k = 5";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)empty.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+    EXPECT_EQ(TextRows(), FetchText());
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
