@@ -306,6 +306,80 @@ TEST_F(ApplicationSurfaceEndToEndTest, PreparingASelectRunsNothingAndEveryExecut
     EXPECT_EQ(TextRows(), FetchText());
 }
 
+// SQL_GD_BLOCK on the forward-only cursor: SQLSetPos(SQL_POSITION) picks a row
+// of the fetched rowset and SQLGetData reads it.
+TEST_F(ApplicationSurfaceEndToEndTest, GetDataReadsAnyRowOfARowsetPositionedBySetPos)
+{
+    SQLUINTEGER extensions = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr));
+    ASSERT_NE(0u, extensions & SQL_GD_BLOCK);
+    ASSERT_NO_FATAL_FAILURE(CreateTable("rowsets", "(p int, k int, v text, PRIMARY KEY (p, k))"));
+    for (int k = 1; k <= 5; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rowsets") + " (p, k, v) VALUES (0, " + std::to_string(k) +
+                                    ", 'value " + std::to_string(k) + "')"));
+    }
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    for (const bool bindKey : {true, false})
+    {
+        SCOPED_TRACE(bindKey ? "key bound" : "nothing bound");
+        SQLINTEGER keys[3] = {};
+        SQLLEN keyIndicators[3] = {};
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+        if (bindKey)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, keys, 0, keyIndicators));
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k, v FROM " + Table("rowsets") + " WHERE p = 0")))
+            << StatementDiagnostics();
+        std::vector<std::string> seen;
+        SQLRETURN result;
+        while (SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+        {
+            // The first row is current after the fetch.
+            char text[32] = {};
+            SQLLEN length = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 2, SQL_C_CHAR, text, sizeof(text), &length))
+                << StatementDiagnostics();
+            EXPECT_EQ("value " + std::to_string(seen.size() + 1), std::string(text));
+            // Backwards through the rowset.
+            for (SQLULEN row = fetched; row >= 1; --row)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLSetPos(m_statement, row, SQL_POSITION, SQL_LOCK_NO_CHANGE))
+                    << StatementDiagnostics();
+                SQLINTEGER key = 0;
+                if (bindKey)
+                {
+                    key = keys[row - 1];
+                }
+                else
+                {
+                    ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 1, SQL_C_SLONG, &key, 0, &length))
+                        << StatementDiagnostics();
+                }
+                // In pieces.
+                std::string value;
+                char piece[4];
+                while (SQL_SUCCEEDED(result = SQLGetData(m_statement, 2, SQL_C_CHAR, piece, sizeof(piece), &length)))
+                {
+                    value += std::string(piece);
+                }
+                EXPECT_EQ(SQL_NO_DATA, result) << StatementDiagnostics();
+                EXPECT_EQ("value " + std::to_string(key), value);
+                seen.push_back(value);
+            }
+            // A row past the rowset.
+            EXPECT_EQ(SQL_ERROR, SQLSetPos(m_statement, fetched + 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        }
+        EXPECT_EQ(SQL_NO_DATA, result) << StatementDiagnostics();
+        EXPECT_EQ(5u, seen.size());
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

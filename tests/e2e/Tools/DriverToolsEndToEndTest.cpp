@@ -55,7 +55,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 
     const std::string failed =
         RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") + CQL_DSN);
-    EXPECT_TRUE(Contains(failed, "The Cassandra query failed with error")) << failed;
+    // isql prepares: Cassandra's prepare refuses the statement.
+    EXPECT_TRUE(Contains(failed, "Cassandra could not prepare the statement")) << failed;
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 
