@@ -380,6 +380,40 @@ TEST_F(ApplicationSurfaceEndToEndTest, GetDataReadsAnyRowOfARowsetPositionedBySe
     SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
 }
 
+// Cursor attributes the driver cannot honour are substituted with 01S02,
+// never refused; values ODBC does not define stay HY024.
+TEST_F(ApplicationSurfaceEndToEndTest, UnsupportedCursorAttributeValuesAreSubstituted)
+{
+    struct AttributeCase
+    {
+        SQLINTEGER m_attribute;
+        SQLULEN m_requested;
+        SQLULEN m_inForce;
+    };
+    const AttributeCase cases[] = {
+        {SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK, SQL_CONCUR_READ_ONLY},
+        {SQL_ATTR_CONCURRENCY, SQL_CONCUR_ROWVER, SQL_CONCUR_READ_ONLY},
+        {SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES, SQL_CONCUR_READ_ONLY},
+        {SQL_ATTR_CURSOR_SCROLLABLE, SQL_SCROLLABLE, SQL_NONSCROLLABLE},
+        {SQL_ATTR_CURSOR_SENSITIVITY, SQL_SENSITIVE, SQL_UNSPECIFIED},
+        {SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC, SQL_CURSOR_FORWARD_ONLY},
+    };
+    for (const AttributeCase& row : cases)
+    {
+        SCOPED_TRACE(std::to_string(row.m_attribute) + "=" + std::to_string(row.m_requested));
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+                  SQLSetStmtAttr(m_statement, row.m_attribute, reinterpret_cast<SQLPOINTER>(row.m_requested), 0));
+        EXPECT_EQ("01S02", StatementDiagnostics().substr(0, 5));
+        SQLULEN value = 12345;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, row.m_attribute, &value, sizeof(value), nullptr));
+        EXPECT_EQ(row.m_inForce, value);
+    }
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttr(m_statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(99), 0));
+    EXPECT_EQ("HY024", StatementDiagnostics().substr(0, 5));
+    // The statement still runs.
+    EXPECT_EQ((TextRows{{"1"}}), Query("SELECT count(*) FROM system.local"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
