@@ -414,6 +414,43 @@ TEST_F(ApplicationSurfaceEndToEndTest, UnsupportedCursorAttributeValuesAreSubsti
     EXPECT_EQ((TextRows{{"1"}}), Query("SELECT count(*) FROM system.local"));
 }
 
+TEST_F(ApplicationSurfaceEndToEndTest, InformationAnswersNameTheSystemAndItsCursor)
+{
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_DBMS_NAME, name, sizeof(name), &length));
+    EXPECT_EQ(std::string("Cassandra"), name);
+    SQLUINTEGER attributes = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &attributes,
+                                      sizeof(attributes), nullptr));
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_CA1_NEXT | SQL_CA1_LOCK_NO_CHANGE | SQL_CA1_POS_POSITION), attributes);
+}
+
+TEST_F(ApplicationSurfaceEndToEndTest, ColumnDescriptionsOfNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("numbers", "(k int PRIMARY KEY, d decimal, b bigint, i int, v varint)"));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT d, b, i, v FROM " + Table("numbers")))) << StatementDiagnostics();
+    struct DescriptionCase
+    {
+        SQLUSMALLINT m_column;
+        SQLUSMALLINT m_field;
+        SQLLEN m_value;
+    };
+    const DescriptionCase cases[] = {
+        {1, SQL_DESC_UNSIGNED, SQL_FALSE},   {2, SQL_DESC_UNSIGNED, SQL_FALSE},
+        {3, SQL_DESC_UNSIGNED, SQL_FALSE},   {4, SQL_DESC_UNSIGNED, SQL_FALSE},
+        {2, SQL_DESC_OCTET_LENGTH, 8},       {3, SQL_DESC_OCTET_LENGTH, 4},
+    };
+    for (const DescriptionCase& row : cases)
+    {
+        SQLLEN value = -12345;
+        ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, row.m_column, row.m_field, nullptr, 0, nullptr, &value))
+            << StatementDiagnostics();
+        EXPECT_EQ(row.m_value, value) << "column " << row.m_column << ", field " << row.m_field;
+    }
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

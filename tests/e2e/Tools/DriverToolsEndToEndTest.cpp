@@ -113,7 +113,8 @@ TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
         RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_surface.py") +
                    " " + CQL_DSN + " orvel_e2e_pyodbc");
     const char* const expected[] = {
-        "cancel then execute: rows 3\n",
+        "cancel then execute: rows 3\n", "dbms name: Cassandra\n", "procedures: rows 0\n",
+        "type order: sorted\n",          "unique statistics: k\n", "best row id: k\n",
         "done\n",
     };
     for (const char* part : expected)

@@ -34,5 +34,13 @@ def cancel_then_execute():
 
 
 check("cancel then execute", cancel_then_execute)
+check("dbms name", lambda: connection.getinfo(pyodbc.SQL_DBMS_NAME))
+check("procedures", lambda: "rows %d" % len(cursor.procedures().fetchall()))
+check("type order", lambda: "sorted" if [row.data_type for row in cursor.getTypeInfo().fetchall()] == sorted(
+    row.data_type for row in cursor.getTypeInfo().fetchall()) else "unsorted")
+check("unique statistics", lambda: ",".join(row.column_name for row in cursor.statistics(
+    "surface", schema=keyspace, unique=True).fetchall()))
+check("best row id", lambda: ",".join(row.column_name for row in cursor.rowIdColumns(
+    "surface", schema=keyspace).fetchall()))
 print("done")
 connection.close()
