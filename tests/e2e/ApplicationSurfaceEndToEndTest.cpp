@@ -299,8 +299,22 @@ TEST_F(ApplicationSurfaceEndToEndTest, PreparingASelectRunsNothingAndEveryExecut
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
     EXPECT_EQ((TextRows{{"1", "one"}}), FetchText());
 
+    // Pages of a prepared statement: every row once, at every execution.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, "RowsPerPage=2;"));
+    for (int k = 2; k <= 7; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("prepared") + " (k, v) VALUES (" + std::to_string(k) +
+                                    ", 'more')"));
+    }
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        EXPECT_EQ(7u, FetchText().size());
+    }
+
     // A prepared statement of no rows is described as such.
-    const std::string empty = "SELECT k FROM " + Table("prepared") + " WHERE k = 5";
+    const std::string empty = "SELECT k FROM " + Table("prepared") + " WHERE k = 50";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)empty.c_str(), SQL_NTS)) << StatementDiagnostics();
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
     EXPECT_EQ(TextRows(), FetchText());
