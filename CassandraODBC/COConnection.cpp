@@ -139,6 +139,8 @@ void COConnection::SetConnectionProperties()
     DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, false);
     DSI::DSIPropertyUtilities::SetTransactionCapable(this, 0);
     SetProperty(CONN_PROPERTY_USER_NAME, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"User")));
+    // Tools choose their SQL dialect by this name.
+    SetProperty(CONN_PROPERTY_DBMS_NAME, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Cassandra")));
     SetProperty(CONN_PROPERTY_CREATE_TABLE,
                 AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE_WITH_CONSTRAINT));
     SetProperty(CONN_PROPERTY_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(SQL_DT_DROP_TABLE));

@@ -183,7 +183,9 @@ const DefaultProperty DEFAULT_PROPERTIES[] = {
     {141, U32, 0, nullptr},        // SQL_BATCH_SUPPORT
     {142, U32, 0, nullptr},        // SQL_DYNAMIC_CURSOR_ATTRIBUTES1
     {143, U32, 0, nullptr},        // SQL_DYNAMIC_CURSOR_ATTRIBUTES2
-    {144, U32, 0, nullptr},        // SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1
+    // SQL_CA1_NEXT | SQL_CA1_LOCK_NO_CHANGE | SQL_CA1_POS_POSITION: the next
+    // rowset, and SQLSetPos(SQL_POSITION) within it for SQLGetData.
+    {144, U32, 0x00000001 | 0x00000040 | 0x00000200, nullptr}, // SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1
     {145, U32, 0, nullptr},        // SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2
     {146, U32, 0, nullptr},        // SQL_INFO_SCHEMA_VIEWS
     {147, U32, 0, nullptr},        // SQL_KEYSET_CURSOR_ATTRIBUTES1

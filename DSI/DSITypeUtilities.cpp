@@ -42,34 +42,6 @@ bool HasLimit(int64_t maxSize)
     return maxSize >= 0;
 }
 
-// The longest prefix of piece bytes (at most) of same-encoding text from
-// start that ends on a character boundary. Only UTF-8 and UTF-16 can be cut
-// inside a character by a code-unit boundary.
-uint32_t WholeCharacterPrefix(const unsigned char* start, uint32_t piece, uint32_t available,
-                              EncodingType encoding)
-{
-    if (ENC_UTF8 == encoding)
-    {
-        // Back off while the byte after the cut continues a sequence.
-        while ((piece > 0) && (piece < available) && (0x80 == (start[piece] & 0xC0)))
-        {
-            --piece;
-        }
-    }
-    else if ((ENC_UTF16_LE == encoding) || (ENC_UTF16_BE == encoding))
-    {
-        if ((piece >= 2) && (piece < available))
-        {
-            const unsigned char high = (ENC_UTF16_LE == encoding) ? start[piece - 1] : start[piece - 2];
-            if (0xD8 == (high & 0xFC))
-            {
-                piece -= 2; // a lead surrogate without its trail
-            }
-        }
-    }
-    return piece;
-}
-
 // Multi-byte sets of one-byte units other than UTF-8: their character
 // boundaries do not show in the bytes, so pieces go through a transcoder.
 bool HasHiddenBoundaries(EncodingType encoding)
@@ -200,15 +172,16 @@ bool DSITypeUtilities::OutputWCharData(const void* text, uint32_t byteLength, En
         {
             return TranscodePiece(text, byteLength, sourceEncoding, sourceEncoding, data, offset, maxSize);
         }
-        // End the piece on a code-unit boundary of the whole value, then on a
-        // character boundary.
+        // End the piece on a code-unit boundary of the whole value. A piece
+        // may end inside a character: the caller asked for a byte range and
+        // decides itself where whole characters matter.
         const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(sourceEncoding));
         const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(offset, 0));
         const uint64_t limit = static_cast<uint64_t>(maxSize);
         const uint64_t misalignment = (start + limit) % width;
         const uint32_t piece = static_cast<uint32_t>((limit >= misalignment) ? limit - misalignment : 0);
         const unsigned char* from = static_cast<const unsigned char*>(text) + (byteLength - remaining);
-        WriteBytes(data, from, WholeCharacterPrefix(from, piece, remaining, sourceEncoding));
+        WriteBytes(data, from, piece);
         return true;
     }
 

@@ -240,6 +240,8 @@ bool AttributeKeyMaps::IsValidStatementValue(int32_t attribute, uint64_t value)
     switch (attribute)
     {
     case SQL_ATTR_CURSOR_SENSITIVITY:
+        // The default, "unspecified", is in force until insensitive is asked for.
+        return (SQL_UNSPECIFIED == value) || (SQL_INSENSITIVE == value);
     case SQL_ATTR_CONCURRENCY:
         return 1 == value;
     case SQL_ATTR_CURSOR_SCROLLABLE:
@@ -250,6 +252,23 @@ bool AttributeKeyMaps::IsValidStatementValue(int32_t attribute, uint64_t value)
         return (0 == value) || (1 == value);
     default:
         return true;
+    }
+}
+
+bool AttributeKeyMaps::IsSubstitutedStatementValue(int32_t attribute, uint64_t value)
+{
+    switch (attribute)
+    {
+    case SQL_ATTR_CURSOR_TYPE:
+        return true;
+    case SQL_ATTR_CONCURRENCY:
+        return (SQL_CONCUR_LOCK == value) || (SQL_CONCUR_ROWVER == value) || (SQL_CONCUR_VALUES == value);
+    case SQL_ATTR_CURSOR_SCROLLABLE:
+        return SQL_SCROLLABLE == value;
+    case SQL_ATTR_CURSOR_SENSITIVITY:
+        return SQL_SENSITIVE == value;
+    default:
+        return false;
     }
 }
 

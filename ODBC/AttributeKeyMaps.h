@@ -30,9 +30,13 @@ public:
     static bool IsDescriptorFieldAttribute(int32_t attribute);
     static bool IsDescriptorHandleAttribute(int32_t attribute);
     // The values the statement stores accept: the cursor is always
-    // forward-only, read-only, insensitive, non-scrollable and without
-    // bookmarks. Any value for the other attributes.
+    // forward-only, read-only, insensitive (or unspecified), non-scrollable
+    // and without bookmarks. Any value for the other attributes.
     static bool IsValidStatementValue(int32_t attribute, uint64_t value);
+    // A value ODBC defines for a cursor attribute that the driver cannot
+    // honour: the driver keeps its own and answers 01S02 (any value for the
+    // cursor type).
+    static bool IsSubstitutedStatementValue(int32_t attribute, uint64_t value);
     // The default of an own-stored statement attribute (an unsigned native
     // integer); "ObtainDefaultStmtAttrValueFailed" (HY000) for any other.
     static uint64_t GetStatementDefault(int32_t attribute);

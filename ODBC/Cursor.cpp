@@ -16,11 +16,13 @@
 #include "ODBC/NoDataException.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/ParameterSetConversion.h"
+#include "ODBC/SqlDataSource.h"
 #include "ODBC/Statement.h"
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -79,6 +81,15 @@ bool IsCharacterOrBinaryCType(int16_t cType)
     return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
 }
 
+// A whole value of a copied rowset cell.
+class CellDataRetriever : public ColumnDataRetriever
+{
+public:
+    CellDataRetriever(SqlData* cell, uint16_t column, HandleDiagnostics* diagnostics)
+        : ColumnDataRetriever(AutoPtr<DataSource>(new SqlDataSource(cell, column)), column, diagnostics)
+    {}
+};
+
 } // namespace
 
 Cursor::Cursor(Statement& statement, DSI::IResult* result, bool variableBookmarks, bool ascendingGetData)
@@ -105,6 +116,7 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
     m_wholeRetrievers.resize(m_columnCount);
+    m_rowsetPieceRetrievers.resize(m_columnCount);
 }
 
 Cursor::~Cursor()
@@ -112,6 +124,8 @@ Cursor::~Cursor()
     m_blockConverters.DeleteClear();
     m_pieceRetrievers.clear();
     m_wholeRetrievers.clear();
+    m_rowsetPieceRetrievers.clear();
+    m_rowsetCells.clear();
     try
     {
         m_result->CloseCursor();
@@ -325,6 +339,13 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     {
         throw ErrorException(DIAG_HY106, COMPONENT_ID_ODBC, u"FetchTypeNotSupported");
     }
+    if (m_resultEnded && (AFTER_END != m_position))
+    {
+        m_position = AFTER_END;
+        m_rowsetRows = 0;
+        m_rowsetRow = 0;
+        ResetGetDataState();
+    }
     if (AFTER_END == m_position)
     {
         StoreApplicationValue<SQLULEN>(rowsFetched, 0);
@@ -370,6 +391,11 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     uint64_t missingRows = 0;
     bool hasInformation = false;
     bool reachedEnd = false;
+    // SQLGetData reads any row of a rowset of several rows (SQL_GD_BLOCK):
+    // the values it may read are copied while the result is on the row.
+    const bool copyRows = (1 < rowsetSize) && HasGetDataColumns();
+    m_rowsetRows = 0;
+    m_rowsetRow = 0;
     for (uint64_t row = 1; row <= rowsetSize; ++row)
     {
         if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
@@ -391,6 +417,10 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
             break;
         }
         const uint16_t status = ConvertRow(row);
+        if (copyRows)
+        {
+            CacheRowsetRow(row);
+        }
         switch (status)
         {
         case SQL_ROW_SUCCESS:
@@ -408,16 +438,16 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
                                             status);
     }
     ResetGetDataState();
-    if (1 != rowsetSize)
+    if (copyRows)
     {
-        m_getDataPermitted.clear();
+        m_rowsetRows = rowsetSize - missingRows;
+        m_rowsetRow = 1;
     }
     StoreApplicationValue<SQLULEN>(rowsFetched, rowsetSize - missingRows);
     CountRows(rowsetSize - missingRows);
-    if (reachedEnd)
-    {
-        m_position = AFTER_END;
-    }
+    // A short rowset is still current (SQLGetData, SQLSetPos, the row
+    // number); the next fetch answers SQL_NO_DATA.
+    m_resultEnded = reachedEnd;
     m_lastRowsetSize = rowsetSize;
     if (0 == errorRows)
     {
@@ -435,12 +465,76 @@ uint64_t Cursor::GetRowNumber()
     return m_rowCounter;
 }
 
-void Cursor::CheckGetDataColumn(uint16_t column)
+bool Cursor::HasGetDataColumns() const
 {
-    if (1 < m_lastRowsetSize)
+    for (size_t column = 1; column < m_getDataPermitted.size(); ++column)
+    {
+        if (0 != m_getDataPermitted[column])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Cursor::CacheRowsetRow(uint64_t row)
+{
+    if (m_rowsetCells.size() < row)
+    {
+        m_rowsetCells.resize(row);
+    }
+    std::vector<AutoPtr<SqlData>>& cells = m_rowsetCells[row - 1];
+    cells.resize(m_columnCount);
+    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    {
+        if ((m_getDataPermitted.size() <= column) || (0 == m_getDataPermitted[column]))
+        {
+            continue;
+        }
+        AutoPtr<SqlData>& cell = cells[column - 1];
+        if (cell.IsNull())
+        {
+            cell = SqlDataFactory::GetInstance()->MakeNewSqlData(m_columns[column - 1].m_metadata);
+        }
+        cell->SetNull(false);
+        m_result->RetrieveData(static_cast<uint16_t>(column - 1), cell.Get(), 0, -1);
+    }
+}
+
+SqlData* Cursor::PositionedCell(uint16_t column)
+{
+    if (1 >= m_lastRowsetSize)
+    {
+        return nullptr;
+    }
+    if ((0 == m_rowsetRow) || (m_rowsetRows < m_rowsetRow) || (m_rowsetCells.size() < m_rowsetRow) ||
+        (m_rowsetCells[m_rowsetRow - 1].size() < column) || m_rowsetCells[m_rowsetRow - 1][column - 1].IsNull())
     {
         throw ErrorException(DIAG_HY109, COMPONENT_ID_ODBC, u"InvalidCursorPos", 0, column);
     }
+    return m_rowsetCells[m_rowsetRow - 1][column - 1].Get();
+}
+
+void Cursor::SetPosition(uint64_t row)
+{
+    if (ON_ROWSET != m_position)
+    {
+        throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
+    }
+    const uint64_t rows = (1 < m_lastRowsetSize) ? m_rowsetRows : 1;
+    if ((0 == row) || (rows < row))
+    {
+        throw ErrorException(DIAG_HY107, COMPONENT_ID_ODBC, u"RowValueOutOfRange");
+    }
+    if (1 < m_lastRowsetSize)
+    {
+        m_rowsetRow = row;
+    }
+    ResetGetDataState();
+}
+
+void Cursor::CheckGetDataColumn(uint16_t column)
+{
     if (m_columnCount < column)
     {
         throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, u"InvalidColNumInResultSet", 0, column);
@@ -474,7 +568,9 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     CheckGetDataColumn(column);
     const size_t index = column - 1;
     ColumnInfo& info = m_columns[index];
-    AutoPtr<PieceDataRetriever>& piece = m_pieceRetrievers[index];
+    SqlData* const positioned = PositionedCell(column);
+    AutoPtr<PieceDataRetriever>& piece =
+        (nullptr == positioned) ? m_pieceRetrievers[index] : m_rowsetPieceRetrievers[index];
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
 
     // A zero-length character or binary buffer asks for the length only.
@@ -513,9 +609,15 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
             if (piece.IsNull())
             {
                 CheckSqlToCConvertible(info.m_sqlType, target->Metadata->m_cType, column);
-                piece.Reset(new PieceDataRetriever(
-                    AutoPtr<DataSource>(new ResultColumnSource(m_result, info.m_metadata, index)),
-                    &m_diagnostics, column, false));
+                AutoPtr<DataSource> source((nullptr == positioned)
+                                               ? static_cast<DataSource*>(
+                                                     new ResultColumnSource(m_result, info.m_metadata, index))
+                                               : new SqlDataSource(positioned, column));
+                piece.Reset(new PieceDataRetriever(std::move(source), &m_diagnostics, column, false));
+            }
+            if (nullptr != positioned)
+            {
+                piece->GetSource().SetSqlData(positioned);
             }
             piece->SetTarget(target);
             piece->Restart();
@@ -537,13 +639,22 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
             CheckSqlToCConvertible(info.m_sqlType, requested, column);
             info.m_checkedCType = requested;
         }
-        AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
-        if (whole.IsNull())
+        if (nullptr != positioned)
         {
-            whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
+            CellDataRetriever cell(positioned, column, &m_diagnostics);
+            cell.SetTarget(target);
+            cell.Retrieve(strLenOrInd, strLenOrInd, 1);
         }
-        whole->SetTarget(target);
-        whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+        else
+        {
+            AutoPtr<ColumnDataRetriever>& whole = m_wholeRetrievers[index];
+            if (whole.IsNull())
+            {
+                whole.Reset(new ColumnDataRetriever(m_result, info.m_metadata, index, &m_diagnostics));
+            }
+            whole->SetTarget(target);
+            whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+        }
     }
 
     if (isLengthQuery)
@@ -561,6 +672,16 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
 {
     if (nullptr == m_bulkFactory)
     {
+        return false;
+    }
+    // SQLGetData columns of a rowset of several rows are copied on the row path.
+    if ((1 < rowsetSize) && HasGetDataColumns())
+    {
+        if (m_blockAccepted)
+        {
+            m_blockAccepted = false;
+            m_refreshPending = true;
+        }
         return false;
     }
     if (!m_blockAccepted)
@@ -631,7 +752,8 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
         fetched += std::min<uint64_t>(static_cast<uint64_t>(got), rowsetSize - fetched);
     }
     ResetGetDataState();
-    m_getDataPermitted.clear();
+    m_rowsetRows = 0;
+    m_rowsetRow = 0;
     StoreApplicationValue<SQLULEN>(rowsFetched, fetched);
     m_lastRowsetSize = rowsetSize;
 
@@ -643,10 +765,8 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
     else
     {
         CountRows(fetched);
-        if (fetched < rowsetSize)
-        {
-            m_position = AFTER_END;
-        }
+        // A short rowset is still current; the next fetch answers SQL_NO_DATA.
+        m_resultEnded = (fetched < rowsetSize);
         std::vector<SQLUSMALLINT> statuses(fetched, SQL_ROW_SUCCESS);
         uint64_t errorRows = 0;
         bool hasInformation = false;

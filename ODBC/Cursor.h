@@ -68,6 +68,11 @@ public:
 
     uint16_t GetColumnCount() const noexcept { return m_columnCount; }
 
+    // SQLSetPos(SQL_POSITION) on the forward-only cursor: row (1-based) of the
+    // fetched rowset becomes the row SQLGetData reads. "24000" off a rowset,
+    // "HY107" for a row outside the rows fetched.
+    void SetPosition(uint64_t row);
+
 private:
     struct ColumnInfo
     {
@@ -104,6 +109,15 @@ private:
     bool RebuildBlockConverters();
     bool IsPieceTarget(const ColumnInfo& column, int16_t cType) const;
     void ResetGetDataState();
+    // True when SQLGetData may read some column (bound columns aside).
+    bool HasGetDataColumns() const;
+    // Copies the SQLGetData columns of the current result row as row j
+    // (1-based) of the rowset.
+    void CacheRowsetRow(uint64_t row);
+    // The copy of a column (1-based) of the positioned row of a rowset of
+    // several rows; null for a rowset of one row (SQLGetData reads the
+    // result). "HY109" when the rowset was not copied.
+    Support::SqlData* PositionedCell(uint16_t column);
     // Counts the rows of a fetch; false when the count would pass the 64-bit range.
     void CountRows(uint64_t rows);
 
@@ -126,6 +140,16 @@ private:
     std::vector<Support::AutoPtr<PieceDataRetriever>> m_pieceRetrievers;
     std::vector<Support::AutoPtr<ColumnDataRetriever>> m_wholeRetrievers;
     Support::AutoVector<BlockColumnConverter> m_blockConverters;
+    // A rowset of several rows keeps the values SQLGetData may read, row by
+    // row, column by column (null where a column is not read); the retrievers
+    // of such rowsets read these copies. Reused from rowset to rowset.
+    std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_rowsetCells;
+    std::vector<Support::AutoPtr<PieceDataRetriever>> m_rowsetPieceRetrievers;
+    uint64_t m_rowsetRows = 0;
+    // The result has no rows after the current (short) rowset.
+    bool m_resultEnded = false;
+    // The row SQLGetData reads (1-based); 0 when the rowset was not copied.
+    uint64_t m_rowsetRow = 0;
     uint64_t m_rowCounter;
     uint64_t m_maxRows;
     uint64_t m_lastRowsetSize;

@@ -1,6 +1,7 @@
 #include "ODBC/Statement.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -1222,7 +1223,18 @@ void Statement::CheckCatalogSupport(int32_t catalogFunction, const std::vector<V
         checkPair(1);
         break;
     case CATALOG_GET_TYPE_INFO:
+    {
+        // A type ODBC does not define has no rows to answer with: HY004.
+        const orvel_wstring& text = ArgumentAt(arguments, 0);
+        const int16_t dataType =
+            text.IsNull() ? static_cast<int16_t>(SQL_ALL_TYPES)
+                          : static_cast<int16_t>(std::strtol(text.ToUtf8String().c_str(), nullptr, 10));
+        if ((SQL_ALL_TYPES != dataType) && !StatementState::IsSupportedSqlType(dataType))
+        {
+            throw ErrorException(DIAG_HY004, COMPONENT_ID_ODBC, orvel_wstring(u"SqlTypeNotSupported"));
+        }
         break;
+    }
     default:
         checkPair(0);
         break;

@@ -219,11 +219,12 @@ void StatementAttributes::SetAttribute(int32_t attribute, uint64_t value, int32_
     {
         if (!AttributeKeyMaps::IsValidStatementValue(attribute, value))
         {
-            if (SQL_ATTR_CURSOR_TYPE != attribute)
+            if (!AttributeKeyMaps::IsSubstitutedStatementValue(attribute, value))
             {
                 RaiseInvalidValue();
             }
-            // Only forward-only cursors: the request is noted and dropped.
+            // Only forward-only, read-only, non-scrollable, insensitive
+            // cursors: the request is noted and dropped.
             m_diagnostics.PostWarning(DIAG_01S02, COMPONENT_ID_ODBC, orvel_wstring(u"OptAttrValChangedWarn"),
                                       UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
             return;

@@ -73,16 +73,6 @@ bool IsSupportedCType(int16_t cType)
            (TDW_SQL_NOTYPE != TypeConversionInfo::GetInstance().GetTDWTypeForCType(cType));
 }
 
-bool IsSupportedSqlType(int16_t sqlType)
-{
-    // SQL type codes start at -11 (SQL_GUID).
-    if ((SQL_GUID <= sqlType) && (sqlType <= TypeConversionInfo::MAX_ODBC_CODE))
-    {
-        return TDW_SQL_NOTYPE != TypeConversionInfo::GetInstance().GetTDWTypeForSqlType(sqlType);
-    }
-    return SqlDataTypeUtilities::GetInstance()->IsCustomSqlType(sqlType);
-}
-
 int16_t ReadInt16Field(Descriptor& descriptor, int16_t record, int16_t field)
 {
     int16_t value = 0;
@@ -93,6 +83,16 @@ int16_t ReadInt16Field(Descriptor& descriptor, int16_t record, int16_t field)
 } // namespace
 
 // ---- shared helpers ----
+
+bool StatementState::IsSupportedSqlType(int16_t sqlType)
+{
+    // SQL type codes start at -11 (SQL_GUID).
+    if ((SQL_GUID <= sqlType) && (sqlType <= TypeConversionInfo::MAX_ODBC_CODE))
+    {
+        return TDW_SQL_NOTYPE != TypeConversionInfo::GetInstance().GetTDWTypeForSqlType(sqlType);
+    }
+    return SqlDataTypeUtilities::GetInstance()->IsCustomSqlType(sqlType);
+}
 
 void StatementState::RaiseSequenceError()
 {

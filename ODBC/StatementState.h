@@ -106,6 +106,8 @@ public:
     // A numeric attribute or property value in whatever width it is kept
     // (0 for none or a text).
     static int64_t GetNumber(const Support::AttributeData* value);
+    // An ODBC SQL type code the driver converts (or a custom type's).
+    static bool IsSupportedSqlType(int16_t sqlType);
     // A data-store driver property as a number.
     static int64_t GetDriverNumber(int32_t property);
     // Whether approximate numeric columns and parameters report their

@@ -7,6 +7,7 @@
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Attributes.h"
 #include "ODBC/Connection.h"
+#include "ODBC/Cursor.h"
 #include "ODBC/Environment.h"
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/ImplRowDescriptor.h"
@@ -115,14 +116,16 @@ std::unique_ptr<StatementState> StatementStateCursor::SQLCancel()
     {
         return StatementState::SQLCancel();
     }
+    // Nothing runs: the cancel closes the cursor for every application,
+    // because unixODBC applies the ODBC 2 rule and has already moved its own
+    // state to "no cursor" (it would refuse SQLCloseCursor afterwards).
     if (SQL_OV_ODBC2 == GetOdbcVersion(statement))
     {
         statement.GetDiagnostics().PostWarning(DIAG_01S05, COMPONENT_ID_ODBC,
                                                orvel_wstring(u"CancelTreatedAsCloseWarn"), UNKNOWN_ROW_NUMBER,
                                                UNKNOWN_COLUMN_NUMBER);
-        return CloseCursor();
     }
-    return nullptr;
+    return CloseCursor();
 }
 
 std::unique_ptr<StatementState> StatementStateCursor::SQLCloseCursor()
@@ -267,16 +270,25 @@ void StatementStateCursor::SQLSetCursorNameW(const SQLWCHAR*, SQLSMALLINT)
     RaiseInvalidCursorState();
 }
 
-StatementTransition StatementStateCursor::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+StatementTransition StatementStateCursor::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation,
+                                                    SQLUSMALLINT lockType)
 {
     LogEntry(CLASS_NAME, "SQLSetPos");
     if (SQL_CURSOR_FORWARD_ONLY != GetStatement().GetAttributeNumber(SQL_ATTR_CURSOR_TYPE))
     {
         throw ODBCInternalException(orvel_wstring(u"InvalidCursorType"));
     }
+    QueryHandler& handler = GetPreparedQuery();
+    // SQL_GD_BLOCK: positioning within the fetched rowset, for SQLGetData.
+    if ((SQL_POSITION == operation) && (SQL_LOCK_NO_CHANGE == lockType) && handler.IsCursorOnRowset() &&
+        (nullptr != handler.GetCursor()))
+    {
+        handler.GetCursor()->SetPosition(row);
+        return StatementTransition();
+    }
     throw ErrorException(DIAG_HY109, COMPONENT_ID_ODBC,
-                         orvel_wstring(GetPreparedQuery().IsCursorOnRowset() ? u"InvalidForwardSetPosOper"
-                                                                             : u"InvalidCursorPos"));
+                         orvel_wstring(handler.IsCursorOnRowset() ? u"InvalidForwardSetPosOper"
+                                                                  : u"InvalidCursorPos"));
 }
 
 void StatementStateCursor::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)

@@ -87,8 +87,11 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
     const int64_t chunkLength = chunk->GetLength();
     int64_t count = std::min(chunkLength, room);
     m_moreData = m_source.HasDataLeft() || (room < chunkLength);
-    if (m_moreData)
+    if (m_moreData && m_reportTotals)
     {
+        // A bound value is cut once and for good: it ends on a whole
+        // character. A SQLGetData piece fills the buffer, splitting a
+        // character where it must, so that the pieces join to the value.
         count -= CopyEncodingConverter::IncompleteTailLength(chunk->GetBuffer(), count, m_encoding);
     }
     if (m_width <= capacity)
@@ -107,7 +110,8 @@ bool SameEncodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indi
         StoreApplicationLength(length, count);
         return false;
     }
-    const int64_t total = m_reportTotals ? count + RemainingLength(m_offset) : LENGTH_NO_TOTAL;
+    // The bytes left of a value in the target's own encoding are known.
+    const int64_t total = count + RemainingLength(m_offset);
     m_target->OutputLength = total;
     StoreApplicationLength(length, total);
     return true;
@@ -160,8 +164,78 @@ TranscodingPieceConverter::ChunkRead TranscodingPieceConverter::ReadChunk(int64_
     return CHUNK_READ;
 }
 
+bool TranscodingPieceConverter::FillCarry(int64_t room, int64_t* indicator)
+{
+    char scratch[4096];
+    m_converter->SetTarget(scratch, sizeof(scratch));
+    while (!m_converted && (static_cast<int64_t>(m_carry.size()) <= room))
+    {
+        if (m_converter->HasMoreInput())
+        {
+            const int32_t count = CheckedCount(m_converter->Convert(false));
+            if (-1 != count)
+            {
+                // The scratch is full.
+                m_carry.append(scratch, static_cast<size_t>(count));
+                m_converter->SetTarget(scratch, sizeof(scratch));
+            }
+            continue;
+        }
+        const ChunkRead read = ReadChunk(indicator);
+        if (CHUNK_NULL == read)
+        {
+            return false;
+        }
+        if (CHUNK_END == read)
+        {
+            // Flushed until the converter holds nothing more.
+            m_carry.append(scratch, static_cast<size_t>(CheckedCount(m_converter->Convert(true))));
+            while (m_converter->HasMoreInput())
+            {
+                m_converter->SetTarget(scratch, sizeof(scratch));
+                m_carry.append(scratch, static_cast<size_t>(CheckedCount(m_converter->Convert(true))));
+            }
+            m_converted = true;
+        }
+    }
+    return true;
+}
+
+bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* indicator)
+{
+    char* at = static_cast<char*>(m_target->GetTargetAddress());
+    const int64_t capacity = TargetCapacity(*m_target);
+    // Whole code units that leave room for the terminator.
+    const int64_t room =
+        (capacity < m_targetWidth) ? 0 : (capacity - m_targetWidth) - (capacity - m_targetWidth) % m_targetWidth;
+    if (!FillCarry(room, indicator))
+    {
+        return false;
+    }
+    m_target->IsNull = false;
+    const int64_t count = std::min(room, static_cast<int64_t>(m_carry.size()));
+    if (m_targetWidth <= capacity)
+    {
+        std::memcpy(at, m_carry.data(), static_cast<size_t>(count));
+        std::memset(at + count, 0, static_cast<size_t>(m_targetWidth));
+    }
+    m_carry.erase(0, static_cast<size_t>(count));
+    m_moreData = !m_carry.empty() || !m_converted;
+    // The rest is known once the whole value is converted.
+    const int64_t reported =
+        !m_moreData ? count : (m_converted ? count + static_cast<int64_t>(m_carry.size()) : LENGTH_NO_TOTAL);
+    StoreApplicationLength(indicator, 0);
+    m_target->OutputLength = reported;
+    StoreApplicationLength(length, reported);
+    return m_moreData;
+}
+
 bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indicator)
 {
+    if (!m_reportTotals)
+    {
+        return ConvertSplittingPiece(length, indicator);
+    }
     char* at = static_cast<char*>(m_target->GetTargetAddress());
     const int64_t capacity = TargetCapacity(*m_target);
     if (capacity < m_targetWidth)
@@ -345,9 +419,10 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
         StoreApplicationLength(length, m_lastLength);
         return false;
     }
-    const int64_t reported = m_reportTotals
-                                 ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte
-                                 : LENGTH_NO_TOTAL;
+    // Binary sources and the bytes of text know their remaining length.
+    const bool knownRest = m_reportTotals || m_source.GetMetadata()->m_isBinary || (SQL_C_BINARY == m_cType);
+    const int64_t reported =
+        knownRest ? m_lastLength + m_source.GetData(m_offset, -1)->GetLength() * perByte : LENGTH_NO_TOTAL;
     m_target->OutputLength = reported;
     StoreApplicationLength(length, reported);
     return true;

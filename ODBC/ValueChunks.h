@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <sql.h>
 
 #include "ODBC/SqlDataSource.h"
@@ -141,9 +142,10 @@ namespace Orvel {
 namespace ODBC {
 
 // Text in an encoding other than the target's, transcoded piece by piece:
-// the source is read in chunks, each piece holds whole characters and a
-// terminator, and what did not fit waits in the encoding converter for the
-// next piece.
+// the source is read in chunks. The first piece of a bound value holds whole
+// characters and a terminator. SQLGetData pieces fill the buffer less its
+// terminator, splitting a character where they must: converted bytes that
+// did not fit wait in the carry for the next piece.
 class TranscodingPieceConverter : public PieceConverter
 {
 public:
@@ -157,9 +159,20 @@ public:
     bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
 
 protected:
-    void Reset() override { m_converter->ClearPending(); }
+    void Reset() override
+    {
+        m_converter->ClearPending();
+        m_carry.clear();
+        m_converted = false;
+    }
 
 private:
+    // A SQLGetData piece: whole code units up to the buffer's room.
+    bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
+    // Converts more of the value into the carry until it holds more than
+    // room bytes or the value is converted; false for a NULL value.
+    bool FillCarry(int64_t room, int64_t* indicator);
+
     enum ChunkRead
     {
         CHUNK_READ,
@@ -180,6 +193,10 @@ private:
     int32_t m_targetWidth;
     int64_t m_chunkSize;
     int64_t m_countLimit;
+    // Converted bytes not yet delivered (SQLGetData pieces).
+    std::string m_carry;
+    // The whole value has passed through the converter.
+    bool m_converted = false;
 };
 
 } // namespace ODBC

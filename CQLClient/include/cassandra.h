@@ -320,6 +320,10 @@ CASS_EXPORT CassError cass_statement_bind_collection(CassStatement* statement, s
 /* Prepared */
 CASS_EXPORT void cass_prepared_free(const CassPrepared* prepared);
 CASS_EXPORT CassStatement* cass_prepared_bind(const CassPrepared* prepared);
+/* A rows result without rows that describes the columns the prepared
+ * statement returns (the result metadata PREPARE answered, nothing executed);
+ * no columns for a statement that returns no rows. Free with cass_result_free. */
+CASS_EXPORT const CassResult* cass_prepared_result_metadata(const CassPrepared* prepared);
 
 /* Batch: statements are copied when added. */
 CASS_EXPORT CassBatch* cass_batch_new(CassBatchType type);

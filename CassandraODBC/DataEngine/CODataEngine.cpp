@@ -10,6 +10,7 @@
 #include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
 #include "CassandraODBC/DataEngine/Metadata/CONameListMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COPrimaryKeysMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/COSpecialColumnsMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COStatisticsMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "CassandraODBC/DriverLogging.h"
@@ -47,12 +48,6 @@ bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSI
 {
     const auto found = restrictions.find(tag);
     return (restrictions.end() != found) && !found->second.IsNull() && !IsCassandraCatalog(found->second);
-}
-
-orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
-{
-    const auto found = restrictions.find(tag);
-    return (restrictions.end() == found) ? orvel_wstring() : found->second;
 }
 
 } // namespace
@@ -140,8 +135,8 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
         {
             return Source(new DSI::DSIEmptyMetadataSource(restrictions));
         }
-        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
-                             Restriction(restrictions, DSI::TAG_TABLE_NAME));
+        m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_SCHEMA_NAME),
+                             RestrictionOf(restrictions, DSI::TAG_TABLE_NAME));
         // The engine's own sources list the cache through the metadata helper.
         return Source();
     case DSI::METADATA_CATALOGS_ONLY:
@@ -154,22 +149,30 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
         {
             return Source(new DSI::DSIEmptyMetadataSource(restrictions));
         }
-        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
-                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             RestrictionOf(restrictions, DSI::TAG_PK_TABLE_NAME));
         return Source(new COForeignKeysMetadataSource(restrictions, this, m_schemaCache));
     case DSI::METADATA_PRIMARY_KEYS:
         // The sources find the opened table's record in the cache: it must
         // hold the table.
-        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_PK_SCHEMA_NAME),
-                             Restriction(restrictions, DSI::TAG_PK_TABLE_NAME));
+        m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_PK_SCHEMA_NAME),
+                             RestrictionOf(restrictions, DSI::TAG_PK_TABLE_NAME));
         return Source(new COPrimaryKeysMetadataSource(restrictions, this, m_schemaCache));
     case DSI::METADATA_STATISTICS:
-        m_client->ReadSchema(m_schemaCache, Restriction(restrictions, DSI::TAG_SCHEMA_NAME),
-                             Restriction(restrictions, DSI::TAG_TABLE_NAME));
+        m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_SCHEMA_NAME),
+                             RestrictionOf(restrictions, DSI::TAG_TABLE_NAME));
         return Source(new COStatisticsMetadataSource(restrictions, this, m_schemaCache, m_client));
     case DSI::METADATA_TYPE_INFO:
         return Source(new COTypeInfoMetadataSource(m_settings, restrictions, GetParentStatement()->GetLog(),
                                                    IsOdbc3Behavior()));
+    case DSI::METADATA_SPECIAL_COLUMNS:
+        m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_SCHEMA_NAME),
+                             RestrictionOf(restrictions, DSI::TAG_TABLE_NAME));
+        return Source(new COSpecialColumnsMetadataSource(restrictions, this, m_schemaCache));
+    case DSI::METADATA_PROCEDURES:
+    case DSI::METADATA_PROCEDURE_COLUMNS:
+        // Cassandra has no procedures: empty results with their columns.
+        return Source(new DSI::DSIEmptyMetadataSource(restrictions));
     default:
         return Source();
     }

@@ -86,12 +86,15 @@ void CQLQueryExecutor::PrepareQuery(const std::string& text)
         m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s", text.c_str());
     }
     m_isRowCountStatement = IsRowCountStatement(text);
+    m_client->PrepareText(text, m_queryContext);
     if (m_isRowCountStatement)
     {
-        m_client->PrepareText(text, m_queryContext);
         return;
     }
-    ExecuteQuery(text);
+    // The columns come from Cassandra's prepare, which runs nothing: rows
+    // are read at each execution, never at preparation.
+    m_queryContext.m_result.Reset(cass_prepared_result_metadata(m_queryContext.m_prepared.Get()));
+    AddResult();
 }
 
 void CQLQueryExecutor::ExecuteQuery(const std::string& text)
@@ -145,10 +148,12 @@ void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParamSetIterato
         m_results.Reset();
         return;
     }
-    // Every later execution runs the statement again: the previous result
-    // set may have been closed, and its rows are gone with it.
+    // Every execution of a prepared statement runs it (the results made at
+    // preparation only describe its columns); a later execution of direct
+    // text runs it again: the previous result set may have been closed, and
+    // its rows are gone with it.
     m_results.DeleteAll();
-    ExecuteQuery((m_isPrepared && m_isRowCountStatement) ? std::string() : m_cqlText);
+    ExecuteQuery(m_isPrepared ? std::string() : m_cqlText);
     m_isResultFresh = false;
 }
 

@@ -16,10 +16,9 @@ class CassandraClient;
 // Sends an application's CQL text to Cassandra and presents the outcome as
 // a result set or a row count. Parameters are not supported on this path.
 //
-// A statement that returns rows runs when it is prepared, so that its columns
-// are known at once; the first execution hands out that result, every later
-// one runs the text again. Any other statement is only prepared, and each
-// execution runs the prepared statement. Whatever the first word, a result
+// A prepared statement is only prepared: the columns of one that returns rows
+// come from Cassandra's prepare answer, which runs nothing, and every
+// execution runs the prepared statement. Direct text runs at once. Whatever the first word, a result
 // that comes back as rows (a server-side DESCRIBE, a conditional update) is a
 // result set.
 class CQLQueryExecutor : public DSI::IQueryExecutor
@@ -65,8 +64,8 @@ private:
     std::string m_cqlText;
     bool m_isRowCountStatement;
     bool m_isPrepared;
-    // The results were made before any execution and no execution has
-    // handed them out yet.
+    // The results of direct text were made by running it and no execution
+    // has handed them out yet.
     bool m_isResultFresh;
 };
 

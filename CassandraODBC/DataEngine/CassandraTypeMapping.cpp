@@ -128,8 +128,7 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
         metadata->m_numPrecRadix = 10;
         break;
     case SQL_DECIMAL:
-        // The only numeric type so marked; integer ids are not involved.
-        metadata->m_isUnsigned = true;
+        // Signed, as every Cassandra number is.
         metadata->SetPrecision(38);
         metadata->SetScale(static_cast<int16_t>(settings.m_decimalColumnScale));
         metadata->m_numPrecRadix = 10;

@@ -245,6 +245,22 @@ const char16_t* NameFor(const ColumnDefinition& definition, int32_t tableId, boo
     }
 }
 
+// The SQL type of a column whose ODBC type changes with the table: the
+// position in an index and the radix of a column are SMALLINT, the ordinal
+// position of a column and the radix of a type are INTEGER.
+int16_t SqlTypeFor(const ColumnDefinition& definition, int32_t tableId)
+{
+    switch (definition.m_tag)
+    {
+    case TAG_ORDINAL_POSITION:
+        return (METADATA_STATISTICS == tableId) ? SMALLINT : INTEGER;
+    case TAG_NUM_PREC_RADIX:
+        return ((METADATA_COLUMNS == tableId) || (METADATA_PROCEDURE_COLUMNS == tableId)) ? SMALLINT : INTEGER;
+    default:
+        return definition.m_sqlType;
+    }
+}
+
 // One entry of a column set: the tag and whether the column is always NULL.
 struct SetEntry
 {
@@ -378,7 +394,7 @@ AutoPtr<DSIMetadataColumn> DSIMetadataColumnFactory::MakeColumn(IStatement* stat
     columnMetadata->m_updatable = 0;
 
     AutoPtr<SqlTypeMetadata> metadata = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
-        definition->m_sqlType, definition->m_isUnsigned, 0);
+        SqlTypeFor(*definition, tableId), definition->m_isUnsigned, 0);
     AutoPtr<DSIMetadataColumn> column(
         new DSIMetadataColumn(metadata.Get(), columnMetadata.Get(), tag, columnKind));
     metadata.Detach();

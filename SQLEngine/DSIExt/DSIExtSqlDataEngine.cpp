@@ -127,8 +127,8 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
         columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 1, 2, 16};
         break;
     case METADATA_COLUMN_PRIVILEGES:
-        columns = isOdbc3Metadata ? std::vector<uint16_t>{2, 3, 4, 5, 6, 7, 8}
-                                  : std::vector<uint16_t>{0, 1, 2, 3, 6};
+        // Catalog, schema, table, column and privilege: 8 columns either way.
+        columns = {0, 1, 2, 3, 6};
         break;
     case METADATA_FOREIGN_KEYS:
         if (isOdbc3Metadata)
@@ -157,10 +157,9 @@ DSIExtSqlDataEngine::GetMetadataSortColumns(int32_t tableId, bool isOdbc3Metadat
         columns = isOdbc3Metadata ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 1, 2, 19, 17};
         break;
     case METADATA_TYPE_INFO:
-        if (!isOdbc3Metadata)
-        {
-            columns = {1, 0};
-        }
+        // DATA_TYPE order; the stable sort keeps the source's closest
+        // mapping first within a type (tools take the first row of a type).
+        columns = isOdbc3Metadata ? std::vector<uint16_t>{1} : std::vector<uint16_t>{1, 0};
         break;
     case METADATA_CATALOG_SCHEMAS_ONLY:
         columns = {0, 1};

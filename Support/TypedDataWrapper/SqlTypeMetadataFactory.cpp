@@ -121,7 +121,7 @@ const SqlTypeRow SQL_TYPE_ROWS[] = {
     { SQL_TINYINT, TDW_SQL_STINYINT, u"TINYINT", nullptr, Text::EMPTY, Text::EMPTY, Text::EMPTY, 1, 3, KEEP, 3, 3, 10, Signedness::ARGUMENT, false, F_INTEGER },
     { SQL_SMALLINT, TDW_SQL_SSMALLINT, u"SMALLINT", nullptr, Text::EMPTY, Text::EMPTY, Text::EMPTY, 2, 5, KEEP, 5, 5, 10, Signedness::ARGUMENT, false, F_INTEGER },
     { SQL_INTEGER, TDW_SQL_SINTEGER, u"INTEGER", nullptr, Text::EMPTY, Text::EMPTY, Text::EMPTY, 4, 10, KEEP, 10, 10, 10, Signedness::ARGUMENT, false, F_INTEGER },
-    { SQL_BIGINT, TDW_SQL_SBIGINT, u"BIGINT", nullptr, Text::EMPTY, Text::EMPTY, Text::EMPTY, 20, KEEP, 20, -1, 19, 10, Signedness::ARGUMENT, false, F_INTEGER },
+    { SQL_BIGINT, TDW_SQL_SBIGINT, u"BIGINT", nullptr, Text::EMPTY, Text::EMPTY, Text::EMPTY, 8, KEEP, 20, -1, 19, 10, Signedness::ARGUMENT, false, F_INTEGER },
     { SQL_REAL, TDW_SQL_REAL, u"REAL", u"REAL", Text::EMPTY, Text::EMPTY, Text::EMPTY, 4, 7, 14, 24, 14, 2, Signedness::SIGNED, false, F_APPROXIMATE },
     { SQL_FLOAT, TDW_SQL_FLOAT, u"FLOAT", u"FLOAT", Text::EMPTY, Text::EMPTY, Text::EMPTY, 8, 15, 24, 53, 24, 2, Signedness::SIGNED, false, F_APPROXIMATE },
     { SQL_DOUBLE, TDW_SQL_DOUBLE, u"DOUBLE", u"DOUBLE", Text::EMPTY, Text::EMPTY, Text::EMPTY, 8, 15, 24, 53, 24, 2, Signedness::SIGNED, false, F_APPROXIMATE },

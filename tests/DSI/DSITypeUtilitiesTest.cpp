@@ -76,22 +76,33 @@ TEST(DSITypeUtilitiesTest, OutputWCharDataSameEncodingEndsOnCodeUnits)
     }
 }
 
-TEST(DSITypeUtilitiesTest, OutputWCharDataNeverCutsACharacter)
+TEST(DSITypeUtilitiesTest, OutputWCharDataSameEncodingPiecesAreByteRanges)
 {
-    // UTF-8 in a UTF-8 holder: "é" is two bytes; UTF-16 with a surrogate pair.
-    const std::string utf8 = "aé€b";
+    // A piece is the byte range asked for, even inside a character: pieces
+    // in a row reassemble to the value, and a piece of one byte progresses.
+    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80b";
     Holder narrow(SQL_TYPE_VARCHAR, ENC_UTF8);
     EXPECT_TRUE(DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
                                                   narrow.m_data.Get(), 0, 2));
-    EXPECT_EQ("a", narrow.Bytes());
-    EXPECT_TRUE(DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
-                                                  narrow.m_data.Get(), 1, 4));
-    EXPECT_EQ("é", narrow.Bytes());
+    EXPECT_EQ("a\xC3", narrow.Bytes());
+    for (int64_t size = 1; size <= 4; ++size)
+    {
+        std::string joined;
+        bool more = true;
+        for (int64_t offset = 0; more; offset += size)
+        {
+            more = DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
+                                                     narrow.m_data.Get(), offset, size);
+            joined += narrow.Bytes();
+        }
+        EXPECT_EQ(utf8, joined) << size;
+    }
 
+    // UTF-16: whole code units, a surrogate pair split between two pieces.
     const std::u16string pair = u"a\U0001F600b";
     Holder wide(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);
     EXPECT_TRUE(DSITypeUtilities::OutputWCharData(pair.data(), 8, ENC_UTF16_LE, wide.m_data.Get(), 0, 4));
-    EXPECT_EQ(std::string("a\0", 2), wide.Bytes());
+    EXPECT_EQ(std::string("a\0\x3D\xD8", 4), wide.Bytes());
 }
 
 TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodesInWholePieces)

@@ -38,7 +38,7 @@ TEST_F(CursorStatementTest, BoundFetchAndPiecesOfText)
     SQLLEN length = 0;
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, m_statement.SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &length));
     EXPECT_EQ(std::u16string(u"app"), std::u16string(reinterpret_cast<char16_t*>(name)));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(10, length);
     EXPECT_EQ(SQL_SUCCESS, m_statement.SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &length));
     EXPECT_EQ(std::u16string(u"le"), std::u16string(reinterpret_cast<char16_t*>(name)));
     EXPECT_EQ(4, length);

@@ -307,12 +307,12 @@ TEST_F(CursorGetDataTest, PiecesWithTruncationThenNoData)
     int64_t length = 0;
     ApplicationBuffer probe(SQL_C_CHAR, 0);
     EXPECT_EQ(-1, GetData(2, probe, &length));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(10, length);
 
     ApplicationBuffer first(SQL_C_CHAR, 8);
     EXPECT_EQ(-1, GetData(2, first, &length));
     EXPECT_EQ(std::string("abcdefg"), std::string(first.m_bytes.data()));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(10, length);
     EXPECT_TRUE(m_diagnostics.HasSqlState("01004"));
 
     ApplicationBuffer second(SQL_C_CHAR, 8);
@@ -355,9 +355,23 @@ TEST_F(CursorGetDataTest, OrderTypesAndRowsets)
     Bind(1, SQL_C_SLONG, bound, 0, nullptr);
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
     EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    // A rowset of several rows: the first row, then the positioned one.
     Open(NumberedRows(4));
     ASSERT_EQ(SQL_SUCCESS, Fetch(2));
-    EXPECT_EQ(DIAG_HY109, GetData(2, text, &length));
+    ApplicationBuffer whole(SQL_C_CHAR, 8);
+    EXPECT_EQ(-1, GetData(2, whole, &length));
+    EXPECT_EQ(std::string("row1"), std::string(whole.m_bytes.data()));
+    m_cursor->SetPosition(2);
+    EXPECT_EQ(-1, GetData(2, whole, &length));
+    EXPECT_EQ(std::string("row2"), std::string(whole.m_bytes.data()));
+    EXPECT_THROW(m_cursor->SetPosition(3), ErrorException);
+    // The last, short rowset is current until the next fetch.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(3));
+    m_cursor->SetPosition(2);
+    EXPECT_EQ(-1, GetData(2, whole, &length));
+    EXPECT_EQ(std::string("row4"), std::string(whole.m_bytes.data()));
+    EXPECT_EQ(SQL_NO_DATA, Fetch(3));
+    EXPECT_EQ(DIAG_24000, GetData(2, whole, &length));
 }
 
 TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
@@ -406,12 +420,13 @@ public:
 TEST_F(CursorTest, BlockPathFillsRowsetsFromBlocks)
 {
     TestBlockConverterFactory factory;
-    Open({{TestValueResult::Int32Cell(1), "a"},
-          {TestValueResult::Int32Cell(-2), "b"},
-          {std::nullopt, "c"},
-          {TestValueResult::Int32Cell(4), "d"},
-          {TestValueResult::Int32Cell(5), "e"}},
-         0, &factory);
+    // One column: nothing is left for SQLGetData, which would need the row path.
+    Open({{TestValueResult::Int32Cell(1)},
+          {TestValueResult::Int32Cell(-2)},
+          {std::nullopt},
+          {TestValueResult::Int32Cell(4)},
+          {TestValueResult::Int32Cell(5)}},
+         0, &factory, {{SQL_INTEGER}});
     m_result->AcceptBlockFetch();
     int32_t numbers[3] = {};
     SQLLEN indicators[3] = {};
@@ -459,7 +474,7 @@ TEST_F(CursorTest, BlockPathRowErrorsAndTheRowPathForSingleRows)
 }
 
 // A binding the factory has no block converter for sends the whole fetch
-// down the row path; once it is unbound the block path takes over again.
+// down the row path.
 TEST_F(CursorTest, BlockPathLeavesABindingWithoutConverterToTheRowPath)
 {
     TestBlockConverterFactory factory;
@@ -486,11 +501,13 @@ TEST_F(CursorTest, BlockPathLeavesABindingWithoutConverterToTheRowPath)
         EXPECT_EQ(SQL_ROW_SUCCESS, statuses[row]);
     }
 
+    // Unbound, the column is one SQLGetData may read on any row of the
+    // rowset: the row path still serves, and copies it.
     Bind(2, SQL_C_CHAR, nullptr, 0, nullptr);
     const int32_t retrieved = m_result->m_retrieveCount;
     ASSERT_EQ(SQL_SUCCESS, Fetch(3, statuses, &fetched));
     EXPECT_EQ(3u, fetched);
-    EXPECT_EQ(retrieved, m_result->m_retrieveCount);
+    EXPECT_LT(retrieved, m_result->m_retrieveCount);
     EXPECT_EQ(4, numbers[0]);
     EXPECT_EQ(6, numbers[2]);
 }

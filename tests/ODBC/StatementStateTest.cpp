@@ -327,7 +327,7 @@ TEST(StatementStateTest, TransitionsWithACursor)
         {"S6", "ExtendedFetch", SQL_ERROR, u"HY010", 6},
         {"S6", "GetData", SQL_SUCCESS, u"", 6},
         {"S6", "GetRowNumber", SQL_SUCCESS, u"", 6},
-        {"S6", "SetPos", SQL_ERROR, u"HY109", 6},
+        {"S6", "SetPos", SQL_SUCCESS, u"", 6},
         {"S6", "CloseCursor", SQL_SUCCESS, u"", 1},
         {"S7", "ExtendedFetch", SQL_SUCCESS, u"", 7},
         {"S7", "Fetch", SQL_ERROR, u"HY010", 7},

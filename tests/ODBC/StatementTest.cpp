@@ -546,12 +546,16 @@ TEST_F(StatementTest, OdbcTwoApplications)
     ASSERT_EQ(SQL_SUCCESS, connection.SQLDisconnect());
 }
 
-TEST_F(StatementTest, CancelInACursorStateOfAnOdbcThreeApplicationKeepsTheCursor)
+// unixODBC moves its own state to "no cursor" on such a cancel, whatever the
+// application's version: the driver's state follows, without the warning.
+TEST_F(StatementTest, CancelOfAnIdleCursorOfAnOdbcThreeApplicationClosesIt)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
     ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
-    EXPECT_EQ(6, StateOf());
+    EXPECT_EQ(1, StateOf());
+    EXPECT_FALSE(Stmt().HasCursor());
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
 }
 
@@ -753,7 +757,14 @@ TEST_F(StatementTest, ConcurrentCancelsDuringAStatementsWork)
         {
             fetched = statement.SQLFetch();
         }
-        EXPECT_NE(SQL_ERROR, fetched);
+        // A cancel between two fetches closes the cursor: the next fetch
+        // is out of sequence.
+        if (SQL_ERROR == fetched)
+        {
+            const std::u16string state = StmtState();
+            EXPECT_TRUE((u"HY010" == state) || state.empty())
+                << Support::orvel_wstring(StmtMessage().c_str()).ToUtf8String();
+        }
         EXPECT_EQ(SQL_SUCCESS, statement.SQLFreeStmt(SQL_CLOSE));
     }
     isDone = true;

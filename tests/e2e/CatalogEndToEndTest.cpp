@@ -2,6 +2,7 @@
 // schema the test makes on the plain test node.
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +288,214 @@ TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
         << StatementDiagnostics();
     rows = FetchCatalog(KEYS_NOT_NULL, &names);
     EXPECT_EQ((std::vector<std::string>{"MixedKey"}), Column(rows, names, "COLUMN_NAME"));
+}
+
+// The SQL type of every column of the open result, by name.
+std::map<std::string, SQLSMALLINT> ColumnTypes(SQLHSTMT statement)
+{
+    std::map<std::string, SQLSMALLINT> types;
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(statement, &columns);
+    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+    {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT length = 0;
+        SQLSMALLINT type = 0;
+        SQLDescribeCol(statement, column, name, sizeof(name), &length, &type, nullptr, nullptr, nullptr);
+        types[reinterpret_cast<char*>(name)] = type;
+    }
+    return types;
+}
+
+// Every function the driver reports is implemented: privileges and
+// procedures answer empty results with the columns ODBC gives them.
+TEST_F(CatalogEndToEndTest, PrivilegesAndProceduresAnswerEmptyResultsWithTheirColumns)
+{
+    for (const SQLUSMALLINT function : {SQL_API_SQLCOLUMNPRIVILEGES, SQL_API_SQLPROCEDURES,
+                                        SQL_API_SQLPROCEDURECOLUMNS, SQL_API_SQLTABLEPRIVILEGES})
+    {
+        SQLUSMALLINT supported = SQL_FALSE;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetFunctions(m_connection, function, &supported));
+        EXPECT_EQ(SQL_TRUE, supported) << function;
+    }
+    struct EmptyCase
+    {
+        const char* m_function;
+        std::vector<std::string> m_columns;
+    };
+    const EmptyCase cases[] = {
+        {"SQLColumnPrivileges",
+         {"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "GRANTOR", "GRANTEE", "PRIVILEGE",
+          "IS_GRANTABLE"}},
+        {"SQLProcedures",
+         {"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "NUM_INPUT_PARAMS", "NUM_OUTPUT_PARAMS",
+          "NUM_RESULT_SETS", "REMARKS", "PROCEDURE_TYPE"}},
+        {"SQLProcedureColumns",
+         {"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE", "DATA_TYPE",
+          "TYPE_NAME", "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE", "REMARKS",
+          "COLUMN_DEF", "SQL_DATA_TYPE", "SQL_DATETIME_SUB", "CHAR_OCTET_LENGTH", "ORDINAL_POSITION",
+          "IS_NULLABLE"}},
+    };
+    for (const EmptyCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_function);
+        SQLRETURN result = SQL_ERROR;
+        const std::string function = row.m_function;
+        if ("SQLColumnPrivileges" == function)
+        {
+            result = SQLColumnPrivileges(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
+                                         Text("%"), SQL_NTS);
+        }
+        else if ("SQLProcedures" == function)
+        {
+            result = SQLProcedures(m_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS);
+        }
+        else
+        {
+            result = SQLProcedureColumns(m_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS,
+                                         Text("%"), SQL_NTS);
+        }
+        ASSERT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
+        std::vector<std::string> names;
+        EXPECT_TRUE(FetchCatalog({}, &names).empty());
+        // The ODBC columns first; a driver may add its own after them.
+        ASSERT_LE(row.m_columns.size(), names.size());
+        names.resize(row.m_columns.size());
+        EXPECT_EQ(row.m_columns, names);
+    }
+}
+
+TEST_F(CatalogEndToEndTest, TypeInfoIsInDataTypeOrderAndRefusesAnUnknownType)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
+    std::vector<std::string> names;
+    const TextRows rows = FetchCatalog(TYPE_INFO_NOT_NULL, &names);
+    std::vector<int> dataTypes;
+    for (const std::string& cell : Column(rows, names, "DATA_TYPE"))
+    {
+        dataTypes.push_back(std::stoi(cell));
+    }
+    ASSERT_FALSE(dataTypes.empty());
+    EXPECT_TRUE(std::is_sorted(dataTypes.begin(), dataTypes.end()));
+    // The closest mapping comes first: tools take the first row of a type.
+    const std::vector<std::string> typeNames = Column(rows, names, "TYPE_NAME");
+    const size_t firstWide = std::find(dataTypes.begin(), dataTypes.end(), SQL_WVARCHAR) - dataTypes.begin();
+    ASSERT_LT(firstWide, typeNames.size());
+    EXPECT_TRUE(("text" == typeNames[firstWide]) || ("varchar" == typeNames[firstWide])) << typeNames[firstWide];
+    const size_t firstBigint = std::find(dataTypes.begin(), dataTypes.end(), SQL_BIGINT) - dataTypes.begin();
+    ASSERT_LT(firstBigint, typeNames.size());
+    EXPECT_EQ("bigint", typeNames[firstBigint]);
+
+    // One type: its rows only.
+    ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_INTEGER)) << StatementDiagnostics();
+    EXPECT_EQ((std::vector<std::string>{"int"}), Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
+    // A type ODBC does not define.
+    EXPECT_EQ(SQL_ERROR, SQLGetTypeInfo(m_statement, 12345));
+    EXPECT_EQ("HY004", StatementDiagnostics().substr(0, 5));
+}
+
+TEST_F(CatalogEndToEndTest, UniqueStatisticsAndBestRowIdListTheKey)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                         SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK))
+        << StatementDiagnostics();
+    std::vector<std::string> names;
+    TextRows rows = FetchCatalog(STATISTICS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed"}), Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "0"}), Column(rows, names, "NON_UNIQUE"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Column(rows, names, "ORDINAL_POSITION"));
+
+    // Every index: a column's position is its place in its own index.
+    ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"),
+                                         SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+    rows = FetchCatalog(STATISTICS_NOT_NULL, &names);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "1"}), Column(rows, names, "ORDINAL_POSITION"));
+
+    ASSERT_EQ(SQL_SUCCESS, SQLSpecialColumns(m_statement, SQL_BEST_ROWID, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                             Text("orders"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE))
+        << StatementDiagnostics();
+    rows = FetchCatalog({"COLUMN_NAME", "DATA_TYPE", "TYPE_NAME", "PSEUDO_COLUMN"}, &names);
+    EXPECT_EQ((std::vector<std::string>{"customer", "region", "placed"}), Column(rows, names, "COLUMN_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"4", "12", "93"}), Column(rows, names, "DATA_TYPE"));
+    EXPECT_EQ((std::vector<std::string>(3, std::to_string(SQL_PC_NOT_PSEUDO))), Column(rows, names, "PSEUDO_COLUMN"));
+    ASSERT_EQ(SQL_SUCCESS, SQLSpecialColumns(m_statement, SQL_BEST_ROWID, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                             Text("plain"), SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE));
+    rows = FetchCatalog({"COLUMN_NAME"}, &names);
+    EXPECT_EQ((std::vector<std::string>{"id"}), Column(rows, names, "COLUMN_NAME"));
+    // No row versions.
+    ASSERT_EQ(SQL_SUCCESS, SQLSpecialColumns(m_statement, SQL_ROWVER, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                             Text("orders"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE));
+    EXPECT_TRUE(FetchCatalog({}).empty());
+}
+
+// The columns ODBC types SMALLINT are described as SMALLINT.
+TEST_F(CatalogEndToEndTest, SmallIntCatalogColumnsAreDescribedAsSmallInt)
+{
+    struct TypedCase
+    {
+        const char* m_function;
+        std::vector<std::string> m_smallInts;
+    };
+    const TypedCase cases[] = {
+        {"SQLColumns",
+         {"DATA_TYPE", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE", "SQL_DATA_TYPE", "SQL_DATETIME_SUB"}},
+        {"SQLStatistics", {"NON_UNIQUE", "TYPE", "ORDINAL_POSITION"}},
+        {"SQLPrimaryKeys", {"KEY_SEQ"}},
+        {"SQLSpecialColumns", {"SCOPE", "DATA_TYPE", "DECIMAL_DIGITS", "PSEUDO_COLUMN"}},
+        {"SQLGetTypeInfo",
+         {"DATA_TYPE", "NULLABLE", "CASE_SENSITIVE", "SEARCHABLE", "UNSIGNED_ATTRIBUTE", "FIXED_PREC_SCALE",
+          "AUTO_UNIQUE_VALUE", "MINIMUM_SCALE", "MAXIMUM_SCALE", "SQL_DATA_TYPE", "SQL_DATETIME_SUB"}},
+        {"SQLProcedures", {"PROCEDURE_TYPE"}},
+        {"SQLProcedureColumns",
+         {"COLUMN_TYPE", "DATA_TYPE", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE", "SQL_DATA_TYPE",
+          "SQL_DATETIME_SUB"}},
+    };
+    for (const TypedCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_function);
+        const std::string function = row.m_function;
+        SQLRETURN result = SQL_ERROR;
+        if ("SQLColumns" == function)
+        {
+            result = SQLColumns(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS, nullptr, 0);
+        }
+        else if ("SQLStatistics" == function)
+        {
+            result = SQLStatistics(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS,
+                                   SQL_INDEX_ALL, SQL_QUICK);
+        }
+        else if ("SQLPrimaryKeys" == function)
+        {
+            result = SQLPrimaryKeys(m_statement, nullptr, 0, Text(KEYSPACE), SQL_NTS, Text("orders"), SQL_NTS);
+        }
+        else if ("SQLSpecialColumns" == function)
+        {
+            result = SQLSpecialColumns(m_statement, SQL_BEST_ROWID, nullptr, 0, Text(KEYSPACE), SQL_NTS,
+                                       Text("orders"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
+        }
+        else if ("SQLGetTypeInfo" == function)
+        {
+            result = SQLGetTypeInfo(m_statement, SQL_ALL_TYPES);
+        }
+        else if ("SQLProcedures" == function)
+        {
+            result = SQLProcedures(m_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS);
+        }
+        else
+        {
+            result = SQLProcedureColumns(m_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS, Text("%"),
+                                         SQL_NTS);
+        }
+        ASSERT_EQ(SQL_SUCCESS, result) << StatementDiagnostics();
+        const std::map<std::string, SQLSMALLINT> types = ColumnTypes(m_statement);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        for (const std::string& name : row.m_smallInts)
+        {
+            const auto found = types.find(name);
+            ASSERT_NE(types.end(), found) << name;
+            EXPECT_EQ(SQL_SMALLINT, found->second) << name;
+        }
+    }
 }
 
 } // namespace

@@ -175,6 +175,18 @@ CassStatement* cass_prepared_bind(const CassPrepared* prepared) {
   return toHandle<CassStatement>(statement);
 }
 
+const CassResult* cass_prepared_result_metadata(const CassPrepared* prepared) {
+  if (!prepared) return nullptr;
+  const PreparedPtr& data = fromHandle<PreparedHandle>(prepared)->prepared;
+  auto described = std::make_shared<ResultData>();
+  described->kind = ResultKind::Rows;
+  described->metadata = data->resultMetadata ? data->resultMetadata : std::make_shared<const ResultMetadata>();
+  described->columnCount = described->metadata->columns.size();
+  auto* handle = new ResultHandle;
+  handle->data = std::move(described);
+  return toHandle<CassResult>(handle);
+}
+
 CassBatch* cass_batch_new(CassBatchType type) {
   if (static_cast<unsigned>(type) > CASS_BATCH_TYPE_COUNTER) return nullptr;
   auto* batch = new Batch;

@@ -1,5 +1,9 @@
 #include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
 
+#include "CassandraODBC/CassandraError.h"
+#include "DSI/IColumns.h"
+#include "DSI/IResult.h"
+#include "Support/NumberConverter.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
 namespace Orvel {
@@ -64,6 +68,66 @@ std::vector<orvel_wstring> COMetadataTable::GetKeyColumnNames() const
         }
     }
     return names;
+}
+
+orvel_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
+{
+    const auto found = restrictions.find(tag);
+    return (restrictions.end() == found) ? orvel_wstring() : found->second;
+}
+
+bool MoveToNextRow(int32_t direction, int64_t& index, size_t count)
+{
+    if (DSI::DIRECTION_NEXT != direction)
+    {
+        ThrowCassandraError(u"ResultSetTraverseDirNotSupported", {NumberConverter::ConvertInt32ToWString(direction)});
+    }
+    if (index < static_cast<int64_t>(count))
+    {
+        ++index;
+    }
+    return index < static_cast<int64_t>(count);
+}
+
+std::vector<orvel_wstring> COMetadataTable::GetRowKeyColumnNames() const
+{
+    std::vector<orvel_wstring> names = GetKeyColumnNames();
+    if (names.empty() || !m_record.IsVirtual())
+    {
+        return names;
+    }
+    // The element key of the virtual table: its first visible element or
+    // index column.
+    for (const CassandraColumnRecord& column : m_record.GetColumns())
+    {
+        if (!column.m_isHidden &&
+            ((COLUMN_KIND_ELEMENT == column.m_kind) || (COLUMN_KIND_LIST_INDEX == column.m_kind)))
+        {
+            names.push_back(orvel_wstring::FromUtf8(column.m_name));
+            break;
+        }
+    }
+    return names;
+}
+
+DSI::IColumn* COMetadataTable::FindColumn(const orvel_wstring& name, int32_t* position) const
+{
+    DSI::IColumns* columns = GetSelectColumns();
+    const uint16_t count = (nullptr == columns) ? 0 : columns->GetColumnCount();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        orvel_wstring columnName;
+        columns->GetColumn(i)->GetName(columnName);
+        if (columnName == name)
+        {
+            if (nullptr != position)
+            {
+                *position = i + 1;
+            }
+            return columns->GetColumn(i);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace CassandraODBC

@@ -5,6 +5,7 @@
 
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
+#include "DSI/Client/DSIMetadataRestrictions.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
 #include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
@@ -19,6 +20,15 @@ namespace CassandraODBC {
 // Whether a catalog argument names the driver's catalog (without regard to
 // case); NULL does not.
 bool IsCassandraCatalog(const Support::orvel_wstring& catalog);
+
+// What the application asked for in the column of the tag; NULL for nothing.
+Support::orvel_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& restrictions,
+                                     DSI::DSIMetadataColumnTag tag);
+
+// A catalog source's step to its next row of count: only the next row
+// (ErrorException "ResultSetTraverseDirNotSupported", the driver's
+// component, otherwise); the index stops one past the last row. True on a row.
+bool MoveToNextRow(int32_t direction, int64_t& index, size_t count);
 
 // A table a catalog source opened through the data engine, with the record
 // the schema cache holds for it. The table stays open while this lives.
@@ -44,6 +54,12 @@ public:
     // The visible primary-key columns in key order (partition keys, then
     // clustering keys): for a virtual table the keys of its base table.
     std::vector<Support::orvel_wstring> GetKeyColumnNames() const;
+    // The columns that identify a row: the key columns and, for a collection
+    // virtual table, its element key (the list index, the map key or the set
+    // value). None when the table has no key.
+    std::vector<Support::orvel_wstring> GetRowKeyColumnNames() const;
+    // The opened table's column of the name (exact); null for none.
+    DSI::IColumn* FindColumn(const Support::orvel_wstring& name, int32_t* position = nullptr) const;
 
 private:
     Support::SharedPtr<SQLEngine::DSIExtResultSet> m_table;

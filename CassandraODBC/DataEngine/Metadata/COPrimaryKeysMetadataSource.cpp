@@ -16,10 +16,7 @@ COPrimaryKeysMetadataSource::COPrimaryKeysMetadataSource(const DSIMetadataRestri
                                                          const CassandraTableMap& schemaCache)
     : DSIMetadataSource(restrictions)
 {
-    auto restriction = [&restrictions](DSIMetadataColumnTag tag) {
-        auto found = restrictions.find(tag);
-        return (restrictions.end() == found) ? orvel_wstring() : found->second;
-    };
+    auto restriction = [&restrictions](DSIMetadataColumnTag tag) { return RestrictionOf(restrictions, tag); };
     const orvel_wstring tableName = restriction(TAG_PK_TABLE_NAME);
     if ((nullptr == dataEngine) || tableName.IsNull() ||
         !m_table.Open(*dataEngine, schemaCache, restriction(TAG_PK_CATALOG_NAME),
@@ -30,23 +27,7 @@ COPrimaryKeysMetadataSource::COPrimaryKeysMetadataSource(const DSIMetadataRestri
     m_catalogName = m_table.GetCatalogName();
     m_schemaName = m_table.GetSchemaName();
     m_tableName = m_table.GetTableName();
-    m_keyColumns = m_table.GetKeyColumnNames();
-    const CassandraTableRecord& record = m_table.GetRecord();
-    if (m_keyColumns.empty() || !record.IsVirtual())
-    {
-        return;
-    }
-    // The element key of the virtual table: its first visible element or
-    // index column.
-    for (const CassandraColumnRecord& column : record.GetColumns())
-    {
-        if (!column.m_isHidden &&
-            ((COLUMN_KIND_ELEMENT == column.m_kind) || (COLUMN_KIND_LIST_INDEX == column.m_kind)))
-        {
-            m_keyColumns.push_back(orvel_wstring::FromUtf8(column.m_name));
-            break;
-        }
-    }
+    m_keyColumns = m_table.GetRowKeyColumnNames();
 }
 
 bool COPrimaryKeysMetadataSource::Move(int32_t direction, int64_t)

@@ -19,22 +19,6 @@ namespace {
 // TYPE of every row: SQL_INDEX_OTHER.
 constexpr int16_t INDEX_TYPE_OTHER = 3;
 
-// The position from 1 of the first column of the name (exact); 0 for none.
-int32_t FindOrdinalPosition(IColumns* columns, const orvel_wstring& name)
-{
-    const uint16_t count = (nullptr == columns) ? 0 : columns->GetColumnCount();
-    for (uint16_t i = 0; i < count; ++i)
-    {
-        orvel_wstring columnName;
-        columns->GetColumn(i)->GetName(columnName);
-        if (columnName == name)
-        {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 COStatisticsMetadataSource::COStatisticsMetadataSource(const DSIMetadataRestrictions& restrictions,
@@ -43,10 +27,7 @@ COStatisticsMetadataSource::COStatisticsMetadataSource(const DSIMetadataRestrict
                                                        CassandraClient* client)
     : DSIMetadataSource(restrictions)
 {
-    auto restriction = [&restrictions](DSIMetadataColumnTag tag) {
-        auto found = restrictions.find(tag);
-        return (restrictions.end() == found) ? orvel_wstring() : found->second;
-    };
+    auto restriction = [&restrictions](DSIMetadataColumnTag tag) { return RestrictionOf(restrictions, tag); };
     try
     {
         if ((nullptr == dataEngine) ||
@@ -62,12 +43,16 @@ COStatisticsMetadataSource::COStatisticsMetadataSource(const DSIMetadataRestrict
         m_table.Close();
         return;
     }
-    IColumns* columns = m_table.GetSelectColumns();
+    // A column's position is its place in its index: the key columns in key
+    // order, the only column of a secondary index 1.
+    int32_t position = 0;
     for (const orvel_wstring& key : m_table.GetKeyColumnNames())
     {
-        m_rows.push_back({key, orvel_wstring(), FindOrdinalPosition(columns, key)});
+        m_rows.push_back({key, orvel_wstring(), ++position});
     }
-    if (nullptr == client)
+    // SQL_INDEX_UNIQUE (0): the secondary indexes are not unique.
+    const orvel_wstring unique = restriction(TAG_UNIQUE);
+    if ((nullptr == client) || (!unique.IsNull() && (orvel_wstring(u"0") == unique)))
     {
         return;
     }
@@ -76,22 +61,13 @@ COStatisticsMetadataSource::COStatisticsMetadataSource(const DSIMetadataRestrict
                               orvel_wstring::FromUtf8(m_table.GetRecord().GetBaseTableName()), indexes);
     for (const auto& index : indexes)
     {
-        m_rows.push_back({index.first, index.second, FindOrdinalPosition(columns, index.first)});
+        m_rows.push_back({index.first, index.second, 1});
     }
 }
 
 bool COStatisticsMetadataSource::Move(int32_t direction, int64_t)
 {
-    if (DIRECTION_NEXT != direction)
-    {
-        ThrowCassandraError(u"ResultSetTraverseDirNotSupported",
-                            {NumberConverter::ConvertInt32ToWString(direction)});
-    }
-    if (m_index < static_cast<int64_t>(m_rows.size()))
-    {
-        ++m_index;
-    }
-    return m_index < static_cast<int64_t>(m_rows.size());
+    return MoveToNextRow(direction, m_index, m_rows.size());
 }
 
 bool COStatisticsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
@@ -137,11 +113,6 @@ bool COStatisticsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sql
     case TAG_ORDINAL_POSITION:
         if (onRow)
         {
-            if (0 == row->m_ordinalPosition)
-            {
-                data->SetNull(true);
-                return false;
-            }
             return DSIMetadataCellValue::WriteInteger(row->m_ordinalPosition, data);
         }
         break;

@@ -14,8 +14,9 @@ namespace CassandraODBC {
 class CassandraClient;
 
 // SQLStatistics: the table's primary-key columns (NON_UNIQUE 0, no index
-// name), then one row per secondary index in the order of the indexed
-// column's name (NON_UNIQUE 1). A table that cannot be opened gives no rows.
+// name, ORDINAL_POSITION their place in the key), then, unless only unique
+// indexes are asked for, one row per secondary index in the order of the indexed column's name (NON_UNIQUE 1,
+// ORDINAL_POSITION 1). A table that cannot be opened gives no rows.
 class COStatisticsMetadataSource : public DSI::DSIMetadataSource
 {
 public:
@@ -39,7 +40,7 @@ private:
     {
         Support::orvel_wstring m_columnName;
         Support::orvel_wstring m_indexName; // NULL for a key column
-        int32_t m_ordinalPosition;          // 0: not a column of the table
+        int32_t m_ordinalPosition;          // the place in the index, from 1
     };
 
     COMetadataTable m_table;

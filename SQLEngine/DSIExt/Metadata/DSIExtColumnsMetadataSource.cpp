@@ -173,37 +173,11 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
         return DSITypeUtilities::OutputWStringData(name, data, offset, maxSize);
     }
     case TAG_DATA_TYPE:
-        return DSIMetadataCellValue::WriteInteger(metadata->m_sqlType, data);
     case TAG_TYPE_NAME:
-        return DSITypeUtilities::OutputWStringData(metadata->m_typeName, data, offset, maxSize);
     case TAG_COLUMN_SIZE:
-        if (metadata->m_isApproximateNumeric && (2 == metadata->m_numPrecRadix))
-        {
-            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
-        }
-        return DSIMetadataCellValue::WriteInteger(ClampToInt32(column->GetColumnSize()), data);
     case TAG_BUFFER_LENGTH:
-        if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
-        {
-            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
-                                                      data);
-        }
-        return DSIMetadataCellValue::WriteInteger(
-            ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength))), data);
     case TAG_DECIMAL_DIGITS:
-        if (metadata->m_isTimeOrTimestamp || metadata->m_isInterval)
-        {
-            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
-        }
-        if (metadata->m_isExactNumeric)
-        {
-            return DSIMetadataCellValue::WriteInteger(metadata->m_scale, data);
-        }
-        if (metadata->m_isInteger)
-        {
-            return DSIMetadataCellValue::WriteInteger(0, data);
-        }
-        return WriteNull(data);
+        return WriteTypeCell(columnTag, column, data, offset, maxSize);
     case TAG_NUM_PREC_RADIX:
         if (metadata->m_isApproximateNumeric || metadata->m_isInteger || metadata->m_isExactNumeric)
         {
@@ -249,6 +223,50 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
     default:
         RaiseInvalidColumnNumber(columnTag);
     }
+}
+
+bool DSIExtColumnsMetadataSource::WriteTypeCell(DSIMetadataColumnTag columnTag, IColumn* column, SqlData* data,
+                                               int64_t offset, int64_t maxSize)
+{
+    const SqlTypeMetadata* metadata = column->GetMetadata();
+    switch (columnTag)
+    {
+    case TAG_DATA_TYPE:
+        return DSIMetadataCellValue::WriteInteger(metadata->m_sqlType, data);
+    case TAG_TYPE_NAME:
+        return DSITypeUtilities::OutputWStringData(metadata->m_typeName, data, offset, maxSize);
+    case TAG_COLUMN_SIZE:
+        if (metadata->m_isApproximateNumeric && (2 == metadata->m_numPrecRadix))
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
+        }
+        return DSIMetadataCellValue::WriteInteger(ClampToInt32(column->GetColumnSize()), data);
+    case TAG_BUFFER_LENGTH:
+        if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
+        {
+            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
+                                                      data);
+        }
+        return DSIMetadataCellValue::WriteInteger(
+            ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength))), data);
+    case TAG_DECIMAL_DIGITS:
+        if (metadata->m_isTimeOrTimestamp || metadata->m_isInterval)
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
+        }
+        if (metadata->m_isExactNumeric)
+        {
+            return DSIMetadataCellValue::WriteInteger(metadata->m_scale, data);
+        }
+        if (metadata->m_isInteger)
+        {
+            return DSIMetadataCellValue::WriteInteger(0, data);
+        }
+        return WriteNull(data);
+    default:
+        break;
+    }
+    RaiseInvalidColumnNumber(columnTag);
 }
 
 } // namespace SQLEngine

@@ -34,6 +34,11 @@ public:
                      int64_t maxSize) override;
     bool Move(int32_t direction, int64_t offset) override;
 
+    // DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH and DECIMAL_DIGITS of
+    // a column, as SQLColumns gives them (SQLSpecialColumns shares them).
+    static bool WriteTypeCell(DSI::DSIMetadataColumnTag columnTag, DSI::IColumn* column, Support::SqlData* data,
+                              int64_t offset, int64_t maxSize);
+
 private:
     DSI::IColumn* GetCurrentColumn();
 

@@ -206,8 +206,8 @@ TEST(CassandraTypeMappingTest, ColumnDescriptionsFollowTheSettings)
         EXPECT_EQ(row.m_valueType, metadata->m_nativeType);
         if (metadata->m_isExactNumeric || metadata->m_isInteger)
         {
-            // DECIMAL is the one number marked unsigned.
-            EXPECT_EQ(SQL_DECIMAL == sqlType, metadata->m_isUnsigned);
+            // Every Cassandra number is signed.
+            EXPECT_FALSE(metadata->m_isUnsigned);
         }
         EXPECT_EQ(SQL_NULLABLE, column->IsNullable());
         EXPECT_EQ(SQL_ATTR_WRITE, column->GetUpdatable());

@@ -119,9 +119,12 @@ TEST_F(LiveCatalogTest, KeysIndexesAndForeignKeysOfTheNode)
               Catalog(DSI::METADATA_FOREIGN_KEYS, {NUL, KS, u"MixedCase", NUL, NUL, NUL}, {2, 3, 6, 7, 8}));
     EXPECT_TRUE(Catalog(DSI::METADATA_FOREIGN_KEYS, {NUL, KS, u"plain_t", NUL, NUL, NUL}, {2}).empty());
     // NON_UNIQUE|INDEX_NAME|TYPE|ORDINAL_POSITION|COLUMN_NAME: the keys,
-    // then the secondary index.
-    EXPECT_EQ((Rows{"0|NULL|3|1|Part", "0|NULL|3|2|Seq", "1|mixed_v|3|3|v"}),
+    // then the secondary index; a position is the place in the index. Only
+    // the key is unique.
+    EXPECT_EQ((Rows{"0|NULL|3|1|Part", "0|NULL|3|2|Seq", "1|mixed_v|3|1|v"}),
               Catalog(DSI::METADATA_STATISTICS, {NUL, KS, u"MixedCase", u"1", u"0"}, {3, 5, 6, 7, 8}));
+    EXPECT_EQ((Rows{"0|NULL|3|1|Part", "0|NULL|3|2|Seq"}),
+              Catalog(DSI::METADATA_STATISTICS, {NUL, KS, u"MixedCase", u"0", u"0"}, {3, 5, 6, 7, 8}));
     EXPECT_TRUE(Catalog(DSI::METADATA_STATISTICS, {NUL, KS, u"NoSuchTable", u"1", u"0"}, {2}).empty());
 }
 

@@ -74,7 +74,7 @@ TEST_F(DSIMetadataColumnFactoryTest, EveryTagHasItsTypeLengthAndNullability)
         {17, u"COLUMN_SIZE", 4, false, 0, 1},
         {18, u"BUFFER_LENGTH", 4, false, 0, 1},
         {19, u"DECIMAL_DIGITS", 5, false, 0, 1},
-        {20, u"NUM_PREC_RADIX", 4, false, 0, 1},
+        {20, u"NUM_PREC_RADIX", 5, false, 0, 1}, // SMALLINT in SQLColumns
         {21, u"NULLABLE", 5, false, 0, 0},
         {22, u"COLUMN_DEF", -9, false, 4000, 1},
         {23, u"SQL_DATA_TYPE", 5, false, 0, 0},
@@ -188,6 +188,27 @@ TEST_F(DSIMetadataColumnFactoryTest, EveryTagHasItsTypeLengthAndNullability)
         ++defined;
     }
     EXPECT_EQ(103u, defined);
+}
+
+// Two columns change their ODBC type with the table.
+TEST_F(DSIMetadataColumnFactoryTest, TypesThatFollowTheTable)
+{
+    const struct
+    {
+        int32_t m_tableId;
+        int32_t m_tag;
+        int16_t m_sqlType;
+    } cases[] = {
+        {METADATA_COLUMNS, TAG_ORDINAL_POSITION, 4},      {METADATA_PROCEDURE_COLUMNS, TAG_ORDINAL_POSITION, 4},
+        {METADATA_STATISTICS, TAG_ORDINAL_POSITION, 5},   {METADATA_COLUMNS, TAG_NUM_PREC_RADIX, 5},
+        {METADATA_PROCEDURE_COLUMNS, TAG_NUM_PREC_RADIX, 5}, {METADATA_TYPE_INFO, TAG_NUM_PREC_RADIX, 4},
+    };
+    for (const auto& row : cases)
+    {
+        AutoPtr<DSIMetadataColumn> column =
+            DSIMetadataColumnFactory::MakeColumn(m_statement.Get(), row.m_tableId, row.m_tag, 200, false);
+        EXPECT_EQ(row.m_sqlType, column->GetMetadata()->GetSqlType()) << row.m_tableId << "/" << row.m_tag;
+    }
 }
 
 TEST_F(DSIMetadataColumnFactoryTest, TagsWithoutAColumnAreRefused)

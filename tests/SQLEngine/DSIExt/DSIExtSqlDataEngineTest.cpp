@@ -182,7 +182,13 @@ TEST_F(DSIExtSqlDataEngineTest, CatalogResultsComeSortedAsOdbcOrdersThem)
         }
         return Rows{text};
     }());
-    EXPECT_TRUE(DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, true, {}).empty());
+    // Type information in DATA_TYPE order, the source's order kept within a type.
+    ASSERT_EQ(1u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, true, {}).size());
+    EXPECT_EQ(1u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, true, {})[0].m_column);
+    // Column privileges: catalog, schema, table, column and privilege.
+    EXPECT_EQ(5u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_COLUMN_PRIVILEGES, true, {}).size());
+    EXPECT_EQ(6u,
+              DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_COLUMN_PRIVILEGES, true, {}).back().m_column);
     EXPECT_EQ(2u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_TYPE_INFO, false, {}).size());
     EXPECT_TRUE(DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_FOREIGN_KEYS, false, {}).empty());
     EXPECT_EQ(4u, DSIExtSqlDataEngine::GetMetadataSortColumns(DSI::METADATA_FOREIGN_KEYS, false,

@@ -84,8 +84,9 @@ const ExpectedType EXPECTED_TYPES[] = {
     { SQL_SMALLINT, true, TDW_SQL_USMALLINT, u"SMALLINT", u"USMALLINT", u"", u"", u"", 2, 5, 5, 5, 5, 10, true, false, 5, 0, "I" },
     { SQL_INTEGER, false, TDW_SQL_SINTEGER, u"INTEGER", u"SINTEGER", u"", u"", u"", 4, 10, 11, 10, 10, 10, false, false, 4, 0, "I" },
     { SQL_INTEGER, true, TDW_SQL_UINTEGER, u"INTEGER", u"UINTEGER", u"", u"", u"", 4, 10, 10, 10, 10, 10, true, false, 4, 0, "I" },
-    { SQL_BIGINT, false, TDW_SQL_SBIGINT, u"BIGINT", u"SBIGINT", u"", u"", u"", 20, 19, 20, 19, 19, 10, false, false, -5, 0, "I" },
-    { SQL_BIGINT, true, TDW_SQL_UBIGINT, u"BIGINT", u"UBIGINT", u"", u"", u"", 20, 20, 20, 20, 19, 10, true, false, -5, 0, "I" },
+    // Transfer octet length 8, as every 64-bit integer.
+    { SQL_BIGINT, false, TDW_SQL_SBIGINT, u"BIGINT", u"SBIGINT", u"", u"", u"", 8, 19, 20, 19, 19, 10, false, false, -5, 0, "I" },
+    { SQL_BIGINT, true, TDW_SQL_UBIGINT, u"BIGINT", u"UBIGINT", u"", u"", u"", 8, 20, 20, 20, 19, 10, true, false, -5, 0, "I" },
     { SQL_REAL, true, TDW_SQL_REAL, u"REAL", u"REAL", u"", u"", u"", 4, 7, 14, 24, 14, 2, false, false, 7, 0, "A" },
     { SQL_FLOAT, false, TDW_SQL_FLOAT, u"FLOAT", u"FLOAT", u"", u"", u"", 8, 15, 24, 53, 24, 2, false, false, 6, 0, "A" },
     { SQL_DOUBLE, false, TDW_SQL_DOUBLE, u"DOUBLE", u"DOUBLE", u"", u"", u"", 8, 15, 24, 53, 24, 2, false, false, 8, 0, "A" },

@@ -55,7 +55,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 
     const std::string failed =
         RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") + CQL_DSN);
-    EXPECT_TRUE(Contains(failed, "The Cassandra query failed with error")) << failed;
+    // isql prepares: Cassandra's prepare refuses the statement.
+    EXPECT_TRUE(Contains(failed, "Cassandra could not prepare the statement")) << failed;
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 
@@ -87,6 +88,34 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
         "|c_map='{1 : true}'|",
         "|c_udt='{x: 1, y: -2}'|",
         "k=2|c_ascii=None|",
+    };
+    for (const char* part : expected)
+    {
+        EXPECT_TRUE(Contains(output, part)) << part << "\n" << output;
+    }
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcReadsLongValuesInPiecesWhole)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_long_values.py") +
+                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+    EXPECT_TRUE(Contains(output, "done")) << output;
+    EXPECT_TRUE(Contains(output, " same")) << output;
+    EXPECT_FALSE(Contains(output, "differs")) << output;
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_surface.py") +
+                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+    const char* const expected[] = {
+        "cancel then execute: rows 3\n", "dbms name: Cassandra\n", "procedures: rows 0\n",
+        "type order: sorted\n",          "unique statistics: k\n", "best row id: k\n",
+        "done\n",
     };
     for (const char* part : expected)
     {

@@ -204,13 +204,14 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
     m_settings.m_stringColumnLength = 300;
     m_settings.m_binaryColumnLength = 700;
     const Rows odbc3 = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 19});
-    const Rows expected3 = {"bigint|-5|4",    "counter|-5|5",   "boolean|-7|0", "decimal|3|0", "double|8|0",
-                            "uuid|-11|6",     "timeuuid|-11|7", "int|4|0",      "blob|-4|0",   "varint|2|0",
-                            "float|7|0",      "smallint|5|0",   "tinyint|-6|0", "date|91|0",   "time|92|0",
-                            "timestamp|93|0", "ascii|12|0",     "inet|12|3",    "text|-9|1",   "varchar|-9|2",
-                            "list|-9|8",      "map|-9|9",       "set|-9|10"};
+    // In DATA_TYPE order; within a type the closest mapping first.
+    const Rows expected3 = {"uuid|-11|6",  "timeuuid|-11|7", "text|-9|1",   "varchar|-9|2", "list|-9|8",
+                            "map|-9|9",    "set|-9|10",      "boolean|-7|0", "tinyint|-6|0", "bigint|-5|4",
+                            "counter|-5|5", "blob|-4|0",     "varint|2|0",   "decimal|3|0",  "int|4|0",
+                            "smallint|5|0", "float|7|0",     "double|8|0",   "ascii|12|0",   "inet|12|3",
+                            "date|91|0",   "time|92|0",      "timestamp|93|0"};
     EXPECT_EQ(expected3, odbc3);
-    EXPECT_EQ((Rows{"blob|700", "ascii|300", "inet|300", "text|300"}), [&] {
+    EXPECT_EQ((Rows{"text|300", "blob|700", "ascii|300", "inet|300"}), [&] {
         Rows sizes;
         for (const std::string& row : Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 2}))
         {

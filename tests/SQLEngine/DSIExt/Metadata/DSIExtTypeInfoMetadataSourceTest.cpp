@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
 
 #include <gtest/gtest.h>
@@ -97,13 +98,16 @@ protected:
     };
 };
 
-TEST_F(DSIExtTypeInfoMetadataSourceTest, EveryStandardTypeInListOrder)
+TEST_F(DSIExtTypeInfoMetadataSourceTest, EveryStandardTypeInDataTypeOrder)
 {
     const auto reportAll = [](DSIExtTypeInfoRow&) { return 1; };
     const Rows types = TypeInfo(reportAll, {DATA_TYPE});
-    const Rows expected = {"1",   "-5",  "-2",  "-7",  "3",   "8",   "6",   "-11", "4",   "103", "108", "109",
-                           "110", "104", "111", "112", "105", "113", "102", "106", "101", "107", "-1",  "-4",
-                           "2",   "7",   "5",   "-6",  "91",  "92",  "93",  "-3",  "12",  "-8",  "-10", "-9"};
+    // The source's list, sorted by DATA_TYPE as ODBC orders the result.
+    Rows expected = {"1",   "-5",  "-2",  "-7",  "3",   "8",   "6",   "-11", "4",   "103", "108", "109",
+                     "110", "104", "111", "112", "105", "113", "102", "106", "101", "107", "-1",  "-4",
+                     "2",   "7",   "5",   "-6",  "91",  "92",  "93",  "-3",  "12",  "-8",  "-10", "-9"};
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
     EXPECT_EQ(expected, types);
 
     SetOdbcVersion(2);
