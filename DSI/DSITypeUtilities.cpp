@@ -114,7 +114,28 @@ bool TranscodePiece(const void* text, uint32_t byteLength, EncodingType source, 
 uint32_t DSITypeUtilities::GetWholeCharacterPrefix(const unsigned char* start, uint32_t piece, uint32_t available,
                                                    EncodingType encoding)
 {
-    return WholeCharacterPrefix(start, piece, available, encoding);
+    // Only UTF-8 and UTF-16 can be cut inside a character by a code-unit
+    // boundary.
+    if (ENC_UTF8 == encoding)
+    {
+        // Back off while the byte after the cut continues a sequence.
+        while ((piece > 0) && (piece < available) && (0x80 == (start[piece] & 0xC0)))
+        {
+            --piece;
+        }
+    }
+    else if ((ENC_UTF16_LE == encoding) || (ENC_UTF16_BE == encoding))
+    {
+        if ((piece >= 2) && (piece < available))
+        {
+            const unsigned char high = (ENC_UTF16_LE == encoding) ? start[piece - 1] : start[piece - 2];
+            if (0xD8 == (high & 0xFC))
+            {
+                piece -= 2; // a lead surrogate without its trail
+            }
+        }
+    }
+    return piece;
 }
 
 bool DSITypeUtilities::OutputBinaryData(const void* bytes, uint32_t length, SqlData* data, int64_t offset,

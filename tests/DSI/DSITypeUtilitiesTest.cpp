@@ -80,7 +80,7 @@ TEST(DSITypeUtilitiesTest, OutputWCharDataSameEncodingPiecesAreByteRanges)
 {
     // A piece is the byte range asked for, even inside a character: pieces
     // in a row reassemble to the value, and a piece of one byte progresses.
-    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80b";
+    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" "b";
     Holder narrow(SQL_TYPE_VARCHAR, ENC_UTF8);
     EXPECT_TRUE(DSITypeUtilities::OutputWCharData(utf8.data(), static_cast<uint32_t>(utf8.size()), ENC_UTF8,
                                                   narrow.m_data.Get(), 0, 2));
