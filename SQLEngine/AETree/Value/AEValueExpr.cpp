@@ -77,6 +77,19 @@ void AEValueExpr::SetMetadata(SqlTypeMetadata* metadata)
     }
 }
 
+void AEValueExpr::SetColumnMetadata(DSI::DSIColumnMetadata* columnMetadata)
+{
+    if (nullptr == columnMetadata)
+    {
+        RaiseInvalidArgument("SetColumnMetadata", SOURCE_UNIT, __LINE__);
+    }
+    if (columnMetadata != m_columnMetadata)
+    {
+        delete m_columnMetadata;
+        m_columnMetadata = columnMetadata;
+    }
+}
+
 bool AEValueExpr::IsBinaryValueExpr() const
 {
     return false;

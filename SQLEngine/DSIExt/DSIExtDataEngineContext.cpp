@@ -1,0 +1,117 @@
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+
+#include <algorithm>
+
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/NumberConverter.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/DSIExt/DSIExtDataEngineContext.cpp";
+
+// Connection properties read here.
+constexpr int32_t CONNECTION_PROPERTY_CATALOG_NAME = 9;
+constexpr int32_t CONNECTION_PROPERTY_ANSI_APP = 17;
+constexpr int32_t CONNECTION_PROPERTY_CURRENT_CATALOG = 22;
+
+bool IsExactlyYes(AttributeData* value)
+{
+    const orvel_wstring* text = value->GetWStringValue();
+    return (nullptr != text) && !text->IsNull() && (orvel_wstring(u"Y") == *text);
+}
+
+} // namespace
+
+DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSIExtSqlDataEngine* engine)
+    : m_refCount(0), m_engine(engine), m_statement(statement), m_isUnicodeApplication(false)
+{
+    if ((nullptr == statement) || (nullptr == engine))
+    {
+        throw SEInvalidArgumentException("DSIExtDataEngineContext", SOURCE_UNIT, __LINE__);
+    }
+    if (IsCatalogSupported())
+    {
+        GetConnectionProperty(CONNECTION_PROPERTY_CURRENT_CATALOG);
+    }
+    for (const auto& property : engine->GetProperties())
+    {
+        m_engineProperties[property.first] = property.second->Clone();
+    }
+    m_isUnicodeApplication = (0 == GetConnectionProperty(CONNECTION_PROPERTY_ANSI_APP)->GetInt32Value());
+    m_provider.Reset(new DSIExtCustomBehaviorProvider());
+    m_provider->InitializeCoercionHandler();
+}
+
+DSIExtDataEngineContext::~DSIExtDataEngineContext() = default;
+
+DSIExtCustomBehaviorProvider* DSIExtDataEngineContext::GetCustomBehaviorProvider()
+{
+    return m_provider.Get();
+}
+
+AttributeData* DSIExtDataEngineContext::GetConnectionProperty(int32_t propertyId)
+{
+    auto found = m_connectionProperties.find(propertyId);
+    if (m_connectionProperties.end() != found)
+    {
+        return found->second.Get();
+    }
+    AutoPtr<AttributeData> snapshot = m_statement->GetParentConnection()->GetProperty(propertyId)->Clone();
+    AttributeData* value = snapshot.Get();
+    m_connectionProperties[propertyId] = std::move(snapshot);
+    return value;
+}
+
+AttributeData* DSIExtDataEngineContext::GetEngineProperty(int32_t propertyId)
+{
+    auto found = m_engineProperties.find(propertyId);
+    if (m_engineProperties.end() == found)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp),
+                                  {NumberConverter::ConvertInt32ToWString(propertyId)});
+    }
+    return found->second.Get();
+}
+
+bool DSIExtDataEngineContext::IsCatalogSupported()
+{
+    return IsExactlyYes(GetConnectionProperty(CONNECTION_PROPERTY_CATALOG_NAME));
+}
+
+void DSIExtDataEngineContext::RegisterParameter(AEParameter* parameter)
+{
+    m_allParameters.push_back(parameter);
+    std::vector<AEParameter*>& list = parameter->IsDefaultValue() ? m_defaultParameters : m_inputParameters;
+    const uint16_t number = parameter->GetParameterNumber();
+    auto position = std::lower_bound(list.begin(), list.end(), number, [](AEParameter* entry, uint16_t value) {
+        return entry->GetParameterNumber() < value;
+    });
+    if ((list.end() != position) && ((*position)->GetParameterNumber() == number))
+    {
+        return;
+    }
+    list.insert(position, parameter);
+}
+
+void DSIExtDataEngineContext::Release()
+{
+    if ((m_refCount > 0) && (0 == --m_refCount))
+    {
+        delete this;
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
