@@ -59,7 +59,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(AEValueExpr* lef
 
 AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMetadata* left,
                                                                 const SqlTypeMetadata* right,
-                                                                bool leftIsCharLiteral, bool rightIsCharLiteral)
+                                                                bool leftIsCharLiteral,
+                                                                bool rightIsCharLiteral)
 {
     int16_t type;
     if (leftIsCharLiteral && !rightIsCharLiteral)
@@ -77,7 +78,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
     const bool isUnsigned = !utilities->IsInteger(type) || (left->m_isUnsigned && right->m_isUnsigned);
     AESemantics::CheckComparisonOperandTypes(left->GetSqlType(), right->GetSqlType(), NO_COMPARISON_KIND);
-    AutoPtr<SqlTypeMetadata> result = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, isUnsigned, 0);
+    AutoPtr<SqlTypeMetadata> result =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, isUnsigned, 0);
     const bool isExact = utilities->IsExactNumeric(type);
     int16_t precision = std::max(left->m_precision, right->m_precision);
     if (isExact)
@@ -142,8 +144,9 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
         const bool anySigned = !(a->m_isUnsigned && b->m_isUnsigned);
         const uint64_t sizeA = a->GetColumnSize(static_cast<uint32_t>(a->m_lengthOrIntervalPrecision));
         const uint64_t sizeB = b->GetColumnSize(static_cast<uint32_t>(b->m_lengthOrIntervalPrecision));
-        length = CalculateLength(type, anySigned, static_cast<uint32_t>(std::min<uint64_t>(sizeA, UINT32_MAX)),
-                                 static_cast<uint32_t>(std::min<uint64_t>(sizeB, UINT32_MAX)), OP_UNION);
+        length =
+            CalculateLength(type, anySigned, static_cast<uint32_t>(std::min<uint64_t>(sizeA, UINT32_MAX)),
+                            static_cast<uint32_t>(std::min<uint64_t>(sizeB, UINT32_MAX)), OP_UNION);
         if (length > 255)
         {
             if ((SQL_CHAR == type) || (SQL_VARCHAR == type))
@@ -156,7 +159,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata
             }
         }
     }
-    AutoPtr<SqlTypeMetadata> result = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, false, 0);
+    AutoPtr<SqlTypeMetadata> result =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, false, 0);
     if (utilities->IsExactNumeric(type))
     {
         result->SetPrecision(precision);
@@ -243,13 +247,14 @@ void AEMetadataUtils::SetOctetLength(int32_t operation, uint64_t length, const S
         {
             throw SEInvalidArgumentException("SetOctetLength", SOURCE_UNIT, __LINE__);
         }
-        octetLength = static_cast<int64_t>(length * EncodingRegistry::GetMaxCodeUnitsPerChar(result->m_encoding) *
-                                           EncodingRegistry::GetCodeUnitWidth(result->m_encoding));
+        octetLength =
+            static_cast<int64_t>(length * EncodingRegistry::GetMaxCodeUnitsPerChar(result->m_encoding) *
+                                 EncodingRegistry::GetCodeUnitWidth(result->m_encoding));
     }
     else if (utilities->IsBinary(type))
     {
         octetLength = (OP_UNION == operation) ? std::max(a->m_octetLength, b->m_octetLength)
-                                               : a->m_octetLength + b->m_octetLength;
+                                              : a->m_octetLength + b->m_octetLength;
     }
     else if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
     {

@@ -141,7 +141,8 @@ int32_t AESemantics::ClassifyAggregateUse(AENode* node, AEQueryScope* scope, AEC
     case AE_NT_LITERAL:
     case AE_NT_VALUE_SUBQUERY:
         return 0;
-    case AE_NT_COLUMN: {
+    case AE_NT_COLUMN:
+    {
         AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
         if (column->GetQueryScope() != scope)
         {
@@ -203,7 +204,8 @@ void AESemantics::CheckOrderByExpression(AEValueList* selectList, SharedPtr<AEVa
 {
     if ((AE_NT_LITERAL == key->GetNodeType()) && (PS_LT_USINT == key->GetAsLiteral()->GetLiteralType()))
     {
-        const uint32_t position = NumberConverter::ConvertWStringToUInt32(key->GetAsLiteral()->GetLiteralValue());
+        const uint32_t position =
+            NumberConverter::ConvertWStringToUInt32(key->GetAsLiteral()->GetLiteralValue());
         if (0 == position)
         {
             Raise(OrderByPositionNumberOutOfRange);
@@ -224,7 +226,8 @@ void AESemantics::CheckOrderByExpression(AEValueList* selectList, SharedPtr<AEVa
         AENode* node = walker.GetNext();
         switch (node->GetNodeType())
         {
-        case AE_NT_COLUMN: {
+        case AE_NT_COLUMN:
+        {
             AEValueExpr* column = node->GetAsValueExpr();
             if (!column->IsReservedFlagSet())
             {

@@ -73,8 +73,8 @@ bool IsBinaryType(int16_t t)
 }
 
 // The numeric types in the order of the numeric tables' rows and columns.
-const int16_t s_numericTypes[10] = {SQL_BIT,  SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER, SQL_BIGINT,
-                                    SQL_FLOAT, SQL_REAL,   SQL_DECIMAL,  SQL_NUMERIC, SQL_DOUBLE};
+const int16_t s_numericTypes[10] = {SQL_BIT,   SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER, SQL_BIGINT,
+                                    SQL_FLOAT, SQL_REAL,    SQL_DECIMAL,  SQL_NUMERIC, SQL_DOUBLE};
 
 int32_t NumericIndex(int16_t t)
 {
@@ -136,8 +136,8 @@ const int16_t s_plusText[6][6] = {{C, C, L, WC, WC, WL},    {V, V, L, WV, WV, WL
 const int16_t s_booleanText[6][6] = {{C, V, L, WC, WV, WL},   {V, V, L, WC, WV, WL},
                                      {L, L, L, L, L, WL},     {WC, WC, L, WC, WV, WL},
                                      {WV, WV, L, WV, WV, WL}, {WL, WL, WL, WL, WL, WL}};
-const int16_t s_unionText[6][6] = {{V, V, L, WV, WV, WL},   {V, V, L, WV, WV, WL},
-                                   {L, L, L, WL, WL, WL},   {WV, WV, WL, WV, WV, WL},
+const int16_t s_unionText[6][6] = {{V, V, L, WV, WV, WL},    {V, V, L, WV, WV, WL},
+                                   {L, L, L, WL, WL, WL},    {WV, WV, WL, WV, WV, WL},
                                    {WV, WV, WL, WV, WV, WL}, {WL, WL, WL, WL, WL, WL}};
 
 constexpr int16_t DB = SQL_DOUBLE;

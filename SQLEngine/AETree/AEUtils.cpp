@@ -25,10 +25,31 @@ const char* const SOURCE_UNIT = "SQLEngine/AETree/AEUtils.cpp";
 // Source classes of the compatibility masks.
 enum TypeClass : uint32_t
 {
-    CL_CHAR, CL_VARCHAR, CL_LONGVARCHAR, CL_WCHAR, CL_WVARCHAR, CL_WLONGVARCHAR,
-    CL_BINARY, CL_VARBINARY, CL_LONGVARBINARY,
-    CL_BIT, CL_TINYINT, CL_SMALLINT, CL_INTEGER, CL_BIGINT, CL_REAL, CL_FLOAT, CL_DOUBLE, CL_NUMERIC, CL_DECIMAL,
-    CL_DATE, CL_TIME, CL_TIMESTAMP, CL_YEAR_MONTH, CL_DAY_TIME, CL_GUID,
+    CL_CHAR,
+    CL_VARCHAR,
+    CL_LONGVARCHAR,
+    CL_WCHAR,
+    CL_WVARCHAR,
+    CL_WLONGVARCHAR,
+    CL_BINARY,
+    CL_VARBINARY,
+    CL_LONGVARBINARY,
+    CL_BIT,
+    CL_TINYINT,
+    CL_SMALLINT,
+    CL_INTEGER,
+    CL_BIGINT,
+    CL_REAL,
+    CL_FLOAT,
+    CL_DOUBLE,
+    CL_NUMERIC,
+    CL_DECIMAL,
+    CL_DATE,
+    CL_TIME,
+    CL_TIMESTAMP,
+    CL_YEAR_MONTH,
+    CL_DAY_TIME,
+    CL_GUID,
     CL_NONE
 };
 
@@ -53,35 +74,59 @@ TypeClass ClassOf(int16_t t)
 {
     switch (t)
     {
-    case SQL_CHAR: return CL_CHAR;
-    case SQL_VARCHAR: return CL_VARCHAR;
-    case SQL_LONGVARCHAR: return CL_LONGVARCHAR;
-    case SQL_WCHAR: return CL_WCHAR;
-    case SQL_WVARCHAR: return CL_WVARCHAR;
-    case SQL_WLONGVARCHAR: return CL_WLONGVARCHAR;
-    case SQL_BINARY: return CL_BINARY;
-    case SQL_VARBINARY: return CL_VARBINARY;
-    case SQL_LONGVARBINARY: return CL_LONGVARBINARY;
-    case SQL_BIT: return CL_BIT;
-    case SQL_TINYINT: return CL_TINYINT;
-    case SQL_SMALLINT: return CL_SMALLINT;
-    case SQL_INTEGER: return CL_INTEGER;
-    case SQL_BIGINT: return CL_BIGINT;
-    case SQL_REAL: return CL_REAL;
-    case SQL_FLOAT: return CL_FLOAT;
-    case SQL_DOUBLE: return CL_DOUBLE;
-    case SQL_NUMERIC: return CL_NUMERIC;
-    case SQL_DECIMAL: return CL_DECIMAL;
+    case SQL_CHAR:
+        return CL_CHAR;
+    case SQL_VARCHAR:
+        return CL_VARCHAR;
+    case SQL_LONGVARCHAR:
+        return CL_LONGVARCHAR;
+    case SQL_WCHAR:
+        return CL_WCHAR;
+    case SQL_WVARCHAR:
+        return CL_WVARCHAR;
+    case SQL_WLONGVARCHAR:
+        return CL_WLONGVARCHAR;
+    case SQL_BINARY:
+        return CL_BINARY;
+    case SQL_VARBINARY:
+        return CL_VARBINARY;
+    case SQL_LONGVARBINARY:
+        return CL_LONGVARBINARY;
+    case SQL_BIT:
+        return CL_BIT;
+    case SQL_TINYINT:
+        return CL_TINYINT;
+    case SQL_SMALLINT:
+        return CL_SMALLINT;
+    case SQL_INTEGER:
+        return CL_INTEGER;
+    case SQL_BIGINT:
+        return CL_BIGINT;
+    case SQL_REAL:
+        return CL_REAL;
+    case SQL_FLOAT:
+        return CL_FLOAT;
+    case SQL_DOUBLE:
+        return CL_DOUBLE;
+    case SQL_NUMERIC:
+        return CL_NUMERIC;
+    case SQL_DECIMAL:
+        return CL_DECIMAL;
     case SQL_DATE:
-    case SQL_TYPE_DATE: return CL_DATE;
+    case SQL_TYPE_DATE:
+        return CL_DATE;
     case SQL_TIME:
-    case SQL_TYPE_TIME: return CL_TIME;
+    case SQL_TYPE_TIME:
+        return CL_TIME;
     case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP: return CL_TIMESTAMP;
+    case SQL_TYPE_TIMESTAMP:
+        return CL_TIMESTAMP;
     case SQL_INTERVAL_YEAR:
     case SQL_INTERVAL_MONTH:
-    case SQL_INTERVAL_YEAR_TO_MONTH: return CL_YEAR_MONTH;
-    case SQL_GUID: return CL_GUID;
+    case SQL_INTERVAL_YEAR_TO_MONTH:
+        return CL_YEAR_MONTH;
+    case SQL_GUID:
+        return CL_GUID;
     default:
         return ((t >= SQL_INTERVAL_DAY) && (t <= SQL_INTERVAL_MINUTE_TO_SECOND)) ? CL_DAY_TIME : CL_NONE;
     }
@@ -163,11 +208,41 @@ bool AEUtils::AreTypesCompatible(int16_t targetType, int16_t sourceType)
 
 int16_t AEUtils::GetDominantType(int16_t typeA, int16_t typeB)
 {
-    static const int16_t s_order[] = {
-        SQL_TYPE_TIMESTAMP, SQL_TIMESTAMP, SQL_TYPE_DATE, SQL_DATE, SQL_TYPE_TIME, SQL_TIME, 110, 112, 109, 113,
-        108, 111, 107, 106, 103, 104, 105, 102, 101, SQL_WLONGVARCHAR, SQL_LONGVARCHAR, SQL_GUID, SQL_NUMERIC,
-        SQL_DECIMAL, SQL_DOUBLE, SQL_FLOAT, SQL_REAL, SQL_BIGINT, SQL_INTEGER, SQL_SMALLINT, SQL_TINYINT, SQL_BIT,
-        SQL_WVARCHAR, SQL_WCHAR, SQL_VARCHAR};
+    static const int16_t s_order[] = {SQL_TYPE_TIMESTAMP,
+                                      SQL_TIMESTAMP,
+                                      SQL_TYPE_DATE,
+                                      SQL_DATE,
+                                      SQL_TYPE_TIME,
+                                      SQL_TIME,
+                                      110,
+                                      112,
+                                      109,
+                                      113,
+                                      108,
+                                      111,
+                                      107,
+                                      106,
+                                      103,
+                                      104,
+                                      105,
+                                      102,
+                                      101,
+                                      SQL_WLONGVARCHAR,
+                                      SQL_LONGVARCHAR,
+                                      SQL_GUID,
+                                      SQL_NUMERIC,
+                                      SQL_DECIMAL,
+                                      SQL_DOUBLE,
+                                      SQL_FLOAT,
+                                      SQL_REAL,
+                                      SQL_BIGINT,
+                                      SQL_INTEGER,
+                                      SQL_SMALLINT,
+                                      SQL_TINYINT,
+                                      SQL_BIT,
+                                      SQL_WVARCHAR,
+                                      SQL_WCHAR,
+                                      SQL_VARCHAR};
     for (int16_t type : s_order)
     {
         if ((type == typeA) || (type == typeB))

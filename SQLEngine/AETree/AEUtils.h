@@ -62,7 +62,8 @@ public:
     static bool IsParameterOrNegatedParameter(const AENode* node);
     // A signed copy of the type's length, scale, precision, encoding and
     // octet length.
-    static Support::AutoPtr<Support::SqlTypeMetadata> CloneSqlTypeMetadata(const Support::SqlTypeMetadata* source);
+    static Support::AutoPtr<Support::SqlTypeMetadata>
+    CloneSqlTypeMetadata(const Support::SqlTypeMetadata* source);
 };
 
 } // namespace SQLEngine

@@ -6,14 +6,15 @@ namespace SQLEngine {
 using Support::AutoPtr;
 using Support::SqlTypeMetadata;
 
-AutoPtr<SqlTypeMetadata> DSIExtCoercionHandler::GetComparisonResultMetadata(SqlTypeMetadata*, SqlTypeMetadata*,
-                                                                            uint64_t, uint64_t)
+AutoPtr<SqlTypeMetadata>
+DSIExtCoercionHandler::GetComparisonResultMetadata(SqlTypeMetadata*, SqlTypeMetadata*, uint64_t, uint64_t)
 {
     return AutoPtr<SqlTypeMetadata>();
 }
 
-AutoPtr<SqlTypeMetadata> DSIExtCoercionHandler::GetInPredicateResultMetadata(
-    SqlTypeMetadata*, const std::vector<SqlTypeMetadata*>&, uint64_t, const std::vector<uint64_t>&)
+AutoPtr<SqlTypeMetadata>
+DSIExtCoercionHandler::GetInPredicateResultMetadata(SqlTypeMetadata*, const std::vector<SqlTypeMetadata*>&,
+                                                    uint64_t, const std::vector<uint64_t>&)
 {
     return AutoPtr<SqlTypeMetadata>();
 }

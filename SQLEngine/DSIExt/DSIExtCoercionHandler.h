@@ -12,14 +12,13 @@ class DSIExtCoercionHandler : public ICoercionHandler
 {
 public:
     Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonResultMetadata(Support::SqlTypeMetadata*,
-                                                                           Support::SqlTypeMetadata*, uint64_t,
-                                                                           uint64_t) override;
+                                                                           Support::SqlTypeMetadata*,
+                                                                           uint64_t, uint64_t) override;
     Support::AutoPtr<Support::SqlTypeMetadata>
     GetInPredicateResultMetadata(Support::SqlTypeMetadata*, const std::vector<Support::SqlTypeMetadata*>&,
                                  uint64_t, const std::vector<uint64_t>&) override;
-    Support::AutoPtr<Support::SqlTypeMetadata> GetLikeResultMetadata(Support::SqlTypeMetadata*,
-                                                                     Support::SqlTypeMetadata*, uint64_t,
-                                                                     uint64_t) override;
+    Support::AutoPtr<Support::SqlTypeMetadata>
+    GetLikeResultMetadata(Support::SqlTypeMetadata*, Support::SqlTypeMetadata*, uint64_t, uint64_t) override;
     void UpdateLikeColumnMetadata(DSI::DSIColumnMetadata*, DSI::DSIColumnMetadata*, DSI::DSIColumnMetadata*,
                                   DSI::DSIColumnMetadata*) override
     {}
@@ -41,15 +40,13 @@ public:
     void UpdateMultiplyColumnMetadata(DSI::DSIColumnMetadata*, DSI::DSIColumnMetadata*,
                                       DSI::DSIColumnMetadata*) override
     {}
-    Support::AutoPtr<Support::SqlTypeMetadata> GetAddResultMetadata(Support::SqlTypeMetadata*,
-                                                                    Support::SqlTypeMetadata*, uint64_t,
-                                                                    uint64_t) override;
+    Support::AutoPtr<Support::SqlTypeMetadata>
+    GetAddResultMetadata(Support::SqlTypeMetadata*, Support::SqlTypeMetadata*, uint64_t, uint64_t) override;
     void UpdateAddColumnMetadata(DSI::DSIColumnMetadata*, DSI::DSIColumnMetadata*,
                                  DSI::DSIColumnMetadata*) override
     {}
-    Support::AutoPtr<Support::SqlTypeMetadata> GetUnionResultMetadata(Support::SqlTypeMetadata*,
-                                                                      Support::SqlTypeMetadata*, uint64_t,
-                                                                      uint64_t) override;
+    Support::AutoPtr<Support::SqlTypeMetadata>
+    GetUnionResultMetadata(Support::SqlTypeMetadata*, Support::SqlTypeMetadata*, uint64_t, uint64_t) override;
     void UpdateUnionColumnMetadata(DSI::DSIColumnMetadata*, DSI::DSIColumnMetadata*,
                                    DSI::DSIColumnMetadata*) override
     {}

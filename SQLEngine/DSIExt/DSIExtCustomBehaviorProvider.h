@@ -26,7 +26,10 @@ public:
 
 protected:
     // Replaces (and deletes) the handler held.
-    void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> handler) { m_coercionHandler = std::move(handler); }
+    void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> handler)
+    {
+        m_coercionHandler = std::move(handler);
+    }
 
 private:
     Support::AutoPtr<ICoercionHandler> m_coercionHandler;

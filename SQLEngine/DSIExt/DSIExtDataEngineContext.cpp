@@ -95,9 +95,10 @@ void DSIExtDataEngineContext::RegisterParameter(AEParameter* parameter)
     m_allParameters.push_back(parameter);
     std::vector<AEParameter*>& list = parameter->IsDefaultValue() ? m_defaultParameters : m_inputParameters;
     const uint16_t number = parameter->GetParameterNumber();
-    auto position = std::lower_bound(list.begin(), list.end(), number, [](AEParameter* entry, uint16_t value) {
-        return entry->GetParameterNumber() < value;
-    });
+    auto position =
+        std::lower_bound(list.begin(), list.end(), number, [](AEParameter* entry, uint16_t value) {
+            return entry->GetParameterNumber() < value;
+        });
     if ((list.end() != position) && ((*position)->GetParameterNumber() == number))
     {
         return;

@@ -27,15 +27,16 @@ public:
     GetInPredicateResultMetadata(Support::SqlTypeMetadata* left,
                                  const std::vector<Support::SqlTypeMetadata*>& rights, uint64_t leftSize,
                                  const std::vector<uint64_t>& rightSizes) = 0;
-    virtual Support::AutoPtr<Support::SqlTypeMetadata>
-    GetLikeResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right, uint64_t leftSize,
-                          uint64_t rightSize) = 0;
+    virtual Support::AutoPtr<Support::SqlTypeMetadata> GetLikeResultMetadata(Support::SqlTypeMetadata* left,
+                                                                             Support::SqlTypeMetadata* right,
+                                                                             uint64_t leftSize,
+                                                                             uint64_t rightSize) = 0;
     // The escape record is null without ESCAPE.
     virtual void UpdateLikeColumnMetadata(DSI::DSIColumnMetadata* value, DSI::DSIColumnMetadata* pattern,
                                           DSI::DSIColumnMetadata* escape, DSI::DSIColumnMetadata* result) = 0;
     virtual Support::AutoPtr<Support::SqlTypeMetadata>
-    GetDivideResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right, uint64_t leftSize,
-                            uint64_t rightSize) = 0;
+    GetDivideResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right,
+                            uint64_t leftSize, uint64_t rightSize) = 0;
     virtual void UpdateDivideColumnMetadata(DSI::DSIColumnMetadata* left, DSI::DSIColumnMetadata* right,
                                             DSI::DSIColumnMetadata* result) = 0;
     virtual Support::AutoPtr<Support::SqlTypeMetadata>
@@ -48,9 +49,10 @@ public:
                               uint64_t leftSize, uint64_t rightSize) = 0;
     virtual void UpdateMultiplyColumnMetadata(DSI::DSIColumnMetadata* left, DSI::DSIColumnMetadata* right,
                                               DSI::DSIColumnMetadata* result) = 0;
-    virtual Support::AutoPtr<Support::SqlTypeMetadata>
-    GetAddResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right, uint64_t leftSize,
-                         uint64_t rightSize) = 0;
+    virtual Support::AutoPtr<Support::SqlTypeMetadata> GetAddResultMetadata(Support::SqlTypeMetadata* left,
+                                                                            Support::SqlTypeMetadata* right,
+                                                                            uint64_t leftSize,
+                                                                            uint64_t rightSize) = 0;
     virtual void UpdateAddColumnMetadata(DSI::DSIColumnMetadata* left, DSI::DSIColumnMetadata* right,
                                          DSI::DSIColumnMetadata* result) = 0;
     // UNION columns and the branches of CASE: the accumulated type with the
@@ -64,8 +66,8 @@ public:
     // Kept for data stores that type further operations; the engine does not
     // call it.
     virtual Support::AutoPtr<Support::SqlTypeMetadata>
-    GetCustomResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right, uint64_t leftSize,
-                            uint64_t rightSize) = 0;
+    GetCustomResultMetadata(Support::SqlTypeMetadata* left, Support::SqlTypeMetadata* right,
+                            uint64_t leftSize, uint64_t rightSize) = 0;
     // Comparisons, quantified comparisons and IN predicates.
     virtual void UpdateComparisonColumnMetadata(DSI::DSIColumnMetadata* left, DSI::DSIColumnMetadata* right,
                                                 DSI::DSIColumnMetadata* result) = 0;

@@ -6,9 +6,9 @@
 namespace Orvel {
 namespace SQLEngine {
 
-void AEScalarFnMetadataFactory::MakeResultMetadata(DSIExtDataEngineContext*, const Support::orvel_wstring& name,
-                                                   ScalarFnId, AEValueList*,
-                                                   Support::AutoPtr<Support::SqlTypeMetadata>&,
+void AEScalarFnMetadataFactory::MakeResultMetadata(DSIExtDataEngineContext*,
+                                                   const Support::orvel_wstring& name, ScalarFnId,
+                                                   AEValueList*, Support::AutoPtr<Support::SqlTypeMetadata>&,
                                                    Support::AutoPtr<DSI::DSIColumnMetadata>&,
                                                    Support::AutoVector<Support::SqlTypeMetadata>&)
 {

@@ -14,8 +14,8 @@ class DSIExtDataEngineContext;
 // A comparison predicate, a op b or a row value (a, b) op (c, d). The type and
 // column attributes under which the sides compare are fixed when the node is
 // built, from the first pair of values; replacing an operand later keeps them.
-class AEComparison : public AEBinaryExprT<AEBooleanExpr, AEValueList, AEValueList, Support::AutoPtr<AEValueList>,
-                                          Support::AutoPtr<AEValueList>>
+class AEComparison : public AEBinaryExprT<AEBooleanExpr, AEValueList, AEValueList,
+                                          Support::AutoPtr<AEValueList>, Support::AutoPtr<AEValueList>>
 {
 public:
     // Null or empty lists are refused; incompatible types or collations of

@@ -89,7 +89,8 @@ void AELiteral::ParseExact(const orvel_wstring& text, int16_t& scale, int16_t& p
     }
     catch (const ErrorException&)
     {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(MaxPrecisionExceeded), {m_text, orvel_wstring(u"72")});
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(MaxPrecisionExceeded),
+                                  {m_text, orvel_wstring(u"72")});
     }
     scale = (number.Exponent <= 0) ? static_cast<int16_t>(-number.Exponent) : 0;
     precision = static_cast<int16_t>(number.GetPrecision());
@@ -118,7 +119,8 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
         static_cast<void>(TDWGuid(m_text));
         sqlType = SQL_GUID;
         return;
-    case PS_LT_TIME: {
+    case PS_LT_TIME:
+    {
         const TDWTime time(m_text);
         if (0 != time.Fraction)
         {
@@ -127,7 +129,8 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
         sqlType = SQL_TYPE_TIME;
         return;
     }
-    case PS_LT_TIMESTAMP: {
+    case PS_LT_TIMESTAMP:
+    {
         const TDWTimestamp timestamp(m_text, true);
         if (0 != timestamp.Fraction)
         {
@@ -136,7 +139,8 @@ void AELiteral::DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, 
         sqlType = SQL_TYPE_TIMESTAMP;
         return;
     }
-    case PS_LT_USINT: {
+    case PS_LT_USINT:
+    {
         const uint64_t value = NumberConverter::ConvertWStringToUInt64(m_text);
         if (value <= (m_isUnsigned ? 255u : 127u))
         {

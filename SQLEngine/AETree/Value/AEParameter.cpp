@@ -68,7 +68,8 @@ AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEng
             context->GetConnectionProperty(CONNECTION_PROPERTY_MAX_CHAR_LITERAL_LEN)->GetUInt32Value();
         const orvel_wstring* minimum =
             context->GetEngineProperty(ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH)->GetWStringValue();
-        m_useMaxLiteralLengths = (nullptr != minimum) && !minimum->IsNull() && (orvel_wstring(u"Y") == *minimum);
+        m_useMaxLiteralLengths =
+            (nullptr != minimum) && !minimum->IsNull() && (orvel_wstring(u"Y") == *minimum);
     }
     SetContainsParameter(true);
     GetOwnColumnMetadata()->m_collatingCoercibility = 0;
@@ -81,8 +82,8 @@ AEParameter::AEParameter(const AEParameter& other)
       m_maxCharLiteralLength(other.m_maxCharLiteralLength),
       m_maxBinaryLiteralLength(other.m_maxBinaryLiteralLength), m_nullable(other.m_nullable),
       m_hasDefault(other.m_hasDefault), m_isDefault(other.m_isDefault),
-      m_isPassdownInProgress(other.m_isPassdownInProgress), m_useMaxLiteralLengths(other.m_useMaxLiteralLengths),
-      m_isInferring(false)
+      m_isPassdownInProgress(other.m_isPassdownInProgress),
+      m_useMaxLiteralLengths(other.m_useMaxLiteralLengths), m_isInferring(false)
 {}
 
 void AEParameter::Accept(AENodeVisitor* visitor)
@@ -163,7 +164,8 @@ void AEParameter::SetMetadata(SqlTypeMetadata* metadata)
     GetOwnColumnMetadata()->m_columnLength = static_cast<uint32_t>(metadata->m_lengthOrIntervalPrecision);
 }
 
-void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, uint64_t octetLength, bool widen)
+void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
+                               bool widen)
 {
     AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
         model->GetSqlType(), model->m_isUnsigned, 0);
@@ -204,7 +206,8 @@ void AEParameter::InferMetadata()
     if (nullptr == parent)
     {
         // Nothing to take a type from: the default of a free-standing marker.
-        AEValueExpr::SetMetadata(SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+        AEValueExpr::SetMetadata(
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
         return;
     }
     AENode* grandparent = parent->GetParent();
@@ -257,7 +260,8 @@ void AEParameter::InferMetadata()
     SqlTypeMetadata* model = InferMetadataFromContext(parent, this);
     if (nullptr == model)
     {
-        AEValueExpr::SetMetadata(SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+        AEValueExpr::SetMetadata(
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
         return;
     }
     MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
@@ -278,7 +282,8 @@ void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
     }
     else
     {
-        DSI::IColumn* column = insert->GetChild(0)->GetAsRelationalExpr()->GetColumn(static_cast<uint16_t>(position));
+        DSI::IColumn* column =
+            insert->GetChild(0)->GetAsRelationalExpr()->GetColumn(static_cast<uint16_t>(position));
         target = column->GetMetadata();
         length = column->GetColumnMetadata()->m_columnLength;
         m_nullable = column->GetColumnMetadata()->m_nullable;
@@ -287,7 +292,8 @@ void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
     MakeTypeLike(target, length, length, true);
     if (target->m_isInterval)
     {
-        GetOwnMetadata()->SetLengthOrIntervalPrecision(static_cast<uint64_t>(target->m_lengthOrIntervalPrecision));
+        GetOwnMetadata()->SetLengthOrIntervalPrecision(
+            static_cast<uint64_t>(target->m_lengthOrIntervalPrecision));
     }
 }
 
@@ -315,7 +321,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     case AE_NT_ADD:
     case AE_NT_DIVIDE:
     case AE_NT_MULTIPLY:
-    case AE_NT_SUBTRACT: {
+    case AE_NT_SUBTRACT:
+    {
         AENode* other = (node->GetChild(0) == from) ? node->GetChild(1) : node->GetChild(0);
         if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other))
         {
@@ -327,7 +334,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         }
         return other->GetAsValueExpr()->GetMetadata();
     }
-    case AE_NT_VALUE_LIST: {
+    case AE_NT_VALUE_LIST:
+    {
         AENode* parent = node->GetParent();
         const bool isRowList = (nullptr != parent) && ((AE_NT_AGGREGATE == parent->GetNodeType()) ||
                                                        (AE_NT_PROJECT == parent->GetNodeType()) ||
@@ -352,7 +360,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
     }
     case AE_NT_SET_CLAUSE:
         return node->GetChild(0)->GetAsValueExpr()->GetMetadata();
-    case AE_NT_SIMPLE_WHEN_CLAUSE: {
+    case AE_NT_SIMPLE_WHEN_CLAUSE:
+    {
         AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
         if (node->GetChild(0) == this)
         {
@@ -371,7 +380,8 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         }
         return type;
     }
-    case AE_NT_SIMPLE_CASE: {
+    case AE_NT_SIMPLE_CASE:
+    {
         if ((node->GetNumChildren() > 2) && (node->GetChild(2) == this))
         {
             return InferMetadataFromContext(node->GetChild(1), this);

@@ -75,7 +75,8 @@ private:
     // Makes this parameter's type like the model's (type, signedness,
     // precision, scale) and stores the length and octet length, widened by
     // the maximum literal lengths when asked.
-    void MakeTypeLike(const Support::SqlTypeMetadata* model, uint64_t length, uint64_t octetLength, bool widen);
+    void MakeTypeLike(const Support::SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
+                      bool widen);
     void InferFromInsertTarget(AENode* row, AENode* insert);
     void InferFromProcedure(AENode* arguments, AENode* procedure);
     // The type the node offers to a parameter arriving from the child.

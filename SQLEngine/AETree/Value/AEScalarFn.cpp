@@ -54,8 +54,9 @@ void AEScalarFn::MarkColumnMetadata()
     DSI::DSIColumnMetadata* column = GetOwnColumnMetadata();
     column->m_unnamed = true;
     column->m_name = orvel_wstring();
-    column->m_columnLength =
-        (nullptr == GetOwnMetadata()) ? 0 : static_cast<uint32_t>(GetOwnMetadata()->m_lengthOrIntervalPrecision);
+    column->m_columnLength = (nullptr == GetOwnMetadata())
+                                 ? 0
+                                 : static_cast<uint32_t>(GetOwnMetadata()->m_lengthOrIntervalPrecision);
 }
 
 void AEScalarFn::Accept(AENodeVisitor* visitor)

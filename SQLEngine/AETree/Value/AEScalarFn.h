@@ -20,7 +20,8 @@ public:
     // Takes the records; the caller's argument-metadata vector is emptied.
     AEScalarFn(const Support::orvel_wstring& name, ScalarFnId id,
                Support::AutoPtr<Support::SqlTypeMetadata> resultMetadata,
-               Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata, Support::AutoPtr<AEValueList> arguments,
+               Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata,
+               Support::AutoPtr<AEValueList> arguments,
                Support::AutoVector<Support::SqlTypeMetadata>& argumentMetadata);
     ~AEScalarFn() override;
 

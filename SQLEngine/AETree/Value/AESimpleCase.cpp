@@ -27,7 +27,8 @@ bool IsNull(const AENode* node)
 // The result of a branch: a clause's THEN value, else the ELSE itself.
 AEValueExpr* ResultOf(AEValueExpr* branch)
 {
-    return (AE_NT_SIMPLE_WHEN_CLAUSE == branch->GetNodeType()) ? branch->GetChild(1)->GetAsValueExpr() : branch;
+    return (AE_NT_SIMPLE_WHEN_CLAUSE == branch->GetNodeType()) ? branch->GetChild(1)->GetAsValueExpr()
+                                                               : branch;
 }
 
 uint64_t ColumnSizeOf(const SqlTypeMetadata* type)
@@ -236,8 +237,9 @@ SharedPtr<AEValueExpr> AESimpleCase::TakeElseClause()
 void AESimpleCase::ComputeWhenComparison(size_t index, AEValueExpr* whenValue)
 {
     AEValueExpr* operand = m_operand.Get();
-    AutoPtr<SqlTypeMetadata> type = m_handler->GetComparisonResultMetadata(
-        operand->GetMetadata(), whenValue->GetMetadata(), operand->GetColumnSize(), whenValue->GetColumnSize());
+    AutoPtr<SqlTypeMetadata> type =
+        m_handler->GetComparisonResultMetadata(operand->GetMetadata(), whenValue->GetMetadata(),
+                                               operand->GetColumnSize(), whenValue->GetColumnSize());
     if (type.IsNull())
     {
         type = IsNull(whenValue) ? AutoPtr<SqlTypeMetadata>(new SqlTypeMetadata(*operand->GetMetadata()))
@@ -309,7 +311,8 @@ void AESimpleCase::ComputeMetadata()
     {
         column.m_columnLength = static_cast<uint32_t>(result->m_lengthOrIntervalPrecision);
     }
-    orvel_wstring typeNames = orvel_wstring(u"(") + SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(result->GetSqlType());
+    orvel_wstring typeNames =
+        orvel_wstring(u"(") + SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(result->GetSqlType());
     for (size_t k = 1; k < branches.size(); ++k)
     {
         AEValueExpr* branch = ResultOf(branches[k]);
@@ -317,8 +320,8 @@ void AESimpleCase::ComputeMetadata()
         DSI::DSIColumnMetadata* nextColumn = branch->GetColumnMetadata();
         typeNames += u", ";
         typeNames += SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(next->GetSqlType());
-        AutoPtr<SqlTypeMetadata> united =
-            m_handler->GetUnionResultMetadata(result.Get(), next, ColumnSizeOf(result.Get()), ColumnSizeOf(next));
+        AutoPtr<SqlTypeMetadata> united = m_handler->GetUnionResultMetadata(
+            result.Get(), next, ColumnSizeOf(result.Get()), ColumnSizeOf(next));
         if (united.IsNull())
         {
             try
@@ -341,7 +344,8 @@ void AESimpleCase::ComputeMetadata()
         DSI::DSIColumnMetadata merged(column);
         AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_UNION, &column, nextColumn, &merged);
         column = merged;
-        m_handler->UpdateUnionColumnMetadata(const_cast<DSI::DSIColumnMetadata*>(&previous), nextColumn, &column);
+        m_handler->UpdateUnionColumnMetadata(const_cast<DSI::DSIColumnMetadata*>(&previous), nextColumn,
+                                             &column);
     }
     if (hasNullBranch || m_else.IsNull())
     {

@@ -29,7 +29,10 @@ public:
 
     // Owned by the CASE; null until the CASE computed it.
     virtual Support::SqlTypeMetadata* GetComparisonMetadata() const { return m_comparisonMetadata; }
-    void SetComparisonMetadata(Support::SqlTypeMetadata* metadata) noexcept { m_comparisonMetadata = metadata; }
+    void SetComparisonMetadata(Support::SqlTypeMetadata* metadata) noexcept
+    {
+        m_comparisonMetadata = metadata;
+    }
 
 protected:
     using Template = AEBinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, Support::SharedPtr<AEValueExpr>,

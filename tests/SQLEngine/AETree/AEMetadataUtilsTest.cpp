@@ -62,8 +62,10 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
     AutoPtr<SqlTypeMetadata> text = Type(SQL_CHAR, 1);
     EXPECT_EQ(SQL_INTEGER, GetComparisonMetadata(integer.Get(), text.Get(), false, true)->GetSqlType());
     // Two non-literals go through the table.
-    EXPECT_THROW(GetComparisonMetadata(integer.Get(), Type(SQL_GUID).Get(), false, false), SESqlErrorException);
-    EXPECT_EQ(SQL_GUID, GetComparisonMetadata(integer.Get(), Type(SQL_GUID).Get(), true, false)->GetSqlType());
+    EXPECT_THROW(GetComparisonMetadata(integer.Get(), Type(SQL_GUID).Get(), false, false),
+                 SESqlErrorException);
+    EXPECT_EQ(SQL_GUID,
+              GetComparisonMetadata(integer.Get(), Type(SQL_GUID).Get(), true, false)->GetSqlType());
 
     AutoPtr<SqlTypeMetadata> result = GetComparisonMetadata(Type(SQL_DECIMAL, -1, 30, 10).Get(),
                                                             Type(SQL_DECIMAL, -1, 38, 2).Get(), false, false);
@@ -73,15 +75,15 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
     EXPECT_TRUE(GetComparisonMetadata(Type(SQL_INTEGER, -1, -1, 0, true).Get(),
                                       Type(SQL_INTEGER, -1, -1, 0, true).Get(), false, false)
                     ->m_isUnsigned);
-    EXPECT_FALSE(GetComparisonMetadata(Type(SQL_INTEGER, -1, -1, 0, true).Get(), Type(SQL_INTEGER).Get(), false,
-                                       false)
-                     ->m_isUnsigned);
+    EXPECT_FALSE(
+        GetComparisonMetadata(Type(SQL_INTEGER, -1, -1, 0, true).Get(), Type(SQL_INTEGER).Get(), false, false)
+            ->m_isUnsigned);
 
     EXPECT_EQ(5, GetComparisonMetadata(Type(SQL_INTERVAL_DAY_TO_HOUR, 5).Get(),
                                        Type(SQL_INTERVAL_DAY_TO_SECOND, 3).Get(), false, false)
                      ->m_lengthOrIntervalPrecision);
-    EXPECT_EQ(9, GetComparisonMetadata(Type(SQL_INTERVAL_DAY_TO_HOUR, 5).Get(), Type(SQL_INTERVAL_HOUR, 3).Get(),
-                                       false, false)
+    EXPECT_EQ(9, GetComparisonMetadata(Type(SQL_INTERVAL_DAY_TO_HOUR, 5).Get(),
+                                       Type(SQL_INTERVAL_HOUR, 3).Get(), false, false)
                      ->m_lengthOrIntervalPrecision);
     try
     {
@@ -96,7 +98,8 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
 
 TEST(AEMetadataUtilsTest, UnionMetadata)
 {
-    AutoPtr<SqlTypeMetadata> result = GetUnionMetadata(Type(SQL_VARCHAR, 200).Get(), Type(SQL_VARCHAR, 100).Get());
+    AutoPtr<SqlTypeMetadata> result =
+        GetUnionMetadata(Type(SQL_VARCHAR, 200).Get(), Type(SQL_VARCHAR, 100).Get());
     EXPECT_EQ(SQL_VARCHAR, result->GetSqlType());
     EXPECT_EQ(200, result->m_lengthOrIntervalPrecision);
     result = GetUnionMetadata(Type(SQL_VARCHAR, 300).Get(), Type(SQL_VARCHAR, 100).Get());
@@ -111,8 +114,9 @@ TEST(AEMetadataUtilsTest, UnionMetadata)
     EXPECT_EQ(19, result->m_lengthOrIntervalPrecision);
     result = GetUnionMetadata(Type(SQL_NUMERIC, -1, 10, 2).Get(), Type(SQL_NUMERIC, -1, 12, 5).Get());
     EXPECT_EQ(10, result->m_lengthOrIntervalPrecision);
-    EXPECT_FALSE(GetUnionMetadata(Type(SQL_INTEGER, -1, -1, 0, true).Get(), Type(SQL_INTEGER, -1, -1, 0, true).Get())
-                     ->m_isUnsigned);
+    EXPECT_FALSE(
+        GetUnionMetadata(Type(SQL_INTEGER, -1, -1, 0, true).Get(), Type(SQL_INTEGER, -1, -1, 0, true).Get())
+            ->m_isUnsigned);
 }
 
 class TestCollation : public DSI::ICollation

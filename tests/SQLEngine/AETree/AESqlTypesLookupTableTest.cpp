@@ -22,13 +22,14 @@ int16_t Entry(int32_t kind, int16_t left, int16_t right)
                                            AESqlTypesLookupTable::GetTypeIndex(right));
 }
 
-const int16_t s_numeric[10] = {SQL_BIT,  SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER, SQL_BIGINT,
-                               SQL_FLOAT, SQL_REAL,   SQL_DECIMAL,  SQL_NUMERIC, SQL_DOUBLE};
+const int16_t s_numeric[10] = {SQL_BIT,   SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER, SQL_BIGINT,
+                               SQL_FLOAT, SQL_REAL,    SQL_DECIMAL,  SQL_NUMERIC, SQL_DOUBLE};
 const int16_t s_text[6] = {SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR};
 
 // The arithmetic numeric table, row by row (D DOUBLE, E DECIMAL, N NUMERIC, F FLOAT).
-const char* const s_arithmeticRows[10] = {"DDDDDDDEND", "DDDDDDDEND", "DDDDDDDEND", "DDDDDDDEND", "DDDDDDDEND",
-                                          "DDDDDDDFFD", "DDDDDDDDDD", "EEEEEFDEED", "EEEEEFDEND", "DDDDDDDDDD"};
+const char* const s_arithmeticRows[10] = {"DDDDDDDEND", "DDDDDDDEND", "DDDDDDDEND", "DDDDDDDEND",
+                                          "DDDDDDDEND", "DDDDDDDFFD", "DDDDDDDDDD", "EEEEEFDEED",
+                                          "EEEEEFDEND", "DDDDDDDDDD"};
 // The union numeric table (B BIT, T TINYINT, S SMALLINT, I INTEGER, G BIGINT, R REAL, - none).
 const char* const s_unionRows[10] = {"B---------", "TTSIGDDEND", "SSSIGDDEND", "IIIIGDDEND", "GGGGGDDEND",
                                      "DDDDDFDFFD", "DDDDDDRDDD", "EEEEEFDEED", "NNNNNFDEND", "DDDDDDDDDD"};
@@ -37,17 +38,28 @@ int16_t Decode(char code)
 {
     switch (code)
     {
-    case 'D': return SQL_DOUBLE;
-    case 'E': return SQL_DECIMAL;
-    case 'N': return SQL_NUMERIC;
-    case 'F': return SQL_FLOAT;
-    case 'B': return SQL_BIT;
-    case 'T': return SQL_TINYINT;
-    case 'S': return SQL_SMALLINT;
-    case 'I': return SQL_INTEGER;
-    case 'G': return SQL_BIGINT;
-    case 'R': return SQL_REAL;
-    default: return NO;
+    case 'D':
+        return SQL_DOUBLE;
+    case 'E':
+        return SQL_DECIMAL;
+    case 'N':
+        return SQL_NUMERIC;
+    case 'F':
+        return SQL_FLOAT;
+    case 'B':
+        return SQL_BIT;
+    case 'T':
+        return SQL_TINYINT;
+    case 'S':
+        return SQL_SMALLINT;
+    case 'I':
+        return SQL_INTEGER;
+    case 'G':
+        return SQL_BIGINT;
+    case 'R':
+        return SQL_REAL;
+    default:
+        return NO;
     }
 }
 
@@ -61,7 +73,8 @@ TEST(AESqlTypesLookupTableTest, ArithmeticAndUnionNumericTablesHoldEveryPair)
             EXPECT_EQ(arithmetic, Entry(0, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(arithmetic, Entry(1, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(arithmetic, Entry(3, s_numeric[l], s_numeric[r])) << l << "," << r;
-            const int16_t divide = ((SQL_DOUBLE == s_numeric[l]) && (SQL_BIT == s_numeric[r])) ? NO : arithmetic;
+            const int16_t divide =
+                ((SQL_DOUBLE == s_numeric[l]) && (SQL_BIT == s_numeric[r])) ? NO : arithmetic;
             EXPECT_EQ(divide, Entry(2, s_numeric[l], s_numeric[r])) << l << "," << r;
             EXPECT_EQ(Decode(s_unionRows[l][r]), Entry(5, s_numeric[l], s_numeric[r])) << l << "," << r;
         }
@@ -77,12 +90,18 @@ TEST(AESqlTypesLookupTableTest, TextTablesHoldEveryPair)
     auto decode = [](char code) -> int16_t {
         switch (code)
         {
-        case 'C': return SQL_CHAR;
-        case 'V': return SQL_VARCHAR;
-        case 'L': return SQL_LONGVARCHAR;
-        case 'c': return SQL_WCHAR;
-        case 'v': return SQL_WVARCHAR;
-        default: return SQL_WLONGVARCHAR;
+        case 'C':
+            return SQL_CHAR;
+        case 'V':
+            return SQL_VARCHAR;
+        case 'L':
+            return SQL_LONGVARCHAR;
+        case 'c':
+            return SQL_WCHAR;
+        case 'v':
+            return SQL_WVARCHAR;
+        default:
+            return SQL_WLONGVARCHAR;
         }
     };
     for (int32_t l = 0; l < 6; ++l)
@@ -151,7 +170,8 @@ TEST(AESqlTypesLookupTableTest, RulesOutsideTheSquareTables)
             << c.m_kind << " " << c.m_left << " " << c.m_right;
     }
     // ODBC 2 datetime codes index like their ODBC 3 forms.
-    EXPECT_EQ(AESqlTypesLookupTable::GetTypeIndex(SQL_TYPE_DATE), AESqlTypesLookupTable::GetTypeIndex(SQL_DATE));
+    EXPECT_EQ(AESqlTypesLookupTable::GetTypeIndex(SQL_TYPE_DATE),
+              AESqlTypesLookupTable::GetTypeIndex(SQL_DATE));
 }
 
 AutoPtr<SqlTypeMetadata> Type(int16_t sqlType, bool isUnsigned = false)
@@ -199,9 +219,10 @@ TEST(AESqlTypesLookupTableTest, ALoneUnsignedOperandIsWidenedFirst)
     // Both unsigned: looked up as they are.
     EXPECT_EQ(SQL_TINYINT, AESqlTypesLookupTable::GetResultType(5, Type(SQL_TINYINT, true).Get(),
                                                                 Type(SQL_TINYINT, true).Get()));
-    EXPECT_EQ(SQL_DECIMAL, AESqlTypesLookupTable::GetResultType(4, Type(SQL_BIGINT, true).Get(),
-                                                                Type(SQL_INTEGER).Get()));
-    EXPECT_EQ(SQL_DECIMAL, AESqlTypesLookupTable::GetComparisonResultType(SQL_BIGINT, true, SQL_INTEGER, false));
+    EXPECT_EQ(SQL_DECIMAL,
+              AESqlTypesLookupTable::GetResultType(4, Type(SQL_BIGINT, true).Get(), Type(SQL_INTEGER).Get()));
+    EXPECT_EQ(SQL_DECIMAL,
+              AESqlTypesLookupTable::GetComparisonResultType(SQL_BIGINT, true, SQL_INTEGER, false));
 }
 
 } // namespace

@@ -22,15 +22,24 @@ TEST(AEUtilsTest, TypeCompatibilityFollowsTheTargetRows)
         bool m_compatible;
     };
     const Case cases[] = {
-        {SQL_INTEGER, SQL_VARCHAR, true},        {SQL_INTEGER, SQL_LONGVARBINARY, false},
-        {SQL_BIT, SQL_LONGVARBINARY, true},      {SQL_TYPE_DATE, SQL_INTEGER, false},
-        {SQL_LONGVARCHAR, SQL_BINARY, false},    {SQL_NUMERIC, SQL_BIT, false},
-        {SQL_NUMERIC, SQL_BINARY, false},        {SQL_INTEGER, SQL_INTERVAL_DAY, true},
-        {SQL_VARCHAR, SQL_LONGVARBINARY, true},  {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, true},
-        {SQL_TYPE_TIME, SQL_TYPE_DATE, false},   {SQL_TIMESTAMP, SQL_TYPE_DATE, true},
-        {SQL_INTERVAL_YEAR, SQL_INTERVAL_MONTH, true}, {SQL_INTERVAL_YEAR, SQL_INTERVAL_DAY, false},
-        {SQL_INTERVAL_DAY, SQL_DOUBLE, false},   {SQL_GUID, SQL_VARBINARY, true},
-        {SQL_GUID, SQL_INTEGER, false},          {SQL_VARBINARY, SQL_LONGVARBINARY, true},
+        {SQL_INTEGER, SQL_VARCHAR, true},
+        {SQL_INTEGER, SQL_LONGVARBINARY, false},
+        {SQL_BIT, SQL_LONGVARBINARY, true},
+        {SQL_TYPE_DATE, SQL_INTEGER, false},
+        {SQL_LONGVARCHAR, SQL_BINARY, false},
+        {SQL_NUMERIC, SQL_BIT, false},
+        {SQL_NUMERIC, SQL_BINARY, false},
+        {SQL_INTEGER, SQL_INTERVAL_DAY, true},
+        {SQL_VARCHAR, SQL_LONGVARBINARY, true},
+        {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, true},
+        {SQL_TYPE_TIME, SQL_TYPE_DATE, false},
+        {SQL_TIMESTAMP, SQL_TYPE_DATE, true},
+        {SQL_INTERVAL_YEAR, SQL_INTERVAL_MONTH, true},
+        {SQL_INTERVAL_YEAR, SQL_INTERVAL_DAY, false},
+        {SQL_INTERVAL_DAY, SQL_DOUBLE, false},
+        {SQL_GUID, SQL_VARBINARY, true},
+        {SQL_GUID, SQL_INTEGER, false},
+        {SQL_VARBINARY, SQL_LONGVARBINARY, true},
     };
     for (const Case& c : cases)
     {
