@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogSchemasOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogsOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
@@ -262,6 +263,12 @@ AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
 void DSIExtSqlDataEngine::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value)
 {
     m_properties[propertyId] = std::move(value);
+}
+
+SharedPtr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const orvel_wstring&, const orvel_wstring&,
+                                                              const orvel_wstring&)
+{
+    return SharedPtr<DSIExtProcedure>();
 }
 
 AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()

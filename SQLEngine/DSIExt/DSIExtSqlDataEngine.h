@@ -15,6 +15,7 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class DSIExtProcedure;
 class TableSpecification;
 
 // Engine properties: a data store sets them before it prepares.
@@ -98,6 +99,12 @@ public:
                                                           const Support::orvel_wstring& schemaName,
                                                           const Support::orvel_wstring& tableName,
                                                           int32_t openType) = 0;
+
+    // The procedure of that name; none here (a data store with procedures
+    // answers its own).
+    virtual Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::orvel_wstring& catalogName,
+                                                              const Support::orvel_wstring& schemaName,
+                                                              const Support::orvel_wstring& procedureName);
 
     // The enumerator the default tables and columns sources list through;
     // none by default.

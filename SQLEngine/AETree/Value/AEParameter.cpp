@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -14,6 +15,7 @@
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -297,11 +299,51 @@ void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
     }
 }
 
-void AEParameter::InferFromProcedure(AENode*, AENode*)
+void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
 {
-    // Procedure arguments are typed by the procedure node; no data store of
-    // this engine opens procedures, so no argument list reaches here.
-    RaiseInvalidAet(__LINE__);
+    AEProcedure* procedure = procedureNode->GetAsRelationalExpr()->GetAsProcedure();
+    int64_t position = static_cast<int64_t>(PositionIn(arguments, this));
+    const bool hasReturnValue = procedure->GetProcedure()->HasReturnValue();
+    if (procedure->HasReturnPlaceholder() && !hasReturnValue)
+    {
+        if (0 == position)
+        {
+            // The placeholder of a procedure without a return value.
+            AEValueExpr::SetMetadata(
+                SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+            m_parameterType = PARAM_OUTPUT;
+            return;
+        }
+        --position;
+    }
+    else if (!procedure->HasReturnPlaceholder() && hasReturnValue)
+    {
+        ++position;
+    }
+    const Support::AutoVector<SqlTypeMetadata>& expected = procedure->GetExpectedArgMetadata();
+    std::vector<DSIExtProcedureParameter>* parameters = procedure->GetProcedure()->GetParameters();
+    if ((position < 0) || (static_cast<size_t>(position) >= expected.size()) || (nullptr == parameters))
+    {
+        throw SELogicErrorException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, __LINE__));
+    }
+    const SqlTypeMetadata* model = expected[static_cast<size_t>(position)];
+    MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                 static_cast<uint64_t>(model->m_octetLength), false);
+    // The description at that position.
+    for (const DSIExtProcedureParameter& parameter : *parameters)
+    {
+        if (parameter.GetPosition() == position)
+        {
+            m_hasDefault = parameter.HasDefaultValue();
+            m_parameterType = parameter.GetParameterType();
+            if (!parameter.IsUnnamed())
+            {
+                parameter.GetName(GetOwnColumnMetadata()->m_name);
+                GetOwnColumnMetadata()->m_unnamed = false;
+            }
+            break;
+        }
+    }
 }
 
 SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* from)
