@@ -9,13 +9,6 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AETree/AENodeVisitor.cpp";
 
-// The node classes need not be complete here: every node class lists its
-// node base first, so its AENode part starts at the node's own address.
-template <typename T> AENode* AsNode(T* node)
-{
-    return reinterpret_cast<AENode*>(node);
-}
-
 } // namespace
 
 void AENodeVisitor::DefaultVisit(AENode*)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -88,6 +89,26 @@ protected:
             column->GetColumnMetadata()->m_columnLength = static_cast<uint32_t>(columns[i].m_length);
         }
         return table;
+    }
+
+    static AutoPtr<AEValueList> List(std::vector<SharedPtr<AEValueExpr>> values)
+    {
+        AutoPtr<AEValueList> list(new AEValueList());
+        for (const SharedPtr<AEValueExpr>& value : values)
+        {
+            list->AddNode(value);
+        }
+        return list;
+    }
+
+    static SharedPtr<AEValueExpr> Number(const char16_t* text)
+    {
+        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_USINT, orvel_wstring(text), false, false));
+    }
+
+    static SharedPtr<AEValueExpr> Text(const char16_t* text)
+    {
+        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_CHARSTR, orvel_wstring(text), false, false));
     }
 
     Support::AutoPtr<DSIExtDataEngineContext> m_context;

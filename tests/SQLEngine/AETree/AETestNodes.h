@@ -196,7 +196,7 @@ public:
     std::vector<SharedPtr<AEValueExpr>> m_columns;
     std::vector<uint16_t> m_needed;
 
-private:
+protected:
     TestTable(const TestTable& other)
         : AETerminalExprT<AENamedRelationalExpr>(other), m_columns(other.m_columns), m_name(other.m_name)
     {}

@@ -14,25 +14,6 @@ namespace {
 class AEComparisonTest : public AEContextFixture
 {
 protected:
-    AutoPtr<AEValueList> List(std::vector<SharedPtr<AEValueExpr>> values)
-    {
-        AutoPtr<AEValueList> list(new AEValueList());
-        for (const SharedPtr<AEValueExpr>& value : values)
-        {
-            list->AddNode(value);
-        }
-        return list;
-    }
-
-    SharedPtr<AEValueExpr> Number(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_USINT, orvel_wstring(text), false, false));
-    }
-
-    SharedPtr<AEValueExpr> Text(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_CHARSTR, orvel_wstring(text), false, false));
-    }
 };
 
 TEST_F(AEComparisonTest, TypeAndAttributesComeFromTheFirstPair)

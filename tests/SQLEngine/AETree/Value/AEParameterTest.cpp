@@ -22,21 +22,6 @@ protected:
     {
         return SharedPtr<AEValueExpr>(new AEParameter(number, false, context));
     }
-
-    static AutoPtr<AEValueList> List(std::vector<SharedPtr<AEValueExpr>> values)
-    {
-        AutoPtr<AEValueList> list(new AEValueList());
-        for (const SharedPtr<AEValueExpr>& value : values)
-        {
-            list->AddNode(value);
-        }
-        return list;
-    }
-
-    static SharedPtr<AEValueExpr> Number(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_USINT, orvel_wstring(text), false, false));
-    }
 };
 
 TEST_F(AEParameterTest, TakesTheOtherSideOfAComparisonWidenedByTheLiteralMaximum)

@@ -35,11 +35,6 @@ protected:
             new AEScalarFn(orvel_wstring(name), id, AutoPtr<SqlTypeMetadata>(MakeType(SQL_VARCHAR, 40)),
                            AutoPtr<DSI::DSIColumnMetadata>(), std::move(list), expected));
     }
-
-    static SharedPtr<AEValueExpr> Text(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_CHARSTR, orvel_wstring(text), false, false));
-    }
 };
 
 TEST_F(AEScalarFnTest, IdentityChildrenAndColumnFace)

@@ -28,16 +28,6 @@ protected:
         AEContextFixture::TearDown();
     }
 
-    static SharedPtr<AEValueExpr> Number(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_USINT, orvel_wstring(text), false, false));
-    }
-
-    static SharedPtr<AEValueExpr> Text(const char16_t* text)
-    {
-        return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_CHARSTR, orvel_wstring(text), false, false));
-    }
-
     static AutoPtr<AEValueList>
     Whens(std::vector<std::pair<SharedPtr<AEValueExpr>, SharedPtr<AEValueExpr>>> pairs)
     {

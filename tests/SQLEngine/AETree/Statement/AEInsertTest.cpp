@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AECloneValidator.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "tests/SQLEngine/AETree/AEContextFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace AETreeTest {
+namespace {
+
+// A target table that visits as a table.
+class TargetTable : public TestTable
+{
+public:
+    using TestTable::TestTable;
+    void Accept(AENodeVisitor* visitor) override
+    {
+        visitor->VisitTable(reinterpret_cast<AETable*>(static_cast<AENode*>(this)));
+    }
+    AENode* Clone() const override { return new TargetTable(*this); }
+    // Two targets are the same table when their names are.
+    bool IsNodeEqual(const AENode* other) const override
+    {
+        orvel_wstring mine;
+        orvel_wstring theirs;
+        const_cast<TargetTable*>(this)->GetTableName(mine);
+        if (!AENode::IsNodeEqual(other))
+        {
+            return false;
+        }
+        const_cast<AENode*>(other)->GetAsRelationalExpr()->GetAsNamedRelationalExpr()->GetTableName(theirs);
+        return mine == theirs;
+    }
+
+private:
+    TargetTable(const TargetTable& other) = default;
+};
+
+// VALUES (row): one value list child whose values are the columns.
+class TestValues : public AEUnaryExprT<AERelationalExpr, AEValueList, AutoPtr<AEValueList>>
+{
+public:
+    explicit TestValues(AutoPtr<AEValueList> row) : AEUnaryExprT(std::move(row)) {}
+    void Accept(AENodeVisitor* visitor) override
+    {
+        visitor->VisitTableConstructor(reinterpret_cast<AETableConstructor*>(static_cast<AENode*>(this)));
+    }
+    AENode* Clone() const override { return new TestValues(*this); }
+    AENodeType GetNodeType() const override { return AE_NT_TABLE_CONSTRUCTOR; }
+    orvel_wstring GetLogString() const override { return orvel_wstring(u"AETableConstructor"); }
+    uint16_t GetColumnCount() const override { return static_cast<uint16_t>(GetOperand()->GetNumChildren()); }
+    DSI::IColumn* GetColumn(uint16_t number) override
+    {
+        return GetOperand()->GetChild(number)->GetAsValueExpr();
+    }
+    void SetDataNeeded(uint16_t, bool) override {}
+
+private:
+    TestValues(const TestValues& other) = default;
+};
+
+class AEInsertTest : public AEContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        AEContextFixture::SetUp();
+        m_context = MakeContext();
+    }
+
+    AutoPtr<AENamedRelationalExpr> Target()
+    {
+        AutoPtr<TestTable> typed = MakeTable({{u"a", SQL_INTEGER, 0, 0},
+                                              {u"b", SQL_DECIMAL, 0, 1},
+                                              {u"c", SQL_VARCHAR, 10, 1},
+                                              {u"d", SQL_DOUBLE, 0, 1}});
+        AutoPtr<TargetTable> table(new TargetTable({u"a", u"b", u"c", u"d"}));
+        table->m_columns = typed->m_columns;
+        return AutoPtr<AENamedRelationalExpr>(table.Detach());
+    }
+
+    AutoPtr<AERelationalExpr> Values(std::vector<SharedPtr<AEValueExpr>> values)
+    {
+        return AutoPtr<AERelationalExpr>(new TestValues(List(values)));
+    }
+
+    DSIExtDataEngineContext* m_context = nullptr;
+};
+
+TEST_F(AEInsertTest, NumericLiteralsTakeTheirTargetsTypes)
+{
+    SharedPtr<AEValueExpr> a = Number(u"5");
+    SharedPtr<AEValueExpr> b = Number(u"5");
+    SharedPtr<AEValueExpr> c = Text(u"'5'");
+    SharedPtr<AEValueExpr> d = Number(u"5");
+    AEInsert insert(Target(), AutoPtr<AEValueList>(), Values({a, b, c, d}), m_context);
+    EXPECT_EQ(SQL_INTEGER, a->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DECIMAL, b->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_CHAR, c->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE, d->GetMetadata()->GetSqlType());
+    EXPECT_EQ(2u, insert.GetNumChildren());
+    EXPECT_THROW(insert.GetChild(2), SEInvalidArgumentException);
+    EXPECT_EQ(orvel_wstring(u"AEInsert"), insert.GetLogString());
+}
+
+TEST_F(AEInsertTest, CountsTypesAndDuplicates)
+{
+    try
+    {
+        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
+                                             SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 1))});
+        AEInsert(std::move(table), std::move(columns), Values({Number(u"1")}), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"InvalidNumberInsertValues"), error.GetMessageKey());
+        ASSERT_EQ(2u, error.GetMessageParameters().size());
+        EXPECT_EQ(orvel_wstring(u"1"), error.GetMessageParameters()[0]);
+        EXPECT_EQ(orvel_wstring(u"2"), error.GetMessageParameters()[1]);
+    }
+    try
+    {
+        AEInsert(Target(), AutoPtr<AEValueList>(), Values({Number(u"1"), Number(u"2"), Text(u"'x'")}),
+                 m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"4"), error.GetMessageParameters()[1]);
+    }
+    try
+    {
+        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
+                                             SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
+        AEInsert(std::move(table), std::move(columns), Values({Number(u"1"), Number(u"2")}), m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"DuplicateInsertColumn"), error.GetMessageKey());
+        EXPECT_EQ(orvel_wstring(u"a"), error.GetMessageParameters()[0]);
+    }
+    try
+    {
+        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
+        AEInsert(std::move(table), std::move(columns),
+                 Values({SharedPtr<AEValueExpr>(
+                     new AELiteral(PS_LT_DATE, orvel_wstring(u"2014-01-01"), false, false))}),
+                 m_context);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"IncompatibleInsertType"), error.GetMessageKey());
+    }
+}
+
+TEST_F(AEInsertTest, ClonesNameTheirOwnTablesAndSkipTheDuplicateCheck)
+{
+    AutoPtr<AENamedRelationalExpr> table = Target();
+    AENamedRelationalExpr* target = table.Get();
+    AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
+                                         SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 2))});
+    AEInsert insert(std::move(table), std::move(columns), Values({Number(u"1"), Text(u"'x'")}), m_context);
+    EXPECT_EQ(3u, insert.GetNumChildren());
+    ASSERT_EQ(2u, target->GetColumnReferences().size());
+    {
+        AutoPtr<AENode> clone(insert.Clone());
+        AEInsert* copy = clone->GetAsStatement()->GetAsInsert();
+        AEColumn* copied = copy->GetColumnList()->GetChild(0)->GetAsValueExpr()->GetAsColumn();
+        EXPECT_EQ(copy->GetLeftOperand(), copied->GetNamedRelationalExpr());
+        EXPECT_EQ(2u, copy->GetLeftOperand()->GetColumnReferences().size());
+        EXPECT_EQ(2u, target->GetColumnReferences().size());
+        EXPECT_NO_THROW(copy->ValidateSemantics());
+    }
+    EXPECT_EQ(2u, target->GetColumnReferences().size());
+    EXPECT_FALSE(insert.IsTargetTableInSource());
+}
+
+TEST_F(AEInsertTest, ValidatorRefusesNodesNotMadeByCopying)
+{
+    AutoPtr<AENamedRelationalExpr> table = Target();
+    AECloneValidator validator;
+    EXPECT_THROW(table->Accept(&validator), SEInvalidArgumentException);
+    SharedPtr<AEValueExpr> column(new AEColumn(table.Get(), 0));
+    EXPECT_THROW(column->Accept(&validator), SELogicErrorException);
+    EXPECT_THROW(validator.VisitExcept(nullptr), SEInvalidOperationException);
+}
+
+} // namespace
+} // namespace AETreeTest
+} // namespace SQLEngine
+} // namespace Orvel
