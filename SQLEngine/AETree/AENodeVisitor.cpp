@@ -1,6 +1,18 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 #include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -28,7 +40,7 @@ void AENodeVisitor::VisitBooleanTrue(AEBooleanTrue* node)
 
 void AENodeVisitor::VisitComparison(AEComparison* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitExistsPredicate(AEExistsPredicate* node)
@@ -128,7 +140,7 @@ void AENodeVisitor::VisitTableConstructor(AETableConstructor* node)
 
 void AENodeVisitor::VisitTop(AETop* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTopNSort(AETopNSort* node)
@@ -183,7 +195,7 @@ void AENodeVisitor::VisitGrant(AEGrant* node)
 
 void AENodeVisitor::VisitInsert(AEInsert* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
@@ -193,7 +205,7 @@ void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
 
 void AENodeVisitor::VisitProcedure(AEProcedure* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitQuery(AEQuery* node)
@@ -248,7 +260,7 @@ void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
 
 void AENodeVisitor::VisitColumn(AEColumn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
@@ -278,7 +290,7 @@ void AENodeVisitor::VisitDivide(AEDivide* node)
 
 void AENodeVisitor::VisitLiteral(AELiteral* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitIntervalLiteral(AEIntervalLiteral* node)
@@ -303,7 +315,7 @@ void AENodeVisitor::VisitNull(AENull* node)
 
 void AENodeVisitor::VisitParameter(AEParameter* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
@@ -323,7 +335,7 @@ void AENodeVisitor::VisitRename(AERename* node)
 
 void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedCase(AESearchedCase* node)
@@ -338,12 +350,12 @@ void AENodeVisitor::VisitSearchedWhenClause(AESearchedWhenClause* node)
 
 void AENodeVisitor::VisitSimpleCase(AESimpleCase* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSimpleWhenClause(AESimpleWhenClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSubtract(AESubtract* node)
@@ -358,12 +370,12 @@ void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
 
 void AENodeVisitor::VisitValueList(AEValueList* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSort(AESort* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInsertionTable(AEInsertionTable* node)
