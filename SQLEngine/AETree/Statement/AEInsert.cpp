@@ -30,8 +30,8 @@ bool IsNumeric(const SqlTypeMetadata* type)
 
 } // namespace
 
-AEInsert::AEInsert(AutoPtr<AENamedRelationalExpr> table, AutoPtr<AEValueList> columnList,
-                   AutoPtr<AERelationalExpr> source, DSIExtDataEngineContext* context)
+AEInsert::AEInsert(AutoPtr<AETable> table, AutoPtr<AEValueList> columnList, AutoPtr<AERelationalExpr> source,
+                   DSIExtDataEngineContext* context)
     : Template(std::move(table), std::move(source)),
       m_columnList(columnList.IsNull() ? AutoPtr<AEValueList>(new AEValueList()) : std::move(columnList)),
       m_context(context), m_isSourceScanned(false), m_isTargetInSource(false), m_isValidated(false)
@@ -109,7 +109,7 @@ DSI::IColumn* AEInsert::GetTargetColumn(uint16_t index) const
     {
         return m_columnList->GetChild(index)->GetAsValueExpr()->GetAsColumn();
     }
-    return const_cast<AENamedRelationalExpr*>(GetLeftOperand())->GetColumn(index);
+    return const_cast<AETable*>(GetLeftOperand())->GetColumn(index);
 }
 
 void AEInsert::CheckValueCount()

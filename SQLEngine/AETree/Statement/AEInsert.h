@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AEBinaryExprT.h"
-#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/AutoPtr.h"
@@ -16,14 +16,13 @@ class DSIExtDataEngineContext;
 // numeric literal values of VALUES rows their target columns' types; its
 // validation checks the column types and, the first time, that no target
 // column is named twice.
-class AEInsert
-    : public AEBinaryExprT<AERowCountStatement, AENamedRelationalExpr, AERelationalExpr,
-                           Support::AutoPtr<AENamedRelationalExpr>, Support::AutoPtr<AERelationalExpr>>
+class AEInsert : public AEBinaryExprT<AERowCountStatement, AETable, AERelationalExpr,
+                                      Support::AutoPtr<AETable>, Support::AutoPtr<AERelationalExpr>>
 {
 public:
     // A null column list counts as an empty one (all the table's columns in
     // table order).
-    AEInsert(Support::AutoPtr<AENamedRelationalExpr> table, Support::AutoPtr<AEValueList> columnList,
+    AEInsert(Support::AutoPtr<AETable> table, Support::AutoPtr<AEValueList> columnList,
              Support::AutoPtr<AERelationalExpr> source, DSIExtDataEngineContext* context);
     ~AEInsert() override;
 
@@ -50,9 +49,8 @@ protected:
     AEInsert(const AEInsert& other);
 
 private:
-    using Template =
-        AEBinaryExprT<AERowCountStatement, AENamedRelationalExpr, AERelationalExpr,
-                      Support::AutoPtr<AENamedRelationalExpr>, Support::AutoPtr<AERelationalExpr>>;
+    using Template = AEBinaryExprT<AERowCountStatement, AETable, AERelationalExpr, Support::AutoPtr<AETable>,
+                                   Support::AutoPtr<AERelationalExpr>>;
 
     void CheckValueCount();
     void ApplyTargetTypes();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
@@ -12,57 +13,6 @@ namespace SQLEngine {
 namespace AETreeTest {
 namespace {
 
-// A target table that visits as a table.
-class TargetTable : public TestTable
-{
-public:
-    using TestTable::TestTable;
-    void Accept(AENodeVisitor* visitor) override
-    {
-        visitor->VisitTable(reinterpret_cast<AETable*>(static_cast<AENode*>(this)));
-    }
-    AENode* Clone() const override { return new TargetTable(*this); }
-    // Two targets are the same table when their names are.
-    bool IsNodeEqual(const AENode* other) const override
-    {
-        orvel_wstring mine;
-        orvel_wstring theirs;
-        const_cast<TargetTable*>(this)->GetTableName(mine);
-        if (!AENode::IsNodeEqual(other))
-        {
-            return false;
-        }
-        const_cast<AENode*>(other)->GetAsRelationalExpr()->GetAsNamedRelationalExpr()->GetTableName(theirs);
-        return mine == theirs;
-    }
-
-private:
-    TargetTable(const TargetTable& other) = default;
-};
-
-// VALUES (row): one value list child whose values are the columns.
-class TestValues : public AEUnaryExprT<AERelationalExpr, AEValueList, AutoPtr<AEValueList>>
-{
-public:
-    explicit TestValues(AutoPtr<AEValueList> row) : AEUnaryExprT(std::move(row)) {}
-    void Accept(AENodeVisitor* visitor) override
-    {
-        visitor->VisitTableConstructor(reinterpret_cast<AETableConstructor*>(static_cast<AENode*>(this)));
-    }
-    AENode* Clone() const override { return new TestValues(*this); }
-    AENodeType GetNodeType() const override { return AE_NT_TABLE_CONSTRUCTOR; }
-    orvel_wstring GetLogString() const override { return orvel_wstring(u"AETableConstructor"); }
-    uint16_t GetColumnCount() const override { return static_cast<uint16_t>(GetOperand()->GetNumChildren()); }
-    DSI::IColumn* GetColumn(uint16_t number) override
-    {
-        return GetOperand()->GetChild(number)->GetAsValueExpr();
-    }
-    void SetDataNeeded(uint16_t, bool) override {}
-
-private:
-    TestValues(const TestValues& other) = default;
-};
-
 class AEInsertTest : public AEContextFixture
 {
 protected:
@@ -72,20 +22,21 @@ protected:
         m_context = MakeContext();
     }
 
-    AutoPtr<AENamedRelationalExpr> Target()
+    static AutoPtr<AETable> Target()
     {
-        AutoPtr<TestTable> typed = MakeTable({{u"a", SQL_INTEGER, 0, 0},
-                                              {u"b", SQL_DECIMAL, 0, 1},
-                                              {u"c", SQL_VARCHAR, 10, 1},
-                                              {u"d", SQL_DOUBLE, 0, 1}});
-        AutoPtr<TargetTable> table(new TargetTable({u"a", u"b", u"c", u"d"}));
-        table->m_columns = typed->m_columns;
-        return AutoPtr<AENamedRelationalExpr>(table.Detach());
+        SQLEngine::Test::TestTableDefinition definition;
+        definition.m_name = u"t";
+        definition.m_columns = {{u"a", SQL_INTEGER, 0, 0},
+                                {u"b", SQL_DECIMAL, 0, 1},
+                                {u"c", SQL_VARCHAR, 10, 1},
+                                {u"d", SQL_DOUBLE, 0, 1}};
+        return AutoPtr<AETable>(
+            new AETable(SharedPtr<DSIExtResultSet>(new SQLEngine::Test::TestTable(definition))));
     }
 
     AutoPtr<AERelationalExpr> Values(std::vector<SharedPtr<AEValueExpr>> values)
     {
-        return AutoPtr<AERelationalExpr>(new TestValues(List(values)));
+        return AutoPtr<AERelationalExpr>(new AETableConstructor(List(values)));
     }
 
     DSIExtDataEngineContext* m_context = nullptr;
@@ -111,7 +62,7 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
 {
     try
     {
-        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AETable> table = Target();
         AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
                                              SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 1))});
         AEInsert(std::move(table), std::move(columns), Values({Number(u"1")}), m_context);
@@ -136,7 +87,7 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
     }
     try
     {
-        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AETable> table = Target();
         AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
                                              SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
         AEInsert(std::move(table), std::move(columns), Values({Number(u"1"), Number(u"2")}), m_context);
@@ -149,7 +100,7 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
     }
     try
     {
-        AutoPtr<AENamedRelationalExpr> table = Target();
+        AutoPtr<AETable> table = Target();
         AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
         AEInsert(std::move(table), std::move(columns),
                  Values({SharedPtr<AEValueExpr>(
@@ -165,8 +116,8 @@ TEST_F(AEInsertTest, CountsTypesAndDuplicates)
 
 TEST_F(AEInsertTest, ClonesNameTheirOwnTablesAndSkipTheDuplicateCheck)
 {
-    AutoPtr<AENamedRelationalExpr> table = Target();
-    AENamedRelationalExpr* target = table.Get();
+    AutoPtr<AETable> table = Target();
+    AETable* target = table.Get();
     AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0)),
                                          SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 2))});
     AEInsert insert(std::move(table), std::move(columns), Values({Number(u"1"), Text(u"'x'")}), m_context);
@@ -187,7 +138,7 @@ TEST_F(AEInsertTest, ClonesNameTheirOwnTablesAndSkipTheDuplicateCheck)
 
 TEST_F(AEInsertTest, ValidatorRefusesNodesNotMadeByCopying)
 {
-    AutoPtr<AENamedRelationalExpr> table = Target();
+    AutoPtr<AETable> table = Target();
     AECloneValidator validator;
     EXPECT_THROW(table->Accept(&validator), SEInvalidArgumentException);
     SharedPtr<AEValueExpr> column(new AEColumn(table.Get(), 0));
