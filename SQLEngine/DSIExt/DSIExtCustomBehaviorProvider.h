@@ -1,18 +1,24 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/DSIExt/IColumnFactory.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
+class DSIExtSqlDataEngine;
+
 // Owns the objects through which a data store changes engine behaviour; the
 // data-engine context owns the provider and fills it once. A data store
 // overrides the Initialize operations whose defaults it wants to replace.
+// The cell comparator factory and the functor factory come with the
+// temporary tables and the materializer that use them.
 class DSIExtCustomBehaviorProvider
 {
 public:
     DSIExtCustomBehaviorProvider() = default;
+    // Deletes the column factory, then the coercion handler.
     virtual ~DSIExtCustomBehaviorProvider();
 
     DSIExtCustomBehaviorProvider(const DSIExtCustomBehaviorProvider&) = delete;
@@ -20,19 +26,24 @@ public:
 
     // Installs the default coercion handler (no rule of the data store's own).
     virtual void InitializeCoercionHandler();
+    // Installs the engine's CREATE TABLE column factory over the engine.
+    virtual void InitializeColumnFactory(DSIExtSqlDataEngine* engine);
 
-    // Null until InitializeCoercionHandler has run; owned by the provider.
+    // Null until the Initialize operation has run; owned by the provider.
     ICoercionHandler* GetCoercionHandler() const noexcept { return m_coercionHandler.Get(); }
+    IColumnFactory* GetColumnFactory() const noexcept { return m_columnFactory.Get(); }
 
 protected:
-    // Replaces (and deletes) the handler held.
+    // Each replaces (and deletes) the object held.
     void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> handler)
     {
         m_coercionHandler = std::move(handler);
     }
+    void SetColumnFactory(Support::AutoPtr<IColumnFactory> factory) { m_columnFactory = std::move(factory); }
 
 private:
     Support::AutoPtr<ICoercionHandler> m_coercionHandler;
+    Support::AutoPtr<IColumnFactory> m_columnFactory;
 };
 
 } // namespace SQLEngine

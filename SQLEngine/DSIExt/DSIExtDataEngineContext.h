@@ -47,6 +47,21 @@ public:
     bool IsCatalogSupported();
     // Connection property 17 read 0 at construction.
     bool IsUnicodeApplication() const noexcept { return m_isUnicodeApplication; }
+    // Engine property 0 equals "Y" ignoring case.
+    bool IsTreatNullAsEmpty() const noexcept { return m_isTreatNullAsEmpty; }
+
+    // Checks and completes a qualifier in place: "CatalogNotSupported" or
+    // "SchemaNotSupported" (HYC00) for parts the data store cannot take; a
+    // lone schema on a store without schemas is a catalog; with
+    // useCurrentCatalog an absent catalog becomes the current one.
+    void ResolveCatalogAndSchema(Support::orvel_wstring& catalog, Support::orvel_wstring& schema,
+                                 bool useCurrentCatalog);
+    // "InvalidOpDriverReadOnly" (42000) with the operation word on a
+    // read-only data source.
+    void CheckWritable(const Support::orvel_wstring& operation);
+    // The SQL type the data store's type information gives the name
+    // (ignoring case); 0 for an unknown name.
+    int16_t GetSqlTypeFromTypeName(const Support::orvel_wstring& typeName);
 
     // Counts each parameter number once: the builder may make one marker into
     // two nodes (BETWEEN, COALESCE); the first node of a number stands for it.
@@ -66,7 +81,10 @@ protected:
     DSIExtSqlDataEngine* GetEngine() const noexcept { return m_engine; }
 
 private:
+    void BuildTypeNameMap();
+
     int64_t m_refCount;
+    std::map<Support::orvel_wstring, int16_t, Support::CaseInsensitiveComparator> m_typeNames;
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_connectionProperties;
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_engineProperties;
     std::vector<AEParameter*> m_allParameters;
@@ -76,6 +94,8 @@ private:
     Support::AutoPtr<DSIExtCustomBehaviorProvider> m_provider;
     DSI::IStatement* m_statement;
     bool m_isUnicodeApplication;
+    bool m_isTreatNullAsEmpty;
+    bool m_isTypeNameMapBuilt;
 };
 
 } // namespace SQLEngine
