@@ -2,9 +2,17 @@
 
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -80,7 +88,7 @@ void AENodeVisitor::VisitQuantifiedComparison(AEQuantifiedComparison* node)
 
 void AENodeVisitor::VisitAggregate(AEAggregate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCrossJoin(AECrossJoin* node)
@@ -90,12 +98,12 @@ void AENodeVisitor::VisitCrossJoin(AECrossJoin* node)
 
 void AENodeVisitor::VisitDistinct(AEDistinct* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDummyTable(AEDummyTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitExcept(AEExcept* node)
@@ -115,27 +123,27 @@ void AENodeVisitor::VisitJoin(AEJoin* node)
 
 void AENodeVisitor::VisitProject(AEProject* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSelect(AESelect* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSubQuery(AESubQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTable(AETable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTableConstructor(AETableConstructor* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTop(AETop* node)
@@ -145,7 +153,7 @@ void AENodeVisitor::VisitTop(AETop* node)
 
 void AENodeVisitor::VisitTopNSort(AETopNSort* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitUnion(AEUnion* node)
