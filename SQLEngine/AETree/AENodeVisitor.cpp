@@ -4,6 +4,8 @@
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEExcept.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
@@ -13,6 +15,7 @@
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -93,7 +96,7 @@ void AENodeVisitor::VisitAggregate(AEAggregate* node)
 
 void AENodeVisitor::VisitCrossJoin(AECrossJoin* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDistinct(AEDistinct* node)
@@ -108,7 +111,7 @@ void AENodeVisitor::VisitDummyTable(AEDummyTable* node)
 
 void AENodeVisitor::VisitExcept(AEExcept* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitIntersect(AEIntersect* node)
@@ -118,7 +121,7 @@ void AENodeVisitor::VisitIntersect(AEIntersect* node)
 
 void AENodeVisitor::VisitJoin(AEJoin* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProject(AEProject* node)
@@ -158,7 +161,7 @@ void AENodeVisitor::VisitTopNSort(AETopNSort* node)
 
 void AENodeVisitor::VisitUnion(AEUnion* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAlterTable(AEAlterTable* node)
