@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Parser/PSNonTerminalType.h"
 #include "SQLEngine/Parser/PSParseNode.h"
@@ -69,13 +70,13 @@ AEQueryScope* AESemantics::GetSingleReferencedRelationalExpr(AENode* expression,
             walker.SkipCurSubTree();
             continue;
         }
-        // Proxy columns come with the builder; column references carry their
-        // scope here.
-        if (AE_NT_COLUMN != type)
+        if ((AE_NT_COLUMN != type) && (AE_NT_PROXY_COLUMN != type))
         {
             continue;
         }
-        AEQueryScope* scope = node->GetAsValueExpr()->GetAsColumn()->GetQueryScope();
+        AEQueryScope* scope = (AE_NT_COLUMN == type)
+                                  ? node->GetAsValueExpr()->GetAsColumn()->GetQueryScope()
+                                  : node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScope();
         if (nullptr == scope)
         {
             continue;
@@ -151,6 +152,8 @@ int32_t AESemantics::ClassifyAggregateUse(AENode* node, AEQueryScope* scope, AEC
         *lastColumn = column;
         return -1;
     }
+    case AE_NT_PROXY_COLUMN:
+        return (node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScope() == scope) ? -1 : 0;
     default:
         break;
     }

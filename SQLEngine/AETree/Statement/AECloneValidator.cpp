@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -329,6 +330,23 @@ void AECloneValidator::VisitColumn(AEColumn* node)
             Support::MakeSourcePositionParameters("VisitColumn", SOURCE_UNIT, __LINE__));
     }
     node->Repoint(found->second->GetAsNamedRelationalExpr());
+}
+
+void AECloneValidator::VisitProxyColumn(AEProxyColumn* node)
+{
+    AERelationalExpr* source = node->GetRelationalExpr();
+    if (nullptr == source)
+    {
+        throw AEInvalidAetException(
+            Support::MakeSourcePositionParameters("VisitProxyColumn", SOURCE_UNIT, __LINE__));
+    }
+    auto found = m_clones.find(source);
+    if (m_clones.end() == found)
+    {
+        throw SELogicErrorException(
+            Support::MakeSourcePositionParameters("VisitProxyColumn", SOURCE_UNIT, __LINE__));
+    }
+    node->SetRelationalExpr(found->second);
 }
 
 } // namespace SQLEngine

@@ -52,6 +52,7 @@ public:
     void VisitAdd(AEAdd* node) override;
     void VisitAggrFunction(AEAggrFunction* node) override;
     void VisitColumn(AEColumn* node) override;
+    void VisitProxyColumn(AEProxyColumn* node) override;
     void VisitCountStarAggrFunction(AECountStarAggrFunction* node) override;
     void VisitCustomAggregateFn(AECustomAggregateFn* node) override;
     void VisitCustomScalarFn(AECustomScalarFn* node) override;

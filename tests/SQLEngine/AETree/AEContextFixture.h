@@ -86,6 +86,7 @@ protected:
             TestLiteral* column = static_cast<TestLiteral*>(table->m_columns[i].Get());
             column->SetMetadataForTest(MakeType(columns[i].m_sqlType, columns[i].m_length));
             column->GetColumnMetadata()->m_nullable = columns[i].m_nullable;
+            column->GetColumnMetadata()->m_unnamed = false;
             column->GetColumnMetadata()->m_columnLength = static_cast<uint32_t>(columns[i].m_length);
         }
         return table;
