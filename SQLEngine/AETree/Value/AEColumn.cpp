@@ -58,7 +58,7 @@ AEColumn::AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber)
 }
 
 AEColumn::AEColumn(const AEColumn& other)
-    : AETerminalExprT<AEValueExpr>(other), m_info(other.m_info), m_isRegistered(false)
+    : AEForwardingValueExpr(other), m_info(other.m_info), m_isRegistered(false)
 {
     m_info.m_namedRelationalExpr->AddColumnReference(this);
     m_isRegistered = true;
@@ -134,91 +134,6 @@ DSI::IColumn* AEColumn::GetReferencedColumn() const
     // resolution context is stored; nothing stores one before the execution
     // tree exists, so the named expression answers.
     return m_info.m_namedRelationalExpr->GetColumn(m_info.m_columnNumber);
-}
-
-uint64_t AEColumn::GetColumnSize()
-{
-    return GetReferencedColumn()->GetColumnSize();
-}
-
-int32_t AEColumn::GetSearchable()
-{
-    return GetReferencedColumn()->GetSearchable();
-}
-
-void AEColumn::GetLabel(orvel_wstring& label)
-{
-    GetReferencedColumn()->GetLabel(label);
-}
-
-void AEColumn::GetName(orvel_wstring& name)
-{
-    GetReferencedColumn()->GetName(name);
-}
-
-void AEColumn::GetTableName(orvel_wstring& tableName)
-{
-    GetReferencedColumn()->GetTableName(tableName);
-}
-
-void AEColumn::GetCatalogName(orvel_wstring& catalogName)
-{
-    GetReferencedColumn()->GetCatalogName(catalogName);
-}
-
-void AEColumn::GetSchemaName(orvel_wstring& schemaName)
-{
-    GetReferencedColumn()->GetSchemaName(schemaName);
-}
-
-Support::SqlTypeMetadata* AEColumn::GetMetadata()
-{
-    return GetReferencedColumn()->GetMetadata();
-}
-
-DSI::DSIColumnMetadata* AEColumn::GetColumnMetadata()
-{
-    return GetReferencedColumn()->GetColumnMetadata();
-}
-
-int32_t AEColumn::GetUpdatable()
-{
-    return GetReferencedColumn()->GetUpdatable();
-}
-
-bool AEColumn::IsAutoUnique()
-{
-    return GetReferencedColumn()->IsAutoUnique();
-}
-
-bool AEColumn::IsCaseSensitive()
-{
-    return GetReferencedColumn()->IsCaseSensitive();
-}
-
-int32_t AEColumn::IsNullable()
-{
-    return GetReferencedColumn()->IsNullable();
-}
-
-bool AEColumn::IsUnnamed()
-{
-    return GetReferencedColumn()->IsUnnamed();
-}
-
-bool AEColumn::IsReservedFlagSet()
-{
-    return GetReferencedColumn()->IsReservedFlagSet();
-}
-
-int32_t AEColumn::GetCollatingCoercibility()
-{
-    return GetReferencedColumn()->GetCollatingCoercibility();
-}
-
-Support::SharedPtr<DSI::ICollation> AEColumn::GetCollation()
-{
-    return GetReferencedColumn()->GetCollation();
 }
 
 } // namespace SQLEngine

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEForwardingValueExpr.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -12,7 +11,7 @@ namespace SQLEngine {
 // A column reference: names a column of a named relational expression by
 // number, registers itself with that expression while it lives, and answers
 // every column question from the column it names (looked up on each call).
-class AEColumn : public AETerminalExprT<AEValueExpr>
+class AEColumn : public AEForwardingValueExpr
 {
 public:
     // A record without scope or expression, or with column number 65535, is
@@ -33,25 +32,6 @@ public:
     bool IsNodeEqual(const AENode* other) const override;
     AE_ANSWER_DOWNCAST(AEColumn, GetAsColumn)
 
-    // The column face: the referenced column's answers.
-    uint64_t GetColumnSize() override;
-    int32_t GetSearchable() override;
-    void GetLabel(Support::orvel_wstring& label) override;
-    void GetName(Support::orvel_wstring& name) override;
-    void GetTableName(Support::orvel_wstring& tableName) override;
-    void GetCatalogName(Support::orvel_wstring& catalogName) override;
-    void GetSchemaName(Support::orvel_wstring& schemaName) override;
-    Support::SqlTypeMetadata* GetMetadata() override;
-    DSI::DSIColumnMetadata* GetColumnMetadata() override;
-    int32_t GetUpdatable() override;
-    bool IsAutoUnique() override;
-    bool IsCaseSensitive() override;
-    int32_t IsNullable() override;
-    bool IsUnnamed() override;
-    bool IsReservedFlagSet() override;
-    int32_t GetCollatingCoercibility() override;
-    Support::SharedPtr<DSI::ICollation> GetCollation() override;
-
     // The named expression's column of this number.
     DSI::IColumn* GetReferencedColumn() const;
 
@@ -71,6 +51,7 @@ public:
     void SetResolutionContext(ETRelationalExpr* context) noexcept { m_info.m_resolutionContext = context; }
 
 protected:
+    DSI::IColumn* GetForwardTarget() const override { return GetReferencedColumn(); }
     // The same column, registered with the same expression.
     AEColumn(const AEColumn& other);
 

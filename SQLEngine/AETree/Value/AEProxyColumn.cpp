@@ -35,7 +35,7 @@ AEProxyColumn::AEProxyColumn(Support::SharedPtr<AEValueExpr> expression, AEQuery
 }
 
 AEProxyColumn::AEProxyColumn(const AEProxyColumn& other)
-    : AETerminalExprT<AEValueExpr>(other), m_queryScope(other.m_queryScope),
+    : AEForwardingValueExpr(other), m_queryScope(other.m_queryScope),
       m_relationalExpr(other.m_relationalExpr), m_columnNumber(other.m_columnNumber)
 {}
 
@@ -109,91 +109,6 @@ DSI::IColumn* AEProxyColumn::RequireProxiedColumn() const
         RaiseInvalidOperation("GetProxiedColumn", SOURCE_UNIT, __LINE__);
     }
     return column;
-}
-
-uint64_t AEProxyColumn::GetColumnSize()
-{
-    return RequireProxiedColumn()->GetColumnSize();
-}
-
-int32_t AEProxyColumn::GetSearchable()
-{
-    return RequireProxiedColumn()->GetSearchable();
-}
-
-void AEProxyColumn::GetLabel(Support::orvel_wstring& label)
-{
-    RequireProxiedColumn()->GetLabel(label);
-}
-
-void AEProxyColumn::GetName(Support::orvel_wstring& name)
-{
-    RequireProxiedColumn()->GetName(name);
-}
-
-void AEProxyColumn::GetTableName(Support::orvel_wstring& tableName)
-{
-    RequireProxiedColumn()->GetTableName(tableName);
-}
-
-void AEProxyColumn::GetCatalogName(Support::orvel_wstring& catalogName)
-{
-    RequireProxiedColumn()->GetCatalogName(catalogName);
-}
-
-void AEProxyColumn::GetSchemaName(Support::orvel_wstring& schemaName)
-{
-    RequireProxiedColumn()->GetSchemaName(schemaName);
-}
-
-Support::SqlTypeMetadata* AEProxyColumn::GetMetadata()
-{
-    return RequireProxiedColumn()->GetMetadata();
-}
-
-DSI::DSIColumnMetadata* AEProxyColumn::GetColumnMetadata()
-{
-    return RequireProxiedColumn()->GetColumnMetadata();
-}
-
-int32_t AEProxyColumn::GetUpdatable()
-{
-    return RequireProxiedColumn()->GetUpdatable();
-}
-
-bool AEProxyColumn::IsAutoUnique()
-{
-    return RequireProxiedColumn()->IsAutoUnique();
-}
-
-bool AEProxyColumn::IsCaseSensitive()
-{
-    return RequireProxiedColumn()->IsCaseSensitive();
-}
-
-int32_t AEProxyColumn::IsNullable()
-{
-    return RequireProxiedColumn()->IsNullable();
-}
-
-bool AEProxyColumn::IsUnnamed()
-{
-    return RequireProxiedColumn()->IsUnnamed();
-}
-
-bool AEProxyColumn::IsReservedFlagSet()
-{
-    return RequireProxiedColumn()->IsReservedFlagSet();
-}
-
-int32_t AEProxyColumn::GetCollatingCoercibility()
-{
-    return RequireProxiedColumn()->GetCollatingCoercibility();
-}
-
-Support::SharedPtr<DSI::ICollation> AEProxyColumn::GetCollation()
-{
-    return RequireProxiedColumn()->GetCollation();
 }
 
 } // namespace SQLEngine

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "SQLEngine/AETree/AETerminalExprT.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEForwardingValueExpr.h"
 #include "Support/SharedPtr.h"
 
 namespace Orvel {
@@ -15,7 +14,7 @@ class AERelationalExpr;
 // Stands for a column of another relational expression (a grouping
 // expression or an aggregate result of an aggregation node). Until the
 // builder attaches that node it answers for the expression it was made for.
-class AEProxyColumn : public AETerminalExprT<AEValueExpr>
+class AEProxyColumn : public AEForwardingValueExpr
 {
 public:
     static constexpr uint16_t NO_COLUMN = 0xFFFF;
@@ -46,26 +45,8 @@ public:
     void SetRelationalExpr(AERelationalExpr* relationalExpr) noexcept { m_relationalExpr = relationalExpr; }
     uint16_t GetColumnNum() const noexcept { return m_columnNumber; }
 
-    // The column face: the proxied column's answers.
-    uint64_t GetColumnSize() override;
-    int32_t GetSearchable() override;
-    void GetLabel(Support::orvel_wstring& label) override;
-    void GetName(Support::orvel_wstring& name) override;
-    void GetTableName(Support::orvel_wstring& tableName) override;
-    void GetCatalogName(Support::orvel_wstring& catalogName) override;
-    void GetSchemaName(Support::orvel_wstring& schemaName) override;
-    Support::SqlTypeMetadata* GetMetadata() override;
-    DSI::DSIColumnMetadata* GetColumnMetadata() override;
-    int32_t GetUpdatable() override;
-    bool IsAutoUnique() override;
-    bool IsCaseSensitive() override;
-    int32_t IsNullable() override;
-    bool IsUnnamed() override;
-    bool IsReservedFlagSet() override;
-    int32_t GetCollatingCoercibility() override;
-    Support::SharedPtr<DSI::ICollation> GetCollation() override;
-
 protected:
+    DSI::IColumn* GetForwardTarget() const override { return RequireProxiedColumn(); }
     AEProxyColumn(const AEProxyColumn& other);
 
 private:
