@@ -103,6 +103,15 @@ void AEJoin::SetDataNeeded(uint16_t columnNumber, bool isNeeded)
     SetJoinedDataNeeded(columnNumber, isNeeded);
 }
 
+void AEJoin::MarkRepeatedScans()
+{
+    AERelationalExpr* rescanned = (AE_RIGHT_OUTER_JOIN == m_joinType) ? GetLeftOperand() : GetRightOperand();
+    if (nullptr != rescanned)
+    {
+        rescanned->SetRepeatedlyScanned(true);
+    }
+}
+
 void AEJoin::SetJoinCond(Support::AutoPtr<AEBooleanExpr> condition)
 {
     if (condition.IsNull())
@@ -175,6 +184,14 @@ bool AECrossJoin::FindQColumn(const AEQColumnName& name, bool caseSensitive, AEC
 void AECrossJoin::SetDataNeeded(uint16_t columnNumber, bool isNeeded)
 {
     SetJoinedDataNeeded(columnNumber, isNeeded);
+}
+
+void AECrossJoin::MarkRepeatedScans()
+{
+    if (nullptr != GetRightOperand())
+    {
+        GetRightOperand()->SetRepeatedlyScanned(true);
+    }
 }
 
 } // namespace SQLEngine

@@ -46,6 +46,8 @@ public:
     DSI::IColumn* GetColumn(uint16_t columnNumber) override;
     bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
     void SetDataNeeded(uint16_t columnNumber, bool isNeeded) override;
+    // A right outer join rescans its left operand, every other its right one.
+    void MarkRepeatedScans() override;
 
     AEJoinType GetJoinType() const noexcept { return m_joinType; }
     AEBooleanExpr* GetJoinCond() const noexcept { return m_condition.Get(); }
@@ -80,6 +82,8 @@ public:
     DSI::IColumn* GetColumn(uint16_t columnNumber) override;
     bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
     void SetDataNeeded(uint16_t columnNumber, bool isNeeded) override;
+    // The right operand is rescanned.
+    void MarkRepeatedScans() override;
 
 protected:
     AECrossJoin(const AECrossJoin& other) : AEBinaryRelationalExpr(other) {}

@@ -1,6 +1,7 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -45,6 +46,24 @@ DSI::IColumn* AESubQuery::GetBaseColumn(uint16_t columnNumber)
 void AESubQuery::SetDataNeeded(uint16_t columnNumber, bool isNeeded)
 {
     GetOperand()->SetDataNeeded(columnNumber, isNeeded);
+}
+
+void AESubQuery::MarkRepeatedScans()
+{
+    if (!m_isCorrelated)
+    {
+        GetOperand()->SetRepeatedlyScanned(true);
+        return;
+    }
+    AETreeWalker walker(GetOperand());
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_TABLE == node->GetNodeType())
+        {
+            node->GetAsRelationalExpr()->SetRepeatedlyScanned(true);
+        }
+    }
 }
 
 } // namespace SQLEngine

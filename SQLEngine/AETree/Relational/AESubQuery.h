@@ -27,6 +27,9 @@ public:
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetBaseColumn(uint16_t columnNumber) override;
     void SetDataNeeded(uint16_t columnNumber, bool isNeeded) override;
+    // Uncorrelated: the whole operand is rescanned; correlated: every table
+    // below it.
+    void MarkRepeatedScans() override;
     void GetCatalogName(Support::orvel_wstring& catalogName) override { catalogName = u""; }
     void GetSchemaName(Support::orvel_wstring& schemaName) override { schemaName = u""; }
     void GetTableName(Support::orvel_wstring& tableName) override { tableName = GetCorrelationName(); }

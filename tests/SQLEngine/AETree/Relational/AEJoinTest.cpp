@@ -127,6 +127,29 @@ TEST_F(AEJoinTest, UnionAndExceptColumns)
     EXPECT_FALSE(except.IsEqual(&distinctExcept));
 }
 
+TEST_F(AEJoinTest, RepeatedScansFlagTheRescannedOperand)
+{
+    struct Case
+    {
+        AEJoinType m_type;
+        bool m_leftFlagged;
+    };
+    for (const Case& c : {Case{AE_INNER_JOIN, false}, Case{AE_LEFT_OUTER_JOIN, false},
+                          Case{AE_RIGHT_OUTER_JOIN, true}, Case{AE_FULL_OUTER_JOIN, false}})
+    {
+        AEJoin join(c.m_type, Two(), Three());
+        join.MarkRepeatedScans();
+        EXPECT_EQ(c.m_leftFlagged, join.GetLeftOperand()->IsRepeatedlyScanned()) << c.m_type;
+        EXPECT_EQ(!c.m_leftFlagged, join.GetRightOperand()->IsRepeatedlyScanned()) << c.m_type;
+    }
+    AECrossJoin cross(Two(), Three());
+    cross.MarkRepeatedScans();
+    EXPECT_FALSE(cross.GetLeftOperand()->IsRepeatedlyScanned());
+    EXPECT_TRUE(cross.GetRightOperand()->IsRepeatedlyScanned());
+    AutoPtr<AENode> clone(cross.Clone());
+    EXPECT_TRUE(clone->GetChild(1)->GetAsRelationalExpr()->IsRepeatedlyScanned());
+}
+
 TEST_F(AEJoinTest, PushedDownMarksTheWholeCondition)
 {
     AutoPtr<AEBooleanExpr> orNode(
