@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 
 namespace Orvel {
@@ -134,6 +135,33 @@ TEST_F(AEInsertTest, ClonesNameTheirOwnTablesAndSkipTheDuplicateCheck)
     }
     EXPECT_EQ(2u, target->GetColumnReferences().size());
     EXPECT_FALSE(insert.IsTargetTableInSource());
+}
+
+TEST_F(AEInsertTest, ParametersTakeTheirTargetColumnsTypes)
+{
+    m_context = MakeContext(u"N");
+    AutoPtr<AETable> table = Target();
+    SharedPtr<AEValueExpr> first(new AEParameter(1, false, m_context));
+    SharedPtr<AEValueExpr> second(new AEParameter(2, false, m_context));
+    AutoPtr<AEValueList> columns = List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 2)),
+                                         SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))});
+    AEInsert insert(std::move(table), std::move(columns), Values({first, second}), m_context);
+    EXPECT_EQ(SQL_VARCHAR, first->GetMetadata()->GetSqlType());
+    EXPECT_EQ(10, first->GetMetadata()->m_lengthOrIntervalPrecision);
+    EXPECT_EQ(1, first->IsNullable());
+    EXPECT_EQ(SQL_INTEGER, second->GetMetadata()->GetSqlType());
+    EXPECT_EQ(0, second->IsNullable());
+
+    // Without a column list the parameters follow the table's columns.
+    SharedPtr<AEValueExpr> values[4];
+    for (uint16_t i = 0; i < 4; ++i)
+    {
+        values[i] = SharedPtr<AEValueExpr>(new AEParameter(static_cast<uint16_t>(i + 1), false, m_context));
+    }
+    AEInsert all(Target(), AutoPtr<AEValueList>(), Values({values[0], values[1], values[2], values[3]}),
+                 m_context);
+    EXPECT_EQ(SQL_DECIMAL, values[1]->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE, values[3]->GetMetadata()->GetSqlType());
 }
 
 TEST_F(AEInsertTest, ValidatorRefusesNodesNotMadeByCopying)
