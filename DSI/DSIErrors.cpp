@@ -37,5 +37,40 @@ void RaiseInvalidMetadataTableID(int32_t tableId)
                        {NumberConverter::ConvertInt32ToWString(tableId)});
 }
 
+void RaiseTemporaryMemoryExhausted()
+{
+    throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+}
+
+void RaiseSwapInvalidRowNumber()
+{
+    throw DSIException(orvel_wstring(u"SwapInvalidRowNum"));
+}
+
+void RaiseSwapSeekError()
+{
+    throw DSIException(orvel_wstring(u"SwapSeekError"));
+}
+
+void RaiseSwapReadError()
+{
+    throw DSIException(orvel_wstring(u"SwapReadError"));
+}
+
+void RaiseSwapWriteError()
+{
+    throw DSIException(orvel_wstring(u"SwapWriteError"));
+}
+
+void RaiseNoCurrentTemporaryRow()
+{
+    throw DSIException(orvel_wstring(u"CannotAccessDataWithCursor"));
+}
+
+void RaiseTempTableTraverseDirNotSupported()
+{
+    throw DSIException(orvel_wstring(u"TempTableTraverseDirNotSupported"));
+}
+
 } // namespace DSI
 } // namespace Orvel

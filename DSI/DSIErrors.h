@@ -22,5 +22,19 @@ namespace DSI {
 // DSIException "InvalidMetadataTableID" naming the id.
 [[noreturn]] void RaiseInvalidMetadataTableID(int32_t tableId);
 
+// The temporary tables' storage errors, each a DSIException (HY000).
+// "DSIMemAllocErr": no block can be had within the memory limit.
+[[noreturn]] void RaiseTemporaryMemoryExhausted();
+// "SwapInvalidRowNum": a row past the last one.
+[[noreturn]] void RaiseSwapInvalidRowNumber();
+// "SwapSeekError", "SwapReadError", "SwapWriteError": the swap file failed.
+[[noreturn]] void RaiseSwapSeekError();
+[[noreturn]] void RaiseSwapReadError();
+[[noreturn]] void RaiseSwapWriteError();
+// "CannotAccessDataWithCursor": a cell access without a current row.
+[[noreturn]] void RaiseNoCurrentTemporaryRow();
+// "TempTableTraverseDirNotSupported": a move a temporary table cannot make.
+[[noreturn]] void RaiseTempTableTraverseDirNotSupported();
+
 } // namespace DSI
 } // namespace Orvel

@@ -139,6 +139,12 @@ bool TranscodePiece(const void* text, uint32_t byteLength, EncodingType source, 
 
 } // namespace
 
+uint32_t DSITypeUtilities::GetWholeCharacterPrefix(const unsigned char* start, uint32_t piece, uint32_t available,
+                                                   EncodingType encoding)
+{
+    return WholeCharacterPrefix(start, piece, available, encoding);
+}
+
 bool DSITypeUtilities::OutputBinaryData(const void* bytes, uint32_t length, SqlData* data, int64_t offset,
                                         int64_t maxSize)
 {

@@ -26,6 +26,11 @@ public:
                                  int64_t maxSize);
     static bool OutputStdStringData(const std::string& value, Support::SqlData* data, int64_t offset,
                                     int64_t maxSize);
+    // The longest prefix, at most piece of the available bytes of text
+    // starting on a character, that does not cut a UTF-8 sequence or a UTF-16
+    // surrogate pair.
+    static uint32_t GetWholeCharacterPrefix(const unsigned char* start, uint32_t piece, uint32_t available,
+                                            Support::EncodingType encoding);
     // A negative length counts as 0.
     static bool OutputCharData(const char* value, int32_t length, Support::SqlData* data, int64_t offset,
                                int64_t maxSize);

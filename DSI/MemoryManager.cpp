@@ -76,7 +76,7 @@ MemoryManager::MemoryManager(uint64_t limit, uint16_t thresholdPercent, uint16_t
       m_threshold((thresholdPercent < 100)
                       ? static_cast<uint64_t>(static_cast<unsigned __int128>(limit) * thresholdPercent / 100)
                       : limit),
-      m_used(0), m_strategy(strategy)
+      m_used(0), m_peakUsed(0), m_strategy(strategy)
 {}
 
 MemoryManager::~MemoryManager() {}
@@ -136,7 +136,7 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
     {
         MemoryBuffer* buffer =
             new MemoryBuffer{std::vector<unsigned char>(static_cast<size_t>(size), 0), size};
-        m_used += charge;
+        Charge(charge);
         return buffer;
     }
     catch (const std::bad_alloc&)
@@ -160,7 +160,7 @@ RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout
     RowBlock* block = MakeBlock(firstField, layout);
     if (nullptr != block)
     {
-        m_used += charge;
+        Charge(charge);
     }
     return block;
 }
@@ -209,7 +209,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
         {
             return false;
         }
-        m_used += charge;
+        Charge(charge);
         blocks.push_back(block);
     }
     return true;
@@ -262,7 +262,7 @@ void MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBl
         throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
     }
     m_reservations[owner] += total;
-    m_used += total;
+    Charge(total);
 }
 
 bool MemoryManager::CanAllocate(uint64_t size)
@@ -299,6 +299,18 @@ uint64_t MemoryManager::GetUsed()
 {
     CriticalSectionLock lock(GetManagerLock());
     return m_used;
+}
+
+uint64_t MemoryManager::GetPeakUsed()
+{
+    CriticalSectionLock lock(GetManagerLock());
+    return m_peakUsed;
+}
+
+void MemoryManager::ResetPeakUsed()
+{
+    CriticalSectionLock lock(GetManagerLock());
+    m_peakUsed = m_used;
 }
 
 } // namespace DSI

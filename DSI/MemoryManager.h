@@ -88,15 +88,24 @@ public:
     uint64_t GetThreshold() const noexcept { return m_threshold; }
     // Bytes charged now, reservations included.
     uint64_t GetUsed();
+    // The most bytes charged at once since construction or the last reset.
+    uint64_t GetPeakUsed();
+    void ResetPeakUsed();
 
 private:
     // Bytes left below the limit.
     uint64_t Room() const noexcept { return (m_used >= m_limit) ? 0 : m_limit - m_used; }
     void Credit(uint64_t amount) noexcept { m_used = (amount >= m_used) ? 0 : m_used - amount; }
+    void Charge(uint64_t amount) noexcept
+    {
+        m_used += amount;
+        m_peakUsed = (m_used > m_peakUsed) ? m_used : m_peakUsed;
+    }
 
     uint64_t m_limit;
     uint64_t m_threshold;
     uint64_t m_used;
+    uint64_t m_peakUsed;
     std::map<const void*, uint64_t> m_reservations;
     uint16_t m_strategy;
 };

@@ -56,6 +56,21 @@ RowBlock::~RowBlock()
     delete[] m_data;
 }
 
+void RowBlock::Reset(uint64_t swapTag) noexcept
+{
+    m_swapTag = swapTag;
+    m_currentRowOffset = 0;
+    m_rowCount = 0;
+    m_firstRowNumber = 0;
+}
+
+void RowBlock::SetRows(uint64_t rowCount, int64_t firstRowNumber) noexcept
+{
+    m_rowCount = rowCount;
+    m_firstRowNumber = firstRowNumber;
+    m_currentRowOffset = static_cast<int64_t>(m_layout->m_rowsStart);
+}
+
 bool RowBlock::AppendRow(uint64_t rowNumber)
 {
     const RowBlockLayout& layout = *m_layout;

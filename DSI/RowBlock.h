@@ -55,6 +55,16 @@ public:
     unsigned char* GetDataArea() noexcept { return m_data; }
     const RowBlockLayout& GetLayout() const noexcept { return *m_layout; }
 
+    // Empties the block for another place in its store: no rows, the swap tag
+    // given. The data area is left as it is.
+    void Reset(uint64_t swapTag) noexcept;
+    // After the data area was read back from swap: rowCount rows starting at
+    // firstRowNumber, positioned on the first physical row.
+    void SetRows(uint64_t rowCount, int64_t firstRowNumber) noexcept;
+    // A block handed to another store takes that store's layout, which must
+    // have the same block size.
+    void SetLayout(const RowBlockLayout& layout) noexcept { m_layout = &layout; }
+
 private:
     // The current row's cell of the column; DSIException "SwapInvalidOffset"
     // when no row is current or the cell does not lie inside the data area.

@@ -5,6 +5,14 @@
 // library or ICU. Run a Release build; compare each BM_Orvel* with its
 // BM_Baseline* partner. The counter allocs_per_value counts heap allocations
 // per converted value.
+//
+// The block road: BM_Block* converts a block of VALUE_COUNT rows per
+// iteration through the block converter the connection's factory makes, as
+// the cursor's block fetch calls it (fixed-size values strided, byte strings
+// through pointer pairs, column-wise bound elements), next to BM_BlockLoop*,
+// a hand-written loop doing the same copy or formatting over the same rows.
+// Compare ns_per_value: the block road should cost at most what the row
+// converter does per value and at most 1.5 times the hand-written loop.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +33,9 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -471,14 +481,16 @@ void WidenTextBaseline(benchmark::State& state, bool ascii)
 void BM_BaselineVarcharAsciiToWChar(benchmark::State& state) { WidenTextBaseline(state, true); }
 void BM_BaselineVarcharNonAsciiToWChar(benchmark::State& state) { WidenTextBaseline(state, false); }
 
-// The same 128-bit mantissas written as text with a decimal point.
-void BM_BaselineDecimalToChar(benchmark::State& state)
+// The decimals as 128-bit mantissas with a sign, and their text with a
+// decimal point written by hand.
+struct Decimal
 {
-    struct Decimal
-    {
-        bool Negative;
-        unsigned __int128 Mantissa;
-    };
+    bool Negative;
+    unsigned __int128 Mantissa;
+};
+
+const std::vector<Decimal>& DecimalMantissas()
+{
     static const std::vector<Decimal> values = [] {
         std::vector<Decimal> result;
         for (const std::string& text : Decimals())
@@ -495,42 +507,64 @@ void BM_BaselineDecimalToChar(benchmark::State& state)
         }
         return result;
     }();
-    RunBaseline(state, [](size_t i, unsigned char* target) {
-        constexpr uint64_t TEN_TO_19 = 10000000000000000000ull;
-        const Decimal& decimal = values[i];
-        char digits[48];
-        char* end = digits;
-        const uint64_t high = static_cast<uint64_t>(decimal.Mantissa / TEN_TO_19);
-        const uint64_t low = static_cast<uint64_t>(decimal.Mantissa % TEN_TO_19);
-        if (0 != high)
-        {
-            end = std::to_chars(end, digits + sizeof(digits), high).ptr;
-            char lowDigits[20];
-            char* lowEnd = std::to_chars(lowDigits, lowDigits + sizeof(lowDigits), low).ptr;
-            const size_t lowCount = static_cast<size_t>(lowEnd - lowDigits);
-            std::memset(end, '0', 19 - lowCount);
-            std::memcpy(end + 19 - lowCount, lowDigits, lowCount);
-            end += 19;
-        }
-        else
-        {
-            end = std::to_chars(end, digits + sizeof(digits), low).ptr;
-        }
-        char* text = reinterpret_cast<char*>(target);
-        size_t length = 0;
-        if (decimal.Negative)
-        {
-            text[length++] = '-';
-        }
-        const size_t count = static_cast<size_t>(end - digits);
-        std::memcpy(text + length, digits, count - 10);
-        length += count - 10;
-        text[length++] = '.';
-        std::memcpy(text + length, digits + count - 10, 10);
-        length += 10;
-        text[length] = '\0';
-        return static_cast<int64_t>(length);
-    });
+    return values;
+}
+
+int64_t WriteDecimalText(const Decimal& decimal, unsigned char* target)
+{
+    constexpr uint64_t TEN_TO_19 = 10000000000000000000ull;
+    char digits[48];
+    char* end = digits;
+    const uint64_t high = static_cast<uint64_t>(decimal.Mantissa / TEN_TO_19);
+    const uint64_t low = static_cast<uint64_t>(decimal.Mantissa % TEN_TO_19);
+    if (0 != high)
+    {
+        end = std::to_chars(end, digits + sizeof(digits), high).ptr;
+        char lowDigits[20];
+        char* lowEnd = std::to_chars(lowDigits, lowDigits + sizeof(lowDigits), low).ptr;
+        const size_t lowCount = static_cast<size_t>(lowEnd - lowDigits);
+        std::memset(end, '0', 19 - lowCount);
+        std::memcpy(end + 19 - lowCount, lowDigits, lowCount);
+        end += 19;
+    }
+    else
+    {
+        end = std::to_chars(end, digits + sizeof(digits), low).ptr;
+    }
+    char* text = reinterpret_cast<char*>(target);
+    size_t length = 0;
+    if (decimal.Negative)
+    {
+        text[length++] = '-';
+    }
+    const size_t count = static_cast<size_t>(end - digits);
+    std::memcpy(text + length, digits, count - 10);
+    length += count - 10;
+    text[length++] = '.';
+    std::memcpy(text + length, digits + count - 10, 10);
+    length += 10;
+    text[length] = '\0';
+    return static_cast<int64_t>(length);
+}
+
+void BM_BaselineDecimalToChar(benchmark::State& state)
+{
+    RunBaseline(state,
+                [](size_t i, unsigned char* target) { return WriteDecimalText(DecimalMantissas()[i], target); });
+}
+
+int64_t WriteTimestampStruct(const TDWTimestamp& record, unsigned char* target)
+{
+    SQL_TIMESTAMP_STRUCT timestamp;
+    timestamp.year = record.Year;
+    timestamp.month = record.Month;
+    timestamp.day = record.Day;
+    timestamp.hour = record.Hour;
+    timestamp.minute = record.Minute;
+    timestamp.second = record.Second;
+    timestamp.fraction = record.Fraction;
+    std::memcpy(target, &timestamp, sizeof(timestamp));
+    return int64_t{16};
 }
 
 void BM_BaselineTimestampToTimestamp(benchmark::State& state)
@@ -543,18 +577,7 @@ void BM_BaselineTimestampToTimestamp(benchmark::State& state)
         }
         return result;
     }();
-    RunBaseline(state, [](size_t i, unsigned char* target) {
-        SQL_TIMESTAMP_STRUCT timestamp;
-        timestamp.year = values[i].Year;
-        timestamp.month = values[i].Month;
-        timestamp.day = values[i].Day;
-        timestamp.hour = values[i].Hour;
-        timestamp.minute = values[i].Minute;
-        timestamp.second = values[i].Second;
-        timestamp.fraction = values[i].Fraction;
-        std::memcpy(target, &timestamp, sizeof(timestamp));
-        return int64_t{16};
-    });
+    RunBaseline(state, [](size_t i, unsigned char* target) { return WriteTimestampStruct(values[i], target); });
 }
 
 char* HexDigits(char* out, uint64_t value, int width)
@@ -570,9 +593,9 @@ char* HexDigits(char* out, uint64_t value, int width)
     return out + width;
 }
 
-void BM_BaselineGuidToChar(benchmark::State& state)
+const std::vector<TDWGuid>& Guids()
 {
-    static std::vector<TDWGuid> values = [] {
+    static const std::vector<TDWGuid> values = [] {
         std::vector<TDWGuid> result;
         for (size_t i = 0; i < VALUE_COUNT; ++i)
         {
@@ -580,24 +603,358 @@ void BM_BaselineGuidToChar(benchmark::State& state)
         }
         return result;
     }();
-    RunBaseline(state, [](size_t i, unsigned char* target) {
-        const TDWGuid& guid = values[i];
-        char* out = reinterpret_cast<char*>(target);
-        out = HexDigits(out, guid.Data1, 8);
-        *out++ = '-';
-        out = HexDigits(out, guid.Data2, 4);
-        *out++ = '-';
-        out = HexDigits(out, guid.Data3, 4);
-        *out++ = '-';
-        out = HexDigits(out, guid.Data4[0], 2);
-        out = HexDigits(out, guid.Data4[1], 2);
-        *out++ = '-';
-        for (int b = 2; b < 8; ++b)
+    return values;
+}
+
+int64_t WriteGuidText(const TDWGuid& guid, unsigned char* target)
+{
+    char* out = reinterpret_cast<char*>(target);
+    out = HexDigits(out, guid.Data1, 8);
+    *out++ = '-';
+    out = HexDigits(out, guid.Data2, 4);
+    *out++ = '-';
+    out = HexDigits(out, guid.Data3, 4);
+    *out++ = '-';
+    out = HexDigits(out, guid.Data4[0], 2);
+    out = HexDigits(out, guid.Data4[1], 2);
+    *out++ = '-';
+    for (int b = 2; b < 8; ++b)
+    {
+        out = HexDigits(out, guid.Data4[b], 2);
+    }
+    *out = '\0';
+    return int64_t{36};
+}
+
+void BM_BaselineGuidToChar(benchmark::State& state)
+{
+    RunBaseline(state, [](size_t i, unsigned char* target) { return WriteGuidText(Guids()[i], target); });
+}
+
+// ---- the block road -------------------------------------------------------------
+
+// A block of VALUE_COUNT rows of one column and its column-wise bound buffer.
+struct BlockColumn
+{
+    BlockColumn(int16_t sqlType, int16_t cType, int64_t elementLength, bool indirect)
+        : Metadata(SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0)),
+          Target(SqlCTypeMetadataFactory::GetInstance()->MakeNewSqlCTypeMetadata(cType)),
+          ElementLength(elementLength),
+          Indirect(indirect),
+          Buffer(static_cast<size_t>(elementLength) * VALUE_COUNT),
+          Slots(VALUE_COUNT)
+    {
+        Target->m_octetLength = elementLength;
+    }
+
+    void Add(const void* value, size_t length)
+    {
+        Values.emplace_back(static_cast<const char*>(value), length);
+    }
+
+    void Finish()
+    {
+        SqlToCBulkConverterFactory factory(nullptr);
+        Converter = factory.CreateConverter(*Metadata, *Target);
+        Block.m_rowCount = Values.size();
+        if (Indirect)
         {
-            out = HexDigits(out, guid.Data4[b], 2);
+            for (const std::string& value : Values)
+            {
+                Pairs.push_back({value.data(), static_cast<int64_t>(value.size())});
+            }
+            Block.m_layout = BULK_LAYOUT_INDIRECT;
+            Block.m_values = Pairs.data();
+            return;
         }
-        *out = '\0';
-        return int64_t{36};
+        // Fixed-size records at their size's stride, as a result set keeps them.
+        const size_t size = Values[0].size();
+        for (const std::string& value : Values)
+        {
+            Records += value;
+            Lengths.push_back(static_cast<int64_t>(size));
+        }
+        Block.m_layout = BULK_LAYOUT_STRIDED;
+        Block.m_values = Records.data();
+        Block.m_valueStride = static_cast<int64_t>(size);
+        Block.m_lengths = Lengths.data();
+        Block.m_lengthStride = sizeof(int64_t);
+    }
+
+    AutoPtr<SqlTypeMetadata> Metadata;
+    AutoPtr<SqlCTypeMetadata> Target;
+    int64_t ElementLength;
+    bool Indirect;
+    std::vector<std::string> Values;
+    std::string Records;
+    std::vector<int64_t> Lengths;
+    std::vector<BulkValuePair> Pairs;
+    BulkDataBlock Block;
+    std::vector<unsigned char> Buffer;
+    std::vector<int64_t> Slots;
+    AutoPtr<SqlToCBulkConverter> Converter;
+};
+
+class CountingListener final : public IBulkConversionListener
+{
+public:
+    void PostResult(const ConversionResult&) override { ++m_posted; }
+    uint64_t& GetRowCounter() override { return m_counter; }
+    void SetRowCounter(const uint64_t& rowCounter) override { m_counter = rowCounter; }
+
+    uint64_t m_counter = 0;
+    uint64_t m_posted = 0;
+};
+
+void SetPerValueCounters(benchmark::State& state, uint64_t allocationsBefore)
+{
+    const double values = static_cast<double>(state.iterations()) * VALUE_COUNT;
+    state.counters["ns_per_value"] =
+        benchmark::Counter(values, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_value"] =
+        benchmark::Counter(static_cast<double>(s_allocations.load() - allocationsBefore) / values);
+}
+
+void RunBlock(benchmark::State& state, BlockColumn& column)
+{
+    CountingListener listener;
+    const uint64_t allocationsBefore = s_allocations.load();
+    for (auto _ : state)
+    {
+        listener.m_counter = 0;
+        const uint64_t rows =
+            column.Converter->Convert(column.Block, column.Buffer.data(), column.ElementLength,
+                                      column.ElementLength, column.Slots.data(), sizeof(int64_t), &listener);
+        benchmark::DoNotOptimize(rows);
+        benchmark::ClobberMemory();
+    }
+    SetPerValueCounters(state, allocationsBefore);
+}
+
+// The hand-written partner: the same rows into the same buffer, with the
+// same NULL test and length slots, by Body(row, value, length, element)
+// returning the slot's length.
+template <typename Body> void RunBlockLoop(benchmark::State& state, BlockColumn& column, Body body)
+{
+    const uint64_t allocationsBefore = s_allocations.load();
+    for (auto _ : state)
+    {
+        unsigned char* element = column.Buffer.data();
+        const char* record = column.Records.data();
+        for (size_t row = 0; row < column.Values.size(); ++row)
+        {
+            const void* value = column.Indirect ? column.Pairs[row].m_value : record;
+            const int64_t length = column.Indirect ? column.Pairs[row].m_length : column.Lengths[row];
+            column.Slots[row] = (BULK_NULL_LENGTH == length) ? length : body(row, value, length, element);
+            element += column.ElementLength;
+            record += column.Block.m_valueStride;
+        }
+        benchmark::ClobberMemory();
+    }
+    SetPerValueCounters(state, allocationsBefore);
+}
+
+template <typename Fill>
+BlockColumn& FilledBlock(int16_t sqlType, int16_t cType, int64_t elementLength, bool indirect, Fill fill)
+{
+    BlockColumn* column = new BlockColumn(sqlType, cType, elementLength, indirect);
+    for (size_t i = 0; i < VALUE_COUNT; ++i)
+    {
+        fill(i, *column);
+    }
+    column->Finish();
+    return *column;
+}
+
+BlockColumn& IntegerBlock()
+{
+    static BlockColumn& column = FilledBlock(SQL_INTEGER, SQL_C_SLONG, 4, false, [](size_t i, BlockColumn& c) {
+        const int32_t number = static_cast<int32_t>(Integers()[i]);
+        c.Add(&number, sizeof(number));
+    });
+    return column;
+}
+
+BlockColumn& BigIntBlock(int16_t cType)
+{
+    static BlockColumn& asChar = FilledBlock(SQL_BIGINT, SQL_C_CHAR, 24, false,
+                                             [](size_t i, BlockColumn& c) { c.Add(&Integers()[i], 8); });
+    static BlockColumn& asBigInt = FilledBlock(SQL_BIGINT, SQL_C_SBIGINT, 8, false,
+                                               [](size_t i, BlockColumn& c) { c.Add(&Integers()[i], 8); });
+    return (SQL_C_CHAR == cType) ? asChar : asBigInt;
+}
+
+BlockColumn& DoubleBlock(int16_t cType)
+{
+    static BlockColumn& asDouble = FilledBlock(SQL_DOUBLE, SQL_C_DOUBLE, 8, false,
+                                               [](size_t i, BlockColumn& c) { c.Add(&Doubles()[i], 8); });
+    static BlockColumn& asChar = FilledBlock(SQL_DOUBLE, SQL_C_CHAR, 32, false,
+                                             [](size_t i, BlockColumn& c) { c.Add(&Doubles()[i], 8); });
+    return (SQL_C_CHAR == cType) ? asChar : asDouble;
+}
+
+BlockColumn& TextBlock(bool ascii, int16_t cType)
+{
+    static BlockColumn* columns[2][2] = {};
+    BlockColumn*& column = columns[ascii ? 1 : 0][(SQL_C_CHAR == cType) ? 0 : 1];
+    if (nullptr == column)
+    {
+        column = new BlockColumn(SQL_VARCHAR, cType, 64, true);
+        column->Metadata->m_encoding = ENC_UTF8;
+        for (size_t i = 0; i < VALUE_COUNT; ++i)
+        {
+            column->Add(Text(ascii).data(), Text(ascii).size());
+        }
+        column->Finish();
+    }
+    return *column;
+}
+
+BlockColumn& DecimalBlock()
+{
+    static BlockColumn& column = FilledBlock(SQL_DECIMAL, SQL_C_CHAR, 48, false, [](size_t i, BlockColumn& c) {
+        TDWExactNumericType number;
+        number.Parse(Decimals()[i].data(), Decimals()[i].size(), true);
+        c.Add(&number, sizeof(number));
+    });
+    return column;
+}
+
+BlockColumn& TimestampBlock()
+{
+    static BlockColumn& column =
+        FilledBlock(SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 16, false, [](size_t i, BlockColumn& c) {
+            const TDWTimestamp timestamp = TimestampOf(i);
+            c.Add(&timestamp, sizeof(timestamp));
+        });
+    return column;
+}
+
+BlockColumn& GuidBlock()
+{
+    static BlockColumn& column = FilledBlock(SQL_GUID, SQL_C_CHAR, 40, false,
+                                             [](size_t i, BlockColumn& c) { c.Add(&Guids()[i], sizeof(TDWGuid)); });
+    return column;
+}
+
+void BM_BlockIntegerToSLong(benchmark::State& state) { RunBlock(state, IntegerBlock()); }
+void BM_BlockLoopIntegerToSLong(benchmark::State& state)
+{
+    RunBlockLoop(state, IntegerBlock(), [](size_t, const void* value, int64_t, unsigned char* element) {
+        std::memcpy(element, value, 4);
+        return int64_t{4};
+    });
+}
+
+void BM_BlockBigIntToSBigInt(benchmark::State& state) { RunBlock(state, BigIntBlock(SQL_C_SBIGINT)); }
+void BM_BlockLoopBigIntToSBigInt(benchmark::State& state)
+{
+    RunBlockLoop(state, BigIntBlock(SQL_C_SBIGINT), [](size_t, const void* value, int64_t, unsigned char* element) {
+        std::memcpy(element, value, 8);
+        return int64_t{8};
+    });
+}
+
+void BM_BlockBigIntToChar(benchmark::State& state) { RunBlock(state, BigIntBlock(SQL_C_CHAR)); }
+void BM_BlockLoopBigIntToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, BigIntBlock(SQL_C_CHAR), [](size_t, const void* value, int64_t, unsigned char* element) {
+        int64_t number;
+        std::memcpy(&number, value, 8);
+        char* text = reinterpret_cast<char*>(element);
+        char* end = std::to_chars(text, text + 23, number).ptr;
+        *end = '\0';
+        return static_cast<int64_t>(end - text);
+    });
+}
+
+void BM_BlockDoubleToDouble(benchmark::State& state) { RunBlock(state, DoubleBlock(SQL_C_DOUBLE)); }
+void BM_BlockLoopDoubleToDouble(benchmark::State& state)
+{
+    RunBlockLoop(state, DoubleBlock(SQL_C_DOUBLE), [](size_t, const void* value, int64_t, unsigned char* element) {
+        std::memcpy(element, value, 8);
+        return int64_t{8};
+    });
+}
+
+void BM_BlockDoubleToChar(benchmark::State& state) { RunBlock(state, DoubleBlock(SQL_C_CHAR)); }
+void BM_BlockLoopDoubleToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, DoubleBlock(SQL_C_CHAR), [](size_t, const void* value, int64_t, unsigned char* element) {
+        double number;
+        std::memcpy(&number, value, 8);
+        char* text = reinterpret_cast<char*>(element);
+        char* end = std::to_chars(text, text + 31, number, std::chars_format::general, 15).ptr;
+        *end = '\0';
+        return static_cast<int64_t>(end - text);
+    });
+}
+
+int64_t CopyTextInto(size_t, const void* value, int64_t length, unsigned char* element)
+{
+    std::memcpy(element, value, static_cast<size_t>(length));
+    element[length] = 0;
+    return length;
+}
+
+int64_t WidenTextInto(size_t, const void* value, int64_t length, unsigned char* element)
+{
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(element), 32, &units, static_cast<const char*>(value),
+                  static_cast<int32_t>(length), &status);
+    return static_cast<int64_t>(units) * 2;
+}
+
+void BM_BlockVarcharAsciiToChar(benchmark::State& state) { RunBlock(state, TextBlock(true, SQL_C_CHAR)); }
+void BM_BlockLoopVarcharAsciiToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, TextBlock(true, SQL_C_CHAR), &CopyTextInto);
+}
+void BM_BlockVarcharNonAsciiToChar(benchmark::State& state) { RunBlock(state, TextBlock(false, SQL_C_CHAR)); }
+void BM_BlockLoopVarcharNonAsciiToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, TextBlock(false, SQL_C_CHAR), &CopyTextInto);
+}
+void BM_BlockVarcharAsciiToWChar(benchmark::State& state) { RunBlock(state, TextBlock(true, SQL_C_WCHAR)); }
+void BM_BlockLoopVarcharAsciiToWChar(benchmark::State& state)
+{
+    RunBlockLoop(state, TextBlock(true, SQL_C_WCHAR), &WidenTextInto);
+}
+void BM_BlockVarcharNonAsciiToWChar(benchmark::State& state) { RunBlock(state, TextBlock(false, SQL_C_WCHAR)); }
+void BM_BlockLoopVarcharNonAsciiToWChar(benchmark::State& state)
+{
+    RunBlockLoop(state, TextBlock(false, SQL_C_WCHAR), &WidenTextInto);
+}
+
+void BM_BlockDecimalToChar(benchmark::State& state) { RunBlock(state, DecimalBlock()); }
+void BM_BlockLoopDecimalToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, DecimalBlock(), [](size_t row, const void*, int64_t, unsigned char* element) {
+        return WriteDecimalText(DecimalMantissas()[row], element);
+    });
+}
+void BM_BlockTimestampToTimestamp(benchmark::State& state) { RunBlock(state, TimestampBlock()); }
+void BM_BlockLoopTimestampToTimestamp(benchmark::State& state)
+{
+    // The same work: the fraction is cut to the column's precision (6, the
+    // type's default), a cut non-zero part being a warning.
+    static uint64_t s_warnings = 0;
+    RunBlockLoop(state, TimestampBlock(), [](size_t, const void* value, int64_t, unsigned char* element) {
+        TDWTimestamp record;
+        std::memcpy(&record, value, sizeof(record));
+        const uint32_t cut = record.Fraction % 1000u;
+        s_warnings += (0 != cut) ? 1 : 0;
+        record.Fraction -= cut;
+        return WriteTimestampStruct(record, element);
+    });
+    benchmark::DoNotOptimize(s_warnings);
+}
+void BM_BlockGuidToChar(benchmark::State& state) { RunBlock(state, GuidBlock()); }
+void BM_BlockLoopGuidToChar(benchmark::State& state)
+{
+    RunBlockLoop(state, GuidBlock(), [](size_t row, const void*, int64_t, unsigned char* element) {
+        return WriteGuidText(Guids()[row], element);
     });
 }
 
@@ -635,5 +992,30 @@ BENCHMARK(BM_OrvelTimestampToTimestamp);
 BENCHMARK(BM_BaselineTimestampToTimestamp);
 BENCHMARK(BM_OrvelGuidToChar);
 BENCHMARK(BM_BaselineGuidToChar);
+
+BENCHMARK(BM_BlockIntegerToSLong);
+BENCHMARK(BM_BlockLoopIntegerToSLong);
+BENCHMARK(BM_BlockBigIntToSBigInt);
+BENCHMARK(BM_BlockLoopBigIntToSBigInt);
+BENCHMARK(BM_BlockBigIntToChar);
+BENCHMARK(BM_BlockLoopBigIntToChar);
+BENCHMARK(BM_BlockDoubleToDouble);
+BENCHMARK(BM_BlockLoopDoubleToDouble);
+BENCHMARK(BM_BlockDoubleToChar);
+BENCHMARK(BM_BlockLoopDoubleToChar);
+BENCHMARK(BM_BlockVarcharAsciiToChar);
+BENCHMARK(BM_BlockLoopVarcharAsciiToChar);
+BENCHMARK(BM_BlockVarcharNonAsciiToChar);
+BENCHMARK(BM_BlockLoopVarcharNonAsciiToChar);
+BENCHMARK(BM_BlockVarcharAsciiToWChar);
+BENCHMARK(BM_BlockLoopVarcharAsciiToWChar);
+BENCHMARK(BM_BlockVarcharNonAsciiToWChar);
+BENCHMARK(BM_BlockLoopVarcharNonAsciiToWChar);
+BENCHMARK(BM_BlockDecimalToChar);
+BENCHMARK(BM_BlockLoopDecimalToChar);
+BENCHMARK(BM_BlockTimestampToTimestamp);
+BENCHMARK(BM_BlockLoopTimestampToTimestamp);
+BENCHMARK(BM_BlockGuidToChar);
+BENCHMARK(BM_BlockLoopGuidToChar);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 
+#include "SQLEngine/DSIExt/DSIExtCellComparatorFactory.h"
 #include "SQLEngine/DSIExt/DSIExtCoercionHandler.h"
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
 
@@ -8,9 +9,14 @@ namespace SQLEngine {
 
 DSIExtCustomBehaviorProvider::~DSIExtCustomBehaviorProvider()
 {
-    // The column factory goes first, the coercion handler last.
     m_columnFactory.Reset();
+    m_cellComparatorFactory.Reset();
     m_coercionHandler.Reset();
+}
+
+void DSIExtCustomBehaviorProvider::InitializeCellComparatorFactory()
+{
+    SetCellComparatorFactory(Support::AutoPtr<ICellComparatorFactory>(new DSIExtCellComparatorFactory()));
 }
 
 void DSIExtCustomBehaviorProvider::InitializeCoercionHandler()

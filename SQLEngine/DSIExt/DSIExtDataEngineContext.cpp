@@ -70,6 +70,7 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSI
         throw SEInvalidArgumentException("DSIExtDataEngineContext", SOURCE_UNIT, __LINE__);
     }
     m_provider->InitializeCoercionHandler();
+    m_provider->InitializeCellComparatorFactory();
     m_provider->InitializeColumnFactory(engine);
 }
 

@@ -35,14 +35,5 @@ void DSIExtExecutorContext::SetCurrentStatement(AEStatement* statement)
     m_currentStatement = statement;
 }
 
-bool CheckOperationCanceled(bool isCanceled)
-{
-    if (isCanceled)
-    {
-        throw SESqlEngineException(Support::DIAG_HY008, Support::orvel_wstring(u"OperationCanceled"));
-    }
-    return true;
-}
-
 } // namespace SQLEngine
 } // namespace Orvel

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "Support/SharedPtr.h"
 
 namespace Orvel {
@@ -65,10 +66,6 @@ private:
     std::atomic<bool> m_isCanceled{false};
     AEStatement* m_currentStatement = nullptr;
 };
-
-// True when the flag is clear; "OperationCanceled" (HY008) when it is set.
-// Called before each row step and each parameter set.
-bool CheckOperationCanceled(bool isCanceled);
 
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,7 +1,12 @@
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverterClasses.h"
 
 namespace Orvel {
 namespace Support {
@@ -25,23 +30,46 @@ void SqlToCBulkConverter::ThrowInvalidLayout()
                                    {u"SqlToCBulkConverter::Convert", HEADER_PATH, u"106"});
 }
 
-SqlToCRowConverterStep::SqlToCRowConverterStep(AutoPtr<ISqlToCConverter> converter, int16_t cType)
-    : m_converter(std::move(converter)), m_target(cType)
-{}
-
-int64_t SqlToCRowConverterStep::operator()(const void* value, int64_t length, void* target,
-                                          IBulkConversionListener& listener)
+void BulkPostWatch::PostResult(const ConversionResult& result)
 {
-    m_cell.Point(value, length);
-    m_target.Data = target;
-    m_target.HasBuffer = (nullptr != target);
-    m_target.OutputLength = 0;
-    AutoPtr<ConversionResult> result(m_converter->Convert(m_cell, m_target));
-    if (!result.IsNull())
+    m_hasPosted = true;
+    m_hasSeenOutOfRange = m_hasSeenOutOfRange || (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result.ConversionResultCode);
+    m_hasSeenInvalidText = m_hasSeenInvalidText || (CONV_INVALID_CHAR_VALUE_FOR_CAST == result.ConversionResultCode);
+    m_listener.PostResult(result);
+}
+
+bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding)
+{
+    return NarrowCharacterText(text, static_cast<uint64_t>(std::max<int64_t>(length, 0)), encoding).IsNarrow();
+}
+
+bool RescaleIntervalFraction(const void* record, int64_t length, int64_t recordSize, int16_t fromPrecision,
+                             int16_t toPrecision, unsigned char (&holder)[24], bool& isNegative) noexcept
+{
+    const int64_t size = std::min<int64_t>(recordSize, static_cast<int64_t>(sizeof(holder)));
+    if (length < size)
     {
-        listener.PostResult(*result);
+        std::memcpy(holder, record, static_cast<size_t>(std::max<int64_t>(length, 0)));
+        return false;
     }
-    return m_target.OutputLength;
+    std::memcpy(holder, record, static_cast<size_t>(size));
+    uint32_t fraction = 0;
+    std::memcpy(&fraction, holder + size - 8, sizeof(fraction));
+    isNegative = (0 != holder[size - 4]);
+    const int32_t from = std::clamp<int32_t>(fromPrecision, 0, 9);
+    const int32_t to = std::clamp<int32_t>(toPrecision, 0, 9);
+    bool drops = false;
+    for (int32_t digits = from; digits > to; --digits)
+    {
+        drops = drops || (0 != fraction % 10);
+        fraction /= 10;
+    }
+    for (int32_t digits = from; digits < to; ++digits)
+    {
+        fraction *= 10;
+    }
+    std::memcpy(holder + size - 8, &fraction, sizeof(fraction));
+    return drops;
 }
 
 } // namespace Support

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
@@ -98,9 +99,11 @@ private:
 // The row loops shared by every converter class: Step converts one non-NULL
 // row,
 //     int64_t Step::operator()(const void* value, int64_t length, void* target,
-//                              IBulkConversionListener& listener)
-// returning the length the slot receives.
-template <typename Step> class SqlToCBulkRowLoops final : public SqlToCBulkConverter
+//                              int64_t targetLength, IBulkConversionListener& listener)
+// returning the length the slot receives; targetLength is Convert's argument,
+// which the slot holds when the step starts. A step may leave the argument
+// out when it does not read it.
+template <typename Step> class SqlToCBulkRowLoops : public SqlToCBulkConverter
 {
 public:
     template <typename... Arguments>
@@ -158,6 +161,9 @@ private:
     uint64_t Loop(uint64_t rowCount, void* target, int64_t targetLength, int64_t targetStride, int64_t* lengths,
                   int64_t lengthStride, IBulkConversionListener& listener, NextRow nextRow)
     {
+        // The counter holds the row's number while its step runs, so that a
+        // post is filed under it; between steps it is not read, and the
+        // loop keeps its own count (stores into the elements may alias it).
         uint64_t& counter = listener.GetRowCounter();
         const uint64_t start = counter;
         char* element = static_cast<char*>(target);
@@ -168,60 +174,49 @@ private:
             int64_t length = 0;
             nextRow(value, length);
             int64_t& rowSlot = *reinterpret_cast<int64_t*>(slot);
-            rowSlot = targetLength;
             if (BULK_NULL_LENGTH == length)
             {
                 rowSlot = BULK_NULL_LENGTH;
             }
             else
             {
-                rowSlot = m_step(value, length, element, listener);
+                counter = start + row;
+                // A step that throws leaves the target length argument in
+                // the slot, as if the frame had written it first.
+                try
+                {
+                    rowSlot = RunStep(value, length, element, targetLength, listener);
+                }
+                catch (...)
+                {
+                    rowSlot = targetLength;
+                    throw;
+                }
             }
-            ++counter;
             if (nullptr != element)
             {
                 element += targetStride;
             }
             slot += lengthStride;
         }
-        return counter - start;
+        counter = start + rowCount;
+        return rowCount;
+    }
+
+    int64_t RunStep(const void* value, int64_t length, void* element, int64_t targetLength,
+                    IBulkConversionListener& listener)
+    {
+        if constexpr (std::is_invocable_v<Step&, const void*, int64_t, void*, int64_t, IBulkConversionListener&>)
+        {
+            return m_step(value, length, element, targetLength, listener);
+        }
+        else
+        {
+            return m_step(value, length, element, listener);
+        }
     }
 
     Step m_step;
-};
-
-// The value step of a scalar conversion body (the row converters' own
-// classes, SqlToCBody<SOURCE, TARGET, VARIANT>): the block path converts
-// each value exactly as the row path does.
-template <typename Body> class SqlToCBodyStep
-{
-public:
-    explicit SqlToCBodyStep(const SqlToCConverterSettings& settings) : m_settings(settings) {}
-
-    int64_t operator()(const void* value, int64_t length, void* target, IBulkConversionListener& listener)
-    {
-        m_cell.Point(value, length);
-        return Body::Convert(m_settings, m_cell, target, listener);
-    }
-
-private:
-    const SqlToCConverterSettings m_settings;
-    BulkCellData m_cell;
-};
-
-// The value step over a row converter, for the cells without a class of
-// their own: one call of the row converter per value.
-class SqlToCRowConverterStep
-{
-public:
-    SqlToCRowConverterStep(AutoPtr<ISqlToCConverter> converter, int16_t cType);
-
-    int64_t operator()(const void* value, int64_t length, void* target, IBulkConversionListener& listener);
-
-private:
-    AutoPtr<ISqlToCConverter> m_converter;
-    BulkCellData m_cell;
-    CDataWrapper m_target;
 };
 
 } // namespace Support

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 
 namespace Orvel {
 namespace DSI {
@@ -15,23 +17,39 @@ namespace Support {
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
 
+// A cell's creator: a block converter class's static Create.
+typedef AutoPtr<SqlToCBulkConverter> (*SqlToCBulkConverterCreator)(DSI::IConnection* connection,
+                                                                   const SqlTypeMetadata& source,
+                                                                   const SqlCTypeMetadata& target);
+
+// The cells of the block converters' table: [SQL type id][C type id], ids
+// 0 to 79; only SQL rows 39 to 79 and C columns 0 to 37 are ever filled.
+constexpr int32_t BULK_TABLE_WIDTH = 80;
+typedef std::array<SqlToCBulkConverterCreator, BULK_TABLE_WIDTH * BULK_TABLE_WIDTH> SqlToCBulkCreatorTable;
+
+// Writes every filled cell's creator into the table (the 884 cells of the
+// SQL-to-C converters but the C_LONG cells of CHAR, VARCHAR, NUMERIC and
+// DECIMAL); the other cells are left as they are.
+void FillSqlToCBulkCreatorTable(SqlToCBulkCreatorTable& table);
+
 // Makes the block converter of a (SQL type, C type) pair. A connection owns
-// one, made on first request. A cell converts each value as the row
-// converter of the same pair does; the frequent copies and text classes run
-// their conversion inline in the row loop, the other cells call the row
-// converter once per value.
+// one, made on first request. Each filled cell holds the creator of its
+// class, which converts each value as the row converter of the same class
+// does, apart from the capacity, length slot and target rules of the block
+// path (SqlToCBulkTraits).
 class SqlToCBulkConverterFactory
 {
 public:
-    // The connection is only handed on; it may be null.
-    explicit SqlToCBulkConverterFactory(DSI::IConnection* connection) noexcept : m_connection(connection) {}
+    // The connection is only handed on to the creators; it may be null.
+    explicit SqlToCBulkConverterFactory(DSI::IConnection* connection) noexcept;
     virtual ~SqlToCBulkConverterFactory() {}
 
     SqlToCBulkConverterFactory(const SqlToCBulkConverterFactory&) = delete;
     SqlToCBulkConverterFactory& operator=(const SqlToCBulkConverterFactory&) = delete;
 
-    // The converter of the pair, owned by the caller; empty when the pair has
-    // none. A C default target stands for the SQL type's default C type.
+    // The converter of the pair, owned by the caller; empty when the cell is
+    // empty. A C default target stands for the SQL type's default C type
+    // (the creator still gets the target description as passed).
     virtual AutoPtr<SqlToCBulkConverter> CreateConverter(const SqlTypeMetadata& source,
                                                          const SqlCTypeMetadata& target);
 
@@ -42,6 +60,7 @@ public:
 
 private:
     DSI::IConnection* m_connection;
+    SqlToCBulkCreatorTable m_table;
 };
 
 } // namespace Support

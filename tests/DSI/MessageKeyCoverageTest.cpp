@@ -211,6 +211,9 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
     static const std::regex componentName("COMPONENT_ID_(ODBC|DSI|SUPPORT|SQLENGINE)\\b");
     static const std::map<std::string, int32_t> components = {
         {"ODBC", 1}, {"DSI", 2}, {"SUPPORT", 3}, {"SQLENGINE", 4}};
+    // Their key constants name data-source settings, not messages.
+    static const std::set<std::string> settingNameFiles = {"DriverSupport/DSDSNConfiguration.h",
+                                                           "CassandraODBC/Setup/CODSNConfiguration.h"};
 
     const std::filesystem::path root = std::filesystem::path(Orvel::Test::SourceDirectory()) / layer;
     if (!std::filesystem::exists(root))
@@ -225,10 +228,12 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
             continue;
         }
         const std::string where = entry.path().lexically_relative(Orvel::Test::SourceDirectory()).string();
+        // The data-source set-up raises the set-up's own messages.
+        const int32_t fileComponent = (0 == where.rfind("CassandraODBC/Setup/", 0)) ? 110 : component;
         const std::string text = StripComments(ReadFile(entry.path()));
         for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it)
         {
-            keys.push_back({(*it)[1], component, -1, where});
+            keys.push_back({(*it)[1], fileComponent, -1, where});
         }
         std::stringstream statements(text);
         std::string statement;
@@ -238,7 +243,7 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
             {
                 continue;
             }
-            int32_t statementComponent = component;
+            int32_t statementComponent = fileComponent;
             std::smatch named;
             if (std::regex_search(statement, named, componentName))
             {
@@ -263,9 +268,13 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
                     keys.push_back({(*it)[1], statementComponent, -1, where});
                 }
             }
-            for (std::sregex_iterator it(statement.begin(), statement.end(), constant), end; it != end; ++it)
+            if (0 == settingNameFiles.count(where))
             {
-                keys.push_back({(*it)[1], statementComponent, -1, where});
+                for (std::sregex_iterator it(statement.begin(), statement.end(), constant), end; it != end;
+                     ++it)
+                {
+                    keys.push_back({(*it)[1], statementComponent, -1, where});
+                }
             }
         }
     }

@@ -5,6 +5,8 @@
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,6 +276,36 @@ TEST(SqlToCBulkConverterTest, TheCounterNumbersRowsAcrossBlocks)
     EXPECT_EQ(UNTOUCHED, static_cast<unsigned char>(target[7][0]));
 }
 
+// A step that throws on its second row.
+struct ThrowOnSecondRowStep
+{
+    int64_t operator()(const void*, int64_t length, void*, IBulkConversionListener&)
+    {
+        if (1 == ++m_calls)
+        {
+            return length;
+        }
+        throw std::runtime_error("step failed");
+    }
+
+    int m_calls = 0;
+};
+
+// An exception leaves Convert at once: the counter counts the rows finished
+// before the failing one, whose slot holds the target length argument.
+TEST(SqlToCBulkConverterTest, AThrowingStepStopsTheBlock)
+{
+    SqlToCBulkRowLoops<ThrowOnSecondRowStep> converter;
+    StridedRows rows({"a", "bb", "ccc"});
+    int64_t slots[3] = {UNTOUCHED_SLOT, UNTOUCHED_SLOT, UNTOUCHED_SLOT};
+    RecordingListener listener(10);
+    EXPECT_THROW(converter.Convert(rows.m_block, nullptr, 9, 9, slots, 8, &listener), std::runtime_error);
+    EXPECT_EQ(11u, listener.m_counter);
+    EXPECT_EQ(1, slots[0]);
+    EXPECT_EQ(9, slots[1]);
+    EXPECT_EQ(UNTOUCHED_SLOT, slots[2]);
+}
+
 // Each indirect row is read through its own pointer; a NULL row's pointer
 // is never followed. The target stride is a row-wise record's.
 TEST(SqlToCBulkConverterTest, IndirectRowsFollowTheirOwnPointers)
@@ -332,6 +364,45 @@ TEST(SqlToCBulkConverterFactoryTest, CellsWithoutABlockConverter)
     EXPECT_FALSE(factory.CreateConverter(*SqlType(SQL_DECIMAL), *CType(SQL_C_LONG, 4)).IsNull());
 }
 
+// The neighbours of the table's few empty cells, and the columns no row fills.
+TEST(SqlToCBulkConverterFactoryTest, TheTableHasExactlyItsCells)
+{
+    const struct
+    {
+        int32_t m_sqlId;
+        int32_t m_cId;
+        bool m_filled;
+    } cells[] = {
+        {TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND, false},
+        {TDW_SQL_UINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND, true},
+        {TDW_SQL_CHAR, TDW_C_LONG, false},
+        {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+        {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false},
+        {TDW_SQL_INTERVAL_HOUR, TDW_C_TINYINT, true},
+        {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false},
+        {TDW_SQL_TYPE_TIME, TDW_C_TYPE_DATE, false},
+        {TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_YEAR, false},
+        {TDW_SQL_GUID, TDW_C_GUID, true},
+    };
+    for (const auto& cell : cells)
+    {
+        EXPECT_EQ(cell.m_filled, SqlToCBulkConverterFactory::HasCell(cell.m_sqlId, cell.m_cId))
+            << cell.m_sqlId << " -> " << cell.m_cId;
+    }
+    for (int32_t sqlId = 0; sqlId < BULK_TABLE_WIDTH; ++sqlId)
+    {
+        for (int32_t cId : {TDW_C_DEFAULT, TDW_C_XML, TDW_C_CUSTOM})
+        {
+            EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(sqlId, cId)) << sqlId << " -> " << cId;
+        }
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(sqlId, TDW_SQL_NOTYPE));
+    }
+    for (int32_t cId = 0; cId < BULK_TABLE_WIDTH; ++cId)
+    {
+        EXPECT_FALSE(SqlToCBulkConverterFactory::HasCell(TDW_SQL_NOTYPE, cId)) << cId;
+    }
+}
+
 // One value through the row converter and through a one-row block.
 struct Outcome
 {
@@ -368,12 +439,21 @@ Outcome ConvertByRow(SqlTypeMetadata& sourceType, const std::string& value, int1
     return outcome;
 }
 
-Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
-                       int64_t bufferLength)
+// One non-NULL row through a converter made from the given descriptions,
+// with Convert's target length argument apart from the stored length.
+struct OneRow
+{
+    std::string m_bytes;
+    int64_t m_slot = UNTOUCHED_SLOT;
+    std::vector<ConversionResult> m_posted;
+};
+
+OneRow ConvertOne(SqlTypeMetadata& sourceType, SqlCTypeMetadata& targetType, const std::string& value,
+                  int64_t targetLength, bool hasTarget = true)
 {
     SqlToCBulkConverterFactory factory(nullptr);
-    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(sourceType, *CType(cType, bufferLength));
-    Outcome outcome;
+    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(sourceType, targetType);
+    OneRow outcome;
     if (converter.IsNull())
     {
         ADD_FAILURE() << "no block converter";
@@ -387,14 +467,26 @@ Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, in
     block.m_lengths = &length;
     std::string buffer(TARGET_CAPACITY, static_cast<char>(UNTOUCHED));
     RecordingListener listener;
-    EXPECT_EQ(1u, converter->Convert(block, &buffer[0], bufferLength, bufferLength, &outcome.m_length, 8,
-                                     &listener));
-    EXPECT_EQ(2u, listener.m_counter);
+    converter->Convert(block, hasTarget ? &buffer[0] : nullptr, targetLength, targetLength, &outcome.m_slot, 8,
+                       &listener);
     outcome.m_bytes = buffer;
     for (const auto& posted : listener.m_posted)
     {
-        EXPECT_EQ(1u, posted.first);
-        outcome.m_codes.push_back(posted.second.ConversionResultCode);
+        outcome.m_posted.push_back(posted.second);
+    }
+    return outcome;
+}
+
+Outcome ConvertByBlock(SqlTypeMetadata& sourceType, const std::string& value, int16_t cType,
+                       int64_t bufferLength)
+{
+    const OneRow row = ConvertOne(sourceType, *CType(cType, bufferLength), value, bufferLength);
+    Outcome outcome;
+    outcome.m_bytes = row.m_bytes;
+    outcome.m_length = row.m_slot;
+    for (const ConversionResult& posted : row.m_posted)
+    {
+        outcome.m_codes.push_back(posted.ConversionResultCode);
     }
     return outcome;
 }
@@ -498,6 +590,205 @@ TEST(SqlToCBulkConverterFactoryTest, BlockConvertersWriteWhatTheRowConvertersWri
     orvel_wstring::SetDriverManagerEncoding(previous);
 }
 
+AutoPtr<SqlCTypeMetadata> IntervalCType(int16_t cType, int64_t leadingPrecision, int16_t secondsPrecision)
+{
+    AutoPtr<SqlCTypeMetadata> metadata = CType(cType, 28);
+    metadata->m_length = leadingPrecision;
+    metadata->m_precision = secondsPrecision;
+    return metadata;
+}
+
+template <typename Struct> Struct Read(const std::string& bytes)
+{
+    Struct value;
+    std::memcpy(&value, bytes.data(), sizeof(value));
+    return value;
+}
+
+// An interval into a C interval of its group writes the whole structure
+// whatever length the caller gave, and the slot keeps that length.
+TEST(SqlToCBulkConverterSlotTest, IntervalStructuresLeaveTheTargetLengthInTheSlot)
+{
+    const std::string fiftyHours = std::string("\x32\0\0\0\1\0\0\0", 8); // 50 hours, negative
+    for (int64_t targetLength : {int64_t{0}, int64_t{7}, int64_t{28}})
+    {
+        const OneRow row = ConvertOne(*SqlType(SQL_INTERVAL_HOUR),
+                                      *IntervalCType(SQL_C_INTERVAL_DAY_TO_HOUR, 2, 6), fiftyHours, targetLength);
+        const SQL_INTERVAL_STRUCT interval = Read<SQL_INTERVAL_STRUCT>(row.m_bytes);
+        EXPECT_EQ(targetLength, row.m_slot);
+        EXPECT_EQ(SQL_IS_DAY_TO_HOUR, interval.interval_type);
+        EXPECT_EQ(SQL_TRUE, interval.interval_sign);
+        EXPECT_EQ(2u, interval.intval.day_second.day);
+        EXPECT_EQ(2u, interval.intval.day_second.hour);
+        EXPECT_TRUE(row.m_posted.empty());
+    }
+}
+
+// A number into a multi-field interval is refused row by row; nothing is
+// written and the slot keeps the target length argument.
+TEST(SqlToCBulkConverterSlotTest, NumbersIntoMultiFieldIntervalsWriteNothing)
+{
+    const OneRow row = ConvertOne(*SqlType(SQL_INTEGER), *IntervalCType(SQL_C_INTERVAL_YEAR_TO_MONTH, 2, 6),
+                                  Record<int32_t>(5), 7);
+    EXPECT_EQ(7, row.m_slot);
+    EXPECT_EQ(std::string(64, static_cast<char>(UNTOUCHED)), row.m_bytes);
+    ASSERT_EQ(1u, row.m_posted.size());
+    EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, row.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(2, row.m_posted[0].OverflowInfo);
+}
+
+// Seconds beyond a C NUMERIC's precision: refused, nothing written, the slot
+// as the frame wrote it; a value that fits gets 19.
+TEST(SqlToCBulkConverterSlotTest, SecondsBeyondTheNumericPrecisionKeepTheTargetLength)
+{
+    AutoPtr<SqlCTypeMetadata> numeric = CType(SQL_C_NUMERIC, 19);
+    numeric->m_precision = 4;
+    numeric->m_scale = 2;
+    AutoPtr<SqlTypeMetadata> seconds = SqlType(SQL_INTERVAL_SECOND, ENC_UNSET, 6);
+    const OneRow refused = ConvertOne(*seconds, *numeric, std::string("\x7b\0\0\0\0\0\0\0\0\0\0\0", 12), 40);
+    EXPECT_EQ(40, refused.m_slot);
+    ASSERT_EQ(1u, refused.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, refused.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(0, refused.m_posted[0].OverflowInfo);
+    EXPECT_EQ(std::string(64, static_cast<char>(UNTOUCHED)), refused.m_bytes);
+    const OneRow fits = ConvertOne(*seconds, *numeric, std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0", 12), 40);
+    EXPECT_EQ(19, fits.m_slot);
+    EXPECT_TRUE(fits.m_posted.empty());
+}
+
+// Wide text with a character above U+00FF: refused for every target; the
+// integer and interval classes leave the slot as the frame wrote it, the
+// date class gives its size.
+TEST(SqlToCBulkConverterSlotTest, UnreadableWideTextKeepsTheTargetLengthOfIntegersAndIntervals)
+{
+    AutoPtr<SqlTypeMetadata> source = SqlType(SQL_WVARCHAR, ENC_UTF16_LE);
+    const std::string fullWidth = Utf16(u"\xff11\xff12");
+    const struct
+    {
+        int16_t m_cType;
+        int64_t m_slot;
+    } cases[] = {{SQL_C_SBIGINT, 40}, {SQL_C_INTERVAL_DAY, 40}, {SQL_C_TYPE_DATE, 6}};
+    for (const auto& c : cases)
+    {
+        const OneRow row = ConvertOne(*source, *IntervalCType(c.m_cType, 2, 6), fullWidth, 40);
+        EXPECT_EQ(c.m_slot, row.m_slot) << c.m_cType;
+        ASSERT_EQ(1u, row.m_posted.size()) << c.m_cType;
+        EXPECT_EQ(CONV_INVALID_CHAR_VALUE_FOR_CAST, row.m_posted[0].ConversionResultCode);
+    }
+    // The same digits as plain code units convert.
+    const OneRow plain = ConvertOne(*source, *CType(SQL_C_SBIGINT, 8), Utf16(u"12"), 40);
+    EXPECT_EQ(8, plain.m_slot);
+    EXPECT_EQ(12, Read<int64_t>(plain.m_bytes));
+}
+
+// Text parsed into a floating value leaves the slot at the target length
+// argument, which is the capacity a special value is stored in.
+TEST(SqlToCBulkConverterSlotTest, TextIntoDoublesKeepsTheTargetLength)
+{
+    const OneRow infinity = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_DOUBLE, 8), "inf", 8);
+    EXPECT_EQ(8, infinity.m_slot);
+    EXPECT_EQ(std::numeric_limits<double>::infinity(), Read<double>(infinity.m_bytes));
+    const OneRow overflow = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_DOUBLE, 8), "-1e400", 8);
+    EXPECT_EQ(8, overflow.m_slot);
+    ASSERT_EQ(1u, overflow.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, overflow.m_posted[0].ConversionResultCode);
+    EXPECT_EQ(1, overflow.m_posted[0].OverflowInfo);
+}
+
+// The same-encoding copies take the stored length as their capacity; the
+// transcoding class takes Convert's argument.
+TEST(SqlToCBulkConverterTextTest, CapacityOfTheCopyAndTheTranscodingClasses)
+{
+    const OneRow copied = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_CHAR, 4), "abcde", 100);
+    EXPECT_EQ(std::string("abc\0", 4), copied.m_bytes.substr(0, 4));
+    EXPECT_EQ(static_cast<char>(UNTOUCHED), copied.m_bytes[4]);
+    EXPECT_EQ(5, copied.m_slot);
+    ASSERT_EQ(1u, copied.m_posted.size());
+    EXPECT_EQ(CONV_STRING_RIGHT_TRUNCATION, copied.m_posted[0].ConversionResultCode);
+
+    AutoPtr<SqlCTypeMetadata> wide = CType(SQL_C_WCHAR, 100);
+    wide->m_encoding = ENC_UTF16_LE;
+    const OneRow transcoded = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *wide, "abcdefghij", 4);
+    EXPECT_EQ(std::string("a\0\0\0", 4), transcoded.m_bytes.substr(0, 4));
+    EXPECT_EQ(static_cast<char>(UNTOUCHED), transcoded.m_bytes[4]);
+    EXPECT_EQ(20, transcoded.m_slot);
+    ASSERT_EQ(1u, transcoded.m_posted.size());
+    EXPECT_EQ(CONV_STRING_RIGHT_TRUNCATION, transcoded.m_posted[0].ConversionResultCode);
+}
+
+// The text class follows the two descriptions' encodings alone.
+TEST(SqlToCBulkConverterTextTest, TheEncodingsChooseTheTextClass)
+{
+    AutoPtr<SqlCTypeMetadata> utf16 = CType(SQL_C_WCHAR, 40);
+    utf16->m_encoding = ENC_UTF16_LE;
+    AutoPtr<SqlCTypeMetadata> utf32 = CType(SQL_C_WCHAR, 40);
+    utf32->m_encoding = ENC_UTF32_LE;
+    const std::string text = Utf16(u"h\u00e9");
+    AutoPtr<SqlTypeMetadata> source = SqlType(SQL_WVARCHAR, ENC_UTF16_LE);
+    const OneRow same = ConvertOne(*source, *utf16, text, 40);
+    EXPECT_EQ(text + std::string(2, '\0'), same.m_bytes.substr(0, 6));
+    EXPECT_EQ(4, same.m_slot);
+    const OneRow other = ConvertOne(*source, *utf32, text, 40);
+    EXPECT_EQ(std::string("h\0\0\0\xe9\0\0\0\0\0\0\0", 12), other.m_bytes.substr(0, 12));
+    EXPECT_EQ(8, other.m_slot);
+    // Both unset: one-byte units copied as they are.
+    AutoPtr<SqlCTypeMetadata> unset = CType(SQL_C_CHAR, 10);
+    unset->m_encoding = ENC_UNSET;
+    AutoPtr<SqlTypeMetadata> unsetSource = SqlType(SQL_CHAR);
+    unsetSource->m_encoding = ENC_UNSET;
+    const OneRow copied = ConvertOne(*unsetSource, *unset, "\xff\xfe", 10);
+    EXPECT_EQ(std::string("\xff\xfe\0", 3), copied.m_bytes.substr(0, 3));
+    EXPECT_EQ(2, copied.m_slot);
+}
+
+// The driver manager's encoding is taken when the converter is made.
+TEST(SqlToCBulkConverterTextTest, WideTextKeepsTheDriverManagerEncodingOfItsCreation)
+{
+    const EncodingType previous = orvel_wstring::GetDriverManagerEncoding();
+    orvel_wstring::SetDriverManagerEncoding(ENC_UTF32_LE);
+    SqlToCBulkConverterFactory factory(nullptr);
+    AutoPtr<SqlToCBulkConverter> converter = factory.CreateConverter(*SqlType(SQL_BIT), *CType(SQL_C_WCHAR, 16));
+    orvel_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+    const uint8_t bit = 1;
+    const int64_t length = 1;
+    BulkDataBlock block;
+    block.m_layout = BULK_LAYOUT_STRIDED;
+    block.m_rowCount = 1;
+    block.m_values = &bit;
+    block.m_lengths = &length;
+    std::string buffer(16, static_cast<char>(UNTOUCHED));
+    int64_t slot = 0;
+    RecordingListener listener;
+    converter->Convert(block, &buffer[0], 16, 16, &slot, 8, &listener);
+    orvel_wstring::SetDriverManagerEncoding(previous);
+    EXPECT_EQ(std::string("1\0\0\0\0\0\0\0", 8), buffer.substr(0, 8));
+    EXPECT_EQ(4, slot);
+}
+
+// Classes that always store take a scratch element when only lengths are
+// wanted: the posts are those of a bound buffer.
+TEST(SqlToCBulkConverterSlotTest, StoringClassesConvertWithoutATarget)
+{
+    const OneRow bit = ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *CType(SQL_C_BIT, 1), "2", 1, false);
+    EXPECT_EQ(1, bit.m_slot);
+    ASSERT_EQ(1u, bit.m_posted.size());
+    EXPECT_EQ(CONV_NUMERIC_VALUE_OUT_OF_RANGE, bit.m_posted[0].ConversionResultCode);
+    const OneRow day =
+        ConvertOne(*SqlType(SQL_VARCHAR, ENC_UTF8), *IntervalCType(SQL_C_INTERVAL_DAY, 2, 6), "123", 28, false);
+    EXPECT_EQ(28, day.m_slot);
+    ASSERT_EQ(1u, day.m_posted.size());
+    EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, day.m_posted[0].ConversionResultCode);
+}
+
+// C_DEFAULT stands for the SQL type's default C type: REAL gives C_FLOAT.
+TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfRealIsFloat)
+{
+    const float value = -1.5f;
+    const OneRow row = ConvertOne(*SqlType(SQL_REAL), *CType(SQL_C_DEFAULT, 4), Record(value), 4);
+    EXPECT_EQ(4, row.m_slot);
+    EXPECT_EQ(value, Read<float>(row.m_bytes));
+}
+
 // C_DEFAULT on NUMERIC is the text of the value, as with C_CHAR.
 TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfNumericIsText)
 {
@@ -508,6 +799,124 @@ TEST(SqlToCBulkConverterFactoryTest, DefaultTargetOfNumericIsText)
     EXPECT_EQ(asText.m_bytes, asDefault.m_bytes);
     EXPECT_EQ(asText.m_length, asDefault.m_length);
     EXPECT_EQ("-98765.4321", std::string(asDefault.m_bytes.c_str()));
+}
+
+} // namespace
+
+namespace {
+
+std::string Hex(const std::string& bytes, size_t count)
+{
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 15];
+    }
+    return hex;
+}
+
+// Edge cases of the block cells, each with the slot, the last result and the
+// element's first bytes ("5a" untouched). Interval sources have a leading
+// precision of 9; SECOND sources a seconds precision of 6.
+struct EdgeCase
+{
+    const char* m_name;
+    int16_t m_sqlType;
+    int16_t m_sourcePrecision; // -1 keeps the default
+    int16_t m_cType;
+    int64_t m_cLength; // C interval leading precision
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+    std::string m_value;
+    int64_t m_targetLength;
+    int64_t m_slot;
+    int32_t m_code; // -1 when nothing is posted
+    int32_t m_info; // the overflow or truncation info
+    const char* m_bytes;
+};
+
+const std::string TWELVE_AND_A_HALF_SECONDS("\x0c\0\0\0\x20\xa1\x07\0\0\0\0\0", 12);
+
+TEST(SqlToCBulkConverterEdgeTest, CellsAsTheirRulesSay)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const EdgeCase cases[] = {
+        {"11574 days fold into nine-digit seconds", SQL_INTERVAL_DAY, -1, SQL_C_INTERVAL_SECOND, 9, 6, 0,
+         std::string("\x36\x2d\0\0\0\0\0\0", 8), 28, 28, -1, 0, "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a00b19a3b"},
+        {"50 hours into days drop 2 hours", SQL_INTERVAL_HOUR, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         std::string("\x32\0\0\0\0\0\0\0", 8), 28, 28, CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE,
+         "0300000000005a5a02000000"},
+        {"days into day to second get a zero fraction", SQL_INTERVAL_DAY, -1, SQL_C_INTERVAL_DAY_TO_SECOND, 2, 6, 0,
+         std::string("\x05\0\0\0\0\0\0\0", 8), 28, 28, -1, 0,
+         "0a00000000005a5a0500000000000000000000000000000000000000"},
+        {"a fraction of precision 6 in milliseconds", SQL_INTERVAL_SECOND, 6, SQL_C_INTERVAL_SECOND, 2, 3, 0,
+         TWELVE_AND_A_HALF_SECONDS, 28, 28, -1, 0, "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a0c000000f4010000"},
+        {"a fraction dropped to whole seconds", SQL_INTERVAL_SECOND, 6, SQL_C_INTERVAL_SECOND, 2, 0, 0,
+         TWELVE_AND_A_HALF_SECONDS, 28, 28, CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE,
+         "0600000000005a5a5a5a5a5a5a5a5a5a5a5a5a5a0c00000000000000"},
+        {"seconds into NUMERIC(10,2)", SQL_INTERVAL_SECOND, 6, SQL_C_NUMERIC, 0, 10, 2, TWELVE_AND_A_HALF_SECONDS, 19,
+         19, -1, 0, "0a0201e20400000000000000000000000000005a"},
+        {"seconds into NUMERIC(18,8), a scale above the seconds precision", SQL_INTERVAL_SECOND, 6, SQL_C_NUMERIC, 0,
+         18, 8, TWELVE_AND_A_HALF_SECONDS, 19, 19, -1, 0, "120801807c814a0000000000000000000000005a"},
+        {"NaN into C NUMERIC", SQL_DOUBLE, -1, SQL_C_NUMERIC, 0, 10, 2, Record(nan), 19, 19,
+         CONV_NUMERIC_VALUE_OUT_OF_RANGE, CONV_INFO_UNSPECIFIED, "5a5a5a5a"},
+        {"infinity into C SLONG", SQL_DOUBLE, -1, SQL_C_SLONG, 0, 0, 0,
+         Record(std::numeric_limits<double>::infinity()), 4, 4, CONV_NUMERIC_VALUE_OUT_OF_RANGE,
+         CONV_OVERFLOW_ABOVE_MAXIMUM, "5a5a5a5a"},
+        {"NaN into C BIT", SQL_DOUBLE, -1, SQL_C_BIT, 0, 0, 0, Record(nan), 1, 1, CONV_NUMERIC_VALUE_OUT_OF_RANGE,
+         CONV_INFO_UNSPECIFIED, "5a"},
+        {"timestamp text that drops fraction digits", SQL_TYPE_TIMESTAMP, 9, SQL_C_CHAR, 0, 0, 0,
+         Record(TDWTimestamp(u"2024-02-29 13:45:06.123456789", true)), 22, 29, CONV_STRING_RIGHT_TRUNCATION,
+         CONV_INFO_UNSPECIFIED, "323032342d30322d32392031333a34353a30362e31005a"},
+        {"a bit into days with leading precision 0", SQL_BIT, -1, SQL_C_INTERVAL_DAY, 0, 6, 0, Record<uint8_t>(1),
+         28, 28, CONV_INTERVAL_FIELD_OVERFLOW, CONV_OVERFLOW_ABOVE_MAXIMUM, "0300000000005a5a5a5a5a5a"},
+        {"hexadecimal text with capacity 0", SQL_VARBINARY, -1, SQL_C_CHAR, 0, 0, 0, std::string("\x01\xab", 2), 0, 4,
+         CONV_STRING_RIGHT_TRUNCATION, CONV_INFO_UNSPECIFIED, "5a5a"},
+        {"text with capacity 0", SQL_VARCHAR, -1, SQL_C_CHAR, 0, 0, 0, "abc", 0, 3, CONV_STRING_RIGHT_TRUNCATION,
+         CONV_INFO_UNSPECIFIED, "5a5a"},
+        {"an integer into days: 28 whatever the bound length", SQL_INTEGER, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         Record<int32_t>(42), 7, 28, -1, 0, "0300000000005a5a2a000000"},
+        // Below the minimum: a negative value's overflow is reported as such.
+        {"a negative integer beyond the leading precision", SQL_INTEGER, -1, SQL_C_INTERVAL_MINUTE, 2, 6, 0,
+         Record<int32_t>(-123), 7, 28, CONV_INTERVAL_FIELD_OVERFLOW, CONV_OVERFLOW_BELOW_MINIMUM,
+         "050000000100"},
+        {"a double into days drops its fraction silently", SQL_DOUBLE, -1, SQL_C_INTERVAL_DAY, 2, 6, 0,
+         Record<double>(-2.75), 7, 28, -1, 0, "0300000001005a5a02000000"},
+        {"wide text into C NUMERIC(5,1)", SQL_WVARCHAR, -1, SQL_C_NUMERIC, 0, 5, 1, Utf16(u"12.34"), 19, 19,
+         CONV_FRACTIONAL_TRUNCATION, CONV_FRACTION_NON_NEGATIVE, "0501017b00"},
+    };
+    for (const EdgeCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        const EncodingType encoding =
+            (SQL_WVARCHAR == c.m_sqlType) ? ENC_UTF16_LE : ((SQL_VARCHAR == c.m_sqlType) ? ENC_UTF8 : ENC_UNSET);
+        AutoPtr<SqlTypeMetadata> source = SqlType(c.m_sqlType, encoding, c.m_sourcePrecision);
+        if ((SQL_INTERVAL_YEAR <= c.m_sqlType) && (c.m_sqlType <= SQL_INTERVAL_MINUTE_TO_SECOND))
+        {
+            source->m_lengthOrIntervalPrecision = 9;
+        }
+        AutoPtr<SqlCTypeMetadata> target = CType(c.m_cType, c.m_targetLength);
+        target->m_length = c.m_cLength;
+        target->m_precision = c.m_cPrecision;
+        target->m_scale = c.m_cScale;
+        const OneRow row = ConvertOne(*source, *target, c.m_value, c.m_targetLength);
+        EXPECT_EQ(c.m_slot, row.m_slot);
+        const std::string expected(c.m_bytes);
+        EXPECT_EQ(expected, Hex(row.m_bytes, expected.size() / 2));
+        if (-1 == c.m_code)
+        {
+            EXPECT_TRUE(row.m_posted.empty());
+            continue;
+        }
+        ASSERT_FALSE(row.m_posted.empty());
+        const ConversionResult& last = row.m_posted.back();
+        EXPECT_EQ(c.m_code, last.ConversionResultCode);
+        EXPECT_EQ(c.m_info, (CONV_FRACTIONAL_TRUNCATION == c.m_code) ? last.FractionalTruncationInfo
+                                                                      : last.OverflowInfo);
+    }
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#include "CassandraODBC/Setup/CODSNConfiguration.h"
+
+#include "Support/ILogger.h"
+#include "Support/NumberConverter.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::orvel_wstring;
+
+namespace {
+
+constexpr const char* LOG_NAMESPACE = "Orvel::CassandraODBC";
+constexpr const char* LOG_CLASS = "CODSNConfiguration";
+constexpr int32_t TRACE_LEVEL = 6;
+
+void LogConstruction(Support::ILogger* logger)
+{
+    if ((nullptr != logger) && (logger->GetLogLevel() >= TRACE_LEVEL))
+    {
+        logger->LogFunctionEntry(LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
+    }
+}
+
+} // namespace
+
+const char16_t* const CODSNConfiguration::CONSISTENCY_NAMES[9] = {
+    u"ANY", u"ONE", u"TWO", u"THREE", u"QUORUM", u"ALL", u"LOCAL_QUORUM", u"EACH_QUORUM", u"LOCAL_ONE"};
+const char16_t* const CODSNConfiguration::LOAD_BALANCING_POLICY_NAMES[2] = {u"DC Aware", u"Round Robin"};
+const char16_t* const CODSNConfiguration::QUERY_MODE_NAMES[3] = {u"SQL", u"CQL", u"SQL with CQL fallback"};
+const char16_t* const CODSNConfiguration::AUTHENTICATION_NAMES[2] = {u"No Authentication",
+                                                                     u"User Name and Password"};
+
+CODSNConfiguration::CODSNConfiguration(const orvel_wstring& driverName, Support::ILogger* logger,
+                                       DriverSupport::DSRequestKind requestKind)
+    : DSDSNConfiguration(driverName, logger, requestKind, true)
+{
+    LogConstruction(logger);
+}
+
+CODSNConfiguration::CODSNConfiguration(Support::ILogger* logger, DriverSupport::DSRequestKind requestKind,
+                                       bool areOptionalFieldsEditable)
+    : DSDSNConfiguration(orvel_wstring(), logger, requestKind, areOptionalFieldsEditable)
+{
+    LogConstruction(logger);
+}
+
+CODSNConfiguration::~CODSNConfiguration() {}
+
+void CODSNConfiguration::GetDefaultSettings(DriverSupport::DSDefaultSettings& defaults)
+{
+    using Support::NumberConverter;
+    defaults = {
+        {HOST_KEY, orvel_wstring(u"<your_cassandra_server>")},
+        {PORT_KEY, orvel_wstring(u"9042")},
+        {UID_KEY, orvel_wstring(u"")},
+        {DEFAULT_KEYSPACE_KEY, orvel_wstring(u"")},
+        {USE_SQL_WVARCHAR_KEY, orvel_wstring(u"0")},
+        {BINARY_COLUMN_LENGTH_KEY, NumberConverter::ConvertInt32ToWString(4000)},
+        {STRING_COLUMN_LENGTH_KEY, NumberConverter::ConvertInt32ToWString(4000)},
+        {TUNABLE_CONSISTENCY_KEY, NumberConverter::ConvertInt32ToWString(1)},
+        {QUERY_MODE_KEY, NumberConverter::ConvertInt32ToWString(2)},
+        {SSL_MODE_KEY, NumberConverter::ConvertInt32ToWString(0)},
+        {LOAD_BALANCING_POLICY_KEY, NumberConverter::ConvertInt32ToWString(0)},
+        {ENABLE_PAGING_KEY, orvel_wstring(u"1")},
+        {ENABLE_TOKEN_AWARE_KEY, orvel_wstring(u"1")},
+        {ENABLE_LATENCY_AWARE_KEY, orvel_wstring(u"0")},
+        {ENABLE_NULL_INSERT_KEY, orvel_wstring(u"1")},
+        {USE_SSL_IDENTITY_CHECK_KEY, orvel_wstring(u"1")},
+        {BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY, orvel_wstring(u"")},
+        {BLACKLIST_FILTERING_HOSTS_KEY, orvel_wstring(u"")},
+        {WHITELIST_DATACENTER_FILTERING_HOSTS_KEY, orvel_wstring(u"")},
+        {WHITELIST_FILTERING_HOSTS_KEY, orvel_wstring(u"")},
+    };
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

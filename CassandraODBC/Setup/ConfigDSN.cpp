@@ -1,0 +1,340 @@
+#include "CassandraODBC/Setup/ConfigDSN.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <odbcinst.h>
+
+#include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialogFields.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSInstallerArgument.h"
+#include "DriverSupport/DSSetupException.h"
+#include "DriverSupport/DSStringResources.h"
+#include "ODBC/DataSourceValues.h"
+#include "ODBC/InstallerLibrary.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using DriverSupport::DSSetupException;
+using ODBC::InstallerLibrary;
+using Support::orvel_wstring;
+
+namespace {
+
+using Arg = DriverSupport::DSInstallerArgument;
+
+constexpr const char* LOG_NAMESPACE = "Orvel::CassandraODBC";
+constexpr const char* LOG_CLASS = "ConfigDSN";
+constexpr const char* LOG_METHOD = "ConfigDSNInternal";
+constexpr int32_t TRACE_LEVEL = 6;
+constexpr int32_t REQUEST_FAILED_CODE = ODBC_ERROR_REQUEST_FAILED;
+constexpr int32_t SETUP_TRUE = 1;
+constexpr int32_t SETUP_FALSE = 0;
+
+void PostError(int32_t code, const orvel_wstring& message)
+{
+    const orvel_wstring text = message.IsNull() ? orvel_wstring(u"") : message;
+    InstallerLibrary::PostInstallerError(static_cast<uint32_t>(code), Arg(text));
+}
+
+void LogInfo(Support::ILogger* log, const char* format, const orvel_wstring& name)
+{
+    if (nullptr != log)
+    {
+        log->LogInfo(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD, format, name.ToUtf8String().c_str());
+    }
+}
+
+// The pieces of an attribute list: each runs up to the next NUL.
+std::vector<std::u16string> SplitAttributes(const orvel_wstring& attributes)
+{
+    std::vector<std::u16string> pieces;
+    const std::u16string text = attributes.ToStdWString();
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(u'\0', start);
+        if (std::u16string::npos == end)
+        {
+            end = text.size();
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+bool IsDsnPair(const std::u16string& piece)
+{
+    return 0 == piece.compare(0, 4, u"DSN=");
+}
+
+// For a configure: the list with the first DSN pair only, and the value of
+// the last DSN pair when it names another data source (the new name).
+orvel_wstring SplitNewName(const orvel_wstring& attributes, orvel_wstring& newName)
+{
+    const std::vector<std::u16string> pieces = SplitAttributes(attributes);
+    std::u16string kept;
+    bool hasName = false;
+    for (const std::u16string& piece : pieces)
+    {
+        if (IsDsnPair(piece))
+        {
+            if (hasName)
+            {
+                newName = orvel_wstring(piece.substr(4));
+                continue;
+            }
+            hasName = true;
+        }
+        kept += piece;
+        kept += u'\0';
+    }
+    return orvel_wstring(kept);
+}
+
+bool DataSourceExists(const orvel_wstring& name)
+{
+    DSI::DSIConnSettingsMap values;
+    ODBC::DataSourceValues::ReadDataSourceValues(name, values);
+    return !values.empty();
+}
+
+int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes, Support::ILogger* log)
+{
+    CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_ADD);
+    LogInfo(log, "%s", orvel_wstring(u"Adding new DSN."));
+    // The attributes first: the defaults fill only what they leave out.
+    configuration.ParseDSNAttribute(attributes);
+    configuration.LoadDefaults();
+    COMainDialogFields::Initialize(configuration).Accept(configuration);
+    configuration.Save();
+    return SETUP_TRUE;
+}
+
+int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
+                            Support::ILogger* log)
+{
+    CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_CONFIGURE);
+    LogInfo(log, "%s", orvel_wstring(u"Modifying existing DSN."));
+    orvel_wstring newName;
+    configuration.Load(SplitNewName(attributes, newName));
+    const orvel_wstring keptName = configuration.GetDSN();
+    LogInfo(log, "Loaded settings for DSN: %s", keptName);
+
+    COMainDialogFields fields = COMainDialogFields::Initialize(configuration);
+    if (!newName.IsNull())
+    {
+        fields.m_dsn = newName;
+    }
+    fields.Accept(configuration);
+    const orvel_wstring name = configuration.GetDSN();
+    // Without a name in the list nothing is renamed (and the OK checks refuse it).
+    const bool isRenamed = !keptName.IsEmpty() && !keptName.IsEqual(name, false);
+    if (isRenamed && DataSourceExists(name))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSDataSourceExists"), {name});
+    }
+    LogInfo(log, "Saving settings for DSN: %s", name);
+    configuration.Save();
+    return isRenamed ? InstallerLibrary::RemoveDSNFromIni(Arg(keptName)) : SETUP_TRUE;
+}
+
+int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
+                         Support::ILogger* log)
+{
+    CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_REMOVE);
+    configuration.Load(attributes);
+    const orvel_wstring name = configuration.GetDSN();
+    LogInfo(log, "Removing DSN: %s", name);
+    if (name.IsEmpty())
+    {
+        // The installer would take an empty name for no section at all.
+        throw DSSetupException(DriverSupport::DS_INVALID_KEYWORD_VALUE);
+    }
+    return InstallerLibrary::RemoveDSNFromIni(Arg(name));
+}
+
+int32_t RunRequest(uint16_t request, const orvel_wstring& driverName, const orvel_wstring& attributes,
+                   Support::ILogger* log)
+{
+    switch (request)
+    {
+    case CONFIG_DSN_ADD:
+    case CONFIG_DSN_ADD_SYSTEM:
+        return AddDataSource(driverName, attributes, log);
+    case CONFIG_DSN_CONFIGURE:
+    case CONFIG_DSN_CONFIGURE_SYSTEM:
+        return ConfigureDataSource(driverName, attributes, log);
+    case CONFIG_DSN_REMOVE:
+    case CONFIG_DSN_REMOVE_SYSTEM:
+        return RemoveDataSource(driverName, attributes, log);
+    default:
+        throw DSSetupException(DriverSupport::DS_INVALID_REQUEST_TYPE);
+    }
+}
+
+// Starts the data-store layer for one request and shuts it down on every way out.
+class StartupScope
+{
+public:
+    StartupScope() { DSI::DSIDriverSingleton::Initialize(false); }
+    ~StartupScope() { DSI::DSIDriverSingleton::Shutdown(); }
+    StartupScope(const StartupScope&) = delete;
+    StartupScope& operator=(const StartupScope&) = delete;
+};
+
+// The installer unloads the set-up library after the call; the data-store
+// layer may leave threads behind that run its code, so the library stays.
+void KeepLibraryLoaded()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, []() {
+        Dl_info info;
+        if ((0 != dladdr(reinterpret_cast<void*>(&KeepLibraryLoaded), &info)) && (nullptr != info.dli_fname))
+        {
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    });
+}
+
+// Length in bytes of an attribute list ended by an empty pair.
+size_t AttributeListLength(const char* list)
+{
+    const char* end = list;
+    while ('\0' != *end)
+    {
+        end += std::strlen(end) + 1;
+    }
+    return static_cast<size_t>(end - list);
+}
+
+size_t AttributeListLength(const SQLWCHAR* list)
+{
+    const SQLWCHAR* end = list;
+    while (0 != *end)
+    {
+        while (0 != *end)
+        {
+            ++end;
+        }
+        ++end;
+    }
+    return static_cast<size_t>(end - list);
+}
+
+// Runs a request whose texts are converted once the start-up has set the
+// encodings; a start-up that fails is a failed request.
+template <typename ConvertTexts> int32_t RunConfigDSN(void* owner, uint16_t request, ConvertTexts convert)
+{
+    KeepLibraryLoaded();
+    try
+    {
+        StartupScope startup;
+        orvel_wstring driverName;
+        orvel_wstring attributes;
+        convert(driverName, attributes);
+        return ConfigDSNInternal(owner, request, driverName, attributes);
+    }
+    catch (...)
+    {
+        PostError(REQUEST_FAILED_CODE, DriverSupport::LoadStringResource(9106));
+        return SETUP_FALSE;
+    }
+}
+
+} // namespace
+
+int32_t ConfigDSNInternal(void*, uint16_t request, const orvel_wstring& driverName,
+                          const orvel_wstring& attributes)
+{
+    int32_t result = SETUP_FALSE;
+    try
+    {
+        StartupScope startup;
+        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
+        Support::ILogger* log = (nullptr == driver) ? nullptr : driver->GetDriverLog();
+        if ((nullptr != log) && (log->GetLogLevel() >= TRACE_LEVEL))
+        {
+            log->LogFunctionEntry(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD);
+        }
+        try
+        {
+            result = RunRequest(request, driverName, attributes, log);
+        }
+        catch (const DSSetupException& exception)
+        {
+            // No window here for the set-up error box: the driver log has the text.
+            const orvel_wstring message = exception.GetErrorMessage();
+            if (nullptr != log)
+            {
+                log->LogError(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD, "%s", message.ToUtf8String().c_str());
+            }
+            const int32_t code = exception.GetInstallerErrorCode();
+            PostError((code > REQUEST_FAILED_CODE) ? REQUEST_FAILED_CODE : code, message);
+            result = SETUP_FALSE;
+        }
+        catch (Support::ErrorException& exception)
+        {
+            // Resolved before it is logged: the log's source lacks the set-up messages.
+            const orvel_wstring message = DriverSupport::GetExceptionMessage(exception);
+            if (nullptr != log)
+            {
+                log->LogError(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD, "%s", message.ToUtf8String().c_str());
+            }
+            PostError(REQUEST_FAILED_CODE, message);
+            result = SETUP_FALSE;
+        }
+    }
+    catch (...)
+    {
+        PostError(REQUEST_FAILED_CODE, DriverSupport::LoadStringResource(9106));
+        result = SETUP_FALSE;
+    }
+    return result;
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel
+
+using Orvel::CassandraODBC::RunConfigDSN;
+using Orvel::Support::orvel_wstring;
+
+#define ORVEL_SETUP_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The installer's entry: texts in the application's ANSI encoding.
+ORVEL_SETUP_EXPORT BOOL INSTAPI ConfigDSN(HWND owner, WORD request, LPCSTR driver, LPCSTR attributes)
+{
+    return RunConfigDSN(owner, request, [&](orvel_wstring& driverName, orvel_wstring& attributeText) {
+        driverName = orvel_wstring(driver);
+        if (nullptr != attributes)
+        {
+            attributeText = orvel_wstring(
+                attributes, orvel_wstring::CheckedLength(
+                                Orvel::CassandraODBC::AttributeListLength(attributes), "ConfigDSN"));
+        }
+    });
+}
+
+// The wide entry: UTF-16 texts.
+ORVEL_SETUP_EXPORT BOOL INSTAPI ConfigDSNW(HWND owner, WORD request, LPCWSTR driver, LPCWSTR attributes)
+{
+    return RunConfigDSN(owner, request, [&](orvel_wstring& driverName, orvel_wstring& attributeText) {
+        driverName = orvel_wstring(reinterpret_cast<const SQLWCHAR*>(driver));
+        if (nullptr != attributes)
+        {
+            const SQLWCHAR* list = reinterpret_cast<const SQLWCHAR*>(attributes);
+            attributeText = orvel_wstring(
+                list,
+                orvel_wstring::CheckedLength(Orvel::CassandraODBC::AttributeListLength(list), "ConfigDSNW"));
+        }
+    });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DSI/ICollation.h"
+#include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKeyComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "Support/SharedPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class DSIExtCustomBehaviorProvider;
+
+// One side of an indexed join: rows stored as in any temporary table, with a
+// B+ tree from each row's key to its row numbers. Probes seek the index and
+// then move through the matching rows in key order.
+class ETIndexedTemporaryTable : public ETTemporaryTable
+{
+public:
+    static constexpr uint64_t BLOCK_SIZE = 1048576;
+
+    // Takes the info and the assistant; the source and the manager (null:
+    // the process's) are not owned.
+    ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source, ISwapAssistant* swapAssistant,
+                            DSI::MemoryManager* memoryManager = nullptr);
+    ~ETIndexedTemporaryTable() override;
+
+    // A new empty index with one comparator per key column (the provider's
+    // custom one, else the engine's); answers the index's key comparator.
+    // SESqlErrorException "InvalidSqlDataType" for a type without one.
+    ETIndexKeyComparator* CreateIndex(const std::vector<const Support::SqlTypeMetadata*>& keyMetadata,
+                                      const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
+                                      DSIExtCustomBehaviorProvider* provider);
+    // Cell i of the key of the row appended last: a copy of the value, or
+    // NULL. SEInvalidOperationException without such a key,
+    // SEInvalidArgumentException past the key columns.
+    void SetKeyValue(uint16_t keyPosition, Support::SqlData* data);
+    // With an index, first inserts the previous row's key and starts a key of
+    // NULL cells for the new row.
+    void AppendRow(bool moveTo) override;
+    // Inserts the key of the row appended last; the owner calls it after the
+    // last row.
+    void InsertPendingKey();
+    // Positions on the first row the index finds for the key and mode; false
+    // when it finds none. DSIException "TempTableTraverseDirNotSupported" for
+    // a negative row number.
+    bool Seek(const ETIndexKey& key, uint32_t mode);
+    // With an index every direction moves to the index's next row.
+    bool Move(int32_t direction, int64_t offset) override;
+
+    ITemporaryIndex* GetIndex() const noexcept { return m_index.get(); }
+
+private:
+    std::unique_ptr<ITemporaryIndex> m_index;
+    std::unique_ptr<ETIndexKey> m_currentKey;
+    uint16_t m_keyColumnCount;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

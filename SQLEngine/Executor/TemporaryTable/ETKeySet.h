@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DSI/ICollation.h"
+#include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
+#include "Support/SharedPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class DSIExtCustomBehaviorProvider;
+
+// One key column as its user describes it: where the cell lies in the row,
+// its type (not owned), its collation and its direction.
+struct ETKeyColumnDefinition
+{
+    // SEInvalidArgumentException for no metadata.
+    ETKeyColumnDefinition(uint64_t offset, const Support::SqlTypeMetadata* metadata,
+                          Support::SharedPtr<DSI::ICollation> collation, bool isAscending);
+
+    uint64_t m_offset;
+    const Support::SqlTypeMetadata* m_metadata;
+    Support::SharedPtr<DSI::ICollation> m_collation;
+    bool m_isAscending;
+};
+
+// One key column as the comparisons use it.
+struct ETKeyColumn
+{
+    // SEInvalidArgumentException for no comparator.
+    ETKeyColumn(uint64_t offset, ICellComparator* comparator, bool ownsComparator, bool isVariableLength,
+                bool isAscending, bool isNullsFirst);
+
+    uint64_t m_offset;
+    ICellComparator* m_comparator;
+    bool m_ownsComparator;
+    // The cell holds a 32-bit length at byte 4 and its data from byte 8.
+    bool m_isVariableLength;
+    bool m_isAscending;
+    bool m_isNullsFirst;
+};
+
+// The key columns of a row layout, in order of significance, with their
+// comparators (deleted with the set when it owns them).
+class ETKeySet
+{
+public:
+    // ODBC NULL collations.
+    static constexpr uint32_t NULL_COLLATION_HIGH = 0;
+    static constexpr uint32_t NULL_COLLATION_LOW = 1;
+    static constexpr uint32_t NULL_COLLATION_START = 2;
+    static constexpr uint32_t NULL_COLLATION_END = 4;
+
+    // One key column per definition (Initialize). SEInvalidArgumentException
+    // for no definitions or a NULL collation other than 0, 1, 2 or 4.
+    ETKeySet(const std::vector<ETKeyColumnDefinition>& definitions, DSIExtCustomBehaviorProvider* provider,
+             uint32_t nullCollation);
+    // One key column at the offset: variable-length, ascending, NULLs first,
+    // with the comparator (not owned; SEInvalidArgumentException for none).
+    ETKeySet(ICellComparator* comparator, uint64_t offset);
+    ~ETKeySet();
+
+    ETKeySet(const ETKeySet&) = delete;
+    ETKeySet& operator=(const ETKeySet&) = delete;
+
+    const std::vector<ETKeyColumn>& GetKeyColumns() const noexcept { return m_keyColumns; }
+
+private:
+    void Initialize(const std::vector<ETKeyColumnDefinition>& definitions, DSIExtCustomBehaviorProvider* provider,
+                    uint32_t nullCollation);
+
+    std::vector<ETKeyColumn> m_keyColumns;
+};
+
+// The custom comparator of the provider's factory for the type, else the
+// built-in one (character types: ETTrimCharCellComparator).
+// SESqlErrorException "InvalidSqlDataType" for a type without either.
+Support::AutoPtr<ICellComparator> MakeIndexCellComparator(const Support::SqlTypeMetadata& metadata,
+                                                          Support::SharedPtr<DSI::ICollation> collation,
+                                                          DSIExtCustomBehaviorProvider* provider);
+// One comparator per metadata, in order; the lists are of equal length.
+std::vector<ICellComparator*> MakeIndexCellComparators(const std::vector<const Support::SqlTypeMetadata*>& metadata,
+                                                       const std::vector<Support::SharedPtr<DSI::ICollation>>& collations,
+                                                       DSIExtCustomBehaviorProvider* provider);
+
+} // namespace SQLEngine
+} // namespace Orvel

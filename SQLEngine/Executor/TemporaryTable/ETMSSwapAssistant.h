@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "SQLEngine/Executor/TemporaryTable/ISwapAssistant.h"
+
+namespace Orvel {
+namespace DSI {
+class MemoryManager;
+}
+namespace SQLEngine {
+
+// The swap assistant over the memory manager: a block may become resident
+// while the manager allows one more block and, with a resident limit, fewer
+// than that many blocks of the store are resident.
+class ETMSSwapAssistant : public ISwapAssistant
+{
+public:
+    // residentLimit 0: no limit by count; 1 raises SEInvalidArgumentException
+    // (a store needs an append block and a read block). Callers pass the limit
+    // through MemoryManager::FilterByStrategy. The manager is the process's
+    // unless one is given (it must outlive the assistant).
+    explicit ETMSSwapAssistant(uint64_t residentLimit, DSI::MemoryManager* memoryManager = nullptr);
+    ~ETMSSwapAssistant() override;
+
+    void AddBlock(DSI::RowBlock* block) override;
+    bool CanAddBlock(const DSI::RowBlockLayout& layout) override;
+    ISwapAssistant* Clone() override;
+    uint64_t GetResidentBlockCount() override { return m_residentBlocks.size(); }
+    IResidentBlockIterator* GetResidentBlockIterator() override;
+    DSI::RowBlock* GetBlock(uint64_t blockIndex) override;
+    void UnpinAppendBlock(DSI::RowBlock* block) override { Unpin(block); }
+    void UnpinReadBlock(DSI::RowBlock* block) override { Unpin(block); }
+    DSI::RowBlock* ReleaseBlock(uint64_t blockIndex) override;
+    void ReleaseAllBlocks() override;
+
+private:
+    struct ResidentBlock
+    {
+        DSI::RowBlock* m_block;
+        bool m_isUnpinned;
+    };
+    typedef std::map<uint64_t, ResidentBlock> ResidentMap;
+    class ETMSBlockIterator;
+
+    // Only the entry that holds this very block is unpinned: a cursor may
+    // still point at a block that has since been reused under another index.
+    void Unpin(DSI::RowBlock* block);
+
+    uint64_t m_residentLimit;
+    ResidentMap m_residentBlocks;
+    int64_t m_mostRecentlyUnpinned;
+    DSI::MemoryManager* m_memoryManager;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

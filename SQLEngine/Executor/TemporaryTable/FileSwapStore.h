@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapStore.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class RowBlockStore;
+
+// The swap store over a swap file. A block is written with its used bytes
+// only (the whole offset table, then its rows); the file has no header: the
+// owning store's block and row counts describe it.
+class FileSwapStore : public SwapStore
+{
+public:
+    // The store and its layout outlive this object; takes the file.
+    FileSwapStore(RowBlockStore& store, const DSI::RowBlockLayout& layout, SwapFile* file);
+    ~FileSwapStore() override;
+
+    // DSIException "SwapSeekError" when the seek lands elsewhere,
+    // "SwapWriteError" for a short write.
+    void WriteBlock(DSI::RowBlock* block) override;
+    // DSIException "SwapSeekError"; "SwapReadError" for a short read of any
+    // block but the last, or bytes that do not make whole rows.
+    void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) override;
+    void Clear() override;
+
+private:
+    void SeekToBlock(uint64_t blockIndex);
+
+    RowBlockStore& m_store;
+    const DSI::RowBlockLayout& m_layout;
+    std::unique_ptr<SwapFile> m_file;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETIndexKey.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// An index over the rows of a temporary table: each distinct key with the
+// numbers of the rows that carry it, walked in key order.
+class ITemporaryIndex
+{
+public:
+    // Seek modes.
+    static constexpr uint32_t SEEK_FIRST = 0;
+    static constexpr uint32_t SEEK_FIRST_NOT_NULL = 1;
+    static constexpr uint32_t SEEK_LAST = 2;
+    static constexpr uint32_t SEEK_EQUAL = 3;
+    static constexpr uint32_t SEEK_GREATER = 4;
+    static constexpr uint32_t SEEK_GREATER_OR_EQUAL = 5;
+
+    virtual ~ITemporaryIndex() = default;
+
+    // Takes the key.
+    virtual void Insert(ETIndexKey* key, int64_t rowNumber) = 0;
+    // The next row of the scan, in key order; false at its end.
+    virtual bool MoveNext(int64_t& rowNumber) = 0;
+    // Positions the scan by the mode; false when nothing is found.
+    virtual bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) = 0;
+    // Takes the comparators, one per key column.
+    virtual void SetComparators(const std::vector<ICellComparator*>& comparators) = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,475 @@
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/DSIErrors.h"
+#include "DSI/IColumns.h"
+#include "DSI/MemoryManager.h"
+#include "DSI/RowBlock.h"
+#include "SQLEngine/Executor/TemporaryTable/FileSwapStore.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
+#include "Support/EncodingRegistry.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::SqlTypeMetadata;
+
+namespace {
+
+constexpr uint32_t VARIABLE_HEADER = 8;
+constexpr uint32_t FIXED_HEADER = 4;
+// No cell is made wider than this: a wider one could not be allocated anyway,
+// and the 32-bit width must not wrap.
+constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
+
+uint64_t RoundUpTo8(uint64_t value)
+{
+    return (value + 7) & ~static_cast<uint64_t>(7);
+}
+
+uint32_t VariableWidth(uint64_t dataBytes)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(VARIABLE_HEADER + std::min(dataBytes, MAX_CELL_WIDTH),
+                                                    MAX_CELL_WIDTH));
+}
+
+uint32_t IntervalDataBytes(int16_t sqlType)
+{
+    switch (sqlType)
+    {
+        case 107: // YEAR TO MONTH
+        case 108: // DAY TO HOUR
+        case 111: // HOUR TO MINUTE
+        case 106: // SECOND
+            return 12;
+        case 109: // DAY TO MINUTE
+        case 113: // MINUTE TO SECOND
+            return 16;
+        case 112: // HOUR TO SECOND
+            return 20;
+        case 110: // DAY TO SECOND
+            return 24;
+        default: // YEAR, MONTH, DAY, HOUR, MINUTE
+            return 8;
+    }
+}
+
+} // namespace
+
+uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize)
+{
+    const SqlTypeMetadata& metadata = *column->GetMetadata();
+    const bool isText = metadata.m_isCharacter || metadata.m_isWideCharacter;
+    if (metadata.m_isLong && (isText || metadata.m_isBinary))
+    {
+        return VariableWidth(longDataInlineSize);
+    }
+    const uint64_t columnSize = column->GetColumnSize();
+    if (metadata.m_isWideCharacter)
+    {
+        const uint64_t unitWidth = static_cast<uint64_t>(Support::EncodingRegistry::GetCodeUnitWidth(metadata.m_encoding));
+        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * unitWidth);
+    }
+    if (metadata.m_isCharacter)
+    {
+        // A VARCHAR(n) cell holds n whole characters of its encoding.
+        const uint64_t charWidth = static_cast<uint64_t>(Support::EncodingRegistry::GetMaxBytesPerChar(metadata.m_encoding));
+        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * charWidth);
+    }
+    if (metadata.m_isBinary)
+    {
+        return VariableWidth(columnSize);
+    }
+    if (metadata.m_isInterval)
+    {
+        return FIXED_HEADER + IntervalDataBytes(metadata.m_sqlType);
+    }
+    switch (metadata.m_sqlType)
+    {
+        case -5: // BIGINT
+            return FIXED_HEADER + 8;
+        case -11: // GUID
+            return FIXED_HEADER + 20;
+        case 10: // TIME
+        case 92:
+            return FIXED_HEADER + 12;
+        default:
+            break;
+    }
+    if (metadata.m_isExactNumeric)
+    {
+        return FIXED_HEADER + 38;
+    }
+    const uint64_t octets = (metadata.m_octetLength > 0) ? static_cast<uint64_t>(metadata.m_octetLength) : 0;
+    return static_cast<uint32_t>(FIXED_HEADER + std::min(octets, MAX_CELL_WIDTH));
+}
+
+DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns* columns,
+                                              DSI::IColumn* extraColumn, uint32_t longDataInlineSize)
+{
+    DSI::RowBlockLayout layout;
+    uint64_t offset = 0;
+    const uint16_t count = (nullptr == columns) ? 0 : columns->GetColumnCount();
+    for (uint32_t i = 0; i <= count; ++i)
+    {
+        DSI::IColumn* column = (i < count) ? columns->GetColumn(static_cast<uint16_t>(i)) : extraColumn;
+        if (nullptr == column)
+        {
+            continue;
+        }
+        const uint32_t width = GetCellWidth(column, longDataInlineSize);
+        const SqlTypeMetadata& metadata = *column->GetMetadata();
+        const bool isVariable = metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
+        layout.m_columnSlots.push_back(DSI::RowBlockColumnSlot{offset, width, isVariable});
+        offset += RoundUpTo8(width);
+    }
+    // A row of no columns still takes a word, so that rows can be counted
+    // from the bytes of a block.
+    layout.m_rowSize = std::max<uint64_t>(RoundUpTo8(offset), 8);
+    layout.m_rowsPerBlock = std::max<uint64_t>(blockSize / (layout.m_rowSize + 8), 1);
+    layout.m_rowsStart = layout.m_rowsPerBlock * 8;
+    layout.m_blockSize = layout.m_rowsPerBlock * layout.m_rowSize + layout.m_rowsStart;
+    return layout;
+}
+
+void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber)
+{
+    const uint64_t slot = rowNumber - static_cast<uint64_t>(block->GetFirstRowNumber());
+    int64_t offset = 0;
+    std::memcpy(&offset, block->GetDataArea() + slot * sizeof(int64_t), sizeof(offset));
+    block->SetCurrentRowOffset(offset);
+}
+
+RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
+                             uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
+                             DSI::MemoryManager* memoryManager)
+    : m_rowCount(0), m_blockCount(0), m_swapAssistant(swapAssistant), m_appendBlock(nullptr),
+      m_readBlock(nullptr), m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize)),
+      m_blockQuota(blockQuota),
+      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
+{
+    m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
+}
+
+RowBlockStore::RowBlockStore(RowBlockStore& source)
+    : m_rowCount(0), m_blockCount(0), m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr),
+      m_readBlock(nullptr), m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
+{
+    if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
+    {
+        if (!source.GiveBlocks(*this, 1))
+        {
+            ReleaseAllBlocks();
+            DSI::RaiseTemporaryMemoryExhausted();
+        }
+    }
+}
+
+RowBlockStore::~RowBlockStore()
+{
+    ReleaseAllBlocks();
+    m_memoryManager->ReleaseReservation(this);
+}
+
+DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
+{
+    DSI::RowBlock* block = m_swapAssistant->GetBlock(blockIndex);
+    if (nullptr != block)
+    {
+        return block;
+    }
+    if (nullptr == m_swapStore)
+    {
+        DSI::RaiseSwapReadError();
+    }
+    block = GetFreeBlock(blockIndex);
+    m_swapStore->ReadBlock(blockIndex, block);
+    m_swapAssistant->AddBlock(block);
+    return block;
+}
+
+DSI::RowBlock* RowBlockStore::AppendRow()
+{
+    m_swapAssistant->UnpinReadBlock(m_readBlock);
+    m_readBlock = nullptr;
+    const uint64_t rowsPerBlock = m_layout.m_rowsPerBlock;
+    if (0 != (m_rowCount % rowsPerBlock))
+    {
+        if (nullptr == m_appendBlock)
+        {
+            m_appendBlock = FetchBlock((m_rowCount - 1) / rowsPerBlock);
+        }
+        m_appendBlock->AppendRow(m_rowCount);
+        ++m_rowCount;
+        return m_appendBlock;
+    }
+    m_swapAssistant->UnpinAppendBlock(m_appendBlock);
+    m_appendBlock = nullptr;
+    DSI::RowBlock* block = GetFreeBlock(m_blockCount);
+    block->AppendRow(m_rowCount);
+    ++m_rowCount;
+    ++m_blockCount;
+    m_appendBlock = block;
+    m_swapAssistant->AddBlock(block);
+    return block;
+}
+
+bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
+{
+    if (rowNumber >= m_rowCount)
+    {
+        DSI::RaiseSwapInvalidRowNumber();
+    }
+    m_swapAssistant->UnpinAppendBlock(m_appendBlock);
+    m_appendBlock = nullptr;
+    if (nullptr != cursor)
+    {
+        const uint64_t first = static_cast<uint64_t>(cursor->GetFirstRowNumber());
+        // The cursor's block serves only while it is resident as itself
+        // (which pins it again); a released block may have been reused.
+        if ((first <= rowNumber) && (rowNumber < first + cursor->GetRowCount()) &&
+            (cursor == m_swapAssistant->GetBlock(cursor->GetSwapTag())))
+        {
+            PositionOnRow(cursor, rowNumber);
+            m_readBlock = cursor;
+            return false;
+        }
+        m_swapAssistant->UnpinReadBlock(cursor);
+    }
+    cursor = nullptr;
+    DSI::RowBlock* block = FetchBlock(rowNumber / m_layout.m_rowsPerBlock);
+    cursor = block;
+    PositionOnRow(block, rowNumber);
+    m_readBlock = block;
+    return true;
+}
+
+void RowBlockStore::ReleaseReadBlock(DSI::RowBlock* block)
+{
+    if ((nullptr != block) && (block != m_readBlock))
+    {
+        m_swapAssistant->UnpinReadBlock(block);
+        return;
+    }
+    m_swapAssistant->UnpinReadBlock(m_readBlock);
+    m_readBlock = nullptr;
+}
+
+void RowBlockStore::ReleaseAppendAndReadBlocks()
+{
+    m_swapAssistant->UnpinAppendBlock(m_appendBlock);
+    m_appendBlock = nullptr;
+    m_swapAssistant->UnpinReadBlock(m_readBlock);
+    m_readBlock = nullptr;
+}
+
+void RowBlockStore::SwapOut(DSI::RowBlock* victim)
+{
+    try
+    {
+        m_swapStore->WriteBlock(victim);
+    }
+    catch (...)
+    {
+        m_swapAssistant->AddBlock(victim);
+        m_swapAssistant->UnpinReadBlock(victim);
+        throw;
+    }
+}
+
+void RowBlockStore::RemoveFromUsed(DSI::RowBlock* block)
+{
+    const auto found = std::find(m_usedBlocks.begin(), m_usedBlocks.end(), block);
+    if (m_usedBlocks.end() != found)
+    {
+        *found = m_usedBlocks.back();
+        m_usedBlocks.pop_back();
+    }
+}
+
+DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
+{
+    if (m_freeBlocks.empty() && m_usedBlocks.empty() && (0 != m_blockQuota))
+    {
+        m_memoryManager->AllocateBlocks(m_blockQuota, m_layout, m_freeBlocks, this);
+    }
+    if (!m_freeBlocks.empty())
+    {
+        DSI::RowBlock* block = m_freeBlocks.back();
+        m_usedBlocks.push_back(block);
+        m_freeBlocks.pop_back();
+        block->Reset(blockIndex);
+        return block;
+    }
+    if (m_swapAssistant->CanAddBlock(m_layout))
+    {
+        DSI::RowBlock* block = m_memoryManager->AllocateBlock(blockIndex, m_layout);
+        if (nullptr != block)
+        {
+            try
+            {
+                m_usedBlocks.push_back(block);
+            }
+            catch (...)
+            {
+                m_memoryManager->ReleaseBlock(block);
+                throw;
+            }
+            block->Reset(blockIndex);
+            return block;
+        }
+    }
+    if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
+    {
+        DSI::RaiseTemporaryMemoryExhausted();
+    }
+    EnsureSwapStore();
+    DSI::RowBlock* victim = m_swapAssistant->ReleaseBlock(blockIndex);
+    if (nullptr == victim)
+    {
+        DSI::RaiseTemporaryMemoryExhausted();
+    }
+    SwapOut(victim);
+    victim->Reset(blockIndex);
+    return victim;
+}
+
+bool RowBlockStore::TransferBlockTo(RowBlockStore& other)
+{
+    if (GetHeldBlockCount() <= m_blockQuota)
+    {
+        return false;
+    }
+    DSI::RowBlock* block = nullptr;
+    if (!m_freeBlocks.empty())
+    {
+        block = m_freeBlocks.back();
+    }
+    else
+    {
+        if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
+        {
+            return false;
+        }
+        EnsureSwapStore();
+        block = m_swapAssistant->ReleaseBlock(m_blockCount);
+        if (nullptr == block)
+        {
+            return false;
+        }
+        SwapOut(block);
+    }
+    other.m_freeBlocks.push_back(block);
+    if (!m_freeBlocks.empty() && (m_freeBlocks.back() == block))
+    {
+        m_freeBlocks.pop_back();
+    }
+    else
+    {
+        RemoveFromUsed(block);
+    }
+    block->Reset(0);
+    block->SetLayout(other.m_layout);
+    return true;
+}
+
+bool RowBlockStore::GiveBlocks(RowBlockStore& other, uint64_t count)
+{
+    while (other.GetHeldBlockCount() < count)
+    {
+        if (!TransferBlockTo(other))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RowBlockStore::PrepareBlocks()
+{
+    if (m_usedBlocks.empty() && m_freeBlocks.empty() && (0 != m_blockQuota))
+    {
+        m_memoryManager->AllocateBlocks(m_blockQuota, m_layout, m_freeBlocks, this);
+    }
+    while (GetHeldBlockCount() < m_blockQuota)
+    {
+        if (!m_swapAssistant->CanAddBlock(m_layout))
+        {
+            return false;
+        }
+        DSI::RowBlock* block = m_memoryManager->AllocateBlock(0, m_layout);
+        if (nullptr == block)
+        {
+            return false;
+        }
+        try
+        {
+            m_freeBlocks.push_back(block);
+        }
+        catch (...)
+        {
+            m_memoryManager->ReleaseBlock(block);
+            throw;
+        }
+    }
+    return true;
+}
+
+void RowBlockStore::TrimFreeBlocks()
+{
+    while ((GetHeldBlockCount() > m_blockQuota) && !m_freeBlocks.empty())
+    {
+        m_memoryManager->ReleaseBlock(m_freeBlocks.back());
+        m_freeBlocks.pop_back();
+    }
+}
+
+void RowBlockStore::EnsureSwapStore()
+{
+    if ((nullptr != m_swapStore) || !m_memoryManager->IsSwapAllowed())
+    {
+        return;
+    }
+    m_swapStore.reset(new FileSwapStore(*this, m_layout, SwapFile::MakeInSwapDirectory()));
+}
+
+void RowBlockStore::Clear()
+{
+    if (nullptr != m_swapStore)
+    {
+        m_swapStore->Clear();
+    }
+    m_rowCount = 0;
+    m_blockCount = 0;
+    ReleaseAppendAndReadBlocks();
+    m_swapAssistant->ReleaseAllBlocks();
+    m_freeBlocks.reserve(m_freeBlocks.size() + m_usedBlocks.size());
+    for (DSI::RowBlock* block : m_usedBlocks)
+    {
+        block->Reset(0);
+        m_freeBlocks.push_back(block);
+    }
+    m_usedBlocks.clear();
+}
+
+void RowBlockStore::ReleaseAllBlocks()
+{
+    m_appendBlock = nullptr;
+    m_readBlock = nullptr;
+    m_swapAssistant->ReleaseAllBlocks();
+    for (DSI::RowBlock* block : m_usedBlocks)
+    {
+        m_memoryManager->ReleaseBlock(block);
+    }
+    m_usedBlocks.clear();
+    for (DSI::RowBlock* block : m_freeBlocks)
+    {
+        m_memoryManager->ReleaseBlock(block);
+    }
+    m_freeBlocks.clear();
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

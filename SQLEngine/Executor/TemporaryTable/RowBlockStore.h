@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/ISwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapStore.h"
+
+namespace Orvel {
+namespace DSI {
+class IColumn;
+class IColumns;
+class MemoryManager;
+class RowBlock;
+} // namespace DSI
+namespace SQLEngine {
+
+// An append-only sequence of fixed-width rows in equally sized blocks from
+// the memory manager. Only some blocks stay resident; when memory or the
+// assistant's resident limit runs out, an unpinned block goes to the swap
+// file and its buffer is reused. Row r lies in block r / rows per block.
+//
+// A block is pinned while it is the append block, the read block, or held by
+// a caller's cursor; only unpinned blocks are evicted. One thread at a time.
+class RowBlockStore
+{
+public:
+    // Computes the layout from the columns and the optional extra column
+    // (cells in column order), reserves blockQuota blocks with the memory
+    // manager (DSIException "DSIMemAllocErr" when the limit refuses) and takes
+    // the assistant. The manager is the process's unless one is given.
+    RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
+                  uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
+                  DSI::MemoryManager* memoryManager = nullptr);
+    // An empty store of the source's layout with block quota 1, a clone of
+    // its assistant, and one block: a new one, else one the source gives up.
+    // DSIException "DSIMemAllocErr" when neither can be had.
+    explicit RowBlockStore(RowBlockStore& source);
+    ~RowBlockStore();
+
+    RowBlockStore(const RowBlockStore&) = delete;
+    RowBlockStore& operator=(const RowBlockStore&) = delete;
+
+    // The block positioned on a new row, every cell NULL.
+    DSI::RowBlock* AppendRow();
+    // Positions the caller's cursor on the row; true when the cursor moved to
+    // another block. DSIException "SwapInvalidRowNum" past the last row.
+    bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
+    // Unpins a caller-held block, or (null, or the read block) the store's
+    // read block, which is then forgotten.
+    void ReleaseReadBlock(DSI::RowBlock* block);
+    // Unpins and forgets the append and read blocks.
+    void ReleaseAppendAndReadBlocks();
+
+    // Empties the store; its blocks stay allocated in the free pool.
+    void Clear();
+    // Makes sure the store holds blockQuota blocks; false when it cannot.
+    bool PrepareBlocks();
+    // Returns free blocks beyond the quota to the memory manager.
+    void TrimFreeBlocks();
+    // Moves one block (free, else swapped out) into the other store's free
+    // pool; false while this store holds no more than its quota, or when no
+    // block can be had.
+    bool TransferBlockTo(RowBlockStore& other);
+    // Transfers until the other store holds n blocks; false when refused.
+    bool GiveBlocks(RowBlockStore& other, uint64_t n);
+    // An empty block for block index k: from the free pool, a new one, or an
+    // evicted one. DSIException "DSIMemAllocErr" when none can be had.
+    DSI::RowBlock* GetFreeBlock(uint64_t blockIndex);
+    // Makes the swap file's store unless the memory manager forbids swapping.
+    void EnsureSwapStore();
+    // Gives every block back to the memory manager.
+    void ReleaseAllBlocks();
+
+    uint64_t GetRowCount() const noexcept { return m_rowCount; }
+    uint64_t GetBlockCount() const noexcept { return m_blockCount; }
+    const DSI::RowBlockLayout& GetLayout() const noexcept { return m_layout; }
+    uint64_t GetBlockQuota() const noexcept { return m_blockQuota; }
+    void SetBlockQuota(uint64_t blockQuota) noexcept { m_blockQuota = blockQuota; }
+    // Blocks the store holds, resident or free.
+    uint64_t GetHeldBlockCount() const noexcept { return m_usedBlocks.size() + m_freeBlocks.size(); }
+    bool HasSwapStore() const noexcept { return nullptr != m_swapStore; }
+    DSI::MemoryManager& GetMemoryManager() const noexcept { return *m_memoryManager; }
+
+    // Points the block at row r, which it holds, through its offset table.
+    static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber);
+
+    // The layout of rows of these columns in blocks of about blockSize bytes.
+    static DSI::RowBlockLayout MakeLayout(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
+                                          uint32_t longDataInlineSize);
+    // Bytes of one column's cell, header included.
+    static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize);
+
+private:
+    // The resident block of index k, loaded from swap when it is not.
+    DSI::RowBlock* FetchBlock(uint64_t blockIndex);
+    // Writes the victim out; on failure it is made resident again (unpinned)
+    // so that no row is lost.
+    void SwapOut(DSI::RowBlock* victim);
+    void RemoveFromUsed(DSI::RowBlock* block);
+
+    std::unique_ptr<SwapStore> m_swapStore;
+    uint64_t m_rowCount;
+    uint64_t m_blockCount;
+    std::unique_ptr<ISwapAssistant> m_swapAssistant;
+    DSI::RowBlock* m_appendBlock;
+    DSI::RowBlock* m_readBlock;
+    DSI::RowBlockLayout m_layout;
+    std::vector<DSI::RowBlock*> m_usedBlocks;
+    std::vector<DSI::RowBlock*> m_freeBlocks;
+    uint64_t m_blockQuota;
+    DSI::MemoryManager* m_memoryManager;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

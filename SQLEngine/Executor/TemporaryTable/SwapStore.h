@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Orvel {
+namespace DSI {
+class RowBlock;
+}
+namespace SQLEngine {
+
+// Where the blocks of one store go when they leave memory: whole blocks at
+// fixed places, block k at k x block size.
+class SwapStore
+{
+public:
+    virtual ~SwapStore() = default;
+
+    virtual void WriteBlock(DSI::RowBlock* block) = 0;
+    // Fills the block with block k's rows and makes it block k.
+    virtual void ReadBlock(uint64_t blockIndex, DSI::RowBlock* block) = 0;
+    virtual void Clear() = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,270 @@
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+
+#include "DSI/DSIErrors.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/RowBlock.h"
+#include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
+#include "Support/InvalidArgumentException.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::SqlData;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/TemporaryTable.cpp";
+constexpr uint32_t VARIABLE_HEADER = 8;
+
+} // namespace
+
+TemporaryTable::TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uint64_t blockQuota,
+                               ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
+    : m_info(info), m_currentBlock(nullptr), m_position(0), m_keyedPosition(-1), m_currentRow(0)
+{
+    m_store.reset(new RowBlockStore(blockSize, info->GetColumns(), info->GetHiddenKeyColumn(),
+                                    LONG_DATA_INLINE_SIZE, blockQuota, swapAssistant, memoryManager));
+}
+
+TemporaryTable::~TemporaryTable() {}
+
+void TemporaryTable::AppendRow(bool moveTo)
+{
+    DSI::RowBlock* block = m_store->AppendRow();
+    if (moveTo)
+    {
+        m_currentBlock = block;
+        m_position = m_store->GetRowCount();
+        m_currentRow = m_position - 1;
+    }
+    else if (nullptr != m_currentBlock)
+    {
+        // The append unpinned the current row's block: hold it again (it may
+        // have been swapped out and its buffer reused).
+        PositionOn(m_currentRow);
+    }
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    if (nullptr != cache)
+    {
+        cache->AppendRow(moveTo);
+    }
+}
+
+void TemporaryTable::CheckCellAccess(uint16_t column) const
+{
+    if (nullptr == m_currentBlock)
+    {
+        DSI::RaiseNoCurrentTemporaryRow();
+    }
+    if (column >= m_info->GetVisibleColumnCount())
+    {
+        Support::RaiseInvalidArgument("TemporaryTable", SOURCE_UNIT, __LINE__);
+    }
+}
+
+bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
+{
+    if (data->IsNull())
+    {
+        return m_currentBlock->SetData(column, nullptr, 0, offset);
+    }
+    const DSI::RowBlockColumnSlot& slot = m_store->GetLayout().m_columnSlots[column];
+    const Support::SqlTypeMetadata* metadata = data->GetMetadata();
+    uint32_t length = data->GetLength();
+    bool isClipped = false;
+    if (slot.m_variableLength && (nullptr != metadata) && metadata->IsCharacterOrWide() && (offset >= 0))
+    {
+        const uint64_t room = (slot.m_width > VARIABLE_HEADER + static_cast<uint64_t>(offset))
+                                  ? slot.m_width - VARIABLE_HEADER - static_cast<uint64_t>(offset)
+                                  : 0;
+        if (length > room)
+        {
+            length = DSI::DSITypeUtilities::GetWholeCharacterPrefix(
+                static_cast<const unsigned char*>(data->GetBuffer()), static_cast<uint32_t>(room), length,
+                metadata->m_encoding);
+            isClipped = true;
+        }
+    }
+    return m_currentBlock->SetData(column, data->GetBuffer(), length, offset) || isClipped;
+}
+
+bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
+{
+    CheckCellAccess(column);
+    if (m_info->IsLongDataColumn(column) && !data->IsNull())
+    {
+        bool isClipped = false;
+        if (offset < LONG_DATA_INLINE_SIZE)
+        {
+            isClipped = WriteCell(column, data, offset);
+        }
+        WriteLongData(column, column, data, offset);
+        // Without a key the inline prefix is all the table keeps.
+        return (nullptr == m_info->GetKeyHolder()) && isClipped;
+    }
+    return WriteCell(column, data, offset);
+}
+
+bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
+{
+    CheckCellAccess(column);
+    if (!m_info->IsLongDataColumn(column))
+    {
+        return m_currentBlock->GetData(column, data, offset, maxSize);
+    }
+    if (offset < LONG_DATA_INLINE_SIZE)
+    {
+        if (m_currentBlock->GetData(column, data, offset, maxSize))
+        {
+            return true; // the request ended inside the inline prefix
+        }
+        if (data->IsNull())
+        {
+            return false;
+        }
+    }
+    SqlData* key = m_info->GetKeyHolder();
+    if (nullptr == key)
+    {
+        // Nothing lies beyond the inline value.
+        if (offset >= LONG_DATA_INLINE_SIZE)
+        {
+            data->SetNull(false);
+            data->SetLength(0);
+        }
+        return false;
+    }
+    m_currentBlock->GetData(m_info->GetKeyColumnIndex(), key, 0, m_info->GetHiddenKeyLength());
+    if (key->IsNull())
+    {
+        return false; // the value was never written past its prefix
+    }
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    if (nullptr != cache)
+    {
+        if (!cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
+        {
+            return false; // no cache row: only the prefix is known
+        }
+        return cache->RetrieveData(column, data, offset, maxSize);
+    }
+    return RetrieveLongData(column, data, offset, maxSize);
+}
+
+int64_t TemporaryTable::BulkFetch(int64_t, std::vector<DSI::IBlockColumnConverter*>&)
+{
+    DSI::RaiseFuncNotSupported();
+}
+
+void TemporaryTable::CloseCursor()
+{
+    m_currentBlock = nullptr;
+    m_position = 0;
+    m_keyedPosition = -1;
+    m_store->Clear();
+    m_store->TrimFreeBlocks();
+}
+
+void TemporaryTable::PositionOn(uint64_t rowNumber)
+{
+    m_store->GetRow(m_currentBlock, rowNumber);
+    m_currentRow = rowNumber;
+}
+
+bool TemporaryTable::MoveForward(int64_t count)
+{
+    if (count < 0)
+    {
+        DSI::RaiseTempTableTraverseDirNotSupported();
+    }
+    const uint64_t rowCount = m_store->GetRowCount();
+    for (int64_t step = 0; step < count; ++step)
+    {
+        if ((nullptr != m_currentBlock) || (0 == rowCount))
+        {
+            if (m_position + 1 >= rowCount)
+            {
+                return false;
+            }
+            ++m_position;
+        }
+        else
+        {
+            m_position = 0; // the first step from before the first row
+        }
+        PositionOn(m_position);
+    }
+    return true;
+}
+
+bool TemporaryTable::MoveBackward(int64_t count)
+{
+    for (int64_t step = 0; step < count; ++step)
+    {
+        if ((nullptr == m_currentBlock) || (0 == m_position))
+        {
+            return false;
+        }
+        --m_position;
+        PositionOn(m_position);
+    }
+    return true;
+}
+
+bool TemporaryTable::Move(int32_t direction, int64_t offset)
+{
+    const uint64_t rowCount = m_store->GetRowCount();
+    switch (direction)
+    {
+        case DIRECTION_FIRST:
+        case DIRECTION_LAST:
+            if (0 == rowCount)
+            {
+                m_position = 0;
+                m_currentBlock = nullptr;
+                return false;
+            }
+            m_position = (DIRECTION_FIRST == direction) ? 0 : rowCount - 1;
+            PositionOn(m_position);
+            return true;
+        case DIRECTION_NEXT:
+            return MoveForward(1);
+        case DIRECTION_PRIOR:
+            return MoveBackward(1);
+        case DIRECTION_ABSOLUTE:
+            if (offset < 0)
+            {
+                DSI::RaiseTempTableTraverseDirNotSupported();
+            }
+            if (static_cast<uint64_t>(offset) < rowCount)
+            {
+                m_position = static_cast<uint64_t>(offset);
+                PositionOn(m_position);
+                return true;
+            }
+            if (0 == rowCount)
+            {
+                m_currentBlock = nullptr;
+                m_position = 0;
+            }
+            else
+            {
+                m_position = rowCount - 1;
+                PositionOn(m_position);
+            }
+            return false;
+        case DIRECTION_RELATIVE:
+            // The most negative offset has no positive counterpart: it is
+            // farther back than any row.
+            if (INT64_MIN == offset)
+            {
+                return MoveBackward(INT64_MAX) && MoveBackward(1);
+            }
+            return (offset < 0) ? MoveBackward(-offset) : MoveForward(offset);
+        default:
+            DSI::RaiseTempTableTraverseDirNotSupported();
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

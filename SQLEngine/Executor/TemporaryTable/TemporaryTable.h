@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "SQLEngine/Executor/TemporaryTable/ITemporaryTable.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTableInfo.h"
+
+namespace Orvel {
+namespace DSI {
+class MemoryManager;
+class RowBlock;
+} // namespace DSI
+namespace SQLEngine {
+
+// The engine's scratch result: rows in a row-block store, read back by
+// position in any direction. Long-data columns keep a prefix of
+// LONG_DATA_INLINE_SIZE bytes in the row; the rest is found through the
+// row's hidden key. Used by the one thread that executes its statement.
+class TemporaryTable : public ITemporaryTable
+{
+public:
+    static constexpr uint32_t LONG_DATA_INLINE_SIZE = 256;
+
+    // Takes the info and the assistant (deleted when construction fails). The manager (null: the process's) is
+    // not owned.
+    TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uint64_t blockQuota,
+                   ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager = nullptr);
+    ~TemporaryTable() override;
+
+    TemporaryTable(const TemporaryTable&) = delete;
+    TemporaryTable& operator=(const TemporaryTable&) = delete;
+
+    void AppendRow(bool moveTo) override;
+    // DSIException "CannotAccessDataWithCursor" without a current row;
+    // InvalidArgumentException past the visible columns. Character data is
+    // clipped between characters.
+    bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
+    bool RetrieveLongData(uint16_t, Support::SqlData*, int64_t, int64_t) override { return false; }
+    void WriteLongData(uint16_t, uint16_t, Support::SqlData*, int64_t) override {}
+
+    // DSIException "FuncNotSupported".
+    int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
+    // Discards every row (not those of a long-data cache).
+    void CloseCursor() override;
+    void SetDataNeeded(uint16_t, bool) override {}
+    bool IsDataNeeded(uint16_t) override { return true; }
+    // As WriteData for its errors.
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    void MarkCell(uint16_t) override {}
+    int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }
+    bool HasRowCount() override { return true; }
+    int64_t GetRowCount() override { return static_cast<int64_t>(m_store->GetRowCount()); }
+    DSI::IColumns* GetSelectColumns() override { return m_info->GetColumns(); }
+    bool IsOptionalFeatureSupported() override { return false; }
+    void SetCursorType(int32_t) override {}
+    void SetRowsetSize(uint64_t) override {}
+    // Directions: first 0, last 1, next 2, prior 3, absolute 4, relative 6;
+    // another, or a negative absolute position, raises DSIException
+    // "TempTableTraverseDirNotSupported".
+    bool Move(int32_t direction, int64_t offset) override;
+
+    // Move directions.
+    static constexpr int32_t DIRECTION_FIRST = 0;
+    static constexpr int32_t DIRECTION_LAST = 1;
+    static constexpr int32_t DIRECTION_NEXT = 2;
+    static constexpr int32_t DIRECTION_PRIOR = 3;
+    static constexpr int32_t DIRECTION_ABSOLUTE = 4;
+    static constexpr int32_t DIRECTION_RELATIVE = 6;
+
+    RowBlockStore& GetStore() const noexcept { return *m_store; }
+    TemporaryTableInfo& GetInfo() const noexcept { return *m_info; }
+    uint64_t GetPosition() const noexcept { return m_position; }
+
+protected:
+    // Positions the current block on the row.
+    void PositionOn(uint64_t rowNumber);
+    bool MoveForward(int64_t count);
+    bool MoveBackward(int64_t count);
+    // Writes the cell, clipped to its capacity on a character boundary for
+    // text; true when clipped.
+    bool WriteCell(uint16_t column, Support::SqlData* data, int64_t offset);
+    void CheckCellAccess(uint16_t column) const;
+
+    std::unique_ptr<TemporaryTableInfo> m_info;
+    std::unique_ptr<RowBlockStore> m_store;
+    DSI::RowBlock* m_currentBlock;
+    uint64_t m_position;
+    int64_t m_keyedPosition;
+    // The row the current block is positioned on.
+    uint64_t m_currentRow;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class LongDataCacheTable;
+
+// The column description of a temporary table: its visible columns, which of
+// them hold long data, and the hidden key column that keeps, per row, the
+// bookmark through which the rest of a long value is found again.
+class TemporaryTableInfo
+{
+public:
+    static constexpr uint16_t NO_KEY_COLUMN = 0xFFFF;
+
+    // Visible columns (not owned; they outlive the table); no long-data
+    // handling and no key.
+    explicit TemporaryTableInfo(DSI::IColumns* columns);
+    virtual ~TemporaryTableInfo();
+
+    TemporaryTableInfo(const TemporaryTableInfo&) = delete;
+    TemporaryTableInfo& operator=(const TemporaryTableInfo&) = delete;
+
+    DSI::IColumns* GetColumns() const noexcept { return m_columns; }
+    uint16_t GetVisibleColumnCount() const { return m_columns->GetColumnCount(); }
+    bool IsLongDataColumn(uint16_t column) const
+    {
+        return (column < m_longDataFlags.size()) && (0 != m_longDataFlags[column]);
+    }
+    uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
+    uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
+    // Null when the table keeps no bookmarks.
+    Support::SqlData* GetKeyHolder() const noexcept { return m_keyHolder.Get(); }
+    DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
+    // Null when long values are read again from the source.
+    LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
+
+protected:
+    // The hidden VARBINARY column of the key length, and its holder.
+    void MakeHiddenKeyColumn(uint16_t keyLength);
+
+    uint16_t m_hiddenKeyLength;
+    uint16_t m_keyColumnIndex;
+    // Declared before the holder, whose type it owns.
+    Support::AutoPtr<DSI::IColumn> m_hiddenKeyColumn;
+    Support::AutoPtr<Support::SqlData> m_keyHolder;
+    DSI::IColumns* m_columns;
+    std::vector<uint8_t> m_longDataFlags;
+    std::unique_ptr<LongDataCacheTable> m_longDataCache;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,155 @@
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "DSI/DSIDefaultCollation.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+// Rows (INTEGER a, VARCHAR(8) b, VARCHAR(8) payload) indexed on (a, b).
+struct IndexedFixture
+{
+    IndexedFixture()
+        : m_manager(MakeMemoryManager(64 << 20)), m_columns(MakeColumns({{4, 0}, {12, 8}, {12, 8}})),
+          m_table(new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
+                  new ETMSSwapAssistant(16, m_manager.get()), m_manager.get()),
+          m_a(MakeHolder(m_columns->GetColumn(0))), m_text(MakeHolder(m_columns->GetColumn(1)))
+    {
+        m_table.CreateIndex({m_columns->GetColumn(0)->GetMetadata(), m_columns->GetColumn(1)->GetMetadata()},
+                            {DSI::GetDefaultCollation(), DSI::GetDefaultCollation()}, nullptr);
+    }
+
+    void Append(int32_t a, const char* b, const std::string& payload)
+    {
+        m_table.AppendRow(true);
+        SetValue(*m_a, a);
+        m_table.WriteData(0, m_a.Get(), 0);
+        m_table.SetKeyValue(0, m_a.Get());
+        if (nullptr == b)
+        {
+            m_text->SetNull(true);
+        }
+        else
+        {
+            SetText(*m_text, b);
+        }
+        m_table.WriteData(1, m_text.Get(), 0);
+        m_table.SetKeyValue(1, m_text.Get());
+        SetText(*m_text, payload);
+        m_table.WriteData(2, m_text.Get(), 0);
+    }
+
+    std::string Payload()
+    {
+        m_table.RetrieveData(2, m_text.Get(), 0, -1);
+        return GetText(*m_text);
+    }
+
+    // The payloads from a seek on, while the first key cell stays a.
+    std::vector<std::string> SeekPayloads(const ETIndexKey& key, uint32_t mode, int32_t a)
+    {
+        std::vector<std::string> payloads;
+        bool isOnRow = m_table.Seek(key, mode);
+        while (isOnRow)
+        {
+            m_table.RetrieveData(0, m_a.Get(), 0, -1);
+            if (GetValue<int32_t>(*m_a) != a)
+            {
+                break;
+            }
+            payloads.push_back(Payload());
+            isOnRow = m_table.Move(TemporaryTable::DIRECTION_NEXT, 0);
+        }
+        return payloads;
+    }
+
+    static ETIndexKey Key(int32_t a, const char* b)
+    {
+        ETIndexKey key(2);
+        key[0].m_isNull = false;
+        key[0].m_bytes.resize(sizeof(a));
+        std::memcpy(key[0].m_bytes.data(), &a, sizeof(a));
+        if (nullptr != b)
+        {
+            key[1].m_isNull = false;
+            key[1].m_bytes.assign(b, b + std::strlen(b));
+        }
+        return key;
+    }
+
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    ETIndexedTemporaryTable m_table;
+    Support::AutoPtr<Support::SqlData> m_a;
+    Support::AutoPtr<Support::SqlData> m_text;
+};
+
+} // namespace
+
+TEST(ETIndexedTemporaryTableTest, SeeksEqualKeysRangesAndPrefixes)
+{
+    IndexedFixture fixture;
+    EXPECT_THROW(fixture.m_table.SetKeyValue(0, fixture.m_a.Get()), SEInvalidOperationException);
+    fixture.Append(2, "b", "r0");
+    fixture.Append(1, "z", "r1");
+    fixture.Append(2, "a", "r2");
+    fixture.Append(2, "b", "r3");
+    fixture.Append(3, "a", "r4");
+    fixture.Append(2, nullptr, "r5");
+    for (int i = 0; i < 10; ++i)
+    {
+        fixture.Append(5, "same", "s" + std::to_string(i));
+    }
+    EXPECT_THROW(fixture.m_table.SetKeyValue(2, fixture.m_a.Get()), SEInvalidArgumentException);
+    fixture.m_table.InsertPendingKey();
+    // Equal keys come in insertion order.
+    EXPECT_EQ((std::vector<std::string>{"r0", "r3"}),
+              fixture.SeekPayloads(IndexedFixture::Key(2, "b"), ITemporaryIndex::SEEK_EQUAL, 2));
+    std::vector<std::string> same;
+    for (int i = 0; i < 10; ++i)
+    {
+        same.push_back("s" + std::to_string(i));
+    }
+    EXPECT_EQ(same, fixture.SeekPayloads(IndexedFixture::Key(5, "same"), ITemporaryIndex::SEEK_EQUAL, 5));
+    // A prefix: (2, NULL) sorts before every (2, value).
+    EXPECT_EQ((std::vector<std::string>{"r5", "r2", "r0", "r3"}),
+              fixture.SeekPayloads(IndexedFixture::Key(2, nullptr), ITemporaryIndex::SEEK_GREATER_OR_EQUAL, 2));
+    // A range: above (2, "a").
+    EXPECT_EQ((std::vector<std::string>{"r0", "r3"}),
+              fixture.SeekPayloads(IndexedFixture::Key(2, "a"), ITemporaryIndex::SEEK_GREATER, 2));
+    EXPECT_FALSE(fixture.m_table.Seek(IndexedFixture::Key(4, "a"), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_FALSE(fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+    ASSERT_TRUE(fixture.m_table.Seek(IndexedFixture::Key(0, nullptr), ITemporaryIndex::SEEK_LAST));
+    EXPECT_EQ("s9", fixture.Payload());
+    EXPECT_FALSE(fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+    EXPECT_EQ(16, fixture.m_table.GetRowCount());
+}
+
+TEST(ETIndexedTemporaryTableTest, WithoutAnIndexItMovesAsATable)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(64 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}});
+    ETIndexedTemporaryTable table(new ETTemporaryTableInfo(columns.get(), nullptr, false, manager.get()), nullptr,
+                                  new ETMSSwapAssistant(16, manager.get()), manager.get());
+    table.AppendRow(false);
+    table.AppendRow(false);
+    EXPECT_TRUE(table.Move(TemporaryTable::DIRECTION_LAST, 0));
+    EXPECT_FALSE(table.Seek(IndexedFixture::Key(1, nullptr), ITemporaryIndex::SEEK_FIRST));
+    Support::AutoPtr<Support::SqlTypeMetadata> xml =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(4, false, 0);
+    xml->m_sqlType = -152;
+    EXPECT_THROW(table.CreateIndex({xml.Get()}, {DSI::GetDefaultCollation()}, nullptr), SESqlErrorException);
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,327 @@
+#include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+constexpr int32_t NEXT = TemporaryTable::DIRECTION_NEXT;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A table of (BIGINT, DOUBLE, VARCHAR(12)) rows; a NaN-free optional cell is
+// written NULL when its flag says so.
+struct SortFixture
+{
+    SortFixture(const std::vector<ETSortColumn>& keys, uint64_t blockSize, uint64_t residentLimit, uint64_t limit,
+                uint32_t nullCollation = ETKeySet::NULL_COLLATION_LOW,
+                DSIExtCustomBehaviorProvider* provider = nullptr, std::atomic<bool>* cancelFlag = nullptr)
+        : m_manager(MakeMemoryManager(limit)), m_columns(MakeColumns({{-5, 0}, {8, 0}, {12, 12}})),
+          m_table(keys, new ETTemporaryTableInfo(m_columns.get(), nullptr, false, m_manager.get()), nullptr,
+                  blockSize, residentLimit, (nullptr != cancelFlag) ? cancelFlag : &m_cancel, provider,
+                  nullCollation, m_manager.get()),
+          m_int(MakeHolder(m_columns->GetColumn(0))), m_double(MakeHolder(m_columns->GetColumn(1))),
+          m_text(MakeHolder(m_columns->GetColumn(2)))
+    {}
+
+    void Append(const int64_t* number, double real, const char* text)
+    {
+        m_table.AppendRow(true);
+        if (nullptr == number)
+        {
+            m_int->SetNull(true);
+        }
+        else
+        {
+            SetValue(*m_int, *number);
+        }
+        m_table.WriteData(0, m_int.Get(), 0);
+        SetValue(*m_double, real);
+        m_table.WriteData(1, m_double.Get(), 0);
+        if (nullptr == text)
+        {
+            m_text->SetNull(true);
+        }
+        else
+        {
+            SetText(*m_text, text);
+        }
+        m_table.WriteData(2, m_text.Get(), 0);
+    }
+
+    void AppendInt(int64_t number) { Append(&number, 0.0, "x"); }
+
+    // The BIGINT cell of the current row; INT64_MIN for NULL.
+    int64_t Int()
+    {
+        m_table.RetrieveData(0, m_int.Get(), 0, -1);
+        return m_int->IsNull() ? INT64_MIN : GetValue<int64_t>(*m_int);
+    }
+    double Double()
+    {
+        m_table.RetrieveData(1, m_double.Get(), 0, -1);
+        return GetValue<double>(*m_double);
+    }
+
+    // Every BIGINT cell in reading order.
+    std::vector<int64_t> ReadInts()
+    {
+        std::vector<int64_t> values;
+        while (m_table.Move(NEXT, 0))
+        {
+            values.push_back(Int());
+        }
+        return values;
+    }
+
+    std::atomic<bool> m_cancel{false};
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    ETSortedTemporaryTable m_table;
+    Support::AutoPtr<Support::SqlData> m_int;
+    Support::AutoPtr<Support::SqlData> m_double;
+    Support::AutoPtr<Support::SqlData> m_text;
+};
+
+// Row width 16 + 16 + 56 = 88 bytes: a 1 KiB block holds 10 rows.
+constexpr uint64_t SMALL_BLOCK = 1024;
+constexpr uint64_t SMALL_BLOCK_CHARGE = 10 * 96 + 48;
+
+} // namespace
+
+TEST(ETSortedTemporaryTableTest, EmptyAndOneBlockTablesSortInPlace)
+{
+    SortFixture empty({{0, true}}, SMALL_BLOCK, 8, 1 << 20);
+    empty.m_table.Sort();
+    EXPECT_FALSE(empty.m_table.Move(NEXT, 0));
+
+    SortFixture fixture({{0, true}}, SMALL_BLOCK, 8, 1 << 20);
+    for (int64_t value : {5, 3, 9, 1, 7})
+    {
+        fixture.AppendInt(value);
+    }
+    fixture.m_table.Sort();
+    EXPECT_FALSE(fixture.m_table.GetStore().HasSwapStore());
+    EXPECT_EQ((std::vector<int64_t>{1, 3, 5, 7, 9}), fixture.ReadInts());
+}
+
+TEST(ETSortedTemporaryTableTest, SpilledSortsTakeSeveralPassesAndKeepEveryRow)
+{
+    struct Case
+    {
+        uint64_t m_residentLimit; // the fan-in limit
+        uint64_t m_blocksOfMemory;
+        bool m_isAscending;
+    };
+    for (const Case& test : {Case{2, 6, true}, Case{3, 8, false}, Case{64, 12, true}, Case{256, 4096, false}})
+    {
+        SortFixture fixture({{0, test.m_isAscending}}, SMALL_BLOCK, test.m_residentLimit,
+                            test.m_blocksOfMemory * SMALL_BLOCK_CHARGE);
+        std::vector<int64_t> expected;
+        std::mt19937_64 random(test.m_residentLimit);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const int64_t value = static_cast<int64_t>(random() % 500) - 250;
+            expected.push_back(value);
+            fixture.AppendInt(value);
+        }
+        fixture.m_table.Sort();
+        EXPECT_LE(fixture.m_manager->GetPeakUsed(), test.m_blocksOfMemory * SMALL_BLOCK_CHARGE);
+        std::sort(expected.begin(), expected.end());
+        if (!test.m_isAscending)
+        {
+            std::reverse(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(expected, fixture.ReadInts()) << test.m_residentLimit;
+        // Mode 1 reads the same rows once each.
+        fixture.m_table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_SORTED);
+        fixture.m_table.Sort();
+        EXPECT_EQ(expected, fixture.ReadInts()) << test.m_residentLimit;
+        EXPECT_FALSE(fixture.m_table.Move(NEXT, 0));
+    }
+}
+
+TEST(ETSortedTemporaryTableTest, NullsAndNaNFollowTheNullCollationAndNumberOrder)
+{
+    SortFixture fixture({{1, true}, {0, false}}, SMALL_BLOCK, 4, 1 << 20, ETKeySet::NULL_COLLATION_HIGH);
+    const int64_t one = 1;
+    const int64_t two = 2;
+    fixture.Append(&one, NaN, "a");
+    fixture.Append(&two, 1.5, "b");
+    fixture.Append(nullptr, NaN, "c");
+    fixture.Append(&one, -INFINITY, "d");
+    fixture.Append(&two, NaN, "e");
+    fixture.Append(&one, 1.5, "f");
+    fixture.m_table.Sort();
+    std::vector<std::pair<double, int64_t>> rows;
+    while (fixture.m_table.Move(NEXT, 0))
+    {
+        rows.push_back({fixture.Double(), fixture.Int()});
+    }
+    ASSERT_EQ(6u, rows.size());
+    EXPECT_EQ(-INFINITY, rows[0].first);
+    EXPECT_EQ(1.5, rows[1].first);
+    EXPECT_EQ(2, rows[1].second); // the second key descends
+    EXPECT_EQ(1.5, rows[2].first);
+    EXPECT_EQ(1, rows[2].second);
+    for (size_t i = 3; i < 6; ++i)
+    {
+        EXPECT_TRUE(std::isnan(rows[i].first)) << i;
+    }
+    EXPECT_EQ(INT64_MIN, rows[3].second); // NULL is high: first when descending
+    EXPECT_EQ(2, rows[4].second);
+    EXPECT_EQ(1, rows[5].second);
+}
+
+TEST(ETSortedTemporaryTableTest, DistinctModeReadsEachKeyOnce)
+{
+    SortFixture fixture({{0, true}, {2, true}}, SMALL_BLOCK, 4, 1 << 20);
+    fixture.m_table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+    for (int64_t value : {2, 1, 3, 2, 1, 2})
+    {
+        fixture.AppendInt(value);
+    }
+    fixture.Append(nullptr, 0.0, nullptr);
+    fixture.Append(nullptr, 1.0, nullptr); // differs only where both are NULL
+    // Runs of equal keys that cross block boundaries.
+    for (int i = 0; i < 35; ++i)
+    {
+        fixture.AppendInt(10 + i / 12);
+    }
+    fixture.m_table.Sort();
+    EXPECT_EQ((std::vector<int64_t>{INT64_MIN, 1, 2, 3, 10, 11, 12}), fixture.ReadInts());
+    EXPECT_FALSE(fixture.m_table.Move(NEXT, 0));
+}
+
+TEST(ETSortedTemporaryTableTest, ForwardModesRefuseWhatTheyCannotDo)
+{
+    SortFixture fixture({{0, true}}, SMALL_BLOCK, 4, 1 << 20);
+    fixture.AppendInt(1);
+    fixture.m_table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_SORTED);
+    EXPECT_THROW(fixture.m_table.Move(NEXT, 0), SEInvalidOperationException);
+    fixture.m_table.Sort();
+    EXPECT_THROW(fixture.m_table.Move(TemporaryTable::DIRECTION_PRIOR, 0), SEInvalidArgumentException);
+    EXPECT_TRUE(fixture.m_table.Move(NEXT, 0));
+    fixture.m_table.CloseCursor();
+    fixture.m_table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+    EXPECT_THROW(fixture.m_table.Move(NEXT, 0), SEInvalidOperationException);
+    fixture.m_table.SetMoveMode(7);
+    EXPECT_THROW(fixture.m_table.Move(NEXT, 0), SELogicErrorException);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}});
+    EXPECT_THROW(ETSortedTemporaryTable({{0, true}}, new ETTemporaryTableInfo(columns.get(), nullptr, false),
+                                        nullptr, SMALL_BLOCK, 4, nullptr, nullptr, 3),
+                 SEInvalidArgumentException);
+    EXPECT_THROW(ETSortedTemporaryTable({{1, true}}, new ETTemporaryTableInfo(columns.get(), nullptr, false),
+                                        nullptr, SMALL_BLOCK, 4, nullptr, nullptr, 0),
+                 SEInvalidArgumentException);
+}
+
+namespace {
+
+// Compares BIGINT cells, and raises the cancel flag at a given comparison.
+struct CancelingComparator : ICellComparator
+{
+    int32_t Compare(const void* left, int32_t, const void* right, int32_t) override
+    {
+        if (0 == --m_countdown)
+        {
+            *m_flag = true;
+        }
+        return ETCellComparatorT<int64_t>().Compare(left, 0, right, 0);
+    }
+    std::atomic<bool>* m_flag;
+    int m_countdown;
+};
+
+struct CancelingProvider : DSIExtCustomBehaviorProvider
+{
+    struct Factory : ICellComparatorFactory
+    {
+        Support::AutoPtr<ICellComparator> CreateCellComparator(const Support::SqlTypeMetadata&) override
+        {
+            CancelingComparator* comparator = new CancelingComparator();
+            comparator->m_flag = m_flag;
+            comparator->m_countdown = 1000;
+            return Support::AutoPtr<ICellComparator>(comparator);
+        }
+        std::atomic<bool>* m_flag = nullptr;
+    };
+    void InitializeCellComparatorFactory() override
+    {
+        Factory* factory = new Factory();
+        factory->m_flag = m_flag;
+        SetCellComparatorFactory(Support::AutoPtr<ICellComparatorFactory>(factory));
+    }
+    std::atomic<bool>* m_flag = nullptr;
+};
+
+std::vector<int64_t> OneTo(int64_t last)
+{
+    std::vector<int64_t> values;
+    for (int64_t i = 1; i <= last; ++i)
+    {
+        values.push_back(i);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(ETSortedTemporaryTableTest, CancellationBetweenPassesEndsTheSortEarly)
+{
+    SortFixture fixture({{0, true}}, SMALL_BLOCK, 4, 64 * SMALL_BLOCK_CHARGE);
+    for (int64_t i = 500; i > 0; --i)
+    {
+        fixture.AppendInt(i);
+    }
+    fixture.m_cancel = true;
+    fixture.m_table.Sort(); // the caller's own check reports the cancellation
+    EXPECT_EQ(500, fixture.m_table.GetRowCount());
+    fixture.m_cancel = false;
+    fixture.m_table.Sort();
+    EXPECT_EQ(OneTo(500), fixture.ReadInts());
+}
+
+TEST(ETSortedTemporaryTableTest, CancellationWhileMergingRaisesAndKeepsTheRows)
+{
+    std::atomic<bool> cancel{false};
+    CancelingProvider provider;
+    provider.m_flag = &cancel;
+    provider.InitializeCellComparatorFactory();
+    SortFixture canceling({{0, true}}, SMALL_BLOCK, 4, 64 * SMALL_BLOCK_CHARGE, ETKeySet::NULL_COLLATION_LOW,
+                          &provider, &cancel);
+    for (int64_t i = 500; i > 0; --i)
+    {
+        canceling.AppendInt(i);
+    }
+    try
+    {
+        canceling.m_table.Sort();
+        ADD_FAILURE();
+    }
+    catch (const SESqlEngineException& error)
+    {
+        EXPECT_EQ("OperationCanceled", KeyOf(error));
+        EXPECT_EQ(Support::DIAG_HY008, error.GetDiagState());
+    }
+    EXPECT_EQ(500, canceling.m_table.GetRowCount());
+    cancel = false;
+    canceling.m_table.Sort();
+    EXPECT_EQ(OneTo(500), canceling.ReadInts());
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,253 @@
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+const int32_t NULL_KEY = INT32_MIN;
+
+// A key of INTEGER cells; NULL_KEY stands for NULL.
+ETIndexKey* MakeKey(std::initializer_list<int32_t> values)
+{
+    ETIndexKey* key = new ETIndexKey();
+    for (int32_t value : values)
+    {
+        ETIndexKeyCell cell;
+        cell.m_isNull = (NULL_KEY == value);
+        if (!cell.m_isNull)
+        {
+            cell.m_bytes.resize(sizeof(value));
+            std::memcpy(cell.m_bytes.data(), &value, sizeof(value));
+        }
+        key->push_back(cell);
+    }
+    return key;
+}
+
+int32_t FirstValue(const ETIndexKey& key)
+{
+    int32_t value = 0;
+    std::memcpy(&value, key[0].m_bytes.data(), sizeof(value));
+    return value;
+}
+
+struct IndexFixture
+{
+    explicit IndexFixture(size_t columns = 1)
+    {
+        std::vector<ICellComparator*> comparators;
+        for (size_t i = 0; i < columns; ++i)
+        {
+            comparators.push_back(new ETCellComparatorT<int32_t>());
+        }
+        m_index.SetComparators(comparators);
+    }
+
+    bool Seek(std::initializer_list<int32_t> key, uint32_t mode, int64_t& row)
+    {
+        std::unique_ptr<ETIndexKey> owned(MakeKey(key));
+        return m_index.Seek(*owned, mode, row);
+    }
+
+    // The rows the scan delivers from its position on.
+    std::vector<int64_t> Rest()
+    {
+        std::vector<int64_t> rows;
+        int64_t row = -1;
+        while (m_index.MoveNext(row))
+        {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    ETBPlusTreeIndex m_index;
+};
+
+} // namespace
+
+TEST(ETBPlusTreeIndexTest, TheFirstLeafSplitsInHalves)
+{
+    IndexFixture fixture;
+    for (int32_t i = 1; i <= 24; ++i)
+    {
+        fixture.m_index.Insert(MakeKey({i}), i);
+    }
+    EXPECT_EQ(0u, fixture.m_index.GetHeight());
+    fixture.m_index.Insert(MakeKey({25}), 25);
+    EXPECT_EQ(1u, fixture.m_index.GetHeight());
+    EXPECT_EQ((std::vector<uint16_t>{12, 13}), fixture.m_index.GetLeafSizes());
+    std::vector<const ETIndexKey*> separators = fixture.m_index.GetRootSeparators();
+    ASSERT_EQ(1u, separators.size());
+    EXPECT_EQ(13, FirstValue(*separators[0]));
+    // A key below every key goes to the leftmost leaf; separators stay.
+    fixture.m_index.Insert(MakeKey({0}), 0);
+    separators = fixture.m_index.GetRootSeparators();
+    ASSERT_EQ(1u, separators.size());
+    EXPECT_EQ(13, FirstValue(*separators[0]));
+    int64_t row = -1;
+    ASSERT_TRUE(fixture.Seek({0}, ETBPlusTreeIndex::SEEK_FIRST, row));
+    EXPECT_EQ(0, row);
+}
+
+TEST(ETBPlusTreeIndexTest, SeeksByMode)
+{
+    IndexFixture fixture;
+    int64_t row = -1;
+    EXPECT_FALSE(fixture.Seek({1}, ETBPlusTreeIndex::SEEK_FIRST, row)); // empty
+    EXPECT_TRUE(fixture.Rest().empty());
+    // Keys 0, 10, ..., 490 (leaves split at several places), row = key.
+    for (int32_t i = 49; i >= 0; --i)
+    {
+        fixture.m_index.Insert(MakeKey({i * 10}), i * 10);
+    }
+    struct Case
+    {
+        int32_t m_key;
+        uint32_t m_mode;
+        bool m_isFound;
+        int64_t m_row;
+    };
+    const Case cases[] = {
+        {0, ETBPlusTreeIndex::SEEK_FIRST, true, 0},
+        {0, ETBPlusTreeIndex::SEEK_LAST, true, 490},
+        {120, ETBPlusTreeIndex::SEEK_EQUAL, true, 120},
+        {125, ETBPlusTreeIndex::SEEK_EQUAL, false, -1},
+        {120, ETBPlusTreeIndex::SEEK_GREATER, true, 130},
+        {125, ETBPlusTreeIndex::SEEK_GREATER, true, 130},
+        {125, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, true, 130},
+        {130, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, true, 130},
+        {-5, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, true, 0},
+        {490, ETBPlusTreeIndex::SEEK_GREATER, false, -1},
+        {495, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, false, -1},
+        {0, 6, false, -1},
+    };
+    for (const Case& test : cases)
+    {
+        row = -1;
+        EXPECT_EQ(test.m_isFound, fixture.Seek({test.m_key}, test.m_mode, row)) << test.m_key << " " << test.m_mode;
+        if (test.m_isFound)
+        {
+            EXPECT_EQ(test.m_row, row) << test.m_key << " " << test.m_mode;
+        }
+    }
+    // Every key from a leaf's last key on to the next leaf's: each boundary.
+    for (int32_t key = 0; key < 490; key += 10)
+    {
+        ASSERT_TRUE(fixture.Seek({key + 5}, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, row));
+        EXPECT_EQ(key + 10, row);
+        ASSERT_TRUE(fixture.Seek({key}, ETBPlusTreeIndex::SEEK_GREATER, row));
+        EXPECT_EQ(key + 10, row);
+    }
+    ASSERT_FALSE(fixture.Seek({125}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+    EXPECT_TRUE(fixture.Rest().empty()); // a failed equal seek leaves nothing to scan
+    ASSERT_TRUE(fixture.Seek({0}, ETBPlusTreeIndex::SEEK_LAST, row));
+    EXPECT_TRUE(fixture.Rest().empty());
+    ASSERT_TRUE(fixture.Seek({470}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+    EXPECT_EQ((std::vector<int64_t>{480, 490}), fixture.Rest());
+}
+
+TEST(ETBPlusTreeIndexTest, EqualKeysShareOneEntryInInsertionOrder)
+{
+    IndexFixture fixture;
+    for (int64_t row = 0; row < 30; ++row)
+    {
+        fixture.m_index.Insert(MakeKey({static_cast<int32_t>(row % 3)}), row);
+    }
+    EXPECT_EQ((std::vector<uint16_t>{3}), fixture.m_index.GetLeafSizes());
+    int64_t row = -1;
+    ASSERT_TRUE(fixture.Seek({1}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+    std::vector<int64_t> rows{row};
+    for (int64_t next : fixture.Rest())
+    {
+        rows.push_back(next);
+    }
+    std::vector<int64_t> expected;
+    for (int64_t r = 1; r < 30; r += 3)
+    {
+        expected.push_back(r);
+    }
+    for (int64_t r = 2; r < 30; r += 3)
+    {
+        expected.push_back(r);
+    }
+    EXPECT_EQ(expected, rows);
+}
+
+TEST(ETBPlusTreeIndexTest, NullKeysSortFirstAndModeOneSkipsThem)
+{
+    IndexFixture fixture(2);
+    fixture.m_index.Insert(MakeKey({NULL_KEY, NULL_KEY}), 0);
+    int64_t row = -1;
+    EXPECT_FALSE(fixture.Seek({}, ETBPlusTreeIndex::SEEK_FIRST_NOT_NULL, row));
+    fixture.m_index.Insert(MakeKey({NULL_KEY, 4}), 1);
+    fixture.m_index.Insert(MakeKey({2, NULL_KEY}), 2);
+    fixture.m_index.Insert(MakeKey({2, 1}), 3);
+    fixture.m_index.Insert(MakeKey({NULL_KEY, NULL_KEY}), 4);
+    ASSERT_TRUE(fixture.Seek({}, ETBPlusTreeIndex::SEEK_FIRST_NOT_NULL, row));
+    EXPECT_EQ(1, row);
+    EXPECT_EQ((std::vector<int64_t>{2, 3}), fixture.Rest());
+    // Before any seek a scan starts at the first key.
+    IndexFixture unseeked(2);
+    unseeked.m_index.Insert(MakeKey({5, 5}), 7);
+    unseeked.m_index.Insert(MakeKey({NULL_KEY, 5}), 8);
+    EXPECT_EQ((std::vector<int64_t>{8, 7}), unseeked.Rest());
+}
+
+TEST(ETBPlusTreeIndexTest, ManyRandomKeysScanInOrderAndSeekEveryKey)
+{
+    IndexFixture fixture;
+    std::mt19937 random(7);
+    std::multimap<int32_t, int64_t> expected;
+    for (int64_t row = 0; row < 20000; ++row)
+    {
+        const int32_t key = static_cast<int32_t>(random() % 5000) - 2500;
+        expected.insert({key, row});
+        fixture.m_index.Insert(MakeKey({key}), row);
+    }
+    EXPECT_LE(2u, fixture.m_index.GetHeight());
+    int64_t row = -1;
+    ASSERT_TRUE(fixture.Seek({0}, ETBPlusTreeIndex::SEEK_FIRST, row));
+    std::vector<int64_t> scanned{row};
+    for (int64_t next : fixture.Rest())
+    {
+        scanned.push_back(next);
+    }
+    std::vector<int64_t> inOrder;
+    for (const auto& entry : expected)
+    {
+        inOrder.push_back(entry.second); // multimap keeps insertion order among equals
+    }
+    EXPECT_EQ(inOrder, scanned);
+    for (int32_t key = -2501; key <= 2500; ++key)
+    {
+        const auto range = expected.equal_range(key);
+        const bool isPresent = range.first != range.second;
+        ASSERT_EQ(isPresent, fixture.Seek({key}, ETBPlusTreeIndex::SEEK_EQUAL, row)) << key;
+        if (isPresent)
+        {
+            ASSERT_EQ(range.first->second, row) << key;
+        }
+        const auto above = expected.lower_bound(key);
+        ASSERT_EQ(above != expected.end(), fixture.Seek({key}, ETBPlusTreeIndex::SEEK_GREATER_OR_EQUAL, row));
+        if (above != expected.end())
+        {
+            ASSERT_EQ(above->second, row) << key;
+        }
+    }
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

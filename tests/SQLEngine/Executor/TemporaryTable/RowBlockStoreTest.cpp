@@ -1,0 +1,234 @@
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+
+#include <gtest/gtest.h>
+
+#include "DSI/DSIException.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+// A store of one BIGINT column in blocks of four rows.
+struct Int64Store
+{
+    explicit Int64Store(uint64_t limit, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT,
+                        uint64_t residentLimit = 0)
+        : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns({{-5, 0}})),
+          m_store(4 * (16 + 8), m_columns.get(), nullptr, 256, 1,
+                  new ETMSSwapAssistant(residentLimit, m_manager.get()), m_manager.get())
+    {}
+
+    void Append(int64_t value)
+    {
+        DSI::RowBlock* block = m_store.AppendRow();
+        block->SetData(0, &value, sizeof(value), 0);
+    }
+
+    int64_t Read(DSI::RowBlock*& cursor, uint64_t row)
+    {
+        m_store.GetRow(cursor, row);
+        Support::AutoPtr<Support::SqlData> holder = MakeHolder(m_columns->GetColumn(0));
+        cursor->GetData(0, holder.Get(), 0, -1);
+        return GetValue<int64_t>(*holder);
+    }
+
+    // Room for n blocks of this layout.
+    static uint64_t BlocksOf(uint64_t n) { return n * (4 * 24 + 48); }
+
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    RowBlockStore m_store;
+};
+
+} // namespace
+
+TEST(RowBlockStoreTest, LayoutRoundsCellsAndRows)
+{
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {4, 0}, {12, 5}, {-10, 0}});
+    const DSI::RowBlockLayout layout = RowBlockStore::MakeLayout(4, columns.get(), nullptr, 256);
+    ASSERT_EQ(4u, layout.m_columnSlots.size());
+    EXPECT_EQ(8u, layout.m_columnSlots[0].m_width); // 4 header + 4 data
+    EXPECT_EQ(8u, layout.m_columnSlots[1].m_offset);
+    EXPECT_EQ(8u + 5 * 4, layout.m_columnSlots[2].m_width); // five UTF-8 characters
+    EXPECT_TRUE(layout.m_columnSlots[2].m_variableLength);
+    EXPECT_EQ(8u + 256, layout.m_columnSlots[3].m_width); // long data: inline prefix
+    EXPECT_EQ(48u, layout.m_columnSlots[3].m_offset);
+    EXPECT_EQ(48u + 264, layout.m_rowSize);
+    EXPECT_EQ(1u, layout.m_rowsPerBlock); // a block smaller than a row holds one
+    EXPECT_EQ(8u, layout.m_rowsStart);
+    EXPECT_EQ(8u + 312, layout.m_blockSize);
+}
+
+TEST(RowBlockStoreTest, RowsFilledPastTheLimitReadBackExactly)
+{
+    Int64Store fixture(Int64Store::BlocksOf(4));
+    for (int64_t i = 0; i < 1000; ++i)
+    {
+        fixture.Append(i * 7 - 3);
+    }
+    EXPECT_TRUE(fixture.m_store.HasSwapStore());
+    EXPECT_EQ(1000u, fixture.m_store.GetRowCount());
+    EXPECT_EQ(250u, fixture.m_store.GetBlockCount());
+    EXPECT_LE(fixture.m_manager->GetPeakUsed(), Int64Store::BlocksOf(4));
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row : {999u, 0u, 1u, 2u, 3u, 4u, 500u, 998u, 3u})
+    {
+        EXPECT_EQ(static_cast<int64_t>(row) * 7 - 3, fixture.Read(cursor, row)) << row;
+    }
+    for (uint64_t row = 0; row < 1000; ++row)
+    {
+        ASSERT_EQ(static_cast<int64_t>(row) * 7 - 3, fixture.Read(cursor, row)) << row;
+    }
+}
+
+TEST(RowBlockStoreTest, GetRowAnswersWhetherTheCursorMoved)
+{
+    Int64Store fixture(Int64Store::BlocksOf(8));
+    for (int64_t i = 0; i < 10; ++i)
+    {
+        fixture.Append(i);
+    }
+    DSI::RowBlock* cursor = nullptr;
+    EXPECT_TRUE(fixture.m_store.GetRow(cursor, 1));
+    EXPECT_FALSE(fixture.m_store.GetRow(cursor, 3));
+    EXPECT_TRUE(fixture.m_store.GetRow(cursor, 4)); // the row after the block
+    for (uint64_t row : {10u, 11u})
+    {
+        try
+        {
+            fixture.m_store.GetRow(cursor, row);
+            ADD_FAILURE() << row;
+        }
+        catch (const DSI::DSIException& error)
+        {
+            EXPECT_EQ("SwapInvalidRowNum", KeyOf(error));
+        }
+    }
+    Int64Store empty(Int64Store::BlocksOf(8));
+    DSI::RowBlock* none = nullptr;
+    EXPECT_THROW(empty.m_store.GetRow(none, 0), DSI::DSIException);
+}
+
+TEST(RowBlockStoreTest, AppendingAfterTheLastBlockWasSwappedOutReloadsIt)
+{
+    Int64Store fixture(Int64Store::BlocksOf(3));
+    for (int64_t i = 0; i < 6; ++i) // blocks 0 and 1, the last one half full
+    {
+        fixture.Append(i);
+    }
+    DSI::RowBlock* cursor = nullptr;
+    // Reading the early rows evicts the append block's buffer.
+    for (uint64_t row = 0; row < 4; ++row)
+    {
+        fixture.Read(cursor, row);
+    }
+    fixture.m_store.ReleaseReadBlock(cursor);
+    cursor = nullptr;
+    for (int64_t i = 6; i < 40; ++i)
+    {
+        fixture.Append(i);
+    }
+    for (uint64_t row = 0; row < 40; ++row)
+    {
+        ASSERT_EQ(static_cast<int64_t>(row), fixture.Read(cursor, row)) << row;
+    }
+}
+
+TEST(RowBlockStoreTest, MemoryOnlyStrategyNeverSwaps)
+{
+    Int64Store fixture(Int64Store::BlocksOf(3), DSI::MEMORY_STRATEGY_MEMORY_ONLY);
+    try
+    {
+        for (int64_t i = 0; i < 100; ++i)
+        {
+            fixture.Append(i);
+        }
+        ADD_FAILURE();
+    }
+    catch (const DSI::DSIException& error)
+    {
+        EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
+    }
+    EXPECT_FALSE(fixture.m_store.HasSwapStore());
+    EXPECT_EQ(12u, fixture.m_store.GetRowCount()); // what fitted stays readable
+    DSI::RowBlock* cursor = nullptr;
+    EXPECT_EQ(11, fixture.Read(cursor, 11));
+}
+
+TEST(RowBlockStoreTest, ClearKeepsItsBlocksForReuse)
+{
+    Int64Store fixture(Int64Store::BlocksOf(16));
+    for (int64_t i = 0; i < 20; ++i)
+    {
+        fixture.Append(i);
+    }
+    const uint64_t used = fixture.m_manager->GetUsed();
+    fixture.m_store.Clear();
+    EXPECT_EQ(0u, fixture.m_store.GetRowCount());
+    for (int64_t i = 0; i < 20; ++i)
+    {
+        fixture.Append(100 + i);
+    }
+    EXPECT_EQ(used, fixture.m_manager->GetUsed());
+    DSI::RowBlock* cursor = nullptr;
+    EXPECT_EQ(119, fixture.Read(cursor, 19));
+    fixture.m_store.SetBlockQuota(1);
+    fixture.m_store.Clear();
+    fixture.m_store.TrimFreeBlocks();
+    EXPECT_EQ(1u, fixture.m_store.GetHeldBlockCount());
+}
+
+TEST(RowBlockStoreTest, CopyTakesABlockFromItsSourceWhenMemoryIsOut)
+{
+    Int64Store fixture(Int64Store::BlocksOf(3));
+    for (int64_t i = 0; i < 30; ++i)
+    {
+        fixture.Append(i);
+    }
+    RowBlockStore copy(fixture.m_store);
+    EXPECT_EQ(1u, copy.GetHeldBlockCount());
+    EXPECT_EQ(0u, copy.GetRowCount());
+    DSI::RowBlock* block = copy.AppendRow();
+    int64_t value = 42;
+    block->SetData(0, &value, sizeof(value), 0);
+    DSI::RowBlock* cursor = nullptr;
+    EXPECT_EQ(29, fixture.Read(cursor, 29));
+    EXPECT_EQ(5, fixture.Read(cursor, 5));
+}
+
+TEST(ETMSSwapAssistantTest, PinsAndPicksVictims)
+{
+    EXPECT_THROW(ETMSSwapAssistant(1), SEInvalidArgumentException);
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}});
+    const DSI::RowBlockLayout layout = RowBlockStore::MakeLayout(64, columns.get(), nullptr, 256);
+    DSI::RowBlock b0(0, layout), b1(1, layout), b2(2, layout);
+    ETMSSwapAssistant assistant(3, manager.get());
+    assistant.AddBlock(&b0);
+    assistant.AddBlock(&b1);
+    EXPECT_THROW(assistant.AddBlock(&b1), SEInvalidOperationException);
+    EXPECT_TRUE(assistant.CanAddBlock(layout));
+    assistant.AddBlock(&b2);
+    EXPECT_FALSE(assistant.CanAddBlock(layout)); // the resident limit
+    EXPECT_EQ(nullptr, assistant.ReleaseBlock(5)); // all pinned
+    EXPECT_THROW(assistant.ReleaseBlock(1), SEInvalidOperationException);
+    assistant.UnpinReadBlock(&b0);
+    assistant.UnpinReadBlock(&b2);
+    EXPECT_EQ(&b2, assistant.ReleaseBlock(5)); // the most recently unpinned
+    EXPECT_EQ(&b0, assistant.ReleaseBlock(5)); // then the lowest unpinned
+    EXPECT_EQ(nullptr, assistant.ReleaseBlock(5));
+    std::unique_ptr<IResidentBlockIterator> blocks(assistant.GetResidentBlockIterator());
+    ASSERT_TRUE(blocks->HasMore());
+    EXPECT_EQ(&b1, blocks->Next());
+    EXPECT_FALSE(blocks->HasMore());
+    EXPECT_THROW(blocks->Next(), Support::InvalidOperationException);
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,114 @@
+#include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
+
+#include <gtest/gtest.h>
+
+#include "DSI/DSIException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+// A store of one VARBINARY(8) cell per row, sorted by a one-cell key set,
+// as the execution tree sorts bookmarks; four rows per block.
+struct BookmarkStore
+{
+    BookmarkStore(uint64_t blocksOfMemory, uint16_t strategy, uint64_t fanInLimit)
+        : m_manager(MakeMemoryManager(blocksOfMemory * (4 * 24 + 48), strategy)),
+          m_columns(MakeColumns({{-3, 8}})),
+          m_store(new RowBlockStore(4 * 24, m_columns.get(), nullptr, 256, 1,
+                                    new ETMSSwapAssistant(m_manager->FilterByStrategy(4), m_manager.get()),
+                                    m_manager.get())),
+          m_keys(&m_comparator, 0), m_merger(m_keys, fanInLimit, nullptr)
+    {}
+
+    void Append(uint32_t value)
+    {
+        // Big-endian, so that byte order is number order.
+        const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                        static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+        m_store->AppendRow()->SetData(0, bytes, sizeof(bytes), 0);
+    }
+
+    std::vector<uint32_t> Read()
+    {
+        std::vector<uint32_t> values;
+        Support::AutoPtr<Support::SqlData> holder = MakeHolder(m_columns->GetColumn(0));
+        DSI::RowBlock* cursor = nullptr;
+        for (uint64_t row = 0; row < m_store->GetRowCount(); ++row)
+        {
+            m_store->GetRow(cursor, row);
+            cursor->GetData(0, holder.Get(), 0, -1);
+            const unsigned char* bytes = static_cast<const unsigned char*>(holder->GetBuffer());
+            values.push_back((static_cast<uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]);
+        }
+        m_store->ReleaseReadBlock(cursor);
+        return values;
+    }
+
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    std::unique_ptr<RowBlockStore> m_store;
+    ETBinaryCellComparator m_comparator;
+    ETKeySet m_keys;
+    SortRunMerger m_merger;
+};
+
+} // namespace
+
+TEST(SortRunMergerTest, SortsAStoreByOneCell)
+{
+    for (uint64_t fanInLimit : {0u, 2u, 5u})
+    {
+        BookmarkStore fixture(6, DSI::MEMORY_STRATEGY_DEFAULT, fanInLimit);
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < 101; ++i)
+        {
+            const uint32_t value = (i * 7919u) % 1000u;
+            fixture.Append(value);
+            expected.push_back(value);
+        }
+        fixture.m_merger.Run(fixture.m_store);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, fixture.Read()) << fanInLimit;
+        EXPECT_LE(fixture.m_manager->GetPeakUsed(), fixture.m_manager->GetLimit());
+    }
+}
+
+TEST(SortRunMergerTest, MemoryOnlyStrategySortsWhatFitsAndRefusesWhatDoesNot)
+{
+    BookmarkStore fitting(64, DSI::MEMORY_STRATEGY_MEMORY_ONLY, 8);
+    for (uint32_t value : {9u, 3u, 7u, 1u, 8u, 2u, 6u, 4u, 5u})
+    {
+        fitting.Append(value);
+    }
+    fitting.m_merger.Run(fitting.m_store);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}), fitting.Read());
+    EXPECT_FALSE(fitting.m_store->HasSwapStore());
+
+    BookmarkStore tight(6, DSI::MEMORY_STRATEGY_MEMORY_ONLY, 8);
+    for (uint32_t value = 20; value > 0; --value) // five of the six blocks
+    {
+        tight.Append(value);
+    }
+    try
+    {
+        tight.m_merger.Run(tight.m_store);
+        ADD_FAILURE();
+    }
+    catch (const Support::ErrorException& error)
+    {
+        EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
+    }
+    EXPECT_EQ(20u, tight.m_store->GetRowCount()); // every row is still there
+    EXPECT_EQ(20u, tight.Read().size());
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

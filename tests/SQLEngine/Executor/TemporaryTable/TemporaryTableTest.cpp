@@ -1,0 +1,325 @@
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+
+#include <gtest/gtest.h>
+
+#include "DSI/DSIException.h"
+#include "DSI/MemoryFile.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
+#include "Support/InvalidArgumentException.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/FakeRelation.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+namespace {
+
+constexpr int32_t FIRST = TemporaryTable::DIRECTION_FIRST;
+constexpr int32_t LAST = TemporaryTable::DIRECTION_LAST;
+constexpr int32_t NEXT = TemporaryTable::DIRECTION_NEXT;
+constexpr int32_t PRIOR = TemporaryTable::DIRECTION_PRIOR;
+constexpr int32_t ABSOLUTE = TemporaryTable::DIRECTION_ABSOLUTE;
+constexpr int32_t RELATIVE = TemporaryTable::DIRECTION_RELATIVE;
+
+// A table of the columns over its own memory manager, filled from source.
+struct TableFixture
+{
+    TableFixture(const std::vector<ColumnSpec>& specs, ETRelationalExpr* source, bool forceCache = false,
+                 uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
+        : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns(specs)),
+          m_table(new ETTemporaryTableInfo(m_columns.get(), source, forceCache, m_manager.get()), source, 4096, 1,
+                  new ETMSSwapAssistant(4, m_manager.get()), m_manager.get())
+    {}
+
+    Support::AutoPtr<Support::SqlData> Holder(uint16_t column) { return MakeHolder(m_columns->GetColumn(column)); }
+
+    int32_t ReadInt(uint16_t column)
+    {
+        Support::AutoPtr<Support::SqlData> holder = Holder(column);
+        m_table.RetrieveData(column, holder.Get(), 0, -1);
+        return GetValue<int32_t>(*holder);
+    }
+
+    // The whole cell, read in pieces of the size (-1: at once).
+    std::string ReadText(uint16_t column, int64_t pieceSize = -1)
+    {
+        Support::AutoPtr<Support::SqlData> holder = Holder(column);
+        std::string text;
+        bool hasMore = true;
+        while (hasMore)
+        {
+            hasMore = m_table.RetrieveData(column, holder.Get(), static_cast<int64_t>(text.size()), pieceSize);
+            if (holder->IsNull())
+            {
+                return "<NULL>";
+            }
+            text += GetText(*holder);
+        }
+        return text;
+    }
+
+    bool WriteText(uint16_t column, const std::string& text)
+    {
+        Support::AutoPtr<Support::SqlData> holder = Holder(column);
+        SetText(*holder, text);
+        return m_table.WriteData(column, holder.Get(), 0);
+    }
+
+    std::unique_ptr<DSI::MemoryManager> m_manager;
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    ETTemporaryTable m_table;
+};
+
+void FillInts(TableFixture& fixture, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        fixture.m_table.AppendRow(true);
+        Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+        SetValue<int32_t>(*holder, i * 10);
+        fixture.m_table.WriteData(0, holder.Get(), 0);
+    }
+}
+
+std::string Repeat(const std::string& piece, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+    {
+        text += piece;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TemporaryTableTest, MovesByDirection)
+{
+    TableFixture fixture({{4, 0}}, nullptr);
+    TemporaryTable& table = fixture.m_table;
+    EXPECT_FALSE(table.Move(NEXT, 0));
+    EXPECT_FALSE(table.Move(FIRST, 0));
+    EXPECT_FALSE(table.Move(ABSOLUTE, 0)); // empty: no current row
+    EXPECT_THROW(fixture.ReadInt(0), DSI::DSIException);
+    FillInts(fixture, 700); // several blocks
+    EXPECT_FALSE(table.Move(NEXT, 0)); // the append left the table past the last row
+    EXPECT_TRUE(table.Move(PRIOR, 0));
+    EXPECT_EQ(6990, fixture.ReadInt(0));
+    table.CloseCursor();
+    EXPECT_EQ(0, table.GetRowCount());
+    FillInts(fixture, 700);
+    fixture.m_table.Move(ABSOLUTE, 5);
+    table.CloseCursor();
+    FillInts(fixture, 700);
+    struct Step
+    {
+        int32_t m_direction;
+        int64_t m_offset;
+        bool m_result;
+        int32_t m_value; // -1: do not read
+    };
+    const Step steps[] = {
+        {LAST, 0, true, 6990},     {ABSOLUTE, 700, false, 6990}, {ABSOLUTE, 3, true, 30},
+        {RELATIVE, 0, true, 30},   {RELATIVE, 5, true, 80},      {RELATIVE, -8, true, 0},
+        {RELATIVE, -1, false, -1}, {FIRST, 0, true, 0},          {NEXT, 0, true, 10},
+        {RELATIVE, 697, true, 6980}, {RELATIVE, 2, false, -1},  {PRIOR, 0, true, 6980},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(step.m_result, table.Move(step.m_direction, step.m_offset))
+            << step.m_direction << " " << step.m_offset;
+        if (-1 != step.m_value)
+        {
+            EXPECT_EQ(step.m_value, fixture.ReadInt(0)) << step.m_direction << " " << step.m_offset;
+        }
+    }
+    for (int32_t direction : {5, 7, -1})
+    {
+        EXPECT_THROW(table.Move(direction, 0), DSI::DSIException) << direction;
+    }
+    EXPECT_THROW(table.Move(ABSOLUTE, -1), DSI::DSIException);
+}
+
+TEST(TemporaryTableTest, NextWithoutACurrentRowStartsAtTheFirst)
+{
+    TableFixture fixture({{4, 0}}, nullptr);
+    fixture.m_table.AppendRow(false);
+    fixture.m_table.AppendRow(false);
+    EXPECT_FALSE(fixture.m_table.Move(PRIOR, 0));
+    try
+    {
+        fixture.ReadInt(0);
+        ADD_FAILURE();
+    }
+    catch (const DSI::DSIException& error)
+    {
+        EXPECT_EQ("CannotAccessDataWithCursor", KeyOf(error));
+    }
+    EXPECT_TRUE(fixture.m_table.Move(NEXT, 0));
+    EXPECT_EQ(0u, fixture.m_table.GetPosition());
+    Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+    fixture.m_table.RetrieveData(0, holder.Get(), 0, -1);
+    EXPECT_TRUE(holder->IsNull());
+    EXPECT_THROW(fixture.m_table.RetrieveData(1, holder.Get(), 0, -1), Support::InvalidArgumentException);
+    std::vector<DSI::IBlockColumnConverter*> converters;
+    EXPECT_THROW(fixture.m_table.BulkFetch(1, converters), DSI::DSIException);
+}
+
+TEST(TemporaryTableTest, AppendingWithoutMovingKeepsTheCurrentRow)
+{
+    TableFixture fixture({{4, 0}}, nullptr);
+    FillInts(fixture, 1024); // four full blocks: the resident limit
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    fixture.m_table.AppendRow(false); // a fifth block evicts the current row's
+    EXPECT_TRUE(fixture.m_table.GetStore().HasSwapStore());
+    EXPECT_EQ(0, fixture.ReadInt(0));
+    Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+    SetValue<int32_t>(*holder, 777);
+    fixture.m_table.WriteData(0, holder.Get(), 0);
+    fixture.m_table.AppendRow(false);
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 0));
+    EXPECT_EQ(777, fixture.ReadInt(0));
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 299));
+    EXPECT_EQ(2990, fixture.ReadInt(0));
+    ASSERT_TRUE(fixture.m_table.Move(ABSOLUTE, 1024));
+    fixture.m_table.RetrieveData(0, holder.Get(), 0, -1);
+    EXPECT_TRUE(holder->IsNull());
+}
+
+TEST(TemporaryTableTest, TextIsClippedBetweenCharacters)
+{
+    TableFixture fixture({{12, 3}, {-3, 4}}, nullptr); // VARCHAR(3): 12 bytes of UTF-8
+    fixture.m_table.AppendRow(true);
+    EXPECT_FALSE(fixture.WriteText(0, "abc"));
+    EXPECT_EQ("abc", fixture.ReadText(0));
+    EXPECT_TRUE(fixture.WriteText(0, "abcdefghijklmnop"));
+    EXPECT_EQ("abcdefghijkl", fixture.ReadText(0));
+    EXPECT_TRUE(fixture.WriteText(0, "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")); // 13 bytes
+    EXPECT_EQ("a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", fixture.ReadText(0));
+    EXPECT_TRUE(fixture.WriteText(1, "\x01\x02\x03\x04\x05"));
+    EXPECT_EQ("\x01\x02\x03\x04", fixture.ReadText(1));
+}
+
+TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
+{
+    FakeRelation source(8);
+    const std::string longValue = Repeat("0123456789", 100);
+    source.AddRow({{false, "short"}, {false, longValue}});
+    source.AddRow({{false, "null"}, {true, ""}});
+    source.AddRow({{false, "mid"}, {false, Repeat("x", 200)}});
+    TableFixture fixture({{12, 10}, {-1, 0}}, &source);
+    for (size_t row = 0; row < 3; ++row)
+    {
+        source.SetCurrentRow(row);
+        fixture.m_table.AppendRow(true);
+        fixture.WriteText(0, source.GetRow(row)[0].m_bytes);
+        Support::AutoPtr<Support::SqlData> holder = fixture.Holder(1);
+        if (source.GetRow(row)[1].m_isNull)
+        {
+            holder->SetNull(true);
+        }
+        else
+        {
+            SetText(*holder, source.GetRow(row)[1].m_bytes);
+        }
+        EXPECT_FALSE(fixture.m_table.WriteData(1, holder.Get(), 0));
+    }
+    source.SetCurrentRow(1);
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    source.m_retrieveCount = 0;
+    EXPECT_EQ(longValue, fixture.ReadText(1, 100));
+    EXPECT_EQ(longValue, fixture.ReadText(1));
+    // A request ending inside the prefix is served from the row.
+    Support::AutoPtr<Support::SqlData> holder = fixture.Holder(1);
+    const int countBefore = source.m_retrieveCount;
+    EXPECT_TRUE(fixture.m_table.RetrieveData(1, holder.Get(), 10, 20));
+    EXPECT_EQ(longValue.substr(10, 20), GetText(*holder));
+    EXPECT_EQ(countBefore, source.m_retrieveCount);
+    ASSERT_TRUE(fixture.m_table.Move(NEXT, 0));
+    source.m_retrieveCount = 0;
+    EXPECT_EQ("<NULL>", fixture.ReadText(1));
+    EXPECT_EQ(0, source.m_retrieveCount);
+    ASSERT_TRUE(fixture.m_table.Move(NEXT, 0));
+    EXPECT_EQ(Repeat("x", 200), fixture.ReadText(1)); // short, still from the source
+    EXPECT_LT(0, source.m_retrieveCount);
+    // A closed source marked for reopening is opened before it is positioned.
+    source.Close();
+    source.RetainCaches();
+    EXPECT_EQ(Repeat("x", 200), fixture.ReadText(1));
+    EXPECT_TRUE(source.IsOpen());
+}
+
+TEST(TemporaryTableTest, LongValuesGoThroughTheCacheWhenTheSourceCannotSeek)
+{
+    for (uint16_t strategy : {DSI::MEMORY_STRATEGY_DEFAULT, DSI::MEMORY_STRATEGY_MEMORY_ONLY})
+    {
+        FakeRelation source(0);
+        const std::string big = Repeat("abcdefghijklmnopqrstuvwxyz", 50000); // past the chunk size
+        source.AddRow({{false, big}});
+        source.AddRow({{false, "tiny"}});
+        TableFixture fixture({{-4, 0}}, &source, false, 64 << 20, strategy);
+        ASSERT_NE(nullptr, fixture.m_table.GetInfo().GetLongDataCache());
+        for (size_t row = 0; row < 2; ++row)
+        {
+            source.SetCurrentRow(row);
+            fixture.m_table.AppendRow(true);
+            fixture.WriteText(0, source.GetRow(row)[0].m_bytes.substr(0, 256));
+        }
+        // The source moves on: the table reads its own copies.
+        source.GetRow(0)[0].m_bytes = "changed";
+        source.GetRow(1)[0].m_bytes = "changed";
+        ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+        EXPECT_EQ(big, fixture.ReadText(0));
+        EXPECT_EQ(big, fixture.ReadText(0, 100000));
+        Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+        EXPECT_FALSE(fixture.m_table.RetrieveData(0, holder.Get(), big.size() - 5, 100));
+        EXPECT_EQ(big.substr(big.size() - 5), GetText(*holder));
+        EXPECT_FALSE(fixture.m_table.RetrieveData(0, holder.Get(), big.size() + 5, 100));
+        EXPECT_EQ(0u, holder->GetLength());
+        ASSERT_TRUE(fixture.m_table.Move(NEXT, 0));
+        EXPECT_EQ("tiny", fixture.ReadText(0));
+    }
+}
+
+TEST(TemporaryTableTest, RefilledTableKeysItsRowsAfresh)
+{
+    FakeRelation source(0);
+    source.AddRow({{false, Repeat("a", 1000)}});
+    TableFixture fixture({{-4, 0}}, &source);
+    for (const char* piece : {"a", "b"})
+    {
+        source.GetRow(0)[0].m_bytes = Repeat(piece, 1000);
+        fixture.m_table.CloseCursor();
+        fixture.m_table.AppendRow(true);
+        fixture.WriteText(0, Repeat(piece, 256));
+        ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+        EXPECT_EQ(Repeat(piece, 1000), fixture.ReadText(0)) << piece;
+    }
+}
+
+TEST(TemporaryTableTest, LongValuesWithoutASourceKeepTheirInlineValue)
+{
+    TableFixture fixture({{-1, 0}}, nullptr);
+    fixture.m_table.AppendRow(true);
+    EXPECT_FALSE(fixture.WriteText(0, "short"));
+    EXPECT_EQ("short", fixture.ReadText(0));
+    EXPECT_TRUE(fixture.WriteText(0, Repeat("y", 300)));
+    EXPECT_EQ(Repeat("y", 256), fixture.ReadText(0));
+}
+
+TEST(LongDataCacheTableTest, CacheFileFollowsTheStrategy)
+{
+    std::unique_ptr<DSI::MemoryManager> memoryOnly = MakeMemoryManager(1 << 20, DSI::MEMORY_STRATEGY_MEMORY_ONLY);
+    std::unique_ptr<Support::IFile> file(LongDataCacheTable::MakeLongDataCacheFile(*memoryOnly));
+    EXPECT_NE(nullptr, dynamic_cast<DSI::MemoryFile*>(file.get()));
+    std::unique_ptr<DSI::MemoryManager> swapping = MakeMemoryManager(1 << 20);
+    file.reset(LongDataCacheTable::MakeLongDataCacheFile(*swapping));
+    EXPECT_EQ(nullptr, dynamic_cast<DSI::MemoryFile*>(file.get()));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

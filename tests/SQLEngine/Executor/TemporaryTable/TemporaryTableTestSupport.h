@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/DSIDefaultCollation.h"
+#include "DSI/MemoryManager.h"
+#include "DSI/RowBlock.h"
+#include "Support/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+// A column of an ODBC SQL type; length is the character or binary length.
+inline DSI::IColumn* MakeColumn(int16_t sqlType, uint32_t length = 0, bool isUnsigned = false)
+{
+    Support::AutoPtr<Support::SqlTypeMetadata> metadata =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, isUnsigned, 0);
+    if (0 != length)
+    {
+        metadata->SetLengthOrIntervalPrecision(length);
+    }
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
+    columnMetadata->m_columnLength = length;
+    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
+}
+
+struct ColumnSpec
+{
+    int16_t m_sqlType;
+    uint32_t m_length;
+};
+
+inline std::unique_ptr<DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnSpec>& specs)
+{
+    std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
+    for (const ColumnSpec& spec : specs)
+    {
+        columns->AddColumn(MakeColumn(spec.m_sqlType, spec.m_length));
+    }
+    return columns;
+}
+
+// A holder of a column's type, for writing and reading cells.
+inline Support::AutoPtr<Support::SqlData> MakeHolder(DSI::IColumn* column)
+{
+    return Support::SqlDataFactory::GetInstance()->MakeNewSqlData(column->GetMetadata());
+}
+
+inline void SetBytes(Support::SqlData& data, const void* bytes, uint32_t length)
+{
+    data.SetNull(false);
+    data.SetLength(length);
+    if (0 != length)
+    {
+        std::memcpy(data.GetBuffer(), bytes, length);
+    }
+}
+
+inline void SetText(Support::SqlData& data, const std::string& text)
+{
+    SetBytes(data, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+inline std::string GetText(const Support::SqlData& data)
+{
+    return std::string(static_cast<const char*>(data.GetBuffer()), data.GetLength());
+}
+
+template <typename Value> void SetValue(Support::SqlData& data, Value value)
+{
+    data.SetNull(false);
+    std::memcpy(data.GetBuffer(), &value, sizeof(value));
+}
+
+template <typename Value> Value GetValue(const Support::SqlData& data)
+{
+    Value value;
+    std::memcpy(&value, data.GetBuffer(), sizeof(value));
+    return value;
+}
+
+inline std::string KeyOf(const Support::ErrorException& error)
+{
+    return error.GetMessageKey().ToUtf8String();
+}
+
+// A memory manager of its own for one test (no threshold below the limit).
+inline std::unique_ptr<DSI::MemoryManager> MakeMemoryManager(uint64_t limit,
+                                                             uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
+{
+    return std::unique_ptr<DSI::MemoryManager>(new DSI::MemoryManager(limit, 100, strategy));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

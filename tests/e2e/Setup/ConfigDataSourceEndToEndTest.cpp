@@ -1,0 +1,238 @@
+// The driver's ConfigDSN through unixODBC's SQLConfigDataSource, called from
+// C, with the driver registered as its own Setup library in private files;
+// what was saved is then used to connect to the plain test node.
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/Support/TestDirectory.h"
+#include "tests/e2e/DriverEndToEndFixture.h"
+#include "tests/TestPaths/TestPaths.h"
+#include "tests/e2e/Setup/ConfigDataSourceCalls.h"
+
+namespace {
+
+using Orvel::CassandraODBC::Test::Diagnostics;
+using Orvel::CassandraODBC::Test::PlainNodeEndpoint;
+using Orvel::Support::Test::TestDirectory;
+
+constexpr const char* DRIVER_NAME = "OrvelCassandraSetup";
+constexpr unsigned short ADD_DSN = 1;
+constexpr unsigned short CONFIG_DSN = 2;
+constexpr unsigned short REMOVE_DSN = 3;
+
+// The registration, an empty odbc.ini, and the driver's own settings in a
+// per-user file, so that the set-up writes its driver-wide values there and
+// the driver logs into the test's folder.
+class SetupRegistration : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_directory.reset(new TestDirectory());
+        TestDirectory::WriteFile(*s_directory / "odbcinst.ini",
+                                 std::string("[") + DRIVER_NAME + "]\nDriver = " + Orvel::Test::CassandraDriverPath() +
+                                     "\nSetup = " + Orvel::Test::CassandraDriverPath() + "\nThreading = 0\n");
+        TestDirectory::WriteFile(*s_directory / "odbc.ini", "");
+        mkdir((*s_directory / "home").c_str(), 0777);
+        mkdir((*s_directory / "logs").c_str(), 0777);
+        TestDirectory::WriteFile(SettingsFile(),
+                                 "[Driver]\nLogLevel=6\nLogPath=" + (*s_directory / "logs") + "\n");
+        setenv("HOME", (*s_directory / "home").c_str(), 1);
+        setenv("ODBCSYSINI", s_directory->Path().c_str(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", (*s_directory / "odbc.ini").c_str(), 1);
+    }
+
+    void TearDown() override { s_directory.reset(); }
+
+    static std::string OdbcIni() { return TestDirectory::ReadFile(*s_directory / "odbc.ini"); }
+    static std::string SettingsFile() { return *s_directory / "home/.orvel.cassandraodbc.ini"; }
+    static std::string LogFile() { return *s_directory / "logs/Orvel Cassandra ODBC Driver_driver.log"; }
+
+private:
+    static std::unique_ptr<TestDirectory> s_directory;
+};
+
+std::unique_ptr<TestDirectory> SetupRegistration::s_directory;
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new SetupRegistration);
+
+// "Host=...;Port=..." of the plain node, or of its port plus an offset.
+std::string NodeKeys(int portOffset = 0)
+{
+    const std::string endpoint = PlainNodeEndpoint();
+    EXPECT_FALSE(endpoint.empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const size_t colon = endpoint.rfind(':');
+    const std::string host = (std::string::npos == colon) ? endpoint : endpoint.substr(0, colon);
+    const int port = (std::string::npos == colon) ? 9042 : std::atoi(endpoint.c_str() + colon + 1);
+    return "Host=" + host + ";Port=" + std::to_string(port + portOffset);
+}
+
+struct InstallerResult
+{
+    int m_result = 0;
+    unsigned int m_errorCode = 0;
+    std::string m_errorText;
+};
+
+InstallerResult Configure(unsigned short request, const std::string& attributes, bool isWide = false)
+{
+    InstallerResult result;
+    char text[1024] = {};
+    result.m_result = isWide ? CallConfigDataSourceW(request, DRIVER_NAME, attributes.c_str(),
+                                                     &result.m_errorCode, text, sizeof(text))
+                             : CallConfigDataSource(request, DRIVER_NAME, attributes.c_str(),
+                                                    &result.m_errorCode, text, sizeof(text));
+    result.m_errorText = text;
+    return result;
+}
+
+// Connects with the data source alone and reads one row; the diagnostics
+// when that fails.
+std::string ConnectAndQuery(const std::string& dsn)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+    SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+    std::string text = "DSN=" + dsn + ";";
+    std::string outcome;
+    const SQLRETURN connected = SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                 nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(connected))
+    {
+        outcome = "connect failed: " + Diagnostics(SQL_HANDLE_DBC, connection);
+    }
+    else
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+        SQLCHAR value[64] = {};
+        SQLLEN length = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)"SELECT key FROM system.local", SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)) &&
+            SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof(value), &length)))
+        {
+            outcome = reinterpret_cast<char*>(value);
+        }
+        else
+        {
+            outcome = "query failed: " + Diagnostics(SQL_HANDLE_STMT, statement);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        SQLDisconnect(connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return outcome;
+}
+
+bool HasSection(const std::string& name)
+{
+    return std::string::npos != SetupRegistration::OdbcIni().find("[" + name + "]");
+}
+
+TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesThatConnect)
+{
+    // Added on a port where nothing listens, then configured onto the node.
+    InstallerResult result = Configure(ADD_DSN, "DSN=OrvelSetup1;" + NodeKeys(1) +
+                                                    ";DESCRIPTION=  first  ;AuthMech=0;PWD=hidden pw");
+    ASSERT_TRUE(result.m_result) << result.m_errorText;
+    std::string ini = SetupRegistration::OdbcIni();
+    EXPECT_NE(std::string::npos, ini.find("[OrvelSetup1]\nDriver=OrvelCassandraSetup\n")) << ini;
+    EXPECT_NE(std::string::npos, ini.find("DESCRIPTION=first\n")) << ini;
+    EXPECT_NE(std::string::npos, ini.find("QueryMode=2\n")) << ini;
+    EXPECT_NE(std::string::npos, ini.find("PWD=hidden pw\n")) << ini;
+
+    result = Configure(CONFIG_DSN, "DSN=OrvelSetup1;" + NodeKeys());
+    ASSERT_TRUE(result.m_result) << result.m_errorText;
+    EXPECT_EQ("local", ConnectAndQuery("OrvelSetup1"));
+    ini = SetupRegistration::OdbcIni();
+    EXPECT_NE(std::string::npos, ini.find("DESCRIPTION=first\n")) << ini;
+
+    // The last DSN pair is the new name.
+    result = Configure(CONFIG_DSN, "DSN=OrvelSetup1;DSN=OrvelSetup2");
+    ASSERT_TRUE(result.m_result) << result.m_errorText;
+    EXPECT_FALSE(HasSection("OrvelSetup1"));
+    EXPECT_TRUE(HasSection("OrvelSetup2"));
+    EXPECT_EQ("local", ConnectAndQuery("OrvelSetup2"));
+
+    // Never onto another data source.
+    ASSERT_TRUE(Configure(ADD_DSN, "DSN=OrvelSetupOther;Host=elsewhere").m_result);
+    result = Configure(CONFIG_DSN, "DSN=OrvelSetup2;DSN=OrvelSetupOther");
+    EXPECT_FALSE(result.m_result);
+    EXPECT_EQ(11u, result.m_errorCode);
+    EXPECT_NE(std::string::npos, result.m_errorText.find("OrvelSetupOther exists already"))
+        << result.m_errorText;
+    EXPECT_TRUE(HasSection("OrvelSetup2"));
+    EXPECT_NE(std::string::npos, SetupRegistration::OdbcIni().find("Host=elsewhere\n"));
+
+    for (const char* name : {"OrvelSetup2", "OrvelSetupOther"})
+    {
+        result = Configure(REMOVE_DSN, std::string("DSN=") + name);
+        EXPECT_TRUE(result.m_result) << result.m_errorText;
+        EXPECT_FALSE(HasSection(name));
+    }
+    // The Driver Manager may still know the name for a while; the driver no longer finds its keys.
+    EXPECT_EQ(0u, ConnectAndQuery("OrvelSetup2").find("connect failed"));
+
+    // The driver-wide values went to the driver's settings file; the password never to the log.
+    const std::string settings = TestDirectory::ReadFile(SetupRegistration::SettingsFile());
+    EXPECT_NE(std::string::npos, settings.find("LogFileSize=20971520\n")) << settings;
+    const std::string log = TestDirectory::ReadFile(SetupRegistration::LogFile());
+    EXPECT_NE(std::string::npos, log.find("Adding new DSN.")) << log;
+    EXPECT_NE(std::string::npos, log.find("PWD=****")) << log;
+    EXPECT_EQ(std::string::npos, log.find("hidden pw"));
+}
+
+TEST(ConfigDataSourceEndToEndTest, TheWideEntryAddsAndRemoves)
+{
+    InstallerResult result = Configure(ADD_DSN, "DSN=OrvelSetupWide;" + NodeKeys(), true);
+    ASSERT_TRUE(result.m_result) << result.m_errorText;
+    EXPECT_EQ("local", ConnectAndQuery("OrvelSetupWide"));
+    EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=OrvelSetupWide", true).m_result);
+    EXPECT_FALSE(HasSection("OrvelSetupWide"));
+}
+
+TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNothing)
+{
+    const std::string before = SetupRegistration::OdbcIni();
+    struct Case
+    {
+        unsigned short m_request;
+        std::string m_attributes;
+        unsigned int m_code;
+        const char* m_text;
+    };
+    const Case cases[] = {
+        {7, "DSN=OrvelSetupBad", 5, "Invalid type of request."},
+        {ADD_DSN, "DSN=Orvel[Bad];Host=h", 11, "cannot contain any of the following characters"},
+        {ADD_DSN, "DSN=OrvelSetupBad;Host= ", 11, "needs a value of Host"},
+        {CONFIG_DSN, "Host=h", 11, "needs a value of DSN"},
+        {ADD_DSN, "DSN=OrvelSetupBad;PWD=pw ", 11, "cannot be saved in odbc.ini"},
+        {ADD_DSN, "DSN=OrvelSetupBad;Filter=" + std::string(1000, 'x'), 11,
+         "value of Filter cannot be saved"},
+        {REMOVE_DSN, "Host=h", 8, "Invalid keyword-value pairs."},
+    };
+    for (const Case& c : cases)
+    {
+        const InstallerResult result = Configure(c.m_request, c.m_attributes);
+        EXPECT_FALSE(result.m_result) << c.m_attributes;
+        EXPECT_EQ(c.m_code, result.m_errorCode) << c.m_attributes;
+        EXPECT_NE(std::string::npos, result.m_errorText.find(c.m_text)) << result.m_errorText;
+    }
+    EXPECT_EQ(before, SetupRegistration::OdbcIni());
+}
+
+} // namespace
