@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEExcept.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
@@ -392,7 +393,7 @@ void AENodeVisitor::VisitSort(AESort* node)
 
 void AENodeVisitor::VisitInsertionTable(AEInsertionTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 } // namespace SQLEngine
