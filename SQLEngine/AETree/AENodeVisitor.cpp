@@ -1,6 +1,31 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 #include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEExcept.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -8,13 +33,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AETree/AENodeVisitor.cpp";
-
-// The node classes need not be complete here: every node class lists its
-// node base first, so its AENode part starts at the node's own address.
-template <typename T> AENode* AsNode(T* node)
-{
-    return reinterpret_cast<AENode*>(node);
-}
 
 } // namespace
 
@@ -35,7 +53,7 @@ void AENodeVisitor::VisitBooleanTrue(AEBooleanTrue* node)
 
 void AENodeVisitor::VisitComparison(AEComparison* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitExistsPredicate(AEExistsPredicate* node)
@@ -75,27 +93,27 @@ void AENodeVisitor::VisitQuantifiedComparison(AEQuantifiedComparison* node)
 
 void AENodeVisitor::VisitAggregate(AEAggregate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCrossJoin(AECrossJoin* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDistinct(AEDistinct* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDummyTable(AEDummyTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitExcept(AEExcept* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitIntersect(AEIntersect* node)
@@ -105,47 +123,47 @@ void AENodeVisitor::VisitIntersect(AEIntersect* node)
 
 void AENodeVisitor::VisitJoin(AEJoin* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProject(AEProject* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSelect(AESelect* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSubQuery(AESubQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTable(AETable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTableConstructor(AETableConstructor* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTop(AETop* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitTopNSort(AETopNSort* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitUnion(AEUnion* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAlterTable(AEAlterTable* node)
@@ -190,7 +208,7 @@ void AENodeVisitor::VisitGrant(AEGrant* node)
 
 void AENodeVisitor::VisitInsert(AEInsert* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
@@ -200,7 +218,7 @@ void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
 
 void AENodeVisitor::VisitProcedure(AEProcedure* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitQuery(AEQuery* node)
@@ -255,7 +273,7 @@ void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
 
 void AENodeVisitor::VisitColumn(AEColumn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
@@ -285,7 +303,7 @@ void AENodeVisitor::VisitDivide(AEDivide* node)
 
 void AENodeVisitor::VisitLiteral(AELiteral* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitIntervalLiteral(AEIntervalLiteral* node)
@@ -310,7 +328,7 @@ void AENodeVisitor::VisitNull(AENull* node)
 
 void AENodeVisitor::VisitParameter(AEParameter* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
@@ -320,7 +338,7 @@ void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
 
 void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitRename(AERename* node)
@@ -330,7 +348,7 @@ void AENodeVisitor::VisitRename(AERename* node)
 
 void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedCase(AESearchedCase* node)
@@ -345,12 +363,12 @@ void AENodeVisitor::VisitSearchedWhenClause(AESearchedWhenClause* node)
 
 void AENodeVisitor::VisitSimpleCase(AESimpleCase* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSimpleWhenClause(AESimpleWhenClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSubtract(AESubtract* node)
@@ -365,17 +383,17 @@ void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
 
 void AENodeVisitor::VisitValueList(AEValueList* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSort(AESort* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInsertionTable(AEInsertionTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 } // namespace SQLEngine

@@ -162,6 +162,12 @@ public:
     virtual void VisitInsertionTable(AEInsertionTable* node);
 
     virtual void DefaultVisit(AENode* node);
+
+protected:
+    // The node part of a node class a unit need not see completely: every
+    // node class lists its node base first (see AENode), so it starts at the
+    // node's own address.
+    template <typename T> static AENode* AsNode(T* node) { return reinterpret_cast<AENode*>(node); }
 };
 
 } // namespace SQLEngine

@@ -15,5 +15,17 @@ struct AEQColumnName
     Support::orvel_wstring m_columnName;
 };
 
+// Names compare exactly with case sensitivity, else by ICU case folding; a
+// NULL name never equals a non-NULL one.
+inline bool AENamesEqual(const Support::orvel_wstring& left, const Support::orvel_wstring& right,
+                         bool caseSensitive)
+{
+    if (left.IsNull() || right.IsNull())
+    {
+        return left.IsNull() && right.IsNull();
+    }
+    return left.IsEqual(right, caseSensitive);
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,15 +1,32 @@
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 
 #include "SQLEngine/DSIExt/DSIExtCellComparatorFactory.h"
+#include "SQLEngine/DSIExt/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-DSIExtCustomBehaviorProvider::~DSIExtCustomBehaviorProvider() {}
+DSIExtCustomBehaviorProvider::~DSIExtCustomBehaviorProvider()
+{
+    m_columnFactory.Reset();
+    m_cellComparatorFactory.Reset();
+    m_coercionHandler.Reset();
+}
 
 void DSIExtCustomBehaviorProvider::InitializeCellComparatorFactory()
 {
     SetCellComparatorFactory(Support::AutoPtr<ICellComparatorFactory>(new DSIExtCellComparatorFactory()));
+}
+
+void DSIExtCustomBehaviorProvider::InitializeCoercionHandler()
+{
+    SetCoercionHandler(Support::AutoPtr<ICoercionHandler>(new DSIExtCoercionHandler()));
+}
+
+void DSIExtCustomBehaviorProvider::InitializeColumnFactory(DSIExtSqlDataEngine* engine)
+{
+    SetColumnFactory(Support::AutoPtr<IColumnFactory>(new DSIExtColumnFactory(engine)));
 }
 
 } // namespace SQLEngine

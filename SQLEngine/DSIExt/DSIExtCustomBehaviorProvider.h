@@ -1,37 +1,56 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/ICellComparatorFactory.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/DSIExt/IColumnFactory.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-// The objects through which a data store changes engine behaviour. For now it
-// holds the cell-comparator factory; null until it is initialised.
+class DSIExtSqlDataEngine;
+
+// Owns the objects through which a data store changes engine behaviour; the
+// data-engine context owns the provider and fills it once. A data store
+// overrides the Initialize operations whose defaults it wants to replace.
+// The functor factory comes with the materializer that uses it.
 class DSIExtCustomBehaviorProvider
 {
 public:
     DSIExtCustomBehaviorProvider() = default;
+    // Deletes the column factory, the cell comparator factory, then the
+    // coercion handler.
     virtual ~DSIExtCustomBehaviorProvider();
 
     DSIExtCustomBehaviorProvider(const DSIExtCustomBehaviorProvider&) = delete;
     DSIExtCustomBehaviorProvider& operator=(const DSIExtCustomBehaviorProvider&) = delete;
 
-    // Installs the default factory (DSIExtCellComparatorFactory), replacing
-    // any held one; a data store overrides it to install its own.
+    // Installs the default factory (DSIExtCellComparatorFactory): the
+    // engine's own comparators.
     virtual void InitializeCellComparatorFactory();
+    // Installs the default coercion handler (no rule of the data store's own).
+    virtual void InitializeCoercionHandler();
+    // Installs the engine's CREATE TABLE column factory over the engine.
+    virtual void InitializeColumnFactory(DSIExtSqlDataEngine* engine);
 
-    // Borrowed; null before initialisation.
+    // Null until the Initialize operation has run; owned by the provider.
     ICellComparatorFactory* GetCellComparatorFactory() const noexcept { return m_cellComparatorFactory.Get(); }
+    ICoercionHandler* GetCoercionHandler() const noexcept { return m_coercionHandler.Get(); }
+    IColumnFactory* GetColumnFactory() const noexcept { return m_columnFactory.Get(); }
 
 protected:
+    // Each replaces (and deletes) the object held.
     void SetCellComparatorFactory(Support::AutoPtr<ICellComparatorFactory> factory)
     {
         m_cellComparatorFactory = std::move(factory);
     }
+    void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> handler) { m_coercionHandler = std::move(handler); }
+    void SetColumnFactory(Support::AutoPtr<IColumnFactory> factory) { m_columnFactory = std::move(factory); }
 
 private:
+    Support::AutoPtr<ICoercionHandler> m_coercionHandler;
     Support::AutoPtr<ICellComparatorFactory> m_cellComparatorFactory;
+    Support::AutoPtr<IColumnFactory> m_columnFactory;
 };
 
 } // namespace SQLEngine

@@ -10,6 +10,11 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/DSIExtCustomAggregateFn.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogSchemasOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogsOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
@@ -54,7 +59,50 @@ DSIExtSqlDataEngine::DSIExtSqlDataEngine(IStatement* statement, bool storeDefaul
     }
 }
 
-DSIExtSqlDataEngine::~DSIExtSqlDataEngine() = default;
+DSIExtSqlDataEngine::~DSIExtSqlDataEngine()
+{
+    if (nullptr != m_context)
+    {
+        m_context->Release();
+    }
+}
+
+SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenCustomScalarFn(const orvel_wstring&, uint64_t)
+{
+    return SharedPtr<DSIExtCustomScalarFn>();
+}
+
+SharedPtr<DSIExtCustomAggregateFn> DSIExtSqlDataEngine::OpenCustomAggregateFn(const orvel_wstring&, int32_t,
+                                                                              uint64_t)
+{
+    return SharedPtr<DSIExtCustomAggregateFn>();
+}
+
+AutoPtr<DSIExtCustomBehaviorProvider> DSIExtSqlDataEngine::CreateCustomBehaviorProvider()
+{
+    return AutoPtr<DSIExtCustomBehaviorProvider>(new DSIExtCustomBehaviorProvider());
+}
+
+DSIExtDataEngineContext* DSIExtSqlDataEngine::GetContext() const
+{
+    if (nullptr == m_context)
+    {
+        throw SEInvalidOperationException("GetContext", "SQLEngine/DSIExt/DSIExtSqlDataEngine.cpp", __LINE__);
+    }
+    return m_context;
+}
+
+DSIExtDataEngineContext* DSIExtSqlDataEngine::CreateContext()
+{
+    DSIExtDataEngineContext* context = new DSIExtDataEngineContext(GetParentStatement(), this);
+    context->Retain();
+    if (nullptr != m_context)
+    {
+        m_context->Release();
+    }
+    m_context = context;
+    return m_context;
+}
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
 {
@@ -261,6 +309,12 @@ AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
 void DSIExtSqlDataEngine::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value)
 {
     m_properties[propertyId] = std::move(value);
+}
+
+SharedPtr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const orvel_wstring&, const orvel_wstring&,
+                                                              const orvel_wstring&)
+{
+    return SharedPtr<DSIExtProcedure>();
 }
 
 AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()

@@ -15,6 +15,11 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class DSIExtCustomAggregateFn;
+class DSIExtCustomBehaviorProvider;
+class DSIExtCustomScalarFn;
+class DSIExtDataEngineContext;
+class DSIExtProcedure;
 class TableSpecification;
 
 // Engine properties: a data store sets them before it prepares.
@@ -99,6 +104,30 @@ public:
                                                           const Support::orvel_wstring& tableName,
                                                           int32_t openType) = 0;
 
+    // The procedure of that name; none here (a data store with procedures
+    // answers its own).
+    virtual Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::orvel_wstring& catalogName,
+                                                              const Support::orvel_wstring& schemaName,
+                                                              const Support::orvel_wstring& procedureName);
+
+    // A data store's own scalar or aggregate function of that name and
+    // argument count (set quantifier 0 ALL, 1 DISTINCT); none here.
+    virtual Support::SharedPtr<DSIExtCustomScalarFn> OpenCustomScalarFn(const Support::orvel_wstring& name,
+                                                                        uint64_t argumentCount);
+    virtual Support::SharedPtr<DSIExtCustomAggregateFn>
+    OpenCustomAggregateFn(const Support::orvel_wstring& name, int32_t setQuantifier, uint64_t argumentCount);
+
+    // A new provider with no members; a data store returns its own to
+    // change coercion or the CREATE TABLE column factory.
+    virtual Support::AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider();
+
+    // The context of the statement text prepared last; "InvalidOperation"
+    // ("GetContext") when none was made.
+    DSIExtDataEngineContext* GetContext() const;
+    // Makes a fresh context for a statement text, replacing the previous one
+    // (executors made earlier keep theirs).
+    DSIExtDataEngineContext* CreateContext();
+
     // The enumerator the default tables and columns sources list through;
     // none by default.
     virtual Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper();
@@ -120,6 +149,8 @@ protected:
 
 private:
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_properties;
+    // Holds one reference.
+    DSIExtDataEngineContext* m_context = nullptr;
 };
 
 } // namespace SQLEngine

@@ -71,6 +71,23 @@ DSI::DSIColumnMetadata* AEBooleanExpr::GetColumnMetadata()
     return m_columnMetadata;
 }
 
+void AEBooleanExpr::MarkPushedDown()
+{
+    const AENodeType type = GetNodeType();
+    if ((AE_NT_AND == type) || (AE_NT_OR == type) || (AE_NT_NOT == type))
+    {
+        for (uint64_t i = 0; i < GetNumChildren(); ++i)
+        {
+            AENode* child = GetChild(i);
+            if ((nullptr != child) && child->IsBooleanExpr())
+            {
+                child->GetAsBooleanExpr()->MarkPushedDown();
+            }
+        }
+    }
+    SetIsPushedDown(true);
+}
+
 void AEBooleanExpr::SetIsPushedDown(bool isPushedDown)
 {
     m_isPushedDown = isPushedDown;

@@ -42,6 +42,9 @@ public:
     virtual const DSI::DSIColumnMetadata* GetColumnMetadata() const;
     virtual DSI::DSIColumnMetadata* GetColumnMetadata();
     virtual void SetIsPushedDown(bool isPushedDown);
+    // Marks the condition passed down to the data store: through AND, OR
+    // and NOT every node of the tree, the connectives included.
+    void MarkPushedDown();
     virtual bool IsPushedDown() const;
     AE_DECLARE_DOWNCAST(AEAnd, GetAsAnd)
     AE_DECLARE_DOWNCAST(AEBooleanTrue, GetAsBooleanTrue)

@@ -13,7 +13,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AETree/Relational/AERelationalExpr.cp
 
 AERelationalExpr::AERelationalExpr(const AERelationalExpr& other)
     : AEQueryOperation(other), m_isOuterJoinNullable(other.m_isOuterJoinNullable), m_executionNode(nullptr),
-      m_clonedFrom(&other), m_isOuterJoinOperand(other.m_isOuterJoinOperand)
+      m_clonedFrom(&other), m_isOuterJoinOperand(other.m_isOuterJoinOperand),
+      m_isRepeatedlyScanned(other.m_isRepeatedlyScanned)
 {}
 
 AERelationalExpr::~AERelationalExpr()
@@ -113,6 +114,21 @@ void AERelationalExpr::SetColumnReferencesContext(ETRelationalExpr* context)
         if ((nullptr != child) && child->IsRelationalExpr())
         {
             child->GetAsRelationalExpr()->SetColumnReferencesContext(context);
+        }
+    }
+}
+
+void AERelationalExpr::MarkRepeatedScans() {}
+
+void AERelationalExpr::SetRepeatedlyScanned(bool isRepeatedlyScanned)
+{
+    m_isRepeatedlyScanned = isRepeatedlyScanned;
+    for (uint64_t i = 0; i < GetNumChildren(); ++i)
+    {
+        AENode* child = GetChild(i);
+        if ((nullptr != child) && child->IsRelationalExpr())
+        {
+            child->GetAsRelationalExpr()->SetRepeatedlyScanned(isRepeatedlyScanned);
         }
     }
 }

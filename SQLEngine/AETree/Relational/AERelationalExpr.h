@@ -85,6 +85,14 @@ public:
     // relational child.
     virtual void SetColumnReferencesContext(ETRelationalExpr* context);
 
+    // Flags the inputs that execution scans repeatedly (the optimizer calls
+    // it on every relational node); nothing here.
+    virtual void MarkRepeatedScans();
+    // Sets the repeatedly-scanned flag of this node and of its relational
+    // children (not of relational expressions inside values).
+    void SetRepeatedlyScanned(bool isRepeatedlyScanned);
+    bool IsRepeatedlyScanned() const noexcept { return m_isRepeatedlyScanned; }
+
     // Sets the outer-join nullability of this expression and of its relational
     // descendants (not of sub-queries inside conditions or values).
     void SetOuterJoinNullable(bool isNullable);
@@ -108,6 +116,7 @@ private:
     const AERelationalExpr* m_clonedFrom = nullptr;
     std::vector<AEColumn*> m_columnReferences;
     bool m_isOuterJoinOperand = false;
+    bool m_isRepeatedlyScanned = false;
 };
 
 } // namespace SQLEngine

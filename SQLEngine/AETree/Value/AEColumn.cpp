@@ -6,29 +6,61 @@
 namespace Orvel {
 namespace SQLEngine {
 
+using Support::orvel_wstring;
+
 namespace {
+
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEColumn.cpp";
-constexpr uint16_t NO_COLUMN = 65535;
+
+// Appends the quoted name and a dot when the name is not empty.
+void AppendQualifier(orvel_wstring& text, const orvel_wstring& name)
+{
+    if (!name.IsEmpty())
+    {
+        text += u"\"";
+        text += name;
+        text += u"\".";
+    }
+}
+
 } // namespace
 
-AEColumn::AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber)
-    : m_expression(expression), m_resolutionContext(nullptr), m_columnNumber(columnNumber),
-      m_isRegistered(false)
+AEColumnInfo::AEColumnInfo(AENamedRelationalExpr* expression, uint16_t columnNumber)
+    : m_namedRelationalExpr(expression), m_columnNumber(columnNumber)
 {
-    if ((nullptr == expression) || (NO_COLUMN == columnNumber))
+    if (nullptr == expression)
+    {
+        AENode::RaiseInvalidArgument("AEColumnInfo", SOURCE_UNIT, __LINE__);
+    }
+}
+
+AEColumn::AEColumn(const AEColumnInfo& info) : m_info(info), m_isRegistered(false)
+{
+    if ((nullptr == info.m_queryScope) || (nullptr == info.m_namedRelationalExpr) ||
+        (AEColumnInfo::NO_COLUMN == info.m_columnNumber))
     {
         RaiseInvalidArgument("AEColumn", SOURCE_UNIT, __LINE__);
     }
-    m_expression->AddColumnReference(this);
+    m_info.m_namedRelationalExpr->AddColumnReference(this);
+    m_isRegistered = true;
+}
+
+AEColumn::AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber)
+    : m_info((nullptr != expression) ? AEColumnInfo(expression, columnNumber) : AEColumnInfo()),
+      m_isRegistered(false)
+{
+    if ((nullptr == expression) || (AEColumnInfo::NO_COLUMN == columnNumber))
+    {
+        RaiseInvalidArgument("AEColumn", SOURCE_UNIT, __LINE__);
+    }
+    m_info.m_namedRelationalExpr->AddColumnReference(this);
     m_isRegistered = true;
 }
 
 AEColumn::AEColumn(const AEColumn& other)
-    : AETerminalExprT<AEValueExpr>(other), m_expression(other.m_expression),
-      m_resolutionContext(other.m_resolutionContext), m_columnNumber(other.m_columnNumber),
-      m_isRegistered(false)
+    : AEForwardingValueExpr(other), m_info(other.m_info), m_isRegistered(false)
 {
-    m_expression->AddColumnReference(this);
+    m_info.m_namedRelationalExpr->AddColumnReference(this);
     m_isRegistered = true;
 }
 
@@ -36,8 +68,24 @@ AEColumn::~AEColumn()
 {
     if (m_isRegistered)
     {
-        m_expression->RemoveColumnReference(this);
+        m_info.m_namedRelationalExpr->RemoveColumnReference(this);
     }
+}
+
+void AEColumn::Repoint(AENamedRelationalExpr* expression)
+{
+    if (nullptr == expression)
+    {
+        RaiseInvalidArgument("Repoint", SOURCE_UNIT, __LINE__);
+    }
+    if (m_isRegistered)
+    {
+        m_info.m_namedRelationalExpr->RemoveColumnReference(this);
+        m_isRegistered = false;
+    }
+    m_info.m_namedRelationalExpr = expression;
+    expression->AddColumnReference(this);
+    m_isRegistered = true;
 }
 
 void AEColumn::Accept(AENodeVisitor* visitor)
@@ -50,9 +98,22 @@ AENode* AEColumn::Clone() const
     return new AEColumn(*this);
 }
 
-Support::orvel_wstring AEColumn::GetLogString() const
+orvel_wstring AEColumn::GetLogString() const
 {
-    return Support::orvel_wstring(u"AEColumn");
+    AENamedRelationalExpr* expression = m_info.m_namedRelationalExpr;
+    orvel_wstring text(u"AEColumn: ");
+    orvel_wstring name;
+    expression->GetCatalogName(name);
+    AppendQualifier(text, name);
+    expression->GetSchemaName(name);
+    AppendQualifier(text, name);
+    expression->GetTableName(name);
+    AppendQualifier(text, name);
+    GetReferencedColumn()->GetName(name);
+    text += u"\"";
+    text += name;
+    text += u"\"";
+    return text;
 }
 
 bool AEColumn::IsNodeEqual(const AENode* other) const
@@ -62,8 +123,17 @@ bool AEColumn::IsNodeEqual(const AENode* other) const
         return false;
     }
     const AEColumn* column = other->GetAsValueExpr()->GetAsColumn();
-    return (m_columnNumber == column->m_columnNumber) && (m_expression == column->m_expression) &&
-           (m_resolutionContext == column->m_resolutionContext);
+    return (m_info.m_columnNumber == column->m_info.m_columnNumber) &&
+           (m_info.m_namedRelationalExpr == column->m_info.m_namedRelationalExpr) &&
+           (m_info.m_resolutionContext == column->m_info.m_resolutionContext);
+}
+
+DSI::IColumn* AEColumn::GetReferencedColumn() const
+{
+    // An outer join's execution node would answer for the column once a
+    // resolution context is stored; nothing stores one before the execution
+    // tree exists, so the named expression answers.
+    return m_info.m_namedRelationalExpr->GetColumn(m_info.m_columnNumber);
 }
 
 } // namespace SQLEngine

@@ -2,25 +2,23 @@
 
 #include <cstdint>
 
-#include "SQLEngine/AETree/AETerminalExprT.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEForwardingValueExpr.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-class AENamedRelationalExpr;
-class ETRelationalExpr;
-
 // A column reference: names a column of a named relational expression by
-// number, and registers itself with that expression while it lives.
-//
-// Interim form: registration, identity and equality stand; the column face
-// answered from the referenced column and the scope record come with the
-// column references themselves.
-class AEColumn : public AETerminalExprT<AEValueExpr>
+// number, registers itself with that expression while it lives, and answers
+// every column question from the column it names (looked up on each call).
+class AEColumn : public AEForwardingValueExpr
 {
 public:
-    // A null expression or column number 65535 is refused.
+    // A record without scope or expression, or with column number 65535, is
+    // refused.
+    explicit AEColumn(const AEColumnInfo& info);
+    // A column of a known expression (no scope); a null expression or column
+    // number 65535 is refused.
     AEColumn(AENamedRelationalExpr* expression, uint16_t columnNumber);
     // Unregisters unless the expression has gone first.
     ~AEColumn() override;
@@ -28,29 +26,37 @@ public:
     void Accept(AENodeVisitor* visitor) override;
     AENode* Clone() const override;
     AENodeType GetNodeType() const override { return AE_NT_COLUMN; }
+    // "AEColumn: " and the quoted catalog, schema, table and column names.
     Support::orvel_wstring GetLogString() const override;
     // The same expression, column number and resolution context.
     bool IsNodeEqual(const AENode* other) const override;
     AE_ANSWER_DOWNCAST(AEColumn, GetAsColumn)
 
-    uint16_t GetColumnNum() const noexcept { return m_columnNumber; }
-    AENamedRelationalExpr* GetNamedRelationalExpr() const noexcept { return m_expression; }
+    // The named expression's column of this number.
+    DSI::IColumn* GetReferencedColumn() const;
+
+    uint16_t GetColumnNum() const noexcept { return m_info.m_columnNumber; }
+    AENamedRelationalExpr* GetNamedRelationalExpr() const noexcept { return m_info.m_namedRelationalExpr; }
+    AEQueryScope* GetQueryScope() const noexcept { return m_info.m_queryScope; }
+    bool IsOuterReference() const noexcept { return m_info.m_isOuterReference; }
 
     bool IsRegistered() const noexcept { return m_isRegistered; }
     // Cleared by the expression when it is destroyed before the column.
     void SetRegistered(bool isRegistered) noexcept { m_isRegistered = isRegistered; }
+    // Moves the reference to another expression (a clone's own copy): the
+    // column leaves the old expression's registry and joins the new one's.
+    void Repoint(AENamedRelationalExpr* expression);
 
-    ETRelationalExpr* GetResolutionContext() const noexcept { return m_resolutionContext; }
-    void SetResolutionContext(ETRelationalExpr* context) noexcept { m_resolutionContext = context; }
+    ETRelationalExpr* GetResolutionContext() const noexcept { return m_info.m_resolutionContext; }
+    void SetResolutionContext(ETRelationalExpr* context) noexcept { m_info.m_resolutionContext = context; }
 
 protected:
+    DSI::IColumn* GetForwardTarget() const override { return GetReferencedColumn(); }
     // The same column, registered with the same expression.
     AEColumn(const AEColumn& other);
 
 private:
-    AENamedRelationalExpr* m_expression;
-    ETRelationalExpr* m_resolutionContext;
-    uint16_t m_columnNumber;
+    AEColumnInfo m_info;
     bool m_isRegistered;
 };
 

@@ -1,26 +1,92 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 
+#include <algorithm>
+
+#include <sqlext.h>
+
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
+using namespace Orvel::Support;
+
 namespace {
+
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEParameter.cpp";
-constexpr uint16_t DEFAULT_PARAMETER_NUMBER = 65535;
-constexpr int32_t INPUT_PARAMETER = 1;
+
+constexpr int32_t CONNECTION_PROPERTY_MAX_BINARY_LITERAL_LEN = 65;
+constexpr int32_t CONNECTION_PROPERTY_MAX_CHAR_LITERAL_LEN = 67;
+constexpr int32_t ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH = 11;
+
+[[noreturn]] void RaiseInvalidAet(int32_t line)
+{
+    throw AEInvalidAetException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, line));
+}
+
+// The position of the node among the parent's children, by identity.
+uint64_t PositionIn(AENode* parent, AENode* child)
+{
+    for (uint64_t i = 0; i < parent->GetNumChildren(); ++i)
+    {
+        if (parent->GetChild(i) == child)
+        {
+            return i;
+        }
+    }
+    throw SELogicErrorException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, __LINE__));
+}
+
 } // namespace
 
-AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEngineContext*)
-    : m_parameterType(INPUT_PARAMETER), m_inputData(nullptr), m_outputData(nullptr),
-      m_parameterNumber(parameterNumber), m_inputDataLength(0), m_isDefault(isDefault)
+AEParameter::AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEngineContext* context)
+    : m_parameterType(PARAM_INPUT), m_inputData(nullptr), m_outputData(nullptr),
+      m_parameterNumber(parameterNumber), m_inputDataLength(0), m_maxCharLiteralLength(0),
+      m_maxBinaryLiteralLength(0), m_nullable(1), m_hasDefault(false), m_isDefault(isDefault),
+      m_isPassdownInProgress(false), m_useMaxLiteralLengths(false), m_isInferring(false)
 {
     if ((0 == parameterNumber) || ((DEFAULT_PARAMETER_NUMBER == parameterNumber) && !isDefault))
     {
         RaiseInvalidArgument("AEParameter", SOURCE_UNIT, __LINE__);
     }
+    if (nullptr != context)
+    {
+        m_maxBinaryLiteralLength =
+            context->GetConnectionProperty(CONNECTION_PROPERTY_MAX_BINARY_LITERAL_LEN)->GetUInt32Value();
+        m_maxCharLiteralLength =
+            context->GetConnectionProperty(CONNECTION_PROPERTY_MAX_CHAR_LITERAL_LEN)->GetUInt32Value();
+        const orvel_wstring* minimum =
+            context->GetEngineProperty(ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH)->GetWStringValue();
+        m_useMaxLiteralLengths =
+            (nullptr != minimum) && !minimum->IsNull() && (orvel_wstring(u"Y") == *minimum);
+    }
     SetContainsParameter(true);
+    GetOwnColumnMetadata()->m_collatingCoercibility = 0;
 }
+
+AEParameter::AEParameter(const AEParameter& other)
+    : AETerminalExprT<AEValueExpr>(other), m_parameterType(other.m_parameterType),
+      m_inputData(other.m_inputData), m_outputData(other.m_outputData),
+      m_parameterNumber(other.m_parameterNumber), m_inputDataLength(other.m_inputDataLength),
+      m_maxCharLiteralLength(other.m_maxCharLiteralLength),
+      m_maxBinaryLiteralLength(other.m_maxBinaryLiteralLength), m_nullable(other.m_nullable),
+      m_hasDefault(other.m_hasDefault), m_isDefault(other.m_isDefault),
+      m_isPassdownInProgress(other.m_isPassdownInProgress),
+      m_useMaxLiteralLengths(other.m_useMaxLiteralLengths), m_isInferring(false)
+{}
 
 void AEParameter::Accept(AENodeVisitor* visitor)
 {
@@ -32,9 +98,9 @@ AENode* AEParameter::Clone() const
     return new AEParameter(*this);
 }
 
-Support::orvel_wstring AEParameter::GetLogString() const
+orvel_wstring AEParameter::GetLogString() const
 {
-    return Support::orvel_wstring(u"AEParameter");
+    return orvel_wstring(u"AEParameter");
 }
 
 bool AEParameter::IsNodeEqual(const AENode* other) const
@@ -46,6 +112,342 @@ bool AEParameter::IsNodeEqual(const AENode* other) const
     const AEParameter* parameter = other->GetAsValueExpr()->GetAsParameter();
     return (m_parameterNumber == parameter->m_parameterNumber) &&
            (m_parameterType == parameter->m_parameterType);
+}
+
+bool AEParameter::IsDefaultValue() const
+{
+    if (m_isPassdownInProgress)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(CannotQueryParameterValueDuringPassdown), {});
+    }
+    return m_isDefault;
+}
+
+const void* AEParameter::GetInputData(uint32_t& length) const
+{
+    if (m_isPassdownInProgress)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(CannotQueryParameterValueDuringPassdown), {});
+    }
+    length = m_inputDataLength;
+    return m_inputData;
+}
+
+SqlTypeMetadata* AEParameter::GetMetadata()
+{
+    if (nullptr == GetOwnMetadata())
+    {
+        if (m_isInferring)
+        {
+            RaiseInvalidAet(__LINE__);
+        }
+        m_isInferring = true;
+        try
+        {
+            InferMetadata();
+        }
+        catch (...)
+        {
+            m_isInferring = false;
+            throw;
+        }
+        m_isInferring = false;
+    }
+    return GetOwnMetadata();
+}
+
+void AEParameter::SetMetadata(SqlTypeMetadata* metadata)
+{
+    if (nullptr == metadata)
+    {
+        RaiseInvalidArgument("SetMetadata", SOURCE_UNIT, __LINE__);
+    }
+    AEValueExpr::SetMetadata(metadata);
+    GetOwnColumnMetadata()->m_columnLength = static_cast<uint32_t>(metadata->m_lengthOrIntervalPrecision);
+}
+
+void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
+                               bool widen)
+{
+    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        model->GetSqlType(), model->m_isUnsigned, 0);
+    type->SetPrecision(model->m_precision);
+    type->SetScale(model->m_scale);
+    if (widen)
+    {
+        if (type->m_isCharacter)
+        {
+            if (m_useMaxLiteralLengths)
+            {
+                length = std::max<uint64_t>(length, m_maxCharLiteralLength);
+                octetLength = std::max<uint64_t>(static_cast<uint32_t>(octetLength), m_maxCharLiteralLength);
+            }
+        }
+        else if (type->m_isWideCharacter)
+        {
+            if (m_useMaxLiteralLengths)
+            {
+                length = std::max<uint64_t>(length, m_maxCharLiteralLength);
+            }
+            octetLength = length * EncodingRegistry::GetCodeUnitWidth(type->m_encoding);
+        }
+        else if (type->m_isBinary && m_useMaxLiteralLengths)
+        {
+            length = std::max<uint64_t>(length, m_maxBinaryLiteralLength);
+            octetLength = std::max<uint64_t>(static_cast<uint32_t>(octetLength), m_maxBinaryLiteralLength);
+        }
+    }
+    type->SetLengthOrIntervalPrecision(length);
+    type->m_octetLength = static_cast<int64_t>(octetLength);
+    AEValueExpr::SetMetadata(type.Detach());
+}
+
+void AEParameter::InferMetadata()
+{
+    AENode* parent = GetParent();
+    if (nullptr == parent)
+    {
+        // Nothing to take a type from: the default of a free-standing marker.
+        AEValueExpr::SetMetadata(
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+        return;
+    }
+    AENode* grandparent = parent->GetParent();
+    AENode* greatGrandparent = (nullptr != grandparent) ? grandparent->GetParent() : nullptr;
+    if ((AE_NT_VALUE_LIST == parent->GetNodeType()) && (nullptr != grandparent))
+    {
+        if (AE_NT_SCALAR_FN == grandparent->GetNodeType())
+        {
+            // A: the function's expected metadata of the first equal argument.
+            AEScalarFn* function = grandparent->GetAsValueExpr()->GetAsScalarFn();
+            for (uint64_t i = 0; i < parent->GetNumChildren(); ++i)
+            {
+                if (parent->GetChild(i)->IsEqual(this))
+                {
+                    if (i >= function->GetArgumentMetadata().size())
+                    {
+                        break;
+                    }
+                    const SqlTypeMetadata* expected = function->GetArgumentMetadata()[i];
+                    MakeTypeLike(expected, static_cast<uint64_t>(expected->m_lengthOrIntervalPrecision),
+                                 static_cast<uint64_t>(expected->m_octetLength), false);
+                    return;
+                }
+            }
+            throw SELogicErrorException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, __LINE__));
+        }
+        if (AE_NT_PROCEDURE == grandparent->GetNodeType())
+        {
+            InferFromProcedure(parent, grandparent);
+            return;
+        }
+        if (((AE_NT_TABLE_CONSTRUCTOR == grandparent->GetNodeType()) ||
+             (AE_NT_INSERTION_TABLE == grandparent->GetNodeType())) &&
+            (nullptr != greatGrandparent) && (AE_NT_INSERT == greatGrandparent->GetNodeType()))
+        {
+            InferFromInsertTarget(parent, greatGrandparent);
+            return;
+        }
+    }
+    if (AE_NT_TOP == parent->GetNodeType())
+    {
+        // D: a row count or a percentage.
+        const bool isPercent = parent->GetAsRelationalExpr()->GetAsTop()->IsPercent();
+        AEValueExpr::SetMetadata(SqlTypeMetadataFactory::GetInstance()
+                                     ->MakeNewSqlTypeMetadata(isPercent ? SQL_DOUBLE : SQL_BIGINT, true, 0)
+                                     .Detach());
+        return;
+    }
+    // E: from the surrounding expression; INTEGER when it offers nothing.
+    SqlTypeMetadata* model = InferMetadataFromContext(parent, this);
+    if (nullptr == model)
+    {
+        AEValueExpr::SetMetadata(
+            SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+        return;
+    }
+    MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                 static_cast<uint64_t>(model->m_octetLength), true);
+}
+
+void AEParameter::InferFromInsertTarget(AENode* row, AENode* insert)
+{
+    const uint64_t position = PositionIn(row, this);
+    const SqlTypeMetadata* target;
+    uint64_t length;
+    if (insert->GetNumChildren() > 2)
+    {
+        AEValueExpr* column = insert->GetChild(2)->GetChild(position)->GetAsValueExpr();
+        target = column->GetMetadata();
+        length = column->GetColumnSize();
+        m_nullable = column->GetColumnMetadata()->m_nullable;
+    }
+    else
+    {
+        DSI::IColumn* column =
+            insert->GetChild(0)->GetAsRelationalExpr()->GetColumn(static_cast<uint16_t>(position));
+        target = column->GetMetadata();
+        length = column->GetColumnMetadata()->m_columnLength;
+        m_nullable = column->GetColumnMetadata()->m_nullable;
+    }
+    GetOwnColumnMetadata()->m_nullable = m_nullable;
+    MakeTypeLike(target, length, length, true);
+    if (target->m_isInterval)
+    {
+        GetOwnMetadata()->SetLengthOrIntervalPrecision(
+            static_cast<uint64_t>(target->m_lengthOrIntervalPrecision));
+    }
+}
+
+void AEParameter::InferFromProcedure(AENode* arguments, AENode* procedureNode)
+{
+    AEProcedure* procedure = procedureNode->GetAsRelationalExpr()->GetAsProcedure();
+    int64_t position = static_cast<int64_t>(PositionIn(arguments, this));
+    const bool hasReturnValue = procedure->GetProcedure()->HasReturnValue();
+    if (procedure->HasReturnPlaceholder() && !hasReturnValue)
+    {
+        if (0 == position)
+        {
+            // The placeholder of a procedure without a return value.
+            AEValueExpr::SetMetadata(
+                SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0).Detach());
+            m_parameterType = PARAM_OUTPUT;
+            return;
+        }
+        --position;
+    }
+    else if (!procedure->HasReturnPlaceholder() && hasReturnValue)
+    {
+        ++position;
+    }
+    const Support::AutoVector<SqlTypeMetadata>& expected = procedure->GetExpectedArgMetadata();
+    std::vector<DSIExtProcedureParameter>* parameters = procedure->GetProcedure()->GetParameters();
+    if ((position < 0) || (static_cast<size_t>(position) >= expected.size()) || (nullptr == parameters))
+    {
+        throw SELogicErrorException(MakeSourcePositionParameters("InferMetadata", SOURCE_UNIT, __LINE__));
+    }
+    const SqlTypeMetadata* model = expected[static_cast<size_t>(position)];
+    MakeTypeLike(model, static_cast<uint64_t>(model->m_lengthOrIntervalPrecision),
+                 static_cast<uint64_t>(model->m_octetLength), false);
+    // The description at that position.
+    for (const DSIExtProcedureParameter& parameter : *parameters)
+    {
+        if (parameter.GetPosition() == position)
+        {
+            m_hasDefault = parameter.HasDefaultValue();
+            m_parameterType = parameter.GetParameterType();
+            if (!parameter.IsUnnamed())
+            {
+                parameter.GetName(GetOwnColumnMetadata()->m_name);
+                GetOwnColumnMetadata()->m_unnamed = false;
+            }
+            break;
+        }
+    }
+}
+
+SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* from)
+{
+    if (nullptr == node)
+    {
+        return nullptr;
+    }
+    switch (node->GetNodeType())
+    {
+    case AE_NT_NEGATE:
+    case AE_NT_RENAME:
+        return InferMetadataFromContext(node->GetParent(), node);
+    case AE_NT_COMPARISON:
+    case AE_NT_IN_PREDICATE:
+    case AE_NT_LIKE_PREDICATE:
+    case AE_NT_ADD:
+    case AE_NT_DIVIDE:
+    case AE_NT_MULTIPLY:
+    case AE_NT_SUBTRACT:
+    {
+        AENode* other = (node->GetChild(0) == from) ? node->GetChild(1) : node->GetChild(0);
+        if ((nullptr == other) || AEUtils::IsParameterOrNegatedParameter(other))
+        {
+            return nullptr;
+        }
+        if (AE_NT_VALUE_LIST == other->GetNodeType())
+        {
+            return InferMetadataFromContext(other, node);
+        }
+        return other->GetAsValueExpr()->GetMetadata();
+    }
+    case AE_NT_VALUE_LIST:
+    {
+        AENode* parent = node->GetParent();
+        const bool isRowList = (nullptr != parent) && ((AE_NT_AGGREGATE == parent->GetNodeType()) ||
+                                                       (AE_NT_PROJECT == parent->GetNodeType()) ||
+                                                       (AE_NT_SELECT == parent->GetNodeType()));
+        if (!isRowList)
+        {
+            for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+            {
+                AENode* element = node->GetChild(i);
+                if ((element != from) && !AEUtils::IsParameterOrNegatedParameter(element))
+                {
+                    return element->GetAsValueExpr()->GetMetadata();
+                }
+            }
+        }
+        if ((nullptr == parent) || (parent == from) ||
+            ((AE_NT_COMPARISON != parent->GetNodeType()) && (AE_NT_IN_PREDICATE != parent->GetNodeType())))
+        {
+            return nullptr;
+        }
+        return InferMetadataFromContext(parent, node);
+    }
+    case AE_NT_SET_CLAUSE:
+        return node->GetChild(0)->GetAsValueExpr()->GetMetadata();
+    case AE_NT_SIMPLE_WHEN_CLAUSE:
+    {
+        AESimpleCase* simpleCase = node->GetParent()->GetParent()->GetAsValueExpr()->GetAsSimpleCase();
+        if (node->GetChild(0) == this)
+        {
+            return simpleCase->GetCaseOperand()->GetMetadata();
+        }
+        SqlTypeMetadata* type = InferMetadataFromContext(node->GetParent(), node);
+        if ((nullptr == type) && (simpleCase->GetNumChildren() > 2))
+        {
+            // No other branch is typed: the ELSE value, unless it is a
+            // parameter itself.
+            AENode* elseClause = simpleCase->GetChild(2);
+            if (!AEUtils::IsParameterOrNegatedParameter(elseClause))
+            {
+                type = elseClause->GetAsValueExpr()->GetMetadata();
+            }
+        }
+        return type;
+    }
+    case AE_NT_SIMPLE_CASE:
+    {
+        if ((node->GetNumChildren() > 2) && (node->GetChild(2) == this))
+        {
+            return InferMetadataFromContext(node->GetChild(1), this);
+        }
+        // The CASE operand is compared with the WHEN values: the first WHEN
+        // value that is not a parameter gives the type.
+        AENode* whenList = node->GetChild(1);
+        for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
+        {
+            AENode* whenValue = whenList->GetChild(i)->GetChild(0);
+            if (!AEUtils::IsParameterOrNegatedParameter(whenValue))
+            {
+                return whenValue->GetAsValueExpr()->GetMetadata();
+            }
+        }
+        return nullptr;
+    }
+    case AE_NT_SUBQUERY:
+    case AE_NT_TOP:
+    case AE_NT_TOP_N_SORT:
+        return nullptr;
+    default:
+        RaiseInvalidAet(__LINE__);
+    }
 }
 
 } // namespace SQLEngine

@@ -15,13 +15,23 @@ class DSIExtDataEngineContext;
 
 // A dynamic parameter ("?"), or the keyword DEFAULT (number 65535).
 //
-// Interim form: number, kind, bound buffers and equality stand; the type
-// inference from the parameter's place in the tree and the pass-down guard
-// come with the parameter node itself.
+// Until a value is bound the parameter takes its type from where it stands
+// (a comparison's other side, an INSERT target column, a function's expected
+// argument ...) the first time its type is asked for. While a pass-down over
+// several parameter sets runs, its bound value cannot be read.
 class AEParameter : public AETerminalExprT<AEValueExpr>
 {
 public:
+    static constexpr uint16_t DEFAULT_PARAMETER_NUMBER = 65535;
+    // ODBC parameter types.
+    static constexpr int32_t PARAM_INPUT = 1;
+    static constexpr int32_t PARAM_INPUT_OUTPUT = 2;
+    static constexpr int32_t PARAM_OUTPUT = 4;
+    static constexpr int32_t PARAM_RETURN_VALUE = 5;
+
     // Number 0 is refused, and 65535 unless the node stands for DEFAULT.
+    // Reads connection properties 65 and 67 and engine property 11 through
+    // the context; without a context no minimum literal lengths apply.
     AEParameter(uint16_t parameterNumber, bool isDefault, DSIExtDataEngineContext* context);
 
     void Accept(AENodeVisitor* visitor) override;
@@ -32,16 +42,21 @@ public:
     bool IsNodeEqual(const AENode* other) const override;
     AE_ANSWER_DOWNCAST(AEParameter, GetAsParameter)
 
+    // The type; inferred from the parameter's place on first request.
+    Support::SqlTypeMetadata* GetMetadata() override;
+    // Takes the record (the bound value's type); null is refused.
+    void SetMetadata(Support::SqlTypeMetadata* metadata);
+
     uint16_t GetParameterNumber() const noexcept { return m_parameterNumber; }
     int32_t GetParameterType() const noexcept { return m_parameterType; }
-    bool IsDefaultValue() const { return m_isDefault; }
+    void SetParameterType(int32_t parameterType) noexcept { m_parameterType = parameterType; }
+    bool HasDefault() const noexcept { return m_hasDefault; }
 
-    // The bound input value (not owned) and its length in bytes.
-    const void* GetInputData(uint32_t& length) const
-    {
-        length = m_inputDataLength;
-        return m_inputData;
-    }
+    // "CannotQueryParameterValueDuringPassdown" while a pass-down runs.
+    bool IsDefaultValue() const;
+    // The bound input value (not owned) and its length in bytes; the same
+    // refusal during a pass-down.
+    const void* GetInputData(uint32_t& length) const;
     void SetInputData(const void* data, uint32_t length) noexcept
     {
         m_inputData = data;
@@ -50,17 +65,38 @@ public:
     // Where an output value goes (not owned).
     Support::SqlData* GetOutputData() const noexcept { return m_outputData; }
     void SetOutputData(Support::SqlData* data) noexcept { m_outputData = data; }
+    void SetPassdownInProgress(bool isInProgress) noexcept { m_isPassdownInProgress = isInProgress; }
 
 protected:
-    AEParameter(const AEParameter& other) = default;
+    AEParameter(const AEParameter& other);
 
 private:
+    void InferMetadata();
+    // Makes this parameter's type like the model's (type, signedness,
+    // precision, scale) and stores the length and octet length, widened by
+    // the maximum literal lengths when asked.
+    void MakeTypeLike(const Support::SqlTypeMetadata* model, uint64_t length, uint64_t octetLength,
+                      bool widen);
+    void InferFromInsertTarget(AENode* row, AENode* insert);
+    void InferFromProcedure(AENode* arguments, AENode* procedure);
+    // The type the node offers to a parameter arriving from the child.
+    Support::SqlTypeMetadata* InferMetadataFromContext(AENode* node, AENode* from);
+
     int32_t m_parameterType;
     const void* m_inputData;
     Support::SqlData* m_outputData;
     uint16_t m_parameterNumber;
     uint32_t m_inputDataLength;
+    uint32_t m_maxCharLiteralLength;
+    uint32_t m_maxBinaryLiteralLength;
+    int32_t m_nullable;
+    bool m_hasDefault;
     bool m_isDefault;
+    bool m_isPassdownInProgress;
+    bool m_useMaxLiteralLengths;
+    // Set while this parameter infers its type: a search that comes back to
+    // it (two parameters typing each other) ends with "InvalidAET".
+    bool m_isInferring;
 };
 
 } // namespace SQLEngine

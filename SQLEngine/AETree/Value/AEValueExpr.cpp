@@ -11,21 +11,11 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEValueExpr.cpp";
 
-// A NULL name never equals a non-NULL one.
-bool NamesEqual(const orvel_wstring& left, const orvel_wstring& right, bool caseSensitive)
-{
-    if (left.IsNull() || right.IsNull())
-    {
-        return left.IsNull() && right.IsNull();
-    }
-    return left.IsEqual(right, caseSensitive);
-}
-
 // A qualifier given in the reference must be present and equal in the
 // expression; an empty or NULL one matches anything.
 bool QualifierMatches(const orvel_wstring& reference, const orvel_wstring& own, bool caseSensitive)
 {
-    return reference.IsEmpty() || (!own.IsNull() && NamesEqual(own, reference, caseSensitive));
+    return reference.IsEmpty() || (!own.IsNull() && AENamesEqual(own, reference, caseSensitive));
 }
 
 } // namespace
@@ -74,6 +64,19 @@ void AEValueExpr::SetMetadata(SqlTypeMetadata* metadata)
     {
         delete m_metadata;
         m_metadata = metadata;
+    }
+}
+
+void AEValueExpr::SetColumnMetadata(DSI::DSIColumnMetadata* columnMetadata)
+{
+    if (nullptr == columnMetadata)
+    {
+        RaiseInvalidArgument("SetColumnMetadata", SOURCE_UNIT, __LINE__);
+    }
+    if (columnMetadata != m_columnMetadata)
+    {
+        delete m_columnMetadata;
+        m_columnMetadata = columnMetadata;
     }
 }
 
@@ -230,7 +233,7 @@ bool AEValueExpr::MatchesQualifiedName(const AEQColumnName& name, bool caseSensi
     GetSchemaName(ownSchema);
     GetCatalogName(ownCatalog);
     if (ownName.IsEmpty() || name.m_columnName.IsNull() ||
-        !NamesEqual(ownName, name.m_columnName, caseSensitive))
+        !AENamesEqual(ownName, name.m_columnName, caseSensitive))
     {
         return false;
     }

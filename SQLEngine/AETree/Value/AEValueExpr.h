@@ -113,6 +113,8 @@ protected:
 
     // Replaces the type metadata (the old record is deleted); null clears it.
     void SetMetadata(Support::SqlTypeMetadata* metadata);
+    // Replaces the column metadata (the old record is deleted); null is refused.
+    void SetColumnMetadata(DSI::DSIColumnMetadata* columnMetadata);
     Support::SqlTypeMetadata* GetOwnMetadata() const noexcept { return m_metadata; }
     DSI::DSIColumnMetadata* GetOwnColumnMetadata() const noexcept { return m_columnMetadata; }
 

@@ -181,7 +181,7 @@ public:
     orvel_wstring GetLogString() const override { return orvel_wstring(u"AETable: ") + m_name; }
 
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
-    DSI::IColumn* GetColumn(uint16_t number) override { return m_columns.at(number).Get(); }
+    DSI::IColumn* GetBaseColumn(uint16_t number) override { return m_columns.at(number).Get(); }
     void SetDataNeeded(uint16_t number, bool isNeeded) override
     {
         if (isNeeded)
@@ -196,7 +196,7 @@ public:
     std::vector<SharedPtr<AEValueExpr>> m_columns;
     std::vector<uint16_t> m_needed;
 
-private:
+protected:
     TestTable(const TestTable& other)
         : AETerminalExprT<AENamedRelationalExpr>(other), m_columns(other.m_columns), m_name(other.m_name)
     {}

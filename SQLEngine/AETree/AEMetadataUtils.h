@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class AEValueExpr;
+
+// Derives the metadata of an expression's result from its operands': the
+// comparison and union types, lengths, precision and scale of arithmetic, and
+// the merged column attributes and collation. Stateless.
+//
+// Operation codes: -1 comparison, 0 addition (concatenation for text),
+// 1 subtraction, 2 multiplication, 3 division, 8 union (9 and 10 mean 8 for
+// precision and scale); other codes count as non-comparisons in the merges.
+namespace AEMetadataUtils {
+
+constexpr int32_t OP_COMPARISON = -1;
+constexpr int32_t OP_ADD = 0;
+constexpr int32_t OP_SUBTRACT = 1;
+constexpr int32_t OP_MULTIPLY = 2;
+constexpr int32_t OP_DIVIDE = 3;
+constexpr int32_t OP_UNION = 8;
+
+// The type under which two values are compared; a character literal takes
+// the other side's type.
+Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(AEValueExpr* left, AEValueExpr* right);
+Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(const Support::SqlTypeMetadata* left,
+                                                                 const Support::SqlTypeMetadata* right,
+                                                                 bool leftIsCharLiteral,
+                                                                 bool rightIsCharLiteral);
+// The type of a value that comes from either operand (UNION, CASE).
+Support::AutoPtr<Support::SqlTypeMetadata> GetUnionMetadata(const Support::SqlTypeMetadata* a,
+                                                            const Support::SqlTypeMetadata* b);
+
+uint32_t CalculateLength(int16_t sqlType, bool anySigned, uint32_t sizeA, uint32_t sizeB, int32_t operation);
+void SetOctetLength(int32_t operation, uint64_t length, const Support::SqlTypeMetadata* a,
+                    const Support::SqlTypeMetadata* b, Support::SqlTypeMetadata* result);
+// At most 72.
+int16_t CalculatePrecision(int32_t operation, int16_t p1, int16_t p2, int16_t s1, int16_t s2);
+// At most 37.
+int16_t CalculateScale(int32_t operation, int16_t p1, int16_t p2, int16_t s1, int16_t s2);
+
+// Nullability, searchability, updatability, case sensitivity and
+// auto-uniqueness, then the collation; the result may be A itself.
+void MergeColumnMetadata(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,
+                         DSI::DSIColumnMetadata* result);
+// The dyadic collation rules; "IncompatibleCollations" (22018) for two
+// different explicit collations, and for no collation in a comparison.
+void MergeCollation(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,
+                    DSI::DSIColumnMetadata* result);
+
+// The single-field interval of an interval type's leading field; 0 for others.
+int16_t GetIntervalLeadingField(int16_t sqlType);
+
+} // namespace AEMetadataUtils
+
+} // namespace SQLEngine
+} // namespace Orvel

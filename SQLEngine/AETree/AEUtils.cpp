@@ -1,0 +1,425 @@
+#include "SQLEngine/AETree/AEUtils.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/Parser/PSFlagValue.h"
+#include "SQLEngine/Parser/PSNonTerminalType.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AETree/AEUtils.cpp";
+
+// Source classes of the compatibility masks.
+enum TypeClass : uint32_t
+{
+    CL_CHAR,
+    CL_VARCHAR,
+    CL_LONGVARCHAR,
+    CL_WCHAR,
+    CL_WVARCHAR,
+    CL_WLONGVARCHAR,
+    CL_BINARY,
+    CL_VARBINARY,
+    CL_LONGVARBINARY,
+    CL_BIT,
+    CL_TINYINT,
+    CL_SMALLINT,
+    CL_INTEGER,
+    CL_BIGINT,
+    CL_REAL,
+    CL_FLOAT,
+    CL_DOUBLE,
+    CL_NUMERIC,
+    CL_DECIMAL,
+    CL_DATE,
+    CL_TIME,
+    CL_TIMESTAMP,
+    CL_YEAR_MONTH,
+    CL_DAY_TIME,
+    CL_GUID,
+    CL_NONE
+};
+
+constexpr uint32_t Bit(TypeClass c)
+{
+    return 1u << c;
+}
+
+constexpr uint32_t TEXT = Bit(CL_CHAR) | Bit(CL_VARCHAR) | Bit(CL_LONGVARCHAR) | Bit(CL_WCHAR) |
+                          Bit(CL_WVARCHAR) | Bit(CL_WLONGVARCHAR);
+constexpr uint32_t SHORT_BINARY = Bit(CL_BINARY) | Bit(CL_VARBINARY);
+constexpr uint32_t ALL_BINARY = SHORT_BINARY | Bit(CL_LONGVARBINARY);
+constexpr uint32_t EXACT_AND_APPROX = Bit(CL_NUMERIC) | Bit(CL_DECIMAL) | Bit(CL_INTEGER) | Bit(CL_SMALLINT) |
+                                      Bit(CL_FLOAT) | Bit(CL_REAL) | Bit(CL_DOUBLE) | Bit(CL_TINYINT) |
+                                      Bit(CL_BIGINT);
+constexpr uint32_t INTERVALS = Bit(CL_YEAR_MONTH) | Bit(CL_DAY_TIME);
+constexpr uint32_t INTEGERS_AND_EXACT =
+    Bit(CL_NUMERIC) | Bit(CL_DECIMAL) | Bit(CL_INTEGER) | Bit(CL_SMALLINT) | Bit(CL_TINYINT) | Bit(CL_BIGINT);
+constexpr uint32_t EVERY = (1u << CL_NONE) - 1;
+
+TypeClass ClassOf(int16_t t)
+{
+    switch (t)
+    {
+    case SQL_CHAR:
+        return CL_CHAR;
+    case SQL_VARCHAR:
+        return CL_VARCHAR;
+    case SQL_LONGVARCHAR:
+        return CL_LONGVARCHAR;
+    case SQL_WCHAR:
+        return CL_WCHAR;
+    case SQL_WVARCHAR:
+        return CL_WVARCHAR;
+    case SQL_WLONGVARCHAR:
+        return CL_WLONGVARCHAR;
+    case SQL_BINARY:
+        return CL_BINARY;
+    case SQL_VARBINARY:
+        return CL_VARBINARY;
+    case SQL_LONGVARBINARY:
+        return CL_LONGVARBINARY;
+    case SQL_BIT:
+        return CL_BIT;
+    case SQL_TINYINT:
+        return CL_TINYINT;
+    case SQL_SMALLINT:
+        return CL_SMALLINT;
+    case SQL_INTEGER:
+        return CL_INTEGER;
+    case SQL_BIGINT:
+        return CL_BIGINT;
+    case SQL_REAL:
+        return CL_REAL;
+    case SQL_FLOAT:
+        return CL_FLOAT;
+    case SQL_DOUBLE:
+        return CL_DOUBLE;
+    case SQL_NUMERIC:
+        return CL_NUMERIC;
+    case SQL_DECIMAL:
+        return CL_DECIMAL;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return CL_DATE;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return CL_TIME;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return CL_TIMESTAMP;
+    case SQL_INTERVAL_YEAR:
+    case SQL_INTERVAL_MONTH:
+    case SQL_INTERVAL_YEAR_TO_MONTH:
+        return CL_YEAR_MONTH;
+    case SQL_GUID:
+        return CL_GUID;
+    default:
+        return ((t >= SQL_INTERVAL_DAY) && (t <= SQL_INTERVAL_MINUTE_TO_SECOND)) ? CL_DAY_TIME : CL_NONE;
+    }
+}
+
+uint32_t AcceptedSources(TypeClass target)
+{
+    switch (target)
+    {
+    case CL_CHAR:
+    case CL_VARCHAR:
+    case CL_WCHAR:
+    case CL_WVARCHAR:
+        return EVERY;
+    case CL_LONGVARCHAR:
+    case CL_WLONGVARCHAR:
+        return EVERY & ~ALL_BINARY;
+    case CL_BIT:
+        return TEXT | EXACT_AND_APPROX | Bit(CL_BIT) | ALL_BINARY;
+    case CL_TINYINT:
+    case CL_SMALLINT:
+    case CL_INTEGER:
+    case CL_BIGINT:
+    case CL_REAL:
+    case CL_FLOAT:
+    case CL_DOUBLE:
+        return TEXT | EXACT_AND_APPROX | Bit(CL_BIT) | SHORT_BINARY | INTERVALS;
+    case CL_NUMERIC:
+    case CL_DECIMAL:
+        return TEXT | EXACT_AND_APPROX | INTERVALS;
+    case CL_BINARY:
+    case CL_VARBINARY:
+    case CL_LONGVARBINARY:
+        return TEXT | ALL_BINARY;
+    case CL_DATE:
+        return TEXT | SHORT_BINARY | Bit(CL_DATE) | Bit(CL_TIMESTAMP);
+    case CL_TIME:
+        return TEXT | SHORT_BINARY | Bit(CL_TIME) | Bit(CL_TIMESTAMP);
+    case CL_TIMESTAMP:
+        return TEXT | SHORT_BINARY | Bit(CL_DATE) | Bit(CL_TIME) | Bit(CL_TIMESTAMP);
+    case CL_YEAR_MONTH:
+        return TEXT | INTEGERS_AND_EXACT | SHORT_BINARY | Bit(CL_YEAR_MONTH);
+    case CL_DAY_TIME:
+        return TEXT | INTEGERS_AND_EXACT | SHORT_BINARY | Bit(CL_DAY_TIME);
+    case CL_GUID:
+        return TEXT | SHORT_BINARY | Bit(CL_GUID);
+    default:
+        return 0;
+    }
+}
+
+[[noreturn]] void RaiseInvalidSqlDataType(int16_t sqlType, int32_t line)
+{
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidSqlDataType),
+                              {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
+                               orvel_wstring(SOURCE_UNIT), NumberConverter::ConvertInt32ToWString(line)});
+}
+
+} // namespace
+
+bool AEUtils::AreTypesCompatible(int16_t targetType, int16_t sourceType)
+{
+    const TypeClass target = ClassOf(targetType);
+    if (CL_NONE == target)
+    {
+        if (targetType == sourceType)
+        {
+            return true;
+        }
+        RaiseInvalidSqlDataType(targetType, __LINE__);
+    }
+    const TypeClass source = ClassOf(sourceType);
+    if (CL_NONE == source)
+    {
+        RaiseInvalidSqlDataType(sourceType, __LINE__);
+    }
+    return 0 != (AcceptedSources(target) & Bit(source));
+}
+
+int16_t AEUtils::GetDominantType(int16_t typeA, int16_t typeB)
+{
+    static const int16_t s_order[] = {SQL_TYPE_TIMESTAMP,
+                                      SQL_TIMESTAMP,
+                                      SQL_TYPE_DATE,
+                                      SQL_DATE,
+                                      SQL_TYPE_TIME,
+                                      SQL_TIME,
+                                      110,
+                                      112,
+                                      109,
+                                      113,
+                                      108,
+                                      111,
+                                      107,
+                                      106,
+                                      103,
+                                      104,
+                                      105,
+                                      102,
+                                      101,
+                                      SQL_WLONGVARCHAR,
+                                      SQL_LONGVARCHAR,
+                                      SQL_GUID,
+                                      SQL_NUMERIC,
+                                      SQL_DECIMAL,
+                                      SQL_DOUBLE,
+                                      SQL_FLOAT,
+                                      SQL_REAL,
+                                      SQL_BIGINT,
+                                      SQL_INTEGER,
+                                      SQL_SMALLINT,
+                                      SQL_TINYINT,
+                                      SQL_BIT,
+                                      SQL_WVARCHAR,
+                                      SQL_WCHAR,
+                                      SQL_VARCHAR};
+    for (int16_t type : s_order)
+    {
+        if ((type == typeA) || (type == typeB))
+        {
+            return type;
+        }
+    }
+    return typeA;
+}
+
+bool AEUtils::IsResultUnsigned(int16_t sqlType, bool leftUnsigned, bool rightUnsigned)
+{
+    return !SqlDataTypeUtilities::GetInstance()->IsInteger(sqlType) || (leftUnsigned && rightUnsigned);
+}
+
+SEComparisonType AEUtils::GetComparisonOperator(int32_t nonTerminalType)
+{
+    switch (nonTerminalType)
+    {
+    case PS_NT_EQUALS_OP:
+        return SE_COMP_EQ;
+    case PS_NT_NOT_EQUALS_OP:
+        return SE_COMP_NE;
+    case PS_NT_GREATER_THAN_OP:
+        return SE_COMP_GT;
+    case PS_NT_GREATER_THAN_OR_EQUALS_OP:
+        return SE_COMP_GE;
+    case PS_NT_LESS_THAN_OP:
+        return SE_COMP_LT;
+    case PS_NT_LESS_THAN_OR_EQUALS_OP:
+        return SE_COMP_LE;
+    default:
+        throw SEInvalidArgumentException("GetComparisonOperator", SOURCE_UNIT, __LINE__);
+    }
+}
+
+int32_t AEUtils::GetQuantifier(int32_t flagValue)
+{
+    if (PS_FLAG_ALL == flagValue)
+    {
+        return 0;
+    }
+    if (PS_FLAG_ANY == flagValue)
+    {
+        return 1;
+    }
+    throw SEInvalidArgumentException("GetQuantifier", SOURCE_UNIT, __LINE__);
+}
+
+int32_t AEUtils::GetSetQuantifier(PSParseNode* node, uint64_t childIndex)
+{
+    PSParseNode* child = node->GetChild(childIndex);
+    if (PS_DT_NULL == child->GetNodeType())
+    {
+        return 0;
+    }
+    switch (child->GetFlagValue())
+    {
+    case PS_FLAG_DISTINCT:
+        return 1;
+    case PS_FLAG_ALL:
+        return 0;
+    default:
+        throw SEInvalidParseTreeException(
+            MakeSourcePositionParameters("GetSetQuantifier", SOURCE_UNIT, __LINE__));
+    }
+}
+
+orvel_wstring AEUtils::FormatQualifier(const AEQualifiedName& name)
+{
+    orvel_wstring qualifier;
+    if (!name.m_catalog.IsEmpty())
+    {
+        qualifier = name.m_catalog + u".";
+    }
+    if (!name.m_schema.IsEmpty())
+    {
+        qualifier = qualifier.IsNull() ? name.m_schema + u"." : qualifier + name.m_schema + u".";
+    }
+    else if (!qualifier.IsEmpty())
+    {
+        qualifier += u".";
+    }
+    if (!name.m_table.IsEmpty())
+    {
+        qualifier = qualifier.IsNull() ? name.m_table : qualifier + name.m_table;
+    }
+    return qualifier;
+}
+
+orvel_wstring AEUtils::FormatQualifiedName(const AEQualifiedName& name)
+{
+    if (name.m_column.IsEmpty())
+    {
+        throw SEInvalidArgumentException("FormatQualifiedName", SOURCE_UNIT, __LINE__);
+    }
+    const orvel_wstring qualifier = FormatQualifier(name);
+    return qualifier.IsEmpty() ? name.m_column : qualifier + u"." + name.m_column;
+}
+
+orvel_wstring AEUtils::GetQualifiedColumnName(AEValueExpr* expression)
+{
+    if (nullptr == expression)
+    {
+        throw SEInvalidArgumentException("GetQualifiedColumnName", SOURCE_UNIT, __LINE__);
+    }
+    AEQualifiedName name;
+    expression->GetCatalogName(name.m_catalog);
+    expression->GetSchemaName(name.m_schema);
+    expression->GetTableName(name.m_table);
+    expression->GetName(name.m_column);
+    return FormatQualifiedName(name);
+}
+
+orvel_wstring AEUtils::RemoveQuotes(const orvel_wstring& text, const orvel_wstring& quote)
+{
+    if (text.IsEmpty() || (1 != quote.GetLength()))
+    {
+        return text;
+    }
+    const char16_t* units = text.GetConstBuffer();
+    const int32_t length = text.GetLength();
+    const char16_t mark = quote.GetConstBuffer()[0];
+    if (units[0] != mark)
+    {
+        return text;
+    }
+    if (1 == length)
+    {
+        return orvel_wstring(u"");
+    }
+    if (units[length - 1] == mark)
+    {
+        return orvel_wstring(units + 1, length - 2);
+    }
+    return text;
+}
+
+AENode* AEUtils::FindNodeOfType(AENode* root, AENodeType type)
+{
+    AETreeWalker walker(root);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (type == node->GetNodeType())
+        {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+bool AEUtils::IsParameterOrNegatedParameter(const AENode* node)
+{
+    if (AE_NT_PARAMETER == node->GetNodeType())
+    {
+        return true;
+    }
+    if ((AE_NT_NEGATE == node->GetNodeType()) && (node->GetNumChildren() > 0))
+    {
+        const AENode* child = node->GetChild(0);
+        return (nullptr != child) && (AE_NT_PARAMETER == child->GetNodeType());
+    }
+    return false;
+}
+
+AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* source)
+{
+    AutoPtr<SqlTypeMetadata> copy =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(source->GetSqlType(), false, 0);
+    copy->SetLengthOrIntervalPrecision(static_cast<uint64_t>(source->m_lengthOrIntervalPrecision));
+    copy->SetScale(source->m_scale);
+    copy->SetPrecision(source->m_precision);
+    copy->m_encoding = source->m_encoding;
+    copy->m_octetLength = source->m_octetLength;
+    return copy;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

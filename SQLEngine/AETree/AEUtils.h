@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/orvel_wstring.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class AEValueExpr;
+class PSParseNode;
+
+// A catalog.schema.table.column name, as written or as a column reports it.
+struct AEQualifiedName
+{
+    Support::orvel_wstring m_catalog;
+    Support::orvel_wstring m_schema;
+    Support::orvel_wstring m_table;
+    Support::orvel_wstring m_column;
+};
+
+// Stateless helpers of the AE tree: type compatibility and dominance, the
+// mapping of parse-tree codes to the tree's own, qualified names, quotes,
+// node search and metadata copies.
+class AEUtils
+{
+public:
+    // Whether a value of the source type may go into the target type.
+    // "InvalidSqlDataType" (HY004) naming the unknown type, except that an
+    // unknown target accepts an equal source.
+    static bool AreTypesCompatible(int16_t targetType, int16_t sourceType);
+    // The first of the two in the engine's dominance order; A when neither is
+    // in it (CHAR and the binary types are not).
+    static int16_t GetDominantType(int16_t typeA, int16_t typeB);
+    // True unless the type is an integer type and one side is signed.
+    static bool IsResultUnsigned(int16_t sqlType, bool leftUnsigned, bool rightUnsigned);
+
+    // PS_NT_EQUALS_OP ... PS_NT_LESS_THAN_OR_EQUALS_OP; "InvalidArgument" otherwise.
+    static SEComparisonType GetComparisonOperator(int32_t nonTerminalType);
+    // ALL gives 0, ANY 1; "InvalidArgument" otherwise.
+    static int32_t GetQuantifier(int32_t flagValue);
+    // The DISTINCT flag of an aggregate: 0 when the quantifier child is the
+    // null node or ALL, 1 for DISTINCT; "InvalidParseTree" for another flag.
+    static int32_t GetSetQuantifier(PSParseNode* node, uint64_t childIndex);
+
+    // catalog.schema.table with empty parts left out (c..t without schema).
+    static Support::orvel_wstring FormatQualifier(const AEQualifiedName& name);
+    // The qualifier, "." and the column; an empty column is "InvalidArgument".
+    static Support::orvel_wstring FormatQualifiedName(const AEQualifiedName& name);
+    static Support::orvel_wstring GetQualifiedColumnName(AEValueExpr* expression);
+
+    // One pair of enclosing quotes removed; a lone quote gives the empty text.
+    static Support::orvel_wstring RemoveQuotes(const Support::orvel_wstring& text,
+                                               const Support::orvel_wstring& quote);
+    // The first node of the type in pre-order from the root, or null.
+    static AENode* FindNodeOfType(AENode* root, AENodeType type);
+    // A parameter, or a negation directly over one.
+    static bool IsParameterOrNegatedParameter(const AENode* node);
+    // A signed copy of the type's length, scale, precision, encoding and
+    // octet length.
+    static Support::AutoPtr<Support::SqlTypeMetadata>
+    CloneSqlTypeMetadata(const Support::SqlTypeMetadata* source);
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

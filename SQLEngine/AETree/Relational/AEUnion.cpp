@@ -1,0 +1,92 @@
+#include "SQLEngine/AETree/Relational/AEUnion.h"
+
+#include "DSI/Client/DSIResultColumn.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/AETree/Relational/AEUnion.cpp";
+} // namespace
+
+AEUnion::AEUnion(ICoercionHandler* handler, AutoPtr<AERelationalExpr> left, AutoPtr<AERelationalExpr> right,
+                 bool isAll)
+    : AESetOperation(std::move(left), std::move(right), isAll), m_handler(handler)
+{
+    if (nullptr == handler)
+    {
+        RaiseInvalidArgument("AEUnion", SOURCE_UNIT, __LINE__);
+    }
+    BuildColumns();
+}
+
+AEUnion::AEUnion(const AEUnion& other) : AESetOperation(other), m_handler(other.m_handler)
+{
+    BuildColumns();
+}
+
+void AEUnion::BuildColumns()
+{
+    AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
+    AERelationalExpr* left = GetLeftOperand();
+    AERelationalExpr* right = GetRightOperand();
+    for (uint16_t i = 0; i < left->GetColumnCount(); ++i)
+    {
+        DSI::IColumn* l = left->GetColumn(i);
+        DSI::IColumn* r = right->GetColumn(i);
+        AutoPtr<SqlTypeMetadata> type = m_handler->GetUnionResultMetadata(
+            l->GetMetadata(), r->GetMetadata(), l->GetColumnSize(), r->GetColumnSize());
+        if (type.IsNull())
+        {
+            type = AEMetadataUtils::GetUnionMetadata(l->GetMetadata(), r->GetMetadata());
+        }
+        AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());
+        l->GetName(column->m_name);
+        column->m_label = column->m_name;
+        column->m_unnamed = false;
+        column->m_columnLength = static_cast<uint32_t>(
+            type->GetColumnSize(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision)));
+        AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_UNION, l->GetColumnMetadata(),
+                                             r->GetColumnMetadata(), column.Get());
+        m_handler->UpdateUnionColumnMetadata(l->GetColumnMetadata(), r->GetColumnMetadata(), column.Get());
+        columns->AddColumn(new DSI::DSIResultColumn(std::move(type), std::move(column)));
+    }
+    m_columns = std::move(columns);
+}
+
+void AEUnion::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitUnion(this);
+}
+
+AENode* AEUnion::Clone() const
+{
+    return new AEUnion(*this);
+}
+
+orvel_wstring AEUnion::GetLogString() const
+{
+    return orvel_wstring(u"AEUnion");
+}
+
+uint16_t AEUnion::GetColumnCount() const
+{
+    return m_columns->GetColumnCount();
+}
+
+DSI::IColumn* AEUnion::GetColumn(uint16_t columnNumber)
+{
+    if (columnNumber >= GetColumnCount())
+    {
+        RaiseInvalidArgument("GetColumn", SOURCE_UNIT, __LINE__);
+    }
+    return m_columns->GetColumn(columnNumber);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/Parser/PSLiteralType.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// A literal of the statement text. Typed from its kind and text when it is
+// built: integers one size above the smallest type that holds them, decimal
+// and approximate numbers as DECIMAL up to 38 significant digits (DOUBLE
+// beyond), character strings as CHAR or WCHAR, dates, times, timestamps and
+// GUIDs validated.
+class AELiteral : public AETerminalExprT<AEValueExpr>
+{
+public:
+    // One pair of enclosing single quotes is removed from the text. An empty
+    // text, a binary literal or an unknown kind is "InvalidArgument"; a number
+    // that does not parse is "MaxPrecisionExceeded" (text, "72").
+    AELiteral(PSLiteralType literalType, const Support::orvel_wstring& text, bool isWide, bool isUnsigned);
+
+    void Accept(AENodeVisitor* visitor) override;
+    AENode* Clone() const override;
+    AENodeType GetNodeType() const override { return AE_NT_LITERAL; }
+    // "AELiteral: ", the text, "; " and the label of the literal type.
+    Support::orvel_wstring GetLogString() const override;
+    // The same literal type and text (approximate numbers and GUIDs ignoring
+    // case).
+    bool IsNodeEqual(const AENode* other) const override;
+    AE_ANSWER_DOWNCAST(AELiteral, GetAsLiteral)
+
+    const Support::orvel_wstring& GetLiteralValue() const noexcept { return m_text; }
+    PSLiteralType GetLiteralType() const noexcept { return m_literalType; }
+    int16_t GetSqlType() const noexcept { return m_sqlType; }
+    bool IsUnsigned() const noexcept { return m_isUnsigned; }
+
+    // Retypes a numeric literal to the numeric type of the value it meets.
+    void SetSqlType(int16_t sqlType);
+
+protected:
+    AELiteral(const AELiteral& other);
+
+private:
+    void DetermineSqlType(bool isWide, int16_t& sqlType, int16_t& scale, int16_t& precision) const;
+    void SetupMetadata(int16_t sqlType, int16_t scale, int16_t precision);
+    // Scale and significant digits of the text as an exact number.
+    void ParseExact(const Support::orvel_wstring& text, int16_t& scale, int16_t& precision) const;
+
+    PSLiteralType m_literalType;
+    Support::orvel_wstring m_text;
+    int16_t m_sqlType;
+    bool m_isUnsigned;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,384 @@
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+
+#include <vector>
+
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const CASE_UNIT = "SQLEngine/AETree/Value/AESimpleCase.cpp";
+
+bool IsNull(const AENode* node)
+{
+    return AE_NT_NULL == node->GetNodeType();
+}
+
+// The result of a branch: a clause's THEN value, else the ELSE itself.
+AEValueExpr* ResultOf(AEValueExpr* branch)
+{
+    return (AE_NT_SIMPLE_WHEN_CLAUSE == branch->GetNodeType()) ? branch->GetChild(1)->GetAsValueExpr()
+                                                               : branch;
+}
+
+uint64_t ColumnSizeOf(const SqlTypeMetadata* type)
+{
+    return type->GetColumnSize(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// AESimpleWhenClause
+
+AESimpleWhenClause::AESimpleWhenClause(SharedPtr<AEValueExpr> whenValue, SharedPtr<AEValueExpr> thenValue)
+    : Template(whenValue, thenValue), m_comparisonMetadata(nullptr)
+{}
+
+void AESimpleWhenClause::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitSimpleWhenClause(this);
+}
+
+AENode* AESimpleWhenClause::Clone() const
+{
+    return new AESimpleWhenClause(*this);
+}
+
+orvel_wstring AESimpleWhenClause::GetLogString() const
+{
+    return orvel_wstring(u"AESimpleWhenClause");
+}
+
+SqlTypeMetadata* AESimpleWhenClause::GetMetadata()
+{
+    if (nullptr == GetRightOperand())
+    {
+        RaiseInvalidOperation("GetMetadata", "SQLEngine/AETree/Value/AESimpleWhenClause", __LINE__);
+    }
+    return GetRightOperand()->GetMetadata();
+}
+
+DSI::DSIColumnMetadata* AESimpleWhenClause::GetColumnMetadata()
+{
+    if (nullptr == GetRightOperand())
+    {
+        RaiseInvalidOperation("GetColumnMetadata", "SQLEngine/AETree/Value/AESimpleWhenClause", __LINE__);
+    }
+    return GetRightOperand()->GetColumnMetadata();
+}
+
+// ---------------------------------------------------------------------------
+// AESimpleCase
+
+AESimpleCase::AESimpleCase(SharedPtr<AEValueExpr> operand, AutoPtr<AEValueList> whenList,
+                           SharedPtr<AEValueExpr> elseClause, ICoercionHandler* handler)
+    : m_operand(operand), m_whenList(std::move(whenList)), m_else(elseClause), m_handler(handler)
+{
+    if (m_operand.IsNull() || m_whenList.IsNull() || (nullptr == handler) ||
+        (0 == m_whenList->GetNumChildren()))
+    {
+        RaiseInvalidArgument("AESimpleCase", CASE_UNIT, __LINE__);
+    }
+    CheckRoomFor(m_operand.Get());
+    CheckRoomFor(m_whenList.Get());
+    Adopt(m_operand.Get());
+    Adopt(m_whenList.Get());
+    if (!m_else.IsNull())
+    {
+        CheckRoomFor(m_else.Get());
+        Adopt(m_else.Get());
+    }
+    ComputeMetadata();
+}
+
+AESimpleCase::AESimpleCase(const AESimpleCase& other)
+    : AEValueExpr(), m_operand(AEOperandPtr::CloneOf(other.m_operand)),
+      m_whenList(AEOperandPtr::CloneOf(other.m_whenList)), m_else(AEOperandPtr::CloneOf(other.m_else)),
+      m_handler(other.m_handler)
+{
+    if (!m_operand.IsNull())
+    {
+        Adopt(m_operand.Get());
+    }
+    Adopt(m_whenList.Get());
+    if (!m_else.IsNull())
+    {
+        Adopt(m_else.Get());
+    }
+    ComputeMetadata();
+}
+
+AESimpleCase::~AESimpleCase() = default;
+
+void AESimpleCase::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitSimpleCase(this);
+}
+
+AENode* AESimpleCase::Clone() const
+{
+    return new AESimpleCase(*this);
+}
+
+orvel_wstring AESimpleCase::GetLogString() const
+{
+    return orvel_wstring(u"AESimpleCase");
+}
+
+uint64_t AESimpleCase::GetNumChildren() const
+{
+    return m_else.IsNull() ? 2 : 3;
+}
+
+const AENode* AESimpleCase::GetChild(uint64_t index) const
+{
+    return const_cast<AESimpleCase*>(this)->GetChild(index);
+}
+
+AENode* AESimpleCase::GetChild(uint64_t index)
+{
+    switch (index)
+    {
+    case 0:
+        return m_operand.Get();
+    case 1:
+        return m_whenList.Get();
+    case 2:
+        if (!m_else.IsNull())
+        {
+            return m_else.Get();
+        }
+        break;
+    default:
+        break;
+    }
+    RaiseInvalidArgument("GetChild", CASE_UNIT, __LINE__);
+}
+
+AEValueExpr* AESimpleCase::GetCaseOperand() const
+{
+    if (m_operand.IsNull())
+    {
+        RaiseInvalidOperation("GetCaseOperand", CASE_UNIT, __LINE__);
+    }
+    return m_operand.Get();
+}
+
+void AESimpleCase::SetCaseOperand(SharedPtr<AEValueExpr> operand)
+{
+    if (operand.IsNull())
+    {
+        RaiseInvalidArgument("SetCaseOperand", CASE_UNIT, __LINE__);
+    }
+    if (!m_operand.IsNull())
+    {
+        RaiseInvalidOperation("SetCaseOperand", CASE_UNIT, __LINE__);
+    }
+    CheckRoomFor(operand.Get());
+    m_operand = operand;
+    Adopt(m_operand.Get());
+    ComputeMetadata();
+}
+
+SharedPtr<AEValueExpr> AESimpleCase::TakeCaseOperand()
+{
+    if (m_operand.IsNull())
+    {
+        RaiseInvalidOperation("TakeCaseOperand", CASE_UNIT, __LINE__);
+    }
+    return AEOperandPtr::Take(m_operand);
+}
+
+AEValueExpr* AESimpleCase::GetElseClause() const
+{
+    if (m_else.IsNull())
+    {
+        RaiseInvalidOperation("GetElseClause", CASE_UNIT, __LINE__);
+    }
+    return m_else.Get();
+}
+
+void AESimpleCase::SetElseClause(SharedPtr<AEValueExpr> elseClause)
+{
+    if (elseClause.IsNull())
+    {
+        RaiseInvalidArgument("SetElseClause", CASE_UNIT, __LINE__);
+    }
+    if (!m_else.IsNull())
+    {
+        RaiseInvalidOperation("SetElseClause", CASE_UNIT, __LINE__);
+    }
+    CheckRoomFor(elseClause.Get());
+    m_else = elseClause;
+    Adopt(m_else.Get());
+    ComputeMetadata();
+}
+
+SharedPtr<AEValueExpr> AESimpleCase::TakeElseClause()
+{
+    if (m_else.IsNull())
+    {
+        RaiseInvalidOperation("TakeElseClause", CASE_UNIT, __LINE__);
+    }
+    return AEOperandPtr::Take(m_else);
+}
+
+void AESimpleCase::ComputeWhenComparison(size_t index, AEValueExpr* whenValue)
+{
+    AEValueExpr* operand = m_operand.Get();
+    AutoPtr<SqlTypeMetadata> type =
+        m_handler->GetComparisonResultMetadata(operand->GetMetadata(), whenValue->GetMetadata(),
+                                               operand->GetColumnSize(), whenValue->GetColumnSize());
+    if (type.IsNull())
+    {
+        type = IsNull(whenValue) ? AutoPtr<SqlTypeMetadata>(new SqlTypeMetadata(*operand->GetMetadata()))
+                                 : AEMetadataUtils::GetComparisonMetadata(operand, whenValue);
+    }
+    AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());
+    m_handler->UpdateComparisonColumnMetadata(operand->GetColumnMetadata(), whenValue->GetColumnMetadata(),
+                                              column.Get());
+    AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_COMPARISON, operand->GetColumnMetadata(),
+                                         whenValue->GetColumnMetadata(), column.Get());
+    delete m_whenComparisonTypes[index];
+    m_whenComparisonTypes[index] = type.Detach();
+    delete m_whenComparisonColumns[index];
+    m_whenComparisonColumns[index] = column.Detach();
+}
+
+void AESimpleCase::ComputeMetadata()
+{
+    if (m_operand.IsNull())
+    {
+        return;
+    }
+    const size_t count = m_whenList->GetNumChildren();
+    m_whenComparisonTypes.Resize(count);
+    m_whenComparisonColumns.Resize(count);
+    std::vector<AEValueExpr*> branches;
+    size_t nullCount = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        AESimpleWhenClause* clause = m_whenList->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause();
+        branches.push_back(clause);
+        ComputeWhenComparison(i, clause->GetLeftOperand());
+        clause->SetComparisonMetadata(m_whenComparisonTypes[i]);
+        if (IsNull(clause->GetRightOperand()))
+        {
+            ++nullCount;
+        }
+    }
+    if (!m_else.IsNull())
+    {
+        if (IsNull(m_else.Get()))
+        {
+            ++nullCount;
+        }
+        branches.push_back(m_else.Get());
+    }
+    bool hasNullBranch = nullCount > 0;
+    if (nullCount == branches.size())
+    {
+        branches.resize(1);
+        hasNullBranch = false;
+    }
+    else
+    {
+        std::vector<AEValueExpr*> kept;
+        for (AEValueExpr* branch : branches)
+        {
+            if (!IsNull(ResultOf(branch)))
+            {
+                kept.push_back(branch);
+            }
+        }
+        branches.swap(kept);
+    }
+    AEValueExpr* first = ResultOf(branches[0]);
+    AutoPtr<SqlTypeMetadata> result(new SqlTypeMetadata(*first->GetMetadata()));
+    DSI::DSIColumnMetadata column(*first->GetColumnMetadata());
+    if ((1 == branches.size()) && (AE_NT_LITERAL == first->GetNodeType()))
+    {
+        column.m_columnLength = static_cast<uint32_t>(result->m_lengthOrIntervalPrecision);
+    }
+    orvel_wstring typeNames =
+        orvel_wstring(u"(") + SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(result->GetSqlType());
+    for (size_t k = 1; k < branches.size(); ++k)
+    {
+        AEValueExpr* branch = ResultOf(branches[k]);
+        SqlTypeMetadata* next = branch->GetMetadata();
+        DSI::DSIColumnMetadata* nextColumn = branch->GetColumnMetadata();
+        typeNames += u", ";
+        typeNames += SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(next->GetSqlType());
+        AutoPtr<SqlTypeMetadata> united = m_handler->GetUnionResultMetadata(
+            result.Get(), next, ColumnSizeOf(result.Get()), ColumnSizeOf(next));
+        if (united.IsNull())
+        {
+            try
+            {
+                united = AEMetadataUtils::GetUnionMetadata(result.Get(), next);
+            }
+            catch (const SESqlErrorException&)
+            {
+                // The union lookup's own key names the operation; a CASE
+                // reports the branch types it could not unite.
+                throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleCaseResultTypes),
+                                          {typeNames + u")"});
+            }
+        }
+        result = std::move(united);
+        const DSI::DSIColumnMetadata previous(column);
+        column.m_columnLength = static_cast<uint32_t>(ColumnSizeOf(result.Get()));
+        column.m_caseSensitive = column.m_caseSensitive || nextColumn->m_caseSensitive;
+        column.m_autoUnique = column.m_autoUnique || nextColumn->m_autoUnique;
+        DSI::DSIColumnMetadata merged(column);
+        AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_UNION, &column, nextColumn, &merged);
+        column = merged;
+        m_handler->UpdateUnionColumnMetadata(const_cast<DSI::DSIColumnMetadata*>(&previous), nextColumn,
+                                             &column);
+    }
+    if (hasNullBranch || m_else.IsNull())
+    {
+        column.m_nullable = 1;
+    }
+    column.m_unnamed = true;
+    SetMetadata(result.Detach());
+    *GetOwnColumnMetadata() = column;
+}
+
+SqlTypeMetadata* AESimpleCase::GetWhenComparisonMetadata()
+{
+    if (!m_whenComparisonCache.IsNull())
+    {
+        return m_whenComparisonCache.Get();
+    }
+    AEValueExpr* firstClause = m_whenList->GetChild(0)->GetAsValueExpr();
+    const uint64_t firstSize = firstClause->GetColumnSize();
+    AutoPtr<SqlTypeMetadata> cache(new SqlTypeMetadata(*firstClause->GetMetadata()));
+    for (uint64_t i = 0; i < m_whenList->GetNumChildren(); ++i)
+    {
+        AEValueExpr* clause = m_whenList->GetChild(i)->GetAsValueExpr();
+        AutoPtr<SqlTypeMetadata> next = m_handler->GetComparisonResultMetadata(
+            clause->GetMetadata(), cache.Get(), clause->GetColumnSize(), firstSize);
+        if (next.IsNull())
+        {
+            next = AEMetadataUtils::GetComparisonMetadata(clause->GetMetadata(), cache.Get(), false, false);
+        }
+        cache = std::move(next);
+    }
+    m_whenComparisonCache = std::move(cache);
+    return m_whenComparisonCache.Get();
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "tests/SQLEngine/AETree/AEContextFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace AETreeTest {
+namespace {
+
+class AEParameterTest : public AEContextFixture
+{
+protected:
+    SharedPtr<AEValueExpr> Parameter(uint16_t number, DSIExtDataEngineContext* context)
+    {
+        return SharedPtr<AEValueExpr>(new AEParameter(number, false, context));
+    }
+};
+
+TEST_F(AEParameterTest, TakesTheOtherSideOfAComparisonWidenedByTheLiteralMaximum)
+{
+    for (const char16_t* property : {u"Y", u"N"})
+    {
+        DSIExtDataEngineContext* context = MakeContext(property);
+        AutoPtr<TestTable> table = MakeTable({{u"a", SQL_VARCHAR, 20, 1}});
+        SharedPtr<AEValueExpr> parameter = Parameter(1, context);
+        AEComparison comparison(context, SE_COMP_EQ,
+                                List({SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 0))}),
+                                List({parameter}));
+        Support::SqlTypeMetadata* type = parameter->GetMetadata();
+        EXPECT_EQ(SQL_VARCHAR, type->GetSqlType());
+        const int64_t expected = (orvel_wstring(u"Y") == orvel_wstring(property)) ? 8000 : 20;
+        EXPECT_EQ(expected, type->m_lengthOrIntervalPrecision);
+        EXPECT_EQ(type, parameter->GetMetadata());
+        m_context.Reset();
+    }
+}
+
+TEST_F(AEParameterTest, InferenceRules)
+{
+    DSIExtDataEngineContext* context = MakeContext(u"N");
+    // ? = ?: nothing typed on either side gives INTEGER.
+    SharedPtr<AEValueExpr> left = Parameter(1, context);
+    SharedPtr<AEValueExpr> right = Parameter(2, context);
+    AutoPtr<TestTable> table = MakeTable({{u"a", SQL_DOUBLE, 0, 1}});
+    SharedPtr<AEValueExpr> column(new AEColumn(table.Get(), 0));
+    // (?, 5) = (a, ?): another element of the parameter's own list wins.
+    AEComparison comparison(context, SE_COMP_EQ, List({left, Number(u"5")}), List({column, right}));
+    EXPECT_EQ(SQL_SMALLINT, left->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE, right->GetMetadata()->GetSqlType());
+
+    // A parameter alone gets INTEGER; in TOP an unsigned BIGINT.
+    SharedPtr<AEValueExpr> lone = Parameter(3, context);
+    EXPECT_EQ(SQL_INTEGER, lone->GetMetadata()->GetSqlType());
+    SharedPtr<AEValueExpr> limit = Parameter(4, context);
+    AETop top(AutoPtr<AERelationalExpr>(MakeTable({{u"a", SQL_INTEGER, 0, 1}}).Detach()), limit, false);
+    EXPECT_EQ(SQL_BIGINT, limit->GetMetadata()->GetSqlType());
+    EXPECT_TRUE(limit->GetMetadata()->m_isUnsigned);
+}
+
+TEST_F(AEParameterTest, TwoParametersThatTypeEachOtherEnd)
+{
+    DSIExtDataEngineContext* context = MakeContext(u"N");
+    ICoercionHandler* handler = context->GetCustomBehaviorProvider()->GetCoercionHandler();
+    AutoPtr<AEValueList> whens(new AEValueList());
+    SharedPtr<AEValueExpr> first = Parameter(1, context);
+    SharedPtr<AEValueExpr> second = Parameter(2, context);
+    // The CASE cannot be built before its THEN values have types: give it
+    // literals, then swap the parameters in through the clauses' slots.
+    AESimpleWhenClause* clauseOne = new AESimpleWhenClause(Number(u"1"), Number(u"10"));
+    AESimpleWhenClause* clauseTwo = new AESimpleWhenClause(Number(u"2"), Number(u"20"));
+    whens->AddNode(SharedPtr<AEValueExpr>(clauseOne));
+    whens->AddNode(SharedPtr<AEValueExpr>(clauseTwo));
+    AESimpleCase simpleCase(Number(u"3"), std::move(whens), SharedPtr<AEValueExpr>(), handler);
+    clauseOne->TakeRightOperand();
+    clauseOne->SetRightOperand(first);
+    clauseTwo->TakeRightOperand();
+    clauseTwo->SetRightOperand(second);
+    EXPECT_THROW(first->GetMetadata(), AEInvalidAetException);
+    // A failed search leaves the parameter able to try again.
+    EXPECT_THROW(first->GetMetadata(), AEInvalidAetException);
+}
+
+TEST_F(AEParameterTest, ValueGuardAndIdentity)
+{
+    DSIExtDataEngineContext* context = MakeContext();
+    AEParameter parameter(3, false, context);
+    const char bytes[] = "abc";
+    parameter.SetInputData(bytes, 3);
+    parameter.SetPassdownInProgress(true);
+    uint32_t length = 0;
+    try
+    {
+        parameter.GetInputData(length);
+        FAIL();
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"CannotQueryParameterValueDuringPassdown"), error.GetMessageKey());
+    }
+    EXPECT_THROW(parameter.IsDefaultValue(), SESqlErrorException);
+    parameter.SetPassdownInProgress(false);
+    EXPECT_EQ(bytes, parameter.GetInputData(length));
+    EXPECT_EQ(3u, length);
+
+    AEParameter same(3, false, context);
+    EXPECT_TRUE(parameter.IsEqual(&same));
+    AutoPtr<AENode> clone(parameter.Clone());
+    EXPECT_TRUE(parameter.IsEqual(clone.Get()));
+    EXPECT_EQ(orvel_wstring(u"AEParameter"), parameter.GetLogString());
+    AEParameter byDefault(65535, true, context);
+    EXPECT_TRUE(byDefault.IsDefaultValue());
+    EXPECT_THROW(AEParameter(65535, false, context), SEInvalidArgumentException);
+    EXPECT_THROW(parameter.SetMetadata(nullptr), SEInvalidArgumentException);
+}
+
+TEST_F(AEParameterTest, TheContextCountsEachNumberOnce)
+{
+    DSIExtDataEngineContext* context = MakeContext();
+    AEParameter second(2, false, context);
+    AEParameter first(1, false, context);
+    AEParameter firstAgain(1, false, context);
+    AEParameter byDefault(65535, true, context);
+    context->RegisterParameter(&second);
+    context->RegisterParameter(&first);
+    context->RegisterParameter(&firstAgain);
+    context->RegisterParameter(&byDefault);
+    EXPECT_EQ(4u, context->GetAllParameters().size());
+    ASSERT_EQ(2u, context->GetInputParameters().size());
+    EXPECT_EQ(&first, context->GetInputParameters()[0]);
+    EXPECT_EQ(&second, context->GetInputParameters()[1]);
+    EXPECT_EQ(1u, context->GetDefaultParameters().size());
+    EXPECT_THROW(context->GetEngineProperty(12), SESqlErrorException);
+}
+
+} // namespace
+} // namespace AETreeTest
+} // namespace SQLEngine
+} // namespace Orvel
