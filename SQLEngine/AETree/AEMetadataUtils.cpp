@@ -332,7 +332,7 @@ int16_t AEMetadataUtils::CalculatePrecision(int32_t operation, int16_t p1, int16
     return static_cast<int16_t>(std::min<int32_t>(precision, MAX_PRECISION));
 }
 
-int16_t AEMetadataUtils::CalculateScale(int32_t operation, int16_t p1, int16_t p2, int16_t s1, int16_t s2)
+int16_t AEMetadataUtils::CalculateScale(int32_t operation, int16_t /*p1*/, int16_t p2, int16_t s1, int16_t s2)
 {
     int32_t scale;
     switch (operation)
