@@ -1,5 +1,7 @@
 #include "CassandraODBC/CassandraClient.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cassert>
 #include <exception>
@@ -434,9 +436,39 @@ bool CassandraClient::IsVersionBelow(const ServerVersion& version, const ServerV
 
 // ---- Queries ----------------------------------------------------------------
 
-void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey)
+void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control)
 {
-    cass_future_wait(future);
+    if (nullptr == control)
+    {
+        cass_future_wait(future);
+    }
+    else
+    {
+        // The cancel flag is looked at between slices: a cancel ends the wait
+        // within one slice. A request left behind keeps its stream until the
+        // node answers (or its connection closes); the answer is dropped.
+        constexpr auto SLICE = std::chrono::milliseconds(20);
+        const uint64_t timeoutSeconds = control->GetTimeout();
+        const auto start = std::chrono::steady_clock::now();
+        // Capped at a century: the deadline must not overflow the clock.
+        const auto limit = std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
+        while (!cass_future_wait_timed(future, static_cast<cass_duration_t>(
+                                                   std::chrono::duration_cast<std::chrono::microseconds>(SLICE)
+                                                       .count())))
+        {
+            if (control->IsCancelled())
+            {
+                throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
+                                              orvel_wstring(u"CORequestCanceled"));
+            }
+            if ((0 != timeoutSeconds) && (std::chrono::steady_clock::now() - start >= limit))
+            {
+                throw Support::ErrorException(
+                    Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORequestTimedOut"),
+                    {Support::NumberConverter::ConvertUInt64ToWString(timeoutSeconds)});
+            }
+        }
+    }
     const CassError code = cass_future_error_code(future);
     if (CASS_OK != code)
     {
@@ -451,7 +483,7 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     if (prepare)
     {
         FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
-        WaitFor(future.Get(), u"COPrepareFailed");
+        WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         return;
     }
@@ -466,7 +498,7 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     try
     {
-        WaitFor(future.Get(), u"COExecutionFailed");
+        WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     }
     catch (...)
     {
@@ -493,7 +525,7 @@ void CassandraClient::ExecuteStatement(CQLQueryContext& context)
     CriticalSectionLock lock(m_lock);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
@@ -514,7 +546,7 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
     }
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
@@ -561,7 +593,7 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context)
                                static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     FutureHolder future(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
@@ -59,10 +60,14 @@ orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI:
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
     : SQLEngine::DSIExtSqlDataEngine(statement, true), m_client(ConnectionOf(statement)->GetClient()),
-      m_settings(&ConnectionOf(statement)->GetSettings()), m_passdownContext(1), m_isPrepared(true),
+      m_settings(&ConnectionOf(statement)->GetSettings()), m_requestControl(nullptr), m_passdownContext(1), m_isPrepared(true),
       m_isCqlFallback(true)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CODataEngine");
+    if (COStatement* owner = dynamic_cast<COStatement*>(statement))
+    {
+        m_requestControl = &owner->GetRequestControl();
+    }
 }
 
 CODataEngine::~CODataEngine() = default;
@@ -122,7 +127,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, b
 {
     return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
                                                              CQLStatementText::RemoveCatalogQualifiers(text),
-                                                             isPrepared));
+                                                             isPrepared, m_requestControl));
 }
 
 AutoPtr<DSI::DSIMetadataSource>

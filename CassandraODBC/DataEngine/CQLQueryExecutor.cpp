@@ -45,10 +45,11 @@ bool StartsWithKeyword(const std::string& text, size_t position, const char* key
 } // namespace
 
 CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
-                                   bool isPrepared)
+                                   bool isPrepared, RequestControl* control)
     : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(cqlText),
       m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
 {
+    m_queryContext.m_control = control;
     if (m_isPrepared)
     {
         PrepareQuery(m_cqlText);

@@ -56,6 +56,11 @@ void cass_future_wait(CassFuture* future) {
   if (future) fromHandle<Future>(future)->wait();
 }
 
+cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration_t timeout_us) {
+  if (!future) return cass_true;
+  return fromHandle<Future>(future)->waitFor(timeout_us) ? cass_true : cass_false;
+}
+
 CassError cass_future_error_code(CassFuture* future) {
   if (!future) return CASS_ERROR_LIB_BAD_PARAMS;
   return fromHandle<Future>(future)->errorCode();
