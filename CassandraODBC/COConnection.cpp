@@ -33,6 +33,8 @@ constexpr uint16_t SQL_IC_SENSITIVE = 3;
 constexpr uint32_t MIN_COLUMN_LENGTH = 255;
 constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
 constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
+// Seconds a connect may take when the application set no login time-out.
+constexpr uint32_t DEFAULT_CONNECT_TIMEOUT_SECONDS = 30;
 constexpr uint16_t MAX_DECIMAL_SCALE = 38;
 constexpr uint16_t DEFAULT_DECIMAL_SCALE = 10;
 
@@ -156,6 +158,12 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     m_settings.m_host = RequiredText(settings, u"Host").ToUtf8String();
     m_settings.m_port = -1;
     m_settings.m_connectTimeout = GetProperty(CONN_PROPERTY_LOGIN_TIMEOUT)->GetUInt32Value();
+    if (0 == m_settings.m_connectTimeout)
+    {
+        // A node that takes the connection and never answers must not hold
+        // the connect for ever.
+        m_settings.m_connectTimeout = DEFAULT_CONNECT_TIMEOUT_SECONDS;
+    }
     m_settings.m_requestTimeout = 0;
 
     ReadFlag(settings, u"EnableCaseSensitive", m_settings.m_enableCaseSensitive);

@@ -253,10 +253,13 @@ void CassandraClient::ConnectCluster()
         cass_cluster_set_port(m_cluster.Get(), m_settings->m_port);
     }
     // In 64 bits: a large login time-out must not wrap into a short one.
+    // The driver's own wait below ends the connect; the library's limit,
+    // a second later, only backs it up.
     const uint64_t connectMs = static_cast<uint64_t>(m_settings->m_connectTimeout) * 1000u;
-    cass_cluster_set_connect_timeout(m_cluster.Get(), ((0 == connectMs) || (connectMs > NO_TIME_LIMIT_MS))
-                                                          ? NO_TIME_LIMIT_MS
-                                                          : static_cast<uint32_t>(connectMs));
+    cass_cluster_set_connect_timeout(m_cluster.Get(),
+                                     ((0 == connectMs) || (connectMs + 1000u > NO_TIME_LIMIT_MS))
+                                         ? NO_TIME_LIMIT_MS
+                                         : static_cast<uint32_t>(connectMs + 1000u));
     const int64_t requestMs = static_cast<int64_t>(m_settings->m_requestTimeout) * 1000;
     cass_cluster_set_request_timeout(m_cluster.Get(), ((requestMs <= 0) || (requestMs > NO_TIME_LIMIT_MS))
                                                           ? NO_TIME_LIMIT_MS
@@ -283,10 +286,11 @@ void CassandraClient::ConnectCluster()
                                          ToUtf8OrEmpty(m_settings->m_whitelistFilteringHosts).c_str());
 
     FutureHolder connect(cass_session_connect(m_session.Get(), m_cluster.Get()));
-    cass_future_wait(connect.Get());
-    if (CASS_OK != cass_future_error_code(connect.Get()))
+    const bool isTimedOut =
+        (0 != connectMs) && !cass_future_wait_timed(connect.Get(), static_cast<cass_duration_t>(connectMs) * 1000u);
+    if (isTimedOut || (CASS_OK != cass_future_error_code(connect.Get())))
     {
-        const std::string message = FutureMessage(connect.Get());
+        const std::string message = isTimedOut ? std::string() : FutureMessage(connect.Get());
         {
             CriticalSectionLock lock(ClientCountLock());
             --s_liveClientCount;
@@ -296,6 +300,13 @@ void CassandraClient::ConnectCluster()
                 cass_log_set_level(CASS_LOG_DISABLED);
                 cass_log_set_callback(nullptr, nullptr);
             }
+        }
+        if (isTimedOut)
+        {
+            // Freeing the session (Connect's clean-up) ends the pending connect.
+            throw Support::ErrorException(
+                Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
+                {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
         ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(message)});
     }

@@ -20,7 +20,7 @@ struct ConnectionSettings
     uint32_t m_binaryColumnLength = 4000;
     Support::orvel_wstring m_blacklistDatacenterFilteringHosts = Support::orvel_wstring(u"");
     Support::orvel_wstring m_blacklistFilteringHosts = Support::orvel_wstring(u"");
-    // Seconds; the connection's login time-out at Connect.
+    // Seconds; the connection's login time-out at Connect, 30 when it is 0.
     uint32_t m_connectTimeout = 0;
     uint16_t m_decimalColumnScale = 10;
     bool m_enableLatencyAware = false;

@@ -290,6 +290,8 @@ TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
     Support::AutoPtr<COConnection> connection = MakeConnection();
     EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
     EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    // No login time-out set: a connect still ends, after 30 s.
+    EXPECT_EQ(30u, connection->GetSettings().m_connectTimeout);
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
     EXPECT_EQ(u"Sales", connection
                             ->ReadConnectKeys(MakeSettings(
@@ -438,7 +440,7 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
 }
 
 // A node that takes the connection but never answers: the connect ends
-// with the login time-out, cleanly.
+// with the login time-out (HYT00), cleanly.
 TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -457,13 +459,14 @@ TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(1));
     const auto start = std::chrono::steady_clock::now();
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("COConnectError", RaisedKey(
-                                    [&]() {
-                                        connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
-                                    },
-                                    &raised));
+    EXPECT_EQ("COConnectTimedOut", RaisedKey(
+                                       [&]() {
+                                           connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
+                                       },
+                                       &raised));
+    EXPECT_EQ(Support::DIAG_HYT00, raised.GetDiagState());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
     EXPECT_EQ(nullptr, connection->GetClient());
     EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
