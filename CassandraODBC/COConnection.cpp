@@ -125,6 +125,17 @@ COConnection::~COConnection()
     m_client.Reset();
 }
 
+Support::AttributeData* COConnection::GetProperty(int32_t propertyId)
+{
+    if (CONN_PROPERTY_CONNECTION_DEAD == propertyId)
+    {
+        const bool isDead = m_client.IsNull() || !m_client->HasUsableConnection();
+        SetProperty(CONN_PROPERTY_CONNECTION_DEAD,
+                    AttributeData::MakeNewUInt32AttributeData(isDead ? 1u : 0u));
+    }
+    return DSI::DSIConnection::GetProperty(propertyId);
+}
+
 Support::ILogger* COConnection::GetLog()
 {
     if (m_connectionLog.IsNull())

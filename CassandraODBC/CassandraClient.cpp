@@ -196,6 +196,11 @@ Support::ILogger* CassandraClient::GetLog()
     return m_clientLog.Get();
 }
 
+bool CassandraClient::HasUsableConnection() const
+{
+    return !m_session.IsNull() && (cass_session_get_ready_connection_count(m_session.Get()) > 0);
+}
+
 int32_t CassandraClient::GetLiveClientCount()
 {
     CriticalSectionLock lock(ClientCountLock());

@@ -145,6 +145,8 @@ public:
                        std::vector<Support::orvel_wstring>& clusteringKeys);
 
     CassSession* GetSession() const noexcept { return m_session.Get(); }
+    // True while some pooled connection is open and serves requests.
+    bool HasUsableConnection() const;
 
     // The name in double quotes, any double quote inside doubled; lower-cased
     // (ASCII letters only) first when EnableCaseSensitive is off.

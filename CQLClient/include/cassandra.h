@@ -282,6 +282,9 @@ CASS_EXPORT CassFuture* cass_session_prepare(CassSession* session, const char* q
 CASS_EXPORT CassFuture* cass_session_execute(CassSession* session, const CassStatement* statement);
 CASS_EXPORT CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
 CASS_EXPORT const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
+/* Addition of this library: the pool connections that are open and serve
+ * requests now (0 when every node is lost or the session is not connected). */
+CASS_EXPORT int cass_session_get_ready_connection_count(const CassSession* session);
 
 /* Future */
 CASS_EXPORT void cass_future_free(CassFuture* future);

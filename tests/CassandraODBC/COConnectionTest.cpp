@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "DSI/IStatement.h"
 #include "DSI/SyslogEventProvider.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/CQLClient/src/net/ScriptedServer.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
 
 namespace Orvel {
@@ -471,6 +474,38 @@ TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
     EXPECT_EQ(nullptr, connection->GetClient());
     EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
     close(listener);
+}
+
+// SQL_ATTR_CONNECTION_DEAD follows the session: alive while the node
+// serves it, dead once the only node is gone (a pool can then discard the
+// connection), and a request then fails with 08S01.
+TEST_F(COConnectionTest, ConnectionDeadOnceTheOnlyNodeIsGone)
+{
+    auto node = std::make_unique<CQLClient::ScriptedServer>([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node->port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    EXPECT_EQ(0u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+
+    node.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((0u == connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value()) &&
+           (std::chrono::steady_clock::now() < deadline))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+    Support::ErrorException raised(orvel_wstring(u""));
+    CQLQueryContext context(connection->GetClient()->GetSession());
+    EXPECT_EQ("COExecutionFailed",
+              RaisedKey([&]() { connection->GetClient()->ExecuteText("SELECT x FROM t", context); }, &raised));
+    EXPECT_EQ(Support::DIAG_08S01, raised.GetDiagState());
+
+    connection->Disconnect();
+    EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
 }
 
 // With event tracing, ActivityId leads every later record of the connection.

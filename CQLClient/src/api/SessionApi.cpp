@@ -41,6 +41,10 @@ CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* ba
   return toHandle<CassFuture>(fromHandle<Session>(session)->executeBatch(*fromHandle<Batch>(batch)));
 }
 
+int cass_session_get_ready_connection_count(const CassSession* session) {
+  return session ? fromHandle<Session>(session)->readyConnectionCount() : 0;
+}
+
 const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session) {
   if (!session) return nullptr;
   SchemaSnapshotPtr snapshot = fromHandle<Session>(session)->schema();

@@ -390,6 +390,20 @@ TEST_F(SessionScriptedTest, TimedWaitEndsOnTimeWhileTheRequestStaysPending) {
   cass_statement_free(statement);
 }
 
+// The ready pool connections, counted for a pool that watches its session:
+// none once the only node is gone.
+TEST_F(SessionScriptedTest, ReadyConnectionsAreCountedUntilTheNodeIsGone) {
+  auto server = std::make_unique<ScriptedServer>(script);
+  EXPECT_EQ(cass_session_get_ready_connection_count(nullptr), 0);
+  ASSERT_EQ(connect(*server), CASS_OK) << m_message;
+  EXPECT_GT(cass_session_get_ready_connection_count(m_session), 0);
+  server.reset();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (cass_session_get_ready_connection_count(m_session) > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(cass_session_get_ready_connection_count(m_session), 0);
+}
+
 // A node that completes the handshake and answers heartbeats but never
 // answers some system query: the connect still ends within its timeout.
 TEST_F(SessionScriptedTest, ConnectEndsWithinItsTimeoutWhenSystemQueriesGoUnanswered) {

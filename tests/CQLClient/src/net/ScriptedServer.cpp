@@ -179,6 +179,12 @@ ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
   case 0x0B: // REGISTER
     return {frame(request, 0x02, {}), false};
   case 0x07: // QUERY
+    // What the ODBC driver asks of a node first.
+    if (request.query == "SELECT cql_version, release_version FROM system.local")
+      return {frame(request, 0x08,
+                    rows({{"cql_version", option(0x0D)}, {"release_version", option(0x0D)}},
+                         {{text("3.4.7"), text("5.0.9")}})),
+              false};
     if (request.query.find("FROM system.local") != std::string::npos)
       return {frame(request, 0x08,
                     rows({{"data_center", option(0x0D)},
