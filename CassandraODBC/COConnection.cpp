@@ -255,16 +255,23 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     if (FindText(settings, u"SSLMode", value))
     {
         const uint16_t sslMode = NumberConverter::ConvertWStringToUInt16(value, true);
-        m_settings.m_sslMode = sslMode;
         if (sslMode > 2)
         {
-            Warn("Warning: Unsupported SSL Mode option used: %" PRIu64 ". Using default No SSL.", sslMode);
-            m_settings.m_sslMode = 0;
+            // Falling back to plaintext would send the password in clear.
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring(u"SSLMode"), value,
+                                 orvel_wstring(u"0 (no TLS), 1 (TLS) or 2 (TLS with a client certificate)")});
         }
+        m_settings.m_sslMode = sslMode;
     }
+    m_settings.m_useSslIdentityCheck = true;
     if (0 != m_settings.m_sslMode)
     {
-        ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
+        // Only an explicit 0 turns the host-name check off.
+        if (FindText(settings, u"UseSslIdentityCheck", value))
+        {
+            m_settings.m_useSslIdentityCheck = (value != orvel_wstring(u"0"));
+        }
         m_settings.m_sslTrustedCertsPath = RequiredText(settings, u"SSLTrustedCertsPath").ToUtf8String();
     }
     if (2 == m_settings.m_sslMode)

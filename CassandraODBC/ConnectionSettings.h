@@ -48,7 +48,8 @@ struct ConnectionSettings
     uint32_t m_stringColumnLength = 4000;
     int32_t m_tunableConsistency = 1;
     bool m_useSqlWVarchar = false;
-    bool m_useSslIdentityCheck = false;
+    // The server certificate's host name is checked unless UseSslIdentityCheck=0.
+    bool m_useSslIdentityCheck = true;
     Support::orvel_wstring m_whitelistDatacenterFilteringHosts = Support::orvel_wstring(u"");
     Support::orvel_wstring m_whitelistFilteringHosts = Support::orvel_wstring(u"");
     std::string m_vtTableNameSeparator = "_vt_";
