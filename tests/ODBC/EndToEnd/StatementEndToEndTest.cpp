@@ -241,6 +241,39 @@ TEST_F(StatementEndToEndTest, BoundParametersReachTheDataStore)
     }
 }
 
+// Statement text that is not well-formed Unicode is refused before anything
+// reaches the data store, and the message says where the bad unit is; an
+// impossible length is an invalid length, named without source positions.
+TEST_F(StatementEndToEndTest, MalformedStatementTextIsRefusedNamingWhere)
+{
+    Open(false);
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT 'caf\xc3\xa9\xff' FROM canned", SQL_NTS));
+    std::string diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("HY000")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("UTF-8")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 13")) << diagnostics;
+    EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)"SELECT '\xc3' FROM canned", SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 8")) << diagnostics;
+    SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+    m_statement = SQL_NULL_HANDLE;
+    SQLDisconnect(m_connection);
+    m_isConnected = false;
+
+    Open(true);
+    std::u16string text = std::u16string(u"SELECT '") + char16_t(0xDC00) + u"' FROM canned";
+    EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_statement, W(text), SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("UTF-16")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 8")) << diagnostics;
+    std::u16string canned = Wide(CANNED);
+    EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_statement, W(canned), 0x7fffffff));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("HY090")) << diagnostics;
+    EXPECT_EQ(std::string::npos, diagnostics.find(".cpp")) << diagnostics;
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, W(canned), SQL_NTS)) << StatementDiagnostics();
+}
+
 TEST_F(StatementEndToEndTest, CatalogFunctionsAnswerThroughBothForms)
 {
     Open(false);
