@@ -274,6 +274,31 @@ TEST_F(StatementEndToEndTest, MalformedStatementTextIsRefusedNamingWhere)
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, W(canned), SQL_NTS)) << StatementDiagnostics();
 }
 
+// Parameter text that is not well-formed is refused with 22018, naming the
+// parameter and the offset, and the statement is not executed.
+TEST_F(StatementEndToEndTest, MalformedParameterTextIsRefused)
+{
+    Open(false);
+    SQLCHAR text[] = "ok\xc3\xa9\xc3";
+    SQLLEN textLength = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, text,
+                                            sizeof(text), &textLength));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT ? FROM echo", SQL_NTS));
+    std::string diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("22018")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 4")) << diagnostics;
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+
+    SQLWCHAR wide[] = {u'a', 0xD800, u'b', 0};
+    SQLLEN wideLength = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0, wide,
+                                            sizeof(wide), &wideLength));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT ? FROM echo", SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("22018")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 1")) << diagnostics;
+}
+
 TEST_F(StatementEndToEndTest, CatalogFunctionsAnswerThroughBothForms)
 {
     Open(false);
