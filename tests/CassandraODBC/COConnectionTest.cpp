@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
 #include "DSI/SyslogEventProvider.h"
@@ -511,6 +512,34 @@ TEST_F(COConnectionTest, ConnectionDeadOnceTheOnlyNodeIsGone)
 
     connection->Disconnect();
     EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+}
+
+// A result with more columns than ODBC counts (a SQLSMALLINT) is refused,
+// never described with its count cut to 16 bits.
+TEST_F(COConnectionTest, ResultWithMoreColumnsThanODBCCountsIsRefused)
+{
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 70000; ++i)
+        {
+            names.push_back("c" + std::to_string(i));
+        }
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::textRows(request, names, {}), false,
+                                                 false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("TooManyResultColumns", RaisedKey(
+                                          [&]() {
+                                              CQLQueryExecutor executor(connection->GetLog(),
+                                                                        connection->GetClient(),
+                                                                        "SELECT * FROM wide", false);
+                                          },
+                                          &raised));
+    EXPECT_EQ("32767", raised.GetMessageParameters().at(0).ToUtf8String());
 }
 
 // With event tracing, ActivityId leads every later record of the connection.

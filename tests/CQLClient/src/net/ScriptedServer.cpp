@@ -252,6 +252,19 @@ std::vector<uint8_t> ScriptedServer::voidResult(const Frame& request) {
   return frame(request, 0x08, body);
 }
 
+std::vector<uint8_t> ScriptedServer::textRows(const Frame& request, const std::vector<std::string>& columns,
+                                              const std::vector<std::vector<std::string>>& values) {
+  std::vector<Column> described;
+  described.reserve(columns.size());
+  for (const std::string& name : columns) described.push_back({name, option(0x0D)});
+  std::vector<std::vector<std::vector<uint8_t>>> cells;
+  for (const auto& row : values) {
+    cells.emplace_back();
+    for (const std::string& value : row) cells.back().push_back(text(value));
+  }
+  return frame(request, 0x08, rows(described, cells));
+}
+
 std::vector<uint8_t> ScriptedServer::error(const Frame& request, int32_t code, const std::string& message) {
   std::vector<uint8_t> body;
   ByteWriter writer(body);
