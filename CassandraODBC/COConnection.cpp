@@ -186,7 +186,14 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
     if (FindText(settings, u"Port", value))
     {
-        m_settings.m_port = NumberConverter::ConvertWStringToInt32(value, true);
+        const int32_t port = NumberConverter::ConvertWStringToInt32(value, true);
+        if ((port < 1) || (port > 65535))
+        {
+            // The client library would keep its own port (9042) instead.
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring(u"Port"), value, orvel_wstring(u"a number from 1 to 65535")});
+        }
+        m_settings.m_port = port;
     }
     if (FindText(settings, u"DecimalColumnScale", value))
     {
