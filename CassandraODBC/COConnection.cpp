@@ -1,5 +1,6 @@
 #include "CassandraODBC/COConnection.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <limits>
 
@@ -58,6 +59,27 @@ orvel_wstring RequiredText(const DSIConnSettingsMap& settings, const char16_t* k
 }
 
 // A flag is on exactly when its text is "1".
+// Each comma-separated entry of Host must be able to name a host: at most
+// 253 characters (the longest DNS name). The value is shown cut short.
+void CheckHostList(const std::string& hosts)
+{
+    constexpr size_t MAX_HOST_NAME = 253;
+    constexpr size_t SHOWN = 64;
+    size_t start = 0;
+    while (start <= hosts.size())
+    {
+        const size_t comma = std::min(hosts.find(',', start), hosts.size());
+        if (comma - start > MAX_HOST_NAME)
+        {
+            const std::string shown = hosts.substr(start, SHOWN) + "...";
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring(u"Host"), orvel_wstring::FromUtf8(shown),
+                                 orvel_wstring(u"a list of host names or addresses of at most 253 characters each")});
+        }
+        start = comma + 1;
+    }
+}
+
 void ReadFlag(const DSIConnSettingsMap& settings, const char16_t* key, bool& field)
 {
     orvel_wstring value;
@@ -167,6 +189,7 @@ void COConnection::Warn(const char* format, uint64_t value)
 orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
 {
     m_settings.m_host = RequiredText(settings, u"Host").ToUtf8String();
+    CheckHostList(m_settings.m_host);
     m_settings.m_port = -1;
     m_settings.m_connectTimeout = GetProperty(CONN_PROPERTY_LOGIN_TIMEOUT)->GetUInt32Value();
     if (0 == m_settings.m_connectTimeout)

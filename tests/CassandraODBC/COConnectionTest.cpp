@@ -550,6 +550,27 @@ TEST_F(COConnectionTest, ResultWithMoreColumnsThanODBCCountsIsRefused)
     EXPECT_EQ("32767", raised.GetMessageParameters().at(0).ToUtf8String());
 }
 
+// A Host no name can be (longer than a DNS name's 253 characters per
+// entry) fails the connect naming the key, not with an encoding error.
+TEST_F(COConnectionTest, OverlongHostIsRefusedNamingTheKey)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(2));
+    const std::u16string host(1 << 20, u'h');
+    Support::ErrorException raised(orvel_wstring(u""));
+    const std::string key = RaisedKey(
+        [&]() { connection->Connect(MakeSettings({{u"Host", host.c_str()}}, false)); }, &raised);
+    std::string parameters;
+    for (const orvel_wstring& parameter : raised.GetMessageParameters())
+    {
+        parameters += parameter.ToUtf8String().substr(0, 200) + "|";
+    }
+    ASSERT_EQ("COInvalidSettingValue", key) << parameters;
+    ASSERT_EQ(3u, raised.GetMessageParameters().size());
+    EXPECT_EQ("Host", raised.GetMessageParameters()[0].ToUtf8String());
+    EXPECT_LT(raised.GetMessageParameters()[1].GetLength(), 200) << parameters;
+}
+
 // With event tracing, ActivityId leads every later record of the connection.
 class COConnectionEventTraceTest : public CassandraTestFixture
 {
