@@ -11,6 +11,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
@@ -389,6 +390,13 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
     }
     AutoPtr<CassandraClient> client(new CassandraClient(&m_settings, userName, password, defaultKeyspace));
     m_client = std::move(client);
+    if (!defaultKeyspace.IsEmpty() && m_client->GetCurrentKeyspace().IsNull() && (nullptr != GetWarningListener()))
+    {
+        // The client went on without a keyspace; the application is told too.
+        GetWarningListener()->PostWarning(Support::DIAG_01000, COMPONENT_ID_CASSANDRA,
+                                          orvel_wstring(u"COUnknownDefaultKeyspace"), Support::UNKNOWN_ROW_NUMBER,
+                                          Support::UNKNOWN_COLUMN_NUMBER);
+    }
 
     ReadQueryKeys(settings);
 

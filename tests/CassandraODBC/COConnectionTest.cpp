@@ -20,6 +20,7 @@
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
 #include "DSI/SyslogEventProvider.h"
+#include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/CQLClient/src/net/ScriptedServer.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
@@ -520,6 +521,37 @@ TEST_F(COConnectionTest, ConnectionDeadOnceTheOnlyNodeIsGone)
 
     connection->Disconnect();
     EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+}
+
+// A DefaultKeyspace the cluster does not have leaves the connection without
+// a keyspace, and the application is told so (01000), not only the log.
+TEST_F(COConnectionTest, UnknownDefaultKeyspaceIsAWarning)
+{
+    struct Listener : Support::IWarningListener
+    {
+        void PostWarning(Support::DiagState state, int32_t, const orvel_wstring& key, int64_t, int32_t) override
+        {
+            m_warnings.push_back(std::make_pair(state, key.ToUtf8String()));
+        }
+        std::vector<std::pair<Support::DiagState, std::string>> m_warnings;
+    } listener;
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    node.addKeyspace("known", 1);
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    for (const char16_t* keyspace : {u"known", u"nope"})
+    {
+        Support::AutoPtr<COConnection> connection = MakeConnection();
+        connection->RegisterWarningListener(&listener);
+        connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+        ASSERT_EQ("", RaisedKey([&]() {
+                      connection->Connect(MakeSettings({{u"Port", port.c_str()}, {u"DefaultKeyspace", keyspace}}));
+                  }));
+    }
+    ASSERT_EQ(1u, listener.m_warnings.size());
+    EXPECT_EQ(Support::DIAG_01000, listener.m_warnings[0].first);
+    EXPECT_EQ("COUnknownDefaultKeyspace", listener.m_warnings[0].second);
 }
 
 // A result with more columns than ODBC counts (a SQLSMALLINT) is refused,
