@@ -68,6 +68,19 @@ std::string ReadPemFile(const std::string& path, const char16_t* failure)
     ThrowCassandraError(u"COConnectError", {orvel_wstring(failure)});
 }
 
+// A PEM file the client library could not use: "COConnectError" naming the
+// file, what it should hold and the library's code.
+[[noreturn]] void ThrowUnusablePem(const char* fileKind, const std::string& path, const char* content,
+                                   const char* cause, CassError code)
+{
+    ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(
+                                               std::string("The ") + fileKind + " file '" + path +
+                                               "' holds no usable " + content + ": " + cause + " (error " +
+                                               std::to_string(static_cast<int32_t>(code)) + ")")});
+}
+
+const char* const NOT_PEM = "it is empty or not in PEM form";
+
 std::string FutureMessage(CassFuture* future)
 {
     const char* text = nullptr;
@@ -325,7 +338,8 @@ void CassandraClient::SetUpSsl()
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
-        ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+        ThrowUnusablePem("Trusted Certificate", m_settings->m_sslTrustedCertsPath, "certificate", NOT_PEM,
+                         result);
     }
     if (2 == m_settings->m_sslMode)
     {
@@ -335,7 +349,8 @@ void CassandraClient::SetUpSsl()
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+            ThrowUnusablePem("Client Certificate", m_settings->m_sslUserCertsPath, "certificate", NOT_PEM,
+                             result);
         }
         const std::string key =
             ReadPemFile(m_settings->m_sslUserKeyPath,
@@ -345,7 +360,8 @@ void CassandraClient::SetUpSsl()
                                             password.empty() ? nullptr : password.data(), password.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+            ThrowUnusablePem("Client key", m_settings->m_sslUserKeyPath, "key",
+                             "it is empty, not in PEM form, or its password (SSLUserKeyPWD) is wrong", result);
         }
     }
     // The server's certificate is always verified against the trusted

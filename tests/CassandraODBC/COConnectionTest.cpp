@@ -430,17 +430,25 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
     const std::string garbage = m_dir / "garbage.pem";
     Support::Test::TestDirectory::WriteFile(garbage, "not a certificate");
     const std::u16string garbagePath = orvel_wstring::FromUtf8(garbage).ToStdWString();
+    const std::string empty = m_dir / "empty.pem";
+    Support::Test::TestDirectory::WriteFile(empty, "");
+    const std::u16string emptyPath = orvel_wstring::FromUtf8(empty).ToStdWString();
     const std::u16string missingPath = orvel_wstring::FromUtf8(m_dir / "missing.pem").ToStdWString();
     struct Case
     {
         Keys m_keys;
-        const char* m_parameter;
+        std::string m_parameter;
     };
     const std::vector<Case> cases = {
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", missingPath.c_str()}},
          "The SSL is enabled, couldn't open the Trusted Certificate file"},
-        // The library refuses it: its result code is the parameter.
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}}, "50331649"},
+        // The library refuses it: the message names the file and the cause.
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}},
+         "The Trusted Certificate file '" + garbage +
+             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", emptyPath.c_str()}},
+         "The Trusted Certificate file '" + empty +
+             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
     };
     for (const Case& c : cases)
     {
