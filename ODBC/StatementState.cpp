@@ -597,7 +597,7 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
     if ((nullptr != log) && (log->GetLogLevel() >= 4))
     {
         log->LogInfo(NAMESPACE, CLASS_NAME, "InternalPrepare", "Preparing query: %s",
-                     query.ToString(ENC_UTF8).c_str());
+                     DSI::DSILogUtilities::MaskPasswords(query.ToString(ENC_UTF8)).c_str());
     }
     if (1 == GetDriverNumber(DSI::DSI_DRIVER_TRANSLATE_SQL))
     {

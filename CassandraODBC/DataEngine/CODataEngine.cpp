@@ -17,6 +17,7 @@
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/DSILogUtilities.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 
@@ -116,7 +117,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
                 failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US").ToUtf8String();
             log->LogInfo(LOG_NAMESPACE, ENGINE_CLASS, "Prepare",
                          "The query failed to be parsed as SQL: %s. Falling back to trying CQL.",
-                         reason.c_str());
+                         DSI::DSILogUtilities::MaskPasswords(reason).c_str());
         }
     }
     m_isCqlFallback = true;

@@ -8,6 +8,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/BadDefaultParamException.h"
 #include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSILogUtilities.h"
 #include "DSI/IParameterSource.h"
 #include "Support/AutoPtr.h"
 
@@ -84,7 +85,8 @@ void CQLQueryExecutor::PrepareQuery(const std::string& text)
 {
     if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
     {
-        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s", text.c_str());
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s",
+                       DSI::DSILogUtilities::MaskPasswords(text).c_str());
     }
     m_isRowCountStatement = IsRowCountStatement(text);
     if (m_isRowCountStatement)
@@ -99,7 +101,8 @@ void CQLQueryExecutor::ExecuteQuery(const std::string& text)
 {
     if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
     {
-        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s", text.c_str());
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s",
+                       DSI::DSILogUtilities::MaskPasswords(text).c_str());
     }
     // The iterators walk the result that the execution replaces.
     m_queryContext.ReleaseResult();

@@ -562,6 +562,26 @@ TEST_F(COConnectionTest, UnknownDefaultKeyspaceIsAWarning)
     EXPECT_EQ("COUnknownDefaultKeyspace", listener.m_warnings[0].second);
 }
 
+// Statement text is logged with its password literals masked.
+TEST_F(COConnectionTest, LoggedStatementsHideTheirPasswords)
+{
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    for (const bool isPrepared : {false, true})
+    {
+        CQLQueryExecutor executor(connection->GetLog(), connection->GetClient(),
+                                  "ALTER ROLE bob WITH PASSWORD = 'hunter2-secret'", isPrepared);
+    }
+    const std::string log = ReadLog(connection->GetLog());
+    EXPECT_EQ(std::string::npos, log.find("hunter2")) << log;
+    EXPECT_NE(std::string::npos, log.find("ALTER ROLE bob WITH PASSWORD = '*****'")) << log;
+}
+
 // A result with more columns than ODBC counts (a SQLSMALLINT) is refused,
 // never described with its count cut to 16 bits.
 TEST_F(COConnectionTest, ResultWithMoreColumnsThanODBCCountsIsRefused)
