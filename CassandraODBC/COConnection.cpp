@@ -73,9 +73,10 @@ void CheckHostList(const std::string& hosts)
         if (comma - start > MAX_HOST_NAME)
         {
             const std::string shown = hosts.substr(start, SHOWN) + "...";
-            ThrowCassandraError(u"COInvalidSettingValue",
-                                {orvel_wstring(u"Host"), orvel_wstring::FromUtf8(shown),
-                                 orvel_wstring(u"a list of host names or addresses of at most 253 characters each")});
+            ThrowCassandraError(
+                u"COInvalidSettingValue",
+                {orvel_wstring::FromAscii("Host"), orvel_wstring::FromUtf8(shown),
+                 orvel_wstring::FromAscii("a list of host names or addresses of at most 253 characters each")});
         }
         start = comma + 1;
     }
@@ -215,7 +216,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         {
             // The client library would keep its own port (9042) instead.
             ThrowCassandraError(u"COInvalidSettingValue",
-                                {orvel_wstring(u"Port"), value, orvel_wstring(u"a number from 1 to 65535")});
+                                {orvel_wstring::FromAscii("Port"), value,
+                                 orvel_wstring::FromAscii("a number from 1 to 65535")});
         }
         m_settings.m_port = port;
     }
@@ -290,8 +292,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         {
             // Falling back to plaintext would send the password in clear.
             ThrowCassandraError(u"COInvalidSettingValue",
-                                {orvel_wstring(u"SSLMode"), value,
-                                 orvel_wstring(u"0 (no TLS), 1 (TLS) or 2 (TLS with a client certificate)")});
+                                {orvel_wstring::FromAscii("SSLMode"), value,
+                                 orvel_wstring::FromAscii("0 (no TLS), 1 (TLS) or 2 (TLS with a client certificate)")});
         }
         m_settings.m_sslMode = sslMode;
     }

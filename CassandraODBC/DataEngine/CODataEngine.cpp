@@ -61,7 +61,8 @@ orvel_wstring Restriction(const DSI::DSIMetadataRestrictions& restrictions, DSI:
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
     : SQLEngine::DSIExtSqlDataEngine(statement, true), m_client(ConnectionOf(statement)->GetClient()),
-      m_settings(&ConnectionOf(statement)->GetSettings()), m_requestControl(nullptr), m_passdownContext(1), m_isPrepared(true),
+      m_settings(&ConnectionOf(statement)->GetSettings()), m_requestControl(nullptr),
+      m_passdownContext(1), m_isPrepared(true),
       m_isCqlFallback(true)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CODataEngine");
