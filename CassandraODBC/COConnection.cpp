@@ -1,5 +1,6 @@
 #include "CassandraODBC/COConnection.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
@@ -33,6 +35,8 @@ constexpr uint16_t SQL_IC_SENSITIVE = 3;
 constexpr uint32_t MIN_COLUMN_LENGTH = 255;
 constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
 constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
+// Seconds a connect may take when the application set no login time-out.
+constexpr uint32_t DEFAULT_CONNECT_TIMEOUT_SECONDS = 30;
 constexpr uint16_t MAX_DECIMAL_SCALE = 38;
 constexpr uint16_t DEFAULT_DECIMAL_SCALE = 10;
 
@@ -56,6 +60,28 @@ orvel_wstring RequiredText(const DSIConnSettingsMap& settings, const char16_t* k
 }
 
 // A flag is on exactly when its text is "1".
+// Each comma-separated entry of Host must be able to name a host: at most
+// 253 characters (the longest DNS name). The value is shown cut short.
+void CheckHostList(const std::string& hosts)
+{
+    constexpr size_t MAX_HOST_NAME = 253;
+    constexpr size_t SHOWN = 64;
+    size_t start = 0;
+    while (start <= hosts.size())
+    {
+        const size_t comma = std::min(hosts.find(',', start), hosts.size());
+        if (comma - start > MAX_HOST_NAME)
+        {
+            const std::string shown = hosts.substr(start, SHOWN) + "...";
+            ThrowCassandraError(
+                u"COInvalidSettingValue",
+                {orvel_wstring::FromAscii("Host"), orvel_wstring::FromUtf8(shown),
+                 orvel_wstring::FromAscii("a list of host names or addresses of at most 253 characters each")});
+        }
+        start = comma + 1;
+    }
+}
+
 void ReadFlag(const DSIConnSettingsMap& settings, const char16_t* key, bool& field)
 {
     orvel_wstring value;
@@ -123,6 +149,17 @@ COConnection::~COConnection()
     m_client.Reset();
 }
 
+Support::AttributeData* COConnection::GetProperty(int32_t propertyId)
+{
+    if (CONN_PROPERTY_CONNECTION_DEAD == propertyId)
+    {
+        const bool isDead = m_client.IsNull() || !m_client->HasUsableConnection();
+        SetProperty(CONN_PROPERTY_CONNECTION_DEAD,
+                    AttributeData::MakeNewUInt32AttributeData(isDead ? 1u : 0u));
+    }
+    return DSI::DSIConnection::GetProperty(propertyId);
+}
+
 Support::ILogger* COConnection::GetLog()
 {
     if (m_connectionLog.IsNull())
@@ -156,8 +193,15 @@ void COConnection::Warn(const char* format, uint64_t value)
 orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
 {
     m_settings.m_host = RequiredText(settings, u"Host").ToUtf8String();
+    CheckHostList(m_settings.m_host);
     m_settings.m_port = -1;
     m_settings.m_connectTimeout = GetProperty(CONN_PROPERTY_LOGIN_TIMEOUT)->GetUInt32Value();
+    if (0 == m_settings.m_connectTimeout)
+    {
+        // A node that takes the connection and never answers must not hold
+        // the connect for ever.
+        m_settings.m_connectTimeout = DEFAULT_CONNECT_TIMEOUT_SECONDS;
+    }
     m_settings.m_requestTimeout = 0;
 
     ReadFlag(settings, u"EnableCaseSensitive", m_settings.m_enableCaseSensitive);
@@ -169,7 +213,15 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
     if (FindText(settings, u"Port", value))
     {
-        m_settings.m_port = NumberConverter::ConvertWStringToInt32(value, true);
+        const int32_t port = NumberConverter::ConvertWStringToInt32(value, true);
+        if ((port < 1) || (port > 65535))
+        {
+            // The client library would keep its own port (9042) instead.
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring::FromAscii("Port"), value,
+                                 orvel_wstring::FromAscii("a number from 1 to 65535")});
+        }
+        m_settings.m_port = port;
     }
     if (FindText(settings, u"DecimalColumnScale", value))
     {
@@ -238,16 +290,23 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     if (FindText(settings, u"SSLMode", value))
     {
         const uint16_t sslMode = NumberConverter::ConvertWStringToUInt16(value, true);
-        m_settings.m_sslMode = sslMode;
         if (sslMode > 2)
         {
-            Warn("Warning: Unsupported SSL Mode option used: %" PRIu64 ". Using default No SSL.", sslMode);
-            m_settings.m_sslMode = 0;
+            // Falling back to plaintext would send the password in clear.
+            ThrowCassandraError(u"COInvalidSettingValue",
+                                {orvel_wstring::FromAscii("SSLMode"), value,
+                                 orvel_wstring::FromAscii("0 (no TLS), 1 (TLS) or 2 (TLS with a client certificate)")});
         }
+        m_settings.m_sslMode = sslMode;
     }
+    m_settings.m_useSslIdentityCheck = true;
     if (0 != m_settings.m_sslMode)
     {
-        ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
+        // Only an explicit 0 turns the host-name check off.
+        if (FindText(settings, u"UseSslIdentityCheck", value))
+        {
+            m_settings.m_useSslIdentityCheck = (value != orvel_wstring(u"0"));
+        }
         m_settings.m_sslTrustedCertsPath = RequiredText(settings, u"SSLTrustedCertsPath").ToUtf8String();
     }
     if (2 == m_settings.m_sslMode)
@@ -335,6 +394,13 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
     }
     AutoPtr<CassandraClient> client(new CassandraClient(&m_settings, userName, password, defaultKeyspace));
     m_client = std::move(client);
+    if (!defaultKeyspace.IsEmpty() && m_client->GetCurrentKeyspace().IsNull() && (nullptr != GetWarningListener()))
+    {
+        // The client went on without a keyspace; the application is told too.
+        GetWarningListener()->PostWarning(Support::DIAG_01000, COMPONENT_ID_CASSANDRA,
+                                          orvel_wstring(u"COUnknownDefaultKeyspace"), Support::UNKNOWN_ROW_NUMBER,
+                                          Support::UNKNOWN_COLUMN_NUMBER);
+    }
 
     ReadQueryKeys(settings);
 

@@ -15,6 +15,7 @@ class COEnvironment;
 
 // Connection properties the connection reads or sets, by the ODBC
 // information type or attribute they answer.
+constexpr int32_t CONN_PROPERTY_CONNECTION_DEAD = 20;
 constexpr int32_t CONN_PROPERTY_DATA_SOURCE_READ_ONLY = 40;
 constexpr int32_t CONN_PROPERTY_DATABASE_NAME = 22;
 constexpr int32_t CONN_PROPERTY_LOGIN_TIMEOUT = 23;
@@ -42,6 +43,9 @@ public:
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
     void Disconnect() override;
     Support::ILogger* GetLog() override;
+    // SQL_ATTR_CONNECTION_DEAD is answered afresh at each read: dead
+    // (SQL_CD_TRUE) when no node serves the session any more.
+    Support::AttributeData* GetProperty(int32_t propertyId) override;
     // No dialog can be shown: a connection missing a required key fails
     // naming the key, whatever completion the application asked for.
     bool PromptDialog(DSI::DSIConnSettingsMap& settings, void* parentWindow, int32_t completionMode,

@@ -9,6 +9,7 @@ namespace Orvel {
 namespace CassandraODBC {
 
 class CassandraColumnRecord;
+class RequestControl;
 class CassandraTableRecord;
 
 // The client-library objects of one query: its owner (a table, a result
@@ -34,6 +35,9 @@ public:
 
     // Not owned.
     CassSession* m_session = nullptr;
+    // The time-out and cancel of the statement the requests run for; not
+    // owned, and stays on reset. NULL: unbounded (the connection's own queries).
+    RequestControl* m_control = nullptr;
     ResultHolder m_result;
     PreparedHolder m_prepared;
     StatementHolder m_statement;

@@ -1,5 +1,7 @@
 #include "CassandraODBC/CassandraClient.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cassert>
 #include <exception>
@@ -65,6 +67,19 @@ std::string ReadPemFile(const std::string& path, const char16_t* failure)
     {}
     ThrowCassandraError(u"COConnectError", {orvel_wstring(failure)});
 }
+
+// A PEM file the client library could not use: "COConnectError" naming the
+// file, what it should hold and the library's code.
+[[noreturn]] void ThrowUnusablePem(const char* fileKind, const std::string& path, const char* content,
+                                   const char* cause, CassError code)
+{
+    ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(
+                                               std::string("The ") + fileKind + " file '" + path +
+                                               "' holds no usable " + content + ": " + cause + " (error " +
+                                               std::to_string(static_cast<int32_t>(code)) + ")")});
+}
+
+const char* const NOT_PEM = "it is empty or not in PEM form";
 
 std::string FutureMessage(CassFuture* future)
 {
@@ -194,6 +209,11 @@ Support::ILogger* CassandraClient::GetLog()
     return m_clientLog.Get();
 }
 
+bool CassandraClient::HasUsableConnection() const
+{
+    return !m_session.IsNull() && (cass_session_get_ready_connection_count(m_session.Get()) > 0);
+}
+
 int32_t CassandraClient::GetLiveClientCount()
 {
     CriticalSectionLock lock(ClientCountLock());
@@ -251,10 +271,13 @@ void CassandraClient::ConnectCluster()
         cass_cluster_set_port(m_cluster.Get(), m_settings->m_port);
     }
     // In 64 bits: a large login time-out must not wrap into a short one.
+    // The driver's own wait below ends the connect; the library's limit,
+    // a second later, only backs it up.
     const uint64_t connectMs = static_cast<uint64_t>(m_settings->m_connectTimeout) * 1000u;
-    cass_cluster_set_connect_timeout(m_cluster.Get(), ((0 == connectMs) || (connectMs > NO_TIME_LIMIT_MS))
-                                                          ? NO_TIME_LIMIT_MS
-                                                          : static_cast<uint32_t>(connectMs));
+    cass_cluster_set_connect_timeout(m_cluster.Get(),
+                                     ((0 == connectMs) || (connectMs + 1000u > NO_TIME_LIMIT_MS))
+                                         ? NO_TIME_LIMIT_MS
+                                         : static_cast<uint32_t>(connectMs + 1000u));
     const int64_t requestMs = static_cast<int64_t>(m_settings->m_requestTimeout) * 1000;
     cass_cluster_set_request_timeout(m_cluster.Get(), ((requestMs <= 0) || (requestMs > NO_TIME_LIMIT_MS))
                                                           ? NO_TIME_LIMIT_MS
@@ -281,10 +304,11 @@ void CassandraClient::ConnectCluster()
                                          ToUtf8OrEmpty(m_settings->m_whitelistFilteringHosts).c_str());
 
     FutureHolder connect(cass_session_connect(m_session.Get(), m_cluster.Get()));
-    cass_future_wait(connect.Get());
-    if (CASS_OK != cass_future_error_code(connect.Get()))
+    const bool isTimedOut =
+        (0 != connectMs) && !cass_future_wait_timed(connect.Get(), static_cast<cass_duration_t>(connectMs) * 1000u);
+    if (isTimedOut || (CASS_OK != cass_future_error_code(connect.Get())))
     {
-        const std::string message = FutureMessage(connect.Get());
+        const std::string message = isTimedOut ? std::string() : FutureMessage(connect.Get());
         {
             CriticalSectionLock lock(ClientCountLock());
             --s_liveClientCount;
@@ -294,6 +318,13 @@ void CassandraClient::ConnectCluster()
                 cass_log_set_level(CASS_LOG_DISABLED);
                 cass_log_set_callback(nullptr, nullptr);
             }
+        }
+        if (isTimedOut)
+        {
+            // Freeing the session (Connect's clean-up) ends the pending connect.
+            throw Support::ErrorException(
+                Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
+                {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
         ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(message)});
     }
@@ -307,7 +338,8 @@ void CassandraClient::SetUpSsl()
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
-        ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+        ThrowUnusablePem("Trusted Certificate", m_settings->m_sslTrustedCertsPath, "certificate", NOT_PEM,
+                         result);
     }
     if (2 == m_settings->m_sslMode)
     {
@@ -317,7 +349,8 @@ void CassandraClient::SetUpSsl()
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+            ThrowUnusablePem("Client Certificate", m_settings->m_sslUserCertsPath, "certificate", NOT_PEM,
+                             result);
         }
         const std::string key =
             ReadPemFile(m_settings->m_sslUserKeyPath,
@@ -327,7 +360,8 @@ void CassandraClient::SetUpSsl()
                                             password.empty() ? nullptr : password.data(), password.size());
         if (CASS_OK != result)
         {
-            ThrowCassandraError(u"COConnectError", {Support::NumberConverter::ConvertInt32ToWString(result)});
+            ThrowUnusablePem("Client key", m_settings->m_sslUserKeyPath, "key",
+                             "it is empty, not in PEM form, or its password (SSLUserKeyPWD) is wrong", result);
         }
     }
     // The server's certificate is always verified against the trusted
@@ -434,9 +468,39 @@ bool CassandraClient::IsVersionBelow(const ServerVersion& version, const ServerV
 
 // ---- Queries ----------------------------------------------------------------
 
-void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey)
+void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control)
 {
-    cass_future_wait(future);
+    if (nullptr == control)
+    {
+        cass_future_wait(future);
+    }
+    else
+    {
+        // The cancel flag is looked at between slices: a cancel ends the wait
+        // within one slice. A request left behind keeps its stream until the
+        // node answers (or its connection closes); the answer is dropped.
+        constexpr auto SLICE = std::chrono::milliseconds(20);
+        const uint64_t timeoutSeconds = control->GetTimeout();
+        const auto start = std::chrono::steady_clock::now();
+        // Capped at a century: the deadline must not overflow the clock.
+        const auto limit = std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
+        while (!cass_future_wait_timed(future, static_cast<cass_duration_t>(
+                                                   std::chrono::duration_cast<std::chrono::microseconds>(SLICE)
+                                                       .count())))
+        {
+            if (control->IsCancelled())
+            {
+                throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
+                                              orvel_wstring(u"CORequestCanceled"));
+            }
+            if ((0 != timeoutSeconds) && (std::chrono::steady_clock::now() - start >= limit))
+            {
+                throw Support::ErrorException(
+                    Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORequestTimedOut"),
+                    {Support::NumberConverter::ConvertUInt64ToWString(timeoutSeconds)});
+            }
+        }
+    }
     const CassError code = cass_future_error_code(future);
     if (CASS_OK != code)
     {
@@ -451,7 +515,7 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     if (prepare)
     {
         FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
-        WaitFor(future.Get(), u"COPrepareFailed");
+        WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
         context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
         return;
     }
@@ -466,7 +530,7 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     try
     {
-        WaitFor(future.Get(), u"COExecutionFailed");
+        WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     }
     catch (...)
     {
@@ -493,7 +557,7 @@ void CassandraClient::ExecuteStatement(CQLQueryContext& context)
     CriticalSectionLock lock(m_lock);
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
@@ -514,7 +578,7 @@ void CassandraClient::ExecuteBound(CQLQueryContext& context, bool rebind)
     }
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
@@ -561,7 +625,7 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context)
                                static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     FutureHolder future(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
     context.m_result.Reset();
-    WaitFor(future.Get(), u"COExecutionFailed");
+    WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 

@@ -11,6 +11,7 @@
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DriverConstants.h"
+#include "CassandraODBC/RequestControl.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 #include "Support/CriticalSection.h"
@@ -66,6 +67,10 @@ public:
     void PrepareText(const std::string& text, CQLQueryContext& context);
     void ExecuteStatement(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);
+    // Waits for the future; on an error raises the key with its code and
+    // message. With a control, the wait ends with HY008 once it is canceled
+    // and with HYT00 after its time-out.
+    static void WaitFor(CassFuture* future, const char16_t* messageKey, const RequestControl* control);
     // Asks for the page after the context's result with the context's
     // statement; false when there is none.
     bool FetchNextPage(CQLQueryContext& context);
@@ -140,6 +145,8 @@ public:
                        std::vector<Support::orvel_wstring>& clusteringKeys);
 
     CassSession* GetSession() const noexcept { return m_session.Get(); }
+    // True while some pooled connection is open and serves requests.
+    bool HasUsableConnection() const;
 
     // The name in double quotes, any double quote inside doubled; lower-cased
     // (ASCII letters only) first when EnableCaseSensitive is off.
@@ -169,8 +176,6 @@ private:
     void SetUpSsl();
     void ChooseSchemaTables();
     void ApplyDefaultKeyspace();
-    // Waits for the future; on an error raises the key with its code and message.
-    static void WaitFor(CassFuture* future, const char16_t* messageKey);
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
     std::string SchemaTableName(const Support::orvel_wstring& table) const;

@@ -1,6 +1,7 @@
 #include "CassandraODBC/CassandraError.h"
 
 #include "Support/NumberConverter.h"
+#include "cassandra.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -11,10 +12,28 @@ void ThrowCassandraError(const char16_t* messageKey, const std::vector<Support::
                                   Support::orvel_wstring(messageKey), parameters);
 }
 
+Support::DiagState GetClientLibraryErrorState(int32_t errorCode)
+{
+    switch (static_cast<CassError>(errorCode))
+    {
+    case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
+    case CASS_ERROR_LIB_CONNECTION_LOST:
+    case CASS_ERROR_LIB_WRITE_ERROR:
+    case CASS_ERROR_LIB_UNABLE_TO_CONNECT:
+        return Support::DIAG_08S01;
+    case CASS_ERROR_LIB_REQUEST_TIMED_OUT:
+        return Support::DIAG_HYT00;
+    default:
+        return Support::DIAG_HY000;
+    }
+}
+
 void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, const std::string& message)
 {
-    ThrowCassandraError(messageKey, {Support::NumberConverter::ConvertInt32ToWString(errorCode),
-                                     Support::orvel_wstring::FromUtf8(message)});
+    throw Support::ErrorException(GetClientLibraryErrorState(errorCode), COMPONENT_ID_CASSANDRA,
+                                  Support::orvel_wstring(messageKey),
+                                  {Support::NumberConverter::ConvertInt32ToWString(errorCode),
+                                   Support::orvel_wstring::FromUtf8(message)});
 }
 
 } // namespace CassandraODBC

@@ -20,7 +20,7 @@ struct ConnectionSettings
     uint32_t m_binaryColumnLength = 4000;
     Support::orvel_wstring m_blacklistDatacenterFilteringHosts = Support::orvel_wstring(u"");
     Support::orvel_wstring m_blacklistFilteringHosts = Support::orvel_wstring(u"");
-    // Seconds; the connection's login time-out at Connect.
+    // Seconds; the connection's login time-out at Connect, 30 when it is 0.
     uint32_t m_connectTimeout = 0;
     uint16_t m_decimalColumnScale = 10;
     bool m_enableLatencyAware = false;
@@ -48,7 +48,8 @@ struct ConnectionSettings
     uint32_t m_stringColumnLength = 4000;
     int32_t m_tunableConsistency = 1;
     bool m_useSqlWVarchar = false;
-    bool m_useSslIdentityCheck = false;
+    // The server certificate's host name is checked unless UseSslIdentityCheck=0.
+    bool m_useSslIdentityCheck = true;
     Support::orvel_wstring m_whitelistDatacenterFilteringHosts = Support::orvel_wstring(u"");
     Support::orvel_wstring m_whitelistFilteringHosts = Support::orvel_wstring(u"");
     std::string m_vtTableNameSeparator = "_vt_";

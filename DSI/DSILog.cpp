@@ -1,6 +1,11 @@
 #include "DSI/DSILog.h"
 
+#include <fcntl.h>
+
+#include <cstdio>
+
 #include "Support/CriticalSectionLock.h"
+#include "Support/FileDescriptor.h"
 #include "Support/OrvelSettingReader.h"
 
 namespace Orvel {
@@ -30,7 +35,15 @@ void DSILog::OpenLogFile()
     }
     if (!m_fileName.IsEmpty())
     {
-        m_stream = fopen(m_fileName.ToAnsiString().c_str(), "a+e");
+        // Readable and writable by the owner only, as every log.
+        int error = 0;
+        const int handle =
+            Support::FileDescriptor::Open(m_fileName, O_RDWR | O_CREAT | O_APPEND, &error, 0600);
+        m_stream = (-1 == handle) ? nullptr : fdopen(handle, "a+");
+        if ((nullptr == m_stream) && (-1 != handle))
+        {
+            Support::FileDescriptor::Close(handle);
+        }
         m_ownsStream = (nullptr != m_stream);
     }
     if (nullptr == m_stream)

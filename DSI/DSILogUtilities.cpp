@@ -1,5 +1,6 @@
 #include "DSI/DSILogUtilities.h"
 
+#include <cctype>
 #include <exception>
 #include <string>
 
@@ -91,6 +92,113 @@ void DSILogUtilities::LogCurrentFailure(Support::ILogger* log, const char* names
     {
         // Logging never adds a failure of its own.
     }
+}
+
+
+namespace {
+
+bool IsWordCharacter(char c)
+{
+    return (('a' <= c) && (c <= 'z')) || (('A' <= c) && (c <= 'Z')) || (('0' <= c) && (c <= '9')) || ('_' == c);
+}
+
+bool IsPasswordKeyword(const std::string& text, size_t position)
+{
+    static const char KEYWORD[] = "password";
+    const size_t length = sizeof(KEYWORD) - 1;
+    if ((text.size() - position < length) || ((position > 0) && IsWordCharacter(text[position - 1])) ||
+        ((position + length < text.size()) && IsWordCharacter(text[position + length])))
+    {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[position + i];
+        if ((c != KEYWORD[i]) && (c != KEYWORD[i] - 'a' + 'A'))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The end (one past) of the literal or quoted name opening at position:
+// single quotes and double quotes end at an undoubled quote, $$ at the next $$;
+// the text's end when it stays open.
+size_t LiteralEnd(const std::string& text, size_t position)
+{
+    if ('$' == text[position])
+    {
+        const size_t close = text.find("$$", position + 2);
+        return (std::string::npos == close) ? text.size() : close + 2;
+    }
+    const char quote = text[position];
+    size_t at = position + 1;
+    while (at < text.size())
+    {
+        if (quote == text[at])
+        {
+            if ((at + 1 < text.size()) && (quote == text[at + 1]))
+            {
+                at += 2;
+                continue;
+            }
+            return at + 1;
+        }
+        ++at;
+    }
+    return text.size();
+}
+
+bool OpensLiteral(const std::string& text, size_t position)
+{
+    const char c = text[position];
+    return ('\'' == c) || ('"' == c) || (('$' == c) && (position + 1 < text.size()) && ('$' == text[position + 1]));
+}
+
+} // namespace
+
+std::string DSILogUtilities::MaskPasswords(const std::string& statementText)
+{
+    std::string masked;
+    size_t position = 0;
+    while (position < statementText.size())
+    {
+        if (OpensLiteral(statementText, position))
+        {
+            const size_t end = LiteralEnd(statementText, position);
+            masked.append(statementText, position, end - position);
+            position = end;
+            continue;
+        }
+        if (!IsPasswordKeyword(statementText, position))
+        {
+            masked.push_back(statementText[position++]);
+            continue;
+        }
+        // The keyword, blanks, an optional "=" or ":", blanks, then the literal.
+        size_t at = position + 8;
+        while ((at < statementText.size()) && std::isspace(static_cast<unsigned char>(statementText[at])))
+        {
+            ++at;
+        }
+        if ((at < statementText.size()) && (('=' == statementText[at]) || (':' == statementText[at])))
+        {
+            ++at;
+            while ((at < statementText.size()) && std::isspace(static_cast<unsigned char>(statementText[at])))
+            {
+                ++at;
+            }
+        }
+        masked.append(statementText, position, at - position);
+        position = at;
+        if ((at < statementText.size()) && ('"' != statementText[at]) && OpensLiteral(statementText, at))
+        {
+            masked.append("'*****'");
+            position = LiteralEnd(statementText, at);
+        }
+    }
+    return masked;
 }
 
 } // namespace DSI

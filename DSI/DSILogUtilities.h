@@ -23,6 +23,12 @@ public:
     // The text of the failure in flight: a standard exception's what(), a
     // thrown narrow, wide or UTF-16 string, else "Unknown exception.".
     static std::string DescribeCurrentFailure();
+
+    // Statement text as it may be logged: the literal after each PASSWORD
+    // keyword (any case, optionally followed by "=" or ":"), quoted in single
+    // quotes or between $$, becomes '*****'. A literal left open is masked to
+    // the end of the text.
+    static std::string MaskPasswords(const std::string& statementText);
 };
 
 } // namespace DSI

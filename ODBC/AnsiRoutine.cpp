@@ -17,6 +17,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
@@ -32,6 +33,24 @@ constexpr bool IN_BYTES = true;
 constexpr bool IN_CHARACTERS = false;
 constexpr bool REPEATABLE = true;
 constexpr bool ONCE_ONLY = false;
+
+// Statement text in UTF-8 must be well-formed: the conversion would send a
+// malformed sequence on as U+FFFD. Lengths the conversion refuses pass here.
+void CheckStatementBytes(const SQLCHAR* text, SQLINTEGER length)
+{
+    if ((nullptr == text) || (ENC_UTF8 != orvel_wstring::GetAnsiEncoding()) || ((length < 0) && (SQL_NTS != length)))
+    {
+        return;
+    }
+    const char* bytes = reinterpret_cast<const char*>(text);
+    const size_t size = (SQL_NTS == length) ? std::strlen(bytes) : static_cast<size_t>(length);
+    const size_t offset = StringUtilities::FindInvalidUtf8(bytes, size);
+    if (std::string::npos != offset)
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"StatementTextInvalidUtf8"),
+                             {NumberConverter::ConvertUInt64ToWString(offset)});
+    }
+}
 
 [[noreturn]] void RaiseUnknownAttribute(SQLINTEGER attribute)
 {
@@ -160,6 +179,7 @@ SQLRETURN AnsiRoutine::SQLDriverConnect(Connection& connection, SQLHWND window, 
 
 SQLRETURN AnsiRoutine::SQLExecDirect(Statement& statement, SQLCHAR* text, SQLINTEGER textLength)
 {
+    CheckStatementBytes(text, textLength);
     AnsiInputText in(AsChars(text), textLength, IN_CHARACTERS, LONG_LENGTH);
     return statement.GetParentConnection().SQLExecDirectW(statement, in.Get(),
                                                           static_cast<SQLINTEGER>(in.GetLength()));
@@ -167,6 +187,7 @@ SQLRETURN AnsiRoutine::SQLExecDirect(Statement& statement, SQLCHAR* text, SQLINT
 
 SQLRETURN AnsiRoutine::SQLPrepare(Statement& statement, SQLCHAR* text, SQLINTEGER textLength)
 {
+    CheckStatementBytes(text, textLength);
     AnsiInputText in(AsChars(text), textLength, IN_CHARACTERS, LONG_LENGTH);
     return statement.SQLPrepareW(in.Get(), static_cast<SQLINTEGER>(in.GetLength()));
 }

@@ -524,6 +524,8 @@ SQLRETURN Connection::SQLConnectW(const SQLWCHAR* serverName, SQLSMALLINT server
 
 SQLRETURN Connection::SQLDisconnect()
 {
+    // Before the connection's lock, which a running call holds.
+    CancelRunningCalls(nullptr);
     return Run("SQLDisconnect", CallKind::CANCELABLE, true, nullptr, [&](ConnectionState&) {
         if (m_transactionManager.IsTransactionOpen())
         {
@@ -979,6 +981,19 @@ void Connection::DeleteAllAppDescriptors()
         // The value leaves the table before the descriptor goes.
         driver.UnregisterAppDescriptor(descriptor->GetHandle());
         descriptor.reset();
+    }
+}
+
+void Connection::CancelRunningCalls(const void* statementHandle)
+{
+    CriticalSectionLock lock(m_statementListLock);
+    for (const auto& statement : m_statements)
+    {
+        if ((nullptr == statementHandle) ||
+            (reinterpret_cast<uintptr_t>(statementHandle) == statement->GetHandle()))
+        {
+            statement->CancelRunningCall();
+        }
     }
 }
 

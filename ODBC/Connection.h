@@ -146,6 +146,10 @@ public:
     // Unregisters each statement's handle, then destroys it.
     void DeleteAllStatements();
     void CloseActiveCursors();
+    // Cancels the calls running on the connection's statements (only on the
+    // one given, when not null), so that a free or a disconnect from another
+    // thread does not wait for a data store that never answers.
+    void CancelRunningCalls(const void* statementHandle);
     // The explicit application descriptors allocated on this connection.
     // RemoveAppDescriptor destroys the descriptor ("InvalidExplAppDesc" when
     // it is not in the list) once it is out of the list, outside the list's

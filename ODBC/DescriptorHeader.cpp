@@ -6,6 +6,7 @@
 
 #include "ODBC/DescriptorFieldInfo.h"
 #include "ODBC/ODBCInternalException.h"
+#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -26,8 +27,13 @@ void DescriptorHeader::SetField(int16_t fieldId, const void* value)
     switch (fieldId)
     {
     case SQL_DESC_ARRAY_SIZE:
-        std::memcpy(&m_arraySize, value, sizeof(m_arraySize));
+    {
+        uint64_t arraySize = 0;
+        std::memcpy(&arraySize, value, sizeof(arraySize));
+        CheckArraySize(arraySize);
+        m_arraySize = arraySize;
         return;
+    }
     case SQL_DESC_BIND_TYPE:
         std::memcpy(&m_bindType, value, sizeof(m_bindType));
         return;
@@ -47,6 +53,15 @@ void DescriptorHeader::SetField(int16_t fieldId, const void* value)
         throw ODBCInternalException(orvel_wstring(u"CannotSetDescAllocType"));
     default:
         throw ODBCInternalException(orvel_wstring(u"InvalidDescFieldIdent"));
+    }
+}
+
+void DescriptorHeader::CheckArraySize(uint64_t arraySize)
+{
+    if (arraySize > static_cast<uint64_t>(INT32_MAX))
+    {
+        throw Support::ErrorException(Support::DIAG_HY024, Support::COMPONENT_ID_ODBC,
+                                      Support::orvel_wstring(u"InvalidAttrVal"));
     }
 }
 

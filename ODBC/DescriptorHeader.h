@@ -22,6 +22,11 @@ public:
     // identifiers throw ODBCInternalException "InvalidDescFieldIdent".
     void GetField(int16_t fieldId, void* value, int32_t* length) const;
 
+    // Rows and parameter sets are counted and addressed in 32 bits further
+    // on: an array size above 2^31 - 1 could never be bound, and raises
+    // ErrorException HY024 "InvalidAttrVal".
+    static void CheckArraySize(uint64_t arraySize);
+
     int16_t m_allocType;
     void* m_arrayStatusPtr = nullptr;
     // Never negative when it sizes a record vector: the writers refuse that.

@@ -39,9 +39,11 @@ void LogError(Driver& driver, const char* name, const char* text)
 }
 
 // A statement's task goes before the statement does, with no other lock
-// held: a running task is waited for, a queued one frees itself later.
+// held: a running call is canceled, then waited for; a queued one frees
+// itself later.
 SQLRETURN FreeStatement(Statement& statement, SQLHANDLE handle)
 {
+    statement.GetParentConnection().CancelRunningCalls(handle);
     CallDispatch::ReleaseStatementTask(statement);
     return statement.GetParentConnection().SQLFreeHandle(SQL_HANDLE_STMT, handle);
 }

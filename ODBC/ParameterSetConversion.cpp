@@ -15,6 +15,7 @@
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 #include "Support/SupportException.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
@@ -241,6 +242,31 @@ int64_t NulTerminatedLength(const void* data, int16_t cType)
     }
 }
 
+void CheckParameterText(const void* data, int64_t length, int16_t cType, bool isWideTarget, int64_t set,
+                        uint16_t param)
+{
+    const bool isWide = (SQL_C_WCHAR == cType) || ((SQL_C_DEFAULT == cType) && isWideTarget);
+    const bool isNarrow = (SQL_C_CHAR == cType) || ((SQL_C_DEFAULT == cType) && !isWideTarget);
+    size_t offset = std::string::npos;
+    const char16_t* key = nullptr;
+    if (isNarrow && (ENC_UTF8 == orvel_wstring::GetAnsiEncoding()))
+    {
+        offset = StringUtilities::FindInvalidUtf8(static_cast<const char*>(data), static_cast<size_t>(length));
+        key = u"ParameterTextInvalidUtf8";
+    }
+    else if (isWide && (2 == EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding())))
+    {
+        offset = StringUtilities::FindUnpairedSurrogate(static_cast<const char16_t*>(data),
+                                                        static_cast<size_t>(length) / 2);
+        key = u"ParameterTextUnpairedSurrogate";
+    }
+    if (std::string::npos != offset)
+    {
+        throw ErrorException(DIAG_22018, COMPONENT_ID_ODBC, orvel_wstring(key),
+                             {NumberConverter::ConvertUInt64ToWString(offset)}, set, param);
+    }
+}
+
 void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, CDataWrapper& cdata,
                            int64_t set, uint16_t param, ParameterValueSource& object,
                            HandleDiagnostics& diagnostics, ICToSqlConverter& converter)
@@ -286,6 +312,10 @@ void ConvertInputParameter(const SQLLEN* lengthPtr, const SQLLEN* indicatorPtr, 
             length = NulTerminatedLength(data, measured);
         }
         cdata.BufferLength = length;
+        if (sqlType.IsCharacterOrWide())
+        {
+            CheckParameterText(data, length, cType, sqlType.m_isWideCharacter, set, param);
+        }
     }
     // The holder's room: the parameter's length, or the value's own for
     // text and binary parameters of no declared length.

@@ -63,6 +63,13 @@ int64_t CheckLengthOrIndicator(const void* data, const SQLLEN* lengthPtr, int64_
 // unit of the wide encoding for SQL_C_WCHAR; "DataConvError" for others.
 int64_t NulTerminatedLength(const void* data, int16_t cType);
 
+// Text that is not well-formed in its encoding would be converted with
+// U+FFFD in place of what does not decode: "22018" for UTF-8 ANSI text (SQL_C_CHAR,
+// or SQL_C_DEFAULT into a narrow type) and UTF-16 wide text (the other
+// character cases), naming the offset, for (set, param).
+void CheckParameterText(const void* data, int64_t length, int16_t cType, bool isWideTarget, int64_t set,
+                        uint16_t param);
+
 // Converts one input value from the application's buffer (described by
 // cdata, positioned on the set) into the source's value holder: NULL,
 // default, the declared length, the target length, then the converter;

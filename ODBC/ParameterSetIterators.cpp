@@ -168,6 +168,7 @@ void InputParamSetIterator::TranscodeInput(size_t index, AppDescRecord& record, 
     {
         length = NulTerminatedLength(data, cType);
     }
+    CheckParameterText(data, length, cType, sqlType.m_isWideCharacter, m_currentSet, number);
     // The holder holds the parameter's characters at their largest encoded
     // size, or all of the value when the parameter has no length.
     int64_t room = 0;

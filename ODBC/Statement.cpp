@@ -434,6 +434,19 @@ SQLRETURN Statement::SQLCancel()
     }
 }
 
+void Statement::CancelRunningCall()
+{
+    if (!m_cancelLock.TryEnter())
+    {
+        return;
+    }
+    if (m_isInCancelableCall)
+    {
+        CancelUnderLock();
+    }
+    m_cancelLock.Leave();
+}
+
 SQLRETURN Statement::CancelUnderLock()
 {
     try

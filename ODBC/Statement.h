@@ -80,6 +80,10 @@ public:
     // Called without the call lock, possibly while another thread runs a
     // cancelable method: takes the cancel lock only.
     SQLRETURN SQLCancel();
+    // Cancels the cancelable call running on another thread, if any, as
+    // SQLCancel does, but never waits: a call that holds the cancel lock (a
+    // non-cancelable one, or one entering or leaving) is left alone.
+    void CancelRunningCall();
     virtual SQLRETURN SQLCloseCursor();
     SQLRETURN SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER characterValue,
                                SQLSMALLINT bufferLength, SQLSMALLINT* stringLength, SQLLEN* numericValue);

@@ -8,6 +8,7 @@
 #include "DSI/DSIStatement.h"
 #include "DSI/DSITrace.h"
 #include "DSI/IConnection.h"
+#include "ODBC/DescriptorHeader.h"
 #include "DSI/IStatement.h"
 #include "ODBC/AttributeKeyMaps.h"
 #include "ODBC/Connection.h"
@@ -176,6 +177,10 @@ void StatementAttributes::SetAttribute(int32_t attribute, uint64_t value, int32_
     }
     if (const DescriptorField* field = FindDescriptorField(attribute))
     {
+        if (SQL_DESC_ARRAY_SIZE == field->m_field)
+        {
+            DescriptorHeader::CheckArraySize(value);
+        }
         m_statement.SetDescriptorHeaderField(field->m_descriptor, field->m_field, value, length);
         return;
     }

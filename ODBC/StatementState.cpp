@@ -39,6 +39,8 @@
 #include "Support/ILogger.h"
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
@@ -107,7 +109,9 @@ void StatementState::RaiseInvalidCursorState()
 orvel_wstring StatementState::ToWideText(const SQLWCHAR* text, int32_t length)
 {
     static_assert(sizeof(SQLWCHAR) == 2, "the driver manager's wide text is UTF-16");
-    if ((nullptr != text) && (length < 0) && (SQL_NTS != length))
+    // A length whose bytes do not fit a 32-bit count is no length of a text.
+    if ((nullptr != text) && (((length < 0) && (SQL_NTS != length)) ||
+                              (length > static_cast<int32_t>(INT32_MAX / sizeof(SQLWCHAR)))))
     {
         Raise(DIAG_HY090, u"InvalidStringLength");
     }
@@ -581,11 +585,19 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
                                                               bool isDirect)
 {
     orvel_wstring query = ToWideText(text, textLength);
+    // An unpaired surrogate would reach the data store as U+FFFD.
+    const size_t badUnit = Support::StringUtilities::FindUnpairedSurrogate(
+        query.GetConstBuffer(), static_cast<size_t>(query.GetLength()));
+    if (std::u16string::npos != badUnit)
+    {
+        throw ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"StatementTextUnpairedSurrogate"),
+                             {Support::NumberConverter::ConvertUInt64ToWString(badUnit)});
+    }
     ILogger* log = m_statement.GetLog();
     if ((nullptr != log) && (log->GetLogLevel() >= 4))
     {
         log->LogInfo(NAMESPACE, CLASS_NAME, "InternalPrepare", "Preparing query: %s",
-                     query.ToString(ENC_UTF8).c_str());
+                     DSI::DSILogUtilities::MaskPasswords(query.ToString(ENC_UTF8)).c_str());
     }
     if (1 == GetDriverNumber(DSI::DSI_DRIVER_TRANSLATE_SQL))
     {

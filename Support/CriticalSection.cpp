@@ -12,6 +12,11 @@ void CriticalSection::Enter()
     m_mutex.lock();
 }
 
+bool CriticalSection::TryEnter()
+{
+    return m_mutex.try_lock();
+}
+
 void CriticalSection::Leave()
 {
     m_mutex.unlock();

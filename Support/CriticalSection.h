@@ -17,6 +17,8 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
 
     void Enter();
+    // Enters when no other thread holds the lock; false otherwise, at once.
+    bool TryEnter();
     void Leave();
 
 protected:

@@ -9,8 +9,8 @@
 namespace Orvel {
 namespace Support {
 
-DescriptorFile::DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTranslator translator)
-    : m_fileName(name), m_handle(-1), m_ownsHandle(true), m_translator(translator)
+DescriptorFile::DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTranslator translator, int permissions)
+    : m_fileName(name), m_handle(-1), m_ownsHandle(true), m_translator(translator), m_permissions(permissions)
 {
     if (name.IsEmpty())
     {
@@ -26,7 +26,7 @@ DescriptorFile::DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTran
         PathUtilities::EnsureParentDirectory(name);
     }
     int error = 0;
-    m_handle = FileDescriptor::Open(name, flags, &error);
+    m_handle = FileDescriptor::Open(name, flags, &error, m_permissions);
     if (-1 == m_handle)
     {
         throw ProductException(orvel_wstring(u"CannotOpenFile"),
@@ -36,7 +36,7 @@ DescriptorFile::DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTran
 
 DescriptorFile::DescriptorFile(AdoptDescriptor, const orvel_wstring& name, int handle,
                                ModeTranslator translator)
-    : m_fileName(name), m_handle(handle), m_ownsHandle(true), m_translator(translator)
+    : m_fileName(name), m_handle(handle), m_ownsHandle(true), m_translator(translator), m_permissions(0666)
 {}
 
 DescriptorFile::~DescriptorFile()
@@ -73,7 +73,7 @@ bool DescriptorFile::Reopen(int32_t mode)
         throw ProductException(orvel_wstring(u"UnrecognizedOpenMode"));
     }
     int error = 0;
-    m_handle = FileDescriptor::Open(m_fileName, flags, &error);
+    m_handle = FileDescriptor::Open(m_fileName, flags, &error, m_permissions);
     return -1 != m_handle;
 }
 

@@ -38,8 +38,8 @@ protected:
     // the file's directory (one level) when it is missing. Throws
     // ProductException "InvalidFileName" for an empty name,
     // "UnrecognizedOpenMode", "CannotOpenFile" (the name, the system's error
-    // text).
-    DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTranslator translator);
+    // text). A file it creates (also on Reopen) gets the permissions, less the umask.
+    DescriptorFile(const orvel_wstring& name, int32_t mode, ModeTranslator translator, int permissions = 0666);
     // Selects the constructor that takes an open descriptor.
     struct AdoptDescriptor
     {};
@@ -55,6 +55,7 @@ private:
     int m_handle;
     bool m_ownsHandle;
     ModeTranslator m_translator;
+    int m_permissions;
 };
 
 } // namespace Support

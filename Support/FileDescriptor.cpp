@@ -12,13 +12,13 @@
 namespace Orvel {
 namespace Support {
 
-int FileDescriptor::Open(const orvel_wstring& name, int flags, int* error)
+int FileDescriptor::Open(const orvel_wstring& name, int flags, int* error, int permissions)
 {
     std::string path = name.ToUtf8String();
     int descriptor;
     do
     {
-        descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+        descriptor = open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(permissions));
     } while ((-1 == descriptor) && (EINTR == errno));
     if (-1 == descriptor)
     {

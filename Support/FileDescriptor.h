@@ -12,10 +12,10 @@ namespace Support {
 class FileDescriptor
 {
 public:
-    // Opens with O_CLOEXEC and permissions 0666 (less the umask). Returns the
-    // descriptor, or -1 with *error set to the errno of the failed call. A
-    // directory is refused (EISDIR).
-    static int Open(const orvel_wstring& name, int flags, int* error);
+    // Opens with O_CLOEXEC; a file it creates gets the permissions (less the
+    // umask). Returns the descriptor, or -1 with *error set to the errno of
+    // the failed call. A directory is refused (EISDIR).
+    static int Open(const orvel_wstring& name, int flags, int* error, int permissions = 0666);
     static bool Close(int descriptor);
     static bool Flush(int descriptor);
     // Bytes moved; fewer than count at the end of the file or on failure.

@@ -58,7 +58,8 @@ void FileHandler::OpenFile(int32_t mode)
 {
     m_file.Reset();
     m_isOpen = false;
-    m_file.Reset(new PlatformFile(m_fileName, mode));
+    // Logs may hold what the application sent: readable by the owner only.
+    m_file.Reset(new PlatformFile(m_fileName, mode, 0600));
     m_isOpen = true;
 }
 

@@ -322,7 +322,8 @@ template <typename T> T ParseInteger(const char* text, const char* end, ParseFor
 
     if (overflow)
     {
-        RaiseOutOfRange(negative ? KEY_UNDERFLOW : KEY_OVERFLOW, lengthForm ? text : p, end);
+        // Named whole: the digits end where the text ends.
+        RaiseOutOfRange(negative ? KEY_UNDERFLOW : KEY_OVERFLOW, text, end);
     }
     // Magnitude <= limit, so the negation stays in range (two's complement).
     const Unsigned bits = static_cast<Unsigned>(negative ? (0 - magnitude) : magnitude);

@@ -38,8 +38,8 @@ bool PlatformFile::TranslateMode(int32_t mode, int& flags)
     }
 }
 
-PlatformFile::PlatformFile(const orvel_wstring& name, int32_t mode)
-    : DescriptorFile(name, mode, &PlatformFile::TranslateMode)
+PlatformFile::PlatformFile(const orvel_wstring& name, int32_t mode, int permissions)
+    : DescriptorFile(name, mode, &PlatformFile::TranslateMode, permissions)
 {
     // A throw here leaves the descriptor to the base destructor.
     if ((FILE_MODE_APPEND == mode) && (FileDescriptor::Seek(GetHandle(), 0, SEEK_ORIGIN_END) < 0))

@@ -22,7 +22,8 @@ namespace Support {
 class PlatformFile : public DescriptorFile
 {
 public:
-    PlatformFile(const orvel_wstring& name, int32_t mode);
+    // A file it creates gets the permissions, less the umask.
+    PlatformFile(const orvel_wstring& name, int32_t mode, int permissions = 0666);
 
     // The file's size in bytes, or -1.
     int64_t GetSize();

@@ -73,6 +73,79 @@ void StringUtilities::ToLower(std::string& text)
     }
 }
 
+size_t StringUtilities::FindInvalidUtf8(const char* bytes, size_t length) noexcept
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    size_t position = 0;
+    while (position < length)
+    {
+        const unsigned char lead = data[position];
+        if (lead < 0x80)
+        {
+            ++position;
+            continue;
+        }
+        // The sequence length and the range of its second byte, which rules
+        // out overlong forms, surrogates and code points above U+10FFFF.
+        size_t count = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if ((lead >= 0xC2) && (lead <= 0xDF))
+        {
+            count = 2;
+        }
+        else if ((lead >= 0xE0) && (lead <= 0xEF))
+        {
+            count = 3;
+            low = (0xE0 == lead) ? 0xA0 : 0x80;
+            high = (0xED == lead) ? 0x9F : 0xBF;
+        }
+        else if ((lead >= 0xF0) && (lead <= 0xF4))
+        {
+            count = 4;
+            low = (0xF0 == lead) ? 0x90 : 0x80;
+            high = (0xF4 == lead) ? 0x8F : 0xBF;
+        }
+        else
+        {
+            return position;
+        }
+        if ((length - position < count) || (data[position + 1] < low) || (data[position + 1] > high))
+        {
+            return position;
+        }
+        for (size_t i = 2; i < count; ++i)
+        {
+            if ((data[position + i] & 0xC0) != 0x80)
+            {
+                return position;
+            }
+        }
+        position += count;
+    }
+    return std::string::npos;
+}
+
+size_t StringUtilities::FindUnpairedSurrogate(const char16_t* units, size_t length) noexcept
+{
+    for (size_t position = 0; position < length; ++position)
+    {
+        const char16_t unit = units[position];
+        if ((unit < 0xD800) || (unit > 0xDFFF))
+        {
+            continue;
+        }
+        if ((unit <= 0xDBFF) && (position + 1 < length) && (units[position + 1] >= 0xDC00) &&
+            (units[position + 1] <= 0xDFFF))
+        {
+            ++position;
+            continue;
+        }
+        return position;
+    }
+    return std::u16string::npos;
+}
+
 void StringUtilities::ToUpper(std::string& text)
 {
     for (char& c : text)

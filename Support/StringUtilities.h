@@ -43,6 +43,14 @@ public:
     }
     // Space, tab, line feed, vertical tab, form feed or carriage return.
     static bool IsBlank(char c) noexcept { return (' ' == c) || (('\t' <= c) && (c <= '\r')); }
+
+    // The offset of the first byte of the first malformed sequence (overlong,
+    // an encoded surrogate, above U+10FFFF, a stray continuation byte or a cut
+    // sequence); std::string::npos when the bytes are valid UTF-8.
+    static size_t FindInvalidUtf8(const char* bytes, size_t length) noexcept;
+    // The offset of the first surrogate code unit that is not part of a pair;
+    // std::u16string::npos when there is none.
+    static size_t FindUnpairedSurrogate(const char16_t* units, size_t length) noexcept;
 };
 
 // Every double quote replaced by a backslash and a double quote; backslashes

@@ -282,10 +282,15 @@ CASS_EXPORT CassFuture* cass_session_prepare(CassSession* session, const char* q
 CASS_EXPORT CassFuture* cass_session_execute(CassSession* session, const CassStatement* statement);
 CASS_EXPORT CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
 CASS_EXPORT const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
+/* Addition of this library: the pool connections that are open and serve
+ * requests now (0 when every node is lost or the session is not connected). */
+CASS_EXPORT int cass_session_get_ready_connection_count(const CassSession* session);
 
 /* Future */
 CASS_EXPORT void cass_future_free(CassFuture* future);
 CASS_EXPORT void cass_future_wait(CassFuture* future);
+/* Waits at most timeout_us microseconds; cass_true once the future is complete. */
+CASS_EXPORT cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration_t timeout_us);
 CASS_EXPORT CassError cass_future_error_code(CassFuture* future);
 CASS_EXPORT void cass_future_error_message(CassFuture* future, const char** message, size_t* message_length);
 CASS_EXPORT const CassResult* cass_future_get_result(CassFuture* future);

@@ -2,6 +2,7 @@
 
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
@@ -17,6 +18,7 @@
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/DSILogUtilities.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 
@@ -54,10 +56,15 @@ bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSI
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
     : SQLEngine::DSIExtSqlDataEngine(statement, true), m_client(ConnectionOf(statement)->GetClient()),
-      m_settings(&ConnectionOf(statement)->GetSettings()), m_passdownContext(1), m_isPrepared(true),
+      m_settings(&ConnectionOf(statement)->GetSettings()), m_requestControl(nullptr),
+      m_passdownContext(1), m_isPrepared(true),
       m_isCqlFallback(true)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CODataEngine");
+    if (COStatement* owner = dynamic_cast<COStatement*>(statement))
+    {
+        m_requestControl = &owner->GetRequestControl();
+    }
 }
 
 CODataEngine::~CODataEngine() = default;
@@ -106,7 +113,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
                 failure.GetMessageText(GetParentStatement()->GetMessageSource(), "en-US").ToUtf8String();
             log->LogInfo(LOG_NAMESPACE, ENGINE_CLASS, "Prepare",
                          "The query failed to be parsed as SQL: %s. Falling back to trying CQL.",
-                         reason.c_str());
+                         DSI::DSILogUtilities::MaskPasswords(reason).c_str());
         }
     }
     m_isCqlFallback = true;
@@ -117,7 +124,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, b
 {
     return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
                                                              CQLStatementText::RemoveCatalogQualifiers(text),
-                                                             isPrepared));
+                                                             isPrepared, m_requestControl));
 }
 
 AutoPtr<DSI::DSIMetadataSource>

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/RequestControl.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
@@ -41,6 +42,8 @@ public:
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
     void SetPassdownContext(uint64_t context) noexcept { m_passdownContext = context; }
     uint64_t GetPassdownContext() const noexcept { return m_passdownContext; }
+    // The statement's time-out and cancel; NULL for a statement of another driver class.
+    RequestControl* GetRequestControl() const noexcept { return m_requestControl; }
 
 private:
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
@@ -48,6 +51,7 @@ private:
     CassandraTableMap m_schemaCache;
     CassandraClient* m_client;
     const ConnectionSettings* m_settings;
+    RequestControl* m_requestControl;
     uint64_t m_passdownContext;
     bool m_isPrepared;
     // Handed to every table opened: true after a fall-back to CQL and for

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CassandraODBC/RequestControl.h"
 #include "DSI/DSIStatement.h"
 
 namespace Orvel {
@@ -16,6 +17,17 @@ public:
 
     // A new CODataEngine for this statement, owned by the caller.
     Support::AutoPtr<DSI::IDataEngine> CreateDataEngine() override;
+
+    // The query time-out also goes to the request control.
+    void SetProperty(int32_t propertyId, Support::AutoPtr<Support::AttributeData> value) override;
+    // A cancel ends the wait on the running request at once.
+    void OnCancel() override;
+    void ClearCancel() override;
+
+    RequestControl& GetRequestControl() noexcept { return m_requestControl; }
+
+private:
+    RequestControl m_requestControl;
 };
 
 } // namespace CassandraODBC

@@ -2,6 +2,7 @@
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
@@ -49,6 +50,8 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
     m_scanContext.m_session = m_client->GetSession();
+    m_scanContext.m_control = m_dataEngine->GetRequestControl();
+    m_writeContext.m_control = m_scanContext.m_control;
     for (const CassandraColumnRecord& record : m_tableRecord.GetColumns())
     {
         if (!record.m_isHidden)

@@ -8,6 +8,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/BadDefaultParamException.h"
 #include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSILogUtilities.h"
 #include "DSI/IParameterSource.h"
 #include "Support/AutoPtr.h"
 
@@ -45,10 +46,11 @@ bool StartsWithKeyword(const std::string& text, size_t position, const char* key
 } // namespace
 
 CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
-                                   bool isPrepared)
+                                   bool isPrepared, RequestControl* control)
     : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(cqlText),
       m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
 {
+    m_queryContext.m_control = control;
     if (m_isPrepared)
     {
         PrepareQuery(m_cqlText);
@@ -83,7 +85,8 @@ void CQLQueryExecutor::PrepareQuery(const std::string& text)
 {
     if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
     {
-        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s", text.c_str());
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "PrepareQuery", "%s",
+                       DSI::DSILogUtilities::MaskPasswords(text).c_str());
     }
     m_isRowCountStatement = IsRowCountStatement(text);
     m_client->PrepareText(text, m_queryContext);
@@ -101,7 +104,8 @@ void CQLQueryExecutor::ExecuteQuery(const std::string& text)
 {
     if ((nullptr != m_log) && (m_log->GetLogLevel() >= LOG_LEVEL_INFO))
     {
-        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s", text.c_str());
+        m_log->LogInfo(LOG_NAMESPACE, EXECUTOR_CLASS, "ExecuteQuery", "%s",
+                       DSI::DSILogUtilities::MaskPasswords(text).c_str());
     }
     // The iterators walk the result that the execution replaces.
     m_queryContext.ReleaseResult();

@@ -25,9 +25,10 @@ class CQLQueryExecutor : public DSI::IQueryExecutor
 {
 public:
     // Prepares the text (prepared) or runs it at once (direct execution);
-    // failures of either leave the constructor.
+    // failures of either leave the constructor. The control (may be NULL)
+    // bounds every request's wait.
     CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
-                     bool isPrepared);
+                     bool isPrepared, RequestControl* control = nullptr);
     ~CQLQueryExecutor() override;
 
     CQLQueryExecutor(const CQLQueryExecutor&) = delete;

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "CassandraODBC/CQLQueryContext.h"
+#include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 
@@ -197,16 +198,7 @@ void CollectionVirtualTables::FetchNextPage(CQLQueryContext& context)
     context.m_rowIterator.Reset();
     context.m_result.Reset();
     FutureHolder future(cass_session_execute(context.m_session, context.m_statement.Get()));
-    cass_future_wait(future.Get());
-    const CassError code = cass_future_error_code(future.Get());
-    if (CASS_OK != code)
-    {
-        const char* message = nullptr;
-        size_t length = 0;
-        cass_future_error_message(future.Get(), &message, &length);
-        ThrowClientLibraryError(u"COExecutionFailed", static_cast<int32_t>(code),
-                                (nullptr == message) ? std::string() : std::string(message, length));
-    }
+    CassandraClient::WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));
     context.m_rowIterator.Reset(cass_iterator_from_result(context.m_result.Get()));
 }

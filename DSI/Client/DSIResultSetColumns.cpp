@@ -51,8 +51,15 @@ void DSIResultSetColumns::LogColumns(ILogger* logger)
 
 void DSIResultSetColumns::AddColumn(IColumn* column)
 {
+    // ODBC counts result columns in a SQLSMALLINT.
+    constexpr size_t MAX_COLUMNS = 32767;
     try
     {
+        if (m_columns.size() >= MAX_COLUMNS)
+        {
+            throw DSIException(orvel_wstring(u"TooManyResultColumns"),
+                               {NumberConverter::ConvertUInt64ToWString(MAX_COLUMNS)});
+        }
         m_columns.push_back(column);
     }
     catch (...)

@@ -9,15 +9,20 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
 #include "DSI/SyslogEventProvider.h"
+#include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/CQLClient/src/net/ScriptedServer.h"
 #include "tests/CassandraODBC/CassandraTestFixture.h"
 
 namespace Orvel {
@@ -162,23 +167,28 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
          "Warning: Unsupported authentication mechanism option used: 2. Using default No Authentication.",
          ""},
         {{}, sslMode, "0", "", ""},
-        {{{u"SSLMode", u"3"}},
-         sslMode,
-         "0",
-         "Warning: Unsupported SSL Mode option used: 3. Using default No SSL.",
-         ""},
+        // A mode that is not known never falls back to plaintext.
+        {{{u"SSLMode", u"3"}}, sslMode, "", "", "COInvalidSettingValue"},
+        {{{u"SSLMode", u"7"}}, sslMode, "", "", "COInvalidSettingValue"},
         {{{u"SSLMode", u"1"}}, sslMode, "", "", "DSIReqSettingNotFound"},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"/c/ca.pem"}}, trusted, "/c/ca.pem", "", ""},
         // Identity check and client files are read only when TLS asks for them.
-        {{{u"UseSslIdentityCheck", u"1"}}, identityCheck, "0", "", ""},
+        {{}, identityCheck, "1", "", ""},
+        {{{u"UseSslIdentityCheck", u"0"}}, identityCheck, "1", "", ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"0"}},
+         identityCheck,
+         "0",
+         "",
+         ""},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"1"}},
          identityCheck,
          "1",
          "",
          ""},
+        // Only an explicit 0 turns the host-name check off.
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"yes"}},
          identityCheck,
-         "0",
+         "1",
          "",
          ""},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
@@ -213,7 +223,15 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"QueryMode", u"3"}}, queryMode, "2", "Unsupported query mode option used: 3.", ""},
         {{}, port, "-1", "", ""},
         {{{u"Port", u"9042"}}, port, "9042", "", ""},
-        {{{u"Port", u"-5"}}, port, "-5", "", ""},
+        {{}, port, "-1", "", ""},
+        {{{u"Port", u"1"}}, port, "1", "", ""},
+        {{{u"Port", u"65535"}}, port, "65535", "", ""},
+        // A port no socket can have is refused, never replaced by 9042.
+        {{{u"Port", u"-5"}}, port, "", "", "COInvalidSettingValue"},
+        {{{u"Port", u"0"}}, port, "", "", "COInvalidSettingValue"},
+        {{{u"Port", u"-9042"}}, port, "", "", "COInvalidSettingValue"},
+        {{{u"Port", u"74579"}}, port, "", "", "COInvalidSettingValue"},
+        {{{u"Port", u"99999999999"}}, port, "", "", "StrToNumConvFailedOverflow"},
         {{{u"Port", u"90x"}}, port, "", "", "StrToNumConvFailed"},
         {{{u"COLoadBalancingPolicy", u"1"}}, policy, "1", "", ""},
         {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
@@ -290,6 +308,8 @@ TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
     Support::AutoPtr<COConnection> connection = MakeConnection();
     EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
     EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    // No login time-out set: a connect still ends, after 30 s.
+    EXPECT_EQ(30u, connection->GetSettings().m_connectTimeout);
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
     EXPECT_EQ(u"Sales", connection
                             ->ReadConnectKeys(MakeSettings(
@@ -410,17 +430,25 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
     const std::string garbage = m_dir / "garbage.pem";
     Support::Test::TestDirectory::WriteFile(garbage, "not a certificate");
     const std::u16string garbagePath = orvel_wstring::FromUtf8(garbage).ToStdWString();
+    const std::string empty = m_dir / "empty.pem";
+    Support::Test::TestDirectory::WriteFile(empty, "");
+    const std::u16string emptyPath = orvel_wstring::FromUtf8(empty).ToStdWString();
     const std::u16string missingPath = orvel_wstring::FromUtf8(m_dir / "missing.pem").ToStdWString();
     struct Case
     {
         Keys m_keys;
-        const char* m_parameter;
+        std::string m_parameter;
     };
     const std::vector<Case> cases = {
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", missingPath.c_str()}},
          "The SSL is enabled, couldn't open the Trusted Certificate file"},
-        // The library refuses it: its result code is the parameter.
-        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}}, "50331649"},
+        // The library refuses it: the message names the file and the cause.
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}},
+         "The Trusted Certificate file '" + garbage +
+             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", emptyPath.c_str()}},
+         "The Trusted Certificate file '" + empty +
+             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
     };
     for (const Case& c : cases)
     {
@@ -438,7 +466,7 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
 }
 
 // A node that takes the connection but never answers: the connect ends
-// with the login time-out, cleanly.
+// with the login time-out (HYT00), cleanly.
 TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -457,17 +485,150 @@ TEST_F(COConnectionTest, NoAnswerWithinTheLoginTimeOut)
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(1));
     const auto start = std::chrono::steady_clock::now();
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("COConnectError", RaisedKey(
-                                    [&]() {
-                                        connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
-                                    },
-                                    &raised));
+    EXPECT_EQ("COConnectTimedOut", RaisedKey(
+                                       [&]() {
+                                           connection->Connect(MakeSettings({{u"Port", port.c_str()}}));
+                                       },
+                                       &raised));
+    EXPECT_EQ(Support::DIAG_HYT00, raised.GetDiagState());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
     EXPECT_EQ(nullptr, connection->GetClient());
     EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
     close(listener);
+}
+
+// SQL_ATTR_CONNECTION_DEAD follows the session: alive while the node
+// serves it, dead once the only node is gone (a pool can then discard the
+// connection), and a request then fails with 08S01.
+TEST_F(COConnectionTest, ConnectionDeadOnceTheOnlyNodeIsGone)
+{
+    auto node = std::make_unique<CQLClient::ScriptedServer>([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node->port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    EXPECT_EQ(0u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+
+    node.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((0u == connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value()) &&
+           (std::chrono::steady_clock::now() < deadline))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+    Support::ErrorException raised(orvel_wstring(u""));
+    CQLQueryContext context(connection->GetClient()->GetSession());
+    EXPECT_EQ("COExecutionFailed",
+              RaisedKey([&]() { connection->GetClient()->ExecuteText("SELECT x FROM t", context); }, &raised));
+    EXPECT_EQ(Support::DIAG_08S01, raised.GetDiagState());
+
+    connection->Disconnect();
+    EXPECT_EQ(1u, connection->GetProperty(CONN_PROPERTY_CONNECTION_DEAD)->GetUInt32Value());
+}
+
+// A DefaultKeyspace the cluster does not have leaves the connection without
+// a keyspace, and the application is told so (01000), not only the log.
+TEST_F(COConnectionTest, UnknownDefaultKeyspaceIsAWarning)
+{
+    struct Listener : Support::IWarningListener
+    {
+        void PostWarning(Support::DiagState state, int32_t, const orvel_wstring& key, int64_t, int32_t) override
+        {
+            m_warnings.push_back(std::make_pair(state, key.ToUtf8String()));
+        }
+        std::vector<std::pair<Support::DiagState, std::string>> m_warnings;
+    } listener;
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    node.addKeyspace("known", 1);
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    for (const char16_t* keyspace : {u"known", u"nope"})
+    {
+        Support::AutoPtr<COConnection> connection = MakeConnection();
+        connection->RegisterWarningListener(&listener);
+        connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+        ASSERT_EQ("", RaisedKey([&]() {
+                      connection->Connect(MakeSettings({{u"Port", port.c_str()}, {u"DefaultKeyspace", keyspace}}));
+                  }));
+    }
+    ASSERT_EQ(1u, listener.m_warnings.size());
+    EXPECT_EQ(Support::DIAG_01000, listener.m_warnings[0].first);
+    EXPECT_EQ("COUnknownDefaultKeyspace", listener.m_warnings[0].second);
+}
+
+// Statement text is logged with its password literals masked.
+TEST_F(COConnectionTest, LoggedStatementsHideTheirPasswords)
+{
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::voidResult(request), false, false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    for (const bool isPrepared : {false, true})
+    {
+        CQLQueryExecutor executor(connection->GetLog(), connection->GetClient(),
+                                  "ALTER ROLE bob WITH PASSWORD = 'hunter2-secret'", isPrepared);
+    }
+    const std::string log = ReadLog(connection->GetLog());
+    EXPECT_EQ(std::string::npos, log.find("hunter2")) << log;
+    EXPECT_NE(std::string::npos, log.find("ALTER ROLE bob WITH PASSWORD = '*****'")) << log;
+}
+
+// A result with more columns than ODBC counts (a SQLSMALLINT) is refused,
+// never described with its count cut to 16 bits.
+TEST_F(COConnectionTest, ResultWithMoreColumnsThanODBCCountsIsRefused)
+{
+    CQLClient::ScriptedServer node([](const CQLClient::ScriptedServer::Frame& request) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 70000; ++i)
+        {
+            names.push_back("c" + std::to_string(i));
+        }
+        return CQLClient::ScriptedServer::Action{CQLClient::ScriptedServer::textRows(request, names, {}), false,
+                                                 false};
+    });
+    const std::u16string port = orvel_wstring::FromUtf8(std::to_string(node.port())).ToStdWString();
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
+    ASSERT_EQ("", RaisedKey([&]() { connection->Connect(MakeSettings({{u"Port", port.c_str()}})); }));
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("TooManyResultColumns", RaisedKey(
+                                          [&]() {
+                                              CQLQueryExecutor executor(connection->GetLog(),
+                                                                        connection->GetClient(),
+                                                                        "SELECT * FROM wide", false);
+                                          },
+                                          &raised));
+    EXPECT_EQ("32767", raised.GetMessageParameters().at(0).ToUtf8String());
+}
+
+// A Host no name can be (longer than a DNS name's 253 characters per
+// entry) fails the connect naming the key, not with an encoding error.
+TEST_F(COConnectionTest, OverlongHostIsRefusedNamingTheKey)
+{
+    Support::AutoPtr<COConnection> connection = MakeConnection();
+    connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(2));
+    const std::u16string host(1 << 20, u'h');
+    Support::ErrorException raised(orvel_wstring(u""));
+    const std::string key = RaisedKey(
+        [&]() { connection->Connect(MakeSettings({{u"Host", host.c_str()}}, false)); }, &raised);
+    std::string parameters;
+    for (const orvel_wstring& parameter : raised.GetMessageParameters())
+    {
+        parameters += parameter.ToUtf8String().substr(0, 200) + "|";
+    }
+    ASSERT_EQ("COInvalidSettingValue", key) << parameters;
+    ASSERT_EQ(3u, raised.GetMessageParameters().size());
+    EXPECT_EQ("Host", raised.GetMessageParameters()[0].ToUtf8String());
+    EXPECT_LT(raised.GetMessageParameters()[1].GetLength(), 200) << parameters;
 }
 
 // With event tracing, ActivityId leads every later record of the connection.

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "DSI/DSIException.h"
@@ -41,6 +43,21 @@ TEST_F(DSILogTest, AppendsPlainLines)
     const std::regex lines("earlier line\n[A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} INFO  [0-9]+ "
                            "SomeClass::SomeFunction: text 1\n");
     EXPECT_TRUE(std::regex_match(content, lines)) << content;
+}
+
+// The log file is the owner's alone, whatever the process's umask.
+TEST_F(DSILogTest, LogFileIsCreatedForTheOwnerOnly)
+{
+    Configure("LogLevel=Info\n");
+    const mode_t saved = umask(0);
+    {
+        DSILog log(orvel_wstring(u"ETree.log"));
+        log.LogInfo("Orvel::SQLEngine", "SomeClass", "SomeFunction", "text %d", 1);
+    }
+    umask(saved);
+    struct stat status = {};
+    ASSERT_EQ(0, stat(LogFile().c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777u);
 }
 
 TEST_F(DSILogTest, LevelZeroOpensNothingUntilALevelIsSet)

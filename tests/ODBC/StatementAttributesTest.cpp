@@ -137,6 +137,11 @@ TEST_F(StatementAttributesTest, SetReadAndRefuse)
         {"rowset size", SQL_ROWSET_SIZE, true, 5, nullptr, false},
         {"rowset size read", SQL_ROWSET_SIZE, false, 5, nullptr, false},
         {"row number", SQL_ATTR_ROW_NUMBER, true, 1, "CannotSetReadOnlyAttr", false},
+        // Arrays no buffer could hold are refused, never left to fail the fetch.
+        {"row array size", SQL_ATTR_ROW_ARRAY_SIZE, true, 2147483647, nullptr, false},
+        {"row array size beyond", SQL_ATTR_ROW_ARRAY_SIZE, true, 2147483648u, "InvalidAttrVal", false},
+        {"row array size all ones", SQL_ATTR_ROW_ARRAY_SIZE, true, UINT64_MAX, "InvalidAttrVal", false},
+        {"parameter set size all ones", SQL_ATTR_PARAMSET_SIZE, true, UINT64_MAX, "InvalidAttrVal", false},
         {"implementation row descriptor", SQL_ATTR_IMP_ROW_DESC, true, 1, "CannotSetImpDescHandle", false},
         {"implementation parameter descriptor", SQL_ATTR_IMP_PARAM_DESC, true, 1, "CannotSetImpDescHandle",
          false},

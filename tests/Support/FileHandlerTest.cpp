@@ -163,6 +163,23 @@ TEST(FileHandlerTest, OpenAppendsAndCreatesTheDirectory)
     EXPECT_EQ("first 1\r\nsecond\r\n", TestDirectory::ReadFile(base));
 }
 
+// Log files are the owner's alone, whatever the process's umask.
+TEST(FileHandlerTest, LogFilesAreCreatedForTheOwnerOnly)
+{
+    TestDirectory dir;
+    const std::string base = dir / "private.log";
+    const mode_t saved = umask(0);
+    {
+        FileHandler handler(W(base), 0, 3);
+        EXPECT_TRUE(handler.Open());
+        handler.WriteLine("%s", "line");
+    }
+    umask(saved);
+    struct stat status = {};
+    ASSERT_EQ(0, stat(base.c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777u);
+}
+
 TEST(FileHandlerTest, OpenFailureIsReportedAndRetried)
 {
     TestDirectory dir;

@@ -76,36 +76,34 @@ std::string Key(const char* key, const char* parameter)
 
 TEST(NumberConverterTest, TextToIntegerTable)
 {
-    const std::string overflowEnd = Key("StrToNumConvFailedOverflow", "");
-    const std::string underflowEnd = Key("StrToNumConvFailedUnderflow", "");
     const IntegerCase cases[] = {
-        // Limits of every width and one past them.
+        // Limits of every width and one past them; a number out of range is named whole.
         ROW(ParseInt8("-128"), "-128"),
         ROW(ParseInt8("127"), "127"),
-        ROW(ParseInt8("128"), "StrToNumConvFailedOverflow[]"),
-        ROW(ParseInt8("-129"), "StrToNumConvFailedUnderflow[]"),
+        ROW(ParseInt8("128"), "StrToNumConvFailedOverflow[128]"),
+        ROW(ParseInt8("-129"), "StrToNumConvFailedUnderflow[-129]"),
         ROW(ParseUInt8("255"), "255"),
-        ROW(ParseUInt8("256"), "StrToNumConvFailedOverflow[]"),
+        ROW(ParseUInt8("256"), "StrToNumConvFailedOverflow[256]"),
         ROW(ParseUInt8("0"), "0"),
         ROW(ParseInt16("-32768"), "-32768"),
         ROW(ParseInt16("32767"), "32767"),
-        ROW(ParseInt16("32768"), "StrToNumConvFailedOverflow[]"),
-        ROW(ParseInt16("-32769"), "StrToNumConvFailedUnderflow[]"),
+        ROW(ParseInt16("32768"), "StrToNumConvFailedOverflow[32768]"),
+        ROW(ParseInt16("-32769"), "StrToNumConvFailedUnderflow[-32769]"),
         ROW(ParseUInt16("65535", true), "65535"),
-        ROW(ParseUInt16("65536", true), "StrToNumConvFailedOverflow[]"),
+        ROW(ParseUInt16("65536", true), "StrToNumConvFailedOverflow[65536]"),
         ROW(ParseInt32("-2147483648", true), "-2147483648"),
         ROW(ParseInt32("2147483647", true), "2147483647"),
-        ROW(ParseInt32("2147483648", true), "StrToNumConvFailedOverflow[]"),
-        ROW(ParseInt32("-2147483649", true), "StrToNumConvFailedUnderflow[]"),
+        ROW(ParseInt32("2147483648", true), "StrToNumConvFailedOverflow[2147483648]"),
+        ROW(ParseInt32("-2147483649", true), "StrToNumConvFailedUnderflow[-2147483649]"),
         ROW(ParseUInt32("4294967295", true), "4294967295"),
-        ROW(ParseUInt32("4294967296", true), "StrToNumConvFailedOverflow[]"),
+        ROW(ParseUInt32("4294967296", true), "StrToNumConvFailedOverflow[4294967296]"),
         ROW(ParseInt64("-9223372036854775808"), "-9223372036854775808"),
         ROW(ParseInt64("9223372036854775807"), "9223372036854775807"),
-        ROW(ParseInt64("9223372036854775808"), "StrToNumConvFailedOverflow[]"),
-        ROW(ParseInt64("-9223372036854775809"), "StrToNumConvFailedUnderflow[]"),
-        ROW(ParseInt64("-99999999999999999999999"), "StrToNumConvFailedUnderflow[]"),
+        ROW(ParseInt64("9223372036854775808"), "StrToNumConvFailedOverflow[9223372036854775808]"),
+        ROW(ParseInt64("-9223372036854775809"), "StrToNumConvFailedUnderflow[-9223372036854775809]"),
+        ROW(ParseInt64("-99999999999999999999999"), "StrToNumConvFailedUnderflow[-99999999999999999999999]"),
         ROW(ParseUInt64("18446744073709551615"), "18446744073709551615"),
-        ROW(ParseUInt64("18446744073709551616"), "StrToNumConvFailedOverflow[]"),
+        ROW(ParseUInt64("18446744073709551616"), "StrToNumConvFailedOverflow[18446744073709551616]"),
         ROW(ParseUInt64("18446744073709551615", 20, true), "18446744073709551615"),
         ROW(ParseUInt64("18446744073709551616", 20, true), "StrToNumConvFailedOverflow[18446744073709551616]"),
         ROW(ParseInt64("-9223372036854775808", 20), "-9223372036854775808"),
@@ -127,8 +125,8 @@ TEST(NumberConverterTest, TextToIntegerTable)
 
         // NUL-terminated with the strict flag.
         ROW(ParseInt32("99999999999x", true), "StrToNumConvFailed[x]"),
-        ROW(ParseInt32("99999999999x", false), "StrToNumConvFailedOverflow[x]"),
-        ROW(ParseInt32("-99999999999x", false), "StrToNumConvFailedUnderflow[x]"),
+        ROW(ParseInt32("99999999999x", false), "StrToNumConvFailedOverflow[99999999999x]"),
+        ROW(ParseInt32("-99999999999x", false), "StrToNumConvFailedUnderflow[-99999999999x]"),
         ROW(ParseInt32(" 5", true), "StrToNumConvFailed[ 5]"),
         ROW(ParseInt32(" 5", false), "0"),
         ROW(ParseInt32("+5", true), "5"),
@@ -172,7 +170,7 @@ TEST(NumberConverterTest, TextToIntegerTable)
         ROW(ConvertStringToUInt64("77", true), "77"),
         ROW(ConvertStringToUInt64("77x", false), "77"),
         ROW(ConvertWStringToInt8(orvel_wstring(u"-128")), "-128"),
-        ROW(ConvertWStringToUInt8(orvel_wstring(u"256")), "StrToNumConvFailedOverflow[]"),
+        ROW(ConvertWStringToUInt8(orvel_wstring(u"256")), "StrToNumConvFailedOverflow[256]"),
         ROW(ConvertWStringToInt16(orvel_wstring(u"-7")), "-7"),
         ROW(ConvertWStringToUInt16(orvel_wstring(u"9x")), "StrToNumConvFailed[x]"),
         ROW(ConvertWStringToUInt16(orvel_wstring(u"9x"), false), "9"),
@@ -222,7 +220,7 @@ TEST(NumberConverterTest, WideParsersReadAsciiWhateverTheAnsiEncoding)
         {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9x"))); },
          "StrToNumConvFailed[x]"},
         {[] { return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"99999999999"))); },
-         "StrToNumConvFailedOverflow[]"},
+         "StrToNumConvFailedOverflow[99999999999]"},
         {[] {
              return std::to_string(NumberConverter::ConvertWStringToInt32(orvel_wstring(u"9\u0664"), false));
          },

@@ -102,6 +102,47 @@ TEST(StringUtilitiesTest, QuotingAndJoining)
     EXPECT_TRUE(empties.IsEmpty());
 }
 
+// The first byte of a malformed UTF-8 sequence: overlong forms, encoded
+// surrogates, code points above U+10FFFF, stray continuation bytes and cut
+// sequences are all malformed.
+TEST(StringUtilitiesTest, FindInvalidUtf8)
+{
+    const std::pair<std::string, size_t> cases[] = {
+        {"", std::string::npos},
+        {"SELECT 'caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80'", std::string::npos},
+        {"ab\xFF", 2},
+        {"a\x80", 1},
+        {"\xC3", 0},
+        {"x\xE2\x82", 1},
+        {"\xC0\xAF", 0},
+        {"\xE0\x80\xAF", 0},
+        {"ok\xED\xA0\x80", 2},
+        {"\xF4\x90\x80\x80", 0},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xC3\xA9\xC3(", 2},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        EXPECT_EQ(expected, StringUtilities::FindInvalidUtf8(text.data(), text.size())) << text;
+    }
+}
+
+TEST(StringUtilitiesTest, FindUnpairedSurrogate)
+{
+    const std::pair<std::u16string, size_t> cases[] = {
+        {u"", std::u16string::npos},
+        {u"caf\u00E9 \U0001F600", std::u16string::npos},
+        {std::u16string(u"ab") + char16_t(0xD800), 2},
+        {std::u16string(u"a") + char16_t(0xDC00) + u"b", 1},
+        {std::u16string(1, char16_t(0xD83D)) + u"x", 0},
+        {std::u16string(u"\U0001F600") + char16_t(0xDE00), 2},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        EXPECT_EQ(expected, StringUtilities::FindUnpairedSurrogate(text.data(), text.size()));
+    }
+}
+
 // A joined text of 2^30 code units or more is 2^31 bytes or more: its buffer
 // is still sized by the code units it must hold. (Allocates about 2 GB.)
 TEST(StringUtilitiesTest, JoiningBeyondOneGigaUnitsFillsABufferOfItsOwnSize)

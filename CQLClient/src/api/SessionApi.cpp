@@ -41,6 +41,10 @@ CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* ba
   return toHandle<CassFuture>(fromHandle<Session>(session)->executeBatch(*fromHandle<Batch>(batch)));
 }
 
+int cass_session_get_ready_connection_count(const CassSession* session) {
+  return session ? fromHandle<Session>(session)->readyConnectionCount() : 0;
+}
+
 const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session) {
   if (!session) return nullptr;
   SchemaSnapshotPtr snapshot = fromHandle<Session>(session)->schema();
@@ -54,6 +58,11 @@ void cass_future_free(CassFuture* future) {
 
 void cass_future_wait(CassFuture* future) {
   if (future) fromHandle<Future>(future)->wait();
+}
+
+cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration_t timeout_us) {
+  if (!future) return cass_true;
+  return fromHandle<Future>(future)->waitFor(timeout_us) ? cass_true : cass_false;
 }
 
 CassError cass_future_error_code(CassFuture* future) {

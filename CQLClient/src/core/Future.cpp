@@ -1,5 +1,8 @@
 #include "CQLClient/src/core/Future.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "CQLClient/src/protocol/ProtocolError.h"
 #include "CQLClient/src/protocol/ResponseDecoder.h"
 
@@ -70,6 +73,13 @@ void Future::resolve(std::unique_lock<std::mutex>& lock) {
 void Future::wait() {
   std::unique_lock<std::mutex> lock(m_mutex);
   resolve(lock);
+}
+
+bool Future::waitFor(uint64_t microseconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // Capped so that the deadline cannot overflow the clock.
+  const uint64_t limit = std::min<uint64_t>(microseconds, uint64_t(1) << 50);
+  return m_ready.wait_for(lock, std::chrono::microseconds(limit), [this] { return m_done; });
 }
 
 CassError Future::errorCode() {

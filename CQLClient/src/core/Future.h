@@ -28,6 +28,9 @@ public:
   void setDone(); // success without a value (connect)
 
   void wait();
+  // Waits at most the given time; true once the future is complete (its
+  // rows are decoded by the first read, as after wait()).
+  bool waitFor(uint64_t microseconds);
   CassError errorCode();
   // The message text stays valid while the future lives.
   const std::string& errorMessage();

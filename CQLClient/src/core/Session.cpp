@@ -601,6 +601,8 @@ void Session::onConnectionReady(Connection* connection) {
     m_lastMessage = connection->keyspaceError();
   }
   CQL_LOG(CASS_LOG_DEBUG, "Connection to %s ready", host->address.c_str());
+  connection->isCountedReady = true;
+  m_readyConnections.fetch_add(1, std::memory_order_acq_rel);
   // Connect completes once every first pool connection has succeeded or failed.
   if (m_connectFuture && m_poolAttempts > 0 && --m_poolAttempts == 0) finishConnect();
 }
@@ -628,6 +630,10 @@ void Session::onConnectionClosed(Connection* connection, CassError error, const 
     CQL_LOG(CASS_LOG_WARN, "Control connection lost: %s", message.c_str());
     scheduleControlReconnect();
     return;
+  }
+  if (connection->isCountedReady) {
+    connection->isCountedReady = false;
+    m_readyConnections.fetch_sub(1, std::memory_order_acq_rel);
   }
   auto* host = static_cast<Host*>(connection->owner);
   if (!host) return;
@@ -1256,6 +1262,7 @@ void Session::closeConnections() {
       connection->close(CASS_ERROR_LIB_CONNECTION_LOST, "Session closed");
     host->connections.clear();
   }
+  m_readyConnections.store(0, std::memory_order_release);
   for (uv_timer_t* timer : m_timers) {
     auto* function = static_cast<std::function<void()>*>(timer->data);
     delete function;

@@ -45,6 +45,8 @@ public:
   Future* prepare(const std::string& query);
   Future* executeBatch(const Batch& batch);
   SchemaSnapshotPtr schema() const;
+  // Pool connections that are open and serve requests (any thread).
+  int readyConnectionCount() const { return m_readyConnections.load(std::memory_order_acquire); }
   // Closes every connection (pending futures fail) and joins the I/O thread.
   void close();
 
@@ -115,6 +117,7 @@ private:
 
   // Shared with application threads
   std::atomic<int> m_state{Idle};
+  std::atomic<int> m_readyConnections{0};
   std::atomic<int> m_version{4};
   std::atomic<int> m_submitters{0};
   std::atomic<Request*> m_queue{nullptr};

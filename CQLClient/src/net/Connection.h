@@ -75,6 +75,7 @@ public:
   void setKeyspace(const std::string& keyspace) { m_keyspace = keyspace; }
 
   void* owner = nullptr; // the session's bookkeeping (host)
+  bool isCountedReady = false; // the session counts it among its ready pool connections
 
 private:
   enum class State { Connecting, Handshaking, Starting, Ready, Closing };

@@ -141,7 +141,7 @@ TEST_F(LiveConnectTest, SettingsDumpAfterConnect)
         "Use SQL_WVARCHAR mode: disabled\n",
         "SSL Mode: 0\n",
         "Load Balancing Policy: 0\n",
-        "SSL Identity Check: disabled\n",
+        "SSL Identity Check: enabled\n",
         "Enable Paging: disabled\n",
         "Enable Token Aware: enabled\n",
         "Enable Latency Aware: disabled\n",
@@ -294,6 +294,9 @@ TEST_F(LiveConnectTest, MutualTlsNode)
     EXPECT_EQ("", Run(connection->GetClient(), "SELECT release_version FROM system.local"));
     ConnectFailure(
         Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(TwoWayTls(), {{"UseSslIdentityCheck", "1"}})));
+    // The host name is checked unless the key turns the check off.
+    const std::string unchecked = ConnectFailure(Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), TwoWayTls()));
+    EXPECT_NE(std::string::npos, unchecked.find("mismatch")) << unchecked;
     // Without a client certificate the node refuses.
     ConnectFailure(
         Plus(NodeKeys("ORVEL_TEST_CASSANDRA_MTLS"), Plus(OneWayTls(), {{"UseSslIdentityCheck", "0"}})));

@@ -96,6 +96,38 @@ TEST(DSIResultSetColumnsTest, ListOverForeignColumnsDoesNotDeleteThem)
     EXPECT_EQ(orvel_wstring(u"A"), name);
 }
 
+// ODBC counts result columns in a SQLSMALLINT: a result with more is
+// refused, never reported with its count cut to 16 bits. An owned column
+// that is refused is deleted.
+TEST(DSIResultSetColumnsTest, MoreColumnsThanODBCCanCountAreRefused)
+{
+    AutoPtr<IColumn> column(MakeColumn(orvel_wstring(u"A")));
+    DSIResultSetColumns borrowed(false);
+    for (int32_t i = 0; i < 32767; ++i)
+    {
+        borrowed.AddColumn(column.Get());
+    }
+    EXPECT_EQ(32767u, borrowed.GetColumnCount());
+    try
+    {
+        borrowed.AddColumn(column.Get());
+        ADD_FAILURE() << "the 32768th column was taken";
+    }
+    catch (const ErrorException& exception)
+    {
+        EXPECT_EQ(orvel_wstring(u"TooManyResultColumns"), exception.GetMessageKey());
+        EXPECT_EQ(DIAG_HY000, exception.GetDiagState());
+    }
+    EXPECT_EQ(32767u, borrowed.GetColumnCount());
+
+    DSIResultSetColumns owning;
+    for (int32_t i = 0; i < 32767; ++i)
+    {
+        owning.AddColumn(MakeColumn(orvel_wstring(u"B")));
+    }
+    EXPECT_THROW(owning.AddColumn(MakeColumn(orvel_wstring(u"C"))), ErrorException);
+}
+
 TEST(DSIColumnTest, ReportsItsRecordAndLogsNameAndType)
 {
     AutoPtr<IColumn> column(MakeColumn(orvel_wstring(u"CITY"), SQL_TYPE_VARCHAR));

@@ -76,7 +76,8 @@ protected:
 };
 
 // Freeing a statement whose task runs waits for the task, which still uses
-// the statement, instead of freeing it under the worker.
+// the statement, instead of freeing it under the worker; the task is canceled
+// first, so the free does not wait out its whole sleep.
 TEST_F(DirectDriverEndToEndTest, FreeingAStatementWaitsForItsRunningTask)
 {
     SQLHSTMT statement = SQL_NULL_HANDLE;
@@ -87,7 +88,7 @@ TEST_F(DirectDriverEndToEndTest, FreeingAStatementWaitsForItsRunningTask)
     ASSERT_EQ(SQL_STILL_EXECUTING, m_execute(statement, (SQLCHAR*)"SLEEP 300", SQL_NTS));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
 }
 
@@ -113,6 +114,34 @@ TEST_F(DirectDriverEndToEndTest, DisconnectingWhileATaskRunsNeitherHangsNorFrees
         EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
         ASSERT_TRUE(SQL_SUCCEEDED(m_connect(m_connection, nullptr, (SQLCHAR*)"DRIVER={OrvelTest};Host=localhost",
                                             SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    }
+}
+
+// A disconnect or a statement's free from another thread while a call waits
+// on the data store cancels that call first: neither waits for a wait that
+// might never end, and the call ends (the test store's sleep returns early)
+// before anything is freed.
+TEST_F(DirectDriverEndToEndTest, DisconnectAndFreeCancelACallThatWaits)
+{
+    for (const bool isDisconnect : {false, true})
+    {
+        SQLHSTMT statement = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
+        auto executed = std::async(std::launch::async,
+                                   [this, statement] { return m_execute(statement, (SQLCHAR*)"SLEEP 8000", SQL_NTS); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        const SQLRETURN ended = isDisconnect ? m_disconnect(m_connection) : m_free(SQL_HANDLE_STMT, statement);
+        EXPECT_GE(std::chrono::milliseconds(2000), std::chrono::steady_clock::now() - start) << isDisconnect;
+        EXPECT_TRUE(SQL_SUCCEEDED(ended)) << isDisconnect;
+        ASSERT_EQ(std::future_status::ready, executed.wait_for(std::chrono::seconds(10)));
+        executed.get();
+        EXPECT_EQ(SQL_INVALID_HANDLE, m_free(SQL_HANDLE_STMT, statement));
+        if (isDisconnect)
+        {
+            ASSERT_TRUE(SQL_SUCCEEDED(m_connect(m_connection, nullptr, (SQLCHAR*)"DRIVER={OrvelTest};Host=localhost",
+                                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+        }
     }
 }
 

@@ -241,6 +241,64 @@ TEST_F(StatementEndToEndTest, BoundParametersReachTheDataStore)
     }
 }
 
+// Statement text that is not well-formed Unicode is refused before anything
+// reaches the data store, and the message says where the bad unit is; an
+// impossible length is an invalid length, named without source positions.
+TEST_F(StatementEndToEndTest, MalformedStatementTextIsRefusedNamingWhere)
+{
+    Open(false);
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT 'caf\xc3\xa9\xff' FROM canned", SQL_NTS));
+    std::string diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("HY000")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("UTF-8")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 13")) << diagnostics;
+    EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)"SELECT '\xc3' FROM canned", SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 8")) << diagnostics;
+    SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+    m_statement = SQL_NULL_HANDLE;
+    SQLDisconnect(m_connection);
+    m_isConnected = false;
+
+    Open(true);
+    std::u16string text = std::u16string(u"SELECT '") + char16_t(0xDC00) + u"' FROM canned";
+    EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_statement, W(text), SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("UTF-16")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 8")) << diagnostics;
+    std::u16string canned = Wide(CANNED);
+    EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_statement, W(canned), 0x7fffffff));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("HY090")) << diagnostics;
+    EXPECT_EQ(std::string::npos, diagnostics.find(".cpp")) << diagnostics;
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, W(canned), SQL_NTS)) << StatementDiagnostics();
+}
+
+// Parameter text that is not well-formed is refused with 22018, naming the
+// parameter and the offset, and the statement is not executed.
+TEST_F(StatementEndToEndTest, MalformedParameterTextIsRefused)
+{
+    Open(false);
+    SQLCHAR text[] = "ok\xc3\xa9\xc3";
+    SQLLEN textLength = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, text,
+                                            sizeof(text), &textLength));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT ? FROM echo", SQL_NTS));
+    std::string diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("22018")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 4")) << diagnostics;
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+
+    SQLWCHAR wide[] = {u'a', 0xD800, u'b', 0};
+    SQLLEN wideLength = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0, wide,
+                                            sizeof(wide), &wideLength));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)"SELECT ? FROM echo", SQL_NTS));
+    diagnostics = StatementDiagnostics();
+    EXPECT_NE(std::string::npos, diagnostics.find("22018")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("offset 1")) << diagnostics;
+}
+
 TEST_F(StatementEndToEndTest, CatalogFunctionsAnswerThroughBothForms)
 {
     Open(false);

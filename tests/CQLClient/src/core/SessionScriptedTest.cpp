@@ -367,6 +367,43 @@ TEST_F(SessionScriptedTest, RequestTimeoutFailsTheFutureAndKeepsTheConnection) {
   EXPECT_EQ(query("fine"), CASS_OK) << m_message;
 }
 
+// A timed wait returns when its time is up, the request still pending; a
+// freed future leaves the late request to the session.
+TEST_F(SessionScriptedTest, TimedWaitEndsOnTimeWhileTheRequestStaysPending) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  CassStatement* statement = cass_statement_new("no answer", 0);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 200000), cass_false);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  cass_future_free(future);
+  cass_statement_free(statement);
+  EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+  statement = cass_statement_new("fine", 0);
+  future = cass_session_execute(m_session, statement);
+  EXPECT_EQ(cass_future_wait_timed(future, 5000000), cass_true);
+  EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+  cass_future_free(future);
+  cass_statement_free(statement);
+}
+
+// The ready pool connections, counted for a pool that watches its session:
+// none once the only node is gone.
+TEST_F(SessionScriptedTest, ReadyConnectionsAreCountedUntilTheNodeIsGone) {
+  auto server = std::make_unique<ScriptedServer>(script);
+  EXPECT_EQ(cass_session_get_ready_connection_count(nullptr), 0);
+  ASSERT_EQ(connect(*server), CASS_OK) << m_message;
+  EXPECT_GT(cass_session_get_ready_connection_count(m_session), 0);
+  server.reset();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (cass_session_get_ready_connection_count(m_session) > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(cass_session_get_ready_connection_count(m_session), 0);
+}
+
 // A node that completes the handshake and answers heartbeats but never
 // answers some system query: the connect still ends within its timeout.
 TEST_F(SessionScriptedTest, ConnectEndsWithinItsTimeoutWhenSystemQueriesGoUnanswered) {

@@ -179,6 +179,12 @@ ScriptedServer::Action ScriptedServer::answer(const Frame& request) {
   case 0x0B: // REGISTER
     return {frame(request, 0x02, {}), false};
   case 0x07: // QUERY
+    // What the ODBC driver asks of a node first.
+    if (request.query == "SELECT cql_version, release_version FROM system.local")
+      return {frame(request, 0x08,
+                    rows({{"cql_version", option(0x0D)}, {"release_version", option(0x0D)}},
+                         {{text("3.4.7"), text("5.0.9")}})),
+              false};
     if (request.query.find("FROM system.local") != std::string::npos)
       return {frame(request, 0x08,
                     rows({{"data_center", option(0x0D)},
@@ -244,6 +250,19 @@ std::vector<uint8_t> ScriptedServer::voidResult(const Frame& request) {
   std::vector<uint8_t> body;
   ByteWriter(body).writeInt(1);
   return frame(request, 0x08, body);
+}
+
+std::vector<uint8_t> ScriptedServer::textRows(const Frame& request, const std::vector<std::string>& columns,
+                                              const std::vector<std::vector<std::string>>& values) {
+  std::vector<Column> described;
+  described.reserve(columns.size());
+  for (const std::string& name : columns) described.push_back({name, option(0x0D)});
+  std::vector<std::vector<std::vector<uint8_t>>> cells;
+  for (const auto& row : values) {
+    cells.emplace_back();
+    for (const std::string& value : row) cells.back().push_back(text(value));
+  }
+  return frame(request, 0x08, rows(described, cells));
 }
 
 std::vector<uint8_t> ScriptedServer::error(const Frame& request, int32_t code, const std::string& message) {

@@ -62,6 +62,9 @@ public:
   static std::vector<uint8_t> frame(const Frame& request, uint8_t opcode, const std::vector<uint8_t>& body);
   static std::vector<uint8_t> voidResult(const Frame& request);
   static std::vector<uint8_t> error(const Frame& request, int32_t code, const std::string& message);
+  // A Rows result of varchar columns and rows of texts.
+  static std::vector<uint8_t> textRows(const Frame& request, const std::vector<std::string>& columns,
+                                       const std::vector<std::vector<std::string>>& rows);
 
 private:
   void acceptLoop();

@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/CQLClient/src/net/ScriptedServer.h"
 #include "tests/ODBC/EndToEnd/DriverManagerHelpers.h"
 #include "tests/Support/TestDirectory.h"
 #include "tests/TestPaths/TestPaths.h"
@@ -359,7 +361,7 @@ TEST_F(DriverManagerConnectTest, MutualTlsNode)
 }
 
 // A listener that takes connections and never answers: the login time-out
-// ends the attempt with the driver's connect error, without hanging.
+// ends the attempt with HYT00, without hanging.
 TEST_F(DriverManagerConnectTest, NoAnswerWithinTheLoginTimeout)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -375,11 +377,13 @@ TEST_F(DriverManagerConnectTest, NoAnswerWithinTheLoginTimeout)
 
     SetLoginTimeout(2);
     const auto start = std::chrono::steady_clock::now();
-    ExpectConnectFailure(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" + port);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LE(1, seconds);
-    EXPECT_GE(12, seconds);
+    EXPECT_EQ(SQL_ERROR, DriverConnect(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" + port));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string text = ConnectionDiagnostics();
+    EXPECT_EQ(0u, text.find("HYT00:")) << text;
+    EXPECT_NE(std::string::npos, text.find("login time-out of 2 seconds")) << text;
+    EXPECT_LE(std::chrono::milliseconds(1900), waited);
+    EXPECT_GE(std::chrono::seconds(5), waited);
     close(listener);
     EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_connection));
 }
@@ -417,11 +421,80 @@ TEST_F(DriverManagerConnectTest, DefaultKeyspaceAndTheLogs)
     EXPECT_EQ(std::string::npos, log.find("system_auth was not valid"));
     EXPECT_EQ(std::string::npos, log.find("PWD=" + Variable("ORVEL_TEST_CASSANDRA_PASSWORD") + ";"));
 
-    ExpectConnects(driver + SecureKeys() + "DefaultKeyspace=orvel_no_such_keyspace");
+    // The application is told as well.
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, DriverConnect(driver + SecureKeys() + "DefaultKeyspace=orvel_no_such_keyspace"));
+    EXPECT_NE(std::string::npos, ConnectionDiagnostics().find("01000:")) << ConnectionDiagnostics();
     Disconnect();
     EXPECT_NE(std::string::npos, DriverManagerRegistration::ReadLogs().find(
                                      "The Keyspace orvel_no_such_keyspace was not valid. Reverting to not "
                                      "specifying a keyspace."));
+}
+
+// Through the Driver Manager against a node that answers some requests and
+// leaves others unanswered: the query time-out (HYT00) and a cancel from
+// another thread (HY008) end the wait and the statement goes on; once the
+// node is gone the connection is dead and requests fail with 08S01; freeing
+// and disconnecting do not wait.
+TEST_F(DriverManagerConnectTest, QueryTimeoutCancelAndALostNode)
+{
+    using Orvel::CQLClient::ScriptedServer;
+    using Clock = std::chrono::steady_clock;
+    auto node = std::make_unique<ScriptedServer>([](const ScriptedServer::Frame& request) {
+        if ("no answer" == request.query)
+        {
+            return ScriptedServer::Action{{}, false, true};
+        }
+        return ScriptedServer::Action{ScriptedServer::voidResult(request), false, false};
+    });
+    SetLoginTimeout(5);
+    ExpectConnects(std::string("DRIVER={") + DRIVER_NAME + "};Host=127.0.0.1;Port=" + std::to_string(node->port()) +
+                   ";QueryMode=1");
+    ASSERT_TRUE(m_isConnected);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+    const auto state = [&statement] { return Diagnostics(SQL_HANDLE_STMT, statement); };
+
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, (SQLCHAR*)"no answer", SQL_NTS));
+    Clock::duration waited = Clock::now() - start;
+    EXPECT_EQ(0u, state().find("HYT00:")) << state();
+    EXPECT_LE(std::chrono::milliseconds(900), waited);
+    EXPECT_GE(std::chrono::seconds(4), waited);
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(statement, (SQLCHAR*)"fine", SQL_NTS)) << state();
+    SQLFreeStmt(statement, SQL_CLOSE);
+
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(0), 0));
+    std::thread canceler([statement] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SQLCancel(statement);
+    });
+    start = Clock::now();
+    const SQLRETURN canceled = SQLExecDirect(statement, (SQLCHAR*)"no answer", SQL_NTS);
+    waited = Clock::now() - start;
+    canceler.join();
+    EXPECT_EQ(SQL_ERROR, canceled);
+    EXPECT_EQ(0u, state().find("HY008:")) << state();
+    EXPECT_GE(std::chrono::milliseconds(1500), waited);
+
+    SQLUINTEGER dead = 99;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_CD_FALSE), dead);
+    node.reset();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while ((SQL_CD_TRUE != dead) && (Clock::now() < deadline))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SQLGetConnectAttr(m_connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    }
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_CD_TRUE), dead);
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, (SQLCHAR*)"fine", SQL_NTS));
+    EXPECT_EQ(0u, state().find("08S01:")) << state();
+
+    start = Clock::now();
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    Disconnect();
+    EXPECT_GE(std::chrono::seconds(2), Clock::now() - start);
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+// A statement's requests to a node that stops answering (its JVM paused with
+// SIGSTOP): the query time-out and a cancel end the wait, the statement works
+// again once the node runs, and a disconnect never waits for the node. The
+// node is one of the cluster's, paused under the cluster's resource lock.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/DataEngine/COStatement.h"
+#include "DSI/DSIEnvironment.h"
+#include "DSI/DSIStatement.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IQueryExecutor.h"
+#include "tests/CQLClient/Cluster/ClusterFixture.h"
+#include "tests/CassandraODBC/Live/LiveFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pauses the node and lets it run again when it goes, also when the test
+// fails, and after 20 s at the latest: a wait the driver fails to end then
+// ends with the node's answer, and the test fails instead of hanging.
+class NodePause
+{
+public:
+    explicit NodePause(const CQLClient::ClusterNode& node) : m_node(node)
+    {
+        m_isPaused = (0 == CQLClient::controlClusterNode("pause", m_node));
+        m_watchdog = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return !m_isPaused; });
+            ResumeLocked();
+        });
+    }
+    ~NodePause()
+    {
+        Resume();
+        m_watchdog.join();
+    }
+    NodePause(const NodePause&) = delete;
+    NodePause& operator=(const NodePause&) = delete;
+
+    bool IsPaused()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_isPaused;
+    }
+    void Resume()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ResumeLocked();
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void ResumeLocked()
+    {
+        if (m_isPaused)
+        {
+            m_isPaused = false;
+            EXPECT_EQ(0, CQLClient::controlClusterNode("resume", m_node));
+        }
+    }
+
+    CQLClient::ClusterNode m_node;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_isPaused = false;
+    std::thread m_watchdog;
+};
+
+} // namespace
+
+class ClusterPausedNodeTest : public LiveFixture, protected CQLClient::ClusterProbe
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        // The Driver Manager's side sets the client kind before statements exist.
+        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND, Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_nodes = nodesFromEnvironment();
+        ASSERT_EQ(3u, m_nodes.size()) << "scripts/cassandra env names the cluster's nodes";
+        const std::string& address = m_nodes[2].address;
+        m_connection = Connect({{"Host", address}, {"WhitelistFilteringHosts", address}, {"QueryMode", "1"}});
+        ASSERT_NE(nullptr, m_connection->GetClient());
+        m_statement.reset(static_cast<COStatement*>(m_connection->CreateStatement().Detach()));
+    }
+
+    void TearDown() override
+    {
+        m_statement.reset();
+        m_connection = Support::AutoPtr<COConnection>();
+        LiveFixture::TearDown();
+    }
+
+    void SetTimeout(uint64_t seconds)
+    {
+        m_statement->SetProperty(DSI::DSI_STMT_QUERY_TIMEOUT,
+                                 Support::AttributeData::MakeNewUIntNativeAttributeData(seconds));
+    }
+
+    // Runs the text directly: the state it fails with, DIAG_01000 on success.
+    Support::DiagState Run(const char* text)
+    {
+        Support::AutoPtr<DSI::IDataEngine> engine = m_statement->CreateDataEngine();
+        engine->SetDirectExecution();
+        try
+        {
+            engine->Prepare(Support::orvel_wstring::FromUtf8(text));
+        }
+        catch (const Support::ErrorException& failure)
+        {
+            m_key = failure.GetMessageKey().ToUtf8String();
+            return failure.GetDiagState();
+        }
+        catch (const std::exception& failure)
+        {
+            m_key = failure.what();
+            return Support::DIAG_HY000;
+        }
+        return Support::DIAG_01000;
+    }
+
+    Support::AutoPtr<COConnection> m_connection;
+    std::unique_ptr<COStatement> m_statement;
+    std::string m_key;
+};
+
+TEST_F(ClusterPausedNodeTest, TimeOutAndCancelEndTheWaitAndTheStatementWorksAfterwards)
+{
+    const char* const query = "SELECT release_version FROM system.local";
+    ASSERT_EQ(Support::DIAG_01000, Run(query));
+    NodePause pause(m_nodes[2]);
+    ASSERT_TRUE(pause.IsPaused());
+
+    SetTimeout(2);
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(Support::DIAG_HYT00, Run(query)) << m_key;
+    Clock::duration waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+
+    // No time-out: only the cancel from another thread ends the wait.
+    SetTimeout(0);
+    std::thread canceler([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_statement->OnCancel();
+    });
+    start = Clock::now();
+    const Support::DiagState canceled = Run(query);
+    waited = Clock::now() - start;
+    canceler.join();
+    EXPECT_EQ(Support::DIAG_HY008, canceled) << m_key;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+
+    pause.Resume();
+    m_statement->ClearCancel();
+    SetTimeout(20);
+    EXPECT_EQ(Support::DIAG_01000, Run(query)) << m_key;
+}
+
+TEST_F(ClusterPausedNodeTest, DisconnectDoesNotWaitForAPausedNode)
+{
+    NodePause pause(m_nodes[2]);
+    ASSERT_TRUE(pause.IsPaused());
+    const Clock::time_point start = Clock::now();
+    m_statement.reset();
+    m_connection->Disconnect();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,140 @@
+// The waits of a statement's requests against a node that does not answer
+// (the client library's scripted server): they end at the statement's
+// time-out or at once on a cancel, and the connection stays usable.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/ClientObjectHolder.h"
+#include "CassandraODBC/RequestControl.h"
+#include "Support/ErrorException.h"
+#include "tests/CQLClient/src/net/ScriptedServer.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+namespace {
+
+using CQLClient::ScriptedServer;
+using Clock = std::chrono::steady_clock;
+
+ScriptedServer::Action Answer(const ScriptedServer::Frame& request)
+{
+    if ("no answer" == request.query)
+    {
+        return {{}, false, true};
+    }
+    if ("lose" == request.query)
+    {
+        return {{}, true, false};
+    }
+    return {ScriptedServer::voidResult(request), false, false};
+}
+
+class RequestWaitTest : public ::testing::Test
+{
+protected:
+    RequestWaitTest() : m_server(Answer)
+    {
+        m_cluster.Reset(cass_cluster_new());
+        cass_cluster_set_contact_points(m_cluster.Get(), "127.0.0.1");
+        cass_cluster_set_port(m_cluster.Get(), m_server.port());
+        cass_cluster_set_connect_timeout(m_cluster.Get(), 5000);
+        m_session.Reset(cass_session_new());
+        FutureHolder connect(cass_session_connect(m_session.Get(), m_cluster.Get()));
+        m_connectCode = cass_future_error_code(connect.Get());
+    }
+
+    // The state the request's wait ends with (DIAG_01000 when it succeeds).
+    Support::DiagState Run(const char* text, const RequestControl* control)
+    {
+        StatementHolder statement(cass_statement_new(text, 0));
+        FutureHolder future(cass_session_execute(m_session.Get(), statement.Get()));
+        try
+        {
+            CassandraClient::WaitFor(future.Get(), u"COExecutionFailed", control);
+        }
+        catch (const Support::ErrorException& failure)
+        {
+            m_key = failure.GetMessageKey().ToUtf8String();
+            return failure.GetDiagState();
+        }
+        return Support::DIAG_01000;
+    }
+
+    ScriptedServer m_server;
+    ClusterHolder m_cluster;
+    SessionHolder m_session;
+    CassError m_connectCode = CASS_OK;
+    std::string m_key;
+};
+
+} // namespace
+
+TEST_F(RequestWaitTest, TimeOutEndsTheWaitWithHYT00AndTheConnectionGoesOn)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl control;
+    control.SetTimeout(1);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(Support::DIAG_HYT00, Run("no answer", &control));
+    const Clock::duration waited = Clock::now() - start;
+    EXPECT_EQ("CORequestTimedOut", m_key);
+    EXPECT_GE(waited, std::chrono::milliseconds(990));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_EQ(Support::DIAG_01000, Run("fine", &control));
+}
+
+TEST_F(RequestWaitTest, CancelFromAnotherThreadEndsTheWaitAtOnceWithHY008)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl control;
+    std::thread canceler([&control] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        control.Cancel();
+    });
+    const Clock::time_point start = Clock::now();
+    const Support::DiagState state = Run("no answer", &control);
+    const Clock::duration waited = Clock::now() - start;
+    canceler.join();
+    EXPECT_EQ(Support::DIAG_HY008, state);
+    EXPECT_EQ("CORequestCanceled", m_key);
+    EXPECT_LT(waited, std::chrono::milliseconds(700));
+    control.ClearCancel();
+    EXPECT_EQ(Support::DIAG_01000, Run("fine", &control));
+}
+
+TEST_F(RequestWaitTest, LostConnectionIsACommunicationLinkFailure)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl control;
+    control.SetTimeout(10);
+    EXPECT_EQ(Support::DIAG_08S01, Run("lose", &control));
+    EXPECT_EQ("COExecutionFailed", m_key);
+}
+
+TEST(ClientLibraryErrorStateTest, StatesOfLibraryCodes)
+{
+    const std::pair<CassError, Support::DiagState> cases[] = {
+        {CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, Support::DIAG_08S01},
+        {CASS_ERROR_LIB_CONNECTION_LOST, Support::DIAG_08S01},
+        {CASS_ERROR_LIB_WRITE_ERROR, Support::DIAG_08S01},
+        {CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_08S01},
+        {CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_HYT00},
+        {CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_HY000},
+        {CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_HY000},
+    };
+    for (const auto& [code, state] : cases)
+    {
+        EXPECT_EQ(state, GetClientLibraryErrorState(static_cast<int32_t>(code))) << code;
+    }
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
