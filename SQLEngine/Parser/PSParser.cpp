@@ -339,7 +339,8 @@ bool PSParser::MergeLimit(PSParseNode* query, PSParseNode* limit, const PSTokenL
 {
     if (PS_DT_NONTERMINAL != limit->GetNodeType())
     {
-        return true; // no LIMIT written
+        DeleteNode(limit); // no LIMIT written: the empty alternative's null
+        return true;
     }
     if ((PS_DT_NONTERMINAL != query->GetNodeType()) || (PS_NT_SELECT_STATEMENT != query->GetNonTerminalType()))
     {

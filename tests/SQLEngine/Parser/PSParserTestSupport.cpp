@@ -37,6 +37,43 @@ std::string TreeText(const PSParseNode* root)
     return text;
 }
 
+std::string ShapeText(const PSParseNode* root)
+{
+    std::string text;
+    // A node, or the text to write (for the brackets and commas).
+    std::vector<std::pair<const PSParseNode*, const char*>> pending;
+    if (nullptr != root)
+    {
+        pending.emplace_back(root, nullptr);
+    }
+    while (!pending.empty())
+    {
+        const PSParseNode* node = pending.back().first;
+        const char* punctuation = pending.back().second;
+        pending.pop_back();
+        if (nullptr == node)
+        {
+            text += punctuation;
+            continue;
+        }
+        text += node->GetLogString().ToUtf8String();
+        if ((PS_DT_NONTERMINAL == node->GetNodeType()) && (node->GetChildCount() > 0))
+        {
+            pending.emplace_back(nullptr, "]");
+            for (uint64_t i = node->GetChildCount(); i > 0; --i)
+            {
+                pending.emplace_back(node->GetChild(i - 1), nullptr);
+                if (i > 1)
+                {
+                    pending.emplace_back(nullptr, ",");
+                }
+            }
+            pending.emplace_back(nullptr, "[");
+        }
+    }
+    return text;
+}
+
 std::string ParseText(const std::string& utf8Sql)
 {
     PSNonTerminalMaps::Initialize();

@@ -13,6 +13,10 @@ namespace ParserTest {
 // indented by four blanks per level.
 std::string TreeText(const PSParseNode* root);
 
+// The tree on one line: each node's log string, a non-terminal's children in
+// brackets after it, separated by commas.
+std::string ShapeText(const PSParseNode* root);
+
 // Parses with the default limits and no connection: the tree's text, or
 // "error: KEY [parameters, separated by |]" for an engine error.
 std::string ParseText(const std::string& utf8Sql);
