@@ -93,7 +93,6 @@ Support::AutoPtr<PSParseResult> PSParser::Parse()
         throw PSParserLogicException(Support::DIAG_HY000, orvel_wstring(u"LexerScannerInitFail"));
     }
     m_nextParameterNumber = 1;
-    m_limits->ResetCounters();
     const int result = PSRunSqlGrammar(this);
     ReleaseTokenBuffers();
     if (m_pendingException)
