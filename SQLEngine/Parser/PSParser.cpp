@@ -104,7 +104,7 @@ Support::AutoPtr<PSParseResult> PSParser::Parse()
     if (m_errorInfo.m_isError)
     {
         throw PSParserException(Support::DIAG_42000, orvel_wstring(u"ParsingFailure"),
-                                {m_errorInfo.m_message, MarkText(m_text, m_errorInfo.m_position)});
+                                {m_errorInfo.m_message, MarkText(m_text, m_errorInfo.m_position)}, m_errorInfo);
     }
     if (0 != result)
     {
@@ -235,7 +235,7 @@ int32_t PSParser::ReadPrecision(PSParseNode* node, uint32_t minimum, const char*
     }
     if (!isValid || (value < minimum) || (value > static_cast<uint32_t>(DEFAULT_PRECISION)))
     {
-        throw PSParserException(Support::DIAG_HY000, orvel_wstring::FromAscii(key));
+        throw PSParserException(Support::DIAG_HY000, orvel_wstring::FromAscii(key), {}, m_errorInfo);
     }
     return static_cast<int32_t>(value);
 }

@@ -863,8 +863,41 @@ TEST(PSParserTest, DepthIsBounded)
     EXPECT_EQ(0u, ParseText(sum).rfind(tooDeep, 0));
     const std::string parentheses = "SELECT " + std::string(12000, '(') + "1" + std::string(12000, ')');
     EXPECT_EQ(0u, ParseText(parentheses).rfind(tooDeep, 0)) << ParseText(parentheses).substr(0, 80);
-    const std::string nested = "SELECT " + std::string(1000, '(') + "1" + std::string(1000, ')');
+    // An error raised by the scanner or an action deep inside, while the
+    // parser's stack lives on the heap, releases that stack too.
+    EXPECT_EQ("error: InvalidSqlDataTypeSpecified | sql_id",
+              ParseText("SELECT " + std::string(2500, '(') + "sql_id"));
+    EXPECT_EQ("error: LeadingPrecisionRangeError",
+              ParseText("SELECT " + std::string(2500, '(') + "INTERVAL '1' DAY(0)"));
     EXPECT_EQ("PS_DT_LITERAL: 1\n", ExpressionText(std::string(1000, '(') + "1" + std::string(1000, ')')));
+}
+
+// The error record's position is the byte just after the failing token,
+// counted from 1 over the whole text, comments and blanks included.
+TEST(PSParserTest, ErrorRecordGivesThePosition)
+{
+    const struct
+    {
+        const char* m_sql;
+        int32_t m_position;
+    } cases[] = {
+        {"SELECT FROM", 12}, {"FROM", 5}, {"", 1}, {"/* x */ FROM", 13}, {"SELECT \xC3\xA9 FROM", 15},
+        {"SELECT a FROM t LIMIT 1.5", 23},
+    };
+    for (const auto& row : cases)
+    {
+        try
+        {
+            Parse(row.m_sql);
+            ADD_FAILURE() << row.m_sql;
+        }
+        catch (const PSParserException& e)
+        {
+            EXPECT_TRUE(e.GetErrorInfo().m_isError) << row.m_sql;
+            EXPECT_EQ("syntax error", e.GetErrorInfo().m_message.ToUtf8String()) << row.m_sql;
+            EXPECT_EQ(row.m_position, e.GetErrorInfo().m_position) << row.m_sql;
+        }
+    }
 }
 
 // The marker stands within the text and between characters.
