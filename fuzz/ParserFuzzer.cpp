@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Parser/PSNonTerminalMaps.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSParserLimits.h"
@@ -65,14 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Walk(result->GetRoot());
         }
     }
-    catch (const Support::ErrorException& e)
+    catch (const PSParserException& e)
     {
-        // "ParsingFailure" carries the text with the marker inserted.
-        if ((e.GetMessageKey() == Support::orvel_wstring(u"ParsingFailure")) &&
-            (2 != e.GetMessageParameters().size()))
+        // A syntax error's marker lies within the text and between two
+        // characters of its UTF-8 form.
+        const PSParseErrorInfo& error = e.GetErrorInfo();
+        if (error.m_isError)
         {
-            abort();
+            const std::string utf8 = text.ToUtf8String();
+            const size_t offset = (error.m_position > 0) ? static_cast<size_t>(error.m_position) - 1 : 0;
+            if ((offset > utf8.size()) ||
+                ((offset < utf8.size()) && (0x80 == (static_cast<unsigned char>(utf8[offset]) & 0xC0))) ||
+                (2 != e.GetMessageParameters().size()))
+            {
+                abort();
+            }
         }
     }
+    catch (const Support::ErrorException&)
+    {}
     return 0;
 }

@@ -47,8 +47,8 @@ orvel_wstring FromUtf8(const char* text)
 
 } // namespace
 
-Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection, const orvel_wstring& sqlText,
-                                                         bool skipLimitChecks)
+Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection,
+                                                         const orvel_wstring& sqlText, bool skipLimitChecks)
 {
     PSNonTerminalMaps::Initialize();
     PSParserLimits limits(connection, skipLimitChecks);
@@ -104,7 +104,8 @@ Support::AutoPtr<PSParseResult> PSParser::Parse()
     if (m_errorInfo.m_isError)
     {
         throw PSParserException(Support::DIAG_42000, orvel_wstring(u"ParsingFailure"),
-                                {m_errorInfo.m_message, MarkText(m_text, m_errorInfo.m_position)}, m_errorInfo);
+                                {m_errorInfo.m_message, MarkText(m_text, m_errorInfo.m_position)},
+                                m_errorInfo);
     }
     if (0 != result)
     {
@@ -157,7 +158,8 @@ PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type)
     return Own(new PSNonTerminalParseNode(type));
 }
 
-PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type, std::initializer_list<PSParseNode*> children)
+PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type,
+                                           std::initializer_list<PSParseNode*> children)
 {
     PSParseNode* node = MakeNonTerminalNode(type);
     for (PSParseNode* child : children)
@@ -241,7 +243,8 @@ int32_t PSParser::ReadPrecision(PSParseNode* node, uint32_t minimum, const char*
 }
 
 PSParseNode* PSParser::MakeIntervalLiteralNode(PSLiteralType type, PSParseNode* sign, PSParseNode* value,
-                                               PSParseNode* leadingPrecision, PSParseNode* fractionalPrecision)
+                                               PSParseNode* leadingPrecision,
+                                               PSParseNode* fractionalPrecision)
 {
     orvel_wstring text(value->GetStringValue());
     if (text.GetLength() >= 2)
@@ -341,7 +344,8 @@ bool PSParser::MergeLimit(PSParseNode* query, PSParseNode* limit, const PSTokenL
         DeleteNode(limit); // no LIMIT written: the empty alternative's null
         return true;
     }
-    if ((PS_DT_NONTERMINAL != query->GetNodeType()) || (PS_NT_SELECT_STATEMENT != query->GetNonTerminalType()))
+    if ((PS_DT_NONTERMINAL != query->GetNodeType()) ||
+        (PS_NT_SELECT_STATEMENT != query->GetNonTerminalType()))
     {
         RefuseAt(limitLocation);
         return false;

@@ -32,9 +32,8 @@ class PSParser
 public:
     // The only way into the parser. The result is null only when the parse
     // produced no root.
-    static Support::AutoPtr<PSParseResult> ParseStatement(DSI::IConnection* connection,
-                                                          const Support::orvel_wstring& sqlText,
-                                                          bool skipLimitChecks);
+    static Support::AutoPtr<PSParseResult>
+    ParseStatement(DSI::IConnection* connection, const Support::orvel_wstring& sqlText, bool skipLimitChecks);
 
     // Checks the statement length; a null limits is an invalid argument.
     PSParser(PSParserLimits* limits, const Support::orvel_wstring& sqlText);

@@ -161,56 +161,76 @@ void PSParserLimits::ResetCounters() noexcept
     m_tableCount = 0;
 }
 
+namespace {
+
 // The counters stop at their maximum: a count past 65535 stays over any
 // limit instead of wrapping to a small number.
-#define PS_COUNT(counter, limit, code)                                                                        \
-    if (counter < UINT16_MAX)                                                                                  \
-    {                                                                                                          \
-        ++counter;                                                                                             \
-    }                                                                                                          \
-    if (!m_skipLimitChecks && (0 != limit))                                                                   \
-    {                                                                                                          \
-        CheckCount(counter, limit, code);                                                                      \
+void Count(uint16_t& counter, uint16_t limit, SESqlError code, bool skipLimitChecks)
+{
+    if (counter < UINT16_MAX)
+    {
+        ++counter;
     }
+    if (!skipLimitChecks && (0 != limit))
+    {
+        CheckCount(counter, limit, code);
+    }
+}
+
+void CheckName(const orvel_wstring& name, uint16_t limit, SESqlError code, bool skipLimitChecks)
+{
+    if (!skipLimitChecks && (0 != limit))
+    {
+        CheckNameLength(name, limit, code);
+    }
+}
+
+} // namespace
 
 void PSParserLimits::CountSelectItem()
 {
-    PS_COUNT(m_selectItemCount, m_maxColumnsInSelect, MaxColumnsInSelectExceeded)
+    Count(m_selectItemCount, m_maxColumnsInSelect, MaxColumnsInSelectExceeded, m_skipLimitChecks);
 }
 
 void PSParserLimits::CountSortKey()
 {
-    PS_COUNT(m_sortKeyCount, m_maxColumnsInOrderBy, MaxColumnsInOrderByExceeded)
+    Count(m_sortKeyCount, m_maxColumnsInOrderBy, MaxColumnsInOrderByExceeded, m_skipLimitChecks);
 }
 
 void PSParserLimits::CountGroupByExpression()
 {
-    PS_COUNT(m_groupByCount, m_maxColumnsInGroupBy, MaxColumnsInGroupByExceeded)
+    Count(m_groupByCount, m_maxColumnsInGroupBy, MaxColumnsInGroupByExceeded, m_skipLimitChecks);
 }
 
 void PSParserLimits::CountTable()
 {
-    PS_COUNT(m_tableCount, m_maxTablesInSelect, MaxTablesInSelectExceeded)
+    Count(m_tableCount, m_maxTablesInSelect, MaxTablesInSelectExceeded, m_skipLimitChecks);
 }
 
-#undef PS_COUNT
+void PSParserLimits::CheckCatalogName(const orvel_wstring& name) const
+{
+    CheckName(name, m_maxCatalogNameLength, MaxCatalogNameLenExceeded, m_skipLimitChecks);
+}
 
-#define PS_NAME_CHECK(method, limit, code)                                                                    \
-    void PSParserLimits::method(const orvel_wstring& name) const                                              \
-    {                                                                                                          \
-        if (!m_skipLimitChecks && (0 != limit))                                                               \
-        {                                                                                                      \
-            CheckNameLength(name, limit, code);                                                                \
-        }                                                                                                      \
-    }
+void PSParserLimits::CheckSchemaName(const orvel_wstring& name) const
+{
+    CheckName(name, m_maxSchemaNameLength, MaxSchemaNameLenExceeded, m_skipLimitChecks);
+}
 
-PS_NAME_CHECK(CheckCatalogName, m_maxCatalogNameLength, MaxCatalogNameLenExceeded)
-PS_NAME_CHECK(CheckSchemaName, m_maxSchemaNameLength, MaxSchemaNameLenExceeded)
-PS_NAME_CHECK(CheckTableName, m_maxTableNameLength, MaxTableNameLenExceeded)
-PS_NAME_CHECK(CheckColumnName, m_maxColumnNameLength, MaxColumnNameLenExceeded)
-PS_NAME_CHECK(CheckProcedureName, m_maxProcedureNameLength, MaxProcedureNameLenExceeded)
+void PSParserLimits::CheckTableName(const orvel_wstring& name) const
+{
+    CheckName(name, m_maxTableNameLength, MaxTableNameLenExceeded, m_skipLimitChecks);
+}
 
-#undef PS_NAME_CHECK
+void PSParserLimits::CheckColumnName(const orvel_wstring& name) const
+{
+    CheckName(name, m_maxColumnNameLength, MaxColumnNameLenExceeded, m_skipLimitChecks);
+}
+
+void PSParserLimits::CheckProcedureName(const orvel_wstring& name) const
+{
+    CheckName(name, m_maxProcedureNameLength, MaxProcedureNameLenExceeded, m_skipLimitChecks);
+}
 
 void PSParserLimits::CheckIdentifierLength(const orvel_wstring& name) const
 {

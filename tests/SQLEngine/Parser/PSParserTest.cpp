@@ -105,17 +105,19 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
         {"select a from t", selectAFromT.c_str()},
         {"SeLeCt a /* comment */ FROM t -- trailing", selectAFromT.c_str()},
         {"SELECT a ## comment\nFROM t /* unfinished comment", selectAFromT.c_str()},
-        {"VALUES (1, 2), (3, 4)", "PS_NT_TABLE_VALUE_LIST\n"
-                                  "    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 1\n        PS_DT_LITERAL: 2\n"
-                                  "    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 3\n        PS_DT_LITERAL: 4\n"},
-        {"DELETE FROM t WHERE k = 1", "PS_NT_DELETE_STATEMENT_SEARCHED\n"
-                                      "    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n            PS_DT_NULL\n"
-                                      "            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n"
-                                      "    PS_NT_WHERE_CLAUSE\n        PS_NT_EQUALS_OP\n"
-                                      "            PS_NT_ROW_VALUE_LIST\n                PS_NT_COLUMN_REFERENCE\n"
-                                      "                    PS_DT_NULL\n                    PS_DT_NULL\n"
-                                      "                    PS_DT_NULL\n                    PS_DT_IDENTIFIER: k\n"
-                                      "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 1\n"},
+        {"VALUES (1, 2), (3, 4)",
+         "PS_NT_TABLE_VALUE_LIST\n"
+         "    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 1\n        PS_DT_LITERAL: 2\n"
+         "    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 3\n        PS_DT_LITERAL: 4\n"},
+        {"DELETE FROM t WHERE k = 1",
+         "PS_NT_DELETE_STATEMENT_SEARCHED\n"
+         "    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n            PS_DT_NULL\n"
+         "            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n"
+         "    PS_NT_WHERE_CLAUSE\n        PS_NT_EQUALS_OP\n"
+         "            PS_NT_ROW_VALUE_LIST\n                PS_NT_COLUMN_REFERENCE\n"
+         "                    PS_DT_NULL\n                    PS_DT_NULL\n"
+         "                    PS_DT_NULL\n                    PS_DT_IDENTIFIER: k\n"
+         "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 1\n"},
         {"UPDATE c..t SET a = DEFAULT", "PS_NT_UPDATE_STATEMENT_SEARCHED\n"
                                         "    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
                                         "            PS_DT_IDENTIFIER: c\n            PS_DT_NULL\n"
@@ -123,16 +125,19 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
                                         "    PS_NT_SET_CLAUSE_LIST\n        PS_NT_EQUALS_OP\n"
                                         "            PS_DT_IDENTIFIER: a\n            PS_DT_FLAG: DEFAULT\n"
                                         "    PS_DT_NULL\n"},
-        {"INSERT INTO t DEFAULT VALUES", "PS_NT_INSERT_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
-                                         "            PS_DT_NULL\n            PS_DT_NULL\n"
-                                         "        PS_DT_IDENTIFIER: t\n    PS_DT_FLAG: DEFAULT\n"},
-        {"{call p(,)}", "PS_NT_PROCEDURE_CALL\n    PS_DT_NULL\n    PS_NT_PROCEDURE\n        PS_NT_PROCEDURE_NAME\n"
-                        "            PS_NT_SCHEMA_NAME\n                PS_DT_NULL\n                PS_DT_NULL\n"
-                        "            PS_DT_IDENTIFIER: p\n        PS_NT_PARAMETER_LIST\n"
-                        "            PS_DT_PARAMETER: 65535\n            PS_DT_PARAMETER: 65535\n"},
-        {"{call p()}", "PS_NT_PROCEDURE_CALL\n    PS_DT_NULL\n    PS_NT_PROCEDURE\n        PS_NT_PROCEDURE_NAME\n"
-                       "            PS_NT_SCHEMA_NAME\n                PS_DT_NULL\n                PS_DT_NULL\n"
-                       "            PS_DT_IDENTIFIER: p\n        PS_NT_PARAMETER_LIST\n"},
+        {"INSERT INTO t DEFAULT VALUES",
+         "PS_NT_INSERT_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
+         "            PS_DT_NULL\n            PS_DT_NULL\n"
+         "        PS_DT_IDENTIFIER: t\n    PS_DT_FLAG: DEFAULT\n"},
+        {"{call p(,)}",
+         "PS_NT_PROCEDURE_CALL\n    PS_DT_NULL\n    PS_NT_PROCEDURE\n        PS_NT_PROCEDURE_NAME\n"
+         "            PS_NT_SCHEMA_NAME\n                PS_DT_NULL\n                PS_DT_NULL\n"
+         "            PS_DT_IDENTIFIER: p\n        PS_NT_PARAMETER_LIST\n"
+         "            PS_DT_PARAMETER: 65535\n            PS_DT_PARAMETER: 65535\n"},
+        {"{call p()}",
+         "PS_NT_PROCEDURE_CALL\n    PS_DT_NULL\n    PS_NT_PROCEDURE\n        PS_NT_PROCEDURE_NAME\n"
+         "            PS_NT_SCHEMA_NAME\n                PS_DT_NULL\n                PS_DT_NULL\n"
+         "            PS_DT_IDENTIFIER: p\n        PS_NT_PARAMETER_LIST\n"},
         {"--(*vendor(Microsoft),product(ODBC) call p*)--",
          "PS_NT_PROCEDURE_CALL\n    PS_DT_NULL\n    PS_NT_PROCEDURE\n        PS_NT_PROCEDURE_NAME\n"
          "            PS_NT_SCHEMA_NAME\n                PS_DT_NULL\n                PS_DT_NULL\n"
@@ -142,20 +147,23 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
                                  "                PS_DT_NULL\n                PS_DT_IDENTIFIER: s\n"
                                  "            PS_DT_IDENTIFIER: p\n        PS_NT_PARAMETER_LIST\n"
                                  "            PS_DT_LITERAL: 1\n            PS_DT_PARAMETER: 2\n"},
-        {"DROP VIEW v CASCADE", "PS_NT_DROP_VIEW_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
-                                "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: v\n"
-                                "    PS_DT_FLAG: PS_FLAG_CASCADE\n"},
+        {"DROP VIEW v CASCADE",
+         "PS_NT_DROP_VIEW_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
+         "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: v\n"
+         "    PS_DT_FLAG: PS_FLAG_CASCADE\n"},
         {"CREATE TABLE t (a int NOT NULL, b decimal(10, 2), c INTERVAL DAY(3) TO SECOND(2), PRIMARY KEY (a))",
          "PS_NT_CREATE_TABLE_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
          "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n"
-         "    PS_NT_COLUMN_DEFINITION_LIST\n        PS_NT_COLUMN_DEFINITION\n            PS_DT_IDENTIFIER: a\n"
+         "    PS_NT_COLUMN_DEFINITION_LIST\n        PS_NT_COLUMN_DEFINITION\n            PS_DT_IDENTIFIER: "
+         "a\n"
          "            PS_NT_DATA_TYPE\n                PS_DT_IDENTIFIER: int\n                PS_DT_NULL\n"
          "            PS_NT_COLUMN_CONSTRAINT_DEFINITION\n                PS_DT_FLAG: NOT NULL\n"
          "        PS_NT_COLUMN_DEFINITION\n            PS_DT_IDENTIFIER: b\n            PS_NT_DATA_TYPE\n"
          "                PS_DT_IDENTIFIER: decimal\n                PS_NT_DATA_TYPE_ATTRIBUTE_LIST\n"
          "                    PS_DT_LITERAL: 10\n                    PS_DT_LITERAL: 2\n"
          "            PS_DT_NULL\n        PS_NT_COLUMN_DEFINITION\n            PS_DT_IDENTIFIER: c\n"
-         "            PS_NT_DATA_TYPE\n                PS_DT_INTERVAL_DATATYPE: INTERVAL DAY(3) TO SECOND(2); \n"
+         "            PS_NT_DATA_TYPE\n                PS_DT_INTERVAL_DATATYPE: INTERVAL DAY(3) TO "
+         "SECOND(2); \n"
          "                PS_DT_NULL\n            PS_DT_NULL\n    PS_NT_TABLE_CONSTRAINT_DEFINITION_LIST\n"
          "        PS_NT_TABLE_CONSTRAINT_DEFINITION\n            PS_DT_FLAG: PRIMARY KEY\n"
          "            PS_NT_COLUMN_NAME_LIST\n                PS_DT_IDENTIFIER: a\n"},
@@ -167,7 +175,8 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
          "            PS_DT_FLAG: DESC\n"},
         {"GRANT SELECT, INSERT (a) ON TABLE t TO PUBLIC WITH GRANT OPTION",
          "PS_NT_GRANT_STATEMENT\n    PS_NT_ACTION_LIST\n        PS_DT_FLAG: SELECT\n"
-         "        PS_NT_INSERT_ACTION\n            PS_NT_COLUMN_NAME_LIST\n                PS_DT_IDENTIFIER: a\n"
+         "        PS_NT_INSERT_ACTION\n            PS_NT_COLUMN_NAME_LIST\n                PS_DT_IDENTIFIER: "
+         "a\n"
          "    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n            PS_DT_NULL\n"
          "            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n    PS_NT_GRANTEE_LIST\n"
          "        PS_DT_FLAG: PS_FLAG_PUBLIC\n"},
@@ -362,35 +371,32 @@ TEST(PSParserTest, QueriesBuildTheirTrees)
 TEST(PSParserTest, ExpressionsBuildTheirTrees)
 {
     const Case cases[] = {
-        {"1 - 2 - 3",
-         "PS_NT_BINARY_MINUS_SIGN\n    PS_NT_BINARY_MINUS_SIGN\n        PS_DT_LITERAL: 1\n"
-         "        PS_DT_LITERAL: 2\n    PS_DT_LITERAL: 3\n"},
-        {"1 + 2 * 3",
-         "PS_NT_BINARY_PLUS_SIGN\n    PS_DT_LITERAL: 1\n    PS_NT_MULTIPLICATION_SIGN\n"
-         "        PS_DT_LITERAL: 2\n        PS_DT_LITERAL: 3\n"},
+        {"1 - 2 - 3", "PS_NT_BINARY_MINUS_SIGN\n    PS_NT_BINARY_MINUS_SIGN\n        PS_DT_LITERAL: 1\n"
+                      "        PS_DT_LITERAL: 2\n    PS_DT_LITERAL: 3\n"},
+        {"1 + 2 * 3", "PS_NT_BINARY_PLUS_SIGN\n    PS_DT_LITERAL: 1\n    PS_NT_MULTIPLICATION_SIGN\n"
+                      "        PS_DT_LITERAL: 2\n        PS_DT_LITERAL: 3\n"},
         {"- - 5", "PS_DT_LITERAL: 5\n"},
         {"-5", "PS_NT_UNARY_MINUS_SIGN\n    PS_DT_LITERAL: 5\n"},
-        {"+a", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: a\n"},
+        {"+a",
+         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: a\n"},
         {"'a' || 'b' / c",
          "PS_NT_CONCAT_SIGN\n    PS_DT_LITERAL: 'a'\n    PS_NT_DIVISION_SIGN\n        PS_DT_LITERAL: 'b'\n"
          "        PS_NT_COLUMN_REFERENCE\n            PS_DT_NULL\n            PS_DT_NULL\n"
          "            PS_DT_NULL\n            PS_DT_IDENTIFIER: c\n"},
         {"'it''s'", "PS_DT_LITERAL: 'it's'\n"},
         {"''", "PS_DT_LITERAL: ''\n"},
-        {"\"a\"\"b\"",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: a\"b\n"},
-        {"[a]]b]",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: a]b\n"},
-        {"`a``b`",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: a`b\n"},
-        {"\"\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: \n"},
-        {"[]", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: \n"},
-        {"\"a[[b\"",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: a[[b\n"},
+        {"\"a\"\"b\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                       "    PS_DT_IDENTIFIER: a\"b\n"},
+        {"[a]]b]", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                   "    PS_DT_IDENTIFIER: a]b\n"},
+        {"`a``b`", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                   "    PS_DT_IDENTIFIER: a`b\n"},
+        {"\"\"",
+         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: \n"},
+        {"[]",
+         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_IDENTIFIER: \n"},
+        {"\"a[[b\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                     "    PS_DT_IDENTIFIER: a[[b\n"},
         {"9223372036854775807", "PS_DT_LITERAL: 9223372036854775807\n"},
         {"9223372036854775808", "PS_DT_LITERAL: 9223372036854775808\n"},
         {"12345678901234567890", "PS_DT_LITERAL: 12345678901234567890\n"},
@@ -400,30 +406,25 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
         {"1E+5", "PS_DT_LITERAL: 1E+5\n"},
         {"5.e-5", "PS_DT_LITERAL: 5.e-5\n"},
         {"1.2.3", "error: ParsingFailure"},
-        {"SQLX",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: SQLX\n"},
-        {"\"sql_id\"",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: sql_id\n"},
-        {"\xC3\xA9t\xC3\xA9",
-         "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
-         "    PS_DT_IDENTIFIER: \xC3\xA9t\xC3\xA9\n"},
+        {"SQLX", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                 "    PS_DT_IDENTIFIER: SQLX\n"},
+        {"\"sql_id\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                       "    PS_DT_IDENTIFIER: sql_id\n"},
+        {"\xC3\xA9t\xC3\xA9", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
+                              "    PS_DT_IDENTIFIER: \xC3\xA9t\xC3\xA9\n"},
         {"NULL", "PS_DT_LITERAL: NULL\n"},
         {"NULL(x)",
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: NULL\n"
          "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: x\n"},
         {"USER", "PS_DT_FLAG: USER\n"},
-        {"USER()",
-         "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: USER\n"
-         "        PS_DT_NULL\n"},
+        {"USER()", "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: USER\n"
+                   "        PS_DT_NULL\n"},
         {"SUM(DISTINCT a)",
          "PS_NT_SUM\n    PS_DT_FLAG: DISTINCT\n    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n"
          "        PS_DT_NULL\n        PS_DT_NULL\n        PS_DT_IDENTIFIER: a\n"},
-        {"SUM(a)",
-         "PS_NT_SUM\n    PS_DT_NULL\n    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n"
-         "        PS_DT_NULL\n        PS_DT_NULL\n        PS_DT_IDENTIFIER: a\n"},
+        {"SUM(a)", "PS_NT_SUM\n    PS_DT_NULL\n    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n"
+                   "        PS_DT_NULL\n        PS_DT_NULL\n        PS_DT_IDENTIFIER: a\n"},
         {"COUNT(*)", "PS_NT_COUNT\n    PS_DT_IDENTIFIER: *\n"},
         {"myagg(DISTINCT a)",
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_CUSTOM_AGGR\n        PS_DT_SCALARORAGGRFN: myagg\n"
@@ -468,7 +469,8 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: TIMESTAMPDIFF\n"
          "        PS_NT_PARAMETER_LIST\n            PS_DT_LITERAL: sql_tsi_week\n"
          "            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n                PS_DT_NULL\n"
-         "                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n            PS_NT_COLUMN_REFERENCE\n"
+         "                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n            "
+         "PS_NT_COLUMN_REFERENCE\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_NULL\n"
          "                PS_DT_IDENTIFIER: b\n"},
         {"LEFT(a, 1)",
@@ -482,7 +484,8 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
         {"--(*vendor(Microsoft),product(ODBC) t '10:00:00'*)--",
          "PS_NT_TIME_LITERAL\n    PS_DT_LITERAL: '10:00:00'\n"},
         {"DATE '2001-01-01'", "PS_NT_DATE_LITERAL_STR\n    PS_DT_LITERAL: '2001-01-01'\n"},
-        {"TIMESTAMP '2001-01-01 10:00:00'", "PS_NT_TIMESTAMP_LITERAL\n    PS_DT_LITERAL: '2001-01-01 10:00:00'\n"},
+        {"TIMESTAMP '2001-01-01 10:00:00'",
+         "PS_NT_TIMESTAMP_LITERAL\n    PS_DT_LITERAL: '2001-01-01 10:00:00'\n"},
         {"CASE a WHEN 1 THEN 'x' ELSE 'y' END",
          "PS_NT_SIMPLE_CASE\n    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n        PS_DT_NULL\n"
          "        PS_DT_NULL\n        PS_DT_IDENTIFIER: a\n    PS_NT_SIMPLE_WHEN_CLAUSE_LIST\n"
@@ -490,7 +493,8 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "    PS_NT_ELSE_CLAUSE\n        PS_DT_LITERAL: 'y'\n"},
         {"CASE WHEN a = 1 THEN 'x' END",
          "PS_NT_SEARCHED_CASE\n    PS_NT_SEARCHED_WHEN_CLAUSE_LIST\n        PS_NT_SEARCHED_WHEN_CLAUSE\n"
-         "            PS_NT_EQUALS_OP\n                PS_NT_ROW_VALUE_LIST\n                    PS_NT_COLUMN_REFERENCE\n"
+         "            PS_NT_EQUALS_OP\n                PS_NT_ROW_VALUE_LIST\n                    "
+         "PS_NT_COLUMN_REFERENCE\n"
          "                        PS_DT_NULL\n                        PS_DT_NULL\n"
          "                        PS_DT_NULL\n                        PS_DT_IDENTIFIER: a\n"
          "                PS_NT_ROW_VALUE_LIST\n                    PS_DT_LITERAL: 1\n"
@@ -513,7 +517,8 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "PS_NT_SELECT_STATEMENT\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_NT_SELECT_LIST\n"
          "        PS_NT_DERIVED_COLUMN\n            PS_NT_MAX\n                PS_DT_NULL\n"
          "                PS_NT_COLUMN_REFERENCE\n                    PS_DT_NULL\n"
-         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_IDENTIFIER: b\n"
+         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    "
+         "PS_DT_IDENTIFIER: b\n"
          "            PS_DT_NULL\n    PS_NT_TABLE_REFERENCE_LIST\n        PS_NT_TABLE_REFERENCE\n"
          "            PS_NT_TABLE_NAME\n                PS_NT_SCHEMA_NAME\n                    PS_DT_NULL\n"
          "                    PS_DT_NULL\n                PS_DT_IDENTIFIER: u\n            PS_DT_NULL\n"
@@ -535,7 +540,8 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "                PS_DT_IDENTIFIER: a\n        PS_NT_ROW_VALUE_LIST\n            PS_DT_LITERAL: 1\n"
          "    PS_NT_AND\n        PS_NT_EQUALS_OP\n            PS_NT_ROW_VALUE_LIST\n"
          "                PS_NT_COLUMN_REFERENCE\n                    PS_DT_NULL\n"
-         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_IDENTIFIER: b\n"
+         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    "
+         "PS_DT_IDENTIFIER: b\n"
          "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 2\n        PS_NT_EQUALS_OP\n"
          "            PS_NT_ROW_VALUE_LIST\n                PS_NT_COLUMN_REFERENCE\n"
          "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_NULL\n"
@@ -544,7 +550,8 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
         {"NOT a = 1 AND b = 2",
          "PS_NT_AND\n    PS_NT_NOT\n        PS_NT_EQUALS_OP\n            PS_NT_ROW_VALUE_LIST\n"
          "                PS_NT_COLUMN_REFERENCE\n                    PS_DT_NULL\n"
-         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_IDENTIFIER: a\n"
+         "                    PS_DT_NULL\n                    PS_DT_NULL\n                    "
+         "PS_DT_IDENTIFIER: a\n"
          "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 1\n    PS_NT_EQUALS_OP\n"
          "        PS_NT_ROW_VALUE_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: b\n"
@@ -555,15 +562,15 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "            PS_DT_IDENTIFIER: a\n        PS_NT_COLUMN_REFERENCE\n            PS_DT_NULL\n"
          "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_IDENTIFIER: b\n"
          "    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 1\n        PS_DT_LITERAL: 2\n"},
-        {"a = (1)",
-         "PS_NT_EQUALS_OP\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
-         "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
-         "            PS_DT_IDENTIFIER: a\n    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 1\n"},
+        {"a = (1)", "PS_NT_EQUALS_OP\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
+                    "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
+                    "            PS_DT_IDENTIFIER: a\n    PS_NT_ROW_VALUE_LIST\n        PS_DT_LITERAL: 1\n"},
         {"a BETWEEN 1 AND 2 AND b = 1",
          "PS_NT_AND\n    PS_NT_BETWEEN\n        PS_NT_ROW_VALUE_LIST\n            PS_NT_COLUMN_REFERENCE\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_NULL\n"
          "                PS_DT_IDENTIFIER: a\n        PS_DT_FLAG: IS\n        PS_NT_AND\n"
-         "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 1\n            PS_NT_ROW_VALUE_LIST\n"
+         "            PS_NT_ROW_VALUE_LIST\n                PS_DT_LITERAL: 1\n            "
+         "PS_NT_ROW_VALUE_LIST\n"
          "                PS_DT_LITERAL: 2\n    PS_NT_EQUALS_OP\n        PS_NT_ROW_VALUE_LIST\n"
          "            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_IDENTIFIER: b\n        PS_NT_ROW_VALUE_LIST\n"
@@ -581,10 +588,13 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "PS_NT_IN\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n            PS_DT_NULL\n"
          "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_IDENTIFIER: a\n"
          "    PS_DT_FLAG: IS\n    PS_NT_SELECT_STATEMENT\n        PS_DT_NULL\n        PS_DT_NULL\n"
-         "        PS_NT_SELECT_LIST\n            PS_NT_DERIVED_COLUMN\n                PS_NT_COLUMN_REFERENCE\n"
+         "        PS_NT_SELECT_LIST\n            PS_NT_DERIVED_COLUMN\n                "
+         "PS_NT_COLUMN_REFERENCE\n"
          "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_NULL\n"
-         "                    PS_DT_IDENTIFIER: b\n                PS_DT_NULL\n        PS_NT_TABLE_REFERENCE_LIST\n"
-         "            PS_NT_TABLE_REFERENCE\n                PS_NT_TABLE_NAME\n                    PS_NT_SCHEMA_NAME\n"
+         "                    PS_DT_IDENTIFIER: b\n                PS_DT_NULL\n        "
+         "PS_NT_TABLE_REFERENCE_LIST\n"
+         "            PS_NT_TABLE_REFERENCE\n                PS_NT_TABLE_NAME\n                    "
+         "PS_NT_SCHEMA_NAME\n"
          "                        PS_DT_NULL\n                        PS_DT_NULL\n"
          "                    PS_DT_IDENTIFIER: u\n                PS_DT_NULL\n                PS_DT_NULL\n"
          "        PS_DT_NULL\n        PS_DT_NULL\n        PS_DT_NULL\n"},
@@ -600,14 +610,12 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "PS_NT_LIKE\n    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n        PS_DT_NULL\n"
          "        PS_DT_NULL\n        PS_DT_IDENTIFIER: a\n    PS_DT_FLAG: IS\n    PS_DT_LITERAL: 'x'\n"
          "    PS_DT_NULL\n"},
-        {"a IS NOT NULL",
-         "PS_NT_NULL\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
-         "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
-         "            PS_DT_IDENTIFIER: a\n    PS_DT_FLAG: NOT\n"},
-        {"a IS NULL",
-         "PS_NT_NULL\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
-         "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
-         "            PS_DT_IDENTIFIER: a\n    PS_DT_FLAG: IS\n"},
+        {"a IS NOT NULL", "PS_NT_NULL\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
+                          "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
+                          "            PS_DT_IDENTIFIER: a\n    PS_DT_FLAG: NOT\n"},
+        {"a IS NULL", "PS_NT_NULL\n    PS_NT_ROW_VALUE_LIST\n        PS_NT_COLUMN_REFERENCE\n"
+                      "            PS_DT_NULL\n            PS_DT_NULL\n            PS_DT_NULL\n"
+                      "            PS_DT_IDENTIFIER: a\n    PS_DT_FLAG: IS\n"},
         {"a = ANY (SELECT b FROM u)",
          "PS_NT_QUANTIFIED_COMPARISON_PREDICATE\n    PS_NT_EQUALS_OP\n        PS_NT_ROW_VALUE_LIST\n"
          "            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n                PS_DT_NULL\n"
@@ -651,7 +659,8 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "    PS_NT_COLUMN_REFERENCE\n        PS_DT_NULL\n        PS_DT_NULL\n        PS_DT_NULL\n"
          "        PS_DT_IDENTIFIER: b\n"},
         {"a <= 1 OR a >= 2 OR a < 3 OR a > 4 OR a != 5",
-         "PS_NT_OR\n    PS_NT_OR\n        PS_NT_OR\n            PS_NT_OR\n                PS_NT_LESS_THAN_OR_EQUALS_OP\n"
+         "PS_NT_OR\n    PS_NT_OR\n        PS_NT_OR\n            PS_NT_OR\n                "
+         "PS_NT_LESS_THAN_OR_EQUALS_OP\n"
          "                    PS_NT_ROW_VALUE_LIST\n                        PS_NT_COLUMN_REFERENCE\n"
          "                            PS_DT_NULL\n                            PS_DT_NULL\n"
          "                            PS_DT_NULL\n                            PS_DT_IDENTIFIER: a\n"
@@ -665,7 +674,8 @@ TEST(PSParserTest, ConditionsBuildTheirTrees)
          "                        PS_DT_NULL\n                        PS_DT_NULL\n"
          "                        PS_DT_NULL\n                        PS_DT_IDENTIFIER: a\n"
          "                PS_NT_ROW_VALUE_LIST\n                    PS_DT_LITERAL: 3\n"
-         "        PS_NT_GREATER_THAN_OP\n            PS_NT_ROW_VALUE_LIST\n                PS_NT_COLUMN_REFERENCE\n"
+         "        PS_NT_GREATER_THAN_OP\n            PS_NT_ROW_VALUE_LIST\n                "
+         "PS_NT_COLUMN_REFERENCE\n"
          "                    PS_DT_NULL\n                    PS_DT_NULL\n                    PS_DT_NULL\n"
          "                    PS_DT_IDENTIFIER: a\n            PS_NT_ROW_VALUE_LIST\n"
          "                PS_DT_LITERAL: 4\n    PS_NT_NOT_EQUALS_OP\n        PS_NT_ROW_VALUE_LIST\n"
@@ -687,21 +697,26 @@ TEST(PSParserTest, RefusedStatementsReportTheirError)
         {"SELECT FROM", "error: ParsingFailure | syntax error | SELECT FROM<<< ??? >>>"},
         {"FROM", "error: ParsingFailure | syntax error | FROM<<< ??? >>>"},
         {"", "error: ParsingFailure | syntax error | <<< ??? >>>"},
-        {"SELECT /* note */ FROM t", "error: ParsingFailure | syntax error | SELECT /* note */ FROM<<< ??? >>> t"},
+        {"SELECT /* note */ FROM t",
+         "error: ParsingFailure | syntax error | SELECT /* note */ FROM<<< ??? >>> t"},
         {"SELECT TOP 5 a FROM t LIMIT 3", "error: TopAndLimit"},
         {"SELECT TOP 5 PERCENT a FROM t",
          "error: ParsingFailure | syntax error | SELECT TOP 5 PERCENT<<< ??? >>> a FROM t"},
         {"SELECT TOP 3 DISTINCT a FROM t",
          "error: ParsingFailure | syntax error | SELECT TOP 3 DISTINCT<<< ??? >>> a FROM t"},
-        {"SELECT TOP 1.5 a FROM t", "error: ParsingFailure | syntax error | SELECT TOP <<< ??? >>>1.5 a FROM t"},
-        {"SELECT a FROM t LIMIT 1.5", "error: ParsingFailure | syntax error | SELECT a FROM t LIMIT <<< ??? >>>1.5"},
-        {"SELECT a FROM t LIMIT 'x'", "error: ParsingFailure | syntax error | SELECT a FROM t LIMIT <<< ??? >>>'x'"},
+        {"SELECT TOP 1.5 a FROM t",
+         "error: ParsingFailure | syntax error | SELECT TOP <<< ??? >>>1.5 a FROM t"},
+        {"SELECT a FROM t LIMIT 1.5",
+         "error: ParsingFailure | syntax error | SELECT a FROM t LIMIT <<< ??? >>>1.5"},
+        {"SELECT a FROM t LIMIT 'x'",
+         "error: ParsingFailure | syntax error | SELECT a FROM t LIMIT <<< ??? >>>'x'"},
         {"SELECT a FROM t LIMIT NULL",
          "error: ParsingFailure | syntax error | SELECT a FROM t LIMIT <<< ??? >>>NULL"},
         {"(SELECT a FROM t UNION SELECT b FROM u) LIMIT 5",
          "error: ParsingFailure | syntax error | (SELECT a FROM t UNION SELECT b FROM u) <<< ??? >>>LIMIT 5"},
         {"SELECT a FROM t UNION (SELECT b FROM u)  LIMIT 5",
-         "error: ParsingFailure | syntax error | SELECT a FROM t UNION (SELECT b FROM u)  <<< ??? >>>LIMIT 5"},
+         "error: ParsingFailure | syntax error | SELECT a FROM t UNION (SELECT b FROM u)  <<< ??? >>>LIMIT "
+         "5"},
         {"SELECT a FROM (SELECT a FROM t)",
          "error: ParsingFailure | syntax error | SELECT a FROM (SELECT a FROM t)<<< ??? >>>"},
         {"SELECT * FROM {xx t1 LEFT JOIN t2 ON a = b}", "error: UknownParsingFailure"},
@@ -719,8 +734,10 @@ TEST(PSParserTest, RefusedStatementsReportTheirError)
         {"SELECT a FROM t WHERE NOT /* x */ LIKE 'a'",
          "error: ParsingFailure | syntax error | SELECT a FROM t WHERE NOT /* x */ LIKE<<< ??? >>> 'a'"},
         {"SELECT a FROM t WHERE a = SOME (SELECT b FROM u)",
-         "error: ParsingFailure | syntax error | SELECT a FROM t WHERE a = SOME<<< ??? >>> (SELECT b FROM u)"},
-        {"SELECT COALESCE(a) FROM t", "error: ParsingFailure | syntax error | SELECT COALESCE(a)<<< ??? >>> FROM t"},
+         "error: ParsingFailure | syntax error | SELECT a FROM t WHERE a = SOME<<< ??? >>> (SELECT b FROM "
+         "u)"},
+        {"SELECT COALESCE(a) FROM t",
+         "error: ParsingFailure | syntax error | SELECT COALESCE(a)<<< ??? >>> FROM t"},
         {"{fn UCASE(a)}", "error: ParsingFailure | syntax error | {fn<<< ??? >>> UCASE(a)}"},
         {"SELECT {x '1'} FROM t", "error: ParsingFailure | syntax error | SELECT {x <<< ??? >>>'1'} FROM t"},
         {"SELECT INTERVAL '5' DAY(10) FROM t", "error: LeadingPrecisionRangeError"},
@@ -881,7 +898,11 @@ TEST(PSParserTest, ErrorRecordGivesThePosition)
         const char* m_sql;
         int32_t m_position;
     } cases[] = {
-        {"SELECT FROM", 12}, {"FROM", 5}, {"", 1}, {"/* x */ FROM", 13}, {"SELECT \xC3\xA9 FROM", 15},
+        {"SELECT FROM", 12},
+        {"FROM", 5},
+        {"", 1},
+        {"/* x */ FROM", 13},
+        {"SELECT \xC3\xA9 FROM", 15},
         {"SELECT a FROM t LIMIT 1.5", 23},
     };
     for (const auto& row : cases)
@@ -938,7 +959,8 @@ protected:
     }
     void SetKeywords(const char16_t* keywords)
     {
-        m_connection->SetProperty(62, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(keywords)));
+        m_connection->SetProperty(
+            62, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(keywords)));
     }
 
     // "ok" or the error key and parameters.
