@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SQLEngine/Parser/PSParseErrorInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
@@ -75,6 +76,18 @@ class PSParserException : public SESqlEngineException
 {
 public:
     using SESqlEngineException::SESqlEngineException;
+
+    // With a copy of the parse's error record (message and position).
+    PSParserException(Support::DiagState diagState, const Support::orvel_wstring& messageKey,
+                      const std::vector<Support::orvel_wstring>& messageParameters,
+                      const PSParseErrorInfo& errorInfo)
+        : SESqlEngineException(diagState, messageKey, messageParameters), m_errorInfo(errorInfo)
+    {}
+
+    const PSParseErrorInfo& GetErrorInfo() const noexcept { return m_errorInfo; }
+
+private:
+    PSParseErrorInfo m_errorInfo;
 };
 
 class PSParserLogicException : public SESqlEngineException

@@ -1,9 +1,15 @@
 #include "SQLEngine/Parser/PSParseResult.h"
 
+#include <utility>
+
 namespace Orvel {
 namespace SQLEngine {
 
 PSParseResult::PSParseResult() : m_root(nullptr), m_nodes(new std::vector<PSParseNode*>()) {}
+
+PSParseResult::PSParseResult(PSParseNode* root, Support::AutoPtr<std::vector<PSParseNode*>> nodes)
+    : m_root(root), m_nodes(std::move(nodes))
+{}
 
 PSParseResult::~PSParseResult()
 {

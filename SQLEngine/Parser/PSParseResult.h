@@ -14,6 +14,8 @@ class PSParseResult
 {
 public:
     PSParseResult();
+    // Takes the root and the list that owns every node of the tree.
+    PSParseResult(PSParseNode* root, Support::AutoPtr<std::vector<PSParseNode*>> nodes);
     // Deletes every node of the list, each with its own destructor only.
     ~PSParseResult();
 

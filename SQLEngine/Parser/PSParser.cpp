@@ -1,0 +1,430 @@
+#include "SQLEngine/Parser/PSParser.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <new>
+#include <utility>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/Parser/PSFlagParseNode.h"
+#include "SQLEngine/Parser/PSIdentifierParseNode.h"
+#include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
+#include "SQLEngine/Parser/PSIntervalLiteralParseNode.h"
+#include "SQLEngine/Parser/PSLexer.h"
+#include "SQLEngine/Parser/PSLiteralParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalMaps.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSNullParseNode.h"
+#include "SQLEngine/Parser/PSParameterParseNode.h"
+#include "SQLEngine/Parser/PSParserLimits.h"
+#include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
+
+// The generated parser (PSSqlGrammar.y): 0 on success.
+int PSRunSqlGrammar(Orvel::SQLEngine::PSParser* parser);
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::orvel_wstring;
+
+namespace {
+
+const char* const SOURCE_UNIT = "PSParseTreeBuilder";
+
+// ODBC counts parameters in a SQLSMALLINT.
+constexpr uint32_t MAX_PARAMETER_NUMBER = 32767;
+
+constexpr int32_t DEFAULT_PRECISION = 9;
+
+const char MARKER[] = "<<< ??? >>>";
+
+orvel_wstring FromUtf8(const char* text)
+{
+    return orvel_wstring::FromUtf8(std::string(text));
+}
+
+} // namespace
+
+Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection,
+                                                         const orvel_wstring& sqlText, bool skipLimitChecks)
+{
+    PSNonTerminalMaps::Initialize();
+    PSParserLimits limits(connection, skipLimitChecks);
+    limits.ReadLimits(skipLimitChecks);
+    if (!skipLimitChecks)
+    {
+        limits.LoadReservedWords();
+    }
+    PSParser parser(&limits, sqlText);
+    return parser.Parse();
+}
+
+PSParser::PSParser(PSParserLimits* limits, const orvel_wstring& sqlText)
+    : m_root(nullptr), m_nextParameterNumber(1), m_limits(limits)
+{
+    if (nullptr == limits)
+    {
+        throw SEInvalidArgumentException(SOURCE_UNIT, SOURCE_UNIT, 73);
+    }
+    m_text = sqlText.ToUtf8String();
+    limits->CheckStatement(static_cast<uint32_t>(sqlText.GetLength()));
+    m_lexer.Reset(new PSLexer(this));
+    m_nodes.Reset(new std::vector<PSParseNode*>());
+}
+
+PSParser::~PSParser()
+{
+    m_lexer.Reset();
+    if (!m_nodes.IsNull())
+    {
+        for (PSParseNode* node : *m_nodes)
+        {
+            delete node;
+        }
+    }
+}
+
+Support::AutoPtr<PSParseResult> PSParser::Parse()
+{
+    if (!m_lexer->Init(m_text))
+    {
+        throw PSParserLogicException(Support::DIAG_HY000, orvel_wstring(u"LexerScannerInitFail"));
+    }
+    m_nextParameterNumber = 1;
+    const int result = PSRunSqlGrammar(this);
+    ReleaseTokenBuffers();
+    if (m_pendingException)
+    {
+        std::exception_ptr pending = m_pendingException;
+        m_pendingException = nullptr;
+        std::rethrow_exception(pending);
+    }
+    if (m_errorInfo.m_isError)
+    {
+        throw PSParserException(Support::DIAG_42000, orvel_wstring(u"ParsingFailure"),
+                                {m_errorInfo.m_message, MarkText(m_text, m_errorInfo.m_position)},
+                                m_errorInfo);
+    }
+    if (0 != result)
+    {
+        throw PSParserLogicException(Support::DIAG_HY000, orvel_wstring(u"UknownParsingFailure"));
+    }
+    if (nullptr == m_root)
+    {
+        return Support::AutoPtr<PSParseResult>();
+    }
+    Support::AutoPtr<PSParseResult> parseResult(new PSParseResult(m_root, std::move(m_nodes)));
+    m_root = nullptr;
+    return parseResult;
+}
+
+orvel_wstring PSParser::MarkText(const std::string& utf8Text, int32_t position)
+{
+    size_t offset = (position > 0) ? static_cast<size_t>(position) - 1 : 0;
+    // Positions come from whole tokens of valid UTF-8, so the marker lands
+    // within the text and between characters; never split one regardless.
+    assert(offset <= utf8Text.size());
+    offset = std::min(offset, utf8Text.size());
+    assert((offset == utf8Text.size()) || (0x80 != (static_cast<unsigned char>(utf8Text[offset]) & 0xC0)));
+    while ((offset > 0) && (offset < utf8Text.size()) &&
+           (0x80 == (static_cast<unsigned char>(utf8Text[offset]) & 0xC0)))
+    {
+        --offset;
+    }
+    std::string marked(utf8Text, 0, offset);
+    marked += MARKER;
+    marked.append(utf8Text, offset, std::string::npos);
+    return orvel_wstring::FromUtf8(marked);
+}
+
+PSParseNode* PSParser::Own(PSParseNode* node)
+{
+    try
+    {
+        m_nodes->push_back(node);
+    }
+    catch (...)
+    {
+        delete node;
+        throw;
+    }
+    return node;
+}
+
+PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type)
+{
+    return Own(new PSNonTerminalParseNode(type));
+}
+
+PSParseNode* PSParser::MakeNonTerminalNode(PSNonTerminalType type,
+                                           std::initializer_list<PSParseNode*> children)
+{
+    PSParseNode* node = MakeNonTerminalNode(type);
+    for (PSParseNode* child : children)
+    {
+        node->AddChild(child);
+    }
+    return node;
+}
+
+PSParseNode* PSParser::MakeBinaryNode(PSNonTerminalType type, PSParseNode* first, PSParseNode* second)
+{
+    return MakeNonTerminalNode(type, {first, second});
+}
+
+PSParseNode* PSParser::MakeIdentifierNode(const char* utf8Text, int32_t quotedMark)
+{
+    return Own(new PSIdentifierParseNode(FromUtf8(utf8Text), quotedMark));
+}
+
+PSParseNode* PSParser::MakeLiteralNode(const char* utf8Text, PSLiteralType literalType)
+{
+    return Own(new PSLiteralParseNode(FromUtf8(utf8Text), literalType));
+}
+
+PSParseNode* PSParser::MakeScalarOrAggrFnNode(const char* utf8Name)
+{
+    return Own(new PSScalarOrAggrFnParseNode(FromUtf8(utf8Name)));
+}
+
+PSParseNode* PSParser::MakeFlagNode(PSNonTerminalType context, PSFlagValue flag)
+{
+    return Own(new PSFlagParseNode(context, flag));
+}
+
+PSParseNode* PSParser::MakeNullNode()
+{
+    return Own(new PSNullParseNode());
+}
+
+PSParseNode* PSParser::MakeParameterNode()
+{
+    if (m_nextParameterNumber > MAX_PARAMETER_NUMBER)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidNumberParameters), {});
+    }
+    PSParseNode* node = Own(new PSParameterParseNode(static_cast<uint16_t>(m_nextParameterNumber), false));
+    ++m_nextParameterNumber;
+    return node;
+}
+
+PSParseNode* PSParser::MakeDefaultParameterNode()
+{
+    return Own(new PSParameterParseNode(0xFFFF, true));
+}
+
+int32_t PSParser::ReadPrecision(PSParseNode* node, uint32_t minimum, const char* key) const
+{
+    if ((nullptr == node) || (PS_DT_LITERAL != node->GetNodeType()))
+    {
+        return DEFAULT_PRECISION;
+    }
+    // Digits only (the scanner's unsigned integer); any value past 9 fails,
+    // however many digits it has.
+    const orvel_wstring& text = node->GetStringValue();
+    uint32_t value = 0;
+    bool isValid = (text.GetLength() > 0);
+    for (int32_t i = 0; isValid && (i < text.GetLength()); ++i)
+    {
+        const char16_t c = text.CodeUnitAt(i);
+        isValid = (c >= u'0') && (c <= u'9');
+        if (isValid)
+        {
+            value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - u'0'), 100);
+        }
+    }
+    if (!isValid || (value < minimum) || (value > static_cast<uint32_t>(DEFAULT_PRECISION)))
+    {
+        throw PSParserException(Support::DIAG_HY000, orvel_wstring::FromAscii(key), {}, m_errorInfo);
+    }
+    return static_cast<int32_t>(value);
+}
+
+PSParseNode* PSParser::MakeIntervalLiteralNode(PSLiteralType type, PSParseNode* sign, PSParseNode* value,
+                                               PSParseNode* leadingPrecision,
+                                               PSParseNode* fractionalPrecision)
+{
+    orvel_wstring text(value->GetStringValue());
+    if (text.GetLength() >= 2)
+    {
+        text = orvel_wstring(text.GetConstBuffer() + 1, text.GetLength() - 2);
+        text.TrimLeft();
+        text.TrimRight();
+    }
+    if ((nullptr != sign) && (PS_DT_LITERAL == sign->GetNodeType()))
+    {
+        text = sign->GetStringValue() + text;
+    }
+    const int32_t leading = ReadPrecision(leadingPrecision, 1, "LeadingPrecisionRangeError");
+    const int32_t fractional = ReadPrecision(fractionalPrecision, 0, "FractionalPrecisionRangeError");
+    return Own(new PSIntervalLiteralParseNode(type, text, leading, fractional));
+}
+
+PSParseNode* PSParser::MakeIntervalDataTypeNode(PSIntervalKind kind, PSParseNode* leadingPrecision,
+                                                PSParseNode* fractionalPrecision)
+{
+    PSParseNode* dataType = MakeNonTerminalNode(PS_NT_DATA_TYPE);
+    const int32_t leading = ReadPrecision(leadingPrecision, 1, "LeadingPrecisionRangeError");
+    const int32_t fractional = ReadPrecision(fractionalPrecision, 0, "FractionalPrecisionRangeError");
+    dataType->AddChild(Own(new PSIntervalDataTypeParseNode(kind, leading, fractional)));
+    return dataType;
+}
+
+void PSParser::DeleteNode(PSParseNode* node)
+{
+    // Replaced nodes are recent: search from the end.
+    std::vector<PSParseNode*>::reverse_iterator found = std::find(m_nodes->rbegin(), m_nodes->rend(), node);
+    if (found != m_nodes->rend())
+    {
+        m_nodes->erase(std::next(found).base());
+        delete node;
+    }
+}
+
+char* PSParser::AllocateTokenBuffer(size_t size)
+{
+    try
+    {
+        m_tokenBuffers.emplace_back(new char[size]());
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw SESqlEngineException(Support::DIAG_HY001, orvel_wstring(u"MemAllocErr"));
+    }
+    return m_tokenBuffers.back().get();
+}
+
+void PSParser::ReleaseTokenBuffers() noexcept
+{
+    m_tokenBuffers.clear();
+}
+
+PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)
+{
+    list->AddChild(child);
+    return list;
+}
+
+PSParseNode* PSParser::Attach(PSParseNode* node, std::initializer_list<PSParseNode*> children)
+{
+    for (PSParseNode* child : children)
+    {
+        node->AddChild(child);
+    }
+    return node;
+}
+
+void PSParser::RefuseAt(const PSTokenLocation& location)
+{
+    PSTokenLocation before(location);
+    // Just before the refused text: the position counts the bytes before it
+    // plus one.
+    before.last_column = location.first_column - 1;
+    SetError(before, "syntax error");
+}
+
+bool PSParser::CheckLimitValue(PSParseNode* value, const PSTokenLocation& location)
+{
+    const bool isUnsignedInteger =
+        (PS_DT_LITERAL == value->GetNodeType()) && (PS_LT_USINT == value->GetLiteralType());
+    if (isUnsignedInteger || (PS_DT_PARAMETER == value->GetNodeType()))
+    {
+        return true;
+    }
+    RefuseAt(location);
+    return false;
+}
+
+bool PSParser::MergeLimit(PSParseNode* query, PSParseNode* limit, const PSTokenLocation& limitLocation)
+{
+    if (PS_DT_NONTERMINAL != limit->GetNodeType())
+    {
+        DeleteNode(limit); // no LIMIT written: the empty alternative's null
+        return true;
+    }
+    if ((PS_DT_NONTERMINAL != query->GetNodeType()) ||
+        (PS_NT_SELECT_STATEMENT != query->GetNonTerminalType()))
+    {
+        RefuseAt(limitLocation);
+        return false;
+    }
+    PSParseNode* oldLimit = query->GetChild(1);
+    if (PS_DT_NULL != oldLimit->GetNodeType())
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(TopAndLimit), {});
+    }
+    PSParseNode* value = limit->GetChild(0);
+    if ((PS_DT_LITERAL != value->GetNodeType()) && (PS_DT_PARAMETER != value->GetNodeType()))
+    {
+        RefuseAt(limitLocation);
+        return false;
+    }
+    PSParseNode* selectLimit = MakeNonTerminalNode(PS_NT_SELECT_LIMIT, {value, MakeNullNode()});
+    query->SetChild(1, selectLimit);
+    DeleteNode(oldLimit);
+    DeleteNode(limit);
+    return true;
+}
+
+void PSParser::CheckCatalog(PSParseNode* name) const
+{
+    m_limits->CheckCatalogName(name->GetStringValue());
+}
+
+void PSParser::CheckSchema(PSParseNode* name) const
+{
+    m_limits->CheckSchemaName(name->GetStringValue());
+}
+
+void PSParser::CheckTable(PSParseNode* name) const
+{
+    m_limits->CheckTableName(name->GetStringValue());
+}
+
+void PSParser::CheckColumn(PSParseNode* name) const
+{
+    m_limits->CheckColumnName(name->GetStringValue());
+}
+
+void PSParser::CheckProcedure(PSParseNode* name) const
+{
+    m_limits->CheckProcedureName(name->GetStringValue());
+}
+
+void PSParser::SetError(const PSTokenLocation& location, const char* message)
+{
+    if (m_errorInfo.m_isError)
+    {
+        return;
+    }
+    m_errorInfo.m_isError = true;
+    m_errorInfo.m_message = orvel_wstring::FromAscii(message);
+    m_errorInfo.m_position = location.last_column;
+    m_root = nullptr;
+}
+
+int PSParser::NextToken(void* value, PSTokenLocation* location)
+{
+    try
+    {
+        return m_lexer->NextToken(value, location);
+    }
+    catch (...)
+    {
+        KeepException(std::current_exception());
+        return -1;
+    }
+}
+
+void PSParser::KeepException(std::exception_ptr exception) noexcept
+{
+    if (!m_pendingException)
+    {
+        m_pendingException = exception;
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/Parser/PSParseErrorInfo.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+#include "SQLEngine/Parser/PSParseResult.h"
+#include "SQLEngine/Parser/PSTokenLocation.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace DSI {
+class IConnection;
+}
+namespace SQLEngine {
+
+class PSLexer;
+class PSParserLimits;
+
+// The parse-tree builder: owns one parse of one statement (the scanner, the
+// nodes made so far, the token buffers, the parameter counter and the error
+// record) and offers the node-making operations of the grammar's actions.
+// Every node made is owned here until Parse hands the list to the result, so
+// a failure at any point releases them all.
+class PSParser
+{
+public:
+    // The only way into the parser. The result is null only when the parse
+    // produced no root.
+    static Support::AutoPtr<PSParseResult>
+    ParseStatement(DSI::IConnection* connection, const Support::orvel_wstring& sqlText, bool skipLimitChecks);
+
+    // Checks the statement length; a null limits is an invalid argument.
+    PSParser(PSParserLimits* limits, const Support::orvel_wstring& sqlText);
+    ~PSParser();
+
+    PSParser(const PSParser&) = delete;
+    PSParser& operator=(const PSParser&) = delete;
+
+    // Runs the scanner and the parser once.
+    Support::AutoPtr<PSParseResult> Parse();
+
+    // Node making (the actions' operations). Each new node joins the node list.
+    PSParseNode* MakeNonTerminalNode(PSNonTerminalType type);
+    PSParseNode* MakeNonTerminalNode(PSNonTerminalType type, std::initializer_list<PSParseNode*> children);
+    PSParseNode* MakeBinaryNode(PSNonTerminalType type, PSParseNode* first, PSParseNode* second);
+    PSParseNode* MakeIdentifierNode(const char* utf8Text, int32_t quotedMark);
+    PSParseNode* MakeLiteralNode(const char* utf8Text, PSLiteralType literalType);
+    PSParseNode* MakeScalarOrAggrFnNode(const char* utf8Name);
+    PSParseNode* MakeFlagNode(PSNonTerminalType context, PSFlagValue flag);
+    PSParseNode* MakeNullNode();
+    // "InvalidNumberParameters" once the markers no longer fit a SQLSMALLINT.
+    PSParseNode* MakeParameterNode();
+    PSParseNode* MakeDefaultParameterNode();
+    PSParseNode* MakeIntervalLiteralNode(PSLiteralType type, PSParseNode* sign, PSParseNode* value,
+                                         PSParseNode* leadingPrecision, PSParseNode* fractionalPrecision);
+    PSParseNode* MakeIntervalDataTypeNode(PSIntervalKind kind, PSParseNode* leadingPrecision,
+                                          PSParseNode* fractionalPrecision);
+    // Removes the node from the node list and destroys it (not its children).
+    void DeleteNode(PSParseNode* node);
+    // A zero-filled buffer released when parsing ends.
+    char* AllocateTokenBuffer(size_t size);
+
+    // Grammar helpers.
+    // Appends child to list and passes the list on.
+    PSParseNode* Append(PSParseNode* list, PSParseNode* child);
+    // The comparison or join node given its operands.
+    PSParseNode* Attach(PSParseNode* node, std::initializer_list<PSParseNode*> children);
+    void SetRoot(PSParseNode* root) noexcept { m_root = root; }
+    // A TOP or LIMIT value must be an unsigned integer literal or a parameter;
+    // otherwise a syntax error before the value. False stops the parse.
+    bool CheckLimitValue(PSParseNode* value, const PSTokenLocation& location);
+    // Merges a LIMIT into its query as the select limit; false stops the parse.
+    bool MergeLimit(PSParseNode* query, PSParseNode* limit, const PSTokenLocation& limitLocation);
+    // Records "syntax error" with the marker just before the refused text.
+    void RefuseAt(const PSTokenLocation& location);
+
+    // The limits' name checks on identifier nodes.
+    PSParserLimits& GetLimits() const { return *m_limits; }
+    void CheckCatalog(PSParseNode* name) const;
+    void CheckSchema(PSParseNode* name) const;
+    void CheckTable(PSParseNode* name) const;
+    void CheckColumn(PSParseNode* name) const;
+    void CheckProcedure(PSParseNode* name) const;
+
+    // Called by the generated parser.
+    void SetError(const PSTokenLocation& location, const char* message);
+    // The scanner behind the generated parser; exceptions are kept.
+    int NextToken(void* value, PSTokenLocation* location);
+    // An exception from an action or the scanner, kept until Parse rethrows it.
+    void KeepException(std::exception_ptr exception) noexcept;
+
+    const PSParseErrorInfo& GetErrorInfo() const noexcept { return m_errorInfo; }
+
+    // The whole UTF-8 text with the marker inserted at position - 1.
+    static Support::orvel_wstring MarkText(const std::string& utf8Text, int32_t position);
+
+private:
+    PSParseNode* Own(PSParseNode* node);
+    void ReleaseTokenBuffers() noexcept;
+    int32_t ReadPrecision(PSParseNode* node, uint32_t minimum, const char* key) const;
+
+    PSParseNode* m_root;
+    Support::AutoPtr<PSLexer> m_lexer;
+    Support::AutoPtr<std::vector<PSParseNode*>> m_nodes;
+    uint32_t m_nextParameterNumber;
+    std::string m_text;
+    PSParserLimits* m_limits;
+    PSParseErrorInfo m_errorInfo;
+    std::vector<std::unique_ptr<char[]>> m_tokenBuffers;
+    std::exception_ptr m_pendingException;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,1 @@
+ SELECT TOP 5 a FROM t LIMIT 3

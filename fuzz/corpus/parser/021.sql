@@ -1,0 +1,1 @@
+ SELECT * FROM t1 CROSS JOIN t2 JOIN t3 ON p = 1

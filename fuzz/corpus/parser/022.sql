@@ -1,0 +1,1 @@
+ SELECT * FROM t1 LEFT OUTER JOIN t2 ON a = b, {oj t3 RIGHT JOIN t4 ON c = d}

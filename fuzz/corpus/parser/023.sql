@@ -1,0 +1,1 @@
+ SELECT * FROM {OJ t1 FULL JOIN t2 ON a = b}

@@ -1,0 +1,1 @@
+ SELECT * FROM {xx t1 LEFT JOIN t2 ON a = b}

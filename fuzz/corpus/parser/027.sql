@@ -1,0 +1,1 @@
+ INSERT INTO t (a, b) SELECT a, b FROM u

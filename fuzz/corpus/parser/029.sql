@@ -1,0 +1,1 @@
+ UPDATE t SET a = DEFAULT, b = b + 1 WHERE k = ?

@@ -1,0 +1,1 @@
+ CREATE TABLE t (a int NOT NULL, b decimal(10, 2) NULL, c INTERVAL DAY(3) TO SECOND(2), PRIMARY KEY (a))

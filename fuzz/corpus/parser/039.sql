@@ -1,0 +1,1 @@
+ CREATE UNIQUE btree INDEX i ON t (a DESC, b)

@@ -1,0 +1,1 @@
+ --(*vendor(Microsoft),product(ODBC) call p*)--

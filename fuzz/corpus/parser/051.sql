@@ -1,0 +1,1 @@
+ --(*vendor(Other),product(ODBC) call p*)--

@@ -1,0 +1,1 @@
+ SELECT c..t.a FROM c.s.t

@@ -1,0 +1,1 @@
+ SELECT date, count, year, user FROM t

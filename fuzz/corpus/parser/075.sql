@@ -1,0 +1,1 @@
+ SELECT COALESCE(a, b, c), NULLIF(a, b) FROM t

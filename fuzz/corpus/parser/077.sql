@@ -1,0 +1,1 @@
+ SELECT SUM(DISTINCT a), SUM(a), myagg(DISTINCT a), COUNT(*), COUNT(ALL a) FROM t

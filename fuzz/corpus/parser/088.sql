@@ -1,0 +1,1 @@
+ SELECT CAST(a AS SQL_VARCHAR(10)), CAST(a AS varchar(10)) FROM t

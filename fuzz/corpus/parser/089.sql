@@ -1,0 +1,1 @@
+ SELECT USER, USER(), t.user FROM t

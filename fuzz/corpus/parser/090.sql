@@ -1,0 +1,1 @@
+ SELECT NULL, NULL(x) FROM t

@@ -1,0 +1,1 @@
+ SELECT TIMESTAMPADD(SQL_TSI_DAY, 1, d), TIMESTAMPDIFF(sql_tsi_week, a, b), LEFT(a, 1), RIGHT(a, 1), INSERT(a, 1, 2, 'x') FROM t

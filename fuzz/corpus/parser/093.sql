@@ -1,0 +1,1 @@
+ SELECT SQL_ FROM t

@@ -1,0 +1,1 @@
+ SELECT SQLX FROM t

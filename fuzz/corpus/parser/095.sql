@@ -1,0 +1,1 @@
+ SELECT "sql_id" FROM t

@@ -1,0 +1,1 @@
+ SELECT 1e5, 1.e5, .5e5, 1E+5, 5.e-5 FROM t

@@ -1,0 +1,1 @@
+ SELECT a.b.c.* , s.t.*, t.* FROM t
