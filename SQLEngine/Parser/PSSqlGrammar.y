@@ -91,8 +91,9 @@ bool IsWord(const char* text, const char* word)
 %parse-param {Orvel::SQLEngine::PSParser* parser}
 %lex-param {Orvel::SQLEngine::PSParser* parser}
 
+// Any other count of shift/reduce conflicts, or any reduce/reduce conflict,
+// fails the build: the grammar would not be the one its tests describe.
 %expect 23
-%expect-rr 0
 
 %union {
     Orvel::SQLEngine::PSParseNode* node;
