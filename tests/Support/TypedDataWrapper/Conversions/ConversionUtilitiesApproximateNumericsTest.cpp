@@ -339,6 +339,11 @@ TEST(ApproximateToCNumericTest, SpecialValuesAreOutOfRange)
     }
 }
 
+constexpr double DBL_MAX_ = std::numeric_limits<double>::max();
+constexpr double DBL_MIN_ = std::numeric_limits<double>::min();
+constexpr double FLT_MAX_ = std::numeric_limits<float>::max();
+constexpr double FLT_MIN_ = std::numeric_limits<float>::min();
+
 TEST(ApproximateToTextTest, NarrowText)
 {
     const struct
@@ -352,16 +357,24 @@ TEST(ApproximateToTextTest, NarrowText)
     } cases[] = {
         {0.5, false, 20, "0.5", 3, CLEAN},
         {0.1, false, 20, "0.1", 3, CLEAN},
-        {1.0 / 3.0, false, 20, "0.333333333333333", 17, CLEAN},
+        {1.0 / 3.0, false, 20, "0.3333333333333333", 18, CLEAN},
+        // The shortest text that reads back as the same number.
+        {-DBL_MAX_, false, 30, "-1.7976931348623157e+308", 24, CLEAN},
+        {0.1 + 0.2, false, 30, "0.30000000000000004", 19, CLEAN},
+        {DBL_MIN_, false, 30, "2.2250738585072014e-308", 23, CLEAN},
+        {FLT_MAX_, true, 30, "3.4028235e+038", 14, CLEAN},
+        {-FLT_MAX_, true, 30, "-3.4028235e+038", 15, CLEAN},
+        {FLT_MIN_, true, 30, "1.1754944e-038", 14, CLEAN},
+        {1e-10 / 3.0, false, 40, "0.000000000033333333333333335", 29, CLEAN},
         {1e-15, false, 20, "0.000000000000001", 17, CLEAN},
         {1e20, false, 20, "1e+020", 6, CLEAN},
         {-2.25, false, 20, "-2.25", 5, CLEAN},
         {0.0, false, 20, "0", 1, CLEAN},
         {2147483648.0, false, 20, "2147483648", 10, CLEAN},
         {123456.789, false, 11, "123456.789", 10, CLEAN},
-        {123456.789, false, 8, "123456.", 10, FRACTION_POSITIVE},
-        {123456.789, false, 9, "123456.7", 10, FRACTION_POSITIVE},
-        {-123456.789, false, 8, "-123456", 11, FRACTION_NEGATIVE},
+        {123456.789, false, 8, "123456.", 10, STRING_CUT},
+        {123456.789, false, 9, "123456.7", 10, STRING_CUT},
+        {-123456.789, false, 8, "-123456", 11, STRING_CUT},
         {123456.789, false, 5, nullptr, 10, OUT_OF_RANGE_NO_SIDE},
         {12345.678, false, 4, nullptr, 9, OUT_OF_RANGE_NO_SIDE},
         // Exponent form is never cut.
@@ -374,7 +387,7 @@ TEST(ApproximateToTextTest, NarrowText)
         {NaN, false, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {0.1, true, 20, "0.1", 3, CLEAN},
         {12345678.0, true, 20, "12345678", 8, CLEAN},
-        {1.0 / 3.0, true, 20, "0.3333333", 9, CLEAN},
+        {1.0 / 3.0, true, 20, "0.33333334", 10, CLEAN},
         {1.5, false, -20, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)
@@ -431,11 +444,11 @@ TEST(ApproximateToTextTest, WideText)
     } cases[] = {
         {1.5, false, ENC_UTF16_LE, 8, "1.5", 6, CLEAN},
         {1.5, false, ENC_UTF16_BE, 8, "1.5", 6, CLEAN},
-        {-1.5, true, ENC_UTF32_LE, 16, "-1.", 16, FRACTION_NEGATIVE},
+        {-1.5, true, ENC_UTF32_LE, 16, "-1.", 16, STRING_CUT},
         {-1.5, true, ENC_UTF32_BE, 20, "-1.5", 16, CLEAN},
         {1.5, false, ENC_UTF8, 4, "1.5", 3, CLEAN},
-        {123456.789, false, ENC_UTF16_LE, 16, "123456.", 20, FRACTION_POSITIVE},
-        {123456.789, false, ENC_UTF16_LE, 17, "123456.", 20, FRACTION_POSITIVE},
+        {123456.789, false, ENC_UTF16_LE, 16, "123456.", 20, STRING_CUT},
+        {123456.789, false, ENC_UTF16_LE, 17, "123456.", 20, STRING_CUT},
         {123456.789, false, ENC_UTF16_LE, 13, nullptr, 20, OUT_OF_RANGE_NO_SIDE},
         {1e20, false, ENC_UTF32_BE, 24, nullptr, 24, OUT_OF_RANGE_NO_SIDE},
         {INF, false, ENC_UTF16_LE, 18, "INFINITY", 16, CLEAN},
