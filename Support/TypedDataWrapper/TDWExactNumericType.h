@@ -205,6 +205,7 @@ private:
     bool GetIntegerMagnitude(uint64_t& magnitude, bool& negative, bool& fits) const;
     template <typename T> T GetInteger(const char* operation, bool* outOfRange) const;
     double ToDouble() const;
+    float ToSingle() const;
     void CheckValid(const char* operation) const;
     void FromBinary(uint64_t significand, int32_t binaryExponent, bool negative, bool isFloat);
     [[noreturn]] void RaiseOutOfRange(const char* typeName) const;
