@@ -174,8 +174,8 @@ public:
     // "FractionalTrunc" by sign when the value has a non-zero fraction.
     static void PostFractionIfAny(const class TDWExactNumericType& value, IConversionListener& listener);
     // Fields of a C interval structure (target not null): the type and sign
-    // (1 negative), the kind's field, the fraction in units of
-    // 10^-precision seconds.
+    // (1 negative), clearing every other field first; the kind's field; the
+    // fraction in units of 10^-precision seconds.
     static void SetCIntervalHeader(void* target, CIntervalType kind, bool negative);
     static void SetCIntervalField(void* target, CIntervalType kind, uint32_t value);
     static void SetCIntervalFraction(void* target, uint32_t fraction);

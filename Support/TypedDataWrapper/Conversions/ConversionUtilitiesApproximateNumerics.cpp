@@ -460,10 +460,6 @@ void ConversionUtilities::NumberToCInterval(CIntervalType kind, Number value, vo
     }
     const bool negative = value < Number(0);
     const Number magnitude = std::fabs(value);
-    if (nullptr != target)
-    {
-        SetCIntervalHeader(target, kind, negative);
-    }
     // 999999999 rounds to 1e9 as a float: the whole part is tested as well.
     const bool small = magnitude <= Number(999999999);
     const uint64_t whole = small ? static_cast<uint64_t>(std::trunc(magnitude)) : 0;
@@ -475,6 +471,7 @@ void ConversionUtilities::NumberToCInterval(CIntervalType kind, Number value, vo
     }
     if (nullptr != target)
     {
+        SetCIntervalHeader(target, kind, negative);
         SetCIntervalField(target, kind, static_cast<uint32_t>(whole));
     }
     if (C_IS_SECOND != kind)

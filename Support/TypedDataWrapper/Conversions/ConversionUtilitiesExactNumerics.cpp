@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -604,6 +605,9 @@ void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalType kind, b
     const int32_t type = kind;
     const int16_t sign = negative ? 1 : 0;
     char* bytes = static_cast<char*>(target);
+    // Every field of the structure is written: the fields of other kinds
+    // and the fraction are zero unless the caller sets them.
+    std::memset(bytes, 0, sizeof(CIntervalStruct));
     std::memcpy(bytes + C_INTERVAL_TYPE_OFFSET, &type, sizeof(type));
     std::memcpy(bytes + C_INTERVAL_SIGN_OFFSET, &sign, sizeof(sign));
 }

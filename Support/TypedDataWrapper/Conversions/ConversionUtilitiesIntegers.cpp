@@ -172,10 +172,6 @@ bool ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative,
 {
     length = C_INTERVAL_SIZE;
     const CIntervalType type = static_cast<CIntervalType>(kind);
-    if (nullptr != target)
-    {
-        SetCIntervalHeader(target, type, isNegative);
-    }
     if ((kind < C_IS_YEAR) || (C_IS_SECOND < kind) || !FitsCIntervalLeadingField(magnitude, leadingPrecision))
     {
         // A magnitude past the field's limit is not written cut to 32 bits.
@@ -185,6 +181,7 @@ bool ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative,
     }
     if (nullptr != target)
     {
+        SetCIntervalHeader(target, type, isNegative);
         SetCIntervalField(target, type, static_cast<uint32_t>(magnitude));
     }
     return true;

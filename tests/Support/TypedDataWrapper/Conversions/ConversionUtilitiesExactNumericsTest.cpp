@@ -397,25 +397,8 @@ TEST(ExactNumericToCIntervalTest, LeadingFieldOfEachKind)
                                                      c.m_leadingPrecision, listener);
         EXPECT_EQ(28, length);
         ExpectResult(listener.Last(), c.m_result);
-        EXPECT_EQ(static_cast<int32_t>(c.m_kind), ReadAt<int32_t>(buffer.Bytes(), 0));
-        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
-        const size_t offset = FieldOffset(c.m_kind);
-        if (c.m_field < 0)
-        {
-            EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), offset));
-        }
-        else
-        {
-            EXPECT_EQ(static_cast<uint32_t>(c.m_field), ReadAt<uint32_t>(buffer.Bytes(), offset));
-        }
-        // The other fields are not written.
-        for (size_t other : {8u, 12u, 16u, 20u, 24u})
-        {
-            if (other != offset)
-            {
-                EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), other)) << other;
-            }
-        }
+        // A delivered value writes the whole structure, a failure nothing.
+        ExpectCInterval(buffer.Bytes(), c.m_kind, c.m_sign, FieldOffset(c.m_kind), c.m_field, -1);
 
         RecordingListener noTarget;
         ConversionUtilities::ExactNumericToCInterval(c.m_kind, Exact(c.m_value), nullptr, length,

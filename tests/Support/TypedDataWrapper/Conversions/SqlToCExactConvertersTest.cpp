@@ -279,10 +279,10 @@ TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
         AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
         ExpectResult(result.Get(), c.m_result);
         EXPECT_EQ(28, target.OutputLength);
-        EXPECT_EQ(c.m_type, ReadAt<int32_t>(buffer.Bytes(), 0));
-        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
-        EXPECT_EQ(c.m_field < 0 ? 0xA5A5A5A5u : static_cast<uint32_t>(c.m_field),
-                  ReadAt<uint32_t>(buffer.Bytes(), c.m_offset));
+        // The seconds' fraction is checked below; every other field is zero.
+        const int64_t fraction =
+            (C_IS_SECOND == c.m_type) ? static_cast<int64_t>(ReadAt<uint32_t>(buffer.Bytes(), 24)) : -1;
+        ExpectCInterval(buffer.Bytes(), c.m_type, c.m_sign, c.m_offset, c.m_field, fraction);
     }
 
     // The fraction, in units of the target's seconds precision.

@@ -505,19 +505,21 @@ size_t FieldOffset(int32_t kind)
     }
 }
 
-// Only the type code, the sign and the kind's field are written.
+// A delivered value writes the whole structure: the type code, the sign, the
+// kind's field and zeros (the fraction included). A failure writes nothing.
 std::vector<uint8_t> ExpectedInterval(int32_t kind, int16_t sign, bool writesField, uint32_t field)
 {
     std::vector<uint8_t> bytes(sizeof(CIntervalStruct), SENTINEL);
+    if (!writesField)
+    {
+        return bytes;
+    }
+    std::fill(bytes.begin(), bytes.end(), 0);
     const std::vector<uint8_t> type = LittleEndian(static_cast<uint32_t>(kind), 4);
     std::copy(type.begin(), type.end(), bytes.begin());
     bytes[4] = static_cast<uint8_t>(sign);
-    bytes[5] = 0;
-    if (writesField)
-    {
-        const std::vector<uint8_t> value = LittleEndian(field, 4);
-        std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(FieldOffset(kind)));
-    }
+    const std::vector<uint8_t> value = LittleEndian(field, 4);
+    std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(FieldOffset(kind)));
     return bytes;
 }
 
@@ -539,6 +541,8 @@ TEST(SqlToCIntegerConvertersTest, SingleFieldIntervalsCheckTheLeadingPrecision)
          SQL_C_INTERVAL_YEAR, 0, C_IS_YEAR, 0, false, 0, FieldOverflow(above)},
         {"SINTEGER min to SECOND", Creator<TDW_SQL_SINTEGER, TDW_C_INTERVAL_SECOND>, SQL_INTEGER, false,
          Raw(-2147483648LL), SQL_C_INTERVAL_SECOND, 10, C_IS_SECOND, 1, false, 0, FieldOverflow(below)},
+        {"SINTEGER 12 to SECOND: fraction 0", Creator<TDW_SQL_SINTEGER, TDW_C_INTERVAL_SECOND>, SQL_INTEGER,
+         false, 12, SQL_C_INTERVAL_SECOND, 2, C_IS_SECOND, 0, true, 12, CLEAN},
         {"UINTEGER 4000000000", Creator<TDW_SQL_UINTEGER, TDW_C_INTERVAL_DAY>, SQL_INTEGER, true, 4000000000u,
          SQL_C_INTERVAL_DAY, 10, C_IS_DAY, 0, false, 0, FieldOverflow(above)},
         {"SBIGINT 5000000000", Creator<TDW_SQL_SBIGINT, TDW_C_INTERVAL_DAY>, SQL_BIGINT, false, 5000000000u,
