@@ -633,11 +633,11 @@ public:
     // (info 1) when a non-zero part goes.
     static uint32_t CutFraction(uint32_t fraction, int16_t precision, IConversionListener& listener);
 
-    // The time as a C timestamp (CDateTimeStructs.h) on today's local date,
-    // the fraction cut to precision digits ("FractionalTrunc" info 1 when a
-    // non-zero part goes). The out length is 16; target may be null.
-    static void TimeToCTimestamp(const struct TDWTime& time, void* target, int64_t* length, int16_t precision,
-                                 IConversionListener& listener);
+    // The time as a C timestamp (CDateTimeStructs.h) on today's local date:
+    // hours, minutes and seconds, fraction 0 and nothing posted, as for a time
+    // of the ODBC TIME type, which has no fraction. The out length is 16;
+    // target may be null.
+    static void TimeToCTimestamp(const struct TDWTime& time, void* target, int64_t* length);
 
     // The date, a blank and the time, the fraction shown as for times under
     // ShowTimestampFraction. Without a buffer only the length is set.

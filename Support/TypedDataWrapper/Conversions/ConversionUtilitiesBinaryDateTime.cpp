@@ -339,11 +339,9 @@ uint32_t ConversionUtilities::CutFraction(uint32_t fraction, int16_t precision, 
     return fraction - cut;
 }
 
-void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length,
-                                           int16_t precision, IConversionListener& listener)
+void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length)
 {
     *length = sizeof(CTimestampStruct);
-    const uint32_t fraction = CutFraction(time.Fraction, precision, listener);
     if (nullptr == target)
     {
         return;
@@ -358,7 +356,7 @@ void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, in
     value.Hour = time.Hour;
     value.Minute = time.Minute;
     value.Second = time.Second;
-    value.Fraction = fraction;
+    value.Fraction = 0;
     std::memcpy(target, &value, sizeof(value));
 }
 

@@ -390,10 +390,11 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeOnTodaysDate)
         uint32_t Stored;
         Reported Result;
     } cases[] = {
-        {3, 123456789, 123000000, FRACTION_CUT},
-        {9, 123456789, 123456789, CLEAN},
-        {0, 500, 0, FRACTION_CUT},
-        {6, 123456000, 123456000, CLEAN},
+        // Fraction 0 and no warning, whatever the time's fraction.
+        {3, 123456789, 0, CLEAN},
+        {9, 123456789, 0, CLEAN},
+        {0, 500, 0, CLEAN},
+        {6, 0, 0, CLEAN},
     };
     for (const auto& c : cases)
     {
@@ -402,8 +403,7 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeOnTodaysDate)
         std::memset(buffer, MARKER, sizeof(buffer));
         LastResultListener listener;
         int64_t length = 0;
-        ConversionUtilities::TimeToCTimestamp(MakeTime(10, 20, 30, c.Fraction), buffer, &length, c.Precision,
-                                              listener);
+        ConversionUtilities::TimeToCTimestamp(MakeTime(10, 20, 30, c.Fraction), buffer, &length);
         const std::time_t after = std::time(nullptr);
         CTimestampStruct value;
         std::memcpy(&value, buffer, sizeof(value));

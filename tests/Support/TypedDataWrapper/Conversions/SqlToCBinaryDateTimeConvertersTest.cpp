@@ -238,8 +238,7 @@ TEST_F(SqlToCBinaryDateTimeTest, Structures)
         {"TIME", &SqlToCConverter<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Create, SQL_TYPE_TIME,
          BytesOf(MakeTime(10, 20, 30, 0)), -1, SQL_C_TYPE_TIME, 0, BytesOf(CTime(10, 20, 30)), CLEAN, 6},
         {"TIME", &SqlToCConverter<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Create, SQL_TYPE_TIME,
-         BytesOf(MakeTime(10, 20, 30, 5)), -1, SQL_C_TYPE_TIME, 0, BytesOf(CTime(10, 20, 30)), FRACTION_CUT,
-         6},
+         BytesOf(MakeTime(10, 20, 30, 5)), -1, SQL_C_TYPE_TIME, 0, BytesOf(CTime(10, 20, 30)), CLEAN, 6},
         {"TIMESTAMP", &SqlToCConverter<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_DATE>::Create, SQL_TYPE_TIMESTAMP,
          BytesOf(MakeTimestamp(2016, 0, 0, 0, 0)), -1, SQL_C_TYPE_DATE, 0, BytesOf(CDate(2016, 1, 2)), CLEAN,
          6},
@@ -349,8 +348,9 @@ TEST_F(SqlToCBinaryDateTimeTest, TimeIntoTimestampTakesTodaysDate)
         uint32_t Stored;
         Reported Result;
     } cases[] = {
-        {6, 0, FRACTION_CUT},
-        {9, 500, CLEAN},
+        // Today's date, the time, fraction 0 and no warning at any precision.
+        {6, 0, CLEAN},
+        {9, 0, CLEAN},
     };
     for (const auto& c : cases)
     {
