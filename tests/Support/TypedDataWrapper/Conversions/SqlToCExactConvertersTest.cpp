@@ -87,7 +87,9 @@ TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 7, "12.345", false, "12.345", 6, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 5, "12.345", false, "12.3", 6, STRING_CUT},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 4, "12.345", false, "12", 6, STRING_CUT},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 3, "12.345", false, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
+        // Only the integer digits must fit.
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 3, "12.345", false, "12", 6, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 2, "12.345", false, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", false, ".25", 3, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", true, "0.25", 4, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 2, "0.000", false, "0", 1, CLEAN},
@@ -95,7 +97,8 @@ TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 16, "-12.345", false, "-12.345", 14, CLEAN},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_BE, 12, "-12.345", false, "-12.3", 14, STRING_CUT},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_LE, 20, "-12.345", false, "-12", 28, STRING_CUT},
-        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 16, "-12.345", false, nullptr, 28, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 16, "-12.345", false, "-12", 28, STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 12, "-12.345", false, nullptr, 28, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF8, 8, "-12.345", false, "-12.345", 7, CLEAN},
     };
     for (const auto& c : cases)

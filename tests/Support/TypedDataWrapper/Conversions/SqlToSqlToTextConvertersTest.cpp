@@ -381,7 +381,8 @@ TEST_F(SqlToSqlExactTextTest, WideTextFitsTheDeclaredLength)
     Expect("12.3456", true, 5, "12.34", 10, STRING_CUT);
     // No fraction digit left: the point goes too.
     Expect("12.3456", true, 3, "12", 4, STRING_CUT);
-    Expect("12.3456", true, 2, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
+    Expect("12.3456", true, 2, "12", 4, STRING_CUT);
+    Expect("12.3456", true, 1, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
     // A lone zero needs no declared room.
     Expect("0.000", true, 0, "0", 2, CLEAN);
     Expect("1", true, -5, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
