@@ -245,7 +245,12 @@ int64_t WriteFloatingText(const FloatingText& text, void* target, int64_t byteLe
         return fullLength;
     }
     const bool cut = room < static_cast<int64_t>(text.m_length) + 1;
-    const int64_t kept = cut ? room - 1 : static_cast<int64_t>(text.m_length);
+    int64_t kept = cut ? room - 1 : static_cast<int64_t>(text.m_length);
+    if (cut && kept == static_cast<int64_t>(text.m_mustFit) + 1)
+    {
+        // No fraction digit left: the point goes too.
+        kept = static_cast<int64_t>(text.m_mustFit);
+    }
     int64_t written = byteLength;
     if (ConversionUtilities::WriteTextInEncoding(text.m_text, static_cast<uint32_t>(kept), target, written,
                                                  encoding))
