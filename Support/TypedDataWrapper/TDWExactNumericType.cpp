@@ -629,15 +629,10 @@ template <typename T> T TDWExactNumericType::GetInteger(const char* operation, b
     {
         return SignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
     }
-    else if constexpr (std::is_same_v<T, uint64_t>)
+    else
     {
         // The sign counts only after truncation: -0.5 gives 0.
         return UnsignedFromMagnitude<T>(magnitude, negative && 0 != magnitude, fits, outOfRange);
-    }
-    else
-    {
-        // The small unsigned forms refuse every negative value before truncation.
-        return UnsignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
     }
 }
 

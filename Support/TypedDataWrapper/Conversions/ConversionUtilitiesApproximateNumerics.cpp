@@ -32,8 +32,8 @@ int32_t FractionInfoOf(bool negative)
 }
 
 // The range test compares the whole part, so 255.9 fits an unsigned byte
-// (stored as 255 with "FractionalTrunc"); every negative value is below an
-// unsigned type. The bounds are powers of two, exact in float and double,
+// (stored as 255 with "FractionalTrunc") and -0.5 gives 0 with
+// "FractionalTrunc"; a negative whole part is below an unsigned type. The bounds are powers of two, exact in float and double,
 // so no limit is rounded into the range; the cast then only sees values it
 // is defined for.
 template <typename Number, typename Integer>
@@ -51,7 +51,7 @@ void NumberToInteger(Number value, Integer* target, IConversionListener& listene
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM));
         return;
     }
-    if (std::is_signed<Integer>::value ? whole < -bound : value < Number(0))
+    if (std::is_signed<Integer>::value ? whole < -bound : whole < Number(0))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_BELOW_MINIMUM));
         return;

@@ -298,8 +298,6 @@ def narrow(v, kind):
               'getint64': (-2 ** 63, 2 ** 63 - 1), 'getuint8': (0, 255), 'getuint16': (0, 65535),
               'getuint32': (0, 2 ** 32 - 1), 'getuint64': (0, 2 ** 64 - 1)}
     low, high = ranges[kind]
-    if kind in ('getuint8', 'getuint16', 'getuint32') and v[0] < 0:
-        return 'OOR'
     return str(t) if low <= t <= high else 'OOR'
 
 

@@ -53,7 +53,11 @@ TEST(SqlToCApproximateConvertersTest, IntegersOfEveryWidth)
     } cases[] = {
         {FLOAT_TO<TDW_C_SLONG>, SQL_DOUBLE, SQL_C_SLONG, 4, true, 2.5, "2", FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_SLONG>, SQL_FLOAT, SQL_C_LONG, 4, true, -2.5, "-2", FRACTION_NEGATIVE},
-        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -0.5, nullptr, OUT_OF_RANGE_BELOW},
+        // The whole part decides: -0.5 and -0.001 are 0 with a fraction cut, -1 is below.
+        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -0.5, "0", FRACTION_NEGATIVE},
+        {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, -0.001, "0", FRACTION_NEGATIVE},
+        {REAL_TO<TDW_C_UBIGINT>, SQL_REAL, SQL_C_UBIGINT, 8, false, -0.001, "0", FRACTION_NEGATIVE},
+        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -1.0, nullptr, OUT_OF_RANGE_BELOW},
         {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, 255.9, "255", FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, 256.0, nullptr, OUT_OF_RANGE_ABOVE},
         {FLOAT_TO<TDW_C_STINYINT>, SQL_DOUBLE, SQL_C_TINYINT, 1, true, -128.0, "-128", CLEAN},

@@ -53,7 +53,11 @@ TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2.5", "2", FRACTION_POSITIVE},
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_LONG, 4, true, "-2.5", "-2", FRACTION_NEGATIVE},
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2147483648", nullptr, OUT_OF_RANGE_ABOVE},
-        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "-0.5", nullptr, OUT_OF_RANGE_BELOW},
+        // The whole part decides: -0.5 and -0.001 are 0 with a fraction cut, -1 is below.
+        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "-0.5", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, 1, false, "-0.001", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_USHORT>, SQL_C_USHORT, 2, false, "-0.001", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_USHORT>, SQL_C_USHORT, 2, false, "-1", nullptr, OUT_OF_RANGE_BELOW},
         {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967295", "4294967295", CLEAN},
         {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967296", nullptr, OUT_OF_RANGE_ABOVE},
         {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, 8, true, "-9223372036854775808", "-9223372036854775808", CLEAN},
