@@ -150,8 +150,9 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
          TEN_BYTES,
          SQL_C_BINARY,
          4,
-         {{TEN_BYTES.substr(0, 4), -4, true},
-          {TEN_BYTES.substr(4, 4), -4, true},
+         // The remaining length of binary data is known: reported, not SQL_NO_TOTAL.
+         {{TEN_BYTES.substr(0, 4), 10, true},
+          {TEN_BYTES.substr(4, 4), 6, true},
           {TEN_BYTES.substr(8), 2, false}}},
         {"binary as hexadecimal text: four bytes in nine",
          SQL_VARBINARY,
@@ -159,14 +160,14 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
          TEN_BYTES,
          SQL_C_CHAR,
          9,
-         {{"00010203", -4, true}, {"04050607", -4, true}, {"0809", 4, false}}},
+         {{"00010203", 20, true}, {"04050607", 12, true}, {"0809", 4, false}}},
         {"binary as wide hexadecimal text, odd buffer",
          SQL_VARBINARY,
          ENC_UNSET,
          TEN_BYTES.substr(0, 3),
          SQL_C_WCHAR,
          11,
-         {{Utf16(u"0001"), -4, true}, {Utf16(u"02"), 4, false}}},
+         {{Utf16(u"0001"), 12, true}, {Utf16(u"02"), 4, false}}},
     };
     for (const PieceCase& testCase : cases)
     {
