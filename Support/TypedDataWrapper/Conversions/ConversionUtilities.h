@@ -257,15 +257,6 @@ public:
                               IConversionListener& listener);
     static void FloatToWChar(float value, void* target, int64_t& length, EncodingType encoding,
                              IConversionListener& listener);
-    // Type, sign and the truncated magnitude in the kind's field; for SECOND
-    // also the fraction in units of 10^-fractionalPrecision seconds, with
-    // "FractionalTrunc" when digits beyond it were dropped (other kinds drop
-    // the fraction silently). "IntervalFieldOverflow" by sign when the
-    // magnitude exceeds 999999999 or the leading precision. length becomes 28.
-    template <typename Number>
-    static void NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
-                                  uint64_t leadingPrecision, int16_t fractionalPrecision,
-                                  IConversionListener& listener);
     // Stores (magnitude - floor(magnitude)) × 10^fractionalPrecision,
     // truncated, in the fraction field (float arithmetic for the float
     // form; nothing when target is null); true when the product had a

@@ -18,7 +18,6 @@ namespace Support {
 namespace {
 
 constexpr int64_t C_NUMERIC_SIZE = 19;
-constexpr int64_t C_INTERVAL_SIZE = 28;
 // Fewest significant digits shown: the layout switches to exponent form
 // by these, as it always has.
 constexpr int32_t DOUBLE_TEXT_DIGITS = 15;
@@ -451,57 +450,6 @@ void ConversionUtilities::FloatToWChar(float value, void* target, int64_t& lengt
 {
     NumberToText(value, FLOAT_TEXT_DIGITS, target, length, encoding, listener);
 }
-
-template <typename Number>
-void ConversionUtilities::NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
-                                            uint64_t leadingPrecision, int16_t fractionalPrecision,
-                                            IConversionListener& listener)
-{
-    length = C_INTERVAL_SIZE;
-    if (std::isnan(value))
-    {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(CONV_INFO_UNSPECIFIED));
-        return;
-    }
-    const bool negative = value < Number(0);
-    const Number magnitude = std::fabs(value);
-    // 999999999 rounds to 1e9 as a float: the whole part is tested as well.
-    const bool small = magnitude <= Number(999999999);
-    const uint64_t whole = small ? static_cast<uint64_t>(std::trunc(magnitude)) : 0;
-    if (!small || !FitsCIntervalLeadingField(whole, leadingPrecision))
-    {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(
-            negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
-        return;
-    }
-    if (nullptr != target)
-    {
-        SetCIntervalHeader(target, kind, negative);
-        SetCIntervalField(target, kind, static_cast<uint32_t>(whole));
-    }
-    if (C_IS_SECOND != kind)
-    {
-        return;
-    }
-    bool dropped = false;
-    if constexpr (std::is_same<Number, float>::value)
-    {
-        dropped = SetCIntervalFractionFromFloat(magnitude, target, fractionalPrecision);
-    }
-    else
-    {
-        dropped = SetCIntervalFractionFromDouble(magnitude, target, fractionalPrecision);
-    }
-    if (dropped)
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(negative)));
-    }
-}
-
-template void ConversionUtilities::NumberToCInterval<double>(CIntervalType, double, void*, int64_t&, uint64_t,
-                                                             int16_t, IConversionListener&);
-template void ConversionUtilities::NumberToCInterval<float>(CIntervalType, float, void*, int64_t&, uint64_t,
-                                                            int16_t, IConversionListener&);
 
 bool ConversionUtilities::SetCIntervalFractionFromDouble(double magnitude, void* target, int16_t fractionalPrecision)
 {

@@ -237,58 +237,6 @@ TEST(SqlToCApproximateConvertersTest, NarrowAndWideText)
     }
 }
 
-TEST(SqlToCApproximateConvertersTest, SingleFieldIntervals)
-{
-    const struct
-    {
-        Creator m_create;
-        int16_t m_sqlType;
-        int16_t m_cType;
-        double m_value;
-        int64_t m_leadingPrecision;
-        int16_t m_fractionalPrecision;
-        int32_t m_type;
-        int16_t m_sign;
-        size_t m_offset;
-        int64_t m_field; // -1: not written
-        int64_t m_fraction; // -1: not written
-        Expected m_result;
-    } cases[] = {
-        {FLOAT_TO<TDW_C_INTERVAL_DAY>, SQL_DOUBLE, SQL_C_INTERVAL_DAY, -1234567890.7, 9, 6, 3, 1, 8, -1, -1,
-         INTERVAL_BELOW},
-        {FLOAT_TO<TDW_C_INTERVAL_DAY>, SQL_DOUBLE, SQL_C_INTERVAL_DAY, 12.9, 2, 6, 3, 0, 8, 12, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_YEAR>, SQL_FLOAT, SQL_C_INTERVAL_YEAR, -3.0, 2, 6, 1, 1, 8, 3, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_MONTH>, SQL_DOUBLE, SQL_C_INTERVAL_MONTH, 13.0, 1, 6, 2, 0, 12, -1, -1,
-         INTERVAL_ABOVE},
-        {FLOAT_TO<TDW_C_INTERVAL_MINUTE>, SQL_DOUBLE, SQL_C_INTERVAL_MINUTE, 59.5, 2, 6, 5, 0, 16, 59, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_SECOND>, SQL_DOUBLE, SQL_C_INTERVAL_SECOND, 12.75, 2, 1, 6, 0, 20, 12, 7,
-         FRACTION_POSITIVE},
-        {FLOAT_TO<TDW_C_INTERVAL_SECOND>, SQL_DOUBLE, SQL_C_INTERVAL_SECOND, 12.75, 2, 2, 6, 0, 20, 12, 75, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_SECOND>, SQL_REAL, SQL_C_INTERVAL_SECOND, -1.5, 2, 6, 6, 1, 20, 1, 500000, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_DAY>, SQL_REAL, SQL_C_INTERVAL_DAY, 1e9, 10, 6, 3, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {REAL_TO<TDW_C_INTERVAL_YEAR>, SQL_REAL, SQL_C_INTERVAL_YEAR, 99.0, 2, 6, 1, 0, 8, 99, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_MONTH>, SQL_REAL, SQL_C_INTERVAL_MONTH, 7.25, 2, 6, 2, 0, 12, 7, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_HOUR>, SQL_REAL, SQL_C_INTERVAL_HOUR, -24.0, 2, 6, 4, 1, 12, 24, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_MINUTE>, SQL_REAL, SQL_C_INTERVAL_MINUTE, 100.0, 2, 6, 5, 0, 16, -1, -1,
-         INTERVAL_ABOVE},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.m_value << " from SQL type " << c.m_sqlType << " into C type "
-                                          << c.m_cType);
-        ApproximateSource source(c.m_sqlType, c.m_value);
-        CDataWrapper target(c.m_cType);
-        target.Metadata->m_length = c.m_leadingPrecision;
-        target.Metadata->m_precision = c.m_fractionalPrecision;
-        TargetBuffer buffer(28);
-        buffer.Bind(target);
-        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
-        ExpectResult(result.Get(), c.m_result);
-        EXPECT_EQ(28, target.OutputLength);
-        ExpectCInterval(buffer.Bytes(), c.m_type, c.m_sign, c.m_offset, c.m_field, c.m_fraction);
-    }
-}
-
 TEST(SqlToCApproximateConvertersTest, NullSourceAndNoBuffer)
 {
     const struct
@@ -306,7 +254,6 @@ TEST(SqlToCApproximateConvertersTest, NullSourceAndNoBuffer)
         {REAL_TO<TDW_C_UBIGINT>, SQL_REAL, SQL_C_UBIGINT, 1.5, 8, FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_FLOAT>, SQL_DOUBLE, SQL_C_FLOAT, -1e300, 4, OUT_OF_RANGE_BELOW},
         {FLOAT_TO<TDW_C_NUMERIC>, SQL_DOUBLE, SQL_C_NUMERIC, 0.15, 19, FRACTION_POSITIVE},
-        {REAL_TO<TDW_C_INTERVAL_SECOND>, SQL_REAL, SQL_C_INTERVAL_SECOND, 1.25, 28, FRACTION_POSITIVE},
     };
     for (const auto& c : cases)
     {

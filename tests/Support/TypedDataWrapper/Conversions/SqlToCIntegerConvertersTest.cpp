@@ -569,13 +569,9 @@ TEST(SqlToCIntegerConvertersTest, SingleFieldIntervalsCheckTheLeadingPrecision)
          65535, SQL_C_INTERVAL_SECOND, 5, C_IS_SECOND, 0, true, 65535, CLEAN},
         {"UINTEGER 999999999, precision -1", Creator<TDW_SQL_UINTEGER, TDW_C_INTERVAL_HOUR>, SQL_INTEGER,
          true, 999999999, SQL_C_INTERVAL_HOUR, -1, C_IS_HOUR, 0, true, 999999999, CLEAN},
-        {"BIT 1 to YEAR", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_YEAR>, SQL_BIT, false, 1, SQL_C_INTERVAL_YEAR,
-         2, C_IS_YEAR, 0, true, 1, CLEAN},
-        {"BIT 0 to SECOND", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_SECOND>, SQL_BIT, false, 0,
-         SQL_C_INTERVAL_SECOND, 2, C_IS_SECOND, 0, true, 0, CLEAN},
-        {"BIT 1, precision 0", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_MINUTE>, SQL_BIT, false, 1,
-         SQL_C_INTERVAL_MINUTE, 0, C_IS_MINUTE, 0, false, 0, FieldOverflow(above)},
-        {"BIT 0, precision 0", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_MONTH>, SQL_BIT, false, 0,
+        {"UTINYINT 1 to YEAR", Creator<TDW_SQL_UTINYINT, TDW_C_INTERVAL_YEAR>, SQL_TINYINT, true, 1,
+         SQL_C_INTERVAL_YEAR, 2, C_IS_YEAR, 0, true, 1, CLEAN},
+        {"UTINYINT 0, precision 0", Creator<TDW_SQL_UTINYINT, TDW_C_INTERVAL_MONTH>, SQL_TINYINT, true, 0,
          SQL_C_INTERVAL_MONTH, 0, C_IS_MONTH, 0, false, 0, FieldOverflow(above)},
     };
     // clang-format on
