@@ -141,7 +141,7 @@ template <typename Number> void FormatFiniteText(Number value, int32_t minimumDi
         std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific);
     const char* const end = result.ptr;
     const char* cursor = scientific;
-    out.m_negative = value < Number(0);
+    out.m_negative = std::signbit(value); // -0 keeps its sign
     if ('-' == *cursor)
     {
         ++cursor;

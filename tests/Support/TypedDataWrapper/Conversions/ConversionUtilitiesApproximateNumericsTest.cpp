@@ -373,6 +373,7 @@ TEST(ApproximateToTextTest, NarrowText)
         {1e20, false, 20, "1e+020", 6, CLEAN},
         {-2.25, false, 20, "-2.25", 5, CLEAN},
         {0.0, false, 20, "0", 1, CLEAN},
+        {-0.0, false, 20, "-0", 2, CLEAN},
         {2147483648.0, false, 20, "2147483648", 10, CLEAN},
         {123456.789, false, 11, "123456.789", 10, CLEAN},
         {123456.789, false, 8, "123456", 10, STRING_CUT},
