@@ -26,15 +26,6 @@ protected:
         DriverEndToEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
     }
-
-    // Drops and creates a table of the test keyspace.
-    void CreateTable(const std::string& name, const std::string& definition)
-    {
-        ASSERT_NO_FATAL_FAILURE(Run(std::string("DROP TABLE IF EXISTS ") + KEYSPACE + "." + name));
-        ASSERT_NO_FATAL_FAILURE(Run(std::string("CREATE TABLE ") + KEYSPACE + "." + name + " " + definition));
-    }
-
-    static std::string Table(const std::string& name) { return std::string(KEYSPACE) + "." + name; }
 };
 
 struct TypeCase

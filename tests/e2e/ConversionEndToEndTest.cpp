@@ -21,14 +21,6 @@ const char* const KEYSPACE = "orvel_e2e_conversions";
 class ConversionEndToEndTest : public DriverEndToEndTest
 {
 protected:
-    static std::string Table(const std::string& name) { return std::string(KEYSPACE) + "." + name; }
-
-    void CreateTable(const std::string& name, const std::string& definition)
-    {
-        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table(name)));
-        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + Table(name) + " " + definition));
-    }
-
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();

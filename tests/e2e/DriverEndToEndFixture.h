@@ -136,10 +136,21 @@ protected:
     // Connects in CQL mode and makes the keyspace (replication factor 1) when absent.
     void ConnectWithKeyspace(const std::string& keyspace)
     {
+        m_keyspace = keyspace;
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
         ASSERT_NO_FATAL_FAILURE(
             Run("CREATE KEYSPACE IF NOT EXISTS " + keyspace +
                 " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
+    }
+
+    // A table of the keyspace ConnectWithKeyspace made.
+    std::string Table(const std::string& name) const { return m_keyspace + "." + name; }
+
+    // Drops and creates a table of the keyspace.
+    void CreateTable(const std::string& name, const std::string& definition)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table(name)));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + Table(name) + " " + definition));
     }
 
     std::string StatementDiagnostics() { return Diagnostics(SQL_HANDLE_STMT, m_statement); }
@@ -217,6 +228,7 @@ protected:
     SQLHENV m_environment = SQL_NULL_HANDLE;
     SQLHDBC m_connection = SQL_NULL_HANDLE;
     SQLHSTMT m_statement = SQL_NULL_HANDLE;
+    std::string m_keyspace;
 };
 
 } // namespace Test
