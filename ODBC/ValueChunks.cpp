@@ -498,8 +498,10 @@ AutoPtr<PieceConverter> PieceDataRetriever::MakePieceConverter(int16_t cType)
     const SqlTypeMetadata& metadata = *m_source->GetMetadata();
     if ((SQL_C_BINARY == cType) || metadata.m_isBinary || !metadata.IsCharacterOrWide())
     {
-        return AutoPtr<PieceConverter>(
-            new ConvertingPieceConverter(*this, *m_source, cType, m_diagnostics, m_reportTotals));
+        // The rest of a binary value is known without reading further: its
+        // length is reported to SQLGetData as well.
+        return AutoPtr<PieceConverter>(new ConvertingPieceConverter(*this, *m_source, cType, m_diagnostics,
+                                                                    m_reportTotals || metadata.m_isBinary));
     }
     const EncodingType targetEncoding =
         (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding() : orvel_wstring::GetDriverManagerEncoding();

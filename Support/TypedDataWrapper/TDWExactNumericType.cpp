@@ -1,6 +1,8 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -155,6 +157,16 @@ float DoubleToFloat(double value)
         return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
+}
+
+// Digits of the magnitude and "e" with the decimal exponent, NUL-terminated.
+constexpr size_t DECIMAL_TEXT_SIZE = 160 + 16;
+
+size_t WriteDecimalText(const Magnitude& m, int32_t exponent, char* text)
+{
+    const int32_t digits = MagnitudeToDigits(m, text);
+    const int written = std::snprintf(text + digits, DECIMAL_TEXT_SIZE - static_cast<size_t>(digits), "e%d", exponent);
+    return static_cast<size_t>(digits + written);
 }
 
 } // namespace
@@ -617,15 +629,10 @@ template <typename T> T TDWExactNumericType::GetInteger(const char* operation, b
     {
         return SignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
     }
-    else if constexpr (std::is_same_v<T, uint64_t>)
+    else
     {
         // The sign counts only after truncation: -0.5 gives 0.
         return UnsignedFromMagnitude<T>(magnitude, negative && 0 != magnitude, fits, outOfRange);
-    }
-    else
-    {
-        // The small unsigned forms refuse every negative value before truncation.
-        return UnsignedFromMagnitude<T>(magnitude, negative, fits, outOfRange);
     }
 }
 
@@ -700,6 +707,11 @@ uint64_t TDWExactNumericType::GetUInt64() const
     return result;
 }
 
+// The double nearest to the exact decimal value, ties to even. A mantissa of
+// at most 53 bits and a power of ten up to 10^22 are both exact doubles, so
+// one multiplication or division rounds once; everything else is read back
+// from its decimal digits by the correctly rounding parser (rounding the
+// mantissa first and scaling after would round twice).
 double TDWExactNumericType::ToDouble() const
 {
     Magnitude m;
@@ -708,54 +720,55 @@ double TDWExactNumericType::ToDouble() const
     {
         return 0.0;
     }
-    // Nearest double of the magnitude, ties to even, from its top 64 bits and
-    // a sticky bit for everything below them.
-    const int32_t bitLength = MagnitudeBitLength(m);
-    uint64_t top = 0;
-    bool sticky = false;
-    for (int32_t bit = bitLength - 1; bit >= 0; --bit)
+    const int32_t exponent = Exponent;
+    double result = 0.0;
+    if (MagnitudeBitLength(m) <= 53 && exponent >= -22 && exponent <= 22)
     {
-        const bool set = 0 != ((m.m_words[bit / 16] >> (bit % 16)) & 1);
-        if (bit >= bitLength - 64)
+        uint64_t mantissa = 0;
+        for (int32_t word = m.m_length - 1; word >= 0; --word)
         {
-            top = (top << 1) | (set ? 1u : 0u);
+            mantissa = (mantissa << 16) | m.m_words[word];
         }
-        else if (set)
+        result = static_cast<double>(mantissa);
+        if (exponent > 0)
         {
-            sticky = true;
-            break;
+            result *= PowerOfTenDouble(exponent);
+        }
+        else if (exponent < 0)
+        {
+            result /= PowerOfTenDouble(-exponent);
         }
     }
-    if (bitLength < 64)
+    else
     {
-        top <<= 64 - bitLength;
+        char text[DECIMAL_TEXT_SIZE];
+        WriteDecimalText(m, exponent, text);
+        result = NumberConverter::ParseDouble(text);
     }
-    uint64_t kept = top >> 11;
-    const uint64_t rest = top & 0x7FF;
-    if (rest > 0x400 || (0x400 == rest && (sticky || 0 != (kept & 1))))
-    {
-        ++kept;
-    }
-    double result = std::ldexp(static_cast<double>(kept), bitLength - 53);
+    return negative ? -result : result;
+}
 
-    if (Exponent > 0)
+// The float nearest to the exact decimal value (rounding through the double
+// would round twice).
+float TDWExactNumericType::ToSingle() const
+{
+    Magnitude m;
+    const bool negative = Load(*this, m);
+    if (IsZeroMagnitude(m))
     {
-        result *= PowerOfTenDouble(Exponent);
+        return 0.0f;
     }
-    else if (Exponent < 0)
+    if (0 == Exponent && MagnitudeBitLength(m) <= 53)
     {
-        const int32_t n = -static_cast<int32_t>(Exponent);
-        // 10^n overflows beyond 308 although the quotient may still be a
-        // (subnormal) double: divide in two steps there.
-        if (n > 308)
-        {
-            result /= PowerOfTenDouble(300);
-            result /= PowerOfTenDouble(n - 300);
-        }
-        else
-        {
-            result /= PowerOfTenDouble(n);
-        }
+        return DoubleToFloat(ToDouble());
+    }
+    char text[DECIMAL_TEXT_SIZE];
+    const size_t length = WriteDecimalText(m, Exponent, text);
+    float result = 0.0f;
+    if (std::errc::result_out_of_range == std::from_chars(text, text + length, result).ec)
+    {
+        // Too large for a float, or too small for its smallest subnormal.
+        result = MagnitudeDigitCount(m) + Exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     }
     return negative ? -result : result;
 }
@@ -785,7 +798,7 @@ double TDWExactNumericType::GetDouble() const
 float TDWExactNumericType::GetSingle(bool* outOfRange) const
 {
     CheckValid("GetSingle");
-    const float result = DoubleToFloat(ToDouble());
+    const float result = ToSingle();
     if (nullptr != outOfRange)
     {
         *outOfRange = std::isinf(result);

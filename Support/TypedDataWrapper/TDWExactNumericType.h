@@ -78,11 +78,10 @@ public:
     int16_t GetInt16(bool* outOfRange) const;
     int32_t GetInt32(bool* outOfRange) const;
     int64_t GetInt64(bool* outOfRange) const;
-    // Every negative value is out of range, -0.5 included.
+    // The unsigned forms test the sign after truncation: -0.5 gives 0.
     uint8_t GetUInt8(bool* outOfRange) const;
     uint16_t GetUInt16(bool* outOfRange) const;
     uint32_t GetUInt32(bool* outOfRange) const;
-    // Tests the sign after truncation: -0.5 gives 0.
     uint64_t GetUInt64(bool* outOfRange) const;
     // Raising forms: "TDWNumericOutOfRangeError" (text, "uint32"/"uint64").
     uint32_t GetUInt32() const;
@@ -205,6 +204,7 @@ private:
     bool GetIntegerMagnitude(uint64_t& magnitude, bool& negative, bool& fits) const;
     template <typename T> T GetInteger(const char* operation, bool* outOfRange) const;
     double ToDouble() const;
+    float ToSingle() const;
     void CheckValid(const char* operation) const;
     void FromBinary(uint64_t significand, int32_t binaryExponent, bool negative, bool isFloat);
     [[noreturn]] void RaiseOutOfRange(const char* typeName) const;

@@ -150,6 +150,7 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
          TEN_BYTES,
          SQL_C_BINARY,
          4,
+         // The remaining length of binary data is known: reported, not SQL_NO_TOTAL.
          {{TEN_BYTES.substr(0, 4), 10, true},
           {TEN_BYTES.substr(4, 4), 6, true},
           {TEN_BYTES.substr(8), 2, false}}},

@@ -646,19 +646,10 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeInItsNaturalCTypeMatchesTheRowPath)
         SCOPED_TRACE(0 == round ? "without ascii and inet" : "with ascii and inet");
         Scan rowPath;
         ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_types_natural", bindings, &rowPath));
-        // The scan has every row, the NULL ones included; the only
-        // diagnostics are the times whose fraction SQL_C_TYPE_TIME drops.
+        // The scan has every row, the NULL ones included, and no diagnostic:
+        // an ODBC TIME has no fraction, so SQL_C_TYPE_TIME holds all of it.
         ASSERT_EQ(12u, rowPath.m_cells.size());
-        std::vector<std::string> expected;
-        for (size_t row = 0; row < rowPath.m_cells.size(); ++row)
-        {
-            const int32_t k = CellInt32(rowPath.m_cells[row][0]);
-            if ((1 == k) || (4 == k) || (5 == k))
-            {
-                expected.push_back(std::to_string(row + 1) + ":12:01S07");
-            }
-        }
-        std::sort(expected.begin(), expected.end());
+        const std::vector<std::string> expected;
         std::vector<std::string> reported;
         for (const std::string& diagnostic : rowPath.m_diagnostics)
         {

@@ -144,6 +144,7 @@ protected:
                 " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
     }
 
+    // A table of the keyspace ConnectWithKeyspace made.
     std::string Table(const std::string& name) const { return m_keyspace + "." + name; }
 
     // Drops and creates a table of the keyspace.

@@ -93,7 +93,13 @@ constexpr uint64_t CToSqlTargetsOf(TDWType source)
         return SqlToSqlTargetsOf(SqlIntervalOf(source)) & ~SQL_BINARY_TYPES;
     }
     const TDWType counterpart = SqlCounterpart(source);
-    return (TDW_SQL_NOTYPE == counterpart) ? 0 : (SqlToSqlTargetsOf(counterpart) & ~SQL_BINARY_TYPES);
+    if (TDW_SQL_NOTYPE == counterpart)
+    {
+        return 0;
+    }
+    // Only exact numbers go into the interval types: not a bit, a float or a double.
+    const bool inexact = (TDW_C_BIT == source) || (TDW_C_FLOAT == source) || (TDW_C_DOUBLE == source);
+    return SqlToSqlTargetsOf(counterpart) & ~SQL_BINARY_TYPES & ~(inexact ? SQL_INTERVAL_TYPES : 0);
 }
 
 constexpr TableCellClass CToSqlClass(TDWType source, TDWType target)
@@ -240,7 +246,7 @@ struct CToSqlTableRules
 };
 
 constexpr int32_t FILLED_CELL_COUNT = CountTableCells<CToSqlTableRules>();
-static_assert(964 == FILLED_CELL_COUNT, "the C-to-SQL table has 964 cells");
+static_assert(925 == FILLED_CELL_COUNT, "the C-to-SQL table has 925 cells");
 
 constexpr std::array<TableCell, FILLED_CELL_COUNT> FILLED_CELLS =
     ListTableCells<CToSqlTableRules, FILLED_CELL_COUNT>();

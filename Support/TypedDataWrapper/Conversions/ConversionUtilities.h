@@ -174,8 +174,8 @@ public:
     // "FractionalTrunc" by sign when the value has a non-zero fraction.
     static void PostFractionIfAny(const class TDWExactNumericType& value, IConversionListener& listener);
     // Fields of a C interval structure (target not null): the type and sign
-    // (1 negative), the kind's field, the fraction in units of
-    // 10^-precision seconds.
+    // (1 negative), clearing every other field first; the kind's field; the
+    // fraction in units of 10^-precision seconds.
     static void SetCIntervalHeader(void* target, CIntervalType kind, bool negative);
     static void SetCIntervalField(void* target, CIntervalType kind, uint32_t value);
     static void SetCIntervalFraction(void* target, uint32_t fraction);
@@ -257,15 +257,6 @@ public:
                               IConversionListener& listener);
     static void FloatToWChar(float value, void* target, int64_t& length, EncodingType encoding,
                              IConversionListener& listener);
-    // Type, sign and the truncated magnitude in the kind's field; for SECOND
-    // also the fraction in units of 10^-fractionalPrecision seconds, with
-    // "FractionalTrunc" when digits beyond it were dropped (other kinds drop
-    // the fraction silently). "IntervalFieldOverflow" by sign when the
-    // magnitude exceeds 999999999 or the leading precision. length becomes 28.
-    template <typename Number>
-    static void NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
-                                  uint64_t leadingPrecision, int16_t fractionalPrecision,
-                                  IConversionListener& listener);
     // Stores (magnitude - floor(magnitude)) × 10^fractionalPrecision,
     // truncated, in the fraction field (float arithmetic for the float
     // form; nothing when target is null); true when the product had a
@@ -633,11 +624,11 @@ public:
     // (info 1) when a non-zero part goes.
     static uint32_t CutFraction(uint32_t fraction, int16_t precision, IConversionListener& listener);
 
-    // The time as a C timestamp (CDateTimeStructs.h) on today's local date,
-    // the fraction cut to precision digits ("FractionalTrunc" info 1 when a
-    // non-zero part goes). The out length is 16; target may be null.
-    static void TimeToCTimestamp(const struct TDWTime& time, void* target, int64_t* length, int16_t precision,
-                                 IConversionListener& listener);
+    // The time as a C timestamp (CDateTimeStructs.h) on today's local date:
+    // hours, minutes and seconds, fraction 0 and nothing posted, as for a time
+    // of the ODBC TIME type, which has no fraction. The out length is 16;
+    // target may be null.
+    static void TimeToCTimestamp(const struct TDWTime& time, void* target, int64_t* length);
 
     // The date, a blank and the time, the fraction shown as for times under
     // ShowTimestampFraction. Without a buffer only the length is set.

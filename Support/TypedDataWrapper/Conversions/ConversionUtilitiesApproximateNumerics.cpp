@@ -1,11 +1,13 @@
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "Support/EncodingRegistry.h"
-#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -16,9 +18,10 @@ namespace Support {
 namespace {
 
 constexpr int64_t C_NUMERIC_SIZE = 19;
-constexpr int64_t C_INTERVAL_SIZE = 28;
-constexpr uint16_t DOUBLE_TEXT_DIGITS = 15;
-constexpr uint16_t FLOAT_TEXT_DIGITS = 7;
+// Fewest significant digits shown: the layout switches to exponent form
+// by these, as it always has.
+constexpr int32_t DOUBLE_TEXT_DIGITS = 15;
+constexpr int32_t FLOAT_TEXT_DIGITS = 7;
 constexpr int32_t MAX_FRACTION_DIGITS = 9;
 constexpr double LARGEST_FLOAT = 3.4028234663852886e38;
 
@@ -28,8 +31,8 @@ int32_t FractionInfoOf(bool negative)
 }
 
 // The range test compares the whole part, so 255.9 fits an unsigned byte
-// (stored as 255 with "FractionalTrunc"); every negative value is below an
-// unsigned type. The bounds are powers of two, exact in float and double,
+// (stored as 255 with "FractionalTrunc") and -0.5 gives 0 with
+// "FractionalTrunc"; a negative whole part is below an unsigned type. The bounds are powers of two, exact in float and double,
 // so no limit is rounded into the range; the cast then only sees values it
 // is defined for.
 template <typename Number, typename Integer>
@@ -47,7 +50,7 @@ void NumberToInteger(Number value, Integer* target, IConversionListener& listene
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM));
         return;
     }
-    if (std::is_signed<Integer>::value ? whole < -bound : value < Number(0))
+    if (std::is_signed<Integer>::value ? whole < -bound : whole < Number(0))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_OVERFLOW_BELOW_MINIMUM));
         return;
@@ -113,41 +116,100 @@ void NumberToCNumeric(Number value, CNumericStruct* target, int64_t& length, int
 }
 
 // The text of a floating value and the part of it that must fit whole.
+// Fixed text reaches "-0." + 14 zeros + 17 digits; exponent text 24 bytes.
 struct FloatingText
 {
-    char m_text[NumberConverter::FORMAT_DOUBLE_BUFFER_SIZE + 8];
+    char m_text[48];
     size_t m_length = 0;
     size_t m_mustFit = 0;
     bool m_negative = false;
 };
 
-// Finite values only. Text in exponent form must fit whole: cutting it
-// would change the number's magnitude, not its precision.
-void FormatFiniteText(double value, uint16_t digits, FloatingText& out)
+constexpr double LARGEST_FIXED = 2147483647.0;
+
+// Finite values only. The digits are the shortest that read back as the
+// same double (or float): at most 17 (9) significant digits. The layout is
+// the driver's: fixed notation for magnitudes from 10^-minimumDigits up to
+// 2^31 - 1 and wherever "%g" with the digits shown would be fixed,
+// otherwise d.ddde+XXX with at least three exponent digits. Text in
+// exponent form must fit whole: cutting it would change the number's
+// magnitude, not its precision.
+template <typename Number> void FormatFiniteText(Number value, int32_t minimumDigits, FloatingText& out)
 {
-    char* text = out.m_text;
-    size_t length = NumberConverter::FormatDoubleFast(value, text, digits);
-    out.m_negative = value < 0.0;
-    if (length > 0 && '.' == text[length - 1])
+    char scientific[40];
+    const std::to_chars_result result =
+        std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific);
+    const char* const end = result.ptr;
+    const char* cursor = scientific;
+    out.m_negative = std::signbit(value); // -0 keeps its sign
+    if ('-' == *cursor)
     {
-        out.m_length = --length;
-        out.m_mustFit = length;
-        return;
+        ++cursor;
     }
-    char* exponent = std::find(text, text + length, 'e');
-    if (exponent != text + length)
+    char digits[24];
+    int32_t count = 0;
+    for (; cursor != end && 'e' != *cursor; ++cursor)
     {
-        if (exponent != text && '.' == exponent[-1])
+        if ('.' != *cursor)
         {
-            std::memmove(exponent - 1, exponent, static_cast<size_t>(text + length - exponent));
-            --length;
+            digits[count++] = *cursor;
         }
+    }
+    int32_t exponent = 0;
+    std::from_chars(cursor + ('+' == cursor[1] ? 2 : 1), end, exponent);
+
+    char* text = out.m_text;
+    size_t length = 0;
+    if (out.m_negative)
+    {
+        text[length++] = '-';
+    }
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const int32_t shown = std::max(count, minimumDigits);
+    const bool fixed = (exponent >= -minimumDigits && magnitude <= LARGEST_FIXED) ||
+                       (exponent >= -4 && exponent < shown) || 0 == magnitude;
+    if (!fixed)
+    {
+        text[length++] = digits[0];
+        if (count > 1)
+        {
+            text[length++] = '.';
+            std::memcpy(text + length, digits + 1, static_cast<size_t>(count - 1));
+            length += static_cast<size_t>(count - 1);
+        }
+        length += static_cast<size_t>(std::snprintf(text + length, sizeof(out.m_text) - length, "e%c%03d",
+                                                    exponent < 0 ? '-' : '+', std::abs(exponent)));
         out.m_length = length;
         out.m_mustFit = length;
         return;
     }
+    if (exponent < 0)
+    {
+        text[length++] = '0';
+        out.m_mustFit = length;
+        text[length++] = '.';
+        std::memset(text + length, '0', static_cast<size_t>(-exponent - 1));
+        length += static_cast<size_t>(-exponent - 1);
+        std::memcpy(text + length, digits, static_cast<size_t>(count));
+        length += static_cast<size_t>(count);
+    }
+    else
+    {
+        const int32_t whole = exponent + 1;
+        for (int32_t i = 0; i < whole; ++i)
+        {
+            text[length++] = i < count ? digits[i] : '0';
+        }
+        out.m_mustFit = length;
+        if (count > whole)
+        {
+            text[length++] = '.';
+            std::memcpy(text + length, digits + whole, static_cast<size_t>(count - whole));
+            length += static_cast<size_t>(count - whole);
+        }
+    }
+    text[length] = '\0';
     out.m_length = length;
-    out.m_mustFit = static_cast<size_t>(std::find(text, text + length, '.') - text);
 }
 
 const orvel_wstring* SpecialWideText(double value)
@@ -182,7 +244,12 @@ int64_t WriteFloatingText(const FloatingText& text, void* target, int64_t byteLe
         return fullLength;
     }
     const bool cut = room < static_cast<int64_t>(text.m_length) + 1;
-    const int64_t kept = cut ? room - 1 : static_cast<int64_t>(text.m_length);
+    int64_t kept = cut ? room - 1 : static_cast<int64_t>(text.m_length);
+    if (cut && kept == static_cast<int64_t>(text.m_mustFit) + 1)
+    {
+        // No fraction digit left: the point goes too.
+        kept = static_cast<int64_t>(text.m_mustFit);
+    }
     int64_t written = byteLength;
     if (ConversionUtilities::WriteTextInEncoding(text.m_text, static_cast<uint32_t>(kept), target, written,
                                                  encoding))
@@ -191,14 +258,16 @@ int64_t WriteFloatingText(const FloatingText& text, void* target, int64_t byteLe
     }
     else if (cut)
     {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(text.m_negative)));
+        // Fraction digits cut from text are a string truncation.
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
     }
     return fullLength;
 }
 
-// NaN and the infinities as their words, other values with digits
-// significant digits.
-void NumberToText(double value, uint16_t digits, void* target, int64_t& length, EncodingType encoding,
+// NaN and the infinities as their words, other values in the shortest
+// text that reads back as the same value.
+template <typename Number>
+void NumberToText(Number value, int32_t digits, void* target, int64_t& length, EncodingType encoding,
                   IConversionListener& listener)
 {
     const orvel_wstring* special = SpecialWideText(value);
@@ -381,60 +450,6 @@ void ConversionUtilities::FloatToWChar(float value, void* target, int64_t& lengt
 {
     NumberToText(value, FLOAT_TEXT_DIGITS, target, length, encoding, listener);
 }
-
-template <typename Number>
-void ConversionUtilities::NumberToCInterval(CIntervalType kind, Number value, void* target, int64_t& length,
-                                            uint64_t leadingPrecision, int16_t fractionalPrecision,
-                                            IConversionListener& listener)
-{
-    length = C_INTERVAL_SIZE;
-    if (std::isnan(value))
-    {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(CONV_INFO_UNSPECIFIED));
-        return;
-    }
-    const bool negative = value < Number(0);
-    const Number magnitude = std::fabs(value);
-    if (nullptr != target)
-    {
-        SetCIntervalHeader(target, kind, negative);
-    }
-    // 999999999 rounds to 1e9 as a float: the whole part is tested as well.
-    const bool small = magnitude <= Number(999999999);
-    const uint64_t whole = small ? static_cast<uint64_t>(std::trunc(magnitude)) : 0;
-    if (!small || !FitsCIntervalLeadingField(whole, leadingPrecision))
-    {
-        listener.PostResult(ConversionResult::GetIntervalFieldOverflow(
-            negative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM));
-        return;
-    }
-    if (nullptr != target)
-    {
-        SetCIntervalField(target, kind, static_cast<uint32_t>(whole));
-    }
-    if (C_IS_SECOND != kind)
-    {
-        return;
-    }
-    bool dropped = false;
-    if constexpr (std::is_same<Number, float>::value)
-    {
-        dropped = SetCIntervalFractionFromFloat(magnitude, target, fractionalPrecision);
-    }
-    else
-    {
-        dropped = SetCIntervalFractionFromDouble(magnitude, target, fractionalPrecision);
-    }
-    if (dropped)
-    {
-        listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(negative)));
-    }
-}
-
-template void ConversionUtilities::NumberToCInterval<double>(CIntervalType, double, void*, int64_t&, uint64_t,
-                                                             int16_t, IConversionListener&);
-template void ConversionUtilities::NumberToCInterval<float>(CIntervalType, float, void*, int64_t&, uint64_t,
-                                                            int16_t, IConversionListener&);
 
 bool ConversionUtilities::SetCIntervalFractionFromDouble(double magnitude, void* target, int16_t fractionalPrecision)
 {

@@ -120,6 +120,18 @@ bool LosesFractionDigits(uint32_t fraction, uint16_t digits) noexcept
     return 0 != (fraction % POWERS_OF_TEN[FRACTION_DIGITS - digits]);
 }
 
+// Fraction digits shown in capacity units (the terminator included) after
+// the whole fields of wholeLength characters: all p when the full text fits,
+// else as many as fit after the point, none (and no point) when not one does.
+uint16_t FractionDigitsThatFit(int64_t capacity, int64_t wholeLength, uint16_t p) noexcept
+{
+    if (capacity >= wholeLength + 1 + p + 1)
+    {
+        return p;
+    }
+    return (capacity >= wholeLength + 3) ? static_cast<uint16_t>(capacity - wholeLength - 2) : 0;
+}
+
 TimeOfDay TimeOf(const TDWTime& time) noexcept
 {
     return TimeOfDay{time.Hour, time.Minute, time.Second, time.Fraction};
@@ -144,7 +156,8 @@ void TimeText(const TDWTime& time, int16_t precision, void* buffer, int64_t* len
     {
         return;
     }
-    if (capacity < (showFraction ? 10 : 9))
+    // Only the whole fields must fit; the fraction (and its point) is cut.
+    if (capacity < 9)
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;
@@ -152,7 +165,7 @@ void TimeText(const TDWTime& time, int16_t precision, void* buffer, int64_t* len
     uint16_t digits = 0;
     if (showFraction)
     {
-        digits = (capacity < fullLength + 1) ? static_cast<uint16_t>(capacity - 10) : p;
+        digits = FractionDigitsThatFit(capacity, 8, p);
         // Every dropped non-zero digit is reported, those beyond the precision
         // and those the buffer has no room for.
         if (LosesFractionDigits(time.Fraction, digits))
@@ -165,11 +178,13 @@ void TimeText(const TDWTime& time, int16_t precision, void* buffer, int64_t* len
     WriteUnits(text, static_cast<size_t>(end - text), buffer, encoding);
 }
 
-// Timestamp text into a narrow buffer of capacity bytes (null: no target);
-// returns the full text length.
+// Timestamp text into a narrow buffer of capacity characters (null: no
+// target); returns the full text length, and in written the length of the
+// text written (0: none, the whole fields do not fit).
 int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* buffer, int64_t capacity,
-                      IConversionListener& listener)
+                      size_t& written, IConversionListener& listener)
 {
+    written = 0;
     const uint16_t p = ClampPrecision(precision);
     const bool showFraction =
         (0 < p) && ((0 != timestamp.Fraction) || ConversionTextSettings::ShowTimestampFraction());
@@ -179,7 +194,8 @@ int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* bu
     {
         return fullLength;
     }
-    if (capacity < wholeLength + (showFraction ? 2 : 1))
+    // Only the whole fields must fit; the fraction (and its point) is cut.
+    if (capacity < wholeLength + 1)
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return fullLength;
@@ -187,7 +203,7 @@ int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* bu
     uint16_t digits = 0;
     if (showFraction)
     {
-        digits = (capacity < fullLength + 1) ? static_cast<uint16_t>(capacity - wholeLength - 2) : p;
+        digits = FractionDigitsThatFit(capacity, wholeLength, p);
         // Digits beyond the precision are the column's own cut; digits the
         // buffer has no room for are reported when one of them is non-zero.
         const uint32_t shown = timestamp.Fraction / POWERS_OF_TEN[FRACTION_DIGITS - p];
@@ -200,6 +216,7 @@ int64_t TimestampText(const TDWTimestamp& timestamp, int16_t precision, char* bu
     *end++ = ' ';
     end = WriteTimeOfDay(TimeOf(timestamp), digits, end);
     *end = '\0';
+    written = static_cast<size_t>(end - buffer);
     return fullLength;
 }
 
@@ -339,11 +356,9 @@ uint32_t ConversionUtilities::CutFraction(uint32_t fraction, int16_t precision, 
     return fraction - cut;
 }
 
-void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length,
-                                           int16_t precision, IConversionListener& listener)
+void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, int64_t* length)
 {
     *length = sizeof(CTimestampStruct);
-    const uint32_t fraction = CutFraction(time.Fraction, precision, listener);
     if (nullptr == target)
     {
         return;
@@ -358,14 +373,15 @@ void ConversionUtilities::TimeToCTimestamp(const TDWTime& time, void* target, in
     value.Hour = time.Hour;
     value.Minute = time.Minute;
     value.Second = time.Second;
-    value.Fraction = fraction;
+    value.Fraction = 0;
     std::memcpy(target, &value, sizeof(value));
 }
 
 void ConversionUtilities::TimestampToChar(const TDWTimestamp& timestamp, int16_t precision, char* buffer,
                                           int64_t* length, IConversionListener& listener)
 {
-    *length = TimestampText(timestamp, precision, buffer, Capacity(*length), listener);
+    size_t written = 0;
+    *length = TimestampText(timestamp, precision, buffer, Capacity(*length), written, listener);
 }
 
 void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_t precision, void* buffer,
@@ -373,24 +389,22 @@ void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_
                                            IConversionListener& listener)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
-    const int64_t capacity = Capacity(*length);
+    size_t written = 0;
     if (nullptr == buffer)
     {
-        *length = width * TimestampText(timestamp, precision, nullptr, 0, listener);
+        *length = width * TimestampText(timestamp, precision, nullptr, 0, written, listener);
         return;
     }
-    // The narrow text is formed against the capacity in bytes; the scratch
-    // holds the longest timestamp text, so a larger capacity changes nothing.
+    // The narrow text is formed against the capacity in code units; the
+    // scratch holds the longest timestamp text, so a larger capacity changes
+    // nothing.
     char text[DateTimeText::MAX_TEXT_SIZE];
-    const int64_t scratch = std::min<int64_t>(capacity, sizeof(text));
-    const int64_t textLength = TimestampText(timestamp, precision, text, scratch, listener);
-    *length = width * textLength;
-    if (capacity < width * (textLength + 1))
+    const int64_t scratch = std::min<int64_t>(Capacity(*length) / width, sizeof(text));
+    *length = width * TimestampText(timestamp, precision, text, scratch, written, listener);
+    if (0 != written)
     {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return;
+        WriteUnits(text, written, buffer, encoding);
     }
-    WriteUnits(text, static_cast<size_t>(textLength), buffer, encoding);
 }
 
 void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t* length,

@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionConstants.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
+#include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -285,7 +286,8 @@ public:
     // Characters to write into room code units (the terminator included):
     // the whole text; or, when only fraction digits do not fit, as many of
     // them as fit (without a bare "."), setting truncated; or -1 when the
-    // sign, the integer digits and the point do not fit.
+    // sign and the integer digits do not fit (a text without integer digits,
+    // such as ".5", needs its point and a digit).
     int64_t FitInto(int64_t room, bool& truncated) const noexcept
     {
         truncated = false;
@@ -294,15 +296,20 @@ public:
         {
             return full;
         }
+        // The text up to and including the point.
         const int64_t required = full - static_cast<int64_t>(m_fractionDigits);
-        if (room < required + 1)
+        const char beforePoint = (0 < m_fractionDigits && 2 <= required) ? m_text[required - 2] : '-';
+        const bool wholeDigits = ('0' <= beforePoint) && ('9' >= beforePoint);
+        // Without integer digits the point and one fraction digit must fit.
+        const int64_t minimum = wholeDigits ? required - 1 : required + 1;
+        if (room < minimum + 1)
         {
             return -1;
         }
         truncated = true;
         const int64_t kept = room - 1;
         // No fraction digit left: drop the point too.
-        return (kept == required) ? kept - 1 : kept;
+        return (kept <= required) ? required - 1 : kept;
     }
 
 private:
@@ -604,6 +611,9 @@ void ConversionUtilities::SetCIntervalHeader(void* target, CIntervalType kind, b
     const int32_t type = kind;
     const int16_t sign = negative ? 1 : 0;
     char* bytes = static_cast<char*>(target);
+    // Every field of the structure is written: the fields of other kinds
+    // and the fraction are zero unless the caller sets them.
+    std::memset(bytes, 0, sizeof(CIntervalStruct));
     std::memcpy(bytes + C_INTERVAL_TYPE_OFFSET, &type, sizeof(type));
     std::memcpy(bytes + C_INTERVAL_SIGN_OFFSET, &sign, sizeof(sign));
 }

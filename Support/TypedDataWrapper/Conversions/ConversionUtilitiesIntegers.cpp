@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Support/EncodingRegistry.h"
-#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 
 namespace Orvel {
@@ -121,7 +120,6 @@ void ConversionUtilities::IntegerToCNumeric(bool isNegative, uint64_t magnitude,
     const int32_t rangeInfo = isNegative ? CONV_OVERFLOW_BELOW_MINIMUM : CONV_OVERFLOW_ABOVE_MAXIMUM;
 
     unsigned __int128 scaled = magnitude;
-    int32_t digitCount = NumberConverter::GetUInt64DigitCount(magnitude);
     bool droppedNonZero = false;
     if (scale < 0)
     {
@@ -134,7 +132,6 @@ void ConversionUtilities::IntegerToCNumeric(bool isNegative, uint64_t magnitude,
         }
         droppedNonZero = (0 != scaled % divisor);
         scaled /= divisor;
-        digitCount -= cut;
     }
     else
     {
@@ -149,7 +146,8 @@ void ConversionUtilities::IntegerToCNumeric(bool isNegative, uint64_t magnitude,
             scaled *= 10;
         }
     }
-    if ((precision < digitCount) && (precision < DigitCount(scaled)))
+    // The precision bounds the value as stored, after scaling.
+    if (precision < DigitCount(scaled))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(rangeInfo));
         return;
@@ -174,10 +172,6 @@ bool ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative,
 {
     length = C_INTERVAL_SIZE;
     const CIntervalType type = static_cast<CIntervalType>(kind);
-    if (nullptr != target)
-    {
-        SetCIntervalHeader(target, type, isNegative);
-    }
     if ((kind < C_IS_YEAR) || (C_IS_SECOND < kind) || !FitsCIntervalLeadingField(magnitude, leadingPrecision))
     {
         // A magnitude past the field's limit is not written cut to 32 bits.
@@ -187,6 +181,7 @@ bool ConversionUtilities::IntegerToCIntervalField(int32_t kind, bool isNegative,
     }
     if (nullptr != target)
     {
+        SetCIntervalHeader(target, type, isNegative);
         SetCIntervalField(target, type, static_cast<uint32_t>(magnitude));
     }
     return true;

@@ -364,6 +364,13 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
             ConversionUtilities::PostIntervalParseStatus(status, listener);
             return;
         }
+        // A text of several fields must start at the kind's leading field or
+        // above it: "12:34:56" is no count of days.
+        if ((1 < fields.FieldCount) && (fields.FirstField > FirstSlotOf(kind)))
+        {
+            listener.PostResult(ConversionResult::GetInvalidCharValForCast());
+            return;
+        }
         folded = FoldDayTime(kind, fields);
         negative = fields.IsNegative;
         fractionDigits = fields.FractionDigits;

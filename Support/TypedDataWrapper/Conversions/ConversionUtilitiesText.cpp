@@ -150,10 +150,10 @@ int32_t FractionInfo(bool negative) noexcept
 
 // Blank text, or an escape that is not the expected one: an error in casts,
 // an unspecified out-of-range value for application buffers.
-void PostBlankDateTime(bool strict, IConversionListener& listener)
+// Blank text, or a brace that opens no escape, is no date or time value.
+void PostBlankDateTime(IConversionListener& listener)
 {
-    listener.PostResult(strict ? ConversionResult::GetInvalidCharValForCast()
-                               : ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+    listener.PostResult(ConversionResult::GetInvalidCharValForCast());
 }
 
 // Reads date and time fields over 1900-01-01 00:00:00.0 without raising; a
@@ -370,7 +370,7 @@ void ConversionUtilities::CharToDate(const char* text, uint64_t length, bool str
     TextView value = TextView{text, length}.Trimmed();
     if (value.IsEmpty())
     {
-        PostBlankDateTime(strict, listener);
+        PostBlankDateTime(listener);
         return;
     }
     // Only a brace at the very first character opens an escape.
@@ -378,7 +378,7 @@ void ConversionUtilities::CharToDate(const char* text, uint64_t length, bool str
     {
         if (!value.Unescape("{d '", 16) && !value.Unescape("{ts '", 26))
         {
-            PostBlankDateTime(strict, listener);
+            PostBlankDateTime(listener);
             return;
         }
     }
@@ -450,13 +450,13 @@ void ConversionUtilities::CharToTimestamp(const char* text, uint64_t length, boo
     TextView value = TextView{text, length}.Trimmed();
     if (value.IsEmpty())
     {
-        PostBlankDateTime(strict, listener);
+        PostBlankDateTime(listener);
         return;
     }
     // A shorter braced text cannot be an escape; the parser refuses it.
     if (('{' == text[0]) && (value.m_length > 25) && !value.Unescape("{ts '", 0))
     {
-        PostBlankDateTime(strict, listener);
+        PostBlankDateTime(listener);
         return;
     }
     TDWTimestamp parsed = ParseDateTime(value);
@@ -479,15 +479,16 @@ void ConversionUtilities::CharToGuid(const char* text, uint64_t length, CGuidStr
                                      int64_t& lengthOut, IConversionListener& listener)
 {
     TextView value = TextView{text, length}.Trimmed();
+    // Text that is not a GUID is an invalid value for the cast.
     if (value.IsEmpty() || (('{' == value.First()) && (value.m_length > 44) && !value.Unescape("{guid '", 0)))
     {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
     const TDWGuid guid(value.m_text, static_cast<size_t>(value.m_length), false);
     if (!guid.IsValid)
     {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
     }
     else if (nullptr != target)
     {
@@ -503,7 +504,13 @@ void ConversionUtilities::CharToBit(const char* text, uint64_t length, uint8_t* 
                                     IConversionListener& listener)
 {
     const TextView value = TextView{text, length}.Trimmed();
-    if (value.IsEmpty() || (Keyword::None != MatchKeyword(value)))
+    // Blank text is no number; the infinities and NaN are numbers beyond a bit.
+    if (value.IsEmpty())
+    {
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
+        return;
+    }
+    if (Keyword::None != MatchKeyword(value))
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;

@@ -127,32 +127,6 @@ int64_t ApproximateToCWCharBody<Number>::Convert(const SqlToCConverterSettings& 
 template struct ApproximateToCWCharBody<double>;
 template struct ApproximateToCWCharBody<float>;
 
-template <typename Number, CIntervalType KIND>
-int64_t ApproximateToCIntervalBody<Number, KIND>::Convert(const SqlToCConverterSettings& settings,
-                                                          SqlData& source, void* target,
-                                                          IConversionListener& listener)
-{
-    int64_t length = 0;
-    // A negative leading precision from the application allows no digit.
-    const uint64_t leadingPrecision = static_cast<uint64_t>(std::max<int64_t>(settings.LeadingPrecision, 0));
-    ConversionUtilities::NumberToCInterval<Number>(KIND, ReadNumber<Number>(source), target, length,
-                                                   leadingPrecision, settings.FractionalPrecision, listener);
-    return length;
-}
-
-template struct ApproximateToCIntervalBody<double, C_IS_YEAR>;
-template struct ApproximateToCIntervalBody<double, C_IS_MONTH>;
-template struct ApproximateToCIntervalBody<double, C_IS_DAY>;
-template struct ApproximateToCIntervalBody<double, C_IS_HOUR>;
-template struct ApproximateToCIntervalBody<double, C_IS_MINUTE>;
-template struct ApproximateToCIntervalBody<double, C_IS_SECOND>;
-template struct ApproximateToCIntervalBody<float, C_IS_YEAR>;
-template struct ApproximateToCIntervalBody<float, C_IS_MONTH>;
-template struct ApproximateToCIntervalBody<float, C_IS_DAY>;
-template struct ApproximateToCIntervalBody<float, C_IS_HOUR>;
-template struct ApproximateToCIntervalBody<float, C_IS_MINUTE>;
-template struct ApproximateToCIntervalBody<float, C_IS_SECOND>;
-
 int64_t SqlToCBody<TDW_SQL_FLOAT, TDW_C_FLOAT>::Convert(const SqlToCConverterSettings&, SqlData& source,
                                                         void* target, IConversionListener& listener)
 {

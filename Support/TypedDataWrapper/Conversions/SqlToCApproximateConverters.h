@@ -51,13 +51,6 @@ template <typename Number> struct ApproximateToCWCharBody
                            IConversionListener& listener);
 };
 
-template <typename Number, CIntervalType KIND> struct ApproximateToCIntervalBody
-{
-    static constexpr bool IsBuilt = true;
-    static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
-                           IConversionListener& listener);
-};
-
 // ---- SQL FLOAT and DOUBLE ---------------------------------------------------
 
 template <>
@@ -113,36 +106,6 @@ template <> struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_FLOAT>
                            IConversionListener& listener);
 };
 
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_YEAR>
-    : ApproximateToCIntervalBody<double, C_IS_YEAR>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_MONTH>
-    : ApproximateToCIntervalBody<double, C_IS_MONTH>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_DAY>
-    : ApproximateToCIntervalBody<double, C_IS_DAY>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_HOUR>
-    : ApproximateToCIntervalBody<double, C_IS_HOUR>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_MINUTE>
-    : ApproximateToCIntervalBody<double, C_IS_MINUTE>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_FLOAT, TDW_C_INTERVAL_SECOND>
-    : ApproximateToCIntervalBody<double, C_IS_SECOND>
-{
-};
 
 // ---- SQL REAL ---------------------------------------------------------------
 
@@ -199,36 +162,6 @@ template <> struct SqlToCBody<TDW_SQL_REAL, TDW_C_DOUBLE>
                            IConversionListener& listener);
 };
 
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_YEAR>
-    : ApproximateToCIntervalBody<float, C_IS_YEAR>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_MONTH>
-    : ApproximateToCIntervalBody<float, C_IS_MONTH>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_DAY>
-    : ApproximateToCIntervalBody<float, C_IS_DAY>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_HOUR>
-    : ApproximateToCIntervalBody<float, C_IS_HOUR>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_MINUTE>
-    : ApproximateToCIntervalBody<float, C_IS_MINUTE>
-{
-};
-template <>
-struct SqlToCBody<TDW_SQL_REAL, TDW_C_INTERVAL_SECOND>
-    : ApproximateToCIntervalBody<float, C_IS_SECOND>
-{
-};
 
 } // namespace Support
 } // namespace Orvel

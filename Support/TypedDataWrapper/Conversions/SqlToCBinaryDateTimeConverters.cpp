@@ -154,22 +154,22 @@ int64_t SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlTo
     return WriteStructure(value, target);
 }
 
+// The C time structure holds the whole of an ODBC TIME value (which has no
+// fraction): nothing is reported, as into a C timestamp.
 int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME>::Convert(const SqlToCConverterSettings&,
                                                                 SqlData& source, void* target,
-                                                                IConversionListener& listener)
+                                                                IConversionListener&)
 {
     const TDWTime time = ReadRecord<TDWTime>(source);
-    PostFractionalTruncIf(0 != time.Fraction, listener);
     return WriteStructure(MakeTimeStruct(time.Hour, time.Minute, time.Second), target);
 }
 
-int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlToCConverterSettings& settings,
+int64_t SqlToCBody<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>::Convert(const SqlToCConverterSettings&,
                                                                      SqlData& source, void* target,
-                                                                     IConversionListener& listener)
+                                                                     IConversionListener&)
 {
     int64_t length = 0;
-    ConversionUtilities::TimeToCTimestamp(ReadRecord<TDWTime>(source), target, &length,
-                                          settings.TargetPrecision, listener);
+    ConversionUtilities::TimeToCTimestamp(ReadRecord<TDWTime>(source), target, &length);
     return length;
 }
 

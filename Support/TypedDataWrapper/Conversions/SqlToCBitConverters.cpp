@@ -25,13 +25,12 @@ int64_t SqlToCBody<TDW_SQL_BIT, TDW_C_NUMERIC>::Convert(const SqlToCConverterSet
                                                         SqlData& source, void* target,
                                                         IConversionListener& listener)
 {
-    if (HasRoomForBit(settings.BufferLength, C_NUMERIC_SIZE, listener) && (nullptr != target))
+    // The bit is the exact number 0 or 1, under the buffer's precision and scale.
+    if (HasRoomForBit(settings.BufferLength, C_NUMERIC_SIZE, listener))
     {
-        unsigned char* bytes = static_cast<unsigned char*>(target);
-        std::memset(bytes, 0, C_NUMERIC_SIZE);
-        bytes[0] = 1;
-        bytes[2] = 1;
-        bytes[3] = ReadSourceRecord<uint8_t>(source);
+        int64_t length = 0;
+        ConversionUtilities::IntegerToCNumeric(false, ReadSourceRecord<uint8_t>(source), target, length,
+                                               settings.TargetPrecision, settings.TargetScale, listener);
     }
     return C_NUMERIC_SIZE;
 }

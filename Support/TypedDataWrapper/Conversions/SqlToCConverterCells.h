@@ -71,6 +71,11 @@ constexpr uint64_t TargetsOf(TDWType source)
     case TDW_SQL_WLONGVARCHAR:
         return CHARACTER_ROW_TARGETS & ~CTypes({TDW_C_LONG});
     case TDW_SQL_BIT:
+    case TDW_SQL_REAL:
+    case TDW_SQL_FLOAT:
+    case TDW_SQL_DOUBLE:
+        // Only exact numbers go into the interval C types.
+        return NUMERIC_ROW_TARGETS & ~C_INTERVALS;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
     case TDW_SQL_STINYINT:
@@ -80,9 +85,6 @@ constexpr uint64_t TargetsOf(TDWType source)
     case TDW_SQL_UINTEGER:
     case TDW_SQL_SBIGINT:
     case TDW_SQL_UBIGINT:
-    case TDW_SQL_REAL:
-    case TDW_SQL_FLOAT:
-    case TDW_SQL_DOUBLE:
         return NUMERIC_ROW_TARGETS;
     case TDW_SQL_SINTEGER:
         return NUMERIC_ROW_TARGETS & ~CTypes({TDW_C_INTERVAL_MINUTE_TO_SECOND});
@@ -305,7 +307,7 @@ constexpr int32_t CountFilledCells()
 }
 
 constexpr int32_t FILLED_CELL_COUNT = CountFilledCells();
-static_assert(887 == FILLED_CELL_COUNT, "the SQL-to-C table has 887 cells");
+static_assert(835 == FILLED_CELL_COUNT, "the SQL-to-C table has 835 cells");
 
 constexpr std::array<FilledCell, FILLED_CELL_COUNT> ListFilledCells()
 {

@@ -313,18 +313,7 @@ template <> struct SqlToCBody<TDW_SQL_STINYINT, TDW_C_BINARY> : IntegerToCBinary
 template <> struct SqlToCBody<TDW_SQL_SSMALLINT, TDW_C_BINARY> : IntegerToCBinaryBody<2> {};
 template <> struct SqlToCBody<TDW_SQL_SINTEGER, TDW_C_BINARY> : IntegerToCBinaryBody<4> {};
 
-// Single-field C intervals, BIT and integer sources.
-template <>
-struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_YEAR> : IntegerToCIntervalBody<uint8_t, C_IS_YEAR> {};
-template <>
-struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_MONTH> : IntegerToCIntervalBody<uint8_t, C_IS_MONTH> {};
-template <> struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_DAY> : IntegerToCIntervalBody<uint8_t, C_IS_DAY> {};
-template <>
-struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_HOUR> : IntegerToCIntervalBody<uint8_t, C_IS_HOUR> {};
-template <>
-struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_MINUTE> : IntegerToCIntervalBody<uint8_t, C_IS_MINUTE> {};
-template <>
-struct SqlToCBody<TDW_SQL_BIT, TDW_C_INTERVAL_SECOND> : IntegerToCIntervalBody<uint8_t, C_IS_SECOND> {};
+// Single-field C intervals, integer sources (a bit is no exact number).
 
 template <>
 struct SqlToCBody<TDW_SQL_STINYINT, TDW_C_INTERVAL_YEAR> : IntegerToCIntervalBody<int8_t, C_IS_YEAR> {};

@@ -853,7 +853,7 @@ TEST(SqlToCBulkConverterOracleTest, EveryCellConvertsAsTheRowConverterDoes)
             }
         }
     }
-    EXPECT_EQ(884, filled);
+    EXPECT_EQ(832, filled);
     EXPECT_EQ(0, unreached);
 }
 

@@ -291,7 +291,9 @@ TEST(TDWExactNumericTypeTest, NarrowingTruncatesTowardZeroAndFlagsRange)
     EXPECT_TRUE(out);
     EXPECT_EQ(255, Num("255.99").GetUInt8(&out));
     EXPECT_FALSE(out);
-    Num("-0.5").GetUInt32(&out);
+    EXPECT_EQ(0u, Num("-0.5").GetUInt32(&out));
+    EXPECT_FALSE(out);
+    Num("-1").GetUInt8(&out);
     EXPECT_TRUE(out);
     EXPECT_EQ(0u, Num("-0.5").GetUInt64(&out));
     EXPECT_FALSE(out);
@@ -308,7 +310,8 @@ TEST(TDWExactNumericTypeTest, NarrowingTruncatesTowardZeroAndFlagsRange)
 
     ExpectError([] { Num("4294967296").GetUInt32(); }, u"TDWNumericOutOfRangeError",
                 {u"4294967296", u"uint32"});
-    ExpectError([] { Num("-.5").GetUInt32(); }, u"TDWNumericOutOfRangeError", {u"-0.5", u"uint32"});
+    EXPECT_EQ(0u, Num("-.5").GetUInt32());
+    ExpectError([] { Num("-1.5").GetUInt32(); }, u"TDWNumericOutOfRangeError", {u"-1.5", u"uint32"});
     ExpectError([] { Num("-1").GetUInt64(); }, u"TDWNumericOutOfRangeError", {u"-1", u"uint64"});
 }
 

@@ -30,6 +30,7 @@ Columns (tab-separated): op, a, b, expected, exponent
 import os
 import random
 import struct
+from fractions import Fraction
 from decimal import Decimal, localcontext, ROUND_DOWN, ROUND_HALF_UP
 
 SEED = 20261212
@@ -250,28 +251,38 @@ def pow10(n):
     return x * float(10 ** r)
 
 
-def to_double(v):
+def exact_fraction(v):
     m, e = v
-    if m == 0:
-        return 0.0
-    d = float(abs(m))      # correctly rounded, ties to even
-    if e > 0:
-        d *= pow10(e)
-    elif e < 0:
-        n = -e
-        if n > 308:
-            d /= pow10(300)
-            d /= pow10(n - 300)
-        else:
-            d /= pow10(n)
-    return -d if m < 0 else d
+    return Fraction(m * 10 ** e) if e >= 0 else Fraction(m, 10 ** -e)
 
 
-def to_single(d):
+def to_double(v):
+    """The double nearest to the exact value, ties to even."""
+    q = exact_fraction(v)
     try:
-        return struct.unpack('<f', struct.pack('<f', d))[0]
+        return float(q.numerator / q.denominator)  # correctly rounded
     except OverflowError:
-        return float('-inf') if d < 0 else float('inf')
+        return float('-inf') if q < 0 else float('inf')
+
+
+def to_single(v):
+    """The float nearest to the exact value, ties to even (one rounding)."""
+    q = exact_fraction(v)
+    if q == 0:
+        return 0.0
+    a = abs(q)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if Fraction(2) ** e > a:
+        e -= 1
+    e = max(e, -126)  # subnormals share the smallest exponent
+    quantum = Fraction(2) ** (e - 23)
+    r = round(a / quantum)  # half to even
+    value = r * quantum
+    if value > Fraction(struct.unpack('<f', struct.pack('<I', 0x7F7FFFFF))[0]):
+        result = float('inf')
+    else:
+        result = float(value)
+    return -result if q < 0 else result
 
 
 def truncated(v):
@@ -287,8 +298,6 @@ def narrow(v, kind):
               'getint64': (-2 ** 63, 2 ** 63 - 1), 'getuint8': (0, 255), 'getuint16': (0, 65535),
               'getuint32': (0, 2 ** 32 - 1), 'getuint64': (0, 2 ** 64 - 1)}
     low, high = ranges[kind]
-    if kind in ('getuint8', 'getuint16', 'getuint32') and v[0] < 0:
-        return 'OOR'
     return str(t) if low <= t <= high else 'OOR'
 
 
@@ -577,7 +586,7 @@ def main():
             a = (a[0], rng.randint(-400, 340))
         d = to_double(a)
         rows.append(('getdouble', text_of(a, rng), '-', float.hex(d) if d == d else 'nan', '-'))
-        f = to_single(d)
+        f = to_single(a)
         rows.append(('getsingle', text_of(a, rng), '-', float.hex(f), '-'))
 
     kinds = ['getint8', 'getint16', 'getint32', 'getint64', 'getuint8', 'getuint16', 'getuint32', 'getuint64']

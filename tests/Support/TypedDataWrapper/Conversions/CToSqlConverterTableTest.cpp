@@ -32,7 +32,9 @@ std::set<Cell> ExpectedCToSqlCells()
     std::set<Cell> cells = CellSetOf({
         "C_CHAR, C_WCHAR, C_BINARY -> character, wide character, BIT, binary, exact, integer, approximate, "
         "date/time, year-month intervals, GUID, day-time intervals",
-        "C_BIT, C_NUMERIC, integer C types, approximate C types -> " + numberTargets,
+        "C_NUMERIC, integer C types -> " + numberTargets,
+        // Only exact numbers go into the interval types.
+        "C_BIT, approximate C types -> character, wide character, BIT, exact, integer, approximate",
         "date/time C types -> character, wide character, date/time",
         "C_GUID -> character, wide character, GUID",
         "year-month C intervals -> character, wide character, exact, integer, year-month intervals",
@@ -398,7 +400,7 @@ protected:
 
 TEST_F(CToSqlConverterTableTest, ExactlyTheCellsOfTheMatrixAreFilled)
 {
-    EXPECT_EQ(964u, m_cells.size());
+    EXPECT_EQ(925u, m_cells.size());
     ExpectFilledExactly(m_cells, [this](int32_t source, int32_t target) {
         return nullptr != m_factory.GetCToSqlCreator(source, target);
     });

@@ -120,7 +120,9 @@ TEST(ApproximateToIntegerTest, DoubleLimitsAndTruncation)
         {INT8, -129.0, "", OUT_OF_RANGE_BELOW},
         {UINT8, 255.9, "255", FRACTION_POSITIVE},
         {UINT8, 256.0, "", OUT_OF_RANGE_ABOVE},
-        {UINT8, -0.5, "", OUT_OF_RANGE_BELOW},
+        {UINT8, -0.5, "0", FRACTION_NEGATIVE},
+        {UINT8, -0.001, "0", FRACTION_NEGATIVE},
+        {UINT8, -1.0, "", OUT_OF_RANGE_BELOW},
         {UINT8, -0.0, "0", CLEAN},
         {INT16, -32768.0, "-32768", CLEAN},
         {INT16, 32768.0, "", OUT_OF_RANGE_ABOVE},
@@ -135,7 +137,7 @@ TEST(ApproximateToIntegerTest, DoubleLimitsAndTruncation)
         {INT32, -2147483649.0, "", OUT_OF_RANGE_BELOW},
         {UINT32, 4294967295.0, "4294967295", CLEAN},
         {UINT32, 4294967296.0, "", OUT_OF_RANGE_ABOVE},
-        {UINT32, -0.5, "", OUT_OF_RANGE_BELOW},
+        {UINT32, -0.5, "0", FRACTION_NEGATIVE},
         {INT64, 9223372036854774784.0, "9223372036854774784", CLEAN},
         {INT64, 9223372036854775808.0, "", OUT_OF_RANGE_ABOVE},
         {INT64, -9223372036854775808.0, "-9223372036854775808", CLEAN},
@@ -143,7 +145,7 @@ TEST(ApproximateToIntegerTest, DoubleLimitsAndTruncation)
         {UINT64, 9223372036854775808.0, "9223372036854775808", CLEAN},
         {UINT64, 18446744073709549568.0, "18446744073709549568", CLEAN},
         {UINT64, 18446744073709551616.0, "", OUT_OF_RANGE_ABOVE},
-        {UINT64, -0.5, "", OUT_OF_RANGE_BELOW},
+        {UINT64, -0.5, "0", FRACTION_NEGATIVE},
         {INT32, NaN, "", OUT_OF_RANGE_NO_SIDE},
         {UINT64, NaN, "", OUT_OF_RANGE_NO_SIDE},
         {INT64, INF, "", OUT_OF_RANGE_ABOVE},
@@ -178,7 +180,8 @@ TEST(ApproximateToIntegerTest, FloatsAreCheckedAsFloats)
         {UINT64, 18446744073709551616.0f, "", OUT_OF_RANGE_ABOVE},
         {UINT8, 1.5f, "1", FRACTION_POSITIVE},
         {INT16, -1.25f, "-1", FRACTION_NEGATIVE},
-        {UINT16, -0.25f, "", OUT_OF_RANGE_BELOW},
+        {UINT16, -0.25f, "0", FRACTION_NEGATIVE},
+        {UINT16, -1.0f, "", OUT_OF_RANGE_BELOW},
         {INT8, std::numeric_limits<float>::quiet_NaN(), "", OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)
@@ -339,6 +342,11 @@ TEST(ApproximateToCNumericTest, SpecialValuesAreOutOfRange)
     }
 }
 
+constexpr double DBL_MAX_ = std::numeric_limits<double>::max();
+constexpr double DBL_MIN_ = std::numeric_limits<double>::min();
+constexpr double FLT_MAX_ = std::numeric_limits<float>::max();
+constexpr double FLT_MIN_ = std::numeric_limits<float>::min();
+
 TEST(ApproximateToTextTest, NarrowText)
 {
     const struct
@@ -352,16 +360,25 @@ TEST(ApproximateToTextTest, NarrowText)
     } cases[] = {
         {0.5, false, 20, "0.5", 3, CLEAN},
         {0.1, false, 20, "0.1", 3, CLEAN},
-        {1.0 / 3.0, false, 20, "0.333333333333333", 17, CLEAN},
+        {1.0 / 3.0, false, 20, "0.3333333333333333", 18, CLEAN},
+        // The shortest text that reads back as the same number.
+        {-DBL_MAX_, false, 30, "-1.7976931348623157e+308", 24, CLEAN},
+        {0.1 + 0.2, false, 30, "0.30000000000000004", 19, CLEAN},
+        {DBL_MIN_, false, 30, "2.2250738585072014e-308", 23, CLEAN},
+        {FLT_MAX_, true, 30, "3.4028235e+038", 14, CLEAN},
+        {-FLT_MAX_, true, 30, "-3.4028235e+038", 15, CLEAN},
+        {FLT_MIN_, true, 30, "1.1754944e-038", 14, CLEAN},
+        {1e-10 / 3.0, false, 40, "0.000000000033333333333333335", 29, CLEAN},
         {1e-15, false, 20, "0.000000000000001", 17, CLEAN},
         {1e20, false, 20, "1e+020", 6, CLEAN},
         {-2.25, false, 20, "-2.25", 5, CLEAN},
         {0.0, false, 20, "0", 1, CLEAN},
+        {-0.0, false, 20, "-0", 2, CLEAN},
         {2147483648.0, false, 20, "2147483648", 10, CLEAN},
         {123456.789, false, 11, "123456.789", 10, CLEAN},
-        {123456.789, false, 8, "123456.", 10, FRACTION_POSITIVE},
-        {123456.789, false, 9, "123456.7", 10, FRACTION_POSITIVE},
-        {-123456.789, false, 8, "-123456", 11, FRACTION_NEGATIVE},
+        {123456.789, false, 8, "123456", 10, STRING_CUT},
+        {123456.789, false, 9, "123456.7", 10, STRING_CUT},
+        {-123456.789, false, 8, "-123456", 11, STRING_CUT},
         {123456.789, false, 5, nullptr, 10, OUT_OF_RANGE_NO_SIDE},
         {12345.678, false, 4, nullptr, 9, OUT_OF_RANGE_NO_SIDE},
         // Exponent form is never cut.
@@ -374,7 +391,7 @@ TEST(ApproximateToTextTest, NarrowText)
         {NaN, false, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {0.1, true, 20, "0.1", 3, CLEAN},
         {12345678.0, true, 20, "12345678", 8, CLEAN},
-        {1.0 / 3.0, true, 20, "0.3333333", 9, CLEAN},
+        {1.0 / 3.0, true, 20, "0.33333334", 10, CLEAN},
         {1.5, false, -20, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)
@@ -431,11 +448,11 @@ TEST(ApproximateToTextTest, WideText)
     } cases[] = {
         {1.5, false, ENC_UTF16_LE, 8, "1.5", 6, CLEAN},
         {1.5, false, ENC_UTF16_BE, 8, "1.5", 6, CLEAN},
-        {-1.5, true, ENC_UTF32_LE, 16, "-1.", 16, FRACTION_NEGATIVE},
+        {-1.5, true, ENC_UTF32_LE, 16, "-1", 16, STRING_CUT},
         {-1.5, true, ENC_UTF32_BE, 20, "-1.5", 16, CLEAN},
         {1.5, false, ENC_UTF8, 4, "1.5", 3, CLEAN},
-        {123456.789, false, ENC_UTF16_LE, 16, "123456.", 20, FRACTION_POSITIVE},
-        {123456.789, false, ENC_UTF16_LE, 17, "123456.", 20, FRACTION_POSITIVE},
+        {123456.789, false, ENC_UTF16_LE, 16, "123456", 20, STRING_CUT},
+        {123456.789, false, ENC_UTF16_LE, 17, "123456", 20, STRING_CUT},
         {123456.789, false, ENC_UTF16_LE, 13, nullptr, 20, OUT_OF_RANGE_NO_SIDE},
         {1e20, false, ENC_UTF32_BE, 24, nullptr, 24, OUT_OF_RANGE_NO_SIDE},
         {INF, false, ENC_UTF16_LE, 18, "INFINITY", 16, CLEAN},
@@ -463,77 +480,6 @@ TEST(ApproximateToTextTest, WideText)
         ExpectResult(listener.Last(), c.m_result);
         ExpectWrittenText(buffer, c.m_text, c.m_encoding);
     }
-}
-
-TEST(ApproximateToCIntervalTest, LeadingFieldAndSeconds)
-{
-    const struct
-    {
-        Kind m_kind;
-        double m_value;
-        bool m_asFloat;
-        uint64_t m_leadingPrecision;
-        int16_t m_fractionalPrecision;
-        int16_t m_sign;
-        size_t m_offset;
-        int64_t m_field; // -1: not written
-        int64_t m_fraction; // -1: not written
-        Expected m_result;
-    } cases[] = {
-        {C_IS_DAY, -12.7, false, 2, 6, 1, 8, 12, -1, CLEAN},
-        {C_IS_DAY, 12.9, false, 2, 6, 0, 8, 12, -1, CLEAN},
-        {C_IS_DAY, -123.0, false, 2, 6, 1, 8, -1, -1, INTERVAL_BELOW},
-        {C_IS_DAY, -1234567890.7, false, 9, 6, 1, 8, -1, -1, INTERVAL_BELOW},
-        {C_IS_DAY, 999999999.5, false, 9, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {C_IS_YEAR, 5.0, true, 2, 6, 0, 8, 5, -1, CLEAN},
-        {C_IS_MONTH, 11.5, true, 2, 6, 0, 12, 11, -1, CLEAN},
-        {C_IS_HOUR, 23.0, false, 2, 6, 0, 12, 23, -1, CLEAN},
-        {C_IS_MINUTE, 59.99, false, 2, 6, 0, 16, 59, -1, CLEAN},
-        {C_IS_SECOND, 12.75, false, 2, 1, 0, 20, 12, 7, FRACTION_POSITIVE},
-        {C_IS_SECOND, 12.75, false, 2, 2, 0, 20, 12, 75, CLEAN},
-        {C_IS_SECOND, -12.75, true, 2, 1, 1, 20, 12, 7, FRACTION_NEGATIVE},
-        {C_IS_SECOND, 3.5, true, 2, 0, 0, 20, 3, 0, FRACTION_POSITIVE},
-        {C_IS_SECOND, 3.0, false, 2, 6, 0, 20, 3, 0, CLEAN},
-        // 999999999 rounds to 1e9 as a float: its whole part does not fit.
-        {C_IS_DAY, 1e9, true, 10, 6, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {C_IS_DAY, 999999936.0, true, 9, 6, 0, 8, 999999936, -1, CLEAN},
-        {C_IS_HOUR, INF, false, 9, 6, 0, 12, -1, -1, INTERVAL_ABOVE},
-        {C_IS_HOUR, -INF, true, 9, 6, 1, 12, -1, -1, INTERVAL_BELOW},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.m_value << (c.m_asFloat ? " float" : " double") << " kind "
-                                          << c.m_kind);
-        TargetBuffer buffer(28);
-        int64_t length = 0;
-        RecordingListener listener;
-        if (c.m_asFloat)
-        {
-            ConversionUtilities::NumberToCInterval<float>(c.m_kind, static_cast<float>(c.m_value), buffer.Bytes(),
-                                                          length, c.m_leadingPrecision, c.m_fractionalPrecision,
-                                                          listener);
-        }
-        else
-        {
-            ConversionUtilities::NumberToCInterval<double>(c.m_kind, c.m_value, buffer.Bytes(), length,
-                                                           c.m_leadingPrecision, c.m_fractionalPrecision, listener);
-        }
-        EXPECT_EQ(28, length);
-        ExpectResult(listener.Last(), c.m_result);
-        ExpectCInterval(buffer.Bytes(), c.m_kind, c.m_sign, c.m_offset, c.m_field, c.m_fraction);
-    }
-}
-
-TEST(ApproximateToCIntervalTest, NaNStoresNothing)
-{
-    TargetBuffer buffer(28);
-    int64_t length = 0;
-    RecordingListener listener;
-    ConversionUtilities::NumberToCInterval<double>(C_IS_SECOND, NaN, buffer.Bytes(),
-                                                   length, 2, 6, listener);
-    EXPECT_EQ(28, length);
-    ExpectResult(listener.Last(), INTERVAL_NO_SIDE);
-    EXPECT_TRUE(buffer.IsUntouched());
 }
 
 } // namespace

@@ -228,7 +228,8 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeTextFractionDigits)
         {MakeTime(8, 5, 9, 500000000), 3, 11, false, ENC_UTF8, Bytes("08:05:09.5"), CLEAN, 12},
         // No room for any digit: the point goes too, and the lost 5 is reported.
         {MakeTime(8, 5, 9, 500000000), 3, 10, false, ENC_UTF8, Bytes("08:05:09"), TRUNCATED, 12},
-        {MakeTime(8, 5, 9, 500000000), 3, 9, false, ENC_UTF8, {}, OUT_OF_RANGE, 12},
+        // Only the whole fields must fit: the fraction and its point are cut.
+        {MakeTime(8, 5, 9, 500000000), 3, 9, false, ENC_UTF8, Bytes("08:05:09"), TRUNCATED, 12},
         {MakeTime(8, 5, 9, 0), 3, 9, false, ENC_UTF8, Bytes("08:05:09"), CLEAN, 8},
         {MakeTime(8, 5, 9, 0), 3, 8, false, ENC_UTF8, {}, OUT_OF_RANGE, 8},
         {MakeTime(8, 5, 9, 0), 3, -9, false, ENC_UTF8, {}, OUT_OF_RANGE, 8},
@@ -237,7 +238,9 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeTextFractionDigits)
          24},
         {MakeTime(8, 5, 9, 500000000), 3, 26, false, ENC_UTF16_BE, Widened("08:05:09.500", 2, true), CLEAN,
          24},
-        {MakeTime(8, 5, 9, 500000000), 3, 39, false, ENC_UTF32_LE, {}, OUT_OF_RANGE, 48},
+        {MakeTime(8, 5, 9, 500000000), 3, 39, false, ENC_UTF32_LE, Widened("08:05:09", 4, false), TRUNCATED,
+         48},
+        {MakeTime(8, 5, 9, 500000000), 3, 35, false, ENC_UTF32_LE, {}, OUT_OF_RANGE, 48},
     };
     for (const auto& c : cases)
     {
@@ -292,7 +295,8 @@ TEST_F(BinaryDateTimeRoutinesTest, TimestampText)
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 24, false, Bytes("2016-01-02 03:04:05.123"), TRUNCATED,
          26},
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 21, false, Bytes("2016-01-02 03:04:05"), TRUNCATED, 26},
-        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 20, false, {}, OUT_OF_RANGE, 26},
+        // Only the whole fields must fit: the fraction and its point are cut.
+        {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 20, false, Bytes("2016-01-02 03:04:05"), TRUNCATED, 26},
         {MakeTimestamp(2016, 3, 4, 5, 123456789), 6, 19, false, {}, OUT_OF_RANGE, 26},
         {MakeTimestamp(2016, 3, 4, 5, 0), 6, 30, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
         {MakeTimestamp(2016, 3, 4, 5, 0), 6, 20, false, Bytes("2016-01-02 03:04:05"), CLEAN, 19},
@@ -301,6 +305,7 @@ TEST_F(BinaryDateTimeRoutinesTest, TimestampText)
         {MakeTimestamp(-44, 3, 4, 5, 0), 3, 21, false, Bytes("-0044-01-02 03:04:05"), CLEAN, 20},
         {MakeTimestamp(-44, 3, 4, 5, 0), 3, 20, false, {}, OUT_OF_RANGE, 20},
         {MakeTimestamp(-44, 3, 4, 5, 500000000), 3, 30, false, Bytes("-0044-01-02 03:04:05.500"), CLEAN, 24},
+        {MakeTimestamp(-44, 3, 4, 5, 500000000), 3, 21, false, Bytes("-0044-01-02 03:04:05"), TRUNCATED, 24},
     };
     for (const auto& c : cases)
     {
@@ -331,9 +336,10 @@ TEST_F(BinaryDateTimeRoutinesTest, WideTimestampText)
         {0, 0, 40, true, Widened("2016-01-02 03:04:05", 2, false), CLEAN, 38},
         {0, 0, 39, true, {}, OUT_OF_RANGE, 38},
         {3, 500000000, 48, true, Widened("2016-01-02 03:04:05.500", 2, false), CLEAN, 46},
-        // The narrow text is formed against the capacity in bytes: it keeps
-        // its digits, and does not fit in code units.
-        {9, 123456789, 44, true, {}, OUT_OF_RANGE, 58},
+        // The capacity counts code units: the fraction is cut to what fits.
+        {9, 123456789, 44, true, Widened("2016-01-02 03:04:05.1", 2, false), TRUNCATED, 58},
+        {3, 500000000, 40, true, Widened("2016-01-02 03:04:05", 2, false), TRUNCATED, 46},
+        {3, 500000000, 39, true, {}, OUT_OF_RANGE, 46},
         {9, 123456789, 0, false, {}, CLEAN, 58},
     };
     for (const auto& c : cases)
@@ -390,10 +396,11 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeOnTodaysDate)
         uint32_t Stored;
         Reported Result;
     } cases[] = {
-        {3, 123456789, 123000000, FRACTION_CUT},
-        {9, 123456789, 123456789, CLEAN},
-        {0, 500, 0, FRACTION_CUT},
-        {6, 123456000, 123456000, CLEAN},
+        // Fraction 0 and no warning, whatever the time's fraction.
+        {3, 123456789, 0, CLEAN},
+        {9, 123456789, 0, CLEAN},
+        {0, 500, 0, CLEAN},
+        {6, 0, 0, CLEAN},
     };
     for (const auto& c : cases)
     {
@@ -402,8 +409,7 @@ TEST_F(BinaryDateTimeRoutinesTest, TimeOnTodaysDate)
         std::memset(buffer, MARKER, sizeof(buffer));
         LastResultListener listener;
         int64_t length = 0;
-        ConversionUtilities::TimeToCTimestamp(MakeTime(10, 20, 30, c.Fraction), buffer, &length, c.Precision,
-                                              listener);
+        ConversionUtilities::TimeToCTimestamp(MakeTime(10, 20, 30, c.Fraction), buffer, &length);
         const std::time_t after = std::time(nullptr);
         CTimestampStruct value;
         std::memcpy(&value, buffer, sizeof(value));

@@ -50,11 +50,22 @@ TEST_F(ExactNumericToTextTest, NarrowTextAndBuffers)
         {"-123.45", false, true, 8, "-123.45", 7, CLEAN},
         {"-123.45", false, true, 7, "-123.4", 7, STRING_CUT},
         {"-123.45", false, true, 6, "-123", 7, STRING_CUT},
-        {"-123.45", false, true, 5, nullptr, 7, OUT_OF_RANGE_NO_SIDE},
+        // Only the sign and the integer digits must fit; the point goes with the
+        // last fraction digit.
+        {"-123.45", false, true, 5, "-123", 7, STRING_CUT},
+        {"-123.45", false, true, 4, nullptr, 7, OUT_OF_RANGE_NO_SIDE},
+        {"1.5", false, true, 2, "1", 3, STRING_CUT},
+        {"1.5", false, true, 1, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
+        {"12345678901234567890.5", false, true, 21, "12345678901234567890", 22, STRING_CUT},
+        // Without integer digits the point and a digit must fit.
+        {"-0.5", false, false, 4, "-.5", 3, CLEAN},
+        {"-0.55", false, false, 4, "-.5", 4, STRING_CUT},
+        {"-0.5", false, false, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {"12.345", false, true, 7, "12.345", 6, CLEAN},
         {"12.345", false, true, 5, "12.3", 6, STRING_CUT},
         {"12.345", false, true, 4, "12", 6, STRING_CUT},
-        {"12.345", false, true, 3, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
+        {"12.345", false, true, 3, "12", 6, STRING_CUT},
+        {"12.345", false, true, 2, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
         {"0.25", true, true, 3, "0", 4, STRING_CUT},
         {"123", false, true, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {"12345678901234567890123456789012345678", false, true, 39, "12345678901234567890123456789012345678",
@@ -159,7 +170,8 @@ TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
         {"-1.5", ENC_UTF32_BE, 20, "-1.5", 16, CLEAN},
         {"12.345", ENC_UTF16_LE, 10, "12.3", 12, STRING_CUT},
         {"12.345", ENC_UTF16_LE, 9, "12", 12, STRING_CUT},
-        {"12.345", ENC_UTF16_LE, 6, nullptr, 12, OUT_OF_RANGE_NO_SIDE},
+        {"12.345", ENC_UTF16_LE, 6, "12", 12, STRING_CUT},
+        {"12.345", ENC_UTF16_LE, 5, nullptr, 12, OUT_OF_RANGE_NO_SIDE},
         {"12.345", ENC_UTF32_BE, 20, "12.3", 24, STRING_CUT},
         {"0.000", ENC_UTF32_LE, 8, "0", 4, CLEAN},
         {"0.000", ENC_UTF32_LE, 7, nullptr, 4, OUT_OF_RANGE_NO_SIDE},
@@ -397,25 +409,8 @@ TEST(ExactNumericToCIntervalTest, LeadingFieldOfEachKind)
                                                      c.m_leadingPrecision, listener);
         EXPECT_EQ(28, length);
         ExpectResult(listener.Last(), c.m_result);
-        EXPECT_EQ(static_cast<int32_t>(c.m_kind), ReadAt<int32_t>(buffer.Bytes(), 0));
-        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
-        const size_t offset = FieldOffset(c.m_kind);
-        if (c.m_field < 0)
-        {
-            EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), offset));
-        }
-        else
-        {
-            EXPECT_EQ(static_cast<uint32_t>(c.m_field), ReadAt<uint32_t>(buffer.Bytes(), offset));
-        }
-        // The other fields are not written.
-        for (size_t other : {8u, 12u, 16u, 20u, 24u})
-        {
-            if (other != offset)
-            {
-                EXPECT_EQ(0xA5A5A5A5u, ReadAt<uint32_t>(buffer.Bytes(), other)) << other;
-            }
-        }
+        // A delivered value writes the whole structure, a failure nothing.
+        ExpectCInterval(buffer.Bytes(), c.m_kind, c.m_sign, FieldOffset(c.m_kind), c.m_field, -1);
 
         RecordingListener noTarget;
         ConversionUtilities::ExactNumericToCInterval(c.m_kind, Exact(c.m_value), nullptr, length,

@@ -234,8 +234,11 @@ TEST(ConversionUtilitiesIntervalTextTest, CharToCInterval)
         {C_IS_DAY, "5  ", 0, 2, CLEAN, 0, {5, U, U, U, U}},
         {C_IS_DAY, " 5", 0, 2, INVALID, -1, {U, U, U, U, U}},
         {C_IS_DAY, "", 0, 2, INVALID, -1, {U, U, U, U, U}},
-        {C_IS_DAY, "36:00", 0, 2, FractionalTrunc(1), 0, {1, U, U, U, U}},
-        {C_IS_DAY, "-36:00", 0, 2, FractionalTrunc(0), 1, {1, U, U, U, U}},
+        // Several fields must start at the kind's leading field or above it.
+        {C_IS_DAY, "36:00", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_DAY, "-36:00", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_DAY, "12:34:56", 0, 2, INVALID, -1, {U, U, U, U, U}},
+        {C_IS_HOUR, "12:34:56", 0, 2, FractionalTrunc(1), 0, {U, 12, U, U, U}},
         {C_IS_DAY, "123", 0, 2, FieldOverflow(0), -1, {U, U, U, U, U}},
         {C_IS_DAY, "-123", 0, 2, FieldOverflow(1), -1, {U, U, U, U, U}},
         // A dropped hour skips the leading-precision test.

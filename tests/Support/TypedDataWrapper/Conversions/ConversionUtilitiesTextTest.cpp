@@ -53,10 +53,11 @@ TEST(ConversionUtilitiesTextTest, CharToDate)
         {"2020-1-01", false, INVALID, 0, 0, 0},
         // An escape is recognised only at the very first character.
         {" {d '2020-02-29'}", false, INVALID, 0, 0, 0},
-        {"", false, OutOfRange(2), 0, 0, 0},
-        {"   ", false, OutOfRange(2), 0, 0, 0},
+        // Blank text is no date, whether from SQL or from C (22018).
+        {"", false, INVALID, 0, 0, 0},
+        {"   ", false, INVALID, 0, 0, 0},
         {"", true, INVALID, 0, 0, 0},
-        {"{d '2020-02-29'", false, OutOfRange(2), 0, 0, 0},
+        {"{d '2020-02-29'", false, INVALID, 0, 0, 0},
         {"{x}", true, INVALID, 0, 0, 0},
     };
     for (const auto& c : cases)
@@ -135,10 +136,10 @@ TEST(ConversionUtilitiesTextTest, CharToTimestamp)
         {"{ts '2020-02-29 10:11:12'}", false, 6, CLEAN, "2020-02-29 10:11:12"},
         // A short braced text is left to the parser, which refuses it.
         {"{d '2020-02-29'}", false, 6, INVALID, ""},
-        {"{xx '2020-02-29 10:11:12'}", false, 6, OutOfRange(2), ""},
+        {"{xx '2020-02-29 10:11:12'}", false, 6, INVALID, ""},
         {"2020-02-30 00:00:00", false, 6, INVALID, ""},
         {"2020-02-29 10:11:62", false, 6, INVALID, ""},
-        {"", false, 6, OutOfRange(2), ""},
+        {"", false, 6, INVALID, ""},
         {" ", true, 6, INVALID, ""},
     };
     for (const auto& c : cases)
@@ -182,9 +183,10 @@ TEST(ConversionUtilitiesTextTest, CharToGuid)
         {guid, CLEAN, 16},
         {"  {" + guid + "}  ", CLEAN, 16},
         {"{guid '" + guid + "'}", CLEAN, 16},
-        {guid.substr(1), OutOfRange(2), 16},
-        {"", OutOfRange(2), -1},
-        {"{gxid '" + guid + "'}", OutOfRange(2), -1},
+        // Text that is not a GUID: 22018.
+        {guid.substr(1), INVALID, 16},
+        {"", INVALID, -1},
+        {"{gxid '" + guid + "'}", INVALID, -1},
     };
     for (const auto& c : cases)
     {
@@ -225,7 +227,7 @@ TEST(ConversionUtilitiesTextTest, CharToBit)
         {"-0.5", OutOfRange(1), 7},
         {"inf", OutOfRange(2), 7},
         {"NaN", OutOfRange(2), 7},
-        {"", OutOfRange(2), 7},
+        {"", INVALID, 7},
         {"yes", INVALID, 7},
     };
     for (const auto& c : cases)

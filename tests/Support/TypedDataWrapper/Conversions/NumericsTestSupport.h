@@ -195,15 +195,32 @@ inline void ExpectWrittenText(const TargetBuffer& buffer, const char* text, Enco
 }
 
 // A C interval structure: type, sign, the field at its offset and the
-// fraction; -1 for a field or fraction that must not have been written.
+// fraction (-1: zero, for a kind without seconds), every other byte zero; a
+// field of -1 means no value was delivered and the structure is untouched.
 inline void ExpectCInterval(const unsigned char* bytes, int32_t type, int16_t sign, size_t fieldOffset,
                             int64_t field, int64_t fraction)
 {
-    constexpr uint32_t UNWRITTEN = 0xA5A5A5A5u;
+    constexpr size_t SIZE = 28;
+    if (field < 0)
+    {
+        for (size_t i = 0; i < SIZE; ++i)
+        {
+            EXPECT_EQ(0xA5, bytes[i]) << "byte " << i;
+        }
+        return;
+    }
     EXPECT_EQ(type, ReadAt<int32_t>(bytes, 0));
     EXPECT_EQ(sign, ReadAt<int16_t>(bytes, 4));
-    EXPECT_EQ(field < 0 ? UNWRITTEN : static_cast<uint32_t>(field), ReadAt<uint32_t>(bytes, fieldOffset));
-    EXPECT_EQ(fraction < 0 ? UNWRITTEN : static_cast<uint32_t>(fraction), ReadAt<uint32_t>(bytes, 24));
+    EXPECT_EQ(static_cast<uint32_t>(field), ReadAt<uint32_t>(bytes, fieldOffset));
+    EXPECT_EQ(fraction < 0 ? 0u : static_cast<uint32_t>(fraction), ReadAt<uint32_t>(bytes, 24));
+    for (size_t i = 6; i < SIZE; ++i)
+    {
+        const bool value = (i >= fieldOffset && i < fieldOffset + 4) || i >= 24;
+        if (!value)
+        {
+            EXPECT_EQ(0, bytes[i]) << "byte " << i;
+        }
+    }
 }
 
 // A class's creator, as the SQL-to-C table holds it.

@@ -53,7 +53,11 @@ TEST(SqlToCApproximateConvertersTest, IntegersOfEveryWidth)
     } cases[] = {
         {FLOAT_TO<TDW_C_SLONG>, SQL_DOUBLE, SQL_C_SLONG, 4, true, 2.5, "2", FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_SLONG>, SQL_FLOAT, SQL_C_LONG, 4, true, -2.5, "-2", FRACTION_NEGATIVE},
-        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -0.5, nullptr, OUT_OF_RANGE_BELOW},
+        // The whole part decides: -0.5 and -0.001 are 0 with a fraction cut, -1 is below.
+        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -0.5, "0", FRACTION_NEGATIVE},
+        {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, -0.001, "0", FRACTION_NEGATIVE},
+        {REAL_TO<TDW_C_UBIGINT>, SQL_REAL, SQL_C_UBIGINT, 8, false, -0.001, "0", FRACTION_NEGATIVE},
+        {FLOAT_TO<TDW_C_ULONG>, SQL_DOUBLE, SQL_C_ULONG, 4, false, -1.0, nullptr, OUT_OF_RANGE_BELOW},
         {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, 255.9, "255", FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_UTINYINT>, SQL_DOUBLE, SQL_C_UTINYINT, 1, false, 256.0, nullptr, OUT_OF_RANGE_ABOVE},
         {FLOAT_TO<TDW_C_STINYINT>, SQL_DOUBLE, SQL_C_TINYINT, 1, true, -128.0, "-128", CLEAN},
@@ -211,14 +215,14 @@ TEST(SqlToCApproximateConvertersTest, NarrowAndWideText)
         {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 0.5, 10, "0.5", 3, CLEAN},
         {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 1e20, 10, "1e+020", 6, CLEAN},
         {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 123456.789, 5, nullptr, 10, OUT_OF_RANGE_NO_SIDE},
-        {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 123456.789, 8, "123456.", 10, FRACTION_POSITIVE},
+        {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 123456.789, 8, "123456", 10, STRING_CUT},
         {FLOAT_TO<TDW_C_CHAR>, SQL_FLOAT, SQL_C_CHAR, ENC_UTF8, 123456.789, 11, "123456.789", 10, CLEAN},
         {FLOAT_TO<TDW_C_CHAR>, SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, -INF, 10, "-INFINITY", 9, CLEAN},
         {REAL_TO<TDW_C_CHAR>, SQL_REAL, SQL_C_CHAR, ENC_UTF8, 0.1, 10, "0.1", 3, CLEAN},
         {REAL_TO<TDW_C_CHAR>, SQL_REAL, SQL_C_CHAR, ENC_UTF8, 12345678.0, 10, "12345678", 8, CLEAN},
         {REAL_TO<TDW_C_CHAR>, SQL_REAL, SQL_C_CHAR, ENC_UTF8, 1e-9, 5, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
         {FLOAT_TO<TDW_C_WCHAR>, SQL_DOUBLE, SQL_C_WCHAR, ENC_UTF16_LE, -2.25, 12, "-2.25", 10, CLEAN},
-        {FLOAT_TO<TDW_C_WCHAR>, SQL_DOUBLE, SQL_C_WCHAR, ENC_UTF32_BE, -2.25, 16, "-2.", 20, FRACTION_NEGATIVE},
+        {FLOAT_TO<TDW_C_WCHAR>, SQL_DOUBLE, SQL_C_WCHAR, ENC_UTF32_BE, -2.25, 16, "-2", 20, STRING_CUT},
         {FLOAT_TO<TDW_C_WCHAR>, SQL_DOUBLE, SQL_C_WCHAR, ENC_UTF16_BE, NaN, 8, "NaN", 6, CLEAN},
         {REAL_TO<TDW_C_WCHAR>, SQL_REAL, SQL_C_WCHAR, ENC_UTF32_LE, INF, 36, "INFINITY", 32, CLEAN},
         {REAL_TO<TDW_C_WCHAR>, SQL_REAL, SQL_C_WCHAR, ENC_UTF32_LE, INF, 35, nullptr, 32, OUT_OF_RANGE_NO_SIDE},
@@ -230,58 +234,6 @@ TEST(SqlToCApproximateConvertersTest, NarrowAndWideText)
         ApproximateSource source(c.m_sqlType, c.m_value);
         ExpectTextConversion(c.m_create, source, c.m_cType, c.m_encoding, c.m_bufferLength, c.m_text,
                              c.m_outputLength, c.m_result);
-    }
-}
-
-TEST(SqlToCApproximateConvertersTest, SingleFieldIntervals)
-{
-    const struct
-    {
-        Creator m_create;
-        int16_t m_sqlType;
-        int16_t m_cType;
-        double m_value;
-        int64_t m_leadingPrecision;
-        int16_t m_fractionalPrecision;
-        int32_t m_type;
-        int16_t m_sign;
-        size_t m_offset;
-        int64_t m_field; // -1: not written
-        int64_t m_fraction; // -1: not written
-        Expected m_result;
-    } cases[] = {
-        {FLOAT_TO<TDW_C_INTERVAL_DAY>, SQL_DOUBLE, SQL_C_INTERVAL_DAY, -1234567890.7, 9, 6, 3, 1, 8, -1, -1,
-         INTERVAL_BELOW},
-        {FLOAT_TO<TDW_C_INTERVAL_DAY>, SQL_DOUBLE, SQL_C_INTERVAL_DAY, 12.9, 2, 6, 3, 0, 8, 12, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_YEAR>, SQL_FLOAT, SQL_C_INTERVAL_YEAR, -3.0, 2, 6, 1, 1, 8, 3, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_MONTH>, SQL_DOUBLE, SQL_C_INTERVAL_MONTH, 13.0, 1, 6, 2, 0, 12, -1, -1,
-         INTERVAL_ABOVE},
-        {FLOAT_TO<TDW_C_INTERVAL_MINUTE>, SQL_DOUBLE, SQL_C_INTERVAL_MINUTE, 59.5, 2, 6, 5, 0, 16, 59, -1, CLEAN},
-        {FLOAT_TO<TDW_C_INTERVAL_SECOND>, SQL_DOUBLE, SQL_C_INTERVAL_SECOND, 12.75, 2, 1, 6, 0, 20, 12, 7,
-         FRACTION_POSITIVE},
-        {FLOAT_TO<TDW_C_INTERVAL_SECOND>, SQL_DOUBLE, SQL_C_INTERVAL_SECOND, 12.75, 2, 2, 6, 0, 20, 12, 75, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_SECOND>, SQL_REAL, SQL_C_INTERVAL_SECOND, -1.5, 2, 6, 6, 1, 20, 1, 500000, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_DAY>, SQL_REAL, SQL_C_INTERVAL_DAY, 1e9, 10, 6, 3, 0, 8, -1, -1, INTERVAL_ABOVE},
-        {REAL_TO<TDW_C_INTERVAL_YEAR>, SQL_REAL, SQL_C_INTERVAL_YEAR, 99.0, 2, 6, 1, 0, 8, 99, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_MONTH>, SQL_REAL, SQL_C_INTERVAL_MONTH, 7.25, 2, 6, 2, 0, 12, 7, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_HOUR>, SQL_REAL, SQL_C_INTERVAL_HOUR, -24.0, 2, 6, 4, 1, 12, 24, -1, CLEAN},
-        {REAL_TO<TDW_C_INTERVAL_MINUTE>, SQL_REAL, SQL_C_INTERVAL_MINUTE, 100.0, 2, 6, 5, 0, 16, -1, -1,
-         INTERVAL_ABOVE},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.m_value << " from SQL type " << c.m_sqlType << " into C type "
-                                          << c.m_cType);
-        ApproximateSource source(c.m_sqlType, c.m_value);
-        CDataWrapper target(c.m_cType);
-        target.Metadata->m_length = c.m_leadingPrecision;
-        target.Metadata->m_precision = c.m_fractionalPrecision;
-        TargetBuffer buffer(28);
-        buffer.Bind(target);
-        AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
-        ExpectResult(result.Get(), c.m_result);
-        EXPECT_EQ(28, target.OutputLength);
-        ExpectCInterval(buffer.Bytes(), c.m_type, c.m_sign, c.m_offset, c.m_field, c.m_fraction);
     }
 }
 
@@ -302,7 +254,6 @@ TEST(SqlToCApproximateConvertersTest, NullSourceAndNoBuffer)
         {REAL_TO<TDW_C_UBIGINT>, SQL_REAL, SQL_C_UBIGINT, 1.5, 8, FRACTION_POSITIVE},
         {FLOAT_TO<TDW_C_FLOAT>, SQL_DOUBLE, SQL_C_FLOAT, -1e300, 4, OUT_OF_RANGE_BELOW},
         {FLOAT_TO<TDW_C_NUMERIC>, SQL_DOUBLE, SQL_C_NUMERIC, 0.15, 19, FRACTION_POSITIVE},
-        {REAL_TO<TDW_C_INTERVAL_SECOND>, SQL_REAL, SQL_C_INTERVAL_SECOND, 1.25, 28, FRACTION_POSITIVE},
     };
     for (const auto& c : cases)
     {

@@ -98,20 +98,37 @@ TEST_F(SqlToCBitConvertersTest, EveryTargetWithItsSizeTest)
     }
 }
 
-// Precision 1, scale 0, sign 1, the bit: whatever the buffer's precision and scale.
-TEST_F(SqlToCBitConvertersTest, NumericTargetIgnoresTheBufferPrecisionAndScale)
+// The bit as an exact number under the buffer's precision and scale.
+TEST_F(SqlToCBitConvertersTest, NumericTargetTakesTheBufferPrecisionAndScale)
 {
-    for (uint8_t bit : {0, 1})
+    const struct
     {
-        Source source(SQL_BIT, false, bit);
+        uint8_t Bit;
+        int16_t Precision;
+        int16_t Scale;
+        uint8_t Value; // the low byte of the scaled value
+        ExpectedResult Result;
+    } cases[] = {
+        {0, 1, 0, 0, CLEAN},
+        {1, 1, 0, 1, CLEAN},
+        {1, 5, 3, 0xE8, CLEAN}, // 1000
+        {0, 5, 3, 0, CLEAN},
+        {1, 1, 1, 0, OutOfRange(CONV_OVERFLOW_ABOVE_MAXIMUM)},
+        {0, 1, 1, 0, CLEAN},
+    };
+    for (const auto& c : cases)
+    {
+        Source source(SQL_BIT, false, c.Bit);
         CDataWrapper target(SQL_C_NUMERIC);
-        target.Metadata->m_precision = 5;
-        target.Metadata->m_scale = 3;
+        target.Metadata->m_precision = c.Precision;
+        target.Metadata->m_scale = c.Scale;
         std::vector<uint8_t> expected(19, 0);
-        expected[0] = 1;
+        expected[0] = static_cast<uint8_t>(c.Precision);
+        expected[1] = static_cast<uint8_t>(c.Scale);
         expected[2] = 1;
-        expected[3] = bit;
-        ExpectConversion(BitCreator<TDW_C_NUMERIC>, source, target, expected, 19, CLEAN, 19, CLEAN,
+        expected[3] = c.Value;
+        expected[4] = (1 == c.Bit && 3 == c.Scale) ? 0x03 : 0;
+        ExpectConversion(BitCreator<TDW_C_NUMERIC>, source, target, expected, 19, c.Result, 19, c.Result,
                          "BIT to NUMERIC");
     }
 }

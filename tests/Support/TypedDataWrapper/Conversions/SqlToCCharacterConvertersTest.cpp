@@ -189,7 +189,7 @@ TEST(SqlToCCharacterConvertersTest, NarrowAndWideTextIntoEveryTarget)
         {TDW_C_BIT, "0.5", FractionalTrunc(0), Bytes<uint8_t>(0), 1},
         {TDW_C_BIT, "1.5", FractionalTrunc(1), Bytes<uint8_t>(1), 1},
         {TDW_C_BIT, "2", OutOfRange(0), "", 1},
-        {TDW_C_BIT, "", OutOfRange(2), "", 1},
+        {TDW_C_BIT, "", INVALID, "", 1}, // blank text is no value: 22018
         {TDW_C_NUMERIC, "123.456", FractionalTrunc(1), NumericBytes(10, 2, 1, 12345), 19},
         {TDW_C_NUMERIC, "-0.5", CLEAN, NumericBytes(10, 2, 0, 50), 19},
         {TDW_C_NUMERIC, "x", INVALID, "", 19},
@@ -197,7 +197,7 @@ TEST(SqlToCCharacterConvertersTest, NarrowAndWideTextIntoEveryTarget)
         {TDW_C_TYPE_DATE, "{d '2016-02-29'}", CLEAN, DateBytes(2016, 2, 29), 6},
         {TDW_C_TYPE_DATE, "2016-02-29 10:00:00", FractionalTrunc(1), DateBytes(2016, 2, 29), 6},
         {TDW_C_TYPE_DATE, "2015-02-29", INVALID, "", 6},
-        {TDW_C_TYPE_DATE, "{ab", OutOfRange(2), "", 6},
+        {TDW_C_TYPE_DATE, "{ab", INVALID, "", 6},
         {TDW_C_TYPE_DATE, "10:00:00", INVALID, "", 6},
         {TDW_C_TYPE_DATE, " {d '2016-02-29'}", INVALID, "", 6},
         {TDW_C_TYPE_TIME, "23:59:61", CLEAN, TimeBytes(23, 59, 61), 6},
@@ -209,12 +209,13 @@ TEST(SqlToCCharacterConvertersTest, NarrowAndWideTextIntoEveryTarget)
          TimestampBytes(2016, 2, 29, 10, 11, 12, 123000000), 16},
         {TDW_C_TYPE_TIMESTAMP, "{ts '2016-02-29 10:11:12.1'}", CLEAN,
          TimestampBytes(2016, 2, 29, 10, 11, 12, 100000000), 16},
-        {TDW_C_TYPE_TIMESTAMP, "  ", OutOfRange(2), "", 16},
+        {TDW_C_TYPE_TIMESTAMP, "  ", INVALID, "", 16},
         {TDW_C_TYPE_TIMESTAMP, "2016-13-01", INVALID, "", 16},
         {TDW_C_GUID, GUID_TEXT, CLEAN, GuidBytes(), 16},
         {TDW_C_GUID, " {" + GUID_TEXT + "} ", CLEAN, GuidBytes(), 16},
         {TDW_C_GUID, "{guid '" + GUID_TEXT + "'}", CLEAN, GuidBytes(), 16},
-        {TDW_C_GUID, GUID_TEXT.substr(1), OutOfRange(2), "", 16},
+        {TDW_C_GUID, GUID_TEXT.substr(1), INVALID, "", 16},
+        {TDW_C_GUID, "not a guid", INVALID, "", 16},
     };
     for (const Case& c : cases)
     {

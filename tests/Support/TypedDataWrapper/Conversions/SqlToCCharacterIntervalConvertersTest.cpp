@@ -90,7 +90,7 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
         {TDW_C_INTERVAL_DAY, "-5  ", 2, 6, CLEAN, 1, {5, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, " 5", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "", 2, 6, INVALID, -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_DAY, "36:00", 2, 6, FractionalTrunc(1), 0, {1, U, U, U, U}},
+        {TDW_C_INTERVAL_DAY, "36:00", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "123", 2, 6, FieldOverflow(0), -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "-123", 2, 6, FieldOverflow(1), -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "123 05", 2, 6, FractionalTrunc(1), 0, {123, U, U, U, U}},

@@ -79,7 +79,7 @@ TEST(SqlToCConverterCoverageTest, EveryFilledCellConvertsThroughTheFactory)
             }
         }
     }
-    EXPECT_EQ(887, cells);
+    EXPECT_EQ(835, cells);
 }
 
 } // namespace

@@ -66,6 +66,8 @@ const Types NUMERIC_ROWS = {TDW_SQL_BIT,      TDW_SQL_NUMERIC,   TDW_SQL_DECIMAL
                             TDW_SQL_UTINYINT, TDW_SQL_SSMALLINT, TDW_SQL_USMALLINT, TDW_SQL_SINTEGER,
                             TDW_SQL_UINTEGER, TDW_SQL_SBIGINT,   TDW_SQL_UBIGINT,   TDW_SQL_REAL,
                             TDW_SQL_FLOAT,    TDW_SQL_DOUBLE};
+// The numeric rows that are no exact number: no interval C target.
+const Types INEXACT_ROWS = {TDW_SQL_BIT, TDW_SQL_REAL, TDW_SQL_FLOAT, TDW_SQL_DOUBLE};
 
 // The matrix of the SQL-to-C conversions: source rows and their C targets.
 std::set<Cell> ExpectedCells()
@@ -89,7 +91,10 @@ std::set<Cell> ExpectedCells()
         {{TDW_SQL_CHAR, TDW_SQL_LONGVARCHAR}, characterTargets},
         {{TDW_SQL_VARCHAR, TDW_SQL_WCHAR, TDW_SQL_WVARCHAR, TDW_SQL_WLONGVARCHAR},
          Without(characterTargets, TDW_C_LONG)},
-        {Without(NUMERIC_ROWS, TDW_SQL_SINTEGER), numericTargets},
+        {{TDW_SQL_NUMERIC, TDW_SQL_DECIMAL, TDW_SQL_STINYINT, TDW_SQL_UTINYINT, TDW_SQL_SSMALLINT,
+          TDW_SQL_USMALLINT, TDW_SQL_UINTEGER, TDW_SQL_SBIGINT, TDW_SQL_UBIGINT},
+         numericTargets},
+        {INEXACT_ROWS, Join({TEXT_AND_BINARY, {TDW_C_BIT, TDW_C_NUMERIC}, INTEGER_C, {TDW_C_FLOAT, TDW_C_DOUBLE}})},
         {{TDW_SQL_SINTEGER}, Without(numericTargets, TDW_C_INTERVAL_MINUTE_TO_SECOND)},
         {{TDW_SQL_BINARY, TDW_SQL_VARBINARY, TDW_SQL_LONGVARBINARY}, TEXT_AND_BINARY},
         {{TDW_SQL_TYPE_DATE}, Join({TEXT_AND_BINARY, {TDW_C_TYPE_DATE, TDW_C_TYPE_TIMESTAMP}})},
@@ -324,7 +329,7 @@ protected:
 
 TEST_F(SqlToCConverterTableTest, ExactlyTheCellsOfTheMatrixAreFilled)
 {
-    EXPECT_EQ(887u, m_cells.size());
+    EXPECT_EQ(835u, m_cells.size());
     for (int32_t source = 0; source < TDW_TYPE_COUNT; ++source)
     {
         for (int32_t target = 0; target < TDW_TYPE_COUNT; ++target)
@@ -366,6 +371,13 @@ TEST_F(SqlToCConverterTableTest, CellsMissingFromOtherwiseUniformRows)
         {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_DAY, false},
         {TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_YEAR, false},
         {TDW_SQL_SINTEGER, TDW_C_DEFAULT, false},
+        // Only exact numbers go into the interval C types.
+        {TDW_SQL_REAL, TDW_C_INTERVAL_DAY, false},
+        {TDW_SQL_DOUBLE, TDW_C_INTERVAL_SECOND, false},
+        {TDW_SQL_FLOAT, TDW_C_INTERVAL_YEAR_TO_MONTH, false},
+        {TDW_SQL_BIT, TDW_C_INTERVAL_MONTH, false},
+        {TDW_SQL_DECIMAL, TDW_C_INTERVAL_DAY, true},
+        {TDW_SQL_SINTEGER, TDW_C_INTERVAL_SECOND, true},
     };
     for (const auto& row : rows)
     {
@@ -395,7 +407,7 @@ TEST_F(SqlToCConverterTableTest, EveryCellHoldsTheCreatorOfItsClass)
             << ", " << expected.second;
     }
     // 458 classes and the character family's chooser.
-    EXPECT_EQ(459u, creators.size());
+    EXPECT_EQ(441u, creators.size());
 }
 
 // A class serves its listed cells and no others, and is named after the first
@@ -418,9 +430,8 @@ TEST_F(SqlToCConverterTableTest, SharedClassesByExample)
         {TDW_SQL_UTINYINT, TDW_C_STINYINT, &SqlToCConverter<TDW_SQL_UTINYINT, TDW_C_STINYINT>::Create},
         {TDW_SQL_UINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND,
          &SqlToCConverter<TDW_SQL_BIT, TDW_C_INTERVAL_DAY_TO_HOUR>::Create},
-        {TDW_SQL_DOUBLE, TDW_C_INTERVAL_YEAR_TO_MONTH,
+        {TDW_SQL_DECIMAL, TDW_C_INTERVAL_YEAR_TO_MONTH,
          &SqlToCConverter<TDW_SQL_BIT, TDW_C_INTERVAL_DAY_TO_HOUR>::Create},
-        {TDW_SQL_REAL, TDW_C_INTERVAL_DAY, &SqlToCConverter<TDW_SQL_REAL, TDW_C_INTERVAL_DAY>::Create},
         {TDW_SQL_INTERVAL_YEAR, TDW_C_TINYINT,
          &SqlToCConverter<TDW_SQL_INTERVAL_DAY, TDW_C_STINYINT>::Create},
         {TDW_SQL_INTERVAL_MONTH, TDW_C_WCHAR, &SqlToCConverter<TDW_SQL_INTERVAL_DAY, TDW_C_WCHAR>::Create},

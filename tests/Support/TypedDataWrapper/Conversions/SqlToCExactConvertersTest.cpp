@@ -53,7 +53,11 @@ TEST_F(SqlToCExactConvertersTest, IntegersOfEveryWidth)
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2.5", "2", FRACTION_POSITIVE},
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_LONG, 4, true, "-2.5", "-2", FRACTION_NEGATIVE},
         {NUMERIC_TO<TDW_C_SLONG>, SQL_C_SLONG, 4, true, "2147483648", nullptr, OUT_OF_RANGE_ABOVE},
-        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "-0.5", nullptr, OUT_OF_RANGE_BELOW},
+        // The whole part decides: -0.5 and -0.001 are 0 with a fraction cut, -1 is below.
+        {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "-0.5", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_UTINYINT>, SQL_C_UTINYINT, 1, false, "-0.001", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_USHORT>, SQL_C_USHORT, 2, false, "-0.001", "0", FRACTION_NEGATIVE},
+        {NUMERIC_TO<TDW_C_USHORT>, SQL_C_USHORT, 2, false, "-1", nullptr, OUT_OF_RANGE_BELOW},
         {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967295", "4294967295", CLEAN},
         {NUMERIC_TO<TDW_C_ULONG>, SQL_C_ULONG, 4, false, "4294967296", nullptr, OUT_OF_RANGE_ABOVE},
         {NUMERIC_TO<TDW_C_SBIGINT>, SQL_C_SBIGINT, 8, true, "-9223372036854775808", "-9223372036854775808", CLEAN},
@@ -87,7 +91,9 @@ TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 7, "12.345", false, "12.345", 6, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 5, "12.345", false, "12.3", 6, STRING_CUT},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 4, "12.345", false, "12", 6, STRING_CUT},
-        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 3, "12.345", false, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
+        // Only the integer digits must fit.
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 3, "12.345", false, "12", 6, STRING_CUT},
+        {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 2, "12.345", false, nullptr, 6, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", false, ".25", 3, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 10, "0.25", true, "0.25", 4, CLEAN},
         {NUMERIC_TO<TDW_C_CHAR>, SQL_C_CHAR, ENC_UTF8, 2, "0.000", false, "0", 1, CLEAN},
@@ -95,7 +101,8 @@ TEST_F(SqlToCExactConvertersTest, NarrowAndWideText)
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_LE, 16, "-12.345", false, "-12.345", 14, CLEAN},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF16_BE, 12, "-12.345", false, "-12.3", 14, STRING_CUT},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_LE, 20, "-12.345", false, "-12", 28, STRING_CUT},
-        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 16, "-12.345", false, nullptr, 28, OUT_OF_RANGE_NO_SIDE},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 16, "-12.345", false, "-12", 28, STRING_CUT},
+        {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF32_BE, 12, "-12.345", false, nullptr, 28, OUT_OF_RANGE_NO_SIDE},
         {NUMERIC_TO<TDW_C_WCHAR>, SQL_C_WCHAR, ENC_UTF8, 8, "-12.345", false, "-12.345", 7, CLEAN},
     };
     for (const auto& c : cases)
@@ -198,6 +205,15 @@ TEST_F(SqlToCExactConvertersTest, FloatDoubleAndBit)
         {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "-1E39", -HUGE_VAL, 4, OUT_OF_RANGE_BELOW},
         {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "-0.125", -0.125, 8, CLEAN},
         {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "1E400", HUGE_VAL, 8, OUT_OF_RANGE_ABOVE},
+        // The nearest double (float) to the exact decimal, rounded once.
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "99999999999999999999.123456789", 1e20, 8, CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "0.1", 0.1, 8, CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "123456789012345678901234567890E-340", 1.2345678901234568e-311, 8,
+         CLEAN},
+        {NUMERIC_TO<TDW_C_DOUBLE>, SQL_C_DOUBLE, "-1.7976931348623157E308", -1.7976931348623157e308, 8, CLEAN},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "1.00000005960464477539062500001", 1.00000011920928955078125, 4,
+         CLEAN},
+        {NUMERIC_TO<TDW_C_FLOAT>, SQL_C_FLOAT, "3.4028235E38", 3.4028234663852886e38, 4, CLEAN},
         {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "0.7", 0, 1, FRACTION_NEGATIVE},
         {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "1.2", 1, 1, FRACTION_POSITIVE},
         {NUMERIC_TO<TDW_C_BIT>, SQL_C_BIT, "1", 1, 1, CLEAN},
@@ -270,10 +286,10 @@ TEST_F(SqlToCExactConvertersTest, SingleFieldIntervals)
         AutoPtr<ConversionResult> result = ConvertWith(c.m_create, source, target);
         ExpectResult(result.Get(), c.m_result);
         EXPECT_EQ(28, target.OutputLength);
-        EXPECT_EQ(c.m_type, ReadAt<int32_t>(buffer.Bytes(), 0));
-        EXPECT_EQ(c.m_sign, ReadAt<int16_t>(buffer.Bytes(), 4));
-        EXPECT_EQ(c.m_field < 0 ? 0xA5A5A5A5u : static_cast<uint32_t>(c.m_field),
-                  ReadAt<uint32_t>(buffer.Bytes(), c.m_offset));
+        // The seconds' fraction is checked below; every other field is zero.
+        const int64_t fraction =
+            (C_IS_SECOND == c.m_type) ? static_cast<int64_t>(ReadAt<uint32_t>(buffer.Bytes(), 24)) : -1;
+        ExpectCInterval(buffer.Bytes(), c.m_type, c.m_sign, c.m_offset, c.m_field, fraction);
     }
 
     // The fraction, in units of the target's seconds precision.

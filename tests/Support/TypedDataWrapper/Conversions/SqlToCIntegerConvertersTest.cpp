@@ -410,7 +410,8 @@ TEST(SqlToCIntegerConvertersTest, NumericTargetsScaleAndCheckPrecision)
         {"-123, precision 2", int32Creator, SQL_INTEGER, false, Raw(-123), 2, 0, 0, 0, 0, OutOfRange(below)},
         {"-123, precision 3", int32Creator, SQL_INTEGER, false, Raw(-123), 3, 0, 0, 123, 0, CLEAN},
         {"-123, scale 2", int32Creator, SQL_INTEGER, false, Raw(-123), 38, 2, 0, 12300, 0, CLEAN},
-        {"123, precision 3, scale 2", int32Creator, SQL_INTEGER, false, 123, 3, 2, 1, 12300, 0, CLEAN},
+        {"123, precision 3, scale 2", int32Creator, SQL_INTEGER, false, 123, 3, 2, 1, 0, 0, OutOfRange(above)},
+        {"123, precision 5, scale 2", int32Creator, SQL_INTEGER, false, 123, 5, 2, 1, 12300, 0, CLEAN},
         {"12345, scale -2 cuts 45", int32Creator, SQL_INTEGER, false, 12345, 38, -2, 1, 123, 0,
          FractionCut(CONV_FRACTION_NON_NEGATIVE)},
         {"-12345, scale -2", int32Creator, SQL_INTEGER, false, Raw(-12345), 38, -2, 0, 123, 0,
@@ -428,13 +429,22 @@ TEST(SqlToCIntegerConvertersTest, NumericTargetsScaleAndCheckPrecision)
          Raw(INT64_MINIMUM), 19, 0, 0, 9223372036854775808u, 0, CLEAN},
         {"SBIGINT min, precision 18", Creator<TDW_SQL_SBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, false,
          Raw(INT64_MINIMUM), 18, 0, 0, 0, 0, OutOfRange(below)},
-        // (2^64 - 1) x 10^19 fits 128 bits; x 10^20 does not.
+        // (2^64 - 1) x 10^18 has 38 digits; x 10^19 has 39, x 10^20 does not fit 128 bits.
+        {"UBIGINT max, scale 18", Creator<TDW_SQL_UBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, true, UINT64_MAXIMUM,
+         38, 18, 1, 0xF21F494C589C0000u, 0xDE0B6B3A763FFFFu, CLEAN},
         {"UBIGINT max, scale 19", Creator<TDW_SQL_UBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, true, UINT64_MAXIMUM,
-         38, 19, 1, 0x7538DCFB76180000u, 0x8AC7230489E7FFFFu, CLEAN},
+         38, 19, 1, 0, 0, OutOfRange(above)},
         {"UBIGINT max, scale 20", Creator<TDW_SQL_UBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, true, UINT64_MAXIMUM,
          38, 20, 1, 0, 0, OutOfRange(above)},
         {"UINTEGER max", Creator<TDW_SQL_UINTEGER, TDW_C_NUMERIC>, SQL_INTEGER, true, 4294967295u, 10, 0, 1,
          4294967295u, 0, CLEAN},
+        // The precision bounds the scaled value, not the source's digits.
+        {"SBIGINT 4294967296, precision 10, scale 2", Creator<TDW_SQL_SBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, false,
+         4294967296u, 10, 2, 1, 0, 0, OutOfRange(above)},
+        {"SBIGINT 4294967296, precision 12, scale 2", Creator<TDW_SQL_SBIGINT, TDW_C_NUMERIC>, SQL_BIGINT, false,
+         4294967296u, 12, 2, 1, 429496729600u, 0, CLEAN},
+        {"-123, precision 4, scale 2", int32Creator, SQL_INTEGER, false, Raw(-123), 4, 2, 0, 0, 0,
+         OutOfRange(below)},
         {"USMALLINT max, precision 4", Creator<TDW_SQL_USMALLINT, TDW_C_NUMERIC>, SQL_SMALLINT, true, 65535,
          4, 0, 1, 0, 0, OutOfRange(above)},
         {"STINYINT -128", Creator<TDW_SQL_STINYINT, TDW_C_NUMERIC>, SQL_TINYINT, false, Raw(-128), 38, 0, 0,
@@ -495,19 +505,21 @@ size_t FieldOffset(int32_t kind)
     }
 }
 
-// Only the type code, the sign and the kind's field are written.
+// A delivered value writes the whole structure: the type code, the sign, the
+// kind's field and zeros (the fraction included). A failure writes nothing.
 std::vector<uint8_t> ExpectedInterval(int32_t kind, int16_t sign, bool writesField, uint32_t field)
 {
     std::vector<uint8_t> bytes(sizeof(CIntervalStruct), SENTINEL);
+    if (!writesField)
+    {
+        return bytes;
+    }
+    std::fill(bytes.begin(), bytes.end(), 0);
     const std::vector<uint8_t> type = LittleEndian(static_cast<uint32_t>(kind), 4);
     std::copy(type.begin(), type.end(), bytes.begin());
     bytes[4] = static_cast<uint8_t>(sign);
-    bytes[5] = 0;
-    if (writesField)
-    {
-        const std::vector<uint8_t> value = LittleEndian(field, 4);
-        std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(FieldOffset(kind)));
-    }
+    const std::vector<uint8_t> value = LittleEndian(field, 4);
+    std::copy(value.begin(), value.end(), bytes.begin() + static_cast<std::ptrdiff_t>(FieldOffset(kind)));
     return bytes;
 }
 
@@ -529,6 +541,8 @@ TEST(SqlToCIntegerConvertersTest, SingleFieldIntervalsCheckTheLeadingPrecision)
          SQL_C_INTERVAL_YEAR, 0, C_IS_YEAR, 0, false, 0, FieldOverflow(above)},
         {"SINTEGER min to SECOND", Creator<TDW_SQL_SINTEGER, TDW_C_INTERVAL_SECOND>, SQL_INTEGER, false,
          Raw(-2147483648LL), SQL_C_INTERVAL_SECOND, 10, C_IS_SECOND, 1, false, 0, FieldOverflow(below)},
+        {"SINTEGER 12 to SECOND: fraction 0", Creator<TDW_SQL_SINTEGER, TDW_C_INTERVAL_SECOND>, SQL_INTEGER,
+         false, 12, SQL_C_INTERVAL_SECOND, 2, C_IS_SECOND, 0, true, 12, CLEAN},
         {"UINTEGER 4000000000", Creator<TDW_SQL_UINTEGER, TDW_C_INTERVAL_DAY>, SQL_INTEGER, true, 4000000000u,
          SQL_C_INTERVAL_DAY, 10, C_IS_DAY, 0, false, 0, FieldOverflow(above)},
         {"SBIGINT 5000000000", Creator<TDW_SQL_SBIGINT, TDW_C_INTERVAL_DAY>, SQL_BIGINT, false, 5000000000u,
@@ -555,13 +569,9 @@ TEST(SqlToCIntegerConvertersTest, SingleFieldIntervalsCheckTheLeadingPrecision)
          65535, SQL_C_INTERVAL_SECOND, 5, C_IS_SECOND, 0, true, 65535, CLEAN},
         {"UINTEGER 999999999, precision -1", Creator<TDW_SQL_UINTEGER, TDW_C_INTERVAL_HOUR>, SQL_INTEGER,
          true, 999999999, SQL_C_INTERVAL_HOUR, -1, C_IS_HOUR, 0, true, 999999999, CLEAN},
-        {"BIT 1 to YEAR", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_YEAR>, SQL_BIT, false, 1, SQL_C_INTERVAL_YEAR,
-         2, C_IS_YEAR, 0, true, 1, CLEAN},
-        {"BIT 0 to SECOND", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_SECOND>, SQL_BIT, false, 0,
-         SQL_C_INTERVAL_SECOND, 2, C_IS_SECOND, 0, true, 0, CLEAN},
-        {"BIT 1, precision 0", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_MINUTE>, SQL_BIT, false, 1,
-         SQL_C_INTERVAL_MINUTE, 0, C_IS_MINUTE, 0, false, 0, FieldOverflow(above)},
-        {"BIT 0, precision 0", Creator<TDW_SQL_BIT, TDW_C_INTERVAL_MONTH>, SQL_BIT, false, 0,
+        {"UTINYINT 1 to YEAR", Creator<TDW_SQL_UTINYINT, TDW_C_INTERVAL_YEAR>, SQL_TINYINT, true, 1,
+         SQL_C_INTERVAL_YEAR, 2, C_IS_YEAR, 0, true, 1, CLEAN},
+        {"UTINYINT 0, precision 0", Creator<TDW_SQL_UTINYINT, TDW_C_INTERVAL_MONTH>, SQL_TINYINT, true, 0,
          SQL_C_INTERVAL_MONTH, 0, C_IS_MONTH, 0, false, 0, FieldOverflow(above)},
     };
     // clang-format on

@@ -250,7 +250,7 @@ TEST_F(SqlToSqlConverterCoverageTest, EveryFilledSqlToSqlCellConvertsThroughTheF
 // The same for the C-to-SQL table, from an application buffer of each C type.
 TEST_F(SqlToSqlConverterCoverageTest, EveryFilledCToSqlCellConvertsThroughTheFactory)
 {
-    EXPECT_EQ(964u, (WalkTable<CValue>(TDW_FIRST_C_TYPE, TDW_C_GUID)));
+    EXPECT_EQ(925u, (WalkTable<CValue>(TDW_FIRST_C_TYPE, TDW_C_GUID)));
 }
 
 } // namespace

@@ -65,8 +65,9 @@ TEST_F(SqlToSqlTextToBitApproximateConvertersTest, TextBecomesBit)
         {"1.9", 1, FRACTION_POSITIVE},
         {"2", UNSTORED, OUT_OF_RANGE_ABOVE},
         {"-0.1", UNSTORED, OUT_OF_RANGE_BELOW},
-        {"   ", UNSTORED, OUT_OF_RANGE_NO_SIDE},
-        {"", UNSTORED, OUT_OF_RANGE_NO_SIDE},
+        // Blank text is no number.
+        {"   ", UNSTORED, INVALID_TEXT},
+        {"", UNSTORED, INVALID_TEXT},
         {"inf", UNSTORED, OUT_OF_RANGE_NO_SIDE},
         {" Infin ", UNSTORED, OUT_OF_RANGE_NO_SIDE},
         {"-INF", UNSTORED, OUT_OF_RANGE_NO_SIDE},

@@ -19,8 +19,9 @@ using namespace Orvel::Support::TextInTesting;
 
 namespace {
 
-// Blank text and a malformed escape: out of range in a cast, invalid in a parameter.
-constexpr Expected BLANK_IN_CAST = OutOfRange(CONV_INFO_UNSPECIFIED);
+// Blank text and a malformed escape are no date or time value: invalid in a
+// cast as in a parameter.
+constexpr Expected BLANK_IN_CAST = INVALID;
 
 // The fields a row expects, as an application's timestamp holds them; a
 // date or time target compares its own.

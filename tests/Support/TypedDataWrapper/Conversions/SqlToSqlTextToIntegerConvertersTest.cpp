@@ -127,8 +127,8 @@ TEST_F(SqlToSqlTextToIntegerConvertersTest, LimitsOfEachWidth)
                                             {"256", 0, ABOVE, ABOVE},
                                             {"0", 0, CLEAN, CLEAN},
                                             {"-1", 0, BELOW, BELOW},
-                                            // Every negative value, also one cut to 0.
-                                            {"-0.5", 0, BELOW, BELOW},
+                                            // The truncated value is tested: -0.5 is 0.
+                                            {"-0.5", 0, CUT_NEGATIVE, STR_TRUNC_ERR},
                                         });
     RunCases<TDW_SQL_SSMALLINT, int16_t>(SQL_SMALLINT, false,
                                          {
@@ -150,7 +150,7 @@ TEST_F(SqlToSqlTextToIntegerConvertersTest, LimitsOfEachWidth)
                                              {"4294967295", 4294967295u, CLEAN, CLEAN},
                                              {"4294967296", 0, ABOVE, ABOVE},
                                              {"-1", 0, BELOW, BELOW},
-                                             {"-0.5", 0, BELOW, BELOW},
+                                             {"-0.5", 0, CUT_NEGATIVE, STR_TRUNC_ERR},
                                          });
     RunCases<TDW_SQL_SBIGINT, int64_t>(SQL_BIGINT, false,
                                        {

@@ -161,7 +161,8 @@ TEST_F(SqlToSqlTextToIntervalConvertersTest, CarriesAndRefusedParts)
         {SQL_INTERVAL_DAY, "2 48", 9, 0, {4}, 0, false, CLEAN},
         {SQL_INTERVAL_DAY, "2 12", 9, 0, {}, 0, false, REFUSED},
         {SQL_INTERVAL_DAY, "5 00:00:00.000", 9, 0, {5}, 0, false, CLEAN},
-        {SQL_INTERVAL_DAY, "5.5", 9, 0, {}, 0, false, REFUSED},
+        // Seconds are no count of days.
+        {SQL_INTERVAL_DAY, "5.5", 9, 0, {}, 0, false, INVALID},
         {SQL_INTERVAL_DAY_TO_HOUR, "2 12", 9, 0, {2, 12}, 0, false, CLEAN},
         {SQL_INTERVAL_DAY_TO_HOUR, "2 99", 9, 0, {6, 3}, 0, false, CLEAN},
         {SQL_INTERVAL_DAY_TO_HOUR, "-5", 9, 0, {5, 0}, 0, true, CLEAN},

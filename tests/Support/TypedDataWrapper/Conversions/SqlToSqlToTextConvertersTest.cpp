@@ -245,7 +245,7 @@ TEST(SqlToSqlToTextConvertersTest, ApproximateNumbers)
         {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(3e38f), "3e+038", CLEAN},
         {TextClassesOf<TDW_SQL_REAL>(), SQL_REAL, RecordBytes(-infinity), "-INFINITY", CLEAN},
         {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(123456789012.5), "123456789012.5", CLEAN},
-        {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(1.0 / 3.0), "0.333333333333333", CLEAN},
+        {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(1.0 / 3.0), "0.3333333333333333", CLEAN},
         {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(std::nan("")), "NaN", CLEAN},
         {TextClassesOf<TDW_SQL_FLOAT>(), SQL_DOUBLE, RecordBytes(1e300), "1e+300", CLEAN},
     };
@@ -281,12 +281,12 @@ TEST(SqlToSqlToTextConvertersTest, ShortTargets)
         Expected m_expected;
     };
     const Row rows[] = {
-        // Fraction digits go ("FractionalTrunc" by sign), the integer part and
-        // text in exponent form never. The target keeps room for a zero unit.
+        // Fraction digits go ("StrRightTrunc"), the integer part and text in
+        // exponent form never. The target keeps room for a zero unit.
         {&SqlToSqlConverter<TDW_SQL_REAL, TDW_SQL_CHAR>::Create, SQL_REAL, RecordBytes(1.2345f), 4, "1.2", 6,
-         FRACTION_POSITIVE},
+         STRING_CUT},
         {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(-1.25), 5, "-1.2",
-         5, FRACTION_NEGATIVE},
+         5, STRING_CUT},
         {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(12.5), 1, "", 4,
          OUT_OF_RANGE_NO_SIDE},
         {&SqlToSqlConverter<TDW_SQL_FLOAT, TDW_SQL_CHAR>::Create, SQL_DOUBLE, RecordBytes(1e300), 5, "", 6,
@@ -381,7 +381,8 @@ TEST_F(SqlToSqlExactTextTest, WideTextFitsTheDeclaredLength)
     Expect("12.3456", true, 5, "12.34", 10, STRING_CUT);
     // No fraction digit left: the point goes too.
     Expect("12.3456", true, 3, "12", 4, STRING_CUT);
-    Expect("12.3456", true, 2, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
+    Expect("12.3456", true, 2, "12", 4, STRING_CUT);
+    Expect("12.3456", true, 1, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
     // A lone zero needs no declared room.
     Expect("0.000", true, 0, "0", 2, CLEAN);
     Expect("1", true, -5, nullptr, 0, OUT_OF_RANGE_NO_SIDE);
