@@ -24,22 +24,28 @@ protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
+        // ctest runs the tests of this fixture at the same time: each has a
+        // table of its own (Cassandra names are at most 48 characters).
+        m_table = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_table = m_table.substr(0, 48);
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
         ASSERT_NO_FATAL_FAILURE(CreateTable(
-            "boundaries", "(k int PRIMARY KEY, c_double double, c_float float, c_decimal decimal, "
+            m_table, "(k int PRIMARY KEY, c_double double, c_float float, c_decimal decimal, "
                           "c_timestamp timestamp, c_time time, c_blob blob, c_uuid uuid)"));
         ASSERT_NO_FATAL_FAILURE(
-            Run("INSERT INTO " + Table("boundaries") +
+            Run("INSERT INTO " + Table(m_table) +
                 " (k, c_double, c_float, c_decimal, c_timestamp, c_time, c_blob, c_uuid) VALUES (1, "
                 "-1.7976931348623157E308, 3.4028235E38, 99999999999999999999.123456789, "
                 "'2024-01-02 03:04:05.678+0000', '13:14:15.5', 0xcafe01, "
                 "123e4567-e89b-12d3-a456-426614174000)"));
         const SQLRETURN result =
             ExecDirect("SELECT c_double, c_float, c_decimal, c_timestamp, c_time, c_blob, c_uuid FROM " +
-                       Table("boundaries") + " WHERE k = 1");
+                       Table(m_table) + " WHERE k = 1");
         ASSERT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
         ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << StatementDiagnostics();
     }
+
+    std::string m_table;
 
     // One SQLGetData call: its return code, the indicator and the SQLSTATE of
     // its first diagnostic record ("" for none).
