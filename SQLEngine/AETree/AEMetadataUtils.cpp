@@ -6,10 +6,12 @@
 
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -110,6 +112,51 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     result->SetPrecision(precision);
     result->SetScale(scale);
     result->SetLengthOrIntervalPrecision(length);
+    return result;
+}
+
+AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* left,
+                                                                   const std::vector<DSI::IColumn*>& set,
+                                                                   DSI::IColumn** dominant)
+{
+    SqlTypeMetadata* first = set.front()->GetMetadata();
+    int16_t type = first->GetSqlType();
+    bool isUnsigned = first->m_isUnsigned;
+    int16_t precision = first->m_precision;
+    int16_t scale = first->m_scale;
+    int64_t length = first->m_lengthOrIntervalPrecision;
+    *dominant = set.front();
+    for (size_t i = 1; i < set.size(); ++i)
+    {
+        SqlTypeMetadata* next = set[i]->GetMetadata();
+        const int16_t dominantType = AEUtils::GetDominantType(type, next->GetSqlType());
+        if (dominantType != type)
+        {
+            *dominant = set[i];
+            type = dominantType;
+        }
+        isUnsigned = isUnsigned && next->m_isUnsigned;
+        precision = std::max(precision, next->m_precision);
+        scale = std::max(scale, next->m_scale);
+        length = std::max(length, next->m_lengthOrIntervalPrecision);
+    }
+    // Only the fields the comparison reads are set: the gathered maxima need
+    // not be valid for the dominant type itself.
+    AutoPtr<SqlTypeMetadata> gathered =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, isUnsigned, 0);
+    gathered->m_precision = precision;
+    gathered->m_scale = scale;
+    gathered->m_lengthOrIntervalPrecision = length;
+    return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
+}
+
+AutoPtr<DSI::DSIColumnMetadata> AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler,
+                                                                               DSI::DSIColumnMetadata* left,
+                                                                               DSI::DSIColumnMetadata* right)
+{
+    AutoPtr<DSI::DSIColumnMetadata> result(new DSI::DSIColumnMetadata());
+    MergeColumnMetadata(OP_COMPARISON, left, right, result.Get());
+    handler->UpdateComparisonColumnMetadata(left, right, result.Get());
     return result;
 }
 

@@ -1,7 +1,15 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 #include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEExcept.h"
@@ -43,12 +51,12 @@ void AENodeVisitor::DefaultVisit(AENode*)
 
 void AENodeVisitor::VisitAnd(AEAnd* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitBooleanTrue(AEBooleanTrue* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitComparison(AEComparison* node)
@@ -58,37 +66,37 @@ void AENodeVisitor::VisitComparison(AEComparison* node)
 
 void AENodeVisitor::VisitExistsPredicate(AEExistsPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInPredicate(AEInPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitLikePredicate(AELikePredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNot(AENot* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNullPredicate(AENullPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitOr(AEOr* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitQuantifiedComparison(AEQuantifiedComparison* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAggregate(AEAggregate* node)
