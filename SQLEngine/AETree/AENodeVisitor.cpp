@@ -26,6 +26,15 @@
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -271,7 +280,7 @@ void AENodeVisitor::VisitSetSchema(AESetSchema* node)
 
 void AENodeVisitor::VisitAdd(AEAdd* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
@@ -301,12 +310,12 @@ void AENodeVisitor::VisitCustomScalarFn(AECustomScalarFn* node)
 
 void AENodeVisitor::VisitDefault(AEDefault* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDivide(AEDivide* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitLiteral(AELiteral* node)
@@ -316,22 +325,22 @@ void AENodeVisitor::VisitLiteral(AELiteral* node)
 
 void AENodeVisitor::VisitIntervalLiteral(AEIntervalLiteral* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitMultiply(AEMultiply* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNegate(AENegate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNull(AENull* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitParameter(AEParameter* node)
@@ -351,7 +360,7 @@ void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
 
 void AENodeVisitor::VisitRename(AERename* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
@@ -381,7 +390,7 @@ void AENodeVisitor::VisitSimpleWhenClause(AESimpleWhenClause* node)
 
 void AENodeVisitor::VisitSubtract(AESubtract* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
