@@ -46,6 +46,13 @@ Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(const Support::
 Support::AutoPtr<Support::SqlTypeMetadata> GetSetComparisonMetadata(AEValueExpr* left,
                                                                     const std::vector<DSI::IColumn*>& set,
                                                                     DSI::IColumn** dominant);
+// The type and attributes of a CASE over its branch results (the THEN
+// values in order, then the ELSE). NULL branches are set aside unless all
+// are NULL; a CASE with a NULL branch or without ELSE is nullable.
+// "IncompatibleCaseResultTypes" ("(T1, T2 ...)") for branches without a
+// common type.
+void UniteCaseResults(ICoercionHandler* handler, const std::vector<AEValueExpr*>& results, bool hasElse,
+                      Support::AutoPtr<Support::SqlTypeMetadata>& type, DSI::DSIColumnMetadata& column);
 // The type of a value that comes from either operand (UNION, CASE).
 Support::AutoPtr<Support::SqlTypeMetadata> GetUnionMetadata(const Support::SqlTypeMetadata* a,
                                                             const Support::SqlTypeMetadata* b);

@@ -40,6 +40,9 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -370,12 +373,12 @@ void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
 
 void AENodeVisitor::VisitSearchedCase(AESearchedCase* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedWhenClause(AESearchedWhenClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSimpleCase(AESimpleCase* node)
@@ -395,7 +398,7 @@ void AENodeVisitor::VisitSubtract(AESubtract* node)
 
 void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitValueList(AEValueList* node)
