@@ -35,6 +35,9 @@
 #include "SQLEngine/AETree/Value/AESubtract.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -288,7 +291,7 @@ void AENodeVisitor::VisitAdd(AEAdd* node)
 
 void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitColumn(AEColumn* node)
@@ -298,17 +301,17 @@ void AENodeVisitor::VisitColumn(AEColumn* node)
 
 void AENodeVisitor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCustomAggregateFn(AECustomAggregateFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCustomScalarFn(AECustomScalarFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDefault(AEDefault* node)
