@@ -25,7 +25,17 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
+#include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEDivide.h"
@@ -196,12 +206,12 @@ void AENodeVisitor::VisitAlterTable(AEAlterTable* node)
 
 void AENodeVisitor::VisitCreateIndex(AECreateIndex* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCreateTable(AECreateTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCreateView(AECreateView* node)
@@ -211,12 +221,12 @@ void AENodeVisitor::VisitCreateView(AECreateView* node)
 
 void AENodeVisitor::VisitDropIndex(AEDropIndex* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDropTable(AEDropTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDropView(AEDropView* node)
@@ -236,7 +246,7 @@ void AENodeVisitor::VisitInsert(AEInsert* node)
 
 void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProcedure(AEProcedure* node)
@@ -246,7 +256,7 @@ void AENodeVisitor::VisitProcedure(AEProcedure* node)
 
 void AENodeVisitor::VisitQuery(AEQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitRevoke(AERevoke* node)
@@ -256,22 +266,22 @@ void AENodeVisitor::VisitRevoke(AERevoke* node)
 
 void AENodeVisitor::VisitSearchedDelete(AESearchedDelete* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedUpdate(AESearchedUpdate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetClause(AESetClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetClauseList(AESetClauseList* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetCatalog(AESetCatalog* node)
@@ -356,7 +366,7 @@ void AENodeVisitor::VisitParameter(AEParameter* node)
 
 void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
