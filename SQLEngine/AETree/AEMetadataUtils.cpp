@@ -6,10 +6,12 @@
 
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -27,6 +29,11 @@ constexpr int16_t MAX_EXACT_PRECISION = 38;
 constexpr int16_t MAX_PRECISION = 72;
 constexpr int16_t MAX_SCALE = 37;
 constexpr int16_t NO_COMPARISON_KIND = 139;
+
+uint64_t ColumnSizeOf(const SqlTypeMetadata* type)
+{
+    return type->GetColumnSize(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
+}
 
 bool IsCharLiteral(AEValueExpr* expression)
 {
@@ -111,6 +118,117 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     result->SetScale(scale);
     result->SetLengthOrIntervalPrecision(length);
     return result;
+}
+
+AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* left,
+                                                                   const std::vector<DSI::IColumn*>& set,
+                                                                   DSI::IColumn** dominant)
+{
+    SqlTypeMetadata* first = set.front()->GetMetadata();
+    int16_t type = first->GetSqlType();
+    bool isUnsigned = first->m_isUnsigned;
+    int16_t precision = first->m_precision;
+    int16_t scale = first->m_scale;
+    int64_t length = first->m_lengthOrIntervalPrecision;
+    *dominant = set.front();
+    for (size_t i = 1; i < set.size(); ++i)
+    {
+        SqlTypeMetadata* next = set[i]->GetMetadata();
+        const int16_t dominantType = AEUtils::GetDominantType(type, next->GetSqlType());
+        if (dominantType != type)
+        {
+            *dominant = set[i];
+            type = dominantType;
+        }
+        isUnsigned = isUnsigned && next->m_isUnsigned;
+        precision = std::max(precision, next->m_precision);
+        scale = std::max(scale, next->m_scale);
+        length = std::max(length, next->m_lengthOrIntervalPrecision);
+    }
+    // Only the fields the comparison reads are set: the gathered maxima need
+    // not be valid for the dominant type itself.
+    AutoPtr<SqlTypeMetadata> gathered =
+        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, isUnsigned, 0);
+    gathered->m_precision = precision;
+    gathered->m_scale = scale;
+    gathered->m_lengthOrIntervalPrecision = length;
+    return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
+}
+
+AutoPtr<DSI::DSIColumnMetadata> AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler,
+                                                                               DSI::DSIColumnMetadata* left,
+                                                                               DSI::DSIColumnMetadata* right)
+{
+    AutoPtr<DSI::DSIColumnMetadata> result(new DSI::DSIColumnMetadata());
+    MergeColumnMetadata(OP_COMPARISON, left, right, result.Get());
+    handler->UpdateComparisonColumnMetadata(left, right, result.Get());
+    return result;
+}
+
+void AEMetadataUtils::UniteCaseResults(ICoercionHandler* handler, const std::vector<AEValueExpr*>& results,
+                                       bool hasElse, AutoPtr<SqlTypeMetadata>& type,
+                                       DSI::DSIColumnMetadata& column)
+{
+    std::vector<AEValueExpr*> branches;
+    for (AEValueExpr* result : results)
+    {
+        if (AE_NT_NULL != result->GetNodeType())
+        {
+            branches.push_back(result);
+        }
+    }
+    const bool hasNullBranch = !branches.empty() && (branches.size() < results.size());
+    if (branches.empty())
+    {
+        branches.push_back(results.front());
+    }
+    AEValueExpr* first = branches.front();
+    AutoPtr<SqlTypeMetadata> result(new SqlTypeMetadata(*first->GetMetadata()));
+    column = *first->GetColumnMetadata();
+    if ((1 == branches.size()) && (AE_NT_LITERAL == first->GetNodeType()))
+    {
+        column.m_columnLength = static_cast<uint32_t>(result->m_lengthOrIntervalPrecision);
+    }
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    orvel_wstring typeNames = orvel_wstring(u"(") + utilities->GetSqlTypeName(result->GetSqlType());
+    for (size_t k = 1; k < branches.size(); ++k)
+    {
+        SqlTypeMetadata* next = branches[k]->GetMetadata();
+        DSI::DSIColumnMetadata* nextColumn = branches[k]->GetColumnMetadata();
+        typeNames += u", ";
+        typeNames += utilities->GetSqlTypeName(next->GetSqlType());
+        AutoPtr<SqlTypeMetadata> united =
+            handler->GetUnionResultMetadata(result.Get(), next, ColumnSizeOf(result.Get()), ColumnSizeOf(next));
+        if (united.IsNull())
+        {
+            try
+            {
+                united = GetUnionMetadata(result.Get(), next);
+            }
+            catch (const SESqlErrorException&)
+            {
+                // The union lookup's own key names the operation; a CASE
+                // reports the branch types it could not unite.
+                throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleCaseResultTypes),
+                                          {typeNames + u")"});
+            }
+        }
+        result = std::move(united);
+        const DSI::DSIColumnMetadata previous(column);
+        column.m_columnLength = static_cast<uint32_t>(ColumnSizeOf(result.Get()));
+        column.m_caseSensitive = column.m_caseSensitive || nextColumn->m_caseSensitive;
+        column.m_autoUnique = column.m_autoUnique || nextColumn->m_autoUnique;
+        DSI::DSIColumnMetadata merged(column);
+        MergeColumnMetadata(OP_UNION, &column, nextColumn, &merged);
+        column = merged;
+        handler->UpdateUnionColumnMetadata(const_cast<DSI::DSIColumnMetadata*>(&previous), nextColumn, &column);
+    }
+    if (hasNullBranch || !hasElse)
+    {
+        column.m_nullable = 1;
+    }
+    column.m_unnamed = true;
+    type = std::move(result);
 }
 
 AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetUnionMetadata(const SqlTypeMetadata* a, const SqlTypeMetadata* b)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/IColumn.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -18,6 +20,8 @@ class AEValueExpr;
 // Operation codes: -1 comparison, 0 addition (concatenation for text),
 // 1 subtraction, 2 multiplication, 3 division, 8 union (9 and 10 mean 8 for
 // precision and scale); other codes count as non-comparisons in the merges.
+class ICoercionHandler;
+
 namespace AEMetadataUtils {
 
 constexpr int32_t OP_COMPARISON = -1;
@@ -25,6 +29,7 @@ constexpr int32_t OP_ADD = 0;
 constexpr int32_t OP_SUBTRACT = 1;
 constexpr int32_t OP_MULTIPLY = 2;
 constexpr int32_t OP_DIVIDE = 3;
+constexpr int32_t OP_LIKE = 7;
 constexpr int32_t OP_UNION = 8;
 
 // The type under which two values are compared; a character literal takes
@@ -34,6 +39,20 @@ Support::AutoPtr<Support::SqlTypeMetadata> GetComparisonMetadata(const Support::
                                                                  const Support::SqlTypeMetadata* right,
                                                                  bool leftIsCharLiteral,
                                                                  bool rightIsCharLiteral);
+// The type under which a value compares with a set of values (IN, ANY,
+// ALL): the set's dominant type, unsigned when all its values are, with
+// their largest precision, scale and length, compared with the value.
+// dominant: the first value of the set whose type became the dominant one.
+Support::AutoPtr<Support::SqlTypeMetadata> GetSetComparisonMetadata(AEValueExpr* left,
+                                                                    const std::vector<DSI::IColumn*>& set,
+                                                                    DSI::IColumn** dominant);
+// The type and attributes of a CASE over its branch results (the THEN
+// values in order, then the ELSE). NULL branches are set aside unless all
+// are NULL; a CASE with a NULL branch or without ELSE is nullable.
+// "IncompatibleCaseResultTypes" ("(T1, T2 ...)") for branches without a
+// common type.
+void UniteCaseResults(ICoercionHandler* handler, const std::vector<AEValueExpr*>& results, bool hasElse,
+                      Support::AutoPtr<Support::SqlTypeMetadata>& type, DSI::DSIColumnMetadata& column);
 // The type of a value that comes from either operand (UNION, CASE).
 Support::AutoPtr<Support::SqlTypeMetadata> GetUnionMetadata(const Support::SqlTypeMetadata* a,
                                                             const Support::SqlTypeMetadata* b);
@@ -50,6 +69,11 @@ int16_t CalculateScale(int32_t operation, int16_t p1, int16_t p2, int16_t s1, in
 // auto-uniqueness, then the collation; the result may be A itself.
 void MergeColumnMetadata(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,
                          DSI::DSIColumnMetadata* result);
+// The attributes under which two values compare: merged as a comparison,
+// then offered to the data store's handler.
+Support::AutoPtr<DSI::DSIColumnMetadata> MakeComparisonColumnMetadata(ICoercionHandler* handler,
+                                                                      DSI::DSIColumnMetadata* left,
+                                                                      DSI::DSIColumnMetadata* right);
 // The dyadic collation rules; "IncompatibleCollations" (22018) for two
 // different explicit collations, and for no collation in a comparison.
 void MergeCollation(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,

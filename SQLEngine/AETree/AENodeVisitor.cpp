@@ -1,7 +1,15 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 #include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEExcept.h"
@@ -17,12 +25,37 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
+#include "SQLEngine/AETree/Statement/AESetClause.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -43,12 +76,12 @@ void AENodeVisitor::DefaultVisit(AENode*)
 
 void AENodeVisitor::VisitAnd(AEAnd* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitBooleanTrue(AEBooleanTrue* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitComparison(AEComparison* node)
@@ -58,37 +91,37 @@ void AENodeVisitor::VisitComparison(AEComparison* node)
 
 void AENodeVisitor::VisitExistsPredicate(AEExistsPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitInPredicate(AEInPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitLikePredicate(AELikePredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNot(AENot* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNullPredicate(AENullPredicate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitOr(AEOr* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitQuantifiedComparison(AEQuantifiedComparison* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAggregate(AEAggregate* node)
@@ -173,12 +206,12 @@ void AENodeVisitor::VisitAlterTable(AEAlterTable* node)
 
 void AENodeVisitor::VisitCreateIndex(AECreateIndex* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCreateTable(AECreateTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCreateView(AECreateView* node)
@@ -188,12 +221,12 @@ void AENodeVisitor::VisitCreateView(AECreateView* node)
 
 void AENodeVisitor::VisitDropIndex(AEDropIndex* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDropTable(AEDropTable* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDropView(AEDropView* node)
@@ -213,7 +246,7 @@ void AENodeVisitor::VisitInsert(AEInsert* node)
 
 void AENodeVisitor::VisitInsertDefaults(AEInsertDefaults* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProcedure(AEProcedure* node)
@@ -223,7 +256,7 @@ void AENodeVisitor::VisitProcedure(AEProcedure* node)
 
 void AENodeVisitor::VisitQuery(AEQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitRevoke(AERevoke* node)
@@ -233,22 +266,22 @@ void AENodeVisitor::VisitRevoke(AERevoke* node)
 
 void AENodeVisitor::VisitSearchedDelete(AESearchedDelete* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedUpdate(AESearchedUpdate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetClause(AESetClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetClauseList(AESetClauseList* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSetCatalog(AESetCatalog* node)
@@ -263,12 +296,12 @@ void AENodeVisitor::VisitSetSchema(AESetSchema* node)
 
 void AENodeVisitor::VisitAdd(AEAdd* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitAggrFunction(AEAggrFunction* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitColumn(AEColumn* node)
@@ -278,27 +311,27 @@ void AENodeVisitor::VisitColumn(AEColumn* node)
 
 void AENodeVisitor::VisitCountStarAggrFunction(AECountStarAggrFunction* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCustomAggregateFn(AECustomAggregateFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitCustomScalarFn(AECustomScalarFn* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDefault(AEDefault* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitDivide(AEDivide* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitLiteral(AELiteral* node)
@@ -308,22 +341,22 @@ void AENodeVisitor::VisitLiteral(AELiteral* node)
 
 void AENodeVisitor::VisitIntervalLiteral(AEIntervalLiteral* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitMultiply(AEMultiply* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNegate(AENegate* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitNull(AENull* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitParameter(AEParameter* node)
@@ -333,7 +366,7 @@ void AENodeVisitor::VisitParameter(AEParameter* node)
 
 void AENodeVisitor::VisitProcedureCall(AEProcedureCall* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
@@ -343,7 +376,7 @@ void AENodeVisitor::VisitProxyColumn(AEProxyColumn* node)
 
 void AENodeVisitor::VisitRename(AERename* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
@@ -353,12 +386,12 @@ void AENodeVisitor::VisitScalarFn(AEScalarFn* node)
 
 void AENodeVisitor::VisitSearchedCase(AESearchedCase* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSearchedWhenClause(AESearchedWhenClause* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitSimpleCase(AESimpleCase* node)
@@ -373,12 +406,12 @@ void AENodeVisitor::VisitSimpleWhenClause(AESimpleWhenClause* node)
 
 void AENodeVisitor::VisitSubtract(AESubtract* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitValueSubQuery(AEValueSubQuery* node)
 {
-    DefaultVisit(AsNode(node));
+    DefaultVisit(node);
 }
 
 void AENodeVisitor::VisitValueList(AEValueList* node)

@@ -43,6 +43,13 @@ enum SEComparisonType : int32_t
     SE_COMP_LE = 5,
 };
 
+// The quantifier of a comparison with a sub-query.
+enum SEQuantifierType : int32_t
+{
+    SE_QUANT_ALL = 0,
+    SE_QUANT_ANY = 1,
+};
+
 // The scalar functions, 0 to 75 (30 is unused).
 typedef int32_t ScalarFnId;
 constexpr ScalarFnId SCALAR_FN_ID_COUNT = 76;

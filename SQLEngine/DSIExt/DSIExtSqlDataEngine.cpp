@@ -7,6 +7,16 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/AETree/AEGraphVizLogVisitor.h"
+#include "SQLEngine/AETree/AETreeLog.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Parser/PSParseResult.h"
+#include "SQLEngine/Parser/PSParseTreeLog.h"
+#include "SQLEngine/Parser/PSParser.h"
+#include "Support/DiskFile.h"
+#include "Support/OrvelSettingReader.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -36,6 +46,17 @@ constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
 
 // Where the parser marks the place it stopped.
 const char16_t* const PARSE_FAILURE_MARK = u"<<< ??? >>>";
+const char* const LOG_NAMESPACE = "Orvel::SQLEngine";
+// The rule after a tree log's header word.
+constexpr size_t TREE_LOG_RULE_LENGTH = 58;
+// Every record, traces included.
+constexpr int32_t TRACE_LOG_LEVEL = 6;
+constexpr int32_t ENGINE_PROPERTY_AE_TREE_LOG = 4;
+constexpr int32_t ENGINE_PROPERTY_SKIP_LIMIT_CHECKS = 6;
+constexpr int32_t ENGINE_PROPERTY_PARSE_TREE_LOG = 7;
+// Bits of the AE-tree log mask read here.
+constexpr uint32_t AE_TREE_LOG_PRE_OPTIMIZE = 1;
+constexpr uint32_t AE_TREE_LOG_GRAPHVIZ = 16;
 
 } // namespace
 
@@ -104,10 +125,70 @@ DSIExtDataEngineContext* DSIExtSqlDataEngine::CreateContext()
     return m_context;
 }
 
+namespace {
+
+// Engine properties that are set only when exactly "Y".
+bool IsExactlyYes(AttributeData* value)
+{
+    const orvel_wstring* text = (nullptr == value) ? nullptr : value->GetWStringValue();
+    return (nullptr != text) && !text->IsNull() && (*text == orvel_wstring(u"Y"));
+}
+
+// The header line of each tree in a tree log.
+void LogTreeHeader(DSI::DSILog& log, const char* title)
+{
+    log.LogTrace(LOG_NAMESPACE, "DSIExtSqlDataEngine", "Prepare", "%s%s", title,
+                 std::string(TREE_LOG_RULE_LENGTH, '=').c_str());
+}
+
+} // namespace
+
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
 {
-    // Without a parser every text stops at its first character, which is
-    // where the mark goes.
+    const bool skipLimitChecks = IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    AutoPtr<PSParseResult> parsed =
+        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), sqlText, skipLimitChecks);
+    DSIExtDataEngineContext* context = CreateContext();
+    if (IsExactlyYes(GetProperty(ENGINE_PROPERTY_PARSE_TREE_LOG)))
+    {
+        PSParseTreeLog log(orvel_wstring(u"ParseTree.log"));
+        log.SetLogLevel(TRACE_LOG_LEVEL);
+        log.SetLogNamespace(LOG_NAMESPACE);
+        LogTreeHeader(log, "ParseTree ");
+        log.LogParseTree(parsed->GetRoot());
+    }
+    AutoPtr<AEStatement> statement = BuildStatement(parsed->GetRoot(), sqlText);
+    // Parameter types are settled while the tree is as the builder made it.
+    for (AEParameter* parameter : context->GetInputParameters())
+    {
+        parameter->GetMetadata();
+    }
+    const uint32_t mask = context->GetEngineProperty(ENGINE_PROPERTY_AE_TREE_LOG)->GetUInt32Value();
+    if (0 != (mask & AE_TREE_LOG_PRE_OPTIMIZE))
+    {
+        AETreeLog log(orvel_wstring(u"AETree.log"));
+        LogTreeHeader(log, "Pre-Optimize ");
+        log.LogTree(statement.Get());
+        if (0 != (mask & AE_TREE_LOG_GRAPHVIZ))
+        {
+            DiskFile file(orvel_wstring(OrvelSettingReader::GetLogPath()) + u"AETreePreOptimize.dot",
+                          FILE_MODE_WRITE);
+            AEGraphVizLogVisitor::WriteTree(&file, statement.Get());
+        }
+    }
+    AutoPtr<AEStatements> statements(new AEStatements());
+    statements->AddStatement(std::move(statement));
+    return CreateQueryExecutor(std::move(statements));
+}
+
+AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> statements)
+{
+    return AutoPtr<IQueryExecutor>(
+        new DSIExtQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
+}
+
+AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode*, const orvel_wstring& sqlText)
+{
     orvel_wstring marked(PARSE_FAILURE_MARK);
     if (!sqlText.IsNull())
     {

@@ -21,6 +21,9 @@ class DSIExtCustomScalarFn;
 class DSIExtDataEngineContext;
 class DSIExtProcedure;
 class TableSpecification;
+class AEStatement;
+class AEStatements;
+class PSParseNode;
 
 // Engine properties: a data store sets them before it prepares.
 enum DSIExtEngineProperty : int32_t
@@ -49,9 +52,11 @@ constexpr int32_t TABLE_OPEN_READ_WRITE = 1;
 // engine properties, the default catalog sources and the sorted catalog
 // results.
 //
-// The SQL parser is not part of this build: Prepare refuses every text as
-// the parser refuses a text it cannot parse (42000 "ParsingFailure"), so a
-// data store with a fall-back sends the text elsewhere.
+// Prepare parses the text, builds the statement tree through BuildStatement
+// and hands it to a query executor. Until the builder is part of the build,
+// BuildStatement refuses every parsed text as the parser refuses a text it
+// cannot parse (42000 "ParsingFailure"), so a data store with a fall-back
+// sends the text elsewhere.
 class DSIExtSqlDataEngine : public DSI::DSIDataEngine
 {
 public:
@@ -63,9 +68,15 @@ public:
     DSIExtSqlDataEngine(const DSIExtSqlDataEngine&) = delete;
     DSIExtSqlDataEngine& operator=(const DSIExtSqlDataEngine&) = delete;
 
-    // PSParserException (42000, component 4) "ParsingFailure" with the
-    // reason and the text marked where parsing stopped.
+    // Parses (engine property 6 "Y" skips the limit checks), makes a new
+    // current context, writes "ParseTree.log" when property 7 is "Y", builds
+    // the statement, settles the input parameters' types, writes
+    // "AETree.log" (and "AETreePreOptimize.dot") as the AE-tree log mask
+    // (property 4, bits 1 and 16) asks, and hands the statement to
+    // CreateQueryExecutor. Parse failures leave the previous context current.
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    // A query executor over the statements and the current context.
+    virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> statements);
 
     // The metadata result of a catalog table: the source given, else the
     // engine's default for the id, sorted as ODBC orders the catalog
@@ -143,6 +154,11 @@ public:
                            const DSI::DSIMetadataRestrictions& restrictions);
 
 protected:
+    // The builder's entry: the statement tree of a parsed text; parameters are
+    // registered in the current context. Until the builder is part of the
+    // build: PSParserException "ParsingFailure", the text marked at its start.
+    virtual Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root, const Support::orvel_wstring& sqlText);
+
     // The engine's own source for a catalog table the data store gave none.
     virtual Support::AutoPtr<DSI::DSIMetadataSource>
     MakeDefaultMetadataSource(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -99,7 +102,20 @@ public:
                                                                    const DSI::DSIMetadataRestrictions&)>
         SourceFactory;
 
+    // Stands in for the builder: the statement tree of a parsed text.
+    typedef std::function<Support::AutoPtr<AEStatement>(PSParseNode* root)> StatementBuilder;
+
     explicit TestSqlDataEngine(DSI::IStatement* statement) : DSIExtSqlDataEngine(statement, true) {}
+
+    StatementBuilder m_builder;
+
+protected:
+    Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root, const Support::orvel_wstring& sqlText) override
+    {
+        return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root, sqlText);
+    }
+
+public:
 
     Support::AutoPtr<DSI::DSIMetadataSource>
     MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,

@@ -41,11 +41,8 @@ void AEComparison::InitializeMetadata()
     {
         type = AEMetadataUtils::GetComparisonMetadata(left, right);
     }
-    AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
-    AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_COMPARISON, left->GetColumnMetadata(),
-                                         right->GetColumnMetadata(), columnMetadata.Get());
-    handler->UpdateComparisonColumnMetadata(left->GetColumnMetadata(), right->GetColumnMetadata(),
-                                            columnMetadata.Get());
+    AutoPtr<DSI::DSIColumnMetadata> columnMetadata =
+        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetColumnMetadata(), right->GetColumnMetadata());
     SetMetadata(type.Detach());
     SetColumnMetadata(columnMetadata.Detach());
 }

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -148,7 +149,9 @@ void AEInsert::ApplyTargetTypes()
             AENode* item = row->GetChild(i);
             if (AE_NT_DEFAULT == item->GetNodeType())
             {
-                // DEFAULT values take their target's type when they exist.
+                // DEFAULT takes its target's type; the column's record is
+                // only read through it.
+                item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
                 continue;
             }
             if (AE_NT_LITERAL != item->GetNodeType())

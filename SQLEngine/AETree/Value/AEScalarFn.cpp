@@ -108,30 +108,12 @@ const AENode* AEScalarFn::GetChild(uint64_t index) const
 
 AENode* AEScalarFn::GetChild(uint64_t index)
 {
-    if (0 != index)
-    {
-        RaiseInvalidArgument("GetChild", SOURCE_UNIT, __LINE__);
-    }
-    if (m_arguments.IsNull())
-    {
-        RaiseInvalidOperation("GetChild", SOURCE_UNIT, __LINE__);
-    }
-    return m_arguments.Get();
+    return GetArgumentsChild(m_arguments.Get(), index, SOURCE_UNIT, __LINE__);
 }
 
 void AEScalarFn::SetArguments(AutoPtr<AEValueList> arguments)
 {
-    if (arguments.IsNull())
-    {
-        RaiseInvalidArgument("SetArguments", SOURCE_UNIT, __LINE__);
-    }
-    if (!m_arguments.IsNull())
-    {
-        RaiseInvalidOperation("SetArguments", SOURCE_UNIT, __LINE__);
-    }
-    CheckRoomFor(arguments.Get());
-    m_arguments = std::move(arguments);
-    Adopt(m_arguments.Get());
+    StoreArguments(m_arguments, std::move(arguments), SOURCE_UNIT, __LINE__);
 }
 
 bool AEScalarFn::UpdateMetadata(DSIExtDataEngineContext* context)

@@ -31,11 +31,6 @@ AEValueExpr* ResultOf(AEValueExpr* branch)
                                                                : branch;
 }
 
-uint64_t ColumnSizeOf(const SqlTypeMetadata* type)
-{
-    return type->GetColumnSize(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -266,92 +261,25 @@ void AESimpleCase::ComputeMetadata()
     m_whenComparisonTypes.Resize(count);
     m_whenComparisonColumns.Resize(count);
     std::vector<AEValueExpr*> branches;
-    size_t nullCount = 0;
     for (size_t i = 0; i < count; ++i)
     {
         AESimpleWhenClause* clause = m_whenList->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause();
         branches.push_back(clause);
         ComputeWhenComparison(i, clause->GetLeftOperand());
         clause->SetComparisonMetadata(m_whenComparisonTypes[i]);
-        if (IsNull(clause->GetRightOperand()))
-        {
-            ++nullCount;
-        }
     }
     if (!m_else.IsNull())
     {
-        if (IsNull(m_else.Get()))
-        {
-            ++nullCount;
-        }
         branches.push_back(m_else.Get());
     }
-    bool hasNullBranch = nullCount > 0;
-    if (nullCount == branches.size())
+    std::vector<AEValueExpr*> results;
+    for (AEValueExpr* branch : branches)
     {
-        branches.resize(1);
-        hasNullBranch = false;
+        results.push_back(ResultOf(branch));
     }
-    else
-    {
-        std::vector<AEValueExpr*> kept;
-        for (AEValueExpr* branch : branches)
-        {
-            if (!IsNull(ResultOf(branch)))
-            {
-                kept.push_back(branch);
-            }
-        }
-        branches.swap(kept);
-    }
-    AEValueExpr* first = ResultOf(branches[0]);
-    AutoPtr<SqlTypeMetadata> result(new SqlTypeMetadata(*first->GetMetadata()));
-    DSI::DSIColumnMetadata column(*first->GetColumnMetadata());
-    if ((1 == branches.size()) && (AE_NT_LITERAL == first->GetNodeType()))
-    {
-        column.m_columnLength = static_cast<uint32_t>(result->m_lengthOrIntervalPrecision);
-    }
-    orvel_wstring typeNames =
-        orvel_wstring(u"(") + SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(result->GetSqlType());
-    for (size_t k = 1; k < branches.size(); ++k)
-    {
-        AEValueExpr* branch = ResultOf(branches[k]);
-        SqlTypeMetadata* next = branch->GetMetadata();
-        DSI::DSIColumnMetadata* nextColumn = branch->GetColumnMetadata();
-        typeNames += u", ";
-        typeNames += SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(next->GetSqlType());
-        AutoPtr<SqlTypeMetadata> united = m_handler->GetUnionResultMetadata(
-            result.Get(), next, ColumnSizeOf(result.Get()), ColumnSizeOf(next));
-        if (united.IsNull())
-        {
-            try
-            {
-                united = AEMetadataUtils::GetUnionMetadata(result.Get(), next);
-            }
-            catch (const SESqlErrorException&)
-            {
-                // The union lookup's own key names the operation; a CASE
-                // reports the branch types it could not unite.
-                throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleCaseResultTypes),
-                                          {typeNames + u")"});
-            }
-        }
-        result = std::move(united);
-        const DSI::DSIColumnMetadata previous(column);
-        column.m_columnLength = static_cast<uint32_t>(ColumnSizeOf(result.Get()));
-        column.m_caseSensitive = column.m_caseSensitive || nextColumn->m_caseSensitive;
-        column.m_autoUnique = column.m_autoUnique || nextColumn->m_autoUnique;
-        DSI::DSIColumnMetadata merged(column);
-        AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_UNION, &column, nextColumn, &merged);
-        column = merged;
-        m_handler->UpdateUnionColumnMetadata(const_cast<DSI::DSIColumnMetadata*>(&previous), nextColumn,
-                                             &column);
-    }
-    if (hasNullBranch || m_else.IsNull())
-    {
-        column.m_nullable = 1;
-    }
-    column.m_unnamed = true;
+    AutoPtr<SqlTypeMetadata> result;
+    DSI::DSIColumnMetadata column;
+    AEMetadataUtils::UniteCaseResults(m_handler, results, !m_else.IsNull(), result, column);
     SetMetadata(result.Detach());
     *GetOwnColumnMetadata() = column;
 }

@@ -1,6 +1,7 @@
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 #include "DSI/DSITrace.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -48,6 +49,36 @@ AEValueExpr::~AEValueExpr()
 {
     delete m_columnMetadata;
     delete m_metadata;
+}
+
+AENode* AEValueExpr::GetArgumentsChild(AEValueList* arguments, uint64_t index, const char* sourceUnit,
+                                       int32_t line)
+{
+    if (0 != index)
+    {
+        RaiseInvalidArgument("GetChild", sourceUnit, line);
+    }
+    if (nullptr == arguments)
+    {
+        RaiseInvalidOperation("GetChild", sourceUnit, line);
+    }
+    return arguments;
+}
+
+void AEValueExpr::StoreArguments(AutoPtr<AEValueList>& slot, AutoPtr<AEValueList> arguments, const char* sourceUnit,
+                                 int32_t line)
+{
+    if (arguments.IsNull())
+    {
+        RaiseInvalidArgument("SetArguments", sourceUnit, line);
+    }
+    if (!slot.IsNull())
+    {
+        RaiseInvalidOperation("SetArguments", sourceUnit, line);
+    }
+    CheckRoomFor(arguments.Get());
+    slot = std::move(arguments);
+    Adopt(slot.Get());
 }
 
 void AEValueExpr::Release()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/AutoPtr.h"
+
 #include <cstdint>
 
 #include "DSI/Client/DSIColumnMetadata.h"
@@ -115,6 +117,14 @@ protected:
     void SetMetadata(Support::SqlTypeMetadata* metadata);
     // Replaces the column metadata (the old record is deleted); null is refused.
     void SetColumnMetadata(DSI::DSIColumnMetadata* columnMetadata);
+    // For functions whose one optional child is their argument list: child 0
+    // is the list ("InvalidOperation" without one), any other index
+    // "InvalidArgument".
+    AENode* GetArgumentsChild(AEValueList* arguments, uint64_t index, const char* sourceUnit, int32_t line);
+    // Fills the empty argument slot and adopts the list: a null list is
+    // "InvalidArgument", a filled slot "InvalidOperation" ("SetArguments").
+    void StoreArguments(Support::AutoPtr<AEValueList>& slot, Support::AutoPtr<AEValueList> arguments,
+                        const char* sourceUnit, int32_t line);
     Support::SqlTypeMetadata* GetOwnMetadata() const noexcept { return m_metadata; }
     DSI::DSIColumnMetadata* GetOwnColumnMetadata() const noexcept { return m_columnMetadata; }
 

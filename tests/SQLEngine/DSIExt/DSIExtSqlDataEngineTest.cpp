@@ -6,7 +6,16 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "Support/OrvelSettingReader.h"
 #include "tests/SQLEngine/SqlEngineTestFixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orvel {
 namespace SQLEngine {
@@ -47,6 +56,80 @@ TEST_F(DSIExtSqlDataEngineTest, PrepareRefusesTheTextAsTheParserRefusesSyntax)
             EXPECT_EQ(orvel_wstring(row.m_marked), error.GetMessageParameters()[1]);
         }
     }
+}
+
+// Prepare with a hand-built statement in place of the builder.
+class DSIExtSqlDataEnginePrepareTest : public DSIExtSqlDataEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        DSIExtSqlDataEngineTest::SetUp();
+        mkdir((m_dir / "logs").c_str(), 0777);
+        WriteSettings("LogPath=" + (m_dir / "logs") + "\n");
+        // The driver is started: a fresh reader takes the log path.
+        Support::OrvelSettingReader::Destroy();
+        Support::OrvelSettingReader::InitializeForVendor(Support::orvel_wstring(u"Orvel"),
+                                                         Support::orvel_wstring(u"orvel.ini"),
+                                                         Support::orvel_wstring(u"Driver"));
+    }
+    bool LogExists(const char* name) const { return 0 == access((m_dir / (std::string("logs/") + name)).c_str(), F_OK); }
+    void BuildDropTable()
+    {
+        m_engine->m_builder = [](PSParseNode* root) {
+            EXPECT_NE(nullptr, root);
+            return AutoPtr<AEStatement>(new AEDropTable(u"", u"", u"t"));
+        };
+    }
+};
+
+TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
+{
+    EXPECT_THROW(m_engine->GetContext(), SEInvalidOperationException);
+    // A parse failure makes no context.
+    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"SELECT FROM WHERE")), PSParserException);
+    EXPECT_THROW(m_engine->GetContext(), SEInvalidOperationException);
+    // Without a builder the parsed text is refused; the context stays.
+    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), PSParserException);
+    DSIExtDataEngineContext* refused = m_engine->GetContext();
+    EXPECT_NE(nullptr, refused);
+
+    BuildDropTable();
+    for (const char16_t* text : {u"DROP TABLE t", u"SELECT a FROM t WHERE b = ?", u"DELETE FROM t"})
+    {
+        AutoPtr<DSI::IQueryExecutor> executor = m_engine->Prepare(orvel_wstring(text));
+        DSIExtQueryExecutor* standIn = dynamic_cast<DSIExtQueryExecutor*>(executor.Get());
+        ASSERT_NE(nullptr, standIn);
+        ASSERT_EQ(1u, standIn->GetStatements()->GetCount());
+        EXPECT_EQ(AE_NT_DROP_TABLE, standIn->GetStatements()->GetStatement(0)->GetNodeType());
+        EXPECT_EQ(m_engine->GetContext(), standIn->GetContext());
+        EXPECT_EQ(0u, standIn->GetNumParams());
+        EXPECT_THROW(standIn->Execute(nullptr, nullptr, nullptr, nullptr), DSI::DSIException);
+    }
+    EXPECT_FALSE(LogExists("AETree.log"));
+    EXPECT_FALSE(LogExists("ParseTree.log"));
+}
+
+TEST_F(DSIExtSqlDataEnginePrepareTest, TreeLogsFollowTheEngineProperties)
+{
+    BuildDropTable();
+    m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"y")));
+    m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(16));
+    m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+    EXPECT_FALSE(LogExists("ParseTree.log"));
+    EXPECT_FALSE(LogExists("AETree.log"));
+    EXPECT_FALSE(LogExists("AETreePreOptimize.dot"));
+
+    m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
+    m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(17));
+    m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+    EXPECT_TRUE(LogExists("ParseTree.log"));
+    EXPECT_TRUE(LogExists("AETree.log"));
+    EXPECT_TRUE(LogExists("AETreePreOptimize.dot"));
+    std::ifstream treeLog(m_dir / "logs/AETree.log");
+    const std::string content((std::istreambuf_iterator<char>(treeLog)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, content.find("Pre-Optimize " + std::string(58, '=')));
+    EXPECT_NE(std::string::npos, content.find("AEDropTable"));
 }
 
 TEST_F(DSIExtSqlDataEngineTest, EnginePropertiesStartWithTheirDefaults)

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
@@ -57,6 +58,15 @@ TEST_F(AEInsertTest, NumericLiteralsTakeTheirTargetsTypes)
     EXPECT_EQ(2u, insert.GetNumChildren());
     EXPECT_THROW(insert.GetChild(2), SEInvalidArgumentException);
     EXPECT_EQ(orvel_wstring(u"AEInsert"), insert.GetLogString());
+}
+
+TEST_F(AEInsertTest, DefaultValuesTakeTheirTargetsTypes)
+{
+    SharedPtr<AEValueExpr> b(new AEDefault());
+    SharedPtr<AEValueExpr> c(new AEDefault());
+    AEInsert insert(Target(), AutoPtr<AEValueList>(), Values({Number(u"1"), b, c, Number(u"2")}), m_context);
+    EXPECT_EQ(SQL_DECIMAL, b->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_VARCHAR, c->GetMetadata()->GetSqlType());
 }
 
 TEST_F(AEInsertTest, CountsTypesAndDuplicates)

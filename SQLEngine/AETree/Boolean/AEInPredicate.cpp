@@ -1,0 +1,96 @@
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+
+#include <vector>
+
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/AETree/Boolean/AEInPredicate.cpp";
+} // namespace
+
+AEInPredicate::AEInPredicate(DSIExtDataEngineContext* context, AutoPtr<AEValueList> left, AutoPtr<AENode> right)
+    : Template(std::move(left), std::move(right)), m_context(context)
+{
+    InitializeMetadata();
+}
+
+AEInPredicate::AEInPredicate(const AEInPredicate& other) : Template(other), m_context(other.m_context) {}
+
+void AEInPredicate::InitializeMetadata()
+{
+    if ((nullptr == m_context) || (0 == GetLeftOperand()->GetNumChildren()))
+    {
+        RaiseInvalidArgument("AEInPredicate", SOURCE_UNIT, __LINE__);
+    }
+    AEValueExpr* left = GetLeftOperand()->GetChild(0)->GetAsValueExpr();
+    AENode* right = GetRightOperand();
+    std::vector<DSI::IColumn*> values;
+    if (AE_NT_SUBQUERY == right->GetNodeType())
+    {
+        AERelationalExpr* query = right->GetChild(0)->GetAsRelationalExpr();
+        for (uint16_t i = 0; i < query->GetColumnCount(); ++i)
+        {
+            values.push_back(query->GetColumn(i));
+        }
+    }
+    else if (AE_NT_VALUE_LIST == right->GetNodeType())
+    {
+        for (uint64_t i = 0; i < right->GetNumChildren(); ++i)
+        {
+            values.push_back(right->GetChild(i)->GetAsValueExpr());
+        }
+    }
+    if (values.empty())
+    {
+        throw AEInvalidAetException(MakeSourcePositionParameters("AEInPredicate", SOURCE_UNIT, __LINE__));
+    }
+
+    std::vector<SqlTypeMetadata*> types;
+    std::vector<uint64_t> sizes;
+    for (DSI::IColumn* value : values)
+    {
+        types.push_back(value->GetMetadata());
+        sizes.push_back(value->GetColumnSize());
+    }
+    ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
+    AutoPtr<SqlTypeMetadata> type =
+        handler->GetInPredicateResultMetadata(left->GetMetadata(), types, left->GetColumnSize(), sizes);
+    DSI::IColumn* dominant = values.front();
+    if (type.IsNull())
+    {
+        type = AEMetadataUtils::GetSetComparisonMetadata(left, values, &dominant);
+    }
+    DSI::DSIColumnMetadata dominantColumn(*dominant->GetColumnMetadata());
+    AutoPtr<DSI::DSIColumnMetadata> columnMetadata =
+        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetColumnMetadata(), &dominantColumn);
+    SetMetadata(type.Detach());
+    SetColumnMetadata(columnMetadata.Detach());
+}
+
+void AEInPredicate::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitInPredicate(this);
+}
+
+AENode* AEInPredicate::Clone() const
+{
+    return new AEInPredicate(*this);
+}
+
+orvel_wstring AEInPredicate::GetLogString() const
+{
+    return orvel_wstring(u"AEInPredicate");
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,237 @@
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEAggrFunction.cpp";
+
+// COUNT's column length: the digits of an unsigned BIGINT.
+constexpr uint32_t COUNT_COLUMN_LENGTH = 20;
+constexpr int16_t AVERAGE_PRECISION = 38;
+constexpr int16_t AVERAGE_EXTRA_SCALE = 11;
+constexpr int16_t AVERAGE_MIN_SCALE = 6;
+constexpr int16_t AVERAGE_MAX_SCALE = 37;
+
+// Checked before the base takes the operand: an aggregate without one
+// fails before its type is looked at.
+SharedPtr<AEValueExpr> RequireOperand(SharedPtr<AEValueExpr> operand)
+{
+    if (operand.IsNull())
+    {
+        AENode::RaiseInvalidOperation("InitializeMetadata", SOURCE_UNIT, __LINE__);
+    }
+    return operand;
+}
+
+AutoPtr<SqlTypeMetadata> MakeType(int16_t sqlType, bool isUnsigned)
+{
+    return SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, isUnsigned, 0);
+}
+
+// The type of SUM over a non-exact operand and of the statistical functions.
+AutoPtr<SqlTypeMetadata> GetNumericResult(const SqlTypeMetadata* operand)
+{
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    const int16_t type = operand->GetSqlType();
+    if (utilities->IsApproximateNumeric(type) || utilities->IsInteger(type) || (SQL_BIT == type))
+    {
+        return MakeType(SQL_DOUBLE, false);
+    }
+    AutoPtr<SqlTypeMetadata> result = MakeType(type, false);
+    if (utilities->IsInterval(type))
+    {
+        result->SetLengthOrIntervalPrecision(static_cast<uint64_t>(operand->m_lengthOrIntervalPrecision));
+        result->SetPrecision(operand->m_precision);
+    }
+    return result;
+}
+
+} // namespace
+
+orvel_wstring GetSetQuantifierName(int32_t quantifier, const char* sourceUnit, int32_t line)
+{
+    if (SE_SET_QUANTIFIER_ALL == quantifier)
+    {
+        return orvel_wstring(u"ALL");
+    }
+    if (SE_SET_QUANTIFIER_DISTINCT == quantifier)
+    {
+        return orvel_wstring(u"DISTINCT");
+    }
+    throw SELogicErrorException(MakeSourcePositionParameters("GetSetQuantifierName", sourceUnit, line));
+}
+
+AEAggrFunction::AEAggrFunction(SEAggrFunctionKind kind, SESetQuantifier quantifier, SharedPtr<AEValueExpr> operand)
+    : AEUnaryValueExpr(RequireOperand(std::move(operand))),
+      m_kind(kind),
+      m_name(SEUtils::GetAggregateFunctionName(kind)),
+      m_quantifier(quantifier)
+{
+    ValidateSemantics();
+    InitializeMetadata();
+}
+
+void AEAggrFunction::ValidateSemantics()
+{
+    if (nullptr == GetOperand())
+    {
+        RaiseInvalidOperation("InitializeMetadata", SOURCE_UNIT, __LINE__);
+    }
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    const int16_t type = GetOperand()->GetMetadata()->GetSqlType();
+    bool accepted = true;
+    switch (m_kind)
+    {
+        case SE_FUNCT_AVG:
+        case SE_FUNCT_SUM:
+            accepted = !utilities->IsBinary(type) && !utilities->IsCharacterOrWide(type) &&
+                       !utilities->IsDatetime(type);
+            break;
+        case SE_FUNCT_COUNT:
+            break;
+        case SE_FUNCT_MAX:
+        case SE_FUNCT_MIN:
+            accepted = (SQL_LONGVARBINARY != type);
+            break;
+        case SE_FUNCT_STDDEV:
+        case SE_FUNCT_STDDEV_POP:
+        case SE_FUNCT_VAR:
+        case SE_FUNCT_VAR_POP:
+            accepted = (SQL_BIT == type) || utilities->IsNumeric(type);
+            break;
+        default:
+            throw AEInvalidAetException(MakeSourcePositionParameters("ValidateSemantics", SOURCE_UNIT, __LINE__));
+    }
+    if (!accepted)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidOperandTypeForSetFn),
+                                  {utilities->GetSqlTypeName(type), m_name});
+    }
+}
+
+void AEAggrFunction::InitializeMetadata()
+{
+    AEValueExpr* operand = GetOperand();
+    SqlTypeMetadata* type = operand->GetMetadata();
+    DSI::DSIColumnMetadata* own = GetOwnColumnMetadata();
+    *own = *operand->GetColumnMetadata();
+    own->m_unnamed = true;
+    const bool isExact = SqlDataTypeUtilities::GetInstance()->IsExactNumeric(type->GetSqlType());
+    AutoPtr<SqlTypeMetadata> result;
+    switch (m_kind)
+    {
+        case SE_FUNCT_COUNT:
+            result = MakeType(SQL_BIGINT, true);
+            own->m_columnLength = COUNT_COLUMN_LENGTH;
+            own->m_name.Clear();
+            own->m_tableName.Clear();
+            own->m_schemaName.Clear();
+            own->m_catalogName.Clear();
+            break;
+        case SE_FUNCT_MAX:
+        case SE_FUNCT_MIN:
+            result = AEUtils::CloneSqlTypeMetadata(type);
+            break;
+        case SE_FUNCT_SUM:
+            result = isExact ? AEUtils::CloneSqlTypeMetadata(type) : GetNumericResult(type);
+            break;
+        case SE_FUNCT_AVG:
+        case SE_FUNCT_STDDEV:
+        case SE_FUNCT_STDDEV_POP:
+        case SE_FUNCT_VAR:
+        case SE_FUNCT_VAR_POP:
+            if (isExact)
+            {
+                result = MakeType(SQL_DECIMAL, false);
+                result->SetPrecision(AVERAGE_PRECISION);
+                result->SetScale(std::min(
+                    std::max(static_cast<int16_t>(type->m_scale + AVERAGE_EXTRA_SCALE), AVERAGE_MIN_SCALE),
+                    AVERAGE_MAX_SCALE));
+            }
+            else
+            {
+                result = GetNumericResult(type);
+            }
+            break;
+        default:
+            throw AEInvalidAetException(MakeSourcePositionParameters("InitializeMetadata", SOURCE_UNIT, __LINE__));
+    }
+    SetMetadata(result.Detach());
+}
+
+uint64_t AEAggrFunction::GetColumnSize()
+{
+    return GetOwnMetadata()->GetColumnSize(GetOwnColumnMetadata()->m_columnLength);
+}
+
+SqlTypeMetadata* AEAggrFunction::GetMetadata()
+{
+    return GetOwnMetadata();
+}
+
+DSI::DSIColumnMetadata* AEAggrFunction::GetColumnMetadata()
+{
+    return GetOwnColumnMetadata();
+}
+
+bool AEAggrFunction::IsNodeEqual(const AENode* other) const
+{
+    if ((nullptr == other) || (AE_NT_AGGR_FUNCTION != other->GetNodeType()))
+    {
+        return false;
+    }
+    const AEAggrFunction* that = other->GetAsValueExpr()->GetAsAggrFunction();
+    return (m_kind == that->m_kind) && (m_quantifier == that->m_quantifier);
+}
+
+void AEAggrFunction::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitAggrFunction(this);
+}
+
+AENode* AEAggrFunction::Clone() const
+{
+    return new AEAggrFunction(*this);
+}
+
+orvel_wstring AEAggrFunction::GetLogString() const
+{
+    return orvel_wstring(u"AEAggrFunction: ") + m_name + u" " +
+           GetSetQuantifierName(m_quantifier, SOURCE_UNIT, __LINE__);
+}
+
+AECountStarAggrFunction::AECountStarAggrFunction()
+{
+    SetMetadata(MakeType(SQL_BIGINT, false).Detach());
+}
+
+void AECountStarAggrFunction::Accept(AENodeVisitor* visitor)
+{
+    visitor->VisitCountStarAggrFunction(this);
+}
+
+AENode* AECountStarAggrFunction::Clone() const
+{
+    return new AECountStarAggrFunction(*this);
+}
+
+orvel_wstring AECountStarAggrFunction::GetLogString() const
+{
+    return orvel_wstring(u"AECountStarAggrFunction");
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,250 @@
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AESqlTypesLookupTable.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AETree/Value/AEBinaryValueExpr.cpp";
+
+// Above this length a character result becomes a long one.
+constexpr uint64_t MAX_SHORT_CHARACTER_LENGTH = 4096;
+
+bool IsDateOrTimestamp(const SqlTypeMetadata* type)
+{
+    return (TDW_SQL_TYPE_DATE == type->GetTDWType()) || (TDW_SQL_TYPE_TIMESTAMP == type->GetTDWType());
+}
+
+bool IsNumericOrBit(int16_t sqlType)
+{
+    return SqlDataTypeUtilities::GetInstance()->IsNumeric(sqlType) || (SQL_BIT == sqlType);
+}
+
+// The data store's type for the operation, or null.
+AutoPtr<SqlTypeMetadata> AskTypeHook(ICoercionHandler* handler, int32_t operation, SqlTypeMetadata* left,
+                                     SqlTypeMetadata* right, uint64_t leftSize, uint64_t rightSize)
+{
+    switch (operation)
+    {
+        case AESqlTypesLookupTable::BINARY_PLUS:
+            return handler->GetAddResultMetadata(left, right, leftSize, rightSize);
+        case AESqlTypesLookupTable::BINARY_MINUS:
+            return handler->GetSubtractResultMetadata(left, right, leftSize, rightSize);
+        case AESqlTypesLookupTable::DIVIDE:
+            return handler->GetDivideResultMetadata(left, right, leftSize, rightSize);
+        default:
+            return handler->GetMultiplyResultMetadata(left, right, leftSize, rightSize);
+    }
+}
+
+void AskColumnHook(ICoercionHandler* handler, int32_t operation, DSI::DSIColumnMetadata* left,
+                   DSI::DSIColumnMetadata* right, DSI::DSIColumnMetadata* result)
+{
+    switch (operation)
+    {
+        case AESqlTypesLookupTable::BINARY_PLUS:
+            handler->UpdateAddColumnMetadata(left, right, result);
+            break;
+        case AESqlTypesLookupTable::BINARY_MINUS:
+            handler->UpdateSubtractColumnMetadata(left, right, result);
+            break;
+        case AESqlTypesLookupTable::DIVIDE:
+            handler->UpdateDivideColumnMetadata(left, right, result);
+            break;
+        default:
+            handler->UpdateMultiplyColumnMetadata(left, right, result);
+            break;
+    }
+}
+
+} // namespace
+
+AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* handler, int32_t operation, SharedPtr<AEValueExpr> left,
+                                     SharedPtr<AEValueExpr> right)
+    : Template(std::move(left), std::move(right)), m_handler(handler), m_operation(operation)
+{
+    if (nullptr == m_handler)
+    {
+        RaiseInvalidArgument("AEBinaryValueExpr", SOURCE_UNIT, __LINE__);
+    }
+    SetContainsParameter(GetLeftOperand()->ContainsParameter() || GetRightOperand()->ContainsParameter());
+    InitializeMetadata();
+}
+
+bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)
+{
+    const int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, GetLeftOperand()->GetMetadata(),
+                                                              GetRightOperand()->GetMetadata());
+    if ((nullptr != GetOwnMetadata()) && (GetOwnMetadata()->GetSqlType() == type))
+    {
+        return false;
+    }
+    InitializeMetadata();
+    return true;
+}
+
+void AEBinaryValueExpr::CoerceLiteralOperand()
+{
+    AEValueExpr* left = GetLeftOperand();
+    AEValueExpr* right = GetRightOperand();
+    const bool leftIsLiteral = (AE_NT_LITERAL == left->GetNodeType());
+    if (!leftIsLiteral && (AE_NT_LITERAL != right->GetNodeType()))
+    {
+        return;
+    }
+    SqlTypeMetadata* leftType = left->GetMetadata();
+    SqlTypeMetadata* rightType = right->GetMetadata();
+    SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    if ((leftType->GetSqlType() == rightType->GetSqlType()) || !utilities->IsNumeric(leftType->GetSqlType()) ||
+        !utilities->IsNumeric(rightType->GetSqlType()))
+    {
+        return;
+    }
+    int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, leftType, rightType);
+    if (leftIsLiteral)
+    {
+        if (utilities->IsExactNumeric(rightType->GetSqlType()))
+        {
+            type = rightType->GetSqlType();
+        }
+        left->GetAsLiteral()->SetSqlType(type);
+    }
+    else
+    {
+        if (utilities->IsExactNumeric(leftType->GetSqlType()))
+        {
+            type = leftType->GetSqlType();
+        }
+        right->GetAsLiteral()->SetSqlType(type);
+    }
+}
+
+void AEBinaryValueExpr::InitializeMetadata()
+{
+    CoerceLiteralOperand();
+    AEValueExpr* left = GetLeftOperand();
+    AEValueExpr* right = GetRightOperand();
+    SqlTypeMetadata* leftType = left->GetMetadata();
+    SqlTypeMetadata* rightType = right->GetMetadata();
+    const uint64_t leftSize = left->GetColumnSize();
+    const uint64_t rightSize = right->GetColumnSize();
+    const int32_t kind = AESqlTypesLookupTable::GetMetadataOperation(m_operation);
+
+    AutoPtr<SqlTypeMetadata> result = AskTypeHook(m_handler, m_operation, leftType, rightType, leftSize, rightSize);
+    if (!result.IsNull())
+    {
+        SetMetadata(result.Detach());
+    }
+    else
+    {
+        SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+        int16_t type = AESqlTypesLookupTable::GetResultType(m_operation, leftType, rightType);
+        const int16_t l = leftType->GetSqlType();
+        const int16_t r = rightType->GetSqlType();
+        if (IsDateOrTimestamp(leftType) || IsDateOrTimestamp(rightType) ||
+            (((AESqlTypesLookupTable::DIVIDE == m_operation) || (AESqlTypesLookupTable::MULTIPLY == m_operation)) &&
+             ((utilities->IsInterval(l) && IsNumericOrBit(r)) || (utilities->IsInterval(r) && IsNumericOrBit(l)))))
+        {
+            m_convertOperands = false;
+        }
+        int16_t precision = 0;
+        int16_t scale = 0;
+        uint64_t length = 0;
+        const bool isExact = utilities->IsExactNumeric(type);
+        const bool isInterval = !isExact && utilities->IsInterval(type);
+        if (isExact)
+        {
+            precision = AEMetadataUtils::CalculatePrecision(kind, leftType->m_precision, rightType->m_precision,
+                                                            leftType->m_scale, rightType->m_scale);
+            scale = AEMetadataUtils::CalculateScale(kind, leftType->m_precision, rightType->m_precision,
+                                                    leftType->m_scale, rightType->m_scale);
+            length = static_cast<uint64_t>(precision);
+        }
+        else if (isInterval)
+        {
+            length = 9;
+            if (utilities->IsNumeric(l))
+            {
+                precision = rightType->m_precision;
+            }
+            else if (utilities->IsNumeric(r))
+            {
+                precision = leftType->m_precision;
+            }
+            else
+            {
+                precision = std::max(leftType->m_precision, rightType->m_precision);
+            }
+        }
+        else
+        {
+            if (TDW_SQL_TYPE_TIMESTAMP == leftType->GetTDWType())
+            {
+                precision = leftType->m_precision;
+            }
+            else if (TDW_SQL_TYPE_TIMESTAMP == rightType->GetTDWType())
+            {
+                precision = rightType->m_precision;
+            }
+            const bool anySigned = !(leftType->m_isUnsigned && rightType->m_isUnsigned);
+            length = AEMetadataUtils::CalculateLength(
+                type, anySigned, static_cast<uint32_t>(std::min<uint64_t>(leftSize, UINT32_MAX)),
+                static_cast<uint32_t>(std::min<uint64_t>(rightSize, UINT32_MAX)), kind);
+            if (length > MAX_SHORT_CHARACTER_LENGTH)
+            {
+                if ((SQL_CHAR == type) || (SQL_VARCHAR == type))
+                {
+                    type = SQL_LONGVARCHAR;
+                }
+                else if ((SQL_WCHAR == type) || (SQL_WVARCHAR == type))
+                {
+                    type = SQL_WLONGVARCHAR;
+                }
+            }
+        }
+        result = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(type, false, 0);
+        if (isExact || (TDW_SQL_TYPE_TIMESTAMP == result->GetTDWType()))
+        {
+            result->SetPrecision(precision);
+            result->SetScale(scale);
+        }
+        else if (isInterval)
+        {
+            result->SetPrecision(precision);
+        }
+        result->SetLengthOrIntervalPrecision(length);
+        AEMetadataUtils::SetOctetLength(kind, length, leftType, rightType, result.Get());
+        GetOwnColumnMetadata()->m_columnLength = static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
+        SetMetadata(result.Detach());
+    }
+    AEMetadataUtils::MergeColumnMetadata(kind, left->GetColumnMetadata(), right->GetColumnMetadata(),
+                                         GetOwnColumnMetadata());
+    AskColumnHook(m_handler, m_operation, left->GetColumnMetadata(), right->GetColumnMetadata(),
+                  GetOwnColumnMetadata());
+}
+
+bool AEBinaryValueExpr::IsCommutativelyEqual(const AENode* other) const
+{
+    if ((nullptr == other) || !IsNodeEqual(other) || (2 != other->GetNumChildren()))
+    {
+        return false;
+    }
+    const AENode* left = GetLeftOperand();
+    const AENode* right = GetRightOperand();
+    return (left->IsEqual(other->GetChild(0)) && right->IsEqual(other->GetChild(1))) ||
+           (left->IsEqual(other->GetChild(1)) && right->IsEqual(other->GetChild(0)));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
