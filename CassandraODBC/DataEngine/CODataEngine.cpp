@@ -11,7 +11,7 @@
 #include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
 #include "CassandraODBC/DataEngine/Metadata/CONameListMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COPrimaryKeysMetadataSource.h"
-#include "CassandraODBC/DataEngine/Metadata/COSpecialColumnsMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/CORowIdentifierMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COStatisticsMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "CassandraODBC/DriverLogging.h"
@@ -175,7 +175,7 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
     case DSI::METADATA_SPECIAL_COLUMNS:
         m_client->ReadSchema(m_schemaCache, RestrictionOf(restrictions, DSI::TAG_SCHEMA_NAME),
                              RestrictionOf(restrictions, DSI::TAG_TABLE_NAME));
-        return Source(new COSpecialColumnsMetadataSource(restrictions, this, m_schemaCache));
+        return Source(new CORowIdentifierMetadataSource(restrictions, this, m_schemaCache));
     case DSI::METADATA_PROCEDURES:
     case DSI::METADATA_PROCEDURE_COLUMNS:
         // Cassandra has no procedures: empty results with their columns.

@@ -5,7 +5,7 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// The clause of its query specification that a scope is building.
+// The clause of its SELECT block that a scope is building.
 enum AEClause : int32_t
 {
     AE_CLAUSE_TOP = 0,
@@ -17,7 +17,7 @@ enum AEClause : int32_t
     AE_CLAUSE_ORDER_BY = 6,
 };
 
-// The builder's scope of one query specification. Interim form: the scope's
+// The builder's scope of one SELECT block. Interim form: the scope's
 // place among its enclosing scopes and its current clause; name resolution
 // comes with the builder.
 class AEQueryScope

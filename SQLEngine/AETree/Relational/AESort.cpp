@@ -24,9 +24,9 @@ AESort::AESort(AutoPtr<AERelationalExpr> operand, AutoPtr<std::vector<AESortSpec
         m_sortSpecs.Reset(new std::vector<AESortSpec>());
     }
     const uint16_t operandColumns = GetOperand()->GetColumnCount();
-    for (const AESortSpec& spec : *m_sortSpecs)
+    for (const AESortSpec& sortKey : *m_sortSpecs)
     {
-        if (spec.m_column >= operandColumns)
+        if (sortKey.m_column >= operandColumns)
         {
             throw SESqlErrorException(SEUtils::MakeErrorInfo(OrderByPositionNumberOutOfRange), {});
         }

@@ -9,12 +9,12 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// CREATE TABLE; the specification is shared with clones.
+// CREATE TABLE; the table definition is shared with clones.
 class AECreateTable : public AETerminalExprT<AERowCountStatement>
 {
 public:
-    explicit AECreateTable(Support::SharedPtr<TableSpecification> specification)
-        : m_specification(std::move(specification))
+    explicit AECreateTable(Support::SharedPtr<TableSpecification> definition)
+        : m_definition(std::move(definition))
     {}
 
     void Accept(AENodeVisitor* visitor) override;
@@ -23,12 +23,12 @@ public:
     Support::orvel_wstring GetLogString() const override;
     AE_ANSWER_DOWNCAST(AECreateTable, GetAsCreateTable)
 
-    Support::SharedPtr<TableSpecification> GetTableSpecification() const { return m_specification; }
+    Support::SharedPtr<TableSpecification> GetTableSpecification() const { return m_definition; }
 
 private:
     AECreateTable(const AECreateTable& other) = default;
 
-    Support::SharedPtr<TableSpecification> m_specification;
+    Support::SharedPtr<TableSpecification> m_definition;
 };
 
 } // namespace SQLEngine

@@ -261,16 +261,16 @@ TEST(PSParseNodeTest, CloningCopiesTheWholeShapeAndSharesNoNode)
         return node;
     };
     PSParseNode* root = make(new PSNonTerminalParseNode(PS_NT_SORT_SPECIFICATION_LIST));
-    PSParseNode* spec = make(new PSNonTerminalParseNode(PS_NT_SORT_SPECIFICATION));
-    root->AddChild(spec);
-    spec->AddChild(make(new PSIdentifierParseNode(orvel_wstring(u"c"), 0)));
-    spec->AddChild(make(new PSFlagParseNode(PS_NT_ORDERING_SPECIFICATION_OPT, PS_FLAG_DESC)));
+    PSParseNode* sortKey = make(new PSNonTerminalParseNode(PS_NT_SORT_SPECIFICATION));
+    root->AddChild(sortKey);
+    sortKey->AddChild(make(new PSIdentifierParseNode(orvel_wstring(u"c"), 0)));
+    sortKey->AddChild(make(new PSFlagParseNode(PS_NT_ORDERING_SPECIFICATION_OPT, PS_FLAG_DESC)));
 
     PSParseNode* copy = root->Clone();
     ASSERT_EQ(1u, copy->GetChildCount());
-    EXPECT_NE(spec, copy->GetChild(0));
+    EXPECT_NE(sortKey, copy->GetChild(0));
     ASSERT_EQ(2u, copy->GetChild(0)->GetChildCount());
-    EXPECT_NE(spec->GetChild(0), copy->GetChild(0)->GetChild(0));
+    EXPECT_NE(sortKey->GetChild(0), copy->GetChild(0)->GetChild(0));
     EXPECT_EQ("PS_DT_FLAG: DESC", Utf8(copy->GetChild(0)->GetChild(1)->GetLogString()));
     EXPECT_EQ("PS_NT_SORT_SPECIFICATION_LIST", Utf8(copy->GetLogString()));
     EXPECT_EQ(3u, copy->GetHeight());

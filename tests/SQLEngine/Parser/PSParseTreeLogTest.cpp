@@ -143,7 +143,7 @@ TEST_F(PSParseTreeLogTest, IndentsEachNodeByItsDepth)
               Log(NamedTree(tree)));
 }
 
-TEST_F(PSParseTreeLogTest, LogsTheSortSpecificationExample)
+TEST_F(PSParseTreeLogTest, LogsADescendingSortKeyWithItsFlag)
 {
     TreeBuilder tree;
     PSParseNode* root =

@@ -9,10 +9,10 @@ namespace SQLEngine {
 namespace AETreeTest {
 namespace {
 
-AutoPtr<AESort> Sort(std::vector<AESortSpec> specs, uint16_t selectListColumns)
+AutoPtr<AESort> Sort(std::vector<AESortSpec> sortKeys, uint16_t selectListColumns)
 {
     return AutoPtr<AESort>(new AESort(AutoPtr<AERelationalExpr>(new TestTable({u"a", u"b", u"c"})),
-                                      AutoPtr<std::vector<AESortSpec>>(new std::vector<AESortSpec>(specs)),
+                                      AutoPtr<std::vector<AESortSpec>>(new std::vector<AESortSpec>(sortKeys)),
                                       selectListColumns));
 }
 

@@ -130,16 +130,16 @@ TEST_F(AEQueryTest, StatementShapes)
     EXPECT_TRUE(indexCopy->GetAsStatement()->GetAsCreateIndex()->GetIndexType().IsNull());
 }
 
-TEST_F(AEQueryTest, CreateTableClonesShareTheSpecification)
+TEST_F(AEQueryTest, CreateTableClonesShareTheTableDefinition)
 {
     Support::AutoVector<TableConstraint> constraints;
-    SharedPtr<TableSpecification> specification(
+    SharedPtr<TableSpecification> definition(
         new TableSpecification(AutoPtr<DSI::IColumns>(), constraints, u"c", u"s", u"t"));
-    AECreateTable create(specification);
-    const int64_t before = specification->GetRefCount();
+    AECreateTable create(definition);
+    const int64_t before = definition->GetRefCount();
     AutoPtr<AENode> copy(create.Clone());
-    EXPECT_EQ(before + 1, specification->GetRefCount());
-    EXPECT_EQ(specification.Get(), copy->GetAsStatement()->GetAsCreateTable()->GetTableSpecification().Get());
+    EXPECT_EQ(before + 1, definition->GetRefCount());
+    EXPECT_EQ(definition.Get(), copy->GetAsStatement()->GetAsCreateTable()->GetTableSpecification().Get());
 }
 
 TEST_F(AEQueryTest, StatementsOfOneText)

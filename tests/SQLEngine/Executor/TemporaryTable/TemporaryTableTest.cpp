@@ -27,9 +27,9 @@ constexpr int32_t RELATIVE = TemporaryTable::DIRECTION_RELATIVE;
 // A table of the columns over its own memory manager, filled from source.
 struct TableFixture
 {
-    TableFixture(const std::vector<ColumnSpec>& specs, ETRelationalExpr* source, bool forceCache = false,
+    TableFixture(const std::vector<ColumnType>& columnTypes, ETRelationalExpr* source, bool forceCache = false,
                  uint64_t limit = 64 << 20, uint16_t strategy = DSI::MEMORY_STRATEGY_DEFAULT)
-        : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns(specs)),
+        : m_manager(MakeMemoryManager(limit, strategy)), m_columns(MakeColumns(columnTypes)),
           m_table(new ETTemporaryTableInfo(m_columns.get(), source, forceCache, m_manager.get()), source, 4096, 1,
                   new ETMSSwapAssistant(4, m_manager.get()), m_manager.get())
     {}

@@ -34,18 +34,18 @@ inline DSI::IColumn* MakeColumn(int16_t sqlType, uint32_t length = 0, bool isUns
     return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
 }
 
-struct ColumnSpec
+struct ColumnType
 {
     int16_t m_sqlType;
     uint32_t m_length;
 };
 
-inline std::unique_ptr<DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnSpec>& specs)
+inline std::unique_ptr<DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnType>& types)
 {
     std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
-    for (const ColumnSpec& spec : specs)
+    for (const ColumnType& type : types)
     {
-        columns->AddColumn(MakeColumn(spec.m_sqlType, spec.m_length));
+        columns->AddColumn(MakeColumn(type.m_sqlType, type.m_length));
     }
     return columns;
 }

@@ -1,4 +1,4 @@
-#include "CassandraODBC/DataEngine/Metadata/COSpecialColumnsMetadataSource.h"
+#include "CassandraODBC/DataEngine/Metadata/CORowIdentifierMetadataSource.h"
 
 #include <sqlext.h>
 
@@ -16,9 +16,9 @@ namespace CassandraODBC {
 using namespace Orvel::DSI;
 using namespace Orvel::Support;
 
-COSpecialColumnsMetadataSource::COSpecialColumnsMetadataSource(const DSIMetadataRestrictions& restrictions,
-                                                               SQLEngine::DSIExtSqlDataEngine* dataEngine,
-                                                               const CassandraTableMap& schemaCache)
+CORowIdentifierMetadataSource::CORowIdentifierMetadataSource(const DSIMetadataRestrictions& restrictions,
+                                                             SQLEngine::DSIExtSqlDataEngine* dataEngine,
+                                                             const CassandraTableMap& schemaCache)
     : DSIMetadataSource(restrictions)
 {
     auto restriction = [&restrictions](DSIMetadataColumnTag tag) { return RestrictionOf(restrictions, tag); };
@@ -30,8 +30,8 @@ COSpecialColumnsMetadataSource::COSpecialColumnsMetadataSource(const DSIMetadata
     }
     try
     {
-        if (!m_table.Open(*dataEngine, schemaCache, restriction(TAG_CATALOG_NAME), restriction(TAG_SCHEMA_NAME),
-                          restriction(TAG_TABLE_NAME)))
+        if (!m_table.Open(*dataEngine, schemaCache, restriction(TAG_CATALOG_NAME),
+                          restriction(TAG_SCHEMA_NAME), restriction(TAG_TABLE_NAME)))
         {
             return;
         }
@@ -55,19 +55,19 @@ COSpecialColumnsMetadataSource::COSpecialColumnsMetadataSource(const DSIMetadata
     }
 }
 
-void COSpecialColumnsMetadataSource::CloseCursor()
+void CORowIdentifierMetadataSource::CloseCursor()
 {
     m_columns.clear();
     m_table.Close();
 }
 
-bool COSpecialColumnsMetadataSource::Move(int32_t direction, int64_t)
+bool CORowIdentifierMetadataSource::Move(int32_t direction, int64_t)
 {
     return MoveToNextRow(direction, m_index, m_columns.size());
 }
 
-bool COSpecialColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
-                                                 int64_t maxSize)
+bool CORowIdentifierMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, SqlData* data, int64_t offset,
+                                                int64_t maxSize)
 {
     const bool onRow = (m_index >= 0) && (m_index < static_cast<int64_t>(m_columns.size()));
     switch (columnTag)

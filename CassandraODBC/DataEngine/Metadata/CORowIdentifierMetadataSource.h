@@ -14,12 +14,12 @@ namespace CassandraODBC {
 // primary key, and a virtual table's element key), valid for the session;
 // Cassandra has no row-version columns, so SQL_ROWVER has no rows. A table
 // that cannot be opened gives no rows.
-class COSpecialColumnsMetadataSource : public DSI::DSIMetadataSource
+class CORowIdentifierMetadataSource : public DSI::DSIMetadataSource
 {
 public:
-    COSpecialColumnsMetadataSource(const DSI::DSIMetadataRestrictions& restrictions,
-                                   SQLEngine::DSIExtSqlDataEngine* dataEngine,
-                                   const CassandraTableMap& schemaCache);
+    CORowIdentifierMetadataSource(const DSI::DSIMetadataRestrictions& restrictions,
+                                  SQLEngine::DSIExtSqlDataEngine* dataEngine,
+                                  const CassandraTableMap& schemaCache);
 
     // Releases the table; the rows found stay unread.
     void CloseCursor() override;
