@@ -24,14 +24,11 @@ protected:
     void SetUp() override
     {
         DriverEndToEndTest::SetUp();
-        // ctest runs the tests of this fixture at the same time: each has a
-        // table of its own (Cassandra names are at most 48 characters).
-        m_table = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_table = m_table.substr(0, 48);
+        m_table = TestTableName();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-        ASSERT_NO_FATAL_FAILURE(CreateTable(
-            m_table, "(k int PRIMARY KEY, c_double double, c_float float, c_decimal decimal, "
-                          "c_timestamp timestamp, c_time time, c_blob blob, c_uuid uuid)"));
+        ASSERT_NO_FATAL_FAILURE(
+            CreateTable(m_table, "(k int PRIMARY KEY, c_double double, c_float float, c_decimal decimal, "
+                                 "c_timestamp timestamp, c_time time, c_blob blob, c_uuid uuid)"));
         ASSERT_NO_FATAL_FAILURE(
             Run("INSERT INTO " + Table(m_table) +
                 " (k, c_double, c_float, c_decimal, c_timestamp, c_time, c_blob, c_uuid) VALUES (1, "
@@ -46,41 +43,16 @@ protected:
     }
 
     std::string m_table;
-
-    // One SQLGetData call: its return code, the indicator and the SQLSTATE of
-    // its first diagnostic record ("" for none).
-    struct Read
-    {
-        SQLRETURN m_result;
-        SQLLEN m_indicator;
-        std::string m_state;
-    };
-
-    Read Get(SQLUSMALLINT column, SQLSMALLINT cType, void* buffer, SQLLEN length)
-    {
-        Read read{0, 0, std::string()};
-        read.m_result = SQLGetData(m_statement, column, cType, buffer, length, &read.m_indicator);
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[512];
-        SQLSMALLINT messageLength = 0;
-        if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, m_statement, 1, state, &native, message,
-                                        sizeof(message), &messageLength)))
-        {
-            read.m_state = reinterpret_cast<char*>(state);
-        }
-        return read;
-    }
 };
 
 TEST_F(ConversionEndToEndTest, ApproximateNumbersAsTextReadBackAsTheSameNumber)
 {
     char text[64];
-    Read read = Get(1, SQL_C_CHAR, text, sizeof(text));
+    CellRead read = GetCell(1, SQL_C_CHAR, text, sizeof(text));
     ASSERT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
     EXPECT_STREQ("-1.7976931348623157e+308", text);
     EXPECT_EQ(-DBL_MAX, std::strtod(text, nullptr));
-    read = Get(2, SQL_C_CHAR, text, sizeof(text));
+    read = GetCell(2, SQL_C_CHAR, text, sizeof(text));
     ASSERT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
     EXPECT_STREQ("3.4028235e+038", text);
     EXPECT_EQ(FLT_MAX, std::strtof(text, nullptr));
@@ -89,7 +61,7 @@ TEST_F(ConversionEndToEndTest, ApproximateNumbersAsTextReadBackAsTheSameNumber)
 TEST_F(ConversionEndToEndTest, DecimalIntoDoubleIsTheNearestDouble)
 {
     double value = 0.0;
-    const Read read = Get(3, SQL_C_DOUBLE, &value, sizeof(value));
+    const CellRead read = GetCell(3, SQL_C_DOUBLE, &value, sizeof(value));
     ASSERT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
     EXPECT_EQ(1e20, value);
 }
@@ -97,12 +69,12 @@ TEST_F(ConversionEndToEndTest, DecimalIntoDoubleIsTheNearestDouble)
 TEST_F(ConversionEndToEndTest, ShortTextBuffersKeepTheWholeFields)
 {
     char text[20];
-    Read read = Get(4, SQL_C_CHAR, text, sizeof(text));
+    CellRead read = GetCell(4, SQL_C_CHAR, text, sizeof(text));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, read.m_result);
     EXPECT_EQ("01004", read.m_state);
     EXPECT_STREQ("2024-01-02 03:04:05", text);
     char time[9];
-    read = Get(5, SQL_C_CHAR, time, sizeof(time));
+    read = GetCell(5, SQL_C_CHAR, time, sizeof(time));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, read.m_result);
     EXPECT_EQ("01004", read.m_state);
     EXPECT_STREQ("13:14:15", time);
@@ -112,7 +84,7 @@ TEST_F(ConversionEndToEndTest, TimeIntoCStructuresWarnsNothing)
 {
     SQL_TIMESTAMP_STRUCT timestamp;
     std::memset(&timestamp, 0xA5, sizeof(timestamp));
-    const Read read = Get(5, SQL_C_TYPE_TIMESTAMP, &timestamp, sizeof(timestamp));
+    const CellRead read = GetCell(5, SQL_C_TYPE_TIMESTAMP, &timestamp, sizeof(timestamp));
     EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
     EXPECT_EQ(13, timestamp.hour);
     EXPECT_EQ(14, timestamp.minute);
@@ -123,11 +95,11 @@ TEST_F(ConversionEndToEndTest, TimeIntoCStructuresWarnsNothing)
 TEST_F(ConversionEndToEndTest, BinaryPiecesReportTheRemainingLength)
 {
     unsigned char bytes[2];
-    Read read = Get(6, SQL_C_BINARY, bytes, sizeof(bytes));
+    CellRead read = GetCell(6, SQL_C_BINARY, bytes, sizeof(bytes));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, read.m_result);
     EXPECT_EQ(3, read.m_indicator);
     EXPECT_EQ(0xCA, bytes[0]);
-    read = Get(6, SQL_C_BINARY, bytes, sizeof(bytes));
+    read = GetCell(6, SQL_C_BINARY, bytes, sizeof(bytes));
     EXPECT_EQ(SQL_SUCCESS, read.m_result);
     EXPECT_EQ(1, read.m_indicator);
     EXPECT_EQ(0x01, bytes[0]);
@@ -136,7 +108,7 @@ TEST_F(ConversionEndToEndTest, BinaryPiecesReportTheRemainingLength)
 TEST_F(ConversionEndToEndTest, InexactNumbersIntoIntervalsAreRefused)
 {
     SQL_INTERVAL_STRUCT interval;
-    const Read read = Get(1, SQL_C_INTERVAL_DAY, &interval, sizeof(interval));
+    const CellRead read = GetCell(1, SQL_C_INTERVAL_DAY, &interval, sizeof(interval));
     EXPECT_EQ(SQL_ERROR, read.m_result);
     EXPECT_EQ("07006", read.m_state);
 }

@@ -147,6 +147,40 @@ protected:
     // A table of the keyspace ConnectWithKeyspace made.
     std::string Table(const std::string& name) const { return m_keyspace + "." + name; }
 
+    // ctest runs the tests of one executable at the same time: each test
+    // names its own table after itself (Cassandra names are at most 48
+    // characters).
+    static std::string TestTableName()
+    {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 48);
+    }
+
+    // One SQLGetData call: its return code, the indicator and the SQLSTATE of
+    // its first diagnostic record ("" for none).
+    struct CellRead
+    {
+        SQLRETURN m_result = SQL_ERROR;
+        SQLLEN m_indicator = 0;
+        std::string m_state;
+    };
+
+    CellRead GetCell(SQLUSMALLINT column, SQLSMALLINT cType, void* buffer, SQLLEN length)
+    {
+        CellRead read;
+        read.m_result = SQLGetData(m_statement, column, cType, buffer, length, &read.m_indicator);
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[512];
+        SQLSMALLINT messageLength = 0;
+        if ((SQL_SUCCESS != read.m_result) &&
+            SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, m_statement, 1, state, &native, message,
+                                        sizeof(message), &messageLength)))
+        {
+            read.m_state = reinterpret_cast<char*>(state);
+        }
+        return read;
+    }
+
     // Drops and creates a table of the keyspace.
     void CreateTable(const std::string& name, const std::string& definition)
     {

@@ -407,6 +407,8 @@ void CharToCIntervalOfKind(int32_t kind, const char* text, uint64_t length, CInt
     {
         return;
     }
+    // Every field is written: those of other kinds are 0.
+    std::memset(static_cast<void*>(target), 0, sizeof(CIntervalStruct));
     target->IntervalType = kind;
     target->IntervalSign = negative ? 1 : 0;
     const int32_t firstSlot = FirstSlotOf(kind);

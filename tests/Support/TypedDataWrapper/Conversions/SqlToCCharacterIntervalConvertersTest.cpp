@@ -86,27 +86,27 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
         int16_t m_sign; // -1 when nothing is written
         uint32_t m_fields[5];
     } cases[] = {
-        {TDW_C_INTERVAL_DAY, "5", 2, 6, CLEAN, 0, {5, U, U, U, U}},
-        {TDW_C_INTERVAL_DAY, "-5  ", 2, 6, CLEAN, 1, {5, U, U, U, U}},
+        {TDW_C_INTERVAL_DAY, "5", 2, 6, CLEAN, 0, {5, 0, 0, 0, 0}},
+        {TDW_C_INTERVAL_DAY, "-5  ", 2, 6, CLEAN, 1, {5, 0, 0, 0, 0}},
         {TDW_C_INTERVAL_DAY, " 5", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "36:00", 2, 6, INVALID, -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "123", 2, 6, FieldOverflow(0), -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_DAY, "-123", 2, 6, FieldOverflow(1), -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_DAY, "123 05", 2, 6, FractionalTrunc(1), 0, {123, U, U, U, U}},
-        {TDW_C_INTERVAL_HOUR, "1 12", 2, 6, CLEAN, 0, {U, 36, U, U, U}},
+        {TDW_C_INTERVAL_DAY, "123 05", 2, 6, FractionalTrunc(1), 0, {123, 0, 0, 0, 0}},
+        {TDW_C_INTERVAL_HOUR, "1 12", 2, 6, CLEAN, 0, {0, 36, 0, 0, 0}},
         {TDW_C_INTERVAL_HOUR, "5:", 2, 6, INVALID, -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_MINUTE, "-1:30:30", 3, 6, FractionalTrunc(0), 1, {U, U, 90, U, U}},
-        {TDW_C_INTERVAL_SECOND, "1:30", 9, 6, CLEAN, 0, {U, U, U, 90, 0}},
-        {TDW_C_INTERVAL_SECOND, "1:30:00", 9, 6, CLEAN, 0, {U, U, U, 5400, 0}},
+        {TDW_C_INTERVAL_MINUTE, "-1:30:30", 3, 6, FractionalTrunc(0), 1, {0, 0, 90, 0, 0}},
+        {TDW_C_INTERVAL_SECOND, "1:30", 9, 6, CLEAN, 0, {0, 0, 0, 90, 0}},
+        {TDW_C_INTERVAL_SECOND, "1:30:00", 9, 6, CLEAN, 0, {0, 0, 0, 5400, 0}},
         {TDW_C_INTERVAL_SECOND, "1:30:00", 2, 6, FieldOverflow(0), -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_SECOND, "1.5", 2, 3, CLEAN, 0, {U, U, U, 1, 500}},
-        {TDW_C_INTERVAL_SECOND, "1.12345", 2, 3, FractionalTrunc(1), 0, {U, U, U, 1, 123}},
-        {TDW_C_INTERVAL_SECOND, "1.00012", 2, 3, FractionalTrunc(1), 0, {U, U, U, 1, 0}},
+        {TDW_C_INTERVAL_SECOND, "1.5", 2, 3, CLEAN, 0, {0, 0, 0, 1, 500}},
+        {TDW_C_INTERVAL_SECOND, "1.12345", 2, 3, FractionalTrunc(1), 0, {0, 0, 0, 1, 123}},
+        {TDW_C_INTERVAL_SECOND, "1.00012", 2, 3, FractionalTrunc(1), 0, {0, 0, 0, 1, 0}},
         {TDW_C_INTERVAL_SECOND, "1.1234567890", 2, 3, FieldOverflow(2), -1, {U, U, U, U, U}},
         {TDW_C_INTERVAL_SECOND, ".5", 2, 3, INVALID, -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_MINUTE_TO_SECOND, "1:30", 2, 6, CLEAN, 0, {U, U, 1, 30, 0}},
-        {TDW_C_INTERVAL_HOUR_TO_SECOND, "-2", 2, 6, CLEAN, 1, {U, 2, 0, 0, 0}},
+        {TDW_C_INTERVAL_MINUTE_TO_SECOND, "1:30", 2, 6, CLEAN, 0, {0, 0, 1, 30, 0}},
+        {TDW_C_INTERVAL_HOUR_TO_SECOND, "-2", 2, 6, CLEAN, 1, {0, 2, 0, 0, 0}},
         {TDW_C_INTERVAL_DAY_TO_SECOND, "1 25:61:61", 2, 6, CLEAN, 0, {2, 2, 2, 1, 0}},
         {TDW_C_INTERVAL_DAY_TO_SECOND,
          "1 02:03:04.1234567",
@@ -116,14 +116,14 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
          0,
          {1, 2, 3, 4, 123456}},
         {TDW_C_INTERVAL_DAY_TO_SECOND, "1 123:00:00", 2, 6, INVALID, -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_DAY_TO_HOUR, "1 23", 2, 6, CLEAN, 0, {1, 23, U, U, U}},
-        {TDW_C_INTERVAL_DAY_TO_MINUTE, "1 23:59", 2, 6, CLEAN, 0, {1, 23, 59, U, U}},
-        {TDW_C_INTERVAL_HOUR_TO_MINUTE, "90", 2, 6, CLEAN, 0, {U, 90, 0, U, U}},
-        {TDW_C_INTERVAL_MONTH, "1-11", 2, 6, CLEAN, 0, {U, 23, U, U, U}},
+        {TDW_C_INTERVAL_DAY_TO_HOUR, "1 23", 2, 6, CLEAN, 0, {1, 23, 0, 0, 0}},
+        {TDW_C_INTERVAL_DAY_TO_MINUTE, "1 23:59", 2, 6, CLEAN, 0, {1, 23, 59, 0, 0}},
+        {TDW_C_INTERVAL_HOUR_TO_MINUTE, "90", 2, 6, CLEAN, 0, {0, 90, 0, 0, 0}},
+        {TDW_C_INTERVAL_MONTH, "1-11", 2, 6, CLEAN, 0, {0, 23, 0, 0, 0}},
         {TDW_C_INTERVAL_MONTH, "1-12", 2, 6, INVALID, -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_YEAR, "2-6", 2, 6, FractionalTrunc(1), 0, {2, U, U, U, U}},
+        {TDW_C_INTERVAL_YEAR, "2-6", 2, 6, FractionalTrunc(1), 0, {2, 0, 0, 0, 0}},
         {TDW_C_INTERVAL_YEAR, "1234567890", 9, 6, FieldOverflow(0), -1, {U, U, U, U, U}},
-        {TDW_C_INTERVAL_YEAR_TO_MONTH, "7", 2, 6, CLEAN, 0, {7, 0, U, U, U}},
+        {TDW_C_INTERVAL_YEAR_TO_MONTH, "7", 2, 6, CLEAN, 0, {7, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -151,7 +151,9 @@ TEST(SqlToCCharacterIntervalConvertersTest, NarrowAndWideTextIntoEveryKind)
             }
             EXPECT_EQ(classes.m_kind, written.IntervalType) << context;
             EXPECT_EQ(c.m_sign, written.IntervalSign) << context;
-            EXPECT_EQ(std::string(2, '\xAB'), std::string(buffer + 6, 2)) << context << ": padding";
+            // The whole structure is written: the other kinds' fields and the
+            // padding are 0.
+            EXPECT_EQ(std::string(2, '\0'), std::string(buffer + 6, 2)) << context << ": padding";
             for (int i = 0; i < 5; ++i)
             {
                 EXPECT_EQ(c.m_fields[i], written.Value.Fields[i]) << context << " slot " << i;
