@@ -358,7 +358,10 @@ void ConversionUtilities::IntervalRecordToCInterval(int32_t sourceKind, const vo
     }
     const bool dropsFraction = from.HasFraction && !to.HasFraction && (0 != value.Fraction);
 
-    if (fields[0] > IntervalLayout::MAX_LEADING_FIELD)
+    // A leading field of ten digits still fits the structure: it is written,
+    // and the leading-precision check below reports it. One past 32 bits
+    // would wrap: refused, nothing written.
+    if (fields[0] > std::numeric_limits<uint32_t>::max())
     {
         listener.PostResult(ConversionResult::GetIntervalFieldOverflow(OverflowInfo(value.IsNegative)));
         return;
