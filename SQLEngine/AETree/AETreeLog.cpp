@@ -28,6 +28,14 @@ bool AETreeLog::FormatBareLine(int32_t level, const char* format, std::string& l
     return true;
 }
 
+void AETreeLog::LogNodeLine(Support::ILogger* log, const char* className, uint64_t level,
+                            const Support::orvel_wstring& logString)
+{
+    std::string line(4 * level, ' ');
+    line += logString.ToAnsiString();
+    log->LogDebug("Orvel::SQLEngine", className, "DefaultVisit", "%s", line.c_str());
+}
+
 void AETreeLog::FormatLine(int32_t level, const char* namespaceName, const char* className,
                            const char* functionName, const char* format, std::string& lineFormat)
 {

@@ -29,6 +29,11 @@ public:
     // Answers false for the other records.
     static bool FormatBareLine(int32_t level, const char* format, std::string& lineFormat);
 
+    // A node line of the tree logs: four blanks per level, then the node's
+    // log string, written at debug level under the visitor's class name.
+    static void LogNodeLine(Support::ILogger* log, const char* className, uint64_t level,
+                            const Support::orvel_wstring& logString);
+
 protected:
     void FormatLine(int32_t level, const char* namespaceName, const char* className, const char* functionName,
                     const char* format, std::string& lineFormat) override;

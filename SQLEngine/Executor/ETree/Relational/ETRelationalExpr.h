@@ -1,37 +1,71 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/IBookmarkable.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
 
 namespace Orvel {
+namespace DSI {
+class IColumn;
+class IColumns;
+} // namespace DSI
 namespace SQLEngine {
 
 class ETDataRequest;
+class ETJoin;
+class ETTable;
+class ETUpdatableRelationalExpr;
 
-// A relational node of the execution tree: it produces rows, one at a time,
-// and can name its current row by bookmark. Only the operations that
-// temporary tables call on the node they were filled from stand here.
-class ETRelationalExpr : public DSI::IBookmarkable
+// A node that produces rows, stepped one at a time, and can name its current
+// row by bookmark. Owned by its one parent.
+class ETRelationalExpr : public ETExpr, public DSI::IBookmarkable
 {
 public:
-    ~ETRelationalExpr() override = default;
+    bool IsRelationalExpr() const override { return true; }
 
-    virtual void Close() = 0;
-    virtual bool IsOpen() = 0;
-    // Opens the relation for reading with the data-store cursor type.
+    // The read-once notice: the relation will be read in one pass, so it need
+    // not cache rows. By default passed to every relational child in order.
+    void Open() override;
+    // Opens the relation for reading with the data-store cursor type;
+    // relational children are opened with cursor type 0.
     virtual void Open(uint32_t cursorType) = 0;
-    // Writes the column's value in the current row into the request's holder,
-    // from the request's offset and at most its maximum size for character
-    // and binary data; true when more of the value remains.
+    virtual bool IsJoin() const { return false; }
+    virtual bool IsUpdatable() const { return false; }
+    virtual ETTable* GetAsTable();
+    virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();
+    virtual ETJoin* GetAsJoin();
+    virtual DSI::IColumn* GetColumn(uint16_t column);
+    virtual DSI::IColumns* GetColumns();
+    virtual uint16_t GetColumnCount() = 0;
+    virtual bool IsDataNeeded(uint16_t /*column*/) { return true; }
+    // -1 when unknown.
+    virtual int64_t GetRowCount() = 0;
+    virtual bool IsBookmarkable() = 0;
+    // Writes the column's value in the current row into the request, as a
+    // value expression's RetrieveData does.
     virtual bool RetrieveData(uint16_t column, ETDataRequest& request) = 0;
-
-    // Marks the node as one that will be closed and opened again. Nodes with
-    // relational children mark them too.
-    virtual void RetainCaches() { m_retainCaches = true; }
+    // Marks the node and its relational descendants as ones that will be
+    // closed and opened again (caching nodes then keep their caches). A
+    // marked node returns at once.
+    virtual void RetainCaches();
     bool IsRetainCachesMarked() const noexcept { return m_retainCaches; }
 
+    // The row step every reader uses: DoMove, then on a row every registered
+    // listener is marked invalidated, in registration order.
+    bool Move(const ETMoveRequest& request);
+    // A null listener is refused; one already registered is not added again.
+    void AddCacheInvalidationListener(ETCacheInvalidationListener* listener);
+
+protected:
+    // True when positioned on a row, false at the end. A parent that calls a
+    // child's DoMove itself notifies that child's listeners afterwards.
+    virtual bool DoMove(const ETMoveRequest& request) = 0;
+    void NotifyCacheInvalidationListeners() noexcept;
+
 private:
+    std::vector<ETCacheInvalidationListener*> m_listeners;
     bool m_retainCaches = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
 namespace Orvel {
@@ -30,8 +31,22 @@ public:
     void SetCurrentRow(size_t row) { m_current = row; }
     Row& GetRow(size_t row) { return m_rows[row]; }
 
+    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
+    ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+    uint64_t GetChildCount() const override { return 0; }
+    ETNode* GetChild(uint64_t) override { RaiseInvalidOperation("GetChild", "FakeRelation.h", __LINE__); }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"FakeRelation"); }
+    void Reset() override { m_current = 0; }
+    uint16_t GetColumnCount() override
+    {
+        return m_rows.empty() ? 0 : static_cast<uint16_t>(m_rows[0].size());
+    }
+    int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
+    bool IsBookmarkable() override { return 0 != m_bookmarkSize; }
+    bool DoMove(const ETMoveRequest&) override { return false; }
+
     void Close() override { m_isOpen = false; }
-    bool IsOpen() override { return m_isOpen; }
+    bool IsOpen() const override { return m_isOpen; }
     void Open(uint32_t) override
     {
         m_isOpen = true;
@@ -60,9 +75,9 @@ public:
             return false;
         }
         request.GetData()->SetNull(false);
-        return DSI::DSITypeUtilities::OutputBinaryData(cell.m_bytes.data(), static_cast<uint32_t>(cell.m_bytes.size()),
-                                                       request.GetData(), request.GetOffset(),
-                                                       request.GetMaxSize());
+        return DSI::DSITypeUtilities::OutputBinaryData(
+            cell.m_bytes.data(), static_cast<uint32_t>(cell.m_bytes.size()), request.GetData(),
+            request.GetOffset(), request.GetMaxSize());
     }
 
     int m_retrieveCount = 0;

@@ -1,0 +1,14 @@
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+
+#include "SQLEngine/Executor/ETree/ETNode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+void ETNodeVisitor::DefaultVisit(ETNode* /*node*/)
+{
+    ETNode::RaiseInvalidOperation("DefaultVisit", "SQLEngine/Executor/ETree/ETNodeVisitor.cpp", __LINE__);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

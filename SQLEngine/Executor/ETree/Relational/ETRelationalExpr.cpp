@@ -1,0 +1,99 @@
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+
+#include <algorithm>
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.cpp";
+} // namespace
+
+void ETRelationalExpr::Open()
+{
+    const uint64_t count = GetChildCount();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        ETNode* child = GetChild(i);
+        if (child->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(child)->Open();
+        }
+    }
+}
+
+ETTable* ETRelationalExpr::GetAsTable()
+{
+    RaiseInvalidOperation("GetAsTable", SOURCE_UNIT, __LINE__);
+}
+
+ETUpdatableRelationalExpr* ETRelationalExpr::GetAsUpdatableRelationalExpr()
+{
+    RaiseInvalidOperation("GetAsUpdatableRelationalExpr", SOURCE_UNIT, __LINE__);
+}
+
+ETJoin* ETRelationalExpr::GetAsJoin()
+{
+    RaiseInvalidOperation("GetAsJoin", SOURCE_UNIT, __LINE__);
+}
+
+DSI::IColumn* ETRelationalExpr::GetColumn(uint16_t /*column*/)
+{
+    RaiseInvalidOperation("GetColumn", SOURCE_UNIT, __LINE__);
+}
+
+DSI::IColumns* ETRelationalExpr::GetColumns()
+{
+    RaiseInvalidOperation("GetColumns", SOURCE_UNIT, __LINE__);
+}
+
+void ETRelationalExpr::RetainCaches()
+{
+    if (m_retainCaches)
+    {
+        return;
+    }
+    m_retainCaches = true;
+    const uint64_t count = GetChildCount();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        ETNode* child = GetChild(i);
+        if (child->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(child)->RetainCaches();
+        }
+    }
+}
+
+bool ETRelationalExpr::Move(const ETMoveRequest& request)
+{
+    if (!DoMove(request))
+    {
+        return false;
+    }
+    NotifyCacheInvalidationListeners();
+    return true;
+}
+
+void ETRelationalExpr::NotifyCacheInvalidationListeners() noexcept
+{
+    for (ETCacheInvalidationListener* listener : m_listeners)
+    {
+        listener->SetInvalidated(true);
+    }
+}
+
+void ETRelationalExpr::AddCacheInvalidationListener(ETCacheInvalidationListener* listener)
+{
+    if (nullptr == listener)
+    {
+        RaiseInvalidArgument("AddCacheInvalidationListener", SOURCE_UNIT, __LINE__);
+    }
+    if (m_listeners.end() == std::find(m_listeners.begin(), m_listeners.end(), listener))
+    {
+        m_listeners.push_back(listener);
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

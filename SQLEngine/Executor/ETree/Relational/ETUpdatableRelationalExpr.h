@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+
+namespace Orvel {
+namespace Support {
+class SqlData;
+}
+namespace SQLEngine {
+
+// A relation whose rows can be written: the DML operations of the data-store
+// table, which a table node passes on.
+class ETUpdatableRelationalExpr : public ETRelationalExpr
+{
+public:
+    bool IsUpdatable() const override { return true; }
+    ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr() override { return this; }
+
+    virtual void AppendRow() = 0;
+    virtual void DeleteRow() = 0;
+    virtual void OnFinishDMLBatch() = 0;
+    virtual void OnFinishRowUpdate() = 0;
+    // dmlKind: 0 INSERT, 1 UPDATE, 2 DELETE.
+    virtual void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) = 0;
+    virtual void OnStartRowUpdate() = 0;
+    // Writes a value into a column of the row being built or updated; with
+    // isDefault the data is absent and the column takes its default.
+    virtual bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
