@@ -9,13 +9,22 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The request record of every value read in the execution tree: the type
-// wanted (or none), the holder that receives the value, the byte offset and
-// the most bytes (-1: all) delivered for character and binary data. A request
-// built empty owns nothing; when it owns its holder or type it deletes them.
+// wanted, the holder that receives the value, the byte offset and the most
+// bytes (-1: all) delivered for character and binary data. A request built
+// empty owns nothing; when it owns its holder or type it deletes them.
+//
+// The reader contract: set the holder's NULL flag; for character, wide and
+// binary types copy the bytes from the offset, at most the maximum size, and
+// answer true when bytes remain; for other types write the whole value and
+// answer false.
 class ETDataRequest
 {
 public:
     ETDataRequest() = default;
+    // A request for the metadata's type with a holder of its own; with
+    // ownCopy the request also owns a copy of the type. Null metadata raises
+    // "InvalidArgument".
+    ETDataRequest(Support::SqlTypeMetadata* metadata, bool ownCopy);
     ~ETDataRequest();
 
     ETDataRequest(const ETDataRequest&) = delete;
@@ -26,7 +35,15 @@ public:
     int64_t GetOffset() const noexcept { return m_offset; }
     int64_t GetMaxSize() const noexcept { return m_maxSize; }
     bool IsDefault() const noexcept { return m_useDefault; }
+    bool OwnsData() const noexcept { return m_ownsData; }
+    bool OwnsMetadata() const noexcept { return m_ownsMetadata; }
 
+    // Takes the place of a request built by the constructor: offset and
+    // maximum size become 0, use default false, the owned holder and type go.
+    void SetMetadata(Support::SqlTypeMetadata* metadata, bool ownCopy);
+    // An owned type of the ODBC SQL type code, marked unsigned, with an owned
+    // holder; otherwise as SetMetadata.
+    void SetType(int16_t sqlType);
     // Refers to a caller's holder (not owned); the previously owned one goes.
     void SetData(Support::SqlData* data);
     void SetOffset(int64_t offset) noexcept { m_offset = offset; }
@@ -35,6 +52,8 @@ public:
 
 private:
     void ReleaseOwned() noexcept;
+    // Owns the type (when owned) and a new holder for it; the rest reset.
+    void Install(Support::SqlTypeMetadata* metadata, bool ownsMetadata);
 
     Support::SqlTypeMetadata* m_metadata = nullptr;
     Support::SqlData* m_data = nullptr;

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 
+#include <algorithm>
+
 #include "SQLEngine/AETree/SESqlEngineException.h"
 
 namespace Orvel {
@@ -21,6 +23,18 @@ ETBoolean operator!(ETBoolean value)
         return ET_UNKNOWN;
     }
     ETNode::RaiseInvalidOperation("operator!", SOURCE_UNIT, __LINE__);
+}
+
+void ETCacheInvalidationListenerList::Add(ETCacheInvalidationListener* listener)
+{
+    if (nullptr == listener)
+    {
+        ETNode::RaiseInvalidArgument("AddCacheInvalidationListener", SOURCE_UNIT, __LINE__);
+    }
+    if (m_listeners.end() == std::find(m_listeners.begin(), m_listeners.end(), listener))
+    {
+        m_listeners.push_back(listener);
+    }
 }
 
 void ETNode::RaiseInvalidOperation(const char* operation, const char* sourceUnit, int32_t line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Support/orvel_wstring.h"
 
@@ -125,6 +126,27 @@ public:
 
 private:
     bool m_isInvalidated = true;
+};
+
+// The listeners registered with one relation or parameter, in registration
+// order; none is owned.
+class ETCacheInvalidationListenerList
+{
+public:
+    // A null listener raises "InvalidArgument"; one already registered is
+    // not added again.
+    void Add(ETCacheInvalidationListener* listener);
+    // Marks every listener invalidated.
+    void InvalidateAll() noexcept
+    {
+        for (ETCacheInvalidationListener* listener : m_listeners)
+        {
+            listener->SetInvalidated(true);
+        }
+    }
+
+private:
+    std::vector<ETCacheInvalidationListener*> m_listeners;
 };
 
 // Root of every execution-tree node. A node is built complete by the

@@ -1,9 +1,15 @@
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 
 namespace Orvel {
 namespace SQLEngine {
+
+void ETNodeVisitor::VisitParameter(ETParameter* node)
+{
+    DefaultVisit(node);
+}
 
 void ETNodeVisitor::DefaultVisit(ETNode* /*node*/)
 {

@@ -4,6 +4,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class ETNode;
+class ETParameter;
 
 // Double dispatch over the execution-tree node classes: a node's Accept calls
 // the operation of its own class, whose default body calls DefaultVisit. The
@@ -13,6 +14,8 @@ class ETNodeVisitor
 {
 public:
     virtual ~ETNodeVisitor() = default;
+
+    virtual void VisitParameter(ETParameter* node);
 
     // Raises "InvalidOperation" ("DefaultVisit") unless overridden.
     virtual void DefaultVisit(ETNode* node);

@@ -1,7 +1,18 @@
 #include "SQLEngine/Executor/ETree/ETParameterData.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/DSITypeUtilities.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+
 namespace Orvel {
 namespace SQLEngine {
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/ETParameterData.cpp";
+} // namespace
 
 ETParameterData::ETParameterData(const void* inputBytes, uint32_t inputLength, bool isDefault,
                                  Support::SqlData* outputTarget)
@@ -12,6 +23,69 @@ ETParameterData::ETParameterData(const void* inputBytes, uint32_t inputLength, b
     {
         const uint8_t* bytes = static_cast<const uint8_t*>(inputBytes);
         m_inputBytes.assign(bytes, bytes + inputLength);
+    }
+}
+
+bool ETParameterData::RetrieveData(ETDataRequest& request) const
+{
+    if (m_isDefault)
+    {
+        ETNode::RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    Support::SqlData* data = request.GetData();
+    data->SetNull(m_isNull);
+    if (m_isNull)
+    {
+        return false;
+    }
+    const Support::SqlTypeMetadata* metadata = data->GetMetadata();
+    if (metadata->m_isBinary || metadata->IsCharacterOrWide())
+    {
+        return DSI::DSITypeUtilities::OutputBinaryData(m_inputBytes.data(), m_inputLength, data,
+                                                       request.GetOffset(), request.GetMaxSize());
+    }
+    data->SetLength(m_inputLength);
+    const size_t count = std::min<size_t>(m_inputLength, data->GetLength());
+    if (0 != count)
+    {
+        std::memcpy(data->GetBuffer(), m_inputBytes.data(), count);
+    }
+    return false;
+}
+
+void ETParameterData::SetInputData(const void* bytes, uint32_t length)
+{
+    const bool isNull = (nullptr == bytes);
+    if (!m_isDefault && (isNull == m_isNull) &&
+        (isNull || ((length == m_inputLength) &&
+                    (0 == length || 0 == std::memcmp(bytes, m_inputBytes.data(), length)))))
+    {
+        return;
+    }
+    // The length follows the bytes, so a value of another length is read
+    // whole.
+    if (isNull)
+    {
+        m_inputBytes.clear();
+        m_inputLength = 0;
+    }
+    else
+    {
+        const uint8_t* first = static_cast<const uint8_t*>(bytes);
+        m_inputBytes.assign(first, first + length);
+        m_inputLength = length;
+    }
+    m_isNull = isNull;
+    m_isDefault = false;
+    m_listeners.InvalidateAll();
+}
+
+void ETParameterData::SetDefault(bool isDefault)
+{
+    if (isDefault != m_isDefault)
+    {
+        m_isDefault = isDefault;
+        m_listeners.InvalidateAll();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
-#include <algorithm>
-
 namespace Orvel {
 namespace SQLEngine {
 
@@ -71,28 +69,8 @@ bool ETRelationalExpr::Move(const ETMoveRequest& request)
     {
         return false;
     }
-    NotifyCacheInvalidationListeners();
+    m_listeners.InvalidateAll();
     return true;
-}
-
-void ETRelationalExpr::NotifyCacheInvalidationListeners() noexcept
-{
-    for (ETCacheInvalidationListener* listener : m_listeners)
-    {
-        listener->SetInvalidated(true);
-    }
-}
-
-void ETRelationalExpr::AddCacheInvalidationListener(ETCacheInvalidationListener* listener)
-{
-    if (nullptr == listener)
-    {
-        RaiseInvalidArgument("AddCacheInvalidationListener", SOURCE_UNIT, __LINE__);
-    }
-    if (m_listeners.end() == std::find(m_listeners.begin(), m_listeners.end(), listener))
-    {
-        m_listeners.push_back(listener);
-    }
 }
 
 } // namespace SQLEngine

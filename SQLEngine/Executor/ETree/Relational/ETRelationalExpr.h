@@ -56,16 +56,16 @@ public:
     // listener is marked invalidated, in registration order.
     bool Move(const ETMoveRequest& request);
     // A null listener is refused; one already registered is not added again.
-    void AddCacheInvalidationListener(ETCacheInvalidationListener* listener);
+    void AddCacheInvalidationListener(ETCacheInvalidationListener* listener) { m_listeners.Add(listener); }
 
 protected:
     // True when positioned on a row, false at the end. A parent that calls a
     // child's DoMove itself notifies that child's listeners afterwards.
     virtual bool DoMove(const ETMoveRequest& request) = 0;
-    void NotifyCacheInvalidationListeners() noexcept;
+    void NotifyCacheInvalidationListeners() noexcept { m_listeners.InvalidateAll(); }
 
 private:
-    std::vector<ETCacheInvalidationListener*> m_listeners;
+    ETCacheInvalidationListenerList m_listeners;
     bool m_retainCaches = false;
 };
 
