@@ -1,15 +1,24 @@
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 
+#include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-void ETNodeVisitor::VisitParameter(ETParameter* node)
-{
-    DefaultVisit(node);
-}
+#define ET_DEFINE_VISIT(Name)                                                                                \
+    void ETNodeVisitor::Visit##Name(ET##Name* node)                                                          \
+    {                                                                                                        \
+        DefaultVisit(node);                                                                                  \
+    }
+ET_VISITED_NODE_CLASSES(ET_DEFINE_VISIT)
+#undef ET_DEFINE_VISIT
 
 void ETNodeVisitor::DefaultVisit(ETNode* /*node*/)
 {

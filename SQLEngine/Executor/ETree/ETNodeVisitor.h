@@ -4,18 +4,35 @@ namespace Orvel {
 namespace SQLEngine {
 
 class ETNode;
-class ETParameter;
+
+// The node classes with a visit operation of their own, each as X(name
+// without "ET"); a node class adds its line when it is built, and its header
+// to ETNodeVisitor.cpp.
+#define ET_VISITED_NODE_CLASSES(X)                                                                           \
+    X(And)                                                                                                   \
+    X(BooleanTrue)                                                                                           \
+    X(Or)                                                                                                    \
+    X(Not)                                                                                                   \
+    X(ExistsPredicate)                                                                                       \
+    X(LikePredicate)                                                                                         \
+    X(NullPredicate)                                                                                         \
+    X(Parameter)
+
+#define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
+ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
+#undef ET_DECLARE_NODE_CLASS
 
 // Double dispatch over the execution-tree node classes: a node's Accept calls
-// the operation of its own class, whose default body calls DefaultVisit. The
-// visit operation of each node class comes with that class; a visitor
-// overrides the operations of the classes it handles.
+// the operation of its own class, whose default body calls DefaultVisit. A
+// visitor overrides the operations of the classes it handles.
 class ETNodeVisitor
 {
 public:
     virtual ~ETNodeVisitor() = default;
 
-    virtual void VisitParameter(ETParameter* node);
+#define ET_DECLARE_VISIT(Name) virtual void Visit##Name(ET##Name* node);
+    ET_VISITED_NODE_CLASSES(ET_DECLARE_VISIT)
+#undef ET_DECLARE_VISIT
 
     // Raises "InvalidOperation" ("DefaultVisit") unless overridden.
     virtual void DefaultVisit(ETNode* node);

@@ -19,51 +19,26 @@
 #include "Support/AutoPtr.h"
 #include "Support/SharedPtr.h"
 #include "tests/DSI/DSITestSettings.h"
+#include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 
 namespace Orvel {
 namespace SQLEngine {
 namespace {
 
+using ETreeTest::TestCondition;
 using Support::AutoPtr;
 using Support::orvel_wstring;
 using Support::SharedPtr;
+using TestValue = ETreeTest::TestText;
 
 const char* const UNIT = "ETNodeTest.cpp";
 
-class TestCondition : public ETBooleanExpr
-{
-public:
-    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_BOOLEAN_TRUE; }
-    uint64_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(uint64_t) override { RaiseInvalidOperation("GetChild", UNIT, __LINE__); }
-    orvel_wstring GetLogString() const override { return orvel_wstring(u"TestCondition"); }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    ETBoolean Evaluate() override { return ET_TRUE; }
-};
-
-class TestValue : public ETValueExpr
-{
-public:
-    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_NULL; }
-    uint64_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(uint64_t) override { RaiseInvalidOperation("GetChild", UNIT, __LINE__); }
-    orvel_wstring GetLogString() const override { return orvel_wstring(u"TestValue"); }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    bool RetrieveData(ETDataRequest&) override { return false; }
-};
-
 // A relation of a number of rows whose children are relations and, last, an
 // optional condition; it counts the notices that reach it.
-class TestRelation : public ETRelationalExpr
+class TestRelation : public ETreeTest::TestRows
 {
 public:
-    TestRelation(const char16_t* name, int rows) : m_name(name), m_rows(rows) {}
+    TestRelation(const char16_t* name, int rows) : TestRows(rows), m_name(name) {}
 
     TestRelation* Add(TestRelation* child)
     {
@@ -72,12 +47,10 @@ public:
     }
     TestRelation* AddCondition()
     {
-        m_condition.Reset(new TestCondition());
+        m_condition.Reset(new TestCondition(ET_TRUE));
         return this;
     }
 
-    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
     uint64_t GetChildCount() const override { return m_children.size() + (m_condition.IsNull() ? 0 : 1); }
     ETNode* GetChild(uint64_t index) override
     {
@@ -97,17 +70,6 @@ public:
         ++m_readOnceNotices;
         ETRelationalExpr::Open();
     }
-    void Open(uint32_t) override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    void Reset() override { m_position = 0; }
-    uint16_t GetColumnCount() override { return 0; }
-    int64_t GetRowCount() override { return m_rows; }
-    bool IsBookmarkable() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
     void RetainCaches() override
     {
         ++m_retainCalls;
@@ -117,13 +79,8 @@ public:
     int m_readOnceNotices = 0;
     int m_retainCalls = 0;
 
-protected:
-    bool DoMove(const ETMoveRequest&) override { return (m_position < m_rows) && (++m_position > 0); }
-
 private:
     const char16_t* m_name;
-    int m_rows;
-    int m_position = 0;
     std::vector<AutoPtr<TestRelation>> m_children;
     AutoPtr<TestCondition> m_condition;
 };
@@ -263,13 +220,13 @@ TEST(ETNodeTest, NegationKeepsUnknownAndRefusesOtherCodes)
 TEST(ETNodeTest, OperandHoldersRequireTheirOperandsAndCheckIndexes)
 {
     EXPECT_THROW(TestNot(AutoPtr<ETBooleanExpr>()), SEInvalidArgumentException);
-    TestNot negation{AutoPtr<ETBooleanExpr>(new TestCondition())};
+    TestNot negation{AutoPtr<ETBooleanExpr>(new TestCondition(ET_TRUE))};
     EXPECT_EQ(ET_FALSE, negation.Evaluate());
     EXPECT_EQ(1u, negation.GetChildCount());
     EXPECT_THROW(negation.GetChild(1), SEInvalidArgumentException);
 
-    SharedPtr<ETValueExpr> left(new TestValue());
-    SharedPtr<ETValueExpr> right(new TestValue());
+    SharedPtr<ETValueExpr> left(new TestValue("l"));
+    SharedPtr<ETValueExpr> right(new TestValue("r"));
     EXPECT_THROW(TestAdd(left, SharedPtr<ETValueExpr>()), SEInvalidArgumentException);
     {
         TestAdd sum(left, right);
@@ -300,7 +257,7 @@ TEST(ETNodeTest, ExecuteCurrentParamSetNeedsAnOpenStatementAndClosesOnFailure)
 TEST(ETNodeTest, DefaultFacesRaiseNamingTheOperation)
 {
     TestRelation relation(u"R", 0);
-    TestValue value;
+    TestValue value("v");
     TestStatement statement;
     ETNodeVisitor visitor;
     EXPECT_THROW(relation.GetAsTable(), SEInvalidOperationException);

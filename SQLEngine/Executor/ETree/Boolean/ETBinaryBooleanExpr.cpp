@@ -1,0 +1,96 @@
+#include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
+
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+
+ETBinaryBooleanExpr::ETBinaryBooleanExpr(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right)
+    : ETBinaryExprT(std::move(left), std::move(right))
+{}
+
+void ETBinaryBooleanExpr::Open()
+{
+    GetLeftOperand()->Open();
+    GetRightOperand()->Open();
+}
+
+void ETBinaryBooleanExpr::Close()
+{
+    GetLeftOperand()->Close();
+    GetRightOperand()->Close();
+}
+
+void ETBinaryBooleanExpr::Reset()
+{
+    GetLeftOperand()->Reset();
+    GetRightOperand()->Reset();
+}
+
+bool ETBinaryBooleanExpr::IsOpen() const
+{
+    return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
+}
+
+ETAnd::ETAnd(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right)
+    : ETBinaryBooleanExpr(std::move(left), std::move(right))
+{}
+
+void ETAnd::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitAnd(this);
+}
+
+Support::orvel_wstring ETAnd::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETAnd");
+}
+
+ETBoolean ETAnd::Evaluate()
+{
+    const ETBoolean left = GetLeftOperand()->Evaluate();
+    if (ET_FALSE == left)
+    {
+        return ET_FALSE;
+    }
+    const ETBoolean right = GetRightOperand()->Evaluate();
+    if (ET_TRUE == left)
+    {
+        return right;
+    }
+    return (ET_FALSE == right) ? ET_FALSE : ET_UNKNOWN;
+}
+
+ETOr::ETOr(AutoPtr<ETBooleanExpr> left, AutoPtr<ETBooleanExpr> right)
+    : ETBinaryBooleanExpr(std::move(left), std::move(right))
+{}
+
+void ETOr::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitOr(this);
+}
+
+Support::orvel_wstring ETOr::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETOr");
+}
+
+ETBoolean ETOr::Evaluate()
+{
+    const ETBoolean left = GetLeftOperand()->Evaluate();
+    if (ET_TRUE == left)
+    {
+        return ET_TRUE;
+    }
+    const ETBoolean right = GetRightOperand()->Evaluate();
+    if (ET_FALSE == left)
+    {
+        return right;
+    }
+    return (ET_TRUE == right) ? ET_TRUE : ET_UNKNOWN;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DSI/DSITypeUtilities.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace ETreeTest {
+
+// Leaf nodes of the tests: no children, open and close recorded.
+template <typename Base> class TestLeaf : public Base
+{
+public:
+    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
+    uint64_t GetChildCount() const override { return 0; }
+    ETNode* GetChild(uint64_t) override
+    {
+        ETNode::RaiseInvalidArgument("GetChild", "ETTestNodes.h", __LINE__);
+    }
+    void Open() override { m_isOpen = true; }
+    void Close() override { m_isOpen = false; }
+    bool IsOpen() const override { return m_isOpen; }
+
+    bool m_isOpen = false;
+};
+
+// A condition of a fixed outcome that counts its evaluations; "fails" throws.
+class TestCondition : public TestLeaf<ETBooleanExpr>
+{
+public:
+    explicit TestCondition(ETBoolean outcome, bool fails = false) : m_outcome(outcome), m_fails(fails) {}
+
+    ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestCondition"); }
+    ETBoolean Evaluate() override
+    {
+        ++m_evaluations;
+        if (m_fails)
+        {
+            throw std::runtime_error("evaluated");
+        }
+        return m_outcome;
+    }
+
+    ETBoolean m_outcome;
+    bool m_fails;
+    int m_evaluations = 0;
+};
+
+// A text value (NULL when m_isNull) read as bytes of the request's type.
+class TestText : public TestLeaf<ETValueExpr>
+{
+public:
+    explicit TestText(const char* text) : m_isNull(nullptr == text), m_text((nullptr == text) ? "" : text) {}
+
+    ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestText"); }
+    bool RetrieveData(ETDataRequest& request) override
+    {
+        ++m_retrievals;
+        request.GetData()->SetNull(m_isNull);
+        if (m_isNull)
+        {
+            return false;
+        }
+        return DSI::DSITypeUtilities::OutputBinaryData(m_text.data(), static_cast<uint32_t>(m_text.size()),
+                                                       request.GetData(), request.GetOffset(),
+                                                       request.GetMaxSize());
+    }
+
+    bool m_isNull;
+    std::string m_text;
+    int m_retrievals = 0;
+};
+
+// A relation of a number of rows without columns; moves are counted.
+class TestRows : public TestLeaf<ETRelationalExpr>
+{
+public:
+    explicit TestRows(int rows) : m_rows(rows) {}
+
+    ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestRows"); }
+    void Open(uint32_t) override { m_isOpen = true; }
+    void Reset() override { m_position = 0; }
+    uint16_t GetColumnCount() override { return 0; }
+    int64_t GetRowCount() override { return m_rows; }
+    bool IsBookmarkable() override { return false; }
+    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
+    uint32_t GetBookmarkSize() override { return 0; }
+    void GetBookmark(unsigned char*) override {}
+    bool GotoBookmark(const unsigned char*) override { return false; }
+
+    int m_rows;
+    int m_position = 0;
+    int m_moves = 0;
+
+protected:
+    bool DoMove(const ETMoveRequest&) override
+    {
+        ++m_moves;
+        if (m_position >= m_rows)
+        {
+            return false;
+        }
+        ++m_position;
+        return true;
+    }
+};
+
+} // namespace ETreeTest
+} // namespace SQLEngine
+} // namespace Orvel
