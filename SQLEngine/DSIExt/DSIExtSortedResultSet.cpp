@@ -112,6 +112,9 @@ class DSIExtSortedResultSet::RowSource : public ETRelationalExpr
 public:
     void SetResult(IResult* result) noexcept { m_result = result; }
 
+    // A data-store result read as a table.
+    ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+
     void Close() override {}
     bool IsOpen() override { return true; }
     void Open(uint32_t) override {}
