@@ -30,6 +30,7 @@ public:
     void SetCurrentRow(size_t row) { m_current = row; }
     Row& GetRow(size_t row) { return m_rows[row]; }
 
+    ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
     void Close() override { m_isOpen = false; }
     bool IsOpen() override { return m_isOpen; }
     void Open(uint32_t) override
