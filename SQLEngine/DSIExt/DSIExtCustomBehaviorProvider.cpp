@@ -3,6 +3,7 @@
 #include "SQLEngine/DSIExt/DSIExtCellComparatorFactory.h"
 #include "SQLEngine/DSIExt/DSIExtCoercionHandler.h"
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
+#include "SQLEngine/DSIExt/DSIExtFunctorFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -10,6 +11,7 @@ namespace SQLEngine {
 DSIExtCustomBehaviorProvider::~DSIExtCustomBehaviorProvider()
 {
     m_columnFactory.Reset();
+    m_functorFactory.Reset();
     m_cellComparatorFactory.Reset();
     m_coercionHandler.Reset();
 }
@@ -27,6 +29,11 @@ void DSIExtCustomBehaviorProvider::InitializeCoercionHandler()
 void DSIExtCustomBehaviorProvider::InitializeColumnFactory(DSIExtSqlDataEngine* engine)
 {
     SetColumnFactory(Support::AutoPtr<IColumnFactory>(new DSIExtColumnFactory(engine)));
+}
+
+void DSIExtCustomBehaviorProvider::InitializeFunctorFactory()
+{
+    SetFunctorFactory(Support::AutoPtr<IFunctorFactory>(new DSIExtFunctorFactory()));
 }
 
 } // namespace SQLEngine

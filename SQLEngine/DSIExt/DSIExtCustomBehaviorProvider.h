@@ -3,6 +3,7 @@
 #include "SQLEngine/DSIExt/ICellComparatorFactory.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "SQLEngine/DSIExt/IColumnFactory.h"
+#include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
@@ -13,13 +14,12 @@ class DSIExtSqlDataEngine;
 // Owns the objects through which a data store changes engine behaviour; the
 // data-engine context owns the provider and fills it once. A data store
 // overrides the Initialize operations whose defaults it wants to replace.
-// The functor factory comes with the materializer that uses it.
 class DSIExtCustomBehaviorProvider
 {
 public:
     DSIExtCustomBehaviorProvider() = default;
-    // Deletes the column factory, the cell comparator factory, then the
-    // coercion handler.
+    // Deletes the column factory, the functor factory, the cell comparator
+    // factory, then the coercion handler.
     virtual ~DSIExtCustomBehaviorProvider();
 
     DSIExtCustomBehaviorProvider(const DSIExtCustomBehaviorProvider&) = delete;
@@ -32,11 +32,15 @@ public:
     virtual void InitializeCoercionHandler();
     // Installs the engine's CREATE TABLE column factory over the engine.
     virtual void InitializeColumnFactory(DSIExtSqlDataEngine* engine);
+    // Installs the default factory (DSIExtFunctorFactory): the engine's own
+    // functors.
+    virtual void InitializeFunctorFactory();
 
     // Null until the Initialize operation has run; owned by the provider.
     ICellComparatorFactory* GetCellComparatorFactory() const noexcept { return m_cellComparatorFactory.Get(); }
     ICoercionHandler* GetCoercionHandler() const noexcept { return m_coercionHandler.Get(); }
     IColumnFactory* GetColumnFactory() const noexcept { return m_columnFactory.Get(); }
+    IFunctorFactory* GetFunctorFactory() const noexcept { return m_functorFactory.Get(); }
 
 protected:
     // Each replaces (and deletes) the object held.
@@ -46,10 +50,12 @@ protected:
     }
     void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> handler) { m_coercionHandler = std::move(handler); }
     void SetColumnFactory(Support::AutoPtr<IColumnFactory> factory) { m_columnFactory = std::move(factory); }
+    void SetFunctorFactory(Support::AutoPtr<IFunctorFactory> factory) { m_functorFactory = std::move(factory); }
 
 private:
     Support::AutoPtr<ICoercionHandler> m_coercionHandler;
     Support::AutoPtr<ICellComparatorFactory> m_cellComparatorFactory;
+    Support::AutoPtr<IFunctorFactory> m_functorFactory;
     Support::AutoPtr<IColumnFactory> m_columnFactory;
 };
 

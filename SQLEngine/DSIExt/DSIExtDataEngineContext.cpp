@@ -71,6 +71,7 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSI
     }
     m_provider->InitializeCoercionHandler();
     m_provider->InitializeCellComparatorFactory();
+    m_provider->InitializeFunctorFactory();
     m_provider->InitializeColumnFactory(engine);
 }
 

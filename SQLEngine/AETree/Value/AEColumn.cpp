@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -21,6 +22,66 @@ void AppendQualifier(orvel_wstring& text, const orvel_wstring& name)
         text += name;
         text += u"\".";
     }
+}
+
+bool IsOuterJoin(ETNodeType nodeType)
+{
+    switch (nodeType)
+    {
+        case ET_NT_FULL_OUTER_JOIN:
+        case ET_NT_INDEXED_LEFT_OUTER_JOIN:
+        case ET_NT_INDEXED_RESULT:
+        case ET_NT_INDEXED_RIGHT_OUTER_JOIN:
+        case ET_NT_LEFT_OUTER_JOIN:
+        case ET_NT_RIGHT_OUTER_JOIN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The column's number among the columns of the join whose execution node is
+// the context: a join's columns are its operands' columns side by side (the
+// execution joins keep the written order), and filters, sorts, TOP and
+// DISTINCT keep their operand's columns. False when the column does not reach
+// that join as it is (a projection, an aggregation, a set operation or a
+// sub-query lies between) or no join above has the context: the expression
+// then answers for the column.
+bool FindContextColumn(const AEColumnInfo& info, uint16_t& contextColumn)
+{
+    const AENode* child = info.m_namedRelationalExpr;
+    uint32_t number = info.m_columnNumber;
+    for (const AENode* parent = child->GetParent(); nullptr != parent; child = parent, parent = parent->GetParent())
+    {
+        switch (parent->GetNodeType())
+        {
+            case AE_NT_JOIN:
+            case AE_NT_CROSS_JOIN:
+                if (child == parent->GetChild(1))
+                {
+                    number += parent->GetChild(0)->GetAsRelationalExpr()->GetColumnCount();
+                }
+                break;
+            case AE_NT_SELECT:
+            case AE_NT_SORT:
+            case AE_NT_TOP:
+            case AE_NT_TOP_N_SORT:
+            case AE_NT_DISTINCT:
+                break;
+            default:
+                return false;
+        }
+        if (parent->GetAsRelationalExpr()->GetExecutionNode() == info.m_resolutionContext)
+        {
+            if (number >= AEColumnInfo::NO_COLUMN)
+            {
+                return false;
+            }
+            contextColumn = static_cast<uint16_t>(number);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -130,9 +191,14 @@ bool AEColumn::IsNodeEqual(const AENode* other) const
 
 DSI::IColumn* AEColumn::GetReferencedColumn() const
 {
-    // An outer join's execution node would answer for the column once a
-    // resolution context is stored; nothing stores one before the execution
-    // tree exists, so the named expression answers.
+    // Below an outer join the join's execution node answers (it knows which
+    // side supplies NULLs), at the column's place among the join's columns.
+    ETRelationalExpr* context = m_info.m_resolutionContext;
+    uint16_t contextColumn = 0;
+    if ((nullptr != context) && IsOuterJoin(context->GetNodeType()) && FindContextColumn(m_info, contextColumn))
+    {
+        return context->GetColumn(contextColumn);
+    }
     return m_info.m_namedRelationalExpr->GetColumn(m_info.m_columnNumber);
 }
 

@@ -32,7 +32,10 @@ public:
     bool IsNodeEqual(const AENode* other) const override;
     AE_ANSWER_DOWNCAST(AEColumn, GetAsColumn)
 
-    // The named expression's column of this number.
+    // With an outer join's execution node as resolution context, that node's
+    // column at this column's place among the join's columns; otherwise (and
+    // when the column does not reach the join unchanged) the named
+    // expression's column of this number.
     DSI::IColumn* GetReferencedColumn() const;
 
     uint16_t GetColumnNum() const noexcept { return m_info.m_columnNumber; }

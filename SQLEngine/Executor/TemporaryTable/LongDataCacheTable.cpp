@@ -105,7 +105,8 @@ void LongDataCacheTable::FinishValue(uint16_t column, uint64_t totalLength, int6
     std::memcpy(pair, &totalLength, sizeof(totalLength));
     std::memcpy(pair + sizeof(totalLength), &start, sizeof(start));
     m_pairHolder->SetNull(false);
-    TemporaryTable::WriteData(column, m_pairHolder.Get(), 0);
+    // The pair lies in the cache's own column, where RetrieveData reads it.
+    TemporaryTable::WriteData(GetCacheColumn(column), m_pairHolder.Get(), 0);
 }
 
 bool LongDataCacheTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)

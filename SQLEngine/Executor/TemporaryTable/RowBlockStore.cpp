@@ -69,8 +69,13 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
     const uint64_t columnSize = column->GetColumnSize();
     if (metadata.m_isWideCharacter)
     {
-        const uint64_t unitWidth = static_cast<uint64_t>(Support::EncodingRegistry::GetCodeUnitWidth(metadata.m_encoding));
-        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * unitWidth);
+        // A WVARCHAR(n) holds n UTF-16 code units: n units of a 16- or 32-bit
+        // encoding, but up to n whole characters in a byte encoding (UTF-8,
+        // the database encoding of wide data where a driver chooses it).
+        const int32_t unitWidth = Support::EncodingRegistry::GetCodeUnitWidth(metadata.m_encoding);
+        const uint64_t bytesPerUnit = static_cast<uint64_t>(
+            (1 == unitWidth) ? Support::EncodingRegistry::GetMaxBytesPerChar(metadata.m_encoding) : unitWidth);
+        return VariableWidth(std::min(columnSize, MAX_CELL_WIDTH) * bytesPerUnit);
     }
     if (metadata.m_isCharacter)
     {

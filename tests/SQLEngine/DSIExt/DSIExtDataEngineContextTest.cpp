@@ -205,6 +205,73 @@ TEST_F(DSIExtDataEngineContextTest, ExecutorContextCancelAndColumnReferences)
     EXPECT_EQ(1, reference.m_columnIndex);
 }
 
+// Records the order in which the context fills it.
+class RecordingProvider : public DSIExtCustomBehaviorProvider
+{
+public:
+    explicit RecordingProvider(std::vector<std::string>& calls) : m_calls(calls) {}
+
+    void InitializeCellComparatorFactory() override
+    {
+        m_calls.push_back("cell comparators");
+        DSIExtCustomBehaviorProvider::InitializeCellComparatorFactory();
+    }
+    void InitializeCoercionHandler() override
+    {
+        m_calls.push_back("coercion");
+        DSIExtCustomBehaviorProvider::InitializeCoercionHandler();
+    }
+    void InitializeColumnFactory(DSIExtSqlDataEngine* engine) override
+    {
+        m_calls.push_back("columns");
+        DSIExtCustomBehaviorProvider::InitializeColumnFactory(engine);
+    }
+    void InitializeFunctorFactory() override
+    {
+        m_calls.push_back("functors");
+        DSIExtCustomBehaviorProvider::InitializeFunctorFactory();
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+class RecordingEngine : public TestSqlDataEngine
+{
+public:
+    RecordingEngine(DSI::IStatement* statement, std::vector<std::string>& calls)
+        : TestSqlDataEngine(statement), m_calls(calls)
+    {}
+
+    AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override
+    {
+        return AutoPtr<DSIExtCustomBehaviorProvider>(new RecordingProvider(m_calls));
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+TEST_F(DSIExtDataEngineContextTest, ProviderIsFilledInOrderAndLeavesFunctorsToTheEngine)
+{
+    std::vector<std::string> calls;
+    RecordingEngine engine(m_statement.Get(), calls);
+    DSIExtCustomBehaviorProvider* provider = engine.CreateContext()->GetCustomBehaviorProvider();
+    EXPECT_EQ((std::vector<std::string>{"coercion", "cell comparators", "functors", "columns"}), calls);
+
+    IFunctorFactory* functors = provider->GetFunctorFactory();
+    ASSERT_NE(nullptr, functors);
+    AutoPtr<Support::SqlTypeMetadata> integer =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0);
+    Support::SharedPtr<DSI::ICollation> collation;
+    for (int32_t code = 0; code < 4; ++code)
+    {
+        EXPECT_TRUE(functors->CreateBinaryArithmeticFunctor(code, integer.Get()).IsNull());
+    }
+    EXPECT_TRUE(functors->CreateComparisonFunctor(0, integer.Get(), collation).IsNull());
+    EXPECT_TRUE(functors->CreateUnaryArithmeticFunctor(integer.Get()).IsNull());
+}
+
 } // namespace
 } // namespace Test
 } // namespace SQLEngine

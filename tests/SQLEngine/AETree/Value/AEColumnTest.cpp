@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
+#include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -12,6 +15,30 @@ namespace {
 
 class AEColumnTest : public AEContextFixture
 {};
+
+// An execution join of a given node type whose columns are those of a table.
+class FakeJoinNode : public ETreeTest::TestRows
+{
+public:
+    FakeJoinNode(ETNodeType nodeType, TestTable& columns)
+        : TestRows(0), m_nodeType(nodeType), m_columns(columns)
+    {}
+
+    ETNodeType GetNodeType() const override { return m_nodeType; }
+    DSI::IColumn* GetColumn(uint16_t column) override { return m_columns.GetColumn(column); }
+
+    ETNodeType m_nodeType;
+
+private:
+    TestTable& m_columns;
+};
+
+orvel_wstring NameOf(const SharedPtr<AEValueExpr>& column)
+{
+    orvel_wstring name;
+    column->GetName(name);
+    return name;
+}
 
 TEST_F(AEColumnTest, AnswersFromTheReferencedColumn)
 {
@@ -24,6 +51,55 @@ TEST_F(AEColumnTest, AnswersFromTheReferencedColumn)
     orvel_wstring name;
     column->GetName(name);
     EXPECT_EQ(orvel_wstring(u"C"), name);
+}
+
+TEST_F(AEColumnTest, OuterJoinContextAnswersAtTheColumnsPlaceInTheJoin)
+{
+    // L (a, b) LEFT JOIN R (c, d, e); the execution join's columns are
+    // named j0 to j4 and are all nullable.
+    AutoPtr<TestTable> left = MakeTable({{u"a", SQL_INTEGER, 0, 0}, {u"b", SQL_INTEGER, 0, 0}}, u"L");
+    AutoPtr<TestTable> right =
+        MakeTable({{u"c", SQL_INTEGER, 0, 0}, {u"d", SQL_INTEGER, 0, 0}, {u"e", SQL_INTEGER, 0, 0}}, u"R");
+    AutoPtr<TestTable> joined = MakeTable({{u"j0", SQL_INTEGER, 0, 1},
+                                           {u"j1", SQL_INTEGER, 0, 1},
+                                           {u"j2", SQL_INTEGER, 0, 1},
+                                           {u"j3", SQL_INTEGER, 0, 1},
+                                           {u"j4", SQL_INTEGER, 0, 1}});
+    TestTable* leftTable = left.Get();
+    TestTable* rightTable = right.Get();
+    AEJoin join(AE_LEFT_OUTER_JOIN, AutoPtr<AERelationalExpr>(left.Detach()),
+                AutoPtr<AERelationalExpr>(right.Detach()));
+    SharedPtr<AEValueExpr> a(new AEColumn(leftTable, 0));
+    SharedPtr<AEValueExpr> d(new AEColumn(rightTable, 1));
+    FakeJoinNode node(ET_NT_LEFT_OUTER_JOIN, *joined);
+    join.SetExecutionNode(&node);
+    join.SetColumnReferencesContext(&node);
+
+    EXPECT_EQ(orvel_wstring(u"j0"), NameOf(a));
+    EXPECT_EQ(orvel_wstring(u"j3"), NameOf(d));
+    EXPECT_EQ(1, d->IsNullable());
+    EXPECT_EQ(orvel_wstring(u"AEColumn: \"R\".\"j3\""), d->GetLogString());
+
+    // Every outer join answers; an inner join leaves the tables to answer.
+    for (ETNodeType outer : {ET_NT_FULL_OUTER_JOIN, ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_INDEXED_RESULT,
+                             ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN})
+    {
+        node.m_nodeType = outer;
+        EXPECT_EQ(orvel_wstring(u"j3"), NameOf(d)) << outer;
+    }
+    node.m_nodeType = ET_NT_INNER_JOIN;
+    EXPECT_EQ(orvel_wstring(u"d"), NameOf(d));
+    EXPECT_EQ(0, d->IsNullable());
+
+    // A context that no join above the column's table executes: the table
+    // answers.
+    node.m_nodeType = ET_NT_LEFT_OUTER_JOIN;
+    join.SetExecutionNode(nullptr);
+    EXPECT_EQ(orvel_wstring(u"d"), NameOf(d));
+    AutoPtr<TestTable> alone = MakeTable({{u"z", SQL_INTEGER, 0, 0}}, u"Z");
+    SharedPtr<AEValueExpr> z(new AEColumn(alone.Get(), 0));
+    z->GetAsColumn()->SetResolutionContext(&node);
+    EXPECT_EQ(orvel_wstring(u"z"), NameOf(z));
 }
 
 TEST_F(AEColumnTest, ScopeRecordsAndEquality)

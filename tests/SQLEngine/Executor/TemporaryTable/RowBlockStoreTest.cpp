@@ -62,6 +62,14 @@ TEST(RowBlockStoreTest, LayoutRoundsCellsAndRows)
     EXPECT_EQ(1u, layout.m_rowsPerBlock); // a block smaller than a row holds one
     EXPECT_EQ(8u, layout.m_rowsStart);
     EXPECT_EQ(8u + 312, layout.m_blockSize);
+
+    // WVARCHAR(5): five UTF-16 code units, or five whole characters of UTF-8.
+    std::unique_ptr<DSI::DSIResultSetColumns> wide = MakeColumns({{-9, 5}, {-9, 5}});
+    wide->GetColumn(0)->GetMetadata()->m_encoding = Support::ENC_UTF16_LE;
+    wide->GetColumn(1)->GetMetadata()->m_encoding = Support::ENC_UTF8;
+    const DSI::RowBlockLayout wideLayout = RowBlockStore::MakeLayout(4, wide.get(), nullptr, 256);
+    EXPECT_EQ(8u + 5 * 2, wideLayout.m_columnSlots[0].m_width);
+    EXPECT_EQ(8u + 5 * 4, wideLayout.m_columnSlots[1].m_width);
 }
 
 TEST(RowBlockStoreTest, RowsFilledPastTheLimitReadBackExactly)

@@ -284,6 +284,23 @@ TEST(TemporaryTableTest, LongValuesGoThroughTheCacheWhenTheSourceCannotSeek)
     }
 }
 
+TEST(TemporaryTableTest, CachedLongValuesOfLaterColumnsStayInTheirOwnColumns)
+{
+    // Cache column 0 is table column 1 and cache column 1 table column 3.
+    FakeRelation source(0);
+    source.AddRow({{false, "a"}, {false, Repeat("first", 100)}, {false, "b"}, {false, Repeat("second", 100)}});
+    TableFixture fixture({{12, 10}, {-4, 0}, {12, 10}, {-1, 0}}, &source);
+    fixture.m_table.AppendRow(true);
+    for (uint16_t column = 0; column < 4; ++column)
+    {
+        fixture.WriteText(column, source.GetRow(0)[column].m_bytes);
+    }
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    EXPECT_EQ(Repeat("first", 100), fixture.ReadText(1));
+    EXPECT_EQ(Repeat("second", 100), fixture.ReadText(3));
+    EXPECT_EQ("b", fixture.ReadText(2));
+}
+
 TEST(TemporaryTableTest, RefilledTableKeysItsRowsAfresh)
 {
     FakeRelation source(0);

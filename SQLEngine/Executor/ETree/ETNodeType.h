@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The fixed code of each execution-tree node class; the missing codes belong
+// to no class.
+enum ETNodeType : int32_t
+{
+    ET_NT_AND = 1,
+    ET_NT_BOOLEAN_TRUE = 3,
+    ET_NT_CHAR_QUANTIFIED_COMPARISON = 4,
+    ET_NT_COMPARISON = 5,
+    ET_NT_EXISTS_PREDICATE = 6,
+    ET_NT_IN_SQ_PREDICATE = 7,
+    ET_NT_IN_VL_PREDICATE = 8,
+    ET_NT_LIKE_PREDICATE = 9,
+    ET_NT_NOT = 10,
+    ET_NT_NULL_PREDICATE = 11,
+    ET_NT_OR = 12,
+    ET_NT_QUANTIFIED_COMPARISON = 13,
+    ET_NT_ADD = 15, // ETBinaryArithmeticExpr, addition
+    ET_NT_AGGREGATE_FN = 16,
+    ET_NT_CACHED_VALUE_EXPR = 17,
+    ET_NT_COLUMN_REF = 18,
+    ET_NT_CONVERT = 19,
+    ET_NT_COUNT_STAR_AGGR_FN = 20,
+    ET_NT_DEFAULT = 21,
+    ET_NT_DISTINCT_AGGREGATE_FN = 22, // every aggregate function with DISTINCT
+    ET_NT_DIVIDE = 23, // ETBinaryArithmeticExpr, division
+    ET_NT_LITERAL = 26,
+    ET_NT_MULTIPLY = 27, // ETBinaryArithmeticExpr, multiplication
+    ET_NT_UNARY_ARITHMETIC_EXPR = 28,
+    ET_NT_NULL = 29,
+    ET_NT_PARAMETER = 30,
+    ET_NT_SCALAR_FN = 32,
+    ET_NT_SEARCHED_CASE = 33, // also ETSearchedWhenClause and ETSimpleCase
+    ET_NT_SIMPLE_WHEN_CLAUSE = 36,
+    ET_NT_VALUE_SUB_QUERY = 37,
+    ET_NT_SUBTRACT = 38, // ETBinaryArithmeticExpr, subtraction
+    ET_NT_VALUE_LIST = 39,
+    ET_NT_AGGREGATION = 40,
+    ET_NT_RELATIONAL_CACHE = 41,
+    ET_NT_CACHED_TABLE = 42,
+    ET_NT_RELATIONAL_CONVERT = 43,
+    ET_NT_CROSS_JOIN = 44,
+    ET_NT_DISTINCT_MOVE = 45,
+    ET_NT_DUMMY_TABLE = 46,
+    ET_NT_FULL_OUTER_JOIN = 47,
+    ET_NT_INDEX = 48,
+    ET_NT_INDEXED_INNER_JOIN = 49,
+    ET_NT_INDEXED_LEFT_OUTER_JOIN = 50,
+    ET_NT_INDEXED_RESULT = 51,
+    ET_NT_INDEXED_TABLE = 52,
+    ET_NT_INDEXED_RIGHT_OUTER_JOIN = 53,
+    ET_NT_INNER_JOIN = 54,
+    ET_NT_LEFT_OUTER_JOIN = 55,
+    ET_NT_PROCEDURE = 56,
+    ET_NT_PROJECT = 57,
+    ET_NT_RIGHT_OUTER_JOIN = 58,
+    ET_NT_SELECT = 59,
+    ET_NT_SORT = 60,
+    ET_NT_SUB_QUERY = 61,
+    ET_NT_TABLE = 62,
+    ET_NT_TABLE_CONSTRUCTOR = 63,
+    ET_NT_TOP = 64,
+    ET_NT_UNION_ALL = 65,
+    ET_NT_BOOKMARK_SOURCE_INTERSECTION = 67,
+    ET_NT_CACHED_BOOKMARK_SOURCE = 69,
+    ET_NT_INDEX_BOOKMARK_SOURCE = 70,
+    ET_NT_SEEK_CONDITION_GENERATOR = 71, // also ETInSCG and ETRangeSCG
+    ET_NT_SET_CLAUSE = 72,
+    ET_NT_SET_CLAUSE_LIST = 73,
+    ET_NT_SORTED_BOOKMARK_SOURCE = 74,
+    ET_NT_CREATE_INDEX_STATEMENT = 75,
+    ET_NT_CREATE_TABLE_STATEMENT = 76,
+    ET_NT_DROP_INDEX_STATEMENT = 77,
+    ET_NT_DROP_TABLE_STATEMENT = 78,
+    ET_NT_INSERT = 79,
+    ET_NT_INSERT_DEFAULTS = 80,
+    ET_NT_PROCEDURE_CALL = 81,
+    ET_NT_QUERY = 82,
+    ET_NT_SEARCHED_DELETE = 83,
+    ET_NT_SEARCHED_UPDATE = 84,
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
