@@ -153,6 +153,11 @@ struct ArgumentCheck
     CheckFunction m_function;
 };
 
+bool IsParameter(const AEValueExpr* argument)
+{
+    return AE_NT_PARAMETER == argument->GetNodeType();
+}
+
 // The operand of a string function: a dynamic parameter counts as CHAR(255).
 struct StringOperand
 {
@@ -162,18 +167,13 @@ struct StringOperand
 
 StringOperand GetStringOperand(AEValueExpr* argument)
 {
-    if (AE_NT_PARAMETER == argument->GetNodeType())
+    if (IsParameter(argument))
     {
         return StringOperand{SQL_CHAR, 255};
     }
     const SqlTypeMetadata* metadata = Factory::GetValueMetadata(argument);
     return StringOperand{metadata->GetSqlType(),
                          static_cast<uint64_t>(metadata->m_lengthOrIntervalPrecision)};
-}
-
-bool IsParameter(const AEValueExpr* argument)
-{
-    return AE_NT_PARAMETER == argument->GetNodeType();
 }
 
 AutoPtr<SqlTypeMetadata> MakeText(int16_t type, uint64_t length)
@@ -571,7 +571,7 @@ void ExtractRule(const FunctionCall& call, RuleOutputs& outputs)
     {
         RaiseSqlError(IncompatibleArgTypeForScalarFn,
                       {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(type->GetSqlType()),
-                       orvel_wstring(u"2"), orvel_wstring(u"EXTRACT")});
+                       orvel_wstring(u"2"), GetDisplayName(FN_EXTRACT)});
     }
     else
     {

@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtCoercionHandler.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "Support/EncodingRegistry.h"
@@ -578,6 +579,21 @@ TEST_F(AEScalarFnMetadataFactoryTest, FunctionsWithoutArgumentsAcceptAnAbsentOrE
     // A function that takes arguments refuses an absent list.
     EXPECT_EQ("InvalidScalarFnArgCount: LENGTH", ErrorOf([&] { Make(6, {}, u"LENGTH", false); }));
     EXPECT_EQ("InvalidScalarFnArgCount: LENGTH", ErrorOf([&] { Check(6); }));
+}
+
+TEST_F(AEScalarFnMetadataFactoryTest, FunctionNodesRetypeThroughTheRules)
+{
+    Value text = Column(SQL_VARCHAR, 40, u"s");
+    Make(18, {text}, u"UCASE");
+    AutoPtr<AEScalarFn> node(new AEScalarFn(orvel_wstring(u"UCASE"), 18, std::move(m_result),
+                                            std::move(m_column), std::move(m_list), m_expected));
+    EXPECT_FALSE(node->UpdateMetadata(m_contextUsed));
+    text->GetMetadata()->SetLengthOrIntervalPrecision(300);
+    EXPECT_TRUE(node->UpdateMetadata(m_contextUsed));
+    EXPECT_EQ("VARCHAR(300)", Describe(node->GetMetadata()));
+    ASSERT_EQ(1u, node->GetArgumentMetadata().size());
+    EXPECT_EQ("VARCHAR(300)", Describe(node->GetArgumentMetadata()[0]));
+    EXPECT_EQ(300u, node->GetColumnMetadata()->m_columnLength);
 }
 
 TEST_F(AEScalarFnMetadataFactoryTest, CharacterResultsCarryColumnAttributes)
