@@ -90,10 +90,25 @@ int16_t FindTypeName(const TypeNameTable& table, const orvel_wstring& name)
 
 // The literal a literal argument stands for: itself, or the operand of a
 // negation over it.
+// The operand of a negation, or the argument itself.
+AEValueExpr* LookThroughNegation(AEValueExpr* argument)
+{
+    if (AE_NT_NEGATE != argument->GetNodeType())
+    {
+        return argument;
+    }
+    AENode* operand = argument->GetChild(0);
+    if (nullptr == operand)
+    {
+        throw SEInvalidArgumentException("LookThroughNegation", SOURCE_UNIT, __LINE__);
+    }
+    return operand->GetAsValueExpr();
+}
+
 AELiteral* GetLiteral(AEValueExpr* argument, bool& isNegated)
 {
     isNegated = (AE_NT_NEGATE == argument->GetNodeType());
-    AEValueExpr* value = isNegated ? argument->GetChild(0)->GetAsValueExpr() : argument;
+    AEValueExpr* value = LookThroughNegation(argument);
     if (AE_NT_LITERAL != value->GetNodeType())
     {
         throw SEInvalidArgumentException("GetLiteral", SOURCE_UNIT, __LINE__);
@@ -321,15 +336,12 @@ AEScalarFnMetadataFactory::MakeNumericResultMetadata(const SqlTypeMetadata* argu
 
 SqlTypeMetadata* AEScalarFnMetadataFactory::GetValueMetadata(AEValueExpr* argument)
 {
-    return (AE_NT_NEGATE == argument->GetNodeType()) ? argument->GetChild(0)->GetAsValueExpr()->GetMetadata()
-                                                     : argument->GetMetadata();
+    return LookThroughNegation(argument)->GetMetadata();
 }
 
 DSI::DSIColumnMetadata* AEScalarFnMetadataFactory::GetValueColumnMetadata(AEValueExpr* argument)
 {
-    return (AE_NT_NEGATE == argument->GetNodeType())
-               ? argument->GetChild(0)->GetAsValueExpr()->GetColumnMetadata()
-               : argument->GetColumnMetadata();
+    return LookThroughNegation(argument)->GetColumnMetadata();
 }
 
 bool AEScalarFnMetadataFactory::IsLiteralValue(const AEValueExpr* argument)
@@ -338,8 +350,8 @@ bool AEScalarFnMetadataFactory::IsLiteralValue(const AEValueExpr* argument)
     {
         return true;
     }
-    return (AE_NT_NEGATE == argument->GetNodeType()) && (argument->GetNumChildren() > 0) &&
-           (AE_NT_LITERAL == argument->GetChild(0)->GetNodeType());
+    const AENode* operand = (AE_NT_NEGATE == argument->GetNodeType()) ? argument->GetChild(0) : nullptr;
+    return (nullptr != operand) && (AE_NT_LITERAL == operand->GetNodeType());
 }
 
 double AEScalarFnMetadataFactory::GetLiteralAsDouble(AEValueExpr* argument)

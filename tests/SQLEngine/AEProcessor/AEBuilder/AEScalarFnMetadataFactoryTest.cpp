@@ -900,6 +900,13 @@ TEST_F(AEScalarFnMetadataFactoryTest, LiteralValues)
     EXPECT_EQ(2020, stamp.Year);
     EXPECT_EQ(5, stamp.Second);
 
+    // A negation whose operand was taken out during a rewrite is no value.
+    AENegate* emptied = new AENegate(Int(u"1"));
+    Value holder(emptied);
+    emptied->TakeOperand();
+    EXPECT_FALSE(Factory::IsLiteralValue(holder.Get()));
+    EXPECT_EQ("InvalidArgument", ErrorOf([&] { Factory::GetValueMetadata(holder.Get()); }));
+
     Value column = Column(SQL_VARCHAR, 7);
     EXPECT_EQ(column->GetMetadata(), Factory::GetValueMetadata(Neg(column).Get()));
     EXPECT_EQ(column->GetColumnMetadata(), Factory::GetValueColumnMetadata(Neg(column).Get()));
