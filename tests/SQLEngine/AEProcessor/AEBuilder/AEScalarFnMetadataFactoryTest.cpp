@@ -685,22 +685,19 @@ TEST_F(AEScalarFnMetadataFactoryTest, ConversionColumnAttributes)
     EXPECT_EQ(SQL_DECIMAL, five->GetMetadata()->GetSqlType());
 }
 
-TEST_F(AEScalarFnMetadataFactoryTest, CastResolvesTheDataStoresTypeNamesFirst)
+TEST_F(AEScalarFnMetadataFactoryTest, CastTypeNames)
 {
-    // "varchar" is a type of the test data store; BIGINT is reached by the
-    // data store's name, not by the SQL names.
+    // "varchar" is a type name of the test data store; BIGINT is reached only
+    // by its ODBC name, since the SQL names lack it.
     Make(73, {Column(SQL_INTEGER), Word(u"varchar")}, u"CAST");
     EXPECT_EQ("VARCHAR(256)", Describe(m_result.Get()));
-    const std::string bigint = ErrorOf([&] { Make(73, {Column(SQL_INTEGER), Word(u"BIGINT")}, u"CAST"); });
-    if (0 != m_contextUsed->GetSqlTypeFromTypeName(orvel_wstring(u"BIGINT")))
-    {
-        EXPECT_EQ("", bigint);
-        EXPECT_EQ("BIGINT", Describe(m_result.Get()));
-    }
-    else
-    {
-        EXPECT_EQ("InvalidSqlDataTypeSpecified: BIGINT", bigint);
-    }
+    EXPECT_EQ("InvalidSqlDataTypeSpecified: BIGINT", ErrorOf([&] {
+                  Make(73, {Column(SQL_INTEGER), Word(u"BIGINT")}, u"CAST");
+              }));
+    EXPECT_EQ("InvalidSqlDataTypeSpecified: BIGINT", ErrorOf([&] { Check(73); }));
+    Make(73, {Column(SQL_INTEGER), Word(u"sql_bigint")}, u"CAST");
+    EXPECT_EQ("BIGINT", Describe(m_result.Get()));
+    EXPECT_EQ("", ErrorOf([&] { Check(73); }));
 }
 
 // A data store whose coercion handler answers every string pairing with
