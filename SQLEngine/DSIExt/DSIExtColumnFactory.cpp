@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "DSI/Client/DSIResultColumn.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -89,12 +91,25 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
     columnMetadata->m_nullable = nullable;
     AutoPtr<SqlTypeMetadata> type =
         SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
+    ApplyTypeParameters(*type, typeName, typeParameters);
+    if ((type->IsCharacterOrWide() || type->m_isBinary) && !typeParameters.empty())
+    {
+        columnMetadata->m_columnLength = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(type->m_lengthOrIntervalPrecision), UINT32_MAX));
+    }
+    return AutoPtr<DSI::IColumn>(new DSI::DSIResultColumn(std::move(type), std::move(columnMetadata)));
+}
+
+void DSIExtColumnFactory::ApplyTypeParameters(SqlTypeMetadata& type, const orvel_wstring& typeName,
+                                              const std::vector<orvel_wstring>& typeParameters)
+{
+    const int16_t sqlType = type.GetSqlType();
     const size_t count = typeParameters.size();
     if (count > 2)
     {
         RaiseBadParameters(typeName);
     }
-    if (type->IsCharacterOrWide() || type->m_isBinary)
+    if (type.IsCharacterOrWide() || type.m_isBinary)
     {
         if (count > 1)
         {
@@ -102,17 +117,15 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
         }
         if (1 == count)
         {
-            const int64_t length = ReadParameter(typeParameters[0], MAX_INT64, typeName);
-            type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(length));
-            columnMetadata->m_columnLength =
-                static_cast<uint32_t>(std::min<int64_t>(length, static_cast<int64_t>(UINT32_MAX)));
+            type.SetLengthOrIntervalPrecision(
+                static_cast<uint64_t>(ReadParameter(typeParameters[0], MAX_INT64, typeName)));
         }
     }
-    else if (type->m_isInterval)
+    else if (type.m_isInterval)
     {
         if (count >= 1)
         {
-            type->SetLengthOrIntervalPrecision(
+            type.SetLengthOrIntervalPrecision(
                 static_cast<uint64_t>(ReadParameter(typeParameters[0], MAX_INT64, typeName)));
         }
         if (2 == count)
@@ -121,10 +134,10 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
             {
                 RaiseBadParameters(typeName);
             }
-            type->SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[1], MAX_INT16, typeName)));
+            type.SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[1], MAX_INT16, typeName)));
         }
     }
-    else if (type->m_isTimeOrTimestamp)
+    else if (type.m_isTimeOrTimestamp)
     {
         if (count > 1)
         {
@@ -132,25 +145,24 @@ DSIExtColumnFactory::CreateColumn(const orvel_wstring& catalogName, const orvel_
         }
         if (1 == count)
         {
-            type->SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[0], MAX_INT16, typeName)));
+            type.SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[0], MAX_INT16, typeName)));
         }
     }
-    else if (type->m_isExactNumeric)
+    else if (type.m_isExactNumeric)
     {
         if (count >= 1)
         {
-            type->SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[0], MAX_INT16, typeName)));
+            type.SetPrecision(static_cast<int16_t>(ReadParameter(typeParameters[0], MAX_INT16, typeName)));
         }
         if (2 == count)
         {
-            type->SetScale(static_cast<int16_t>(ReadParameter(typeParameters[1], MAX_INT16, typeName)));
+            type.SetScale(static_cast<int16_t>(ReadParameter(typeParameters[1], MAX_INT16, typeName)));
         }
     }
     else if (0 != count)
     {
         RaiseBadParameters(typeName);
     }
-    return AutoPtr<DSI::IColumn>(new DSI::DSIResultColumn(std::move(type), std::move(columnMetadata)));
 }
 
 } // namespace SQLEngine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/IColumnFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -33,6 +34,12 @@ public:
                        const Support::orvel_wstring& tableName, const Support::orvel_wstring& columnName,
                        const Support::orvel_wstring& typeName,
                        const std::vector<Support::orvel_wstring>& typeParameters, int32_t nullable);
+
+    // Sets the parameters written after a type name (decimal integer texts)
+    // into the type's metadata, as the type takes them; the same errors as
+    // CreateColumn. CAST and CONVERT use it for their declared target types.
+    static void ApplyTypeParameters(Support::SqlTypeMetadata& type, const Support::orvel_wstring& typeName,
+                                    const std::vector<Support::orvel_wstring>& typeParameters);
 
 private:
     DSIExtSqlDataEngine* m_engine;

@@ -76,7 +76,7 @@ TEST_F(AEScalarFnTest, ParametersAmongTheArgumentsTakeTheExpectedType)
 
 TEST_F(AEScalarFnTest, AFailedRetypingKeepsTheRecords)
 {
-    AutoPtr<AEScalarFn> function = Function(u"UCASE", 18, {Text(u"'x'")});
+    AutoPtr<AEScalarFn> function = Function(u"FOO", AEScalarFn::UNKNOWN_FUNCTION, {Text(u"'x'")});
     SqlTypeMetadata* before = function->GetMetadata();
     EXPECT_THROW(function->UpdateMetadata(MakeContext()), SESqlErrorException);
     EXPECT_EQ(before, function->GetMetadata());
