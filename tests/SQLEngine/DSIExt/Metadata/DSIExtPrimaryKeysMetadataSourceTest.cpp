@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         SqlEngineTestFixture::SetUp();
-        const std::vector<TestColumn> columns = {{W(u"a"), 4, 0, 0}, {W(u"b"), 12, 20, 1}, {W(u"c"), 4, 0, 0}};
+        const std::vector<TestColumn> columns = {
+            {W(u"a"), 4, 0, 0}, {W(u"b"), 12, 20, 1}, {W(u"c"), 4, 0, 0}};
         TestTableDefinition table{W(u"cat"), W(u"s"), W(u"t"), columns};
         // A unique index first; then two that call themselves the primary
         // key, of which the first counts.
@@ -78,16 +79,18 @@ TEST_F(DSIExtPrimaryKeysMetadataSourceTest, ErrorsAndTheEndOfTheRows)
                                                  m_engine.Get()),
                  Support::ErrorException);
 
-    DSIExtPrimaryKeysMetadataSource source(
-        {{DSI::TAG_PK_TABLE_NAME, W(u"t")}, {DSI::TAG_PK_CATALOG_NAME, W(u"cat")}, {DSI::TAG_PK_SCHEMA_NAME, W(u"s")}},
-        m_engine.Get());
+    DSIExtPrimaryKeysMetadataSource source({{DSI::TAG_PK_TABLE_NAME, W(u"t")},
+                                            {DSI::TAG_PK_CATALOG_NAME, W(u"cat")},
+                                            {DSI::TAG_PK_SCHEMA_NAME, W(u"s")}},
+                                           m_engine.Get());
     EXPECT_THROW(source.Move(1, 0), DSI::DSIException);
     EXPECT_EQ((Rows{"c|pk_t|NULL", "a|pk_t|NULL"}),
               ReadMetadataSource(source, {DSI::TAG_PK_COLUMN_NAME, DSI::TAG_PK_NAME, DSI::TAG_TABLE_GUID}));
     // Past the last key column it stays at the end.
     EXPECT_FALSE(source.Move(DSI::DIRECTION_NEXT, 0));
     DSI::Test::Holder holder(-9);
-    EXPECT_THROW(source.GetMetadata(DSI::TAG_COLUMN_NAME, holder.m_data.Get(), 0, -1), DSI::BadColumnException);
+    EXPECT_THROW(source.GetMetadata(DSI::TAG_COLUMN_NAME, holder.m_data.Get(), 0, -1),
+                 DSI::BadColumnException);
     source.CloseCursor();
     EXPECT_FALSE(source.Move(DSI::DIRECTION_NEXT, 0));
 }

@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         SqlEngineTestFixture::SetUp();
-        const std::vector<TestColumn> columns = {{W(u"a"), 4, 0, 0}, {W(u"b"), 12, 20, 1}, {W(u"c"), 4, 0, 0}};
+        const std::vector<TestColumn> columns = {
+            {W(u"a"), 4, 0, 0}, {W(u"b"), 12, 20, 1}, {W(u"c"), 4, 0, 0}};
         TestTableDefinition table{W(u"cat"), W(u"s"), W(u"t"), columns};
         table.m_rowCount = 7;
         // Sort orders: 0 ascending, 1 (any other) descending, 2 none. An
@@ -69,10 +70,8 @@ TEST_F(DSIExtStatisticsMetadataSourceTest, TheTableRowThenEveryKeyColumnOfEachIn
     // Sorted by NON_UNIQUE, TYPE, INDEX_QUALIFIER, INDEX_NAME and
     // ORDINAL_POSITION: the table row (NULL NON_UNIQUE) first.
     const Rows all = {
-        "NULL|NULL|NULL|0|NULL|NULL|NULL|7|NULL|NULL",
-        "0|NULL|pk_t|1|1|c|A|NULL|NULL|NULL",
-        "0|NULL|pk_t|1|2|a|D|NULL|NULL|NULL",
-        "1|NULL|ix_b|2|1|b|NULL|NULL|NULL|NULL",
+        "NULL|NULL|NULL|0|NULL|NULL|NULL|7|NULL|NULL", "0|NULL|pk_t|1|1|c|A|NULL|NULL|NULL",
+        "0|NULL|pk_t|1|2|a|D|NULL|NULL|NULL",          "1|NULL|ix_b|2|1|b|NULL|NULL|NULL|NULL",
         "1|NULL|ix_c|3|1|c|D|NULL|NULL|NULL",
     };
     EXPECT_EQ(all, Statistics(u"t", ALL_INDEXES));
@@ -87,7 +86,8 @@ TEST_F(DSIExtStatisticsMetadataSourceTest, RowCountsAndMissingTables)
     // Without a row count there is no table row.
     EXPECT_EQ((Rows{"1|NULL|ix_b|2|1|b|NULL|NULL|NULL|NULL"}), Statistics(u"uncounted", ALL_INDEXES));
     // CARDINALITY holds 32 bits: a larger count reads as the largest.
-    EXPECT_EQ((Rows{"NULL|NULL|NULL|0|NULL|NULL|NULL|2147483647|NULL|NULL"}), Statistics(u"huge", ALL_INDEXES));
+    EXPECT_EQ((Rows{"NULL|NULL|NULL|0|NULL|NULL|NULL|2147483647|NULL|NULL"}),
+              Statistics(u"huge", ALL_INDEXES));
     EXPECT_TRUE(Statistics(u"none", ALL_INDEXES).empty());
     // An error of opening the named table is the application's.
     EXPECT_THROW(Statistics(u"broken", ALL_INDEXES), Support::ErrorException);
