@@ -58,7 +58,7 @@ struct TestTableDefinition
     bool m_failsToOpen = false;
     bool m_isMissing = false;
     Support::orvel_wstring m_openErrorKey = Support::orvel_wstring(u"COExecutionFailed");
-    std::vector<TestIndexDefinition> m_indexes;
+    std::vector<TestIndexDefinition> m_indexes = {};
     bool m_hasRowCount = true;
     int64_t m_rowCount = 0;
 };
