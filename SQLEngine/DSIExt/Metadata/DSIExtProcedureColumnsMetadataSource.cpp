@@ -125,7 +125,7 @@ bool DSIExtProcedureColumnsMetadataSource::MoveToNextParameter()
     {
         ++m_parameterIndex;
     }
-    if (!m_isParametersInProgress || (m_parameterIndex >= parameters->size()))
+    if (!m_isParametersInProgress || (nullptr == parameters) || (m_parameterIndex >= parameters->size()))
     {
         m_isOnParameter = false;
         m_isParametersInProgress = false;
