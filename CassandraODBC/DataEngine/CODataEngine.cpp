@@ -203,6 +203,13 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
                     SQLEngine::TABLE_OPEN_READ_ONLY == openType, m_isCqlFallback));
 }
 
+bool CODataEngine::IsTableNotFoundError(const Support::ErrorException& error)
+{
+    const orvel_wstring key = error.GetMessageKey();
+    return DSIExtSqlDataEngine::IsTableNotFoundError(error) || (orvel_wstring(u"CONullKeyspace") == key) ||
+           (orvel_wstring(u"CONoPrimaryKeys") == key) || (orvel_wstring(u"COUnsupportedType") == key);
+}
+
 AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
 {
     return AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(m_schemaCache));

@@ -36,6 +36,10 @@ public:
                                                              const Support::orvel_wstring& tableName,
                                                              int32_t openType) override;
     Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // Also the driver's own: no keyspace ("CONullKeyspace"), a table without
+    // a partition key ("CONoPrimaryKeys") and a column of a type the driver
+    // cannot present ("COUnsupportedType").
+    bool IsTableNotFoundError(const Support::ErrorException& error) override;
 
     CassandraTableMap& GetSchemaCache() noexcept { return m_schemaCache; }
     CassandraClient* GetClient() const noexcept { return m_client; }

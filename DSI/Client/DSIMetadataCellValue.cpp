@@ -1,6 +1,7 @@
 #include "DSI/Client/DSIMetadataCellValue.h"
 
 #include <cstring>
+#include <limits>
 
 #include "DSI/DSIException.h"
 #include "Support/NumberConverter.h"
@@ -120,6 +121,18 @@ int64_t DSIMetadataCellValue::ReadInteger(const SqlData* data)
         return value;
     }
     }
+}
+
+bool DSIMetadataCellValue::WriteNull(SqlData* data)
+{
+    data->SetNull(true);
+    return false;
+}
+
+int64_t DSIMetadataCellValue::ClampToInt32(uint64_t value)
+{
+    constexpr uint64_t maximum = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>((value > maximum) ? maximum : value);
 }
 
 } // namespace DSI

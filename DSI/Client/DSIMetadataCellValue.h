@@ -19,6 +19,13 @@ public:
     // left NULL.
     static bool WriteInteger(int64_t value, Support::SqlData* data);
 
+    // Makes the cell NULL; returns false (nothing more of it remains).
+    static bool WriteNull(Support::SqlData* data);
+
+    // A size or count for a 32-bit cell: a larger one reads as the largest,
+    // never wrapped.
+    static int64_t ClampToInt32(uint64_t value);
+
     // The value of a non-NULL integer or bit holder; 0 for a NULL holder or
     // one of another type.
     static int64_t ReadInteger(const Support::SqlData* data);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "DSI/Client/DSIMetadataCellValue.h"
-#include "DSI/IColumns.h"
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
@@ -14,8 +12,6 @@
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/NumberConverter.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/Variant.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -33,7 +29,6 @@ constexpr int32_t CONNECTION_PROPERTY_ACCESS_MODE = 16;
 constexpr int32_t CONNECTION_PROPERTY_CURRENT_CATALOG = 22;
 constexpr int32_t CONNECTION_PROPERTY_DATA_SOURCE_READ_ONLY = 40;
 constexpr int32_t CONNECTION_PROPERTY_SCHEMA_TERM = 99;
-constexpr int32_t METADATA_TYPE_INFO = 13;
 constexpr uint32_t ACCESS_MODE_READ_ONLY = 1;
 
 bool IsExactlyYes(AttributeData* value)
@@ -184,30 +179,11 @@ int16_t DSIExtDataEngineContext::GetSqlTypeFromTypeName(const orvel_wstring& typ
 
 void DSIExtDataEngineContext::BuildTypeNameMap()
 {
-    AutoPtr<DSI::IResult> result =
-        m_engine->MakeNewMetadataResult(METADATA_TYPE_INFO, {Variant(static_cast<int16_t>(0))},
-                                        orvel_wstring(u""), orvel_wstring(u""), false);
-    DSI::IColumns* columns = result->GetSelectColumns();
-    AutoPtr<SqlData> name =
-        SqlDataFactory::GetInstance()->MakeNewSqlData(columns->GetColumn(0)->GetMetadata());
-    AutoPtr<SqlData> type =
-        SqlDataFactory::GetInstance()->MakeNewSqlData(columns->GetColumn(1)->GetMetadata());
-    for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
-    {
-        result->SetDataNeeded(i, i < 2);
-    }
-    while (result->Move(DSI::DIRECTION_NEXT, 0))
-    {
-        result->RetrieveData(0, name.Get(), 0, -1);
-        result->RetrieveData(1, type.Get(), 0, -1);
-        if (name->IsNull() || type->IsNull())
-        {
-            continue;
-        }
-        // The first row of a name wins.
-        m_typeNames.emplace(orvel_wstring::FromCharData(*name),
-                            static_cast<int16_t>(DSI::DSIMetadataCellValue::ReadInteger(type.Get())));
-    }
+    // The first row of a name wins.
+    m_engine->ReadTypeInformation(orvel_wstring(u""), orvel_wstring(u""),
+                                  [this](const orvel_wstring& typeName, int16_t sqlType) {
+                                      m_typeNames.emplace(typeName, sqlType);
+                                  });
     m_isTypeNameMapBuilt = true;
 }
 

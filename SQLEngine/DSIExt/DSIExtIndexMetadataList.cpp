@@ -7,6 +7,13 @@ namespace SQLEngine {
 
 using namespace Orvel::Support;
 
+const AutoVector<DSIExtIndexColumn>& DSIExtIndexMetadata::GetColumns()
+{
+    // Never changed: a description without key columns.
+    static const AutoVector<DSIExtIndexColumn> s_noColumns;
+    return s_noColumns;
+}
+
 DSIExtIndexMetadata* DSIExtIndexMetadataList::FindIndex(const orvel_wstring& name)
 {
     for (DSIExtIndexMetadata* index : m_indexes)

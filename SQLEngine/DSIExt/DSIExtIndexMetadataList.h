@@ -2,19 +2,33 @@
 
 #include <cstdint>
 
+#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
 #include "Support/AutoVector.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-// The description of one index of a table.
+// Index types as SQLStatistics reports them (TYPE).
+constexpr int16_t INDEX_TYPE_CLUSTERED = 1;
+constexpr int16_t INDEX_TYPE_HASHED = 2;
+constexpr int16_t INDEX_TYPE_OTHER = 3;
+
+// The description of one index of a table, as the catalog functions read it:
+// its name, its key columns in key order, whether it is the primary key and
+// whether it is unique.
 class DSIExtIndexMetadata
 {
 public:
     virtual ~DSIExtIndexMetadata() = default;
 
     virtual Support::orvel_wstring GetName() = 0;
+    // The key columns in key order, owned by the description; none by default.
+    virtual const Support::AutoVector<DSIExtIndexColumn>& GetColumns();
+    // INDEX_TYPE_OTHER by default.
+    virtual int16_t GetIndexType() { return INDEX_TYPE_OTHER; }
+    virtual bool IsPrimaryKey() { return false; }
+    virtual bool IsUnique() { return false; }
 };
 
 // The indexes of a table, looked up by name or position.

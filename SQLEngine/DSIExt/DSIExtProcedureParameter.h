@@ -2,16 +2,20 @@
 
 #include <cstdint>
 
+#include "Support/AutoPtr.h"
 #include "Support/EncodingType.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
 namespace SQLEngine {
 
-// One parameter description of a data store's procedure, held by value.
-//
-// Interim form: the description as a record; the procedure catalog comes
-// with the procedure nodes.
+// One parameter description of a data store's procedure, held by value: what
+// the procedure-call node checks arguments against and what
+// SQLProcedureColumns lists.
 class DSIExtProcedureParameter
 {
 public:
@@ -34,6 +38,17 @@ public:
     Support::EncodingType GetEncoding() const noexcept { return m_encoding; }
     void GetName(Support::orvel_wstring& name) const { name = m_name; }
     bool IsUnnamed() const noexcept { return m_name.IsEmpty(); }
+    // The column size SQLProcedureColumns derives its octet lengths from.
+    int32_t GetColumnSize() const noexcept { return m_columnSize; }
+    int32_t GetRadix() const noexcept { return m_radix; }
+    // 0 no NULLs, 1 nullable, any other value unknown.
+    int32_t GetNullable() const noexcept { return m_nullable; }
+    int16_t GetCustomTypeCode() const noexcept { return m_customTypeCode; }
+
+    // A new type description of the parameter: its SQL type and signedness,
+    // precision, scale, length and encoding. Raises the type factory's errors
+    // for a type or precision it refuses.
+    Support::AutoPtr<Support::SqlTypeMetadata> MakeTypeMetadata() const;
 
     Support::orvel_wstring m_name;
     int32_t m_parameterType;
@@ -45,6 +60,10 @@ public:
     uint16_t m_scale = 0;
     uint32_t m_length = 0;
     Support::EncodingType m_encoding = Support::ENC_UNSET;
+    int32_t m_columnSize = 0;
+    int32_t m_radix = 0;
+    int32_t m_nullable = 2;
+    int16_t m_customTypeCode = 0;
 };
 
 } // namespace SQLEngine

@@ -1,10 +1,12 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSIMetadataCellValue.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/TableTypesMetadataSource.h"
 #include "DSI/DSIErrors.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DSI/IColumns.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/AEGraphVizLogVisitor.h"
@@ -28,10 +30,16 @@
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogSchemasOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogsOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtColumnsMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtPrimaryKeysMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtProcedureColumnsMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtProceduresMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtSchemasOnlyMetadataSource.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtStatisticsMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtTablesMetadataSource.h"
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/Variant.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -333,14 +341,24 @@ DSIExtSqlDataEngine::MakeDefaultMetadataSource(int32_t tableId, const DSIMetadat
     case METADATA_COLUMNS:
         return AutoPtr<DSIMetadataSource>(
             new DSIExtColumnsMetadataSource(restrictions, RequireMetadataHelper(), this));
+    case METADATA_PRIMARY_KEYS:
+        return AutoPtr<DSIMetadataSource>(new DSIExtPrimaryKeysMetadataSource(restrictions, this));
+    case METADATA_STATISTICS:
+        return AutoPtr<DSIMetadataSource>(new DSIExtStatisticsMetadataSource(restrictions, this));
     case METADATA_PROCEDURES:
+        if (!DSIPropertyUtilities::HasStoredProcedureSupport(connection))
+        {
+            RaiseFuncNotSupported(DIAG_HYC00);
+        }
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtProceduresMetadataSource(restrictions, RequireMetadataHelper(), this));
     case METADATA_PROCEDURE_COLUMNS:
         if (!DSIPropertyUtilities::HasStoredProcedureSupport(connection))
         {
             RaiseFuncNotSupported(DIAG_HYC00);
         }
-        // The engine lists no procedures of its own.
-        return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(restrictions));
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtProcedureColumnsMetadataSource(restrictions, RequireMetadataHelper(), this));
     case METADATA_CATALOG_SCHEMAS_ONLY:
         if (!DSIPropertyUtilities::HasSchemaSupport(connection))
         {
@@ -349,8 +367,8 @@ DSIExtSqlDataEngine::MakeDefaultMetadataSource(int32_t tableId, const DSIMetadat
         return AutoPtr<DSIMetadataSource>(
             new DSIExtCatalogSchemasOnlyMetadataSource(restrictions, RequireMetadataHelper()));
     default:
-        // Privileges, foreign keys, special columns, primary keys, statistics
-        // and type information: no rows unless the data store has a source.
+        // Privileges, foreign keys, special columns and type information: no
+        // rows unless the data store has a source.
         return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(restrictions));
     }
 }
@@ -396,6 +414,42 @@ SharedPtr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const orvel_wstrin
                                                               const orvel_wstring&)
 {
     return SharedPtr<DSIExtProcedure>();
+}
+
+bool DSIExtSqlDataEngine::IsTableNotFoundError(const ErrorException& error)
+{
+    const orvel_wstring key = error.GetMessageKey();
+    return (orvel_wstring(u"TableOrViewNotFound") == key) || (orvel_wstring(u"FuncNotSupported") == key);
+}
+
+void DSIExtSqlDataEngine::ReadTypeInformation(const orvel_wstring& patternEscape,
+                                              const orvel_wstring& identifierQuote,
+                                              const std::function<void(const orvel_wstring&, int16_t)>& visit)
+{
+    AutoPtr<IResult> result = MakeNewMetadataResult(METADATA_TYPE_INFO, {Variant(static_cast<int16_t>(0))},
+                                                    patternEscape, identifierQuote, false);
+    IColumns* columns = result->GetSelectColumns();
+    AutoPtr<SqlData> name = SqlDataFactory::GetInstance()->MakeNewSqlData(columns->GetColumn(0)->GetMetadata());
+    AutoPtr<SqlData> type = SqlDataFactory::GetInstance()->MakeNewSqlData(columns->GetColumn(1)->GetMetadata());
+    for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+    {
+        result->SetDataNeeded(i, i < 2);
+    }
+    while (result->Move(DIRECTION_NEXT, 0))
+    {
+        result->RetrieveData(0, name.Get(), 0, -1);
+        result->RetrieveData(1, type.Get(), 0, -1);
+        if (!name->IsNull() && !type->IsNull())
+        {
+            visit(orvel_wstring::FromCharData(*name),
+                  static_cast<int16_t>(DSIMetadataCellValue::ReadInteger(type.Get())));
+        }
+    }
+}
+
+ILogger* DSIExtSqlDataEngine::GetStatementLog() const
+{
+    return GetParentStatement()->GetLog();
 }
 
 AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()

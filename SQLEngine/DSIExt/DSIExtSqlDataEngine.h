@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
+namespace Support {
+class ErrorException;
+class ILogger;
+} // namespace Support
+
 namespace SQLEngine {
 
 class DSIExtCustomAggregateFn;
@@ -115,6 +121,13 @@ public:
                                                           const Support::orvel_wstring& tableName,
                                                           int32_t openType) = 0;
 
+    // Whether an error of OpenTable says that the table is not there or not
+    // supported ("TableOrViewNotFound", "FuncNotSupported"): listings of
+    // many tables leave such a table out, and let any other error (a cancel,
+    // a lost connection) reach the application. A data store adds the keys
+    // of its own not-found errors.
+    virtual bool IsTableNotFoundError(const Support::ErrorException& error);
+
     // The procedure of that name; none here (a data store with procedures
     // answers its own).
     virtual Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::orvel_wstring& catalogName,
@@ -146,6 +159,16 @@ public:
     // CreateMetadataHelper, or DSIException "FuncNotSupported" (HYC00) when
     // the data store has none.
     Support::AutoPtr<DSIExtMetadataHelper> RequireMetadataHelper();
+
+    // Reads the data store's type information (all types, through
+    // MakeNewMetadataResult) and hands each row's TYPE_NAME and DATA_TYPE to
+    // the visitor, in the result's order; rows without either are passed over.
+    void ReadTypeInformation(const Support::orvel_wstring& patternEscape,
+                             const Support::orvel_wstring& identifierQuote,
+                             const std::function<void(const Support::orvel_wstring&, int16_t)>& visit);
+
+    // The statement's log.
+    Support::ILogger* GetStatementLog() const;
 
     // The sort keys of a catalog table's rows (ascending), by the metadata
     // version (3: ODBC 3 column names) and the restriction keys present.

@@ -8,12 +8,36 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/Variant.h"
 #include "tests/DSI/DSITestStatement.h"
+#include "tests/DSI/DSITestSupport.h"
 #include "tests/DSI/TestDataStore/TestResultRows.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
 namespace Test {
+
+// The rows of a metadata source read on its own: the text cells of the tags
+// given, joined by "|", NULL as "NULL".
+inline std::vector<std::string> ReadMetadataSource(DSI::DSIMetadataSource& source,
+                                                   const std::vector<DSI::DSIMetadataColumnTag>& tags)
+{
+    std::vector<std::string> rows;
+    while (source.Move(DSI::DIRECTION_NEXT, 0))
+    {
+        std::string row;
+        for (size_t i = 0; i < tags.size(); ++i)
+        {
+            DSI::Test::Holder holder(-9);
+            holder.m_data->SetNull(false);
+            source.GetMetadata(tags[i], holder.m_data.Get(), 0, -1);
+            row += (0 == i ? "" : "|") + (holder.m_data->IsNull()
+                                              ? std::string("NULL")
+                                              : Support::orvel_wstring::FromCharData(*holder.m_data).ToUtf8String());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // The data-store layer started on the test data store, with a statement
 // whose data engine is a TestSqlDataEngine (ODBC 3 application).

@@ -12,7 +12,16 @@ namespace Test {
 
 using namespace Orvel::Support;
 
-TestTable::TestTable(const TestTableDefinition& definition) : m_definition(definition), m_columns(true)
+TestIndex::TestIndex(const TestIndexDefinition& definition, DSI::IColumns& tableColumns) : m_definition(definition)
+{
+    for (const auto& key : definition.m_keyColumns)
+    {
+        m_columns.push_back(new DSIExtIndexColumn(tableColumns.GetColumn(key.first), key.second));
+    }
+}
+
+TestTable::TestTable(const TestTableDefinition& definition)
+    : m_rowCount(definition.m_rowCount), m_definition(definition), m_columns(true)
 {
     for (const TestColumn& column : definition.m_columns)
     {
@@ -34,6 +43,40 @@ TestTable::TestTable(const TestTableDefinition& definition) : m_definition(defin
         columnMetadata->m_nullable = column.m_nullable;
         m_columns.AddColumn(new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata)));
     }
+    for (const TestIndexDefinition& index : definition.m_indexes)
+    {
+        m_indexes.AddIndex(new TestIndex(index, m_columns));
+    }
+}
+
+TestProcedure::TestProcedure(std::vector<DSIExtProcedureParameter> parameters,
+                             const std::vector<std::vector<TestColumn>>& resultColumns, bool hasReturnValue)
+    : m_parameters(std::move(parameters)), m_hasReturnValue(hasReturnValue)
+{
+    for (const std::vector<TestColumn>& columns : resultColumns)
+    {
+        TestTableDefinition definition;
+        definition.m_columns = columns;
+        m_results.GetResults().push_back(new TestTable(definition));
+    }
+}
+
+bool TestMetadataHelper::GetNextProcedure(orvel_wstring& catalogName, orvel_wstring& schemaName,
+                                          orvel_wstring& procedureName)
+{
+    if (m_nextProcedure >= m_procedures.size())
+    {
+        return false;
+    }
+    const std::array<orvel_wstring, 3>& entry = m_procedures[m_nextProcedure++];
+    if (orvel_wstring(u"fail") == entry[2])
+    {
+        throw ErrorException(DIAG_HY000, 101, orvel_wstring(u"COExecutionFailed"));
+    }
+    catalogName = entry[0];
+    schemaName = entry[1];
+    procedureName = entry[2];
+    return true;
 }
 
 bool TestMetadataHelper::GetNextTable(orvel_wstring& catalogName, orvel_wstring& schemaName,
@@ -62,7 +105,7 @@ SharedPtr<DSIExtResultSet> TestSqlDataEngine::OpenTable(const orvel_wstring& cat
         {
             if (table.m_failsToOpen)
             {
-                throw ErrorException(DIAG_HY000, 101, orvel_wstring(u"COExecutionFailed"));
+                throw ErrorException(DIAG_HY000, 101, table.m_openErrorKey);
             }
             return SharedPtr<DSIExtResultSet>(new TestTable(table));
         }
@@ -81,7 +124,43 @@ AutoPtr<DSIExtMetadataHelper> TestSqlDataEngine::CreateMetadataHelper()
     {
         names.push_back({table.m_catalog, table.m_schema, table.m_name});
     }
-    return AutoPtr<DSIExtMetadataHelper>(new TestMetadataHelper(std::move(names)));
+    std::vector<std::array<orvel_wstring, 3>> procedures;
+    for (const TestProcedureEntry& procedure : m_procedures)
+    {
+        procedures.push_back({procedure.m_catalog, procedure.m_schema, procedure.m_name});
+    }
+    return AutoPtr<DSIExtMetadataHelper>(new TestMetadataHelper(std::move(names), std::move(procedures)));
+}
+
+SharedPtr<DSIExtProcedure> TestSqlDataEngine::OpenProcedure(const orvel_wstring& catalogName,
+                                                            const orvel_wstring& schemaName,
+                                                            const orvel_wstring& procedureName)
+{
+    for (const TestProcedureEntry& procedure : m_procedures)
+    {
+        if ((procedure.m_catalog == catalogName) && (procedure.m_schema == schemaName) &&
+            (procedure.m_name == procedureName))
+        {
+            if (!procedure.m_openErrorKey.IsNull())
+            {
+                throw ErrorException(DIAG_HY000, 101, procedure.m_openErrorKey);
+            }
+            return procedure.m_procedure;
+        }
+    }
+    return SharedPtr<DSIExtProcedure>();
+}
+
+bool TestSqlDataEngine::IsTableNotFoundError(const ErrorException& error)
+{
+    for (const orvel_wstring& key : m_notFoundKeys)
+    {
+        if (key == error.GetMessageKey())
+        {
+            return true;
+        }
+    }
+    return DSIExtSqlDataEngine::IsTableNotFoundError(error);
 }
 
 } // namespace Test

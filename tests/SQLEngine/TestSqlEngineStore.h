@@ -6,9 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/Client/DSIResults.h"
+#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
@@ -30,9 +34,21 @@ struct TestColumn
     Support::EncodingType m_encoding = Support::ENC_UNSET;
 };
 
+// An index of a test table: its name, whether it is the primary key and
+// unique, its type and its key columns (table column number, sort order).
+struct TestIndexDefinition
+{
+    Support::orvel_wstring m_name;
+    bool m_isPrimaryKey;
+    bool m_isUnique;
+    int16_t m_type;
+    std::vector<std::pair<uint16_t, int32_t>> m_keyColumns;
+};
+
 // A table of the test store: catalog, schema and name (each may be NULL),
-// its columns, whether opening it fails and whether the data store lists it
-// but cannot find it.
+// its columns, whether opening it fails (with the error key given) and
+// whether the data store lists it but cannot find it; its indexes and row
+// count.
 struct TestTableDefinition
 {
     Support::orvel_wstring m_catalog;
@@ -41,6 +57,27 @@ struct TestTableDefinition
     std::vector<TestColumn> m_columns;
     bool m_failsToOpen = false;
     bool m_isMissing = false;
+    Support::orvel_wstring m_openErrorKey = Support::orvel_wstring(u"COExecutionFailed");
+    std::vector<TestIndexDefinition> m_indexes = {};
+    bool m_hasRowCount = true;
+    int64_t m_rowCount = 0;
+};
+
+// An index description over a test table's columns.
+class TestIndex : public DSIExtIndexMetadata
+{
+public:
+    TestIndex(const TestIndexDefinition& definition, DSI::IColumns& tableColumns);
+
+    Support::orvel_wstring GetName() override { return m_definition.m_name; }
+    const Support::AutoVector<DSIExtIndexColumn>& GetColumns() override { return m_columns; }
+    int16_t GetIndexType() override { return m_definition.m_type; }
+    bool IsPrimaryKey() override { return m_definition.m_isPrimaryKey; }
+    bool IsUnique() override { return m_definition.m_isUnique; }
+
+private:
+    TestIndexDefinition m_definition;
+    Support::AutoVector<DSIExtIndexColumn> m_columns;
 };
 
 // A table without rows: only its name and columns matter to the catalogs.
@@ -50,7 +87,8 @@ public:
     explicit TestTable(const TestTableDefinition& definition);
 
     bool RetrieveData(uint16_t, Support::SqlData*, int64_t, int64_t) override { return false; }
-    bool HasRowCount() override { return true; }
+    bool HasRowCount() override { return m_definition.m_hasRowCount; }
+    IIndexMetadataList* GetIndexMetadataList() override { return &m_indexes; }
     int64_t GetRowCount() override { return m_rowCount; }
     DSI::IColumns* GetSelectColumns() override { return &m_columns; }
     void GetCatalogName(Support::orvel_wstring& name) override { name = m_definition.m_catalog; }
@@ -70,27 +108,60 @@ protected:
 private:
     TestTableDefinition m_definition;
     DSI::DSIResultSetColumns m_columns;
+    DSIExtIndexMetadataList m_indexes;
     int64_t m_row = -1;
+};
+
+// A procedure of the test store: its parameters, result sets (each a test
+// table's columns) and whether it has a return value.
+class TestProcedure : public DSIExtProcedure
+{
+public:
+    TestProcedure(std::vector<DSIExtProcedureParameter> parameters,
+                  const std::vector<std::vector<TestColumn>>& resultColumns, bool hasReturnValue);
+
+    std::vector<DSIExtProcedureParameter>* GetParameters() override { return &m_parameters; }
+    void GetProcedureName(Support::orvel_wstring& name) override { name = Support::orvel_wstring(u"p"); }
+    DSI::IResults* GetResults() override { return &m_results; }
+    bool HasReturnValue() override { return m_hasReturnValue; }
+
+private:
+    std::vector<DSIExtProcedureParameter> m_parameters;
+    DSI::DSIResults m_results;
+    bool m_hasReturnValue;
+};
+
+// A procedure the test store lists: its names, the procedure (null: the
+// store cannot open it) and the error key opening raises, when set.
+struct TestProcedureEntry
+{
+    Support::orvel_wstring m_catalog;
+    Support::orvel_wstring m_schema;
+    Support::orvel_wstring m_name;
+    Support::SharedPtr<DSIExtProcedure> m_procedure;
+    Support::orvel_wstring m_openErrorKey = Support::orvel_wstring();
 };
 
 // Names the tables of a list in list order.
 class TestMetadataHelper : public DSIExtMetadataHelper
 {
 public:
-    explicit TestMetadataHelper(std::vector<std::array<Support::orvel_wstring, 3>> tables)
-        : m_tables(std::move(tables))
+    explicit TestMetadataHelper(std::vector<std::array<Support::orvel_wstring, 3>> tables,
+                                std::vector<std::array<Support::orvel_wstring, 3>> procedures = {})
+        : m_tables(std::move(tables)), m_procedures(std::move(procedures))
     {}
 
-    bool GetNextProcedure(Support::orvel_wstring&, Support::orvel_wstring&, Support::orvel_wstring&) override
-    {
-        return false;
-    }
+    // A procedure named "fail" raises (once) instead of being named.
+    bool GetNextProcedure(Support::orvel_wstring& catalogName, Support::orvel_wstring& schemaName,
+                          Support::orvel_wstring& procedureName) override;
     bool GetNextTable(Support::orvel_wstring& catalogName, Support::orvel_wstring& schemaName,
                       Support::orvel_wstring& tableName) override;
 
 private:
     std::vector<std::array<Support::orvel_wstring, 3>> m_tables;
+    std::vector<std::array<Support::orvel_wstring, 3>> m_procedures;
     size_t m_next = 0;
+    size_t m_nextProcedure = 0;
 };
 
 // A data engine over a list of table definitions; the engine's default
@@ -131,8 +202,16 @@ public:
                                                   const Support::orvel_wstring& tableName,
                                                   int32_t openType) override;
     Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // Exact names; an entry with an error key raises it.
+    Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::orvel_wstring& catalogName,
+                                                      const Support::orvel_wstring& schemaName,
+                                                      const Support::orvel_wstring& procedureName) override;
+    // Also the keys of m_notFoundKeys.
+    bool IsTableNotFoundError(const Support::ErrorException& error) override;
 
     std::vector<TestTableDefinition> m_tables;
+    std::vector<TestProcedureEntry> m_procedures;
+    std::vector<Support::orvel_wstring> m_notFoundKeys;
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
     int32_t m_openCount = 0;

@@ -20,12 +20,6 @@ namespace {
 constexpr int16_t RULE_CASCADE = 0;
 constexpr int16_t INITIALLY_IMMEDIATE = 6;
 
-orvel_wstring GetRestriction(const DSIMetadataRestrictions& restrictions, DSIMetadataColumnTag tag)
-{
-    auto found = restrictions.find(tag);
-    return (restrictions.end() == found) ? orvel_wstring() : found->second;
-}
-
 } // namespace
 
 COForeignKeysMetadataSource::COForeignKeysMetadataSource(const DSIMetadataRestrictions& restrictions,

@@ -72,8 +72,7 @@ std::vector<orvel_wstring> COMetadataTable::GetKeyColumnNames() const
 
 orvel_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSIMetadataColumnTag tag)
 {
-    const auto found = restrictions.find(tag);
-    return (restrictions.end() == found) ? orvel_wstring() : found->second;
+    return DSI::GetRestriction(restrictions, tag);
 }
 
 bool MoveToNextRow(int32_t direction, int64_t& index, size_t count)

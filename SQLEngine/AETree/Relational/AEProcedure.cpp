@@ -165,8 +165,6 @@ void AEProcedure::InitializeExpectedArgMetadata()
         {
             Raise(InvalidDefaultParam, {Text(position)});
         }
-        AutoPtr<SqlTypeMetadata> expectedType = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
-            parameter.GetSqlType(), parameter.IsUnsigned(), 0);
         if ((AEParameter::PARAM_RETURN_VALUE == type) && (0 != position))
         {
             Raise(InvalidReturnValueIndex);
@@ -175,10 +173,7 @@ void AEProcedure::InitializeExpectedArgMetadata()
         {
             Raise(InvalidParameterIndex, {Text(position)});
         }
-        expectedType->SetPrecision(static_cast<int16_t>(parameter.GetPrecision()));
-        expectedType->SetScale(static_cast<int16_t>(parameter.GetScale()));
-        expectedType->SetLengthOrIntervalPrecision(parameter.GetLength());
-        expectedType->m_encoding = parameter.GetEncoding();
+        AutoPtr<SqlTypeMetadata> expectedType = parameter.MakeTypeMetadata();
         if (nullptr != metadata[position])
         {
             Raise(DuplicateParameterIndex, {Text(position)});

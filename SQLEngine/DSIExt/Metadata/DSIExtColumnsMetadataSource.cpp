@@ -20,33 +20,35 @@ namespace SQLEngine {
 using namespace Orvel::DSI;
 using namespace Orvel::Support;
 
-namespace {
-
-// Catalog sizes are 32-bit columns: a larger size reads as the largest.
-int64_t ClampToInt32(uint64_t value)
-{
-    constexpr uint64_t maximum = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-    return static_cast<int64_t>((value > maximum) ? maximum : value);
-}
-
-// The octet length of a character or binary column of the size: wide data
-// takes its encoding's code-unit width per character.
-int64_t GetOctetLength(const SqlTypeMetadata* metadata, uint64_t size)
+int64_t DSIExtColumnsMetadataSource::GetOctetLength(const SqlTypeMetadata* metadata, uint64_t size)
 {
     const uint64_t unit =
         metadata->m_isWideCharacter
             ? static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(metadata->m_encoding))
             : 1;
-    return ClampToInt32((size > UINT64_MAX / unit) ? UINT64_MAX : size * unit);
+    return DSIMetadataCellValue::ClampToInt32((size > UINT64_MAX / unit) ? UINT64_MAX : size * unit);
 }
 
-bool WriteNull(SqlData* data)
+int64_t DSIExtColumnsMetadataSource::GetBufferLength(const SqlTypeMetadata* metadata, uint64_t size)
 {
-    data->SetNull(true);
-    return false;
+    if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
+    {
+        return GetOctetLength(metadata, size);
+    }
+    return DSIMetadataCellValue::ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength)));
 }
 
-} // namespace
+int32_t DSIExtColumnsMetadataSource::GetNullableCode(int32_t nullable)
+{
+    return ((0 == nullable) || (1 == nullable)) ? nullable : 2;
+}
+
+bool DSIExtColumnsMetadataSource::WriteIsNullable(int32_t nullableCode, SqlData* data, int64_t offset,
+                                                  int64_t maxSize)
+{
+    const char16_t* text = (1 == nullableCode) ? u"YES" : ((0 == nullableCode) ? u"NO" : u"");
+    return DSITypeUtilities::OutputWStringData(orvel_wstring(text), data, offset, maxSize);
+}
 
 DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSIMetadataRestrictions& restrictions,
                                                          AutoPtr<DSIExtMetadataHelper> metadataHelper,
@@ -97,9 +99,14 @@ bool DSIExtColumnsMetadataSource::Move(int32_t direction, int64_t)
             m_table = m_dataEngine->OpenTable(GetCatalogName(), GetSchemaName(), GetEntryName(),
                                               TABLE_OPEN_READ_ONLY);
         }
-        catch (const ErrorException&)
+        catch (const ErrorException& error)
         {
-            // A table that cannot be opened is left out of the listing.
+            // A table that is not there (or not supported) is left out; any
+            // other failure, a cancel or a lost connection, is the caller's.
+            if (!m_dataEngine->IsTableNotFoundError(error))
+            {
+                throw;
+            }
             continue;
         }
         if (m_table.IsNull())
@@ -150,7 +157,7 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
     case TAG_TYPE_GUID:
     case TAG_PROPID:
     case TAG_CHARACTER_MAXIMUM_LENGTH:
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     case TAG_ORDINAL_POSITION:
         if ((nullptr == m_columns) || (m_columnIndex < 0))
         {
@@ -183,18 +190,15 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
         {
             return DSIMetadataCellValue::WriteInteger(metadata->m_numPrecRadix, data);
         }
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     case TAG_NULLABLE:
-    {
-        const int32_t nullable = column->IsNullable();
-        return DSIMetadataCellValue::WriteInteger(((0 == nullable) || (1 == nullable)) ? nullable : 2, data);
-    }
+        return DSIMetadataCellValue::WriteInteger(GetNullableCode(column->IsNullable()), data);
     case TAG_SQL_DATA_TYPE:
         return DSIMetadataCellValue::WriteInteger(metadata->m_verboseType, data);
     case TAG_SQL_DATETIME_SUB:
         if (0 == metadata->m_intervalCode)
         {
-            return WriteNull(data);
+            return DSIMetadataCellValue::WriteNull(data);
         }
         return DSIMetadataCellValue::WriteInteger(metadata->m_intervalCode, data);
     case TAG_CHAR_OCTET_LENGTH:
@@ -205,19 +209,15 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, Sq
             return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
                                                       data);
         }
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     case TAG_IS_NULLABLE:
-    {
-        const int32_t nullable = column->IsNullable();
-        const char16_t* text = (1 == nullable) ? u"YES" : ((0 == nullable) ? u"NO" : u"");
-        return DSITypeUtilities::OutputWStringData(orvel_wstring(text), data, offset, maxSize);
-    }
+        return WriteIsNullable(GetNullableCode(column->IsNullable()), data, offset, maxSize);
     case TAG_UNSIGNED_ATTRIBUTE:
         if (types->IsNumeric(metadata->m_sqlType))
         {
             return DSIMetadataCellValue::WriteInteger(metadata->m_isUnsigned ? 1 : 0, data);
         }
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     case TAG_USER_DATA_TYPE:
         return DSIMetadataCellValue::WriteInteger(metadata->m_customTypeCode, data);
     default:
@@ -240,15 +240,9 @@ bool DSIExtColumnsMetadataSource::WriteTypeCell(DSIMetadataColumnTag columnTag, 
         {
             return DSIMetadataCellValue::WriteInteger(metadata->m_precision, data);
         }
-        return DSIMetadataCellValue::WriteInteger(ClampToInt32(column->GetColumnSize()), data);
+        return DSIMetadataCellValue::WriteInteger(DSIMetadataCellValue::ClampToInt32(column->GetColumnSize()), data);
     case TAG_BUFFER_LENGTH:
-        if (metadata->IsCharacterOrWide() || metadata->m_isBinary)
-        {
-            return DSIMetadataCellValue::WriteInteger(GetOctetLength(metadata, column->GetColumnSize()),
-                                                      data);
-        }
-        return DSIMetadataCellValue::WriteInteger(
-            ClampToInt32(static_cast<uint64_t>(std::max<int64_t>(0, metadata->m_octetLength))), data);
+        return DSIMetadataCellValue::WriteInteger(GetBufferLength(metadata, column->GetColumnSize()), data);
     case TAG_DECIMAL_DIGITS:
         if (metadata->m_isTimeOrTimestamp || metadata->m_isInterval)
         {
@@ -262,7 +256,7 @@ bool DSIExtColumnsMetadataSource::WriteTypeCell(DSIMetadataColumnTag columnTag, 
         {
             return DSIMetadataCellValue::WriteInteger(0, data);
         }
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     default:
         break;
     }

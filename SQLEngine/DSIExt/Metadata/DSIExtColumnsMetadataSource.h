@@ -7,6 +7,10 @@
 #include "Support/SharedPtr.h"
 
 namespace Orvel {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
 namespace DSI {
 class IColumn;
 class IColumns;
@@ -18,7 +22,9 @@ class DSIExtSqlDataEngine;
 
 // SQLColumns: the columns of every table the metadata helper names that
 // passes the restrictions, read from the table opened through the data
-// engine. A table that cannot be opened is left out without a diagnostic.
+// engine. A table that is not found or not supported (the data engine's
+// IsTableNotFoundError) is left out without a diagnostic; other errors of
+// opening propagate.
 class DSIExtColumnsMetadataSource : public DSIExtPartiallyFilteredMetadataSource
 {
 public:
@@ -38,6 +44,21 @@ public:
     // a column, as SQLColumns gives them (SQLSpecialColumns shares them).
     static bool WriteTypeCell(DSI::DSIMetadataColumnTag columnTag, DSI::IColumn* column, Support::SqlData* data,
                               int64_t offset, int64_t maxSize);
+
+    // The octet length of character or binary data of the size (characters
+    // or bytes): wide data takes its encoding's code-unit width per
+    // character. At most the 32-bit maximum.
+    static int64_t GetOctetLength(const Support::SqlTypeMetadata* metadata, uint64_t size);
+    // BUFFER_LENGTH: the octet length for character and binary data, the
+    // type's octet length for any other.
+    static int64_t GetBufferLength(const Support::SqlTypeMetadata* metadata, uint64_t size);
+
+    // NULLABLE of a nullability: 0 no NULLs, 1 nullable, 2 for any other
+    // (unknown).
+    static int32_t GetNullableCode(int32_t nullable);
+    // IS_NULLABLE of a NULLABLE code: "YES", "NO", or the empty string when
+    // unknown.
+    static bool WriteIsNullable(int32_t nullableCode, Support::SqlData* data, int64_t offset, int64_t maxSize);
 
 private:
     DSI::IColumn* GetCurrentColumn();

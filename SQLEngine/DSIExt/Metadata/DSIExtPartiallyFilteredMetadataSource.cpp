@@ -3,6 +3,9 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IMetadataFilter.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/ILogger.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -11,12 +14,6 @@ using namespace Orvel::DSI;
 using namespace Orvel::Support;
 
 namespace {
-
-orvel_wstring GetRestriction(const DSIMetadataRestrictions& restrictions, DSIMetadataColumnTag tag)
-{
-    auto found = restrictions.find(tag);
-    return (restrictions.end() == found) ? orvel_wstring() : found->second;
-}
 
 // A set restriction passes a non-NULL name equal to it without regard to case.
 bool PassesRestriction(const orvel_wstring& restriction, const orvel_wstring& name)
@@ -107,6 +104,44 @@ bool DSIExtPartiallyFilteredMetadataSource::MoveToNextEntry()
         if (PassesRestrictions() && PassesFilters())
         {
             return true;
+        }
+    }
+}
+
+bool DSIExtPartiallyFilteredMetadataSource::MoveToNextProcedure(DSIExtSqlDataEngine* dataEngine,
+                                                                const char* className,
+                                                                SharedPtr<DSIExtProcedure>& procedure)
+{
+    // Failures of the metadata helper itself in a row: past this many it is
+    // taken to be stuck on one entry.
+    constexpr int32_t MAXIMUM_HELPER_FAILURES = 100;
+    int32_t helperFailures = 0;
+    for (;;)
+    {
+        bool isTakingEntry = true;
+        try
+        {
+            procedure = nullptr;
+            if (!MoveToNextEntry())
+            {
+                return false;
+            }
+            isTakingEntry = false;
+            helperFailures = 0;
+            procedure = dataEngine->OpenProcedure(m_catalogName, m_schemaName, m_entryName);
+            return true;
+        }
+        catch (ErrorException& error)
+        {
+            ILogger* log = dataEngine->GetStatementLog();
+            if (nullptr != log)
+            {
+                log->LogError("Orvel::SQLEngine", className, "GetNextProcedure", error);
+            }
+            if (isTakingEntry && (++helperFailures >= MAXIMUM_HELPER_FAILURES))
+            {
+                throw;
+            }
         }
     }
 }

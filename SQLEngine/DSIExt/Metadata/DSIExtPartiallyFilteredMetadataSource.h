@@ -5,10 +5,14 @@
 #include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
+
+class DSIExtProcedure;
+class DSIExtSqlDataEngine;
 
 // The base of the sources that list the data store's tables or procedures
 // through its metadata helper and apply the catalog, schema and name
@@ -31,6 +35,15 @@ protected:
     // The next entry that passes the restrictions and filters; false at the
     // end.
     bool MoveToNextEntry();
+
+    // The next procedure entry that passes, opened through the data engine
+    // (a null procedure when the data store cannot open it); false at the
+    // end. An error while taking or opening an entry is written to the
+    // statement's log (as the class's "GetNextProcedure") and the next entry
+    // is taken; a metadata helper that keeps failing without moving on ends
+    // the listing with its error.
+    bool MoveToNextProcedure(DSIExtSqlDataEngine* dataEngine, const char* className,
+                             Support::SharedPtr<DSIExtProcedure>& procedure);
 
     // Writes the entry's catalog (tag 0), schema (1) or name (the name tag);
     // false for any other tag, which the caller answers.

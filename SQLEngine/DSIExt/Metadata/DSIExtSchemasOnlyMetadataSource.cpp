@@ -11,14 +11,9 @@ using namespace Orvel::Support;
 
 DSIExtSchemasOnlyMetadataSource::DSIExtSchemasOnlyMetadataSource(const DSIMetadataRestrictions& restrictions,
                                                                  AutoPtr<DSIExtMetadataHelper> metadataHelper)
-    : DSIExtNameListMetadataSource(restrictions, std::move(metadataHelper))
-{
-    auto found = restrictions.find(TAG_CATALOG_NAME);
-    if (restrictions.end() != found)
-    {
-        m_catalogRestriction = found->second;
-    }
-}
+    : DSIExtNameListMetadataSource(restrictions, std::move(metadataHelper)),
+      m_catalogRestriction(GetRestriction(restrictions, TAG_CATALOG_NAME))
+{}
 
 bool DSIExtSchemasOnlyMetadataSource::IsNewEntry()
 {

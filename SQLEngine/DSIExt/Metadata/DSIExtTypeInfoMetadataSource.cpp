@@ -69,12 +69,6 @@ void SetTextType(DSIExtTypeInfoRow& row, int32_t columnSize, const char16_t* cre
     }
 }
 
-bool WriteNull(SqlData* data)
-{
-    data->SetNull(true);
-    return false;
-}
-
 } // namespace
 
 DSIExtTypeInfoMetadataSource::DSIExtTypeInfoMetadataSource(const DSIMetadataRestrictions& restrictions,
@@ -306,7 +300,7 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
     case TAG_COLUMN_SIZE:
         return DSIMetadataCellValue::WriteInteger(m_row.m_columnSize, data);
     case TAG_NUM_PREC_RADIX:
-        return (0 == m_row.m_numPrecRadix) ? WriteNull(data)
+        return (0 == m_row.m_numPrecRadix) ? DSIMetadataCellValue::WriteNull(data)
                                            : DSIMetadataCellValue::WriteInteger(m_row.m_numPrecRadix, data);
     case TAG_NULLABLE:
         return DSIMetadataCellValue::WriteInteger(m_row.m_nullable, data);
@@ -315,7 +309,7 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
     case TAG_SQL_DATETIME_SUB:
     {
         const int16_t code = SqlDataTypeUtilities::GetIntervalCode(type);
-        return (0 == code) ? WriteNull(data) : DSIMetadataCellValue::WriteInteger(code, data);
+        return (0 == code) ? DSIMetadataCellValue::WriteNull(data) : DSIMetadataCellValue::WriteInteger(code, data);
     }
     case TAG_LITERAL_PREFIX:
         return DSITypeUtilities::OutputWStringData(m_row.m_literalPrefix, data, offset, maxSize);
@@ -332,13 +326,13 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
         return DSIMetadataCellValue::WriteInteger(m_row.m_searchable, data);
     case TAG_UNSIGNED_ATTRIBUTE:
         return isNumber ? DSIMetadataCellValue::WriteInteger(m_row.m_unsignedAttribute ? 1 : 0, data)
-                        : WriteNull(data);
+                        : DSIMetadataCellValue::WriteNull(data);
     case TAG_FIXED_PREC_SCALE:
         return DSIMetadataCellValue::WriteInteger(m_row.m_fixedPrecScale ? 1 : 0, data);
     case TAG_AUTO_UNIQUE_VALUE:
         return (isNumber && (-1 != m_row.m_autoUniqueValue))
                    ? DSIMetadataCellValue::WriteInteger(m_row.m_autoUniqueValue, data)
-                   : WriteNull(data);
+                   : DSIMetadataCellValue::WriteNull(data);
     case TAG_MINIMUM_SCALE:
     case TAG_MAXIMUM_SCALE:
     {
@@ -347,14 +341,14 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
                               (TYPE_TIMESTAMP3 == type);
         if (!hasScale)
         {
-            return WriteNull(data);
+            return DSIMetadataCellValue::WriteNull(data);
         }
         return DSIMetadataCellValue::WriteInteger(
             (TAG_MINIMUM_SCALE == columnTag) ? m_row.m_minimumScale : m_row.m_maximumScale, data);
     }
     case TAG_INTERVAL_PRECISION:
         return types->IsInterval(type) ? DSIMetadataCellValue::WriteInteger(m_row.m_intervalPrecision, data)
-                                       : WriteNull(data);
+                                       : DSIMetadataCellValue::WriteNull(data);
     case TAG_USER_DATA_TYPE:
         return DSIMetadataCellValue::WriteInteger(m_row.m_userDataType, data);
     case TAG_BEST_MATCH:
@@ -364,7 +358,7 @@ bool DSIExtTypeInfoMetadataSource::GetMetadata(DSIMetadataColumnTag columnTag, S
     case TAG_TABLE_GUID:
     case TAG_TYPELIB:
     case TAG_VERSION:
-        return WriteNull(data);
+        return DSIMetadataCellValue::WriteNull(data);
     default:
         RaiseInvalidColumnNumber(columnTag);
     }

@@ -31,28 +31,6 @@ orvel_wstring W(const char16_t* text)
     return orvel_wstring(text);
 }
 
-// The rows of a source read on its own, cells of the tags given.
-Rows ReadSource(DSI::DSIMetadataSource& source, const std::vector<DSI::DSIMetadataColumnTag>& tags)
-{
-    Rows rows;
-    while (source.Move(DSI::DIRECTION_NEXT, 0))
-    {
-        std::string row;
-        for (size_t i = 0; i < tags.size(); ++i)
-        {
-            const DSI::DSIMetadataColumnTag tag = tags[i];
-            DSI::Test::Holder holder(-9);
-            holder.m_data->SetNull(false);
-            source.GetMetadata(tag, holder.m_data.Get(), 0, -1);
-            row += (0 == i ? "" : "|") + (holder.m_data->IsNull()
-                                              ? std::string("NULL")
-                                              : orvel_wstring::FromCharData(*holder.m_data).ToUtf8String());
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 } // namespace
 
 class DSIExtCatalogMetadataSourcesTest : public SqlEngineTestFixture
@@ -71,6 +49,8 @@ protected:
             {W(u"cat"), W(u"s2"), W(u"gone"), columns, false, true},
             {W(u"cat"), W(u"s2"), W(u"ok"), columns, false},
         };
+        // The data store does not support the broken table.
+        m_engine->m_tables[3].m_openErrorKey = W(u"FuncNotSupported");
     }
 };
 
@@ -130,6 +110,34 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, ColumnsOfEveryTableThatOpens)
     for (const auto& row : cases)
     {
         EXPECT_EQ(row.m_columns, Catalog(DSI::METADATA_COLUMNS, row.m_arguments, {2, 3, 16})) << &row - cases;
+    }
+}
+
+TEST_F(DSIExtCatalogMetadataSourcesTest, OnlyTablesNotFoundOrNotSupportedAreLeftOut)
+{
+    // The data store's own not-found key joins the engine's.
+    m_engine->m_notFoundKeys = {W(u"StoreTableGone")};
+    const struct
+    {
+        const char16_t* m_key;
+        bool m_isSkipped;
+    } cases[] = {
+        {u"TableOrViewNotFound", true}, {u"FuncNotSupported", true}, {u"StoreTableGone", true},
+        {u"CORequestCanceled", false},  {u"COConnectError", false},
+    };
+    for (const auto& row : cases)
+    {
+        m_engine->m_tables[3].m_openErrorKey = W(row.m_key);
+        if (row.m_isSkipped)
+        {
+            EXPECT_EQ((Rows{"ok|id", "ok|a_b", "ok|axb"}),
+                      Catalog(DSI::METADATA_COLUMNS, {NUL, u"s2", NUL, NUL}, {2, 3}))
+                << row.m_key;
+            continue;
+        }
+        // A cancel or a lost connection reaches the application.
+        EXPECT_THROW(Catalog(DSI::METADATA_COLUMNS, {NUL, u"s2", NUL, NUL}, {2, 3}), Support::ErrorException)
+            << row.m_key;
     }
 }
 
@@ -202,15 +210,15 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, NameListsReportEachNameOnce)
     auto helper = [&] { return AutoPtr<DSIExtMetadataHelper>(new TestMetadataHelper(tables)); };
     DSIExtCatalogsOnlyMetadataSource catalogs({}, helper());
     EXPECT_EQ((Rows{"NULL|NULL", "c|NULL", "C|NULL", "|NULL"}),
-              ReadSource(catalogs, {DSI::TAG_CATALOG_NAME, DSI::TAG_REMARKS}));
+              ReadMetadataSource(catalogs, {DSI::TAG_CATALOG_NAME, DSI::TAG_REMARKS}));
     DSIExtSchemasOnlyMetadataSource schemas({}, helper());
-    EXPECT_EQ((Rows{"s1", "s2", "S1"}), ReadSource(schemas, {DSI::TAG_SCHEMA_NAME}));
+    EXPECT_EQ((Rows{"s1", "s2", "S1"}), ReadMetadataSource(schemas, {DSI::TAG_SCHEMA_NAME}));
     DSIExtSchemasOnlyMetadataSource restricted({{DSI::TAG_CATALOG_NAME, W(u"c")}}, helper());
     EXPECT_EQ((Rows{"S1|NULL", "s1|NULL"}),
-              ReadSource(restricted, {DSI::TAG_SCHEMA_NAME, DSI::TAG_SCHEMA_OWNER}));
+              ReadMetadataSource(restricted, {DSI::TAG_SCHEMA_NAME, DSI::TAG_SCHEMA_OWNER}));
     DSIExtCatalogSchemasOnlyMetadataSource pairs({}, helper());
     EXPECT_EQ((Rows{"NULL|s1", "NULL|s2", "c|S1", "C|s1", "|s1"}),
-              ReadSource(pairs, {DSI::TAG_CATALOG_NAME, DSI::TAG_SCHEMA_NAME}));
+              ReadMetadataSource(pairs, {DSI::TAG_CATALOG_NAME, DSI::TAG_SCHEMA_NAME}));
 
     DSI::Test::Holder holder(-9);
     EXPECT_THROW(catalogs.GetMetadata(DSI::TAG_TABLE_NAME, holder.m_data.Get(), 0, -1),
@@ -226,7 +234,7 @@ TEST_F(DSIExtCatalogMetadataSourcesTest, TheTablesSourceAppliesRestrictionsWitho
     DSIExtTablesMetadataSource source({{DSI::TAG_SCHEMA_NAME, W(u"SALES")}}, m_engine->CreateMetadataHelper(),
                                       m_engine.Get());
     EXPECT_EQ((Rows{"Sales|T3|TABLE"}),
-              ReadSource(source, {DSI::TAG_SCHEMA_NAME, DSI::TAG_TABLE_NAME, DSI::TAG_TABLE_TYPE}));
+              ReadMetadataSource(source, {DSI::TAG_SCHEMA_NAME, DSI::TAG_TABLE_NAME, DSI::TAG_TABLE_TYPE}));
     EXPECT_THROW(DSIExtTablesMetadataSource({}, m_engine->CreateMetadataHelper(), nullptr),
                  SEInvalidArgumentException);
     EXPECT_THROW(DSIExtColumnsMetadataSource({}, AutoPtr<DSIExtMetadataHelper>(), m_engine.Get()),
