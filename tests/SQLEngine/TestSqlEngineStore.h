@@ -124,8 +124,9 @@ public:
         return m_sourceFactory ? m_sourceFactory(tableId, restrictions)
                                : Support::AutoPtr<DSI::DSIMetadataSource>();
     }
-    // Exact names; a table marked to fail throws ErrorException, a missing
-    // one is not found.
+    // Exact names (a NULL name equals an empty one); a table marked to fail
+    // throws ErrorException, a missing one is not found. The open type of
+    // the last call is kept.
     Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
                                                   const Support::orvel_wstring& schemaName,
                                                   const Support::orvel_wstring& tableName,
@@ -136,6 +137,7 @@ public:
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
     int32_t m_openCount = 0;
+    int32_t m_lastOpenType = -1;
 };
 
 } // namespace Test
