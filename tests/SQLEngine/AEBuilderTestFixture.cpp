@@ -142,7 +142,8 @@ std::string AEBuilderTestFixture::Build(const std::string& sql)
     }
 }
 
-std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std::string& from, AEClause clause)
+std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std::string& from, AEClause clause,
+                                             const std::function<void(AEValueExpr*)>& inspect)
 {
     try
     {
@@ -157,6 +158,10 @@ std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std
         scope.SetCurrentClause(clause);
         AEValueExprBuilder builder(&scope);
         SharedPtr<AEValueExpr> built = builder.Build(select->GetChild(2)->GetChild(0)->GetChild(0));
+        if (inspect)
+        {
+            inspect(built.Get());
+        }
         return LogText(built.Get());
     }
     catch (const ErrorException& error)

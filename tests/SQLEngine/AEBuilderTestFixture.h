@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <functional>
 #include <string>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
@@ -12,6 +13,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class AENode;
+class AEValueExpr;
 
 namespace Test {
 
@@ -49,8 +51,10 @@ protected:
     std::string Build(const std::string& sql);
     // The tree log text of a value: the first select item of "SELECT <value>
     // FROM <from>", built in the clause given after the FROM clause.
+    // The inspector, when given, sees the value while its tables live.
     std::string BuildValue(const std::string& value, const std::string& from = "t",
-                           AEClause clause = AE_CLAUSE_SELECT_LIST);
+                           AEClause clause = AE_CLAUSE_SELECT_LIST,
+                           const std::function<void(AEValueExpr*)>& inspect = nullptr);
     // The tree log text of any tree, pre-order, four blanks a level.
     std::string LogText(AENode* root);
     // An exception's text as Build shows it.
