@@ -87,6 +87,9 @@ TEST_F(AESemanticsTest, AggregatePlacement)
     outer.SetCurrentClause(AE_CLAUSE_GROUP_BY);
     ExpectKey(u"AggrFnAndSubQueryInGroupBy",
               [&] { AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer); });
+    outer.SetCurrentClause(AE_CLAUSE_TOP);
+    ExpectKey(u"AggrFunctionNotInSelListOrHaving",
+              [&] { AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer); });
     outer.SetCurrentClause(AE_CLAUSE_SELECT_LIST);
     EXPECT_EQ(&outer, AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer));
 
