@@ -29,7 +29,7 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AEQu
 
 constexpr int32_t FLAG_PERCENT = 16;
 
-[[noreturn]] void RaiseNotYetSupported(const char16_t* feature)
+[[noreturn]] void RefuseInterimFeature(const char16_t* feature)
 {
     throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {orvel_wstring(feature)});
 }
@@ -61,11 +61,11 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     }
     if (!IsAbsent(node->GetChild(5)))
     {
-        RaiseNotYetSupported(u"GROUP BY");
+        RefuseInterimFeature(u"GROUP BY");
     }
     if (!IsAbsent(node->GetChild(6)))
     {
-        RaiseNotYetSupported(u"HAVING");
+        RefuseInterimFeature(u"HAVING");
     }
     PSParseNode* quantifier = node->GetChild(0);
     m_queryScope->GetQuerySpecInfo().SetDistinct(!IsAbsent(quantifier) && (PS_DT_FLAG == quantifier->GetNodeType()) &&
@@ -109,12 +109,12 @@ AutoPtr<AEValueList> AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
     info.SetProjectionNeeded(true);
     if (nullptr != m_queryScope->GetOrderByNode())
     {
-        RaiseNotYetSupported(u"ORDER BY");
+        RefuseInterimFeature(u"ORDER BY");
     }
     AEColumn* column = nullptr;
     if (1 == AESemantics::ClassifyAggregateUse(selectList.Get(), m_queryScope, &column))
     {
-        RaiseNotYetSupported(u"An aggregate select list");
+        RefuseInterimFeature(u"An aggregate select list");
     }
     // Unnamed values (expressions rather than columns) get generated names.
     for (uint64_t i = 0; i < selectList->GetNumChildren(); ++i)

@@ -71,11 +71,8 @@ void AETableRefBuilder::BuildTableReference(PSNonTerminalParseNode* node)
         m_result = std::move(result);
         return;
     }
-    if (PS_DT_NULL != columnList->GetNodeType())
-    {
-        result->GetAsNamedRelationalExpr()->SetDerivedColumnList(ReadColumnNameList(columnList),
-                                                                 m_queryScope->IsCaseSensitive());
-    }
+    // The name comes first, so that errors of the column list name the table
+    // as the statement knows it.
     const orvel_wstring correlationName = correlation->GetStringValue();
     if (result->IsNamedRelationalExpr())
     {
@@ -85,7 +82,12 @@ void AETableRefBuilder::BuildTableReference(PSNonTerminalParseNode* node)
     {
         result.Reset(new AESubQuery(std::move(result), correlationName, false, isFromClause));
     }
-    m_queryScope->GetTableSymbols().AddTable(result->GetAsNamedRelationalExpr());
+    AENamedRelationalExpr* named = result->GetAsNamedRelationalExpr();
+    if (!IsAbsent(columnList))
+    {
+        named->SetDerivedColumnList(ReadColumnNameList(columnList), m_queryScope->IsCaseSensitive());
+    }
+    m_queryScope->GetTableSymbols().AddTable(named);
     m_result = std::move(result);
 }
 

@@ -140,6 +140,9 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
          "                AEValueList\n"
          "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
         {"(SELECT a FROM t) AS d (c, e)", "error: CorrelationSpecInvalidNumColumns [d|1|2]"},
+        {"t x (p, q)", "error: CorrelationSpecInvalidNumColumns [x|3|2]"},
+        {"u x (p, q)",
+         "        AETable: x\n"},
         {"(SELECT a, b FROM t) AS d (c, c)", "error: CorrelationSpecNonUniqueColumns [d|c]"},
         {"(SELECT a, a FROM t) AS d", "error: DuplicatedColumnName [a|d]"},
         {"(SELECT a + c FROM t) AS d",
