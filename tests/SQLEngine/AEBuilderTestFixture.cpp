@@ -68,9 +68,9 @@ void AEBuilderTestFixture::SetUp()
         Table(u"other", u"t", {{u"e", SQL_SMALLINT, 0, 1}}),
     };
     m_engine->m_sourceFactory = [this](int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions) {
-        return (DSI::METADATA_TYPE_INFO == tableId)
-                   ? AutoPtr<DSI::DSIMetadataSource>(new StandardTypes(restrictions, m_engine->IsOdbc3Behavior()))
-                   : AutoPtr<DSI::DSIMetadataSource>();
+        return (DSI::METADATA_TYPE_INFO == tableId) ? AutoPtr<DSI::DSIMetadataSource>(new StandardTypes(
+                                                          restrictions, m_engine->IsOdbc3Behavior()))
+                                                    : AutoPtr<DSI::DSIMetadataSource>();
     };
 }
 
@@ -142,7 +142,8 @@ std::string AEBuilderTestFixture::Build(const std::string& sql)
     }
 }
 
-std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std::string& from, AEClause clause,
+std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std::string& from,
+                                             AEClause clause,
                                              const std::function<void(AEValueExpr*)>& inspect)
 {
     try

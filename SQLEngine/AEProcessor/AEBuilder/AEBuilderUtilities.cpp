@@ -20,8 +20,8 @@ constexpr int32_t FLAG_PERCENT = 16;
 
 } // namespace
 
-AutoPtr<AERelationalExpr> AEBuilderUtilities::BuildTopNSort(PSParseNode* limit, AutoPtr<AERelationalExpr> operand,
-                                                            AEQueryScope* scope)
+AutoPtr<AERelationalExpr>
+AEBuilderUtilities::BuildTopNSort(PSParseNode* limit, AutoPtr<AERelationalExpr> operand, AEQueryScope* scope)
 {
     if ((PS_DT_NONTERMINAL != limit->GetNodeType()) || (PS_NT_SELECT_LIMIT != limit->GetNonTerminalType()) ||
         (limit->GetChildCount() < 1) || (PS_DT_NULL == limit->GetChild(0)->GetNodeType()))
@@ -35,7 +35,8 @@ AutoPtr<AERelationalExpr> AEBuilderUtilities::BuildTopNSort(PSParseNode* limit, 
     const bool isPercent = (nullptr != percent) && (PS_DT_FLAG == percent->GetNodeType()) &&
                            (FLAG_PERCENT == static_cast<int32_t>(percent->GetFlagValue()));
     AutoPtr<std::vector<AESortSpec>> sortSpec = scope->TakeSortSpec();
-    return AutoPtr<AERelationalExpr>(new AETopNSort(std::move(operand), rowCount, isPercent, std::move(sortSpec),
+    return AutoPtr<AERelationalExpr>(new AETopNSort(std::move(operand), rowCount, isPercent,
+                                                    std::move(sortSpec),
                                                     scope->GetQuerySpecInfo().GetVisibleSelectListCount()));
 }
 

@@ -20,9 +20,8 @@ public:
     // (a PS_NT_SELECT_LIMIT node) built in the TOP/LIMIT clause, its PERCENT
     // flag, the sort specifications taken from the scope and the scope's
     // visible select-list column count.
-    static Support::AutoPtr<AERelationalExpr> BuildTopNSort(PSParseNode* limit,
-                                                            Support::AutoPtr<AERelationalExpr> operand,
-                                                            AEQueryScope* scope);
+    static Support::AutoPtr<AERelationalExpr>
+    BuildTopNSort(PSParseNode* limit, Support::AutoPtr<AERelationalExpr> operand, AEQueryScope* scope);
 };
 
 } // namespace SQLEngine

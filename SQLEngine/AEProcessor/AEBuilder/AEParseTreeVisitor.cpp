@@ -21,11 +21,15 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.cpp";
 } // namespace
 
+std::vector<Support::orvel_wstring> MakeBuilderSourcePosition(const char* sourceUnit, int32_t line)
+{
+    return {Support::orvel_wstring::FromAscii(sourceUnit),
+            Support::orvel_wstring::FromAscii(std::to_string(line))};
+}
+
 void AEParseTreeVisitor::RaiseInvalidParseTree(const char* sourceUnit, int32_t line)
 {
-    // The parameters are the source unit and the line, without a method.
-    throw SEInvalidParseTreeException(
-        {Support::orvel_wstring::FromAscii(sourceUnit), Support::orvel_wstring::FromAscii(std::to_string(line))});
+    throw SEInvalidParseTreeException(MakeBuilderSourcePosition(sourceUnit, line));
 }
 
 void RaiseNullBuildNode()
@@ -40,7 +44,8 @@ bool AEParseTreeVisitor::IsAbsent(const PSParseNode* node)
 
 bool AEParseTreeVisitor::IsNonTerminal(const PSParseNode* node, PSNonTerminalType type)
 {
-    return (nullptr != node) && (PS_DT_NONTERMINAL == node->GetNodeType()) && (type == node->GetNonTerminalType());
+    return (nullptr != node) && (PS_DT_NONTERMINAL == node->GetNodeType()) &&
+           (type == node->GetNonTerminalType());
 }
 
 bool AEParseTreeVisitor::HasChildren(const PSParseNode* node, uint64_t count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "SQLEngine/Parser/IParseTreeVisitor.h"
 #include "SQLEngine/Parser/PSNonTerminalType.h"
@@ -11,6 +12,10 @@ namespace SQLEngine {
 
 class AEQueryScope;
 class PSParseNode;
+
+// The parameters of the builder's internal errors ("InvalidParseTree",
+// "LogicError"): the source unit and the line.
+std::vector<Support::orvel_wstring> MakeBuilderSourcePosition(const char* sourceUnit, int32_t line);
 
 // A parse-tree visitor whose every visit falls through to DefaultVisit, which
 // refuses the node as an invalid parse tree. A builder overrides only the

@@ -1,5 +1,6 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 
+#include "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
@@ -10,7 +11,6 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
 
 namespace Orvel {
@@ -46,15 +46,17 @@ AEQueryScope* RequireParent(AEQueryScope* parent)
 
 bool IsIdentifierCaseSensitive(DSIExtSqlDataEngine* dataEngine)
 {
-    AttributeData* value = dataEngine->GetContext()->GetConnectionProperty(CONNECTION_PROPERTY_IDENTIFIER_CASE);
+    AttributeData* value =
+        dataEngine->GetContext()->GetConnectionProperty(CONNECTION_PROPERTY_IDENTIFIER_CASE);
     return IDENTIFIER_CASE_SENSITIVE == value->GetUInt16Value();
 }
 
 // A text engine property counts as set only when it is exactly "Y".
 bool IsMergeEnabled(DSIExtSqlDataEngine* dataEngine)
 {
-    const orvel_wstring* value =
-        dataEngine->GetContext()->GetEngineProperty(DSIEXT_DATAENGINE_REUSE_SELECT_EXPRESSIONS)->GetWStringValue();
+    const orvel_wstring* value = dataEngine->GetContext()
+                                     ->GetEngineProperty(DSIEXT_DATAENGINE_REUSE_SELECT_EXPRESSIONS)
+                                     ->GetWStringValue();
     return (nullptr != value) && !value->IsNull() && (orvel_wstring(u"Y") == *value);
 }
 
@@ -62,16 +64,17 @@ bool IsMergeEnabled(DSIExtSqlDataEngine* dataEngine)
 
 AEQueryScope::AEQueryScope(DSIExtSqlDataEngine* dataEngine)
     : m_dataEngine(RequireEngine(dataEngine)), m_parent(nullptr), m_tableOpenMode(TABLE_OPEN_READ_ONLY),
-      m_currentJoin(nullptr), m_currentClause(AE_CLAUSE_FROM), m_tableSymbols(IsIdentifierCaseSensitive(dataEngine)),
-      m_orderByNode(nullptr), m_isTopLevelSetOperation(false), m_nameCounter(1), m_hasOuterReference(false),
+      m_currentJoin(nullptr), m_currentClause(AE_CLAUSE_FROM),
+      m_tableSymbols(IsIdentifierCaseSensitive(dataEngine)), m_orderByNode(nullptr),
+      m_isTopLevelSetOperation(false), m_nameCounter(1), m_hasOuterReference(false),
       m_isMergeGroupingExprs(IsMergeEnabled(dataEngine))
 {}
 
 AEQueryScope::AEQueryScope(AEQueryScope* parent)
-    : m_dataEngine(RequireParent(parent)->m_dataEngine), m_parent(parent), m_tableOpenMode(TABLE_OPEN_READ_ONLY),
-      m_currentJoin(nullptr), m_currentClause(AE_CLAUSE_FROM), m_tableSymbols(parent->IsCaseSensitive()),
-      m_orderByNode(nullptr), m_isTopLevelSetOperation(false), m_nameCounter(1), m_hasOuterReference(false),
-      m_isMergeGroupingExprs(parent->m_isMergeGroupingExprs)
+    : m_dataEngine(RequireParent(parent)->m_dataEngine), m_parent(parent),
+      m_tableOpenMode(TABLE_OPEN_READ_ONLY), m_currentJoin(nullptr), m_currentClause(AE_CLAUSE_FROM),
+      m_tableSymbols(parent->IsCaseSensitive()), m_orderByNode(nullptr), m_isTopLevelSetOperation(false),
+      m_nameCounter(1), m_hasOuterReference(false), m_isMergeGroupingExprs(parent->m_isMergeGroupingExprs)
 {}
 
 AEQueryScope::~AEQueryScope() = default;
@@ -186,14 +189,14 @@ AEColumnIterator AEQueryScope::GetColumnsOf(const AEColumnName& qualifier)
         }
         if (nullptr != match)
         {
-            const std::vector<orvel_wstring> position = MakeSourcePositionParameters("", SOURCE_UNIT, __LINE__);
-            throw SELogicErrorException({position[1], position[2]});
+            throw SELogicErrorException(MakeBuilderSourcePosition(SOURCE_UNIT, __LINE__));
         }
         match = &table;
     }
     if (nullptr == match)
     {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidColumnPrefix), {AEUtils::FormatQualifier(qualifier)});
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidColumnPrefix),
+                                  {AEUtils::FormatQualifier(qualifier)});
     }
     AENamedRelationalExpr* const* first = const_cast<AENamedRelationalExpr* const*>(match);
     return AEColumnIterator(first, first + 1);

@@ -1,8 +1,8 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo.h"
 
+#include "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
-#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -15,15 +15,14 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo
 
 [[noreturn]] void RaiseLogicError(int32_t line)
 {
-    const std::vector<orvel_wstring> position = MakeSourcePositionParameters("", SOURCE_UNIT, line);
-    throw SELogicErrorException({position[1], position[2]});
+    throw SELogicErrorException(MakeBuilderSourcePosition(SOURCE_UNIT, line));
 }
 
 } // namespace
 
 AEQuerySpecInfo::AEQuerySpecInfo()
-    : m_aggrList(new AEValueList()), m_phase(AE_CLAUSE_GROUP_BY), m_groupingCount(0), m_visibleSelectListCount(0),
-      m_isDistinct(false), m_hasOrderBy(false), m_isProjectionNeeded(false)
+    : m_aggrList(new AEValueList()), m_phase(AE_CLAUSE_GROUP_BY), m_groupingCount(0),
+      m_visibleSelectListCount(0), m_isDistinct(false), m_hasOrderBy(false), m_isProjectionNeeded(false)
 {}
 
 uint16_t AEQuerySpecInfo::AddAggregate(SharedPtr<AEValueExpr> expression, AEClause clause,

@@ -77,8 +77,7 @@ bool AENamedRelationalExpr::FindQColumn(const AEColumnName& name, bool caseSensi
     {
         return false;
     }
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(ColumnNotFound),
-                              {AEUtils::FormatQualifiedName(name)});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(ColumnNotFound), {AEUtils::FormatQualifiedName(name)});
 }
 
 void AENamedRelationalExpr::SetDerivedColumnList(const std::vector<orvel_wstring>& names, bool caseSensitive)

@@ -6,8 +6,8 @@
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
-#include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AEColumnName.h"
+#include "SQLEngine/AETree/AENode.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {

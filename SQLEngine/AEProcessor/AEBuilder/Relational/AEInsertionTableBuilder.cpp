@@ -10,7 +10,8 @@ namespace SQLEngine {
 
 using namespace Orvel::Support;
 
-AEInsertionTableBuilder::AEInsertionTableBuilder(AEQueryScope* scope, AutoPtr<DSI::DSIResultSetColumns> targetColumns)
+AEInsertionTableBuilder::AEInsertionTableBuilder(AEQueryScope* scope,
+                                                 AutoPtr<DSI::DSIResultSetColumns> targetColumns)
     : AEBuilderBaseT(scope), m_targetColumns(std::move(targetColumns))
 {}
 

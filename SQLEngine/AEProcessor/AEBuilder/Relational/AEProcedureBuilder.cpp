@@ -11,7 +11,8 @@ AEProcedureBuilder::AEProcedureBuilder(DSIExtSqlDataEngine*) : AEBuilderBaseT(nu
 
 void AEProcedureBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"A procedure call")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"A procedure call")});
 }
 
 } // namespace SQLEngine

@@ -10,15 +10,16 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (A procedure call);
-// the builder itself comes with its own step of the builder.
+// The procedure of a procedure call.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AEProcedureBuilder : public AEBuilderBaseT<AEProcedure, Support::AutoPtr<AEProcedure>>
 {
 public:
     explicit AEProcedureBuilder(DSIExtSqlDataEngine* dataEngine);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

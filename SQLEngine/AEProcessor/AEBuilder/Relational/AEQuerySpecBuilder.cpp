@@ -36,7 +36,9 @@ constexpr int32_t FLAG_PERCENT = 16;
 
 } // namespace
 
-AEQuerySpecBuilder::AEQuerySpecBuilder(AEQueryScope* scope) : AEBuilderBaseT(RequireScope(scope, "AEQuerySpecBuilder")) {}
+AEQuerySpecBuilder::AEQuerySpecBuilder(AEQueryScope* scope)
+    : AEBuilderBaseT(RequireScope(scope, "AEQuerySpecBuilder"))
+{}
 
 void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
@@ -68,7 +70,8 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         RefuseInterimFeature(u"HAVING");
     }
     PSParseNode* quantifier = node->GetChild(0);
-    m_queryScope->GetQuerySpecInfo().SetDistinct(!IsAbsent(quantifier) && (PS_DT_FLAG == quantifier->GetNodeType()) &&
+    m_queryScope->GetQuerySpecInfo().SetDistinct(!IsAbsent(quantifier) &&
+                                                 (PS_DT_FLAG == quantifier->GetNodeType()) &&
                                                  (PS_FLAG_DISTINCT == quantifier->GetFlagValue()));
 
     AutoPtr<AEValueList> selectList = BuildSelectList(node->GetChild(2));

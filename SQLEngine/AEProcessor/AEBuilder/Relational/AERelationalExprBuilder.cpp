@@ -22,7 +22,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AERe
 } // namespace
 
 AERelationalExprBuilder::AERelationalExprBuilder(AEQueryScope* scope, bool isNewScope)
-    : AEBuilderBaseT(RequireScope(scope, "AERelationalExprBuilder")), m_isNewScope(isNewScope), m_hasOuterReference(false)
+    : AEBuilderBaseT(RequireScope(scope, "AERelationalExprBuilder")), m_isNewScope(isNewScope),
+      m_hasOuterReference(false)
 {}
 
 void AERelationalExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)

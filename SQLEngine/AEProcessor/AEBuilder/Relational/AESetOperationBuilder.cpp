@@ -11,7 +11,8 @@ AESetOperationBuilder::AESetOperationBuilder(AEQueryScope* scope, bool) : AEBuil
 
 void AESetOperationBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"UNION or EXCEPT")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"UNION or EXCEPT")});
 }
 
 } // namespace SQLEngine

@@ -10,8 +10,10 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (UNION or EXCEPT);
-// the builder itself comes with its own step of the builder.
+// UNION and EXCEPT.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AESetOperationBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
 {
 public:

@@ -11,7 +11,8 @@ AETableConstructorListBuilder::AETableConstructorListBuilder(AEQueryScope* scope
 
 void AETableConstructorListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"A VALUES list")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"A VALUES list")});
 }
 
 } // namespace SQLEngine

@@ -10,15 +10,17 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (A VALUES list);
-// the builder itself comes with its own step of the builder.
-class AETableConstructorListBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
+// A VALUES list used as a query expression.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
+class AETableConstructorListBuilder
+    : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
 {
 public:
     explicit AETableConstructorListBuilder(AEQueryScope* scope);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

@@ -26,7 +26,8 @@ orvel_wstring QualifiedTableName(DSIExtDataEngineContext* context, const orvel_w
 {
     const orvel_wstring* separator =
         context->GetConnectionProperty(CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR)->GetWStringValue();
-    const orvel_wstring dot = ((nullptr == separator) || separator->IsNull()) ? orvel_wstring(u".") : *separator;
+    const orvel_wstring dot =
+        ((nullptr == separator) || separator->IsNull()) ? orvel_wstring(u".") : *separator;
     orvel_wstring text(u"");
     text += catalog;
     text += dot;
@@ -71,8 +72,9 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_queryScope->GetDataEngine()->OpenTable(catalog, schema, table, m_queryScope->GetTableOpenMode());
     if (opened.IsNull())
     {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),
-                                  {isQualified ? QualifiedTableName(m_context, catalog, schema, table) : table});
+        throw SESqlErrorException(
+            SEUtils::MakeErrorInfo(TableOrViewNotFound),
+            {isQualified ? QualifiedTableName(m_context, catalog, schema, table) : table});
     }
     AutoPtr<AETable> result(new AETable(opened));
     if (!m_isRegisteredByCreator)

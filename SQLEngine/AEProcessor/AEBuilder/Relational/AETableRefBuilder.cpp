@@ -20,7 +20,9 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AETa
 
 } // namespace
 
-AETableRefBuilder::AETableRefBuilder(AEQueryScope* scope) : AEBuilderBaseT(RequireScope(scope, "AETableRefBuilder")) {}
+AETableRefBuilder::AETableRefBuilder(AEQueryScope* scope)
+    : AEBuilderBaseT(RequireScope(scope, "AETableRefBuilder"))
+{}
 
 void AETableRefBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
@@ -49,7 +51,8 @@ void AETableRefBuilder::BuildTableReference(PSNonTerminalParseNode* node)
     AutoPtr<AERelationalExpr> result;
     if ((PS_DT_NONTERMINAL == primary->GetNodeType()) && (PS_NT_TABLE_NAME == primary->GetNonTerminalType()))
     {
-        AETableNameBuilder builder(m_queryScope, m_queryScope->GetDataEngine()->GetContext(), hasCorrelationName);
+        AETableNameBuilder builder(m_queryScope, m_queryScope->GetDataEngine()->GetContext(),
+                                   hasCorrelationName);
         result = builder.Build(primary);
     }
     else

@@ -16,7 +16,9 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AETa
 
 } // namespace
 
-AETableRefListBuilder::AETableRefListBuilder(AEQueryScope* scope) : AEBuilderBaseT(RequireScope(scope, "AETableRefListBuilder")) {}
+AETableRefListBuilder::AETableRefListBuilder(AEQueryScope* scope)
+    : AEBuilderBaseT(RequireScope(scope, "AETableRefListBuilder"))
+{}
 
 void AETableRefListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {

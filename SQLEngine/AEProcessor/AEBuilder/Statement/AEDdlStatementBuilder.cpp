@@ -9,7 +9,8 @@ namespace SQLEngine {
 
 void AEDdlStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"This DDL statement")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"This DDL statement")});
 }
 
 } // namespace SQLEngine

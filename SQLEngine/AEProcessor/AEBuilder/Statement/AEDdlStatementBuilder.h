@@ -5,15 +5,16 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// Interim form: refuses every node with "FeatureNotSupported" (This DDL statement);
-// the builder itself comes with its own step of the builder.
+// CREATE TABLE, DROP TABLE, CREATE INDEX and DROP INDEX statements.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AEDdlStatementBuilder : public AEStatementBuilderBase
 {
 public:
     using AEStatementBuilderBase::AEStatementBuilderBase;
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

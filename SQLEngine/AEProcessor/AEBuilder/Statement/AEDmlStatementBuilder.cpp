@@ -9,7 +9,8 @@ namespace SQLEngine {
 
 void AEDmlStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"This data modification statement")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"This data modification statement")});
 }
 
 } // namespace SQLEngine

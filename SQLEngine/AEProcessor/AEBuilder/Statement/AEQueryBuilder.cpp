@@ -54,8 +54,8 @@ void AEQueryBuilder::BuildSortedQuery(PSNonTerminalParseNode* node, AEQueryScope
     PSParseNode* query = node->GetChild(0);
     AERelationalExprBuilder builder(&rootScope, false);
     AutoPtr<AERelationalExpr> operand = builder.Build(query);
-    const bool isSelect =
-        (PS_DT_NONTERMINAL == query->GetNodeType()) && (PS_NT_SELECT_STATEMENT == query->GetNonTerminalType());
+    const bool isSelect = (PS_DT_NONTERMINAL == query->GetNodeType()) &&
+                          (PS_NT_SELECT_STATEMENT == query->GetNonTerminalType());
     AutoPtr<AERelationalExpr> sorted;
     if (isSelect && (query->GetChildCount() > 1) && (PS_DT_NULL != query->GetChild(1)->GetNodeType()))
     {

@@ -2,8 +2,8 @@
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 // The statement node destroys shared value expressions inline.
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {

@@ -11,7 +11,8 @@ AECaseExprBuilder::AECaseExprBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope
 
 void AECaseExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"CASE, COALESCE or NULLIF")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"CASE, COALESCE or NULLIF")});
 }
 
 } // namespace SQLEngine

@@ -10,15 +10,16 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (CASE, COALESCE or NULLIF);
-// the builder itself comes with its own step of the builder.
+// CASE, COALESCE and NULLIF.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AECaseExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
     explicit AECaseExprBuilder(AEQueryScope* scope);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

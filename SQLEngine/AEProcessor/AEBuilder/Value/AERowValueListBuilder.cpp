@@ -11,7 +11,8 @@ AERowValueListBuilder::AERowValueListBuilder(AEQueryScope* scope) : AEBuilderBas
 
 void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"A row value list")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"A row value list")});
 }
 
 } // namespace SQLEngine

@@ -10,15 +10,16 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (A row value list);
-// the builder itself comes with its own step of the builder.
+// A row value list (a VALUES row, a row value of a predicate).
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AERowValueListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
 {
 public:
     explicit AERowValueListBuilder(AEQueryScope* scope);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

@@ -11,7 +11,8 @@ AEScalarOrAggrFnBuilder::AEScalarOrAggrFnBuilder(AEQueryScope* scope) : AEBuilde
 
 void AEScalarOrAggrFnBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"A function call")});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring(u"A function call")});
 }
 
 } // namespace SQLEngine

@@ -10,15 +10,16 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// Interim form: refuses every node with "FeatureNotSupported" (A function call);
-// the builder itself comes with its own step of the builder.
+// A scalar, custom scalar or custom aggregate function call.
+//
+// Interim form: refused with "FeatureNotSupported" until the builder itself
+// is part of the engine.
 class AEScalarOrAggrFnBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
     explicit AEScalarOrAggrFnBuilder(AEQueryScope* scope);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
-
 };
 
 } // namespace SQLEngine

@@ -283,8 +283,8 @@ void AEValueExprBuilder::VisitLiteralParseNode(PSLiteralParseNode* node)
         m_result = SharedPtr<AEValueExpr>(new AENull());
         return;
     }
-    m_result = SharedPtr<AEValueExpr>(
-        new AELiteral(node->GetLiteralType(), node->GetStringValue(), GetContext()->IsUnicodeApplication(), true));
+    m_result = SharedPtr<AEValueExpr>(new AELiteral(node->GetLiteralType(), node->GetStringValue(),
+                                                    GetContext()->IsUnicodeApplication(), true));
 }
 
 void AEValueExprBuilder::VisitIntervalLiteralParseNode(PSIntervalLiteralParseNode* node)

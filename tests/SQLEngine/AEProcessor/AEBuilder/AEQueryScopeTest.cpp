@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableRefListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -10,7 +11,6 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
-#include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseResult.h"
 #include "SQLEngine/Parser/PSParser.h"
@@ -75,28 +75,25 @@ protected:
 TEST_F(AEQueryScopeTest, ColumnsResolveAgainstTheTablesOfTheirQuery)
 {
     Check({
-        {"SELECT A, T.B, ks.t.c FROM t",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AETable: ks.t\n"
-         "        AEValueList\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEColumn: \"ks\".\"t\".\"b\"\n"
-         "            AEColumn: \"ks\".\"t\".\"c\"\n"},
-        {"SELECT t.a FROM t, u",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AECrossJoin\n"
-         "            AETable: ks.t\n"
-         "            AETable: ks.u\n"
-         "        AEValueList\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"SELECT other.t.e FROM other.t",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AETable: other.t\n"
-         "        AEValueList\n"
-         "            AEColumn: \"other\".\"t\".\"e\"\n"},
+        {"SELECT A, T.B, ks.t.c FROM t", "AEQuery\n"
+                                         "    AEProject\n"
+                                         "        AETable: ks.t\n"
+                                         "        AEValueList\n"
+                                         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+                                         "            AEColumn: \"ks\".\"t\".\"b\"\n"
+                                         "            AEColumn: \"ks\".\"t\".\"c\"\n"},
+        {"SELECT t.a FROM t, u", "AEQuery\n"
+                                 "    AEProject\n"
+                                 "        AECrossJoin\n"
+                                 "            AETable: ks.t\n"
+                                 "            AETable: ks.u\n"
+                                 "        AEValueList\n"
+                                 "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"SELECT other.t.e FROM other.t", "AEQuery\n"
+                                          "    AEProject\n"
+                                          "        AETable: other.t\n"
+                                          "        AEValueList\n"
+                                          "            AEColumn: \"other\".\"t\".\"e\"\n"},
         // Not found, ambiguous, and multi-part names that bind to nothing.
         {"SELECT zz FROM t", "error: ColumnNotFound [zz]"},
         {"SELECT a FROM t, u", "error: NonUniqueColRef [a]"},
@@ -118,13 +115,12 @@ TEST_F(AEQueryScopeTest, CaseSensitiveIdentifiersCompareExactly)
     Check({
         {"SELECT A FROM t", "error: ColumnNotFound [A]"},
         {"SELECT T.a FROM t", "error: MultiPartColNameNotBound [T.a]"},
-        {"SELECT k, K FROM dup",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AETable: ks.dup\n"
-         "        AEValueList\n"
-         "            AEColumn: \"ks\".\"dup\".\"k\"\n"
-         "            AEColumn: \"ks\".\"dup\".\"K\"\n"},
+        {"SELECT k, K FROM dup", "AEQuery\n"
+                                 "    AEProject\n"
+                                 "        AETable: ks.dup\n"
+                                 "        AEValueList\n"
+                                 "            AEColumn: \"ks\".\"dup\".\"k\"\n"
+                                 "            AEColumn: \"ks\".\"dup\".\"K\"\n"},
     });
 }
 
@@ -135,15 +131,14 @@ TEST_F(AEQueryScopeTest, TablesEnteredMustHaveDistinctNames)
         {"SELECT * FROM t, u t", "error: TableOrCorNameNotUnique [t]"},
         {"SELECT * FROM dup", "error: DuplicatedColumnName [k|dup]"},
         {"SELECT * FROM noname", "error: NoColumnNameSpecified [2|noname]"},
-        {"SELECT x.a, y.a FROM t x, t y",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AECrossJoin\n"
-         "            AETable: x\n"
-         "            AETable: y\n"
-         "        AEValueList\n"
-         "            AEColumn: \"x\".\"a\"\n"
-         "            AEColumn: \"y\".\"a\"\n"},
+        {"SELECT x.a, y.a FROM t x, t y", "AEQuery\n"
+                                          "    AEProject\n"
+                                          "        AECrossJoin\n"
+                                          "            AETable: x\n"
+                                          "            AETable: y\n"
+                                          "        AEValueList\n"
+                                          "            AEColumn: \"x\".\"a\"\n"
+                                          "            AEColumn: \"y\".\"a\"\n"},
     });
 }
 
@@ -151,7 +146,8 @@ TEST_F(AEQueryScopeTest, OuterReferencesResolveInEnclosingQueries)
 {
     m_engine->CreateContext();
     AutoPtr<PSParseResult> parsed = PSParser::ParseStatement(
-        m_connection.Get(), orvel_wstring(u"SELECT (SELECT d FROM u WHERE u.a = t.a), (SELECT d FROM u) FROM t"), false);
+        m_connection.Get(),
+        orvel_wstring(u"SELECT (SELECT d FROM u WHERE u.a = t.a), (SELECT d FROM u) FROM t"), false);
     AutoPtr<AEStatement> statement = BuildAEStatement(parsed->GetRoot(), m_engine.Get());
     std::vector<AEValueSubQuery*> subQueries;
     std::vector<AEColumn*> columns;
@@ -179,8 +175,9 @@ TEST_F(AEQueryScopeTest, OuterReferencesResolveInEnclosingQueries)
     EXPECT_NE(columns[0]->GetQueryScope(), columns[1]->GetQueryScope());
 
     // A derived table reaches a query that encloses its whole query.
-    EXPECT_NE(std::string::npos,
-              Build("SELECT (SELECT x.d FROM (SELECT d FROM u WHERE u.a = t.a) x) FROM t").find("AESubQuery: x"));
+    EXPECT_NE(
+        std::string::npos,
+        Build("SELECT (SELECT x.d FROM (SELECT d FROM u WHERE u.a = t.a) x) FROM t").find("AESubQuery: x"));
 }
 
 TEST_F(AEQueryScopeTest, ResolutionRules)
@@ -208,7 +205,8 @@ TEST_F(AEQueryScopeTest, ResolutionRules)
     // The child finds the column in its parent: an outer reference.
     child.SetCurrentClause(AE_CLAUSE_WHERE);
     AEColumnInfo outer;
-    child.ResolveColumn(AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")}, outer);
+    child.ResolveColumn(AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")},
+                        outer);
     EXPECT_TRUE(outer.m_isOuterReference);
     EXPECT_EQ(&root, outer.m_queryScope);
     EXPECT_TRUE(child.HasOuterReference());
@@ -217,12 +215,14 @@ TEST_F(AEQueryScopeTest, ResolutionRules)
     // GROUP BY sees only its own query; a sub-query of GROUP BY may not
     // reach outward.
     child.SetCurrentClause(AE_CLAUSE_GROUP_BY);
-    EXPECT_FALSE(child.FindColumn(AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")}, info));
+    EXPECT_FALSE(child.FindColumn(
+        AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")}, info));
     child.SetCurrentClause(AE_CLAUSE_WHERE);
     root.SetCurrentClause(AE_CLAUSE_GROUP_BY);
     try
     {
-        child.FindColumn(AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")}, info);
+        child.FindColumn(AEColumnName{orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"b")},
+                         info);
         FAIL();
     }
     catch (const SESqlErrorException& error)

@@ -36,7 +36,7 @@ AutoPtr<AETable> Table(const char16_t* alias = nullptr)
 }
 
 AEColumnName Name(const char16_t* catalog, const char16_t* schema, const char16_t* table,
-                   const char16_t* column)
+                  const char16_t* column)
 {
     AEColumnName name;
     name.m_catalogName = catalog;

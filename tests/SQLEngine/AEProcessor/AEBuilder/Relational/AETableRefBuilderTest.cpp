@@ -70,25 +70,22 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
         const char* m_expected;
     } rows[] = {
         // Comma lists are left-deep cross joins in written order.
-        {"t, u, w",
-         "        AECrossJoin\n"
-         "            AECrossJoin\n"
-         "                AETable: ks.t\n"
-         "                AETable: ks.u\n"
-         "            AETable: ks.w\n"},
-        {"t CROSS JOIN u",
-         "        AECrossJoin\n"
-         "            AETable: ks.t\n"
-         "            AETable: ks.u\n"},
-        {"t JOIN u ON t.a = u.a",
-         "        AEJoin: AE_INNER_JOIN\n"
-         "            AETable: ks.t\n"
-         "            AETable: ks.u\n"
-         "            AEComparison: EQ\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
+        {"t, u, w", "        AECrossJoin\n"
+                    "            AECrossJoin\n"
+                    "                AETable: ks.t\n"
+                    "                AETable: ks.u\n"
+                    "            AETable: ks.w\n"},
+        {"t CROSS JOIN u", "        AECrossJoin\n"
+                           "            AETable: ks.t\n"
+                           "            AETable: ks.u\n"},
+        {"t JOIN u ON t.a = u.a", "        AEJoin: AE_INNER_JOIN\n"
+                                  "            AETable: ks.t\n"
+                                  "            AETable: ks.u\n"
+                                  "            AEComparison: EQ\n"
+                                  "                AEValueList\n"
+                                  "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+                                  "                AEValueList\n"
+                                  "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
         {"t LEFT JOIN u ON t.a = u.a RIGHT JOIN w ON x = d FULL JOIN t z ON z.a = y",
          "        AEJoin: AE_FULL_OUTER_JOIN\n"
          "            AEJoin: AE_RIGHT_OUTER_JOIN\n"
@@ -113,47 +110,42 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
          "                AEValueList\n"
          "                    AEColumn: \"ks\".\"w\".\"y\"\n"},
         // The ODBC escape builds the same tree as the join written plainly.
-        {"{oj t LEFT OUTER JOIN u ON t.a = u.a}",
-         "        AEJoin: AE_LEFT_OUTER_JOIN\n"
-         "            AETable: ks.t\n"
-         "            AETable: ks.u\n"
-         "            AEComparison: EQ\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
+        {"{oj t LEFT OUTER JOIN u ON t.a = u.a}", "        AEJoin: AE_LEFT_OUTER_JOIN\n"
+                                                  "            AETable: ks.t\n"
+                                                  "            AETable: ks.u\n"
+                                                  "            AEComparison: EQ\n"
+                                                  "                AEValueList\n"
+                                                  "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+                                                  "                AEValueList\n"
+                                                  "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
         // An ON condition sees only the operands of its own join.
         {"w, t LEFT OUTER JOIN u ON t.a = w.x", "error: MultiPartColNameNotBound [w.x]"},
         {"w, t JOIN u ON t.a = y", "error: ColumnNotFound [y]"},
         {"t JOIN u ON SUM(t.a) = 1", "error: AggrFunctionInOn"},
         // Correlation names and derived tables.
-        {"t x, t y",
-         "        AECrossJoin\n"
-         "            AETable: x\n"
-         "            AETable: y\n"},
+        {"t x, t y", "        AECrossJoin\n"
+                     "            AETable: x\n"
+                     "            AETable: y\n"},
         {"t, t", "error: TableOrCorNameNotUnique [t]"},
         {"t x JOIN t x ON x.a = 1", "error: TableOrCorNameNotUnique [x]"},
-        {"(SELECT a FROM t) AS d (c)",
-         "        AESubQuery: d\n"
-         "            AEProject\n"
-         "                AETable: ks.t\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"(SELECT a FROM t) AS d (c)", "        AESubQuery: d\n"
+                                       "            AEProject\n"
+                                       "                AETable: ks.t\n"
+                                       "                AEValueList\n"
+                                       "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
         {"(SELECT a FROM t) AS d (c, e)", "error: CorrelationSpecInvalidNumColumns [d|1|2]"},
         {"t x (p, q)", "error: CorrelationSpecInvalidNumColumns [x|3|2]"},
-        {"u x (p, q)",
-         "        AETable: x\n"},
+        {"u x (p, q)", "        AETable: x\n"},
         {"(SELECT a, b FROM t) AS d (c, c)", "error: CorrelationSpecNonUniqueColumns [d|c]"},
         {"(SELECT a, a FROM t) AS d", "error: DuplicatedColumnName [a|d]"},
-        {"(SELECT a + c FROM t) AS d",
-         "        AESubQuery: d\n"
-         "            AEProject\n"
-         "                AETable: ks.t\n"
-         "                AEValueList\n"
-         "                    AERename: EXPR_1\n"
-         "                        AEAdd\n"
-         "                            AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                            AEColumn: \"ks\".\"t\".\"c\"\n"},
+        {"(SELECT a + c FROM t) AS d", "        AESubQuery: d\n"
+                                       "            AEProject\n"
+                                       "                AETable: ks.t\n"
+                                       "                AEValueList\n"
+                                       "                    AERename: EXPR_1\n"
+                                       "                        AEAdd\n"
+                                       "                            AEColumn: \"ks\".\"t\".\"a\"\n"
+                                       "                            AEColumn: \"ks\".\"t\".\"c\"\n"},
     };
     for (const auto& row : rows)
     {
@@ -172,8 +164,9 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
               Build("SELECT c FROM (SELECT a FROM t) AS d (c)"));
     EXPECT_EQ("error: ColumnNotFound [a]", Build("SELECT a FROM (SELECT a FROM t) AS d (c)"));
     // A join inside a sub-query reaches the outer query from its ON condition.
-    EXPECT_NE(std::string::npos,
-              Build("SELECT (SELECT MAX(d) FROM u JOIN w ON w.x = t.a) FROM t").find("error: FeatureNotSupported"));
+    EXPECT_NE(
+        std::string::npos,
+        Build("SELECT (SELECT MAX(d) FROM u JOIN w ON w.x = t.a) FROM t").find("error: FeatureNotSupported"));
     EXPECT_EQ(std::string::npos, Build("SELECT (SELECT d FROM u JOIN w ON w.x = t.a) FROM t").find("error"));
 }
 

@@ -29,34 +29,30 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         const char* m_expected;
     } rows[] = {
         // A query without ORDER BY: AEQuery directly over the expression.
-        {"SELECT a FROM t",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AETable: ks.t\n"
-         "        AEValueList\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"SELECT 1",
-         "AEQuery\n"
-         "    AEProject\n"
-         "        AEDummyTable\n"
-         "        AEValueList\n"
-         "            AERename: EXPR_1\n"
-         "                AELiteral: 1; Unsigned Integer Literal\n"},
-        {"SELECT TOP 2 a FROM t",
-         "AEQuery\n"
-         "    AETop\n"
-         "        AEProject\n"
-         "            AETable: ks.t\n"
-         "            AEValueList\n"
-         "                AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"SELECT DISTINCT a FROM t LIMIT 3",
-         "AEQuery\n"
-         "    AETop\n"
-         "        AEDistinct\n"
-         "            AEProject\n"
-         "                AETable: ks.t\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"SELECT a FROM t", "AEQuery\n"
+                            "    AEProject\n"
+                            "        AETable: ks.t\n"
+                            "        AEValueList\n"
+                            "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"SELECT 1", "AEQuery\n"
+                     "    AEProject\n"
+                     "        AEDummyTable\n"
+                     "        AEValueList\n"
+                     "            AERename: EXPR_1\n"
+                     "                AELiteral: 1; Unsigned Integer Literal\n"},
+        {"SELECT TOP 2 a FROM t", "AEQuery\n"
+                                  "    AETop\n"
+                                  "        AEProject\n"
+                                  "            AETable: ks.t\n"
+                                  "            AEValueList\n"
+                                  "                AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"SELECT DISTINCT a FROM t LIMIT 3", "AEQuery\n"
+                                             "    AETop\n"
+                                             "        AEDistinct\n"
+                                             "            AEProject\n"
+                                             "                AETable: ks.t\n"
+                                             "                AEValueList\n"
+                                             "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
         // Refused statement kinds.
         {"GRANT SELECT ON t TO PUBLIC", "error: InvalidOperation [VisitNonTerminalParseNode]"},
         {"SELECT (SELECT a FROM t ORDER BY a) FROM u", "error: OrderByInSubQueryWithoutTop"},

@@ -29,31 +29,26 @@ TEST_F(AESelectListBuilderTest, ItemsStarsAndAliases)
         const char* m_expected;
     } rows[] = {
         // A star lists the first table's columns, then the second's.
-        {"SELECT * FROM t, u",
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEColumn: \"ks\".\"t\".\"b\"\n"
-         "            AEColumn: \"ks\".\"t\".\"c\"\n"
-         "            AEColumn: \"ks\".\"u\".\"a\"\n"
-         "            AEColumn: \"ks\".\"u\".\"d\"\n"},
-        {"SELECT u.*, 1 FROM t, u",
-         "            AEColumn: \"ks\".\"u\".\"a\"\n"
-         "            AEColumn: \"ks\".\"u\".\"d\"\n"
-         "            AERename: EXPR_1\n"
-         "                AELiteral: 1; Unsigned Integer Literal\n"},
-        {"SELECT ks.t.*, other.t.* FROM t, other.t x",
-         "error: InvalidColumnPrefix [other..t]"},
-        {"SELECT x.* FROM t x",
-         "            AEColumn: \"x\".\"a\"\n"
-         "            AEColumn: \"x\".\"b\"\n"
-         "            AEColumn: \"x\".\"c\"\n"},
+        {"SELECT * FROM t, u", "            AEColumn: \"ks\".\"t\".\"a\"\n"
+                               "            AEColumn: \"ks\".\"t\".\"b\"\n"
+                               "            AEColumn: \"ks\".\"t\".\"c\"\n"
+                               "            AEColumn: \"ks\".\"u\".\"a\"\n"
+                               "            AEColumn: \"ks\".\"u\".\"d\"\n"},
+        {"SELECT u.*, 1 FROM t, u", "            AEColumn: \"ks\".\"u\".\"a\"\n"
+                                    "            AEColumn: \"ks\".\"u\".\"d\"\n"
+                                    "            AERename: EXPR_1\n"
+                                    "                AELiteral: 1; Unsigned Integer Literal\n"},
+        {"SELECT ks.t.*, other.t.* FROM t, other.t x", "error: InvalidColumnPrefix [other..t]"},
+        {"SELECT x.* FROM t x", "            AEColumn: \"x\".\"a\"\n"
+                                "            AEColumn: \"x\".\"b\"\n"
+                                "            AEColumn: \"x\".\"c\"\n"},
         {"SELECT u.* FROM t", "error: InvalidColumnPrefix [u]"},
         // A bare star over no table.
         {"SELECT *", "error: InvalidArgument"},
         // Aliases rename; unnamed values are named per query level.
-        {"SELECT a AS b, a FROM t",
-         "            AERename: b\n"
-         "                AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"SELECT a AS b, a FROM t", "            AERename: b\n"
+                                    "                AEColumn: \"ks\".\"t\".\"a\"\n"
+                                    "            AEColumn: \"ks\".\"t\".\"a\"\n"},
         {"SELECT a + c, b, (SELECT -a FROM u) FROM t",
          "            AERename: EXPR_1\n"
          "                AEAdd\n"

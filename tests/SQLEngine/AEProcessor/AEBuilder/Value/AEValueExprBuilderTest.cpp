@@ -38,7 +38,8 @@ TEST_F(AEValueExprBuilderTest, ValuesBuildIntoTypedNodes)
         {"-5", "AENegate\n    AELiteral: 5; Signed Integer Literal\n"},
         {"+5", "AELiteral: 5; Unsigned Integer Literal\n"},
         {"-a", "AENegate\n    AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"'a' || 'b'", "AEAdd\n    AELiteral: a; Character String Literal\n    AELiteral: b; Character String Literal\n"},
+        {"'a' || 'b'",
+         "AEAdd\n    AELiteral: a; Character String Literal\n    AELiteral: b; Character String Literal\n"},
         {"a - c", "AESubtract\n    AEColumn: \"ks\".\"t\".\"a\"\n    AEColumn: \"ks\".\"t\".\"c\"\n"},
         {"COUNT(*)", "AECountStarAggrFunction\n"},
         {"COUNT(a)", "AEAggrFunction: COUNT ALL\n    AEColumn: \"ks\".\"t\".\"a\"\n"},
@@ -52,12 +53,11 @@ TEST_F(AEValueExprBuilderTest, ValuesBuildIntoTypedNodes)
         {"{d '2020-01-01'}", "AELiteral: 2020-01-01; Date Literal\n"},
         {"INTERVAL '1' DAY", "AEIntervalLiteral: 1; Day Interval\n"},
         {"1.5", "AELiteral: 1.5; Decimal Numeric Literal\n"},
-        {"(SELECT d FROM u)",
-         "AEValueSubQuery\n"
-         "    AEProject\n"
-         "        AETable: ks.u\n"
-         "        AEValueList\n"
-         "            AEColumn: \"ks\".\"u\".\"d\"\n"},
+        {"(SELECT d FROM u)", "AEValueSubQuery\n"
+                              "    AEProject\n"
+                              "        AETable: ks.u\n"
+                              "        AEValueList\n"
+                              "            AEColumn: \"ks\".\"u\".\"d\"\n"},
         // Nesting, shapes and search conditions that are no values.
         {"SUM(MAX(a))", "error: NestedAggrFunctionNotAllowed"},
         {"SUM((SELECT a FROM u))", "error: NestedAggrFunctionNotAllowed"},
@@ -101,7 +101,8 @@ TEST_F(AEValueExprBuilderTest, AggregatesStandOnlyWhereTheClauseAllows)
     };
     for (const auto& row : rows)
     {
-        EXPECT_EQ(row.m_expected, BuildValue(row.m_value, "t", row.m_clause)) << row.m_value << " " << row.m_clause;
+        EXPECT_EQ(row.m_expected, BuildValue(row.m_value, "t", row.m_clause))
+            << row.m_value << " " << row.m_clause;
     }
     // An aggregate over the outer query's columns, inside a sub-query of the
     // outer WHERE clause.
@@ -109,7 +110,6 @@ TEST_F(AEValueExprBuilderTest, AggregatesStandOnlyWhereTheClauseAllows)
               Build("SELECT a FROM t WHERE (SELECT SUM(t.a) FROM u) > 1"));
     EXPECT_EQ("error: AggrFunctionInWhere", Build("SELECT a FROM t WHERE SUM(a) > 1"));
 }
-
 
 } // namespace
 } // namespace Test
