@@ -109,15 +109,6 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
          "                    AEColumn: \"z\".\"a\"\n"
          "                AEValueList\n"
          "                    AEColumn: \"ks\".\"w\".\"y\"\n"},
-        // The ODBC escape builds the same tree as the join written plainly.
-        {"{oj t LEFT OUTER JOIN u ON t.a = u.a}", "        AEJoin: AE_LEFT_OUTER_JOIN\n"
-                                                  "            AETable: ks.t\n"
-                                                  "            AETable: ks.u\n"
-                                                  "            AEComparison: EQ\n"
-                                                  "                AEValueList\n"
-                                                  "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-                                                  "                AEValueList\n"
-                                                  "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
         // An ON condition sees only the operands of its own join.
         {"w, t LEFT OUTER JOIN u ON t.a = w.x", "error: MultiPartColNameNotBound [w.x]"},
         {"w, t JOIN u ON t.a = y", "error: ColumnNotFound [y]"},
@@ -151,6 +142,8 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
     {
         EXPECT_EQ(row.m_expected, From(row.m_from)) << row.m_from;
     }
+    // The ODBC escape builds the same tree as the join written plainly.
+    EXPECT_EQ(From("t LEFT OUTER JOIN u ON t.a = u.a"), From("{oj t LEFT OUTER JOIN u ON t.a = u.a}"));
     // The derived column list renames what the outer query sees.
     EXPECT_EQ("AEQuery\n"
               "    AEProject\n"
