@@ -102,7 +102,7 @@ public:
                                                                    const DSI::DSIMetadataRestrictions&)>
         SourceFactory;
 
-    // Stands in for the builder: the statement tree of a parsed text.
+    // A canned statement tree in place of the one the builder makes.
     typedef std::function<Support::AutoPtr<AEStatement>(PSParseNode* root)> StatementBuilder;
 
     explicit TestSqlDataEngine(DSI::IStatement* statement) : DSIExtSqlDataEngine(statement, true) {}
