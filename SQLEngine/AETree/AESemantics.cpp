@@ -102,6 +102,12 @@ AEQueryScope* AESemantics::CheckAggrFunctionPlacement(AENode* argument, AEQueryS
     AEQueryScope* referenced = GetSingleReferencedRelationalExpr(argument, true);
     const AEClause clause = current->GetCurrentClause();
     const bool isOwn = (nullptr == referenced) || (referenced == current);
+    // A row count (TOP/LIMIT), a SET value or a VALUES row is no place for an
+    // aggregate, whatever query it ranges over.
+    if (AE_CLAUSE_TOP == clause)
+    {
+        Raise(AggrFunctionNotInSelListOrHaving);
+    }
     if ((AE_CLAUSE_FROM == clause) && isOwn)
     {
         Raise(AggrFunctionInOn);

@@ -311,36 +311,36 @@ int32_t AEUtils::GetSetQuantifier(PSParseNode* node, uint64_t childIndex)
     }
 }
 
-orvel_wstring AEUtils::FormatQualifier(const AEQualifiedName& name)
+orvel_wstring AEUtils::FormatQualifier(const AEColumnName& name)
 {
     orvel_wstring qualifier;
-    if (!name.m_catalog.IsEmpty())
+    if (!name.m_catalogName.IsEmpty())
     {
-        qualifier = name.m_catalog + u".";
+        qualifier = name.m_catalogName + u".";
     }
-    if (!name.m_schema.IsEmpty())
+    if (!name.m_schemaName.IsEmpty())
     {
-        qualifier = qualifier.IsNull() ? name.m_schema + u"." : qualifier + name.m_schema + u".";
+        qualifier = qualifier.IsNull() ? name.m_schemaName + u"." : qualifier + name.m_schemaName + u".";
     }
     else if (!qualifier.IsEmpty())
     {
         qualifier += u".";
     }
-    if (!name.m_table.IsEmpty())
+    if (!name.m_tableName.IsEmpty())
     {
-        qualifier = qualifier.IsNull() ? name.m_table : qualifier + name.m_table;
+        qualifier = qualifier.IsNull() ? name.m_tableName : qualifier + name.m_tableName;
     }
     return qualifier;
 }
 
-orvel_wstring AEUtils::FormatQualifiedName(const AEQualifiedName& name)
+orvel_wstring AEUtils::FormatQualifiedName(const AEColumnName& name)
 {
-    if (name.m_column.IsEmpty())
+    if (name.m_columnName.IsEmpty())
     {
         throw SEInvalidArgumentException("FormatQualifiedName", SOURCE_UNIT, __LINE__);
     }
     const orvel_wstring qualifier = FormatQualifier(name);
-    return qualifier.IsEmpty() ? name.m_column : qualifier + u"." + name.m_column;
+    return qualifier.IsEmpty() ? name.m_columnName : qualifier + u"." + name.m_columnName;
 }
 
 orvel_wstring AEUtils::GetQualifiedColumnName(AEValueExpr* expression)
@@ -349,11 +349,11 @@ orvel_wstring AEUtils::GetQualifiedColumnName(AEValueExpr* expression)
     {
         throw SEInvalidArgumentException("GetQualifiedColumnName", SOURCE_UNIT, __LINE__);
     }
-    AEQualifiedName name;
-    expression->GetCatalogName(name.m_catalog);
-    expression->GetSchemaName(name.m_schema);
-    expression->GetTableName(name.m_table);
-    expression->GetName(name.m_column);
+    AEColumnName name;
+    expression->GetCatalogName(name.m_catalogName);
+    expression->GetSchemaName(name.m_schemaName);
+    expression->GetTableName(name.m_tableName);
+    expression->GetName(name.m_columnName);
     return FormatQualifiedName(name);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "Support/AutoPtr.h"
@@ -13,15 +14,6 @@ namespace SQLEngine {
 
 class AEValueExpr;
 class PSParseNode;
-
-// A catalog.schema.table.column name, as written or as a column reports it.
-struct AEQualifiedName
-{
-    Support::orvel_wstring m_catalog;
-    Support::orvel_wstring m_schema;
-    Support::orvel_wstring m_table;
-    Support::orvel_wstring m_column;
-};
 
 // Stateless helpers of the AE tree: type compatibility and dominance, the
 // mapping of parse-tree codes to the tree's own, qualified names, quotes,
@@ -48,9 +40,9 @@ public:
     static int32_t GetSetQuantifier(PSParseNode* node, uint64_t childIndex);
 
     // catalog.schema.table with empty parts left out (c..t without schema).
-    static Support::orvel_wstring FormatQualifier(const AEQualifiedName& name);
+    static Support::orvel_wstring FormatQualifier(const AEColumnName& name);
     // The qualifier, "." and the column; an empty column is "InvalidArgument".
-    static Support::orvel_wstring FormatQualifiedName(const AEQualifiedName& name);
+    static Support::orvel_wstring FormatQualifiedName(const AEColumnName& name);
     static Support::orvel_wstring GetQualifiedColumnName(AEValueExpr* expression);
 
     // One pair of enclosing quotes removed; a lone quote gives the empty text.

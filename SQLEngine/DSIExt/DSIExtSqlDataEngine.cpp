@@ -1,5 +1,7 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
+
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIMetadataCellValue.h"
 #include "DSI/Client/DSIMetadataTableID.h"
@@ -195,16 +197,9 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEState
         new DSIExtQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
 }
 
-AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode*, const orvel_wstring& sqlText)
+AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode* root, const orvel_wstring&)
 {
-    orvel_wstring marked(PARSE_FAILURE_MARK);
-    if (!sqlText.IsNull())
-    {
-        marked += sqlText;
-    }
-    throw PSParserException(
-        DIAG_42000, orvel_wstring(u"ParsingFailure"),
-        {orvel_wstring(u"SQL statements are not supported by this driver version"), marked});
+    return BuildAEStatement(root, this);
 }
 
 AutoPtr<IResult> DSIExtSqlDataEngine::CreateMetadataResult(int32_t tableId,

@@ -59,10 +59,7 @@ constexpr int32_t TABLE_OPEN_READ_WRITE = 1;
 // results.
 //
 // Prepare parses the text, builds the statement tree through BuildStatement
-// and hands it to a query executor. Until the builder is part of the build,
-// BuildStatement refuses every parsed text as the parser refuses a text it
-// cannot parse (42000 "ParsingFailure"), so a data store with a fall-back
-// sends the text elsewhere.
+// and hands it to a query executor.
 class DSIExtSqlDataEngine : public DSI::DSIDataEngine
 {
 public:
@@ -178,8 +175,7 @@ public:
 
 protected:
     // The builder's entry: the statement tree of a parsed text; parameters are
-    // registered in the current context. Until the builder is part of the
-    // build: PSParserException "ParsingFailure", the text marked at its start.
+    // registered in the current context.
     virtual Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root, const Support::orvel_wstring& sqlText);
 
     // The engine's own source for a catalog table the data store gave none.

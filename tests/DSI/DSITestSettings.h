@@ -38,7 +38,7 @@ protected:
         Support::OrvelSettingReader::Destroy();
         Support::OrvelSettingReader::ClearIdentity();
         Support::OrvelSettingReader::SetConfigFileName(Support::orvel_wstring::FromUtf8(ConfigFilePath()));
-        WriteSettings("");
+        WriteSettings(InitialSettings());
         InstallTestDataStore();
         TestDriver::SetMessagesDirectory("");
     }
@@ -53,6 +53,9 @@ protected:
         RestoreVariable(Support::OrvelSettingReader::APP_ANSI_ENCODING_VARIABLE, m_ansi);
         Support::IniFileStore::SetMachineDirectory(m_machineDirectory);
     }
+
+    // The [Driver] lines the start-up reads; none here.
+    virtual std::string InitialSettings() { return std::string(); }
 
     // The lines of the [Driver] section; read by the next settings reader.
     void WriteSettings(const std::string& lines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -41,9 +43,18 @@ inline std::vector<std::string> ReadMetadataSource(DSI::DSIMetadataSource& sourc
 
 // The data-store layer started on the test data store, with a statement
 // whose data engine is a TestSqlDataEngine (ODBC 3 application).
+//
+// Logs (the engine's tree logs among them) go to the test's own directory.
 class SqlEngineTestFixture : public DSI::Test::DSITestStatement
 {
 protected:
+    std::string InitialSettings() override
+    {
+        mkdir(LogDirectory().c_str(), 0777);
+        return "LogPath=" + LogDirectory() + "\n";
+    }
+    std::string LogDirectory() const { return m_dir / "logs"; }
+
     void SetUp() override
     {
         DSITestStatement::SetUp();

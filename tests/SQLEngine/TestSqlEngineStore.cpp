@@ -95,13 +95,17 @@ bool TestMetadataHelper::GetNextTable(orvel_wstring& catalogName, orvel_wstring&
 
 SharedPtr<DSIExtResultSet> TestSqlDataEngine::OpenTable(const orvel_wstring& catalogName,
                                                         const orvel_wstring& schemaName,
-                                                        const orvel_wstring& tableName, int32_t)
+                                                        const orvel_wstring& tableName, int32_t openType)
 {
     ++m_openCount;
+    m_lastOpenType = openType;
+    const auto same = [](const orvel_wstring& left, const orvel_wstring& right) {
+        return (left.IsEmpty() && right.IsEmpty()) || (left == right);
+    };
     for (const TestTableDefinition& table : m_tables)
     {
-        if ((table.m_catalog == catalogName) && (table.m_schema == schemaName) &&
-            (table.m_name == tableName) && !table.m_isMissing)
+        if (same(table.m_catalog, catalogName) && same(table.m_schema, schemaName) &&
+            same(table.m_name, tableName) && !table.m_isMissing)
         {
             if (table.m_failsToOpen)
             {

@@ -173,7 +173,7 @@ public:
                                                                    const DSI::DSIMetadataRestrictions&)>
         SourceFactory;
 
-    // Stands in for the builder: the statement tree of a parsed text.
+    // A canned statement tree in place of the one the builder makes.
     typedef std::function<Support::AutoPtr<AEStatement>(PSParseNode* root)> StatementBuilder;
 
     explicit TestSqlDataEngine(DSI::IStatement* statement) : DSIExtSqlDataEngine(statement, true) {}
@@ -195,8 +195,9 @@ public:
         return m_sourceFactory ? m_sourceFactory(tableId, restrictions)
                                : Support::AutoPtr<DSI::DSIMetadataSource>();
     }
-    // Exact names; a table marked to fail throws ErrorException, a missing
-    // one is not found.
+    // Exact names (a NULL name equals an empty one); a table marked to fail
+    // throws ErrorException, a missing one is not found. The open type of
+    // the last call is kept.
     Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
                                                   const Support::orvel_wstring& schemaName,
                                                   const Support::orvel_wstring& tableName,
@@ -215,6 +216,7 @@ public:
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
     int32_t m_openCount = 0;
+    int32_t m_lastOpenType = -1;
 };
 
 } // namespace Test

@@ -53,7 +53,7 @@ void AEBinaryRelationalExpr::SetJoinedDataNeeded(uint16_t columnNumber, bool isN
     }
 }
 
-bool AEBinaryRelationalExpr::FindJoinedQColumn(const AEQColumnName& name, bool caseSensitive,
+bool AEBinaryRelationalExpr::FindJoinedQColumn(const AEColumnName& name, bool caseSensitive,
                                                AEColumnInfo& columnInfo)
 {
     if (name.m_columnName.IsEmpty())

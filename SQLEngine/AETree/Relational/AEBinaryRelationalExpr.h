@@ -33,7 +33,7 @@ protected:
     DSI::IColumn* GetJoinedColumn(uint16_t columnNumber);
     void SetJoinedDataNeeded(uint16_t columnNumber, bool isNeeded);
     // The left operand's answer when it finds the column, else the right one's.
-    bool FindJoinedQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo);
+    bool FindJoinedQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo);
 };
 
 } // namespace SQLEngine

@@ -93,7 +93,7 @@ DSI::IColumn* AEJoin::GetColumn(uint16_t columnNumber)
     return GetJoinedColumn(columnNumber);
 }
 
-bool AEJoin::FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo)
+bool AEJoin::FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo)
 {
     return FindJoinedQColumn(name, caseSensitive, columnInfo);
 }
@@ -176,7 +176,7 @@ DSI::IColumn* AECrossJoin::GetColumn(uint16_t columnNumber)
     return GetJoinedColumn(columnNumber);
 }
 
-bool AECrossJoin::FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo)
+bool AECrossJoin::FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo)
 {
     return FindJoinedQColumn(name, caseSensitive, columnInfo);
 }

@@ -44,7 +44,7 @@ public:
 
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetColumn(uint16_t columnNumber) override;
-    bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
+    bool FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
     void SetDataNeeded(uint16_t columnNumber, bool isNeeded) override;
     // A right outer join rescans its left operand, every other its right one.
     void MarkRepeatedScans() override;
@@ -80,7 +80,7 @@ public:
     // "InvalidAET" while an operand is missing.
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetColumn(uint16_t columnNumber) override;
-    bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
+    bool FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
     void SetDataNeeded(uint16_t columnNumber, bool isNeeded) override;
     // The right operand is rescanned.
     void MarkRepeatedScans() override;

@@ -31,7 +31,7 @@ DSI::IColumn* AENamedRelationalExpr::GetColumn(uint16_t columnNumber)
     return m_derivedColumns[columnNumber];
 }
 
-bool AENamedRelationalExpr::MatchesName(const AEQColumnName& qualifier, bool caseSensitive)
+bool AENamedRelationalExpr::MatchesName(const AEColumnName& qualifier, bool caseSensitive)
 {
     if (qualifier.m_tableName.IsEmpty())
     {
@@ -54,7 +54,7 @@ bool AENamedRelationalExpr::MatchesName(const AEQColumnName& qualifier, bool cas
     return qualifier.m_catalogName.IsEmpty() || AENamesEqual(catalog, qualifier.m_catalogName, caseSensitive);
 }
 
-bool AENamedRelationalExpr::FindQColumn(const AEQColumnName& name, bool caseSensitive,
+bool AENamedRelationalExpr::FindQColumn(const AEColumnName& name, bool caseSensitive,
                                         AEColumnInfo& columnInfo)
 {
     if (name.m_columnName.IsEmpty())
@@ -77,9 +77,7 @@ bool AENamedRelationalExpr::FindQColumn(const AEQColumnName& name, bool caseSens
     {
         return false;
     }
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(ColumnNotFound),
-                              {AEUtils::FormatQualifiedName({name.m_catalogName, name.m_schemaName,
-                                                             name.m_tableName, name.m_columnName})});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(ColumnNotFound), {AEUtils::FormatQualifiedName(name)});
 }
 
 void AENamedRelationalExpr::SetDerivedColumnList(const std::vector<orvel_wstring>& names, bool caseSensitive)

@@ -31,11 +31,11 @@ public:
     // Whether the reference names a column of this expression (filling the
     // record); a qualified reference to a missing column of a matching
     // expression is "ColumnNotFound" (42S22).
-    bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
+    bool FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo) override;
 
     // Whether the table qualifier (its table part required) denotes this
     // expression; missing qualifier parts match anything.
-    bool MatchesName(const AEQColumnName& qualifier, bool caseSensitive);
+    bool MatchesName(const AEColumnName& qualifier, bool caseSensitive);
     // AS x (c1, c2 ...): one name per column, no name twice.
     void SetDerivedColumnList(const std::vector<Support::orvel_wstring>& names, bool caseSensitive);
     // Takes over the source's correlation name and its derived names through

@@ -56,7 +56,7 @@ bool AERelationalExpr::IsOuterJoinOperand() const
 
 void AERelationalExpr::UpdateOuterJoinNullability() {}
 
-bool AERelationalExpr::FindQColumn(const AEQColumnName&, bool, AEColumnInfo&)
+bool AERelationalExpr::FindQColumn(const AEColumnName&, bool, AEColumnInfo&)
 {
     RaiseInvalidOperation("FindQColumn", SOURCE_UNIT, __LINE__);
 }

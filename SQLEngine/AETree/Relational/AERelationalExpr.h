@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SQLEngine/AETree/AEQColumnName.h"
+#include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/Relational/AEQueryOperation.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 
@@ -57,7 +57,7 @@ public:
     virtual bool IsOuterJoinOperand() const;
     virtual void UpdateOuterJoinNullability();
     // Raises "InvalidOperation" here; named expressions and joins answer.
-    virtual bool FindQColumn(const AEQColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo);
+    virtual bool FindQColumn(const AEColumnName& name, bool caseSensitive, AEColumnInfo& columnInfo);
     virtual IIndexMetadataList* GetIndexMetadataList();
     AE_DECLARE_DOWNCAST(AEAggregate, GetAsAggregate)
     AE_DECLARE_DOWNCAST(AECrossJoin, GetAsCrossJoin)

@@ -8,7 +8,9 @@ namespace SQLEngine {
 
 AEAdd::AEAdd(ICoercionHandler* handler, Support::SharedPtr<AEValueExpr> left, Support::SharedPtr<AEValueExpr> right)
     : AEBinaryValueExpr(handler, AESqlTypesLookupTable::BINARY_PLUS, std::move(left), std::move(right))
-{}
+{
+    InitializeMetadata();
+}
 
 void AEAdd::Accept(AENodeVisitor* visitor)
 {

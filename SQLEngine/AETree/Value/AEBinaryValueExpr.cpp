@@ -79,7 +79,6 @@ AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* handler, int32_t operatio
         RaiseInvalidArgument("AEBinaryValueExpr", SOURCE_UNIT, __LINE__);
     }
     SetContainsParameter(GetLeftOperand()->ContainsParameter() || GetRightOperand()->ContainsParameter());
-    InitializeMetadata();
 }
 
 bool AEBinaryValueExpr::UpdateMetadata(DSIExtDataEngineContext*)

@@ -41,9 +41,12 @@ protected:
 
     // a + b equals b + a (for the commutative operators).
     bool IsCommutativelyEqual(const AENode* other) const;
+    // Types the node. Each concrete constructor calls it, never this base's:
+    // a parameter operand infers its type from its parent, this node, whose
+    // node type a base constructor cannot answer yet.
+    void InitializeMetadata();
 
 private:
-    void InitializeMetadata();
     // A numeric literal takes a type that suits the other operand.
     void CoerceLiteralOperand();
 

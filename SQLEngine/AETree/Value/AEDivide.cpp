@@ -8,7 +8,9 @@ namespace SQLEngine {
 
 AEDivide::AEDivide(ICoercionHandler* handler, Support::SharedPtr<AEValueExpr> left, Support::SharedPtr<AEValueExpr> right)
     : AEBinaryValueExpr(handler, AESqlTypesLookupTable::DIVIDE, std::move(left), std::move(right))
-{}
+{
+    InitializeMetadata();
+}
 
 void AEDivide::Accept(AENodeVisitor* visitor)
 {

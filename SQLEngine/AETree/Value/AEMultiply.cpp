@@ -8,7 +8,9 @@ namespace SQLEngine {
 
 AEMultiply::AEMultiply(ICoercionHandler* handler, Support::SharedPtr<AEValueExpr> left, Support::SharedPtr<AEValueExpr> right)
     : AEBinaryValueExpr(handler, AESqlTypesLookupTable::MULTIPLY, std::move(left), std::move(right))
-{}
+{
+    InitializeMetadata();
+}
 
 void AEMultiply::Accept(AENodeVisitor* visitor)
 {

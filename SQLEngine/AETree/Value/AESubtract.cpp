@@ -8,7 +8,9 @@ namespace SQLEngine {
 
 AESubtract::AESubtract(ICoercionHandler* handler, Support::SharedPtr<AEValueExpr> left, Support::SharedPtr<AEValueExpr> right)
     : AEBinaryValueExpr(handler, AESqlTypesLookupTable::BINARY_MINUS, std::move(left), std::move(right))
-{}
+{
+    InitializeMetadata();
+}
 
 void AESubtract::Accept(AENodeVisitor* visitor)
 {

@@ -253,7 +253,7 @@ SharedPtr<DSI::ICollation> AEValueExpr::GetCollation()
     return m_columnMetadata->GetCollation();
 }
 
-bool AEValueExpr::MatchesQualifiedName(const AEQColumnName& name, bool caseSensitive)
+bool AEValueExpr::MatchesQualifiedName(const AEColumnName& name, bool caseSensitive)
 {
     orvel_wstring ownName;
     orvel_wstring ownTable;

@@ -6,8 +6,8 @@
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
+#include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/AENode.h"
-#include "SQLEngine/AETree/AEQColumnName.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -94,7 +94,7 @@ public:
 
     // Whether this expression, seen as a column, is the column a qualified
     // reference names (exact or ICU case-folded comparison).
-    bool MatchesQualifiedName(const AEQColumnName& name, bool caseSensitive);
+    bool MatchesQualifiedName(const AEColumnName& name, bool caseSensitive);
 
     bool ContainsParameter() const noexcept { return m_containsParameter; }
     void SetContainsParameter(bool containsParameter) noexcept { m_containsParameter = containsParameter; }

@@ -61,6 +61,13 @@ protected:
         return m_context.Get();
     }
 
+    // The engine with a fresh context of its own, for query scopes.
+    DSIExtSqlDataEngine* ScopeEngine()
+    {
+        m_engine->CreateContext();
+        return m_engine.Get();
+    }
+
     static Support::SqlTypeMetadata* MakeType(int16_t sqlType, uint64_t length)
     {
         Support::AutoPtr<Support::SqlTypeMetadata> type =

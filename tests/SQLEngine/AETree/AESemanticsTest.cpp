@@ -77,7 +77,7 @@ protected:
 
 TEST_F(AESemanticsTest, AggregatePlacement)
 {
-    AEQueryScope outer;
+    AEQueryScope outer(ScopeEngine());
     AEQueryScope inner(&outer);
     SharedPtr<AEValueExpr> a = Column(&outer, m_table.Get(), 0);
     outer.SetCurrentClause(AE_CLAUSE_WHERE);
@@ -86,6 +86,9 @@ TEST_F(AESemanticsTest, AggregatePlacement)
     ExpectKey(u"AggrFunctionInOn", [&] { AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer); });
     outer.SetCurrentClause(AE_CLAUSE_GROUP_BY);
     ExpectKey(u"AggrFnAndSubQueryInGroupBy",
+              [&] { AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer); });
+    outer.SetCurrentClause(AE_CLAUSE_TOP);
+    ExpectKey(u"AggrFunctionNotInSelListOrHaving",
               [&] { AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer); });
     outer.SetCurrentClause(AE_CLAUSE_SELECT_LIST);
     EXPECT_EQ(&outer, AESemantics::CheckAggrFunctionPlacement(a.Get(), &outer));
@@ -106,7 +109,7 @@ TEST_F(AESemanticsTest, AggregatePlacement)
 
 TEST_F(AESemanticsTest, SelectListClassification)
 {
-    AEQueryScope scope;
+    AEQueryScope scope(ScopeEngine());
     SharedPtr<AEValueExpr> a = Column(&scope, m_table.Get(), 0);
     AutoPtr<AEValueList> mixed = List({a, Aggregate(Column(&scope, m_table.Get(), 0))});
     AEColumn* last = nullptr;
@@ -129,7 +132,7 @@ TEST_F(AESemanticsTest, SelectListClassification)
 
 TEST_F(AESemanticsTest, OrderByKeys)
 {
-    AEQueryScope scope;
+    AEQueryScope scope(ScopeEngine());
     AutoPtr<AEValueList> selectList = List({Column(&scope, m_table.Get(), 0)});
     ExpectKey(u"OrderByPositionNumberOutOfRange",
               [&] { AESemantics::CheckOrderByExpression(selectList.Get(), Number(u"0")); });

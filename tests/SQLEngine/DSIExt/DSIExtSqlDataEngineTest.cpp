@@ -34,7 +34,6 @@ TEST_F(DSIExtSqlDataEngineTest, PrepareRefusesTheTextAsTheParserRefusesSyntax)
         const char16_t* m_text;
         const char16_t* m_marked;
     } rows[] = {
-        {u"SELECT * FROM t", u"<<< ??? >>>SELECT * FROM t"},
         {u"", u"<<< ??? >>>"},
         {nullptr, u"<<< ??? >>>"},
     };
@@ -55,6 +54,16 @@ TEST_F(DSIExtSqlDataEngineTest, PrepareRefusesTheTextAsTheParserRefusesSyntax)
             ASSERT_EQ(2u, error.GetMessageParameters().size());
             EXPECT_EQ(orvel_wstring(row.m_marked), error.GetMessageParameters()[1]);
         }
+    }
+    // A parsed text reaches the builder, which looks its names up.
+    try
+    {
+        m_engine->Prepare(orvel_wstring(u"SELECT * FROM t"));
+        ADD_FAILURE() << "Prepare succeeded";
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"TableOrViewNotFound"), error.GetMessageKey());
     }
 }
 
@@ -89,8 +98,8 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
     // A parse failure makes no context.
     EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"SELECT FROM WHERE")), PSParserException);
     EXPECT_THROW(m_engine->GetContext(), SEInvalidOperationException);
-    // Without a builder the parsed text is refused; the context stays.
-    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), PSParserException);
+    // A statement the builder refuses leaves the context made for it.
+    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), SESqlErrorException);
     DSIExtDataEngineContext* refused = m_engine->GetContext();
     EXPECT_NE(nullptr, refused);
 

@@ -59,7 +59,7 @@ TEST_F(AEJoinTest, JoinColumnsConditionsAndDataNeeded)
     EXPECT_EQ(1, right->m_needed[0]);
 
     AEColumnInfo info;
-    AEQColumnName name;
+    AEColumnName name;
     name.m_columnName = u"d";
     EXPECT_TRUE(join.FindQColumn(name, false, info));
     EXPECT_EQ(right, info.m_namedRelationalExpr);

@@ -34,7 +34,7 @@ TEST(AERelationalExprTest, DownCastsAnswerOnlyForTheirOwnClass)
     alignas(16) unsigned char record[64] = {};
     try
     {
-        project.FindQColumn(AEQColumnName(), false, *reinterpret_cast<AEColumnInfo*>(record));
+        project.FindQColumn(AEColumnName(), false, *reinterpret_cast<AEColumnInfo*>(record));
         FAIL();
     }
     catch (const SEInvalidOperationException& error)

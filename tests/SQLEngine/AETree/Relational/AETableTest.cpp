@@ -35,10 +35,10 @@ AutoPtr<AETable> Table(const char16_t* alias = nullptr)
     return table;
 }
 
-AEQColumnName Name(const char16_t* catalog, const char16_t* schema, const char16_t* table,
-                   const char16_t* column)
+AEColumnName Name(const char16_t* catalog, const char16_t* schema, const char16_t* table,
+                  const char16_t* column)
 {
-    AEQColumnName name;
+    AEColumnName name;
     name.m_catalogName = catalog;
     name.m_schemaName = schema;
     name.m_tableName = table;

@@ -106,7 +106,7 @@ TEST_F(AEColumnTest, ScopeRecordsAndEquality)
 {
     AutoPtr<TestTable> table = MakeTable({{u"A", SQL_INTEGER, 0, 0}});
     AutoPtr<TestTable> alias = MakeTable({{u"A", SQL_INTEGER, 0, 0}}, u"U");
-    AEQueryScope scope;
+    AEQueryScope scope(ScopeEngine());
     AEColumnInfo info;
     info.m_queryScope = &scope;
     info.m_namedRelationalExpr = table.Get();

@@ -115,7 +115,7 @@ TEST(AEValueExprTest, QualifiedNamesMatchByTheirGivenParts)
     column.GetColumnMetadata()->m_catalogName = orvel_wstring(u"C");
     const struct
     {
-        AEQColumnName m_name;
+        AEColumnName m_name;
         bool m_caseSensitive;
         bool m_matches;
     } rows[] = {

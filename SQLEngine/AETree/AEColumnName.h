@@ -7,7 +7,7 @@ namespace SQLEngine {
 
 // A column reference as written: catalog, schema, table and column name, each
 // possibly NULL or empty (an empty qualifier matches any).
-struct AEQColumnName
+struct AEColumnName
 {
     Support::orvel_wstring m_catalogName;
     Support::orvel_wstring m_schemaName;

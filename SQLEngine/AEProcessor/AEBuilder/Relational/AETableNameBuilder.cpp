@@ -1,0 +1,88 @@
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableNameBuilder.h"
+
+#include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AETableNameBuilder.cpp";
+
+constexpr int32_t CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR = 10;
+
+// An empty part stays empty, so the text may begin with the separator.
+orvel_wstring QualifiedTableName(DSIExtDataEngineContext* context, const orvel_wstring& catalog,
+                                 const orvel_wstring& schema, const orvel_wstring& table)
+{
+    const orvel_wstring* separator =
+        context->GetConnectionProperty(CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR)->GetWStringValue();
+    const orvel_wstring dot =
+        ((nullptr == separator) || separator->IsNull()) ? orvel_wstring(u".") : *separator;
+    orvel_wstring text(u"");
+    text += catalog;
+    text += dot;
+    text += schema;
+    text += dot;
+    text += table;
+    return text;
+}
+
+} // namespace
+
+AETableNameBuilder::AETableNameBuilder(AEQueryScope* scope, DSIExtDataEngineContext* context,
+                                       bool isRegisteredByCreator)
+    : AEBuilderBaseT(scope), m_context(context), m_isRegisteredByCreator(isRegisteredByCreator)
+{}
+
+void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+{
+    if (2 != node->GetChildCount())
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    const orvel_wstring table = node->GetChild(1)->GetStringValue();
+    orvel_wstring catalog;
+    orvel_wstring schema;
+    PSParseNode* qualifier = node->GetChild(0);
+    // The parser gives an unqualified name a schema-name node of two absent
+    // parts: the name counts as qualified only when a part is written.
+    bool isQualified = false;
+    if (PS_DT_NULL != qualifier->GetNodeType())
+    {
+        if (2 != qualifier->GetChildCount())
+        {
+            RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+        }
+        catalog = OptionalText(qualifier->GetChild(0));
+        schema = OptionalText(qualifier->GetChild(1));
+        isQualified = !catalog.IsNull() || !schema.IsNull();
+    }
+    m_context->ResolveCatalogAndSchema(catalog, schema, true);
+    SharedPtr<DSIExtResultSet> opened =
+        m_queryScope->GetDataEngine()->OpenTable(catalog, schema, table, m_queryScope->GetTableOpenMode());
+    if (opened.IsNull())
+    {
+        throw SESqlErrorException(
+            SEUtils::MakeErrorInfo(TableOrViewNotFound),
+            {isQualified ? QualifiedTableName(m_context, catalog, schema, table) : table});
+    }
+    AutoPtr<AETable> result(new AETable(opened));
+    if (!m_isRegisteredByCreator)
+    {
+        m_queryScope->GetTableSymbols().AddTable(result.Get());
+    }
+    m_result = std::move(result);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

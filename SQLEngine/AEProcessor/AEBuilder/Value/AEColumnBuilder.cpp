@@ -1,0 +1,70 @@
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.h"
+
+#include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSIdentifierParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.cpp";
+
+} // namespace
+
+void AEColumnBuilder::GetColumnName(DSIExtDataEngineContext* context, PSParseNode* node, AEColumnName& name)
+{
+    name.m_catalogName = OptionalText(node->GetChild(0));
+    name.m_schemaName = OptionalText(node->GetChild(1));
+    context->ResolveCatalogAndSchema(name.m_catalogName, name.m_schemaName, false);
+    name.m_tableName = OptionalText(node->GetChild(2));
+    name.m_columnName = node->GetChild(3)->GetStringValue();
+}
+
+void AEColumnBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+{
+    if (PS_NT_COLUMN_REFERENCE != node->GetNonTerminalType())
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    BuildColumnReference(node);
+}
+
+void AEColumnBuilder::VisitIdentifierParseNode(PSIdentifierParseNode* node)
+{
+    BuildColumnFromIdentifier(node);
+}
+
+void AEColumnBuilder::BuildColumnReference(PSNonTerminalParseNode* node)
+{
+    if ((4 != node->GetChildCount()) || (PS_DT_NULL == node->GetChild(3)->GetNodeType()))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    AEColumnName name;
+    GetColumnName(m_queryScope->GetDataEngine()->GetContext(), node, name);
+    BuildColumn(name);
+}
+
+void AEColumnBuilder::BuildColumnFromIdentifier(PSIdentifierParseNode* node)
+{
+    AEColumnName name;
+    name.m_columnName = node->GetStringValue();
+    BuildColumn(name);
+}
+
+void AEColumnBuilder::BuildColumn(const AEColumnName& name)
+{
+    AEColumnInfo info;
+    m_queryScope->ResolveColumn(name, info);
+    m_result = SharedPtr<AEValueExpr>(new AEColumn(info));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
