@@ -10,6 +10,7 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/EncodingType.h"
@@ -131,10 +132,16 @@ public:
                                                   const Support::orvel_wstring& tableName,
                                                   int32_t openType) override;
     Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The maker's factory when one is set, else the engine's (none).
+    Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override
+    {
+        return m_handlerFactoryMaker ? m_handlerFactoryMaker() : DSIExtSqlDataEngine::CreateOperationHandlerFactory();
+    }
 
     std::vector<TestTableDefinition> m_tables;
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
+    std::function<Support::AutoPtr<DSIExtOperationHandlerFactory>()> m_handlerFactoryMaker;
     int32_t m_openCount = 0;
 };
 
