@@ -47,9 +47,9 @@ SharedPtr<DSIExtResultSet> DSIExtAbstractAggregationHandler::Passdown(AEAggregat
         case AE_NT_CUSTOM_AGGREGATE_FN:
         {
             AECustomAggregateFn* function = value->GetAsCustomAggregateFn();
-            isTaken = PassdownCustomAggregateFunction(
-                function->GetFunctionName(), function->GetOperand(),
-                SE_SET_QUANTIFIER_DISTINCT == function->GetFunction()->GetSetQuantifier());
+            isTaken = PassdownCustomAggregateFunction(function->GetFunctionName(), function->GetOperand(),
+                                                      SE_SET_QUANTIFIER_DISTINCT ==
+                                                          function->GetFunction()->GetSetQuantifier());
             break;
         }
         default:

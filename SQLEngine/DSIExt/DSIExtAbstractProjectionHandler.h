@@ -92,7 +92,10 @@ public:
         return false;
     }
     virtual bool PassdownSimpleCase(AESimpleCase*, const Support::orvel_wstring*) { return false; }
-    virtual bool PassdownSimpleWhenClause(AESimpleWhenClause*, const Support::orvel_wstring*) { return false; }
+    virtual bool PassdownSimpleWhenClause(AESimpleWhenClause*, const Support::orvel_wstring*)
+    {
+        return false;
+    }
     virtual bool PassdownSubtract(AESubtract*, const Support::orvel_wstring*) { return false; }
     virtual bool PassdownValueSubQuery(AEValueSubQuery*, const Support::orvel_wstring*) { return false; }
 

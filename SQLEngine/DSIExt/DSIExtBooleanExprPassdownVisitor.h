@@ -13,7 +13,8 @@ class DSIExtBooleanExprPassdownVisitor : public AENodeVisitor
 {
 public:
     // The handler is not owned.
-    explicit DSIExtBooleanExprPassdownVisitor(DSIExtAbstractBooleanExprHandler* handler) : m_handler(handler) {}
+    explicit DSIExtBooleanExprPassdownVisitor(DSIExtAbstractBooleanExprHandler* handler) : m_handler(handler)
+    {}
 
     bool GetAnswer() const noexcept { return m_answer; }
 

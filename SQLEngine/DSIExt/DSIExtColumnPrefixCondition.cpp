@@ -10,8 +10,8 @@ DSIExtColumnPrefixCondition::DSIExtColumnPrefixCondition(const Support::orvel_ws
 {
     if (m_prefix.IsEmpty())
     {
-        throw SEInvalidArgumentException("DSIExtColumnPrefixCondition", "SQLEngine/DSIExt/DSIExtColumnPrefixCondition.cpp",
-                                         __LINE__);
+        throw SEInvalidArgumentException("DSIExtColumnPrefixCondition",
+                                         "SQLEngine/DSIExt/DSIExtColumnPrefixCondition.cpp", __LINE__);
     }
 }
 

@@ -13,12 +13,14 @@ const char* const SOURCE_UNIT = "SQLEngine/DSIExt/DSIExtColumnRangeCondition.cpp
 
 bool IsValidBound(DSIExtBoundType type)
 {
-    return (DSIEXT_BOUND_INCLUSIVE == type) || (DSIEXT_BOUND_EXCLUSIVE == type) || (DSIEXT_BOUND_NONE == type);
+    return (DSIEXT_BOUND_INCLUSIVE == type) || (DSIEXT_BOUND_EXCLUSIVE == type) ||
+           (DSIEXT_BOUND_NONE == type);
 }
 
 } // namespace
 
-DSIExtColumnRangeCondition::DSIExtColumnRangeCondition(SqlTypeMetadata* columnType, DSIExtBoundType lowerBoundType,
+DSIExtColumnRangeCondition::DSIExtColumnRangeCondition(SqlTypeMetadata* columnType,
+                                                       DSIExtBoundType lowerBoundType,
                                                        DSIExtBoundType upperBoundType)
     : DSIExtColumnCondition(DSIEXT_COLUMN_RANGE), m_columnType(columnType), m_lowerBoundType(lowerBoundType),
       m_upperBoundType(upperBoundType)

@@ -104,7 +104,8 @@ AutoPtr<DSIExtKeyBuffer> DSIExtKeyBuffer::MakeNewKeyBuffer(SqlTypeMetadata* colu
         throw SEInvalidArgumentException("MakeNewKeyBuffer", SOURCE_UNIT, __LINE__);
     }
     const int16_t sqlType = columnType->GetSqlType();
-    if ((0 != columnType->m_customTypeCode) || SqlDataTypeUtilities::GetInstance()->IsCharacterOrBinary(sqlType))
+    if ((0 != columnType->m_customTypeCode) ||
+        SqlDataTypeUtilities::GetInstance()->IsCharacterOrBinary(sqlType))
     {
         return copy ? AutoPtr<DSIExtKeyBuffer>(new DSIExtVarLengthKeyBuffer())
                     : AutoPtr<DSIExtKeyBuffer>(new DSIExtAttachedKeyBuffer());
@@ -119,7 +120,8 @@ AutoPtr<DSIExtKeyBuffer> DSIExtKeyBuffer::MakeNewKeyBuffer(SqlTypeMetadata* colu
     return buffer;
 }
 
-const void* DSIExtKeyBuffer::CopyFixedLengthValue(const DSIExtKeySegment& segment, void* storage, uint32_t width)
+const void* DSIExtKeyBuffer::CopyFixedLengthValue(const DSIExtKeySegment& segment, void* storage,
+                                                  uint32_t width)
 {
     if (nullptr == segment.m_data)
     {

@@ -27,7 +27,8 @@ public:
     // one that points at the caller's bytes; fixed-length types embed the
     // value whatever copy says. SupportException "SQLTypeNotSupported" for
     // any other type.
-    static Support::AutoPtr<DSIExtKeyBuffer> MakeNewKeyBuffer(Support::SqlTypeMetadata* columnType, bool copy);
+    static Support::AutoPtr<DSIExtKeyBuffer> MakeNewKeyBuffer(Support::SqlTypeMetadata* columnType,
+                                                              bool copy);
 
     // A new buffer holding the same value in bytes of its own.
     virtual Support::AutoPtr<DSIExtKeyBuffer> Clone() const = 0;

@@ -7,7 +7,8 @@ using namespace Orvel::Support;
 
 // Each creation releases its table references on return.
 
-AutoPtr<IAggregationHandler> DSIExtOperationHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet>)
+AutoPtr<IAggregationHandler>
+DSIExtOperationHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet>)
 {
     return AutoPtr<IAggregationHandler>();
 }
@@ -18,13 +19,13 @@ AutoPtr<IBooleanExprHandler> DSIExtOperationHandlerFactory::CreateFilterHandler(
 }
 
 AutoPtr<IJoinHandler> DSIExtOperationHandlerFactory::CreateJoinHandler(SharedPtr<DSIExtResultSet>,
-                                                                      SharedPtr<DSIExtResultSet>)
+                                                                       SharedPtr<DSIExtResultSet>)
 {
     return AutoPtr<IJoinHandler>();
 }
 
 AutoPtr<IUnionHandler> DSIExtOperationHandlerFactory::CreateUnionHandler(SharedPtr<DSIExtResultSet>,
-                                                                        SharedPtr<DSIExtResultSet>)
+                                                                         SharedPtr<DSIExtResultSet>)
 {
     return AutoPtr<IUnionHandler>();
 }

@@ -54,17 +54,21 @@ public:
 
     // Called once per statement before its pass-down pass.
     virtual void SetPassdownContext(int64_t passdownContext) { m_passdownContext = passdownContext; }
-    virtual Support::AutoPtr<IAggregationHandler> CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table);
-    virtual Support::AutoPtr<IBooleanExprHandler> CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table);
+    virtual Support::AutoPtr<IAggregationHandler>
+    CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table);
+    virtual Support::AutoPtr<IBooleanExprHandler>
+    CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table);
     virtual Support::AutoPtr<IJoinHandler> CreateJoinHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
-                                                            Support::SharedPtr<DSIExtResultSet> rightTable);
-    virtual Support::AutoPtr<IUnionHandler> CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
-                                                              Support::SharedPtr<DSIExtResultSet> rightTable);
+                                                             Support::SharedPtr<DSIExtResultSet> rightTable);
+    virtual Support::AutoPtr<IUnionHandler>
+    CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
+                       Support::SharedPtr<DSIExtResultSet> rightTable);
     // The table is null for a projection over the engine's dummy table
     // (SELECT without FROM).
     virtual Support::AutoPtr<IProjectionHandler>
     CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> table);
-    virtual Support::AutoPtr<IDistinctHandler> CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table);
+    virtual Support::AutoPtr<IDistinctHandler>
+    CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table);
     virtual Support::AutoPtr<ITopHandler> CreateTopHandler(Support::SharedPtr<DSIExtResultSet> table);
     virtual Support::AutoPtr<ISortHandler> CreateSortHandler(Support::SharedPtr<DSIExtResultSet> table);
 

@@ -41,9 +41,8 @@ const orvel_wstring* DSIExtProjectValPassdownVisitor::GetAlias(AEValueExpr* valu
 }
 
 template <typename Node>
-void DSIExtProjectValPassdownVisitor::Offer(Node* node,
-                                            bool (DSIExtAbstractProjectionHandler::*operation)(Node*,
-                                                                                               const orvel_wstring*))
+void DSIExtProjectValPassdownVisitor::Offer(
+    Node* node, bool (DSIExtAbstractProjectionHandler::*operation)(Node*, const orvel_wstring*))
 {
     orvel_wstring alias;
     m_answer = (m_handler->*operation)(node, GetAlias(node, alias));

@@ -58,7 +58,8 @@ private:
 
     // Calls the operation with the value's alias and keeps the answer.
     template <typename Node>
-    void Offer(Node* node, bool (DSIExtAbstractProjectionHandler::*operation)(Node*, const Support::orvel_wstring*));
+    void Offer(Node* node,
+               bool (DSIExtAbstractProjectionHandler::*operation)(Node*, const Support::orvel_wstring*));
 
     DSIExtAbstractProjectionHandler* m_handler;
     bool m_answer = false;

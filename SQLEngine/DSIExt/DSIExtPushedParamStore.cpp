@@ -156,7 +156,8 @@ void DSIExtPushedParamStore::Finalize()
     }
 }
 
-const DSIExtPushedParamStore::ParameterPieces* DSIExtPushedParamStore::GetParameterSet(uint64_t parameterSet) const
+const DSIExtPushedParamStore::ParameterPieces*
+DSIExtPushedParamStore::GetParameterSet(uint64_t parameterSet) const
 {
     CriticalSectionLock lock(m_lock);
     auto found = m_values.find(parameterSet);

@@ -252,7 +252,8 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
     }
     ReadValues(inputSets, inputValues);
     ReadValues(outputSets, outputValues);
-    const bool isDescriptionChanged = IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
+    const bool isDescriptionChanged =
+        IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
     // Without parameters the statement runs once.
     const uint64_t count = (nullptr == inputSets) ? 1 : inputSets->GetParamSetCount();
     for (uint64_t i = 1; i <= count; ++i)
@@ -325,8 +326,9 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
                 m_preparedResults->Reset();
                 throw;
             }
-            return AutoPtr<ErrorException>(new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                                              static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+            return AutoPtr<ErrorException>(
+                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
         }
         catch (...)
         {
@@ -340,8 +342,9 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
                 m_preparedResults->Reset();
                 throw;
             }
-            return AutoPtr<ErrorException>(new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                                              static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+            return AutoPtr<ErrorException>(
+                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
         }
     }
     return AutoPtr<ErrorException>();

@@ -46,8 +46,8 @@ void DSIExtSeekCondition::SetSegment(uint16_t position, const DSIExtKeySegment& 
     DSIExtKeyBuffer*& buffer = m_keyBuffers[position];
     if (nullptr == buffer)
     {
-        buffer = DSIExtKeyBuffer::MakeNewKeyBuffer(m_index->GetKeyColumns()->GetColumn(position)->GetMetadata(),
-                                                   false)
+        buffer = DSIExtKeyBuffer::MakeNewKeyBuffer(
+                     m_index->GetKeyColumns()->GetColumn(position)->GetMetadata(), false)
                      .Detach();
     }
     buffer->SetData(segment);

@@ -22,11 +22,12 @@ bool DSIExtSimpleAggregationHandler::PassdownAggregateFunction(SEAggrFunctionKin
     }
     DSIExtColumnReference column;
     return GetColumnReference(operand, column) &&
-           PassdownAggregateFunctionOnColumn(functionId, static_cast<uint16_t>(column.m_columnIndex), isDistinct);
+           PassdownAggregateFunctionOnColumn(functionId, static_cast<uint16_t>(column.m_columnIndex),
+                                             isDistinct);
 }
 
-bool DSIExtSimpleAggregationHandler::PassdownCustomAggregateFunction(const Support::orvel_wstring& functionName,
-                                                                     AEValueExpr* operand, bool isDistinct)
+bool DSIExtSimpleAggregationHandler::PassdownCustomAggregateFunction(
+    const Support::orvel_wstring& functionName, AEValueExpr* operand, bool isDistinct)
 {
     if (nullptr == operand)
     {

@@ -37,8 +37,8 @@ public:
                                                 const DSIExtColumnReference& right,
                                                 SEComparisonType comparisonOp) = 0;
     // The column always stands left of the operator.
-    virtual bool PassdownSimpleComparison(const DSIExtColumnReference& column, const DSIExtLiteralValue& value,
-                                          SEComparisonType comparisonOp) = 0;
+    virtual bool PassdownSimpleComparison(const DSIExtColumnReference& column,
+                                          const DSIExtLiteralValue& value, SEComparisonType comparisonOp) = 0;
     // The values in list order; an empty list gives an empty vector.
     virtual bool PassdownSimpleInPredicate(const DSIExtColumnReference& column,
                                            const std::vector<DSIExtLiteralValue>& values) = 0;

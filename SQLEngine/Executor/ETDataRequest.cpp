@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
@@ -32,6 +34,19 @@ void ETDataRequest::SetData(Support::SqlData* data)
         m_ownsData = false;
     }
     m_data = data;
+}
+
+void ETDataRequest::SetMetadata(Support::SqlTypeMetadata* metadata, bool ownsMetadata)
+{
+    Support::AutoPtr<Support::SqlTypeMetadata> owned(ownsMetadata ? metadata : nullptr);
+    Support::AutoPtr<Support::SqlData> data =
+        Support::SqlDataFactory::GetInstance()->MakeNewSqlData(metadata);
+    ReleaseOwned();
+    m_metadata = metadata;
+    m_ownsMetadata = ownsMetadata;
+    owned.Detach();
+    m_data = data.Detach();
+    m_ownsData = true;
 }
 
 } // namespace SQLEngine

@@ -29,6 +29,10 @@ public:
 
     // Refers to a caller's holder (not owned); the previously owned one goes.
     void SetData(Support::SqlData* data);
+    // Sets the request up for the type: a new holder of its own for the
+    // type's values; the type is owned when ownsMetadata says so. What the
+    // request owned before goes.
+    void SetMetadata(Support::SqlTypeMetadata* metadata, bool ownsMetadata);
     void SetOffset(int64_t offset) noexcept { m_offset = offset; }
     void SetMaxSize(int64_t maxSize) noexcept { m_maxSize = maxSize; }
     void SetUseDefault(bool useDefault) noexcept { m_useDefault = useDefault; }

@@ -135,7 +135,8 @@ public:
     // The maker's factory when one is set, else the engine's (none).
     Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override
     {
-        return m_handlerFactoryMaker ? m_handlerFactoryMaker() : DSIExtSqlDataEngine::CreateOperationHandlerFactory();
+        return m_handlerFactoryMaker ? m_handlerFactoryMaker()
+                                     : DSIExtSqlDataEngine::CreateOperationHandlerFactory();
     }
 
     std::vector<TestTableDefinition> m_tables;

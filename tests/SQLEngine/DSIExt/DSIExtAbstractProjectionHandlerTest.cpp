@@ -35,8 +35,8 @@ public:
         definition.m_name = u"pushed";
         for (int32_t i = 0; i < m_taken; ++i)
         {
-            definition.m_columns.push_back({orvel_wstring(u"o") + orvel_wstring(std::to_string(i).c_str()),
-                                            SQL_INTEGER, 0, 1});
+            definition.m_columns.push_back(
+                {orvel_wstring(u"o") + orvel_wstring(std::to_string(i).c_str()), SQL_INTEGER, 0, 1});
         }
         m_result = SharedPtr<DSIExtResultSet>(new SQLEngine::Test::TestTable(definition));
         return m_result;
@@ -130,12 +130,22 @@ TEST_F(DSIExtAbstractProjectionHandlerTest, ColumnsTakenWholeReplaceTheProjectio
         uint16_t m_columns;
     };
     const std::vector<Case> cases = {
-        {"SELECT a, b", [](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), Col(t, 1)}; },
-         {"column t.0", "column t.1", "result"}, 2},
-        {"SELECT a, a", [](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), Col(t, 0)}; },
-         {"column t.0", "column t.0", "result"}, 2},
-        {"SELECT a AS x", [](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{As(Col(t, 0), u"x")}; },
-         {"column t.0 as x", "result"}, 1},
+        {"SELECT a, b",
+         [](AETable* t) {
+             return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), Col(t, 1)};
+         },
+         {"column t.0", "column t.1", "result"},
+         2},
+        {"SELECT a, a",
+         [](AETable* t) {
+             return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), Col(t, 0)};
+         },
+         {"column t.0", "column t.0", "result"},
+         2},
+        {"SELECT a AS x",
+         [](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{As(Col(t, 0), u"x")}; },
+         {"column t.0 as x", "result"},
+         1},
     };
     for (const Case& test : cases)
     {
@@ -164,8 +174,9 @@ TEST_F(DSIExtAbstractProjectionHandlerTest, ARefusedValueIsRewrittenOverTheColum
     });
     EXPECT_TRUE(handler.Passdown(projection).IsNull());
     // a keeps its output column: the walks offer only b, once, without alias.
-    EXPECT_EQ(std::vector<std::string>({"column t.0", "add as y refused", "add refused", "column t.1", "result"}),
-              handler.m_calls);
+    EXPECT_EQ(
+        std::vector<std::string>({"column t.0", "add as y refused", "add refused", "column t.1", "result"}),
+        handler.m_calls);
     ASSERT_EQ(AE_NT_TABLE, projection->GetOperand()->GetNodeType());
     AETable* newTable = projection->GetOperand()->GetAsTable();
     EXPECT_EQ(handler.m_result.Get(), newTable->GetTable().Get());
@@ -213,7 +224,8 @@ TEST_F(DSIExtAbstractProjectionHandlerTest, ValuesTheStoreCannotSeeStayWithTheEn
         handler.m_takeValues = true;
         SharedPtr<AEValueExpr> parameter = Param(1);
         parameter->GetAsParameter()->SetPassdownInProgress(true);
-        AEProject* projection = Project([&](AETable*) { return std::vector<SharedPtr<AEValueExpr>>{parameter}; });
+        AEProject* projection =
+            Project([&](AETable*) { return std::vector<SharedPtr<AEValueExpr>>{parameter}; });
         EXPECT_TRUE(handler.Passdown(projection).IsNull());
         EXPECT_EQ(std::vector<std::string>({"result"}), handler.m_calls);
         parameter->GetAsParameter()->SetPassdownInProgress(false);

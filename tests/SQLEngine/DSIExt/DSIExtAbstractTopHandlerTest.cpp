@@ -38,7 +38,8 @@ class DSIExtAbstractTopHandlerTest : public PassdownTestFixture
 protected:
     AutoPtr<AETop> Top(SharedPtr<AEValueExpr> rowLimit, bool isPercent = false)
     {
-        return AutoPtr<AETop>(new AETop(AutoPtr<AERelationalExpr>(MakeTable().Detach()), rowLimit, isPercent));
+        return AutoPtr<AETop>(
+            new AETop(AutoPtr<AERelationalExpr>(MakeTable().Detach()), rowLimit, isPercent));
     }
 
     // A parameter bound to a value of the type (bytes kept by the test).
@@ -46,7 +47,8 @@ protected:
     {
         SharedPtr<AEValueExpr> parameter = Param(1);
         AutoPtr<Support::SqlTypeMetadata> type =
-            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, isUnsigned, false);
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, isUnsigned,
+                                                                                   false);
         parameter->GetAsParameter()->SetMetadata(type.Detach());
         parameter->GetAsParameter()->SetInputData(value, length);
         return parameter;
@@ -68,7 +70,9 @@ TEST_F(DSIExtAbstractTopHandlerTest, LiteralsAndReadableWholeNumbersArePassedDow
     const std::vector<Case> cases = {
         {"TOP 5", [&] { return Number(u"5"); }, {5}},
         {"SMALLINT 7", [&] { return Bound(SQL_SMALLINT, false, &smallint, sizeof(smallint)); }, {7}},
-        {"unsigned BIGINT 12", [&] { return Bound(SQL_BIGINT, true, &unsignedBig, sizeof(unsignedBig)); }, {12}},
+        {"unsigned BIGINT 12",
+         [&] { return Bound(SQL_BIGINT, true, &unsignedBig, sizeof(unsignedBig)); },
+         {12}},
         {"BIGINT 9", [&] { return Bound(SQL_BIGINT, false, &big, sizeof(big)); }, {9}},
         {"VARCHAR '15'", [&] { return Bound(SQL_VARCHAR, false, text, 2); }, {15}},
     };

@@ -200,8 +200,8 @@ TEST(DSIExtKeyBufferTest, ClonesOfNullAreNull)
     AutoPtr<DSIExtKeyBuffer> fixed = DSIExtKeyBuffer::MakeNewKeyBuffer(date.Get(), false);
     DSIExtVarLengthKeyBuffer copying;
     DSIExtAttachedKeyBuffer attached;
-    for (DSIExtKeyBuffer* buffer : {fixed.Get(), static_cast<DSIExtKeyBuffer*>(&copying),
-                                    static_cast<DSIExtKeyBuffer*>(&attached)})
+    for (DSIExtKeyBuffer* buffer :
+         {fixed.Get(), static_cast<DSIExtKeyBuffer*>(&copying), static_cast<DSIExtKeyBuffer*>(&attached)})
     {
         AutoPtr<DSIExtKeyBuffer> clone = buffer->Clone();
         EXPECT_EQ(nullptr, clone->GetSegment().m_data);

@@ -165,7 +165,10 @@ class TestStatuses : public DSI::IParamSetStatusList
 {
 public:
     int32_t GetParamSetStatus(uint64_t parameterSet) override { return m_statuses[parameterSet]; }
-    void SetParamSetStatus(uint64_t parameterSet, int32_t status) override { m_statuses[parameterSet] = status; }
+    void SetParamSetStatus(uint64_t parameterSet, int32_t status) override
+    {
+        m_statuses[parameterSet] = status;
+    }
     uint64_t GetParamSetCount() override { return m_statuses.size(); }
     bool IsEmpty() override { return m_statuses.empty(); }
 
@@ -184,8 +187,9 @@ public:
     }
     void PostWarning(const ErrorException& exception, Support::DiagState diagState) override
     {
-        std::string text = std::to_string(diagState) + " " + exception.GetMessageKey().ToString(Support::ENC_UTF8) +
-                           " " + std::to_string(exception.GetRowNumber());
+        std::string text = std::to_string(diagState) + " " +
+                           exception.GetMessageKey().ToString(Support::ENC_UTF8) + " " +
+                           std::to_string(exception.GetRowNumber());
         for (const orvel_wstring& parameter : exception.GetMessageParameters())
         {
             text += " " + parameter.ToString(Support::ENC_UTF8);
@@ -289,7 +293,8 @@ private:
 class RecordingQueryExecutor : public DSIExtQueryExecutor
 {
 public:
-    RecordingQueryExecutor(AutoPtr<AEStatements> statements, DSIExtDataEngineContext* context, FactoryLog& log)
+    RecordingQueryExecutor(AutoPtr<AEStatements> statements, DSIExtDataEngineContext* context,
+                           FactoryLog& log)
         : DSIExtQueryExecutor(std::move(statements), context, nullptr), m_log(log)
     {}
 
@@ -385,10 +390,11 @@ TEST_F(DSIExtQueryExecutorTest, EveryParameterSetRunsEveryStatementInOrder)
     TestWarnings warnings;
     inputs.AddSet(4, {new TestParameterValue(1, SQL_VARCHAR, "", false, true)});
     executor.Execute(&warnings, &inputs, &outputs, &statuses);
-    EXPECT_EQ(std::vector<std::string>({"f1 sets 4", "f1 run x out 0", "f2 sets 4", "f2 run x out 0",
-                                        "f1 run y out 0", "f2 run y out 0", "f1 run z out 0", "f2 run z out 0",
-                                        "f1 run D out 0", "f2 run D out 0", "f1 results", "f2 results"}),
-              m_log.m_calls);
+    EXPECT_EQ(
+        std::vector<std::string>({"f1 sets 4", "f1 run x out 0", "f2 sets 4", "f2 run x out 0",
+                                  "f1 run y out 0", "f2 run y out 0", "f1 run z out 0", "f2 run z out 0",
+                                  "f1 run D out 0", "f2 run D out 0", "f1 results", "f2 results"}),
+        m_log.m_calls);
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}), statuses.m_statuses);
     EXPECT_TRUE(warnings.m_warnings.empty());
     EXPECT_EQ(&warnings, executor.GetExecutorContext()->GetWarningListener());
@@ -419,7 +425,9 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
 {
     RecordingQueryExecutor& executor = MakeExecutor();
     m_log.m_failAt = 2;
-    m_log.m_failure = [] { throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"}); };
+    m_log.m_failure = [] {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
+    };
     TestStatuses statuses;
     TestWarnings warnings;
     ExecuteRows(statuses, warnings);
@@ -470,9 +478,10 @@ TEST_F(DSIExtQueryExecutorTest, PushedPiecesJoinWithTheirExactLength)
     executor.FinalizePushedParamData();
     executor.Execute(nullptr, nullptr, nullptr, nullptr);
     // Character pieces join without counting a terminator; one piece stays as pushed.
-    EXPECT_EQ(std::vector<std::string>(
-                  {"f1 sets 1", "f1 run out 0 pushed 1=abcdefg pushed 2=\x01\x02\x03 pushed 3=one", "f1 results"}),
-              m_log.m_calls);
+    EXPECT_EQ(
+        std::vector<std::string>(
+            {"f1 sets 1", "f1 run out 0 pushed 1=abcdefg pushed 2=\x01\x02\x03 pushed 3=one", "f1 results"}),
+        m_log.m_calls);
     // The execution used the pieces up.
     m_log.m_calls.clear();
     executor.Execute(nullptr, nullptr, nullptr, nullptr);
@@ -539,7 +548,8 @@ TEST_F(DSIExtQueryExecutorTest, CancelDiscardsPiecesAndRefusesCallsUntilCleared)
     executor.FinalizePushedParamData();
     executor.Execute(nullptr, nullptr, nullptr, nullptr);
     // The piece pushed before the cancel is gone.
-    EXPECT_EQ(std::vector<std::string>({"f1 sets 1", "f1 run out 0 pushed 1=xyz", "f1 results"}), m_log.m_calls);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 1", "f1 run out 0 pushed 1=xyz", "f1 results"}),
+              m_log.m_calls);
 }
 
 TEST_F(DSIExtQueryExecutorTest, ACancelDuringALaterSetEndsTheRun)

@@ -56,11 +56,14 @@ public:
         {
             AutoPtr<Support::SqlTypeMetadata> type =
                 Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, false);
-            m_columns.AddColumn(new DSI::DSIColumn(std::move(type), AutoPtr<DSI::DSIColumnMetadata>(
-                                                                        new DSI::DSIColumnMetadata())));
+            m_columns.AddColumn(new DSI::DSIColumn(
+                std::move(type), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata())));
         }
-        m_rows = {{1, "apple", false, 10}, {1, "apricot", false, 20}, {1, "banana", true, 0},
-                  {2, "apple", false, 30}, {2, "cherry", false, 40}};
+        m_rows = {{1, "apple", false, 10},
+                  {1, "apricot", false, 20},
+                  {1, "banana", true, 0},
+                  {2, "apple", false, 30},
+                  {2, "cherry", false, 40}};
     }
 
     DSI::IColumns* GetKeyColumns() override { return &m_columns; }
@@ -146,7 +149,8 @@ private:
             const int upper = (DSIEXT_BOUND_NONE == range->GetUpperBoundType())
                                   ? -1
                                   : Compare(column, key, range->GetUpperBound());
-            return ((lower > 0) || ((0 == lower) && (DSIEXT_BOUND_INCLUSIVE == range->GetLowerBoundType()))) &&
+            return ((lower > 0) ||
+                    ((0 == lower) && (DSIEXT_BOUND_INCLUSIVE == range->GetLowerBoundType()))) &&
                    ((upper < 0) || ((0 == upper) && (DSIEXT_BOUND_INCLUSIVE == range->GetUpperBoundType())));
         }
         case DSIEXT_COLUMN_IN_SET:
@@ -187,9 +191,11 @@ TEST(DSIExtSeekConditionTest, TheIndexDecidesWhichConditionsItTakes)
     EXPECT_NO_THROW(DSIExtSeekCondition(&index, 2, NotNull()));
     EXPECT_NO_THROW(DSIExtSeekCondition(&index, 3, AutoPtr<DSIExtColumnCondition>()));
     // Nothing sought, more than the key columns, a kind refused there.
-    EXPECT_THROW(DSIExtSeekCondition(&index, 0, AutoPtr<DSIExtColumnCondition>()), SEInvalidArgumentException);
+    EXPECT_THROW(DSIExtSeekCondition(&index, 0, AutoPtr<DSIExtColumnCondition>()),
+                 SEInvalidArgumentException);
     EXPECT_THROW(DSIExtSeekCondition(&index, 3, NotNull()), SEInvalidArgumentException);
-    EXPECT_THROW(DSIExtSeekCondition(&index, 4, AutoPtr<DSIExtColumnCondition>()), SEInvalidArgumentException);
+    EXPECT_THROW(DSIExtSeekCondition(&index, 4, AutoPtr<DSIExtColumnCondition>()),
+                 SEInvalidArgumentException);
     EXPECT_THROW(DSIExtSeekCondition(&index, 1, NotNull()), SEInvalidArgumentException);
     // Without partial keys, every key column needs a segment, last condition or not.
     index.m_isPartialSupported = false;
@@ -232,7 +238,8 @@ TEST(DSIExtSeekConditionTest, SegmentsCopyFixedValuesAndReferToTextValues)
     }
     // A seek value of another width than the key column's is refused.
     const int16_t narrow = 1;
-    EXPECT_THROW(condition.SetSegment(0, DSIExtKeySegment{&narrow, sizeof(narrow)}), SEInvalidArgumentException);
+    EXPECT_THROW(condition.SetSegment(0, DSIExtKeySegment{&narrow, sizeof(narrow)}),
+                 SEInvalidArgumentException);
 }
 
 TEST(DSIExtSeekConditionTest, TheLastConditionIsTakenAndPutBack)
@@ -241,13 +248,14 @@ TEST(DSIExtSeekConditionTest, TheLastConditionIsTakenAndPutBack)
     index.m_supported = {{DSIEXT_COLUMN_NOT_NULL, 2}, {DSIEXT_COLUMN_RANGE, 2}};
     DSIExtSeekCondition condition(&index, 2, NotNull());
     EXPECT_THROW(condition.SetLastColumnCondition(NotNull()), SEInvalidOperationException);
-    EXPECT_THROW(condition.SetLastColumnCondition(AutoPtr<DSIExtColumnCondition>()), SEInvalidArgumentException);
+    EXPECT_THROW(condition.SetLastColumnCondition(AutoPtr<DSIExtColumnCondition>()),
+                 SEInvalidArgumentException);
     AutoPtr<DSIExtColumnCondition> notNull = condition.TakeLastColumnCondition();
     EXPECT_EQ(DSIEXT_COLUMN_NOT_NULL, notNull->GetConditionType());
     EXPECT_THROW(condition.GetLastColumnCondition(), SEInvalidOperationException);
     EXPECT_THROW(condition.TakeLastColumnCondition(), SEInvalidOperationException);
-    condition.SetLastColumnCondition(AutoPtr<DSIExtColumnCondition>(
-        new DSIExtColumnRangeCondition(ColumnType(index, 2), DSIEXT_BOUND_EXCLUSIVE, DSIEXT_BOUND_INCLUSIVE)));
+    condition.SetLastColumnCondition(AutoPtr<DSIExtColumnCondition>(new DSIExtColumnRangeCondition(
+        ColumnType(index, 2), DSIEXT_BOUND_EXCLUSIVE, DSIEXT_BOUND_INCLUSIVE)));
     EXPECT_EQ(DSIEXT_COLUMN_RANGE, condition.GetLastColumnCondition()->GetConditionType());
 }
 
@@ -355,7 +363,8 @@ TEST(DSIExtSeekConditionTest, InSetsKeepTheirBuffersAndCloneTheirValues)
     EXPECT_EQ("banana", std::string(static_cast<const char*>(cloned[0].m_data), cloned[0].m_length));
 
     EXPECT_THROW(inSet->SetSegments({}, false), SEInvalidArgumentException);
-    EXPECT_THROW(inSet->SetSegments({Text(first), DSIExtKeySegment{nullptr, 0}}, false), SEInvalidArgumentException);
+    EXPECT_THROW(inSet->SetSegments({Text(first), DSIExtKeySegment{nullptr, 0}}, false),
+                 SEInvalidArgumentException);
     DSIExtColumnInSetCondition empty(ColumnType(index, 1));
     EXPECT_THROW(empty.Clone(), SEInvalidArgumentException);
 }
@@ -364,8 +373,8 @@ TEST(DSIExtSeekConditionTest, PrefixesAndKindsAreChecked)
 {
     TestIndex index;
     index.m_supported = {{DSIEXT_COLUMN_PREFIX, 1}};
-    DSIExtSeekCondition condition(&index, 1, AutoPtr<DSIExtColumnCondition>(
-                                                 new DSIExtColumnPrefixCondition(orvel_wstring(u"ap"))));
+    DSIExtSeekCondition condition(
+        &index, 1, AutoPtr<DSIExtColumnCondition>(new DSIExtColumnPrefixCondition(orvel_wstring(u"ap"))));
     const int32_t one = 1;
     condition.SetSegment(0, Int(one));
     index.Seek(&condition);
@@ -376,7 +385,8 @@ TEST(DSIExtSeekConditionTest, PrefixesAndKindsAreChecked)
     EXPECT_THROW(DSIExtColumnPrefixCondition{orvel_wstring()}, SEInvalidArgumentException);
     EXPECT_THROW(DSIExtColumnPrefixCondition{orvel_wstring(u"")}, SEInvalidArgumentException);
     EXPECT_THROW(DSIExtSimpleColumnCondition{DSIEXT_COLUMN_UNSUPPORTED}, SEInvalidArgumentException);
-    EXPECT_THROW(DSIExtSimpleColumnCondition{static_cast<DSIExtColumnConditionType>(3)}, SEInvalidArgumentException);
+    EXPECT_THROW(DSIExtSimpleColumnCondition{static_cast<DSIExtColumnConditionType>(3)},
+                 SEInvalidArgumentException);
     DSIExtColumnCondition* prefix = condition.GetLastColumnCondition();
     EXPECT_EQ(prefix, prefix->GetAsColumnPrefix());
     EXPECT_EQ(orvel_wstring(u"ap"), prefix->Clone()->GetAsColumnPrefix()->GetPrefix());

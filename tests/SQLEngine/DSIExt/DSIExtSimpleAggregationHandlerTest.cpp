@@ -31,7 +31,8 @@ public:
     {
         return Record("count star " + std::to_string(functionId));
     }
-    bool PassdownAggregateFunctionOnColumn(SEAggrFunctionKind functionId, uint16_t column, bool isDistinct) override
+    bool PassdownAggregateFunctionOnColumn(SEAggrFunctionKind functionId, uint16_t column,
+                                           bool isDistinct) override
     {
         return Record("column " + std::to_string(functionId) + " " + std::to_string(column) +
                       (isDistinct ? " distinct" : ""));
@@ -40,9 +41,13 @@ public:
                                             bool isDistinct) override
     {
         return Record("literal " + std::to_string(functionId) + " " +
-                      literal->GetLiteralValue().ToString(Support::ENC_UTF8) + (isDistinct ? " distinct" : ""));
+                      literal->GetLiteralValue().ToString(Support::ENC_UTF8) +
+                      (isDistinct ? " distinct" : ""));
     }
-    bool PassdownGroupingColumn(uint16_t column) override { return Record("group " + std::to_string(column)); }
+    bool PassdownGroupingColumn(uint16_t column) override
+    {
+        return Record("group " + std::to_string(column));
+    }
 
     std::vector<std::string> m_calls;
     std::string m_refuse;
@@ -85,7 +90,10 @@ protected:
             kind, isDistinct ? SE_SET_QUANTIFIER_DISTINCT : SE_SET_QUANTIFIER_ALL, operand));
     }
 
-    static SharedPtr<AEValueExpr> CountStar() { return SharedPtr<AEValueExpr>(new AECountStarAggrFunction()); }
+    static SharedPtr<AEValueExpr> CountStar()
+    {
+        return SharedPtr<AEValueExpr>(new AECountStarAggrFunction());
+    }
 
     SharedPtr<DSIExtResultSet> m_result;
 };
@@ -100,10 +108,14 @@ TEST_F(DSIExtSimpleAggregationHandlerTest, AggregatesOverColumnsAndLiteralsAreOf
         std::vector<std::string> m_calls;
     };
     const std::vector<Case> cases = {
-        {"COUNT(*)", [](AETable*) { return std::vector<SharedPtr<AEValueExpr>>{CountStar()}; }, false,
+        {"COUNT(*)",
+         [](AETable*) { return std::vector<SharedPtr<AEValueExpr>>{CountStar()}; },
+         false,
          {"count star 2", "result"}},
         {"COUNT(DISTINCT a)",
-         [](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Aggr(SE_FUNCT_COUNT, Col(t, 0), true)}; },
+         [](AETable* t) {
+             return std::vector<SharedPtr<AEValueExpr>>{Aggr(SE_FUNCT_COUNT, Col(t, 0), true)};
+         },
          false,
          {"column 1 0 distinct", "result"}},
         {"SUM(1)",
@@ -112,7 +124,8 @@ TEST_F(DSIExtSimpleAggregationHandlerTest, AggregatesOverColumnsAndLiteralsAreOf
          {"literal 7 1", "result"}},
         {"a, COUNT(*), MAX(b) GROUP BY a",
          [](AETable* t) {
-             return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), CountStar(), Aggr(SE_FUNCT_MAX, Col(t, 1))};
+             return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), CountStar(),
+                                                        Aggr(SE_FUNCT_MAX, Col(t, 1))};
          },
          true,
          {"group 0", "count star 2", "column 3 1", "result"}},
@@ -153,8 +166,11 @@ TEST_F(DSIExtSimpleAggregationHandlerTest, ARefusalLeavesTheWholeAggregateToTheE
         SCOPED_TRACE("the data store refuses the grouping column");
         RecordingAggregationHandler handler(m_result);
         handler.m_refuse = "group 0";
-        AutoPtr<AEAggregate> aggregate =
-            Aggregate([](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), CountStar()}; }, true);
+        AutoPtr<AEAggregate> aggregate = Aggregate(
+            [](AETable* t) {
+                return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), CountStar()};
+            },
+            true);
         EXPECT_TRUE(handler.Passdown(aggregate.Get()).IsNull());
         EXPECT_EQ(std::vector<std::string>({"group 0"}), handler.m_calls);
     }

@@ -28,15 +28,13 @@ public:
     bool PassdownSimpleColumnComparison(const DSIExtColumnReference& left, const DSIExtColumnReference& right,
                                         SEComparisonType op) override
     {
-        m_calls.push_back("columns " + Describe(left) + " " + OPERATORS[op] + " " +
-                          Describe(right));
+        m_calls.push_back("columns " + Describe(left) + " " + OPERATORS[op] + " " + Describe(right));
         return m_answer;
     }
     bool PassdownSimpleComparison(const DSIExtColumnReference& column, const DSIExtLiteralValue& value,
                                   SEComparisonType op) override
     {
-        m_calls.push_back("compare " + Describe(column) + " " + OPERATORS[op] + " " +
-                          Describe(value));
+        m_calls.push_back("compare " + Describe(column) + " " + OPERATORS[op] + " " + Describe(value));
         return m_answer;
     }
     bool PassdownSimpleInPredicate(const DSIExtColumnReference& column,
@@ -113,7 +111,10 @@ TEST_F(DSIExtSimpleBooleanExprHandlerTest, SimpleShapesReachTheDataStoreWithTheC
         {"-5 <= a", [&] { return Compare(SE_COMP_LE, Neg(Number(u"5")), A()); }, true, {"compare t.0 GE -5"}},
         {"5 <> b", [&] { return Compare(SE_COMP_NE, Number(u"5"), B()); }, true, {"compare t.1 NE 5"}},
         {"a = b", [&] { return Compare(SE_COMP_EQ, A(), B()); }, true, {"columns t.0 EQ t.1"}},
-        {"a = u.b", [&] { return Compare(SE_COMP_LT, A(), Col(m_u.Get(), 1)); }, true, {"columns t.0 LT u.1"}},
+        {"a = u.b",
+         [&] { return Compare(SE_COMP_LT, A(), Col(m_u.Get(), 1)); },
+         true,
+         {"columns t.0 LT u.1"}},
         {"a = ?", [&] { return Compare(SE_COMP_EQ, A(), Param(1)); }, false, {}},
         {"? = a", [&] { return Compare(SE_COMP_EQ, Param(1), A()); }, false, {}},
         {"1 = 2", [&] { return Compare(SE_COMP_EQ, Number(u"1"), Number(u"2")); }, false, {}},
@@ -125,9 +126,18 @@ TEST_F(DSIExtSimpleBooleanExprHandlerTest, SimpleShapesReachTheDataStoreWithTheC
          },
          false,
          {}},
-        {"a IN (1, -2, 3)", [&] { return In(A(), {Number(u"1"), Neg(Number(u"2")), Number(u"3")}); }, true,
+        {"a IN (1, -2, 3)",
+         [&] {
+             return In(A(), {Number(u"1"), Neg(Number(u"2")), Number(u"3")});
+         },
+         true,
          {"in t.0 1 -2 3"}},
-        {"a IN (1, b)", [&] { return In(A(), {Number(u"1"), B()}); }, false, {}},
+        {"a IN (1, b)",
+         [&] {
+             return In(A(), {Number(u"1"), B()});
+         },
+         false,
+         {}},
         {"1 IN (a)", [&] { return In(Number(u"1"), {A()}); }, false, {}},
         {"a IS NULL", [&] { return IsNull(A()); }, true, {"null t.0"}},
         {"NOT (a IS NULL)", [&] { return Not(IsNull(A())); }, true, {"not null t.0"}},
@@ -135,15 +145,15 @@ TEST_F(DSIExtSimpleBooleanExprHandlerTest, SimpleShapesReachTheDataStoreWithTheC
         {"NOT (a = 1)", [&] { return Not(Compare(SE_COMP_EQ, A(), Number(u"1"))); }, false, {}},
         {"a = 1 AND b = 2",
          [&] {
-             return AutoPtr<AEBooleanExpr>(new AEAnd(Compare(SE_COMP_EQ, A(), Number(u"1")),
-                                                     Compare(SE_COMP_EQ, B(), Number(u"2"))));
+             return AutoPtr<AEBooleanExpr>(
+                 new AEAnd(Compare(SE_COMP_EQ, A(), Number(u"1")), Compare(SE_COMP_EQ, B(), Number(u"2"))));
          },
          false,
          {}},
         {"a = 1 OR b = 2",
          [&] {
-             return AutoPtr<AEBooleanExpr>(new AEOr(Compare(SE_COMP_EQ, A(), Number(u"1")),
-                                                    Compare(SE_COMP_EQ, B(), Number(u"2"))));
+             return AutoPtr<AEBooleanExpr>(
+                 new AEOr(Compare(SE_COMP_EQ, A(), Number(u"1")), Compare(SE_COMP_EQ, B(), Number(u"2"))));
          },
          false,
          {}},

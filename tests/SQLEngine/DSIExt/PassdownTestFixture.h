@@ -57,7 +57,8 @@ protected:
     {
         SQLEngine::Test::TestTableDefinition definition;
         definition.m_name = name;
-        definition.m_columns = {{u"a", SQL_INTEGER, 0, 1}, {u"b", SQL_INTEGER, 0, 1}, {u"c", SQL_VARCHAR, 10, 1}};
+        definition.m_columns = {
+            {u"a", SQL_INTEGER, 0, 1}, {u"b", SQL_INTEGER, 0, 1}, {u"c", SQL_VARCHAR, 10, 1}};
         return AutoPtr<AETable>(
             new AETable(SharedPtr<DSIExtResultSet>(new SQLEngine::Test::TestTable(definition))));
     }
@@ -77,7 +78,8 @@ protected:
         return SharedPtr<AEValueExpr>(new AEParameter(number, false, m_context));
     }
 
-    AutoPtr<AEBooleanExpr> Compare(SEComparisonType op, SharedPtr<AEValueExpr> left, SharedPtr<AEValueExpr> right)
+    AutoPtr<AEBooleanExpr> Compare(SEComparisonType op, SharedPtr<AEValueExpr> left,
+                                   SharedPtr<AEValueExpr> right)
     {
         return AutoPtr<AEBooleanExpr>(new AEComparison(m_context, op, List({left}), List({right})));
     }
