@@ -164,6 +164,40 @@ TEST_F(DSIExtAbstractProjectionHandlerTest, ColumnsTakenWholeReplaceTheProjectio
     }
 }
 
+TEST_F(DSIExtAbstractProjectionHandlerTest, TheNewTableKeepsTheOldTablesNames)
+{
+    // SELECT b, a FROM t AS x (p, q, r): the new columns are b and a.
+    RecordingProjectionHandler handler;
+    AEProject* projection =
+        Project([](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Col(t, 1), Col(t, 0)}; });
+    AETable* oldTable = projection->GetOperand()->GetAsTable();
+    oldTable->SetCorrelationName(orvel_wstring(u"x"));
+    oldTable->SetDerivedColumnList({orvel_wstring(u"p"), orvel_wstring(u"q"), orvel_wstring(u"r")}, false);
+    AutoPtr<AERelationalExpr> replacement = handler.Passdown(projection);
+    ASSERT_FALSE(replacement.IsNull());
+    AETable* newTable = replacement->GetAsTable();
+    EXPECT_EQ(orvel_wstring(u"x"), newTable->GetCorrelationName());
+    orvel_wstring name;
+    newTable->GetColumn(0)->GetName(name);
+    EXPECT_EQ(orvel_wstring(u"q"), name);
+    newTable->GetColumn(1)->GetName(name);
+    EXPECT_EQ(orvel_wstring(u"p"), name);
+
+    // A value taken whole leaves the columns unnamed by the old table.
+    RecordingProjectionHandler taking;
+    taking.m_takeValues = true;
+    AEProject* mixed = Project([](AETable* t) {
+        return std::vector<SharedPtr<AEValueExpr>>{Col(t, 0), Number(u"1")};
+    });
+    mixed->GetOperand()->GetAsTable()->SetCorrelationName(orvel_wstring(u"y"));
+    mixed->GetOperand()->GetAsTable()->SetDerivedColumnList(
+        {orvel_wstring(u"p"), orvel_wstring(u"q"), orvel_wstring(u"r")}, false);
+    AutoPtr<AERelationalExpr> whole = taking.Passdown(mixed);
+    ASSERT_FALSE(whole.IsNull());
+    EXPECT_EQ(orvel_wstring(u"y"), whole->GetAsTable()->GetCorrelationName());
+    EXPECT_FALSE(whole->GetAsTable()->HasDerivedColumns());
+}
+
 TEST_F(DSIExtAbstractProjectionHandlerTest, ARefusedValueIsRewrittenOverTheColumnsTheStoreDelivers)
 {
     RecordingProjectionHandler handler;
