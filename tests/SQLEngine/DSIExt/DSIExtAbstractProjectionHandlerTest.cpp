@@ -168,8 +168,9 @@ TEST_F(DSIExtAbstractProjectionHandlerTest, TheNewTableKeepsTheOldTablesNames)
 {
     // SELECT b, a FROM t AS x (p, q, r): the new columns are b and a.
     RecordingProjectionHandler handler;
-    AEProject* projection =
-        Project([](AETable* t) { return std::vector<SharedPtr<AEValueExpr>>{Col(t, 1), Col(t, 0)}; });
+    AEProject* projection = Project([](AETable* t) {
+        return std::vector<SharedPtr<AEValueExpr>>{Col(t, 1), Col(t, 0)};
+    });
     AETable* oldTable = projection->GetOperand()->GetAsTable();
     oldTable->SetCorrelationName(orvel_wstring(u"x"));
     oldTable->SetDerivedColumnList({orvel_wstring(u"p"), orvel_wstring(u"q"), orvel_wstring(u"r")}, false);
