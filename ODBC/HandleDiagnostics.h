@@ -97,7 +97,7 @@ public:
                          const Support::orvel_wstring& text, int64_t rowNumber, int32_t columnNumber);
     // An exception as a warning, for no row or column.
     void PostWarning(const Support::ErrorException& exception, const std::string& customState);
-    void PostWarning(const Support::ErrorException& exception, Support::DiagState diagState);
+    void PostWarning(const Support::ErrorException& exception, Support::DiagState diagState) override;
     void PostWarning(const std::string& customState, int32_t componentId,
                      const Support::orvel_wstring& messageKey,
                      const std::vector<Support::orvel_wstring>& messageParameters, int64_t rowNumber,

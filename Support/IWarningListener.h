@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Support/DiagState.h"
+#include "Support/ErrorException.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -18,6 +19,14 @@ public:
 
     virtual void PostWarning(DiagState diagState, int32_t componentId, const orvel_wstring& messageKey,
                              int64_t rowNumber, int32_t columnNumber) = 0;
+
+    // The exception's message (its key and parameters) as a warning of the
+    // state, row and column unknown. A listener that keeps no parameters
+    // gets the key alone.
+    virtual void PostWarning(const ErrorException& exception, DiagState diagState)
+    {
+        PostWarning(diagState, exception.GetComponentId(), exception.GetMessageKey(), -1, -1);
+    }
 };
 
 } // namespace Support

@@ -76,9 +76,11 @@ public:
     // The last release deletes the context.
     void Release();
 
+    // The data engine that made the context (not owned).
+    DSIExtSqlDataEngine* GetEngine() const noexcept { return m_engine; }
+
 protected:
     DSI::IStatement* GetStatement() const noexcept { return m_statement; }
-    DSIExtSqlDataEngine* GetEngine() const noexcept { return m_engine; }
 
 private:
     void BuildTypeNameMap();

@@ -1,47 +1,381 @@
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 
-#include "DSI/DSIErrors.h"
+#include <exception>
+#include <vector>
+
+#include "DSI/IParamSetIterator.h"
+#include "DSI/IParamSetStatusList.h"
+#include "DSI/IParameterList.h"
+#include "DSI/IParameterRegistrar.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Executor/ETree/ETResultFactory.h"
+#include "SQLEngine/Executor/ETree/ETResults.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/ILogger.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 using namespace Orvel::Support;
 
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/DSIExt/DSIExtQueryExecutor.cpp";
+const char* const LOG_NAMESPACE = "Orvel::SQLEngine";
+const char* const LOG_CLASS = "DSIExtQueryExecutor";
+// Failures are logged above the fatal-only level.
+constexpr int32_t LOG_LEVEL_FATAL = 1;
+
+// Ends a use of the pushed data on every path.
+class StoreUse
+{
+public:
+    explicit StoreUse(DSIExtPushedParamStore& store) : m_store(store) {}
+    ~StoreUse() { m_store.Release(); }
+
+    StoreUse(const StoreUse&) = delete;
+    StoreUse& operator=(const StoreUse&) = delete;
+
+private:
+    DSIExtPushedParamStore& m_store;
+};
+
+// The set's values of one side (none without an iterator).
+void ReadValues(DSI::IParamSetIterator* sets, std::vector<DSI::IParameterSource*>& values)
+{
+    values.clear();
+    if (nullptr != sets)
+    {
+        sets->GetParameterList().GetParameters(values);
+    }
+}
+
+bool IsAnyDescriptionChanged(const std::vector<DSI::IParameterSource*>& values)
+{
+    for (DSI::IParameterSource* value : values)
+    {
+        if (value->IsMetadataChanged())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 DSIExtQueryExecutor::DSIExtQueryExecutor(AutoPtr<AEStatements> statements, DSIExtDataEngineContext* context,
                                          ILogger* log)
     : m_statements(std::move(statements)), m_context(context), m_log(log)
 {
-    if (nullptr != m_context)
+    if ((nullptr == m_context) || m_statements.IsNull())
     {
-        m_context->Retain();
+        throw SEInvalidArgumentException("DSIExtQueryExecutor", SOURCE_UNIT, __LINE__);
+    }
+    m_context->Retain();
+    try
+    {
+        m_executorContext.Reset(new DSIExtExecutorContext(m_context, this));
+        DSIExtSqlDataEngine* engine = m_context->GetEngine();
+        m_handlerFactory = engine->CreateOperationHandlerFactory();
+        m_passdownInformation = engine->CreatePassdownInformation();
+        m_executorContext->SetOperationHandlerFactory(m_handlerFactory.Get());
+        m_executorContext->SetPassdownInformation(m_passdownInformation.Get());
+    }
+    catch (...)
+    {
+        m_executorContext.Reset();
+        m_statements.Reset();
+        m_context->Release();
+        throw;
     }
 }
 
 DSIExtQueryExecutor::~DSIExtQueryExecutor()
 {
-    // The trees refer to the context's parameters: they go first.
+    // Results and factories may refer to the trees, and the trees to the
+    // context's parameters: they go in that order.
+    m_executedResults.Reset();
+    m_preparedResults.Reset();
+    m_resultFactories.DeleteClear();
+    m_executorContext.Reset();
+    m_passdownInformation.Reset();
+    m_handlerFactory.Reset();
     m_statements.Reset();
-    if (nullptr != m_context)
+    m_context->Release();
+}
+
+AutoPtr<ETResultFactory> DSIExtQueryExecutor::MakeResultFactory(AEStatement* statement)
+{
+    return SQLEngine::MakeResultFactory(statement, m_executorContext.Get());
+}
+
+void DSIExtQueryExecutor::BuildResultFactories()
+{
+    m_resultFactories.DeleteClear();
+    if (m_preparedResults.IsNull())
     {
-        m_context->Release();
+        m_preparedResults.Reset(new ETResults());
+    }
+    else
+    {
+        m_preparedResults->Clear();
+    }
+    for (uint64_t i = 0; i < m_statements->GetCount(); ++i)
+    {
+        AutoPtr<ETResultFactory> factory = MakeResultFactory(m_statements->GetStatement(i));
+        ETResultFactory* kept = factory.Get();
+        m_resultFactories.push_back(factory.Detach());
+        m_preparedResults->Append(kept->GetPreparedResults());
+    }
+    m_preparedResults->Reset();
+}
+
+bool DSIExtQueryExecutor::CancelExecute()
+{
+    {
+        CriticalSectionLock lock(m_cancelLock);
+        m_executorContext->SetCanceled(true);
+    }
+    m_pushedData.RequestDiscard();
+    return true;
+}
+
+void DSIExtQueryExecutor::ClearCancel()
+{
+    m_executorContext->SetCanceled(false);
+}
+
+void DSIExtQueryExecutor::AcquireStore()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    CheckOperationCanceled(m_executorContext->IsCanceled());
+    m_pushedData.Acquire();
+}
+
+void DSIExtQueryExecutor::PopulateParameters(DSI::IParameterRegistrar* registrar)
+{
+    for (AEParameter* parameter : m_context->GetInputParameters())
+    {
+        DSI::IParameterSource* description = registrar->RegisterParameter(parameter->GetParameterNumber());
+        if (nullptr == description)
+        {
+            continue;
+        }
+        if (!parameter->IsUnnamed())
+        {
+            orvel_wstring name;
+            parameter->GetName(name);
+            description->SetName(name);
+            description->SetUnnamed(false);
+        }
+        // Settles the type when it is not settled yet.
+        SqlTypeMetadata* type = parameter->GetMetadata();
+        description->SetSqlType(type->GetSqlType());
+        description->SetUnsigned(type->m_isUnsigned);
+        description->SetParameterType(parameter->GetParameterType());
+        description->SetLength(static_cast<uint32_t>(type->m_lengthOrIntervalPrecision));
+        description->SetPrecision(type->m_precision);
+        description->SetScale(type->m_scale);
+        description->SetNullable(parameter->IsNullable());
     }
 }
 
-void DSIExtQueryExecutor::PushParamData(int64_t, DSI::IParameterSource*)
+void DSIExtQueryExecutor::PushParamData(int64_t parameterSet, DSI::IParameterSource* source)
 {
-    DSI::RaiseFuncNotSupported(DIAG_HYC00);
+    if ((parameterSet < 1) || (nullptr == source))
+    {
+        throw SEInvalidArgumentException("PushParamData", SOURCE_UNIT, __LINE__);
+    }
+    AcquireStore();
+    StoreUse use(m_pushedData);
+    uint32_t length = 0;
+    const void* data = source->GetInputBuffer(length);
+    m_pushedData.Push(static_cast<uint64_t>(parameterSet), source->GetParameterNumber(), source->GetSqlType(),
+                      data, length);
 }
 
-void DSIExtQueryExecutor::Execute(IWarningListener*, DSI::IParamSetIterator*, DSI::IParamSetIterator*,
-                                  DSI::IParamSetStatusList*)
+void DSIExtQueryExecutor::FinalizePushedParamData()
 {
-    DSI::RaiseFuncNotSupported(DIAG_HYC00);
+    AcquireStore();
+    StoreUse use(m_pushedData);
+    m_pushedData.Finalize();
+}
+
+void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIterator* inputSets,
+                                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses)
+{
+    AcquireStore();
+    StoreUse use(m_pushedData);
+    m_executedResults.Reset();
+    // Whatever happens, this execution is the pushed data's last user.
+    m_pushedData.SetDiscardPending();
+    m_executorContext->SetWarningListener(listener);
+    AutoPtr<ErrorException> laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses);
+    if (!laterFailure.IsNull() && (nullptr != listener))
+    {
+        listener->PostWarning(*laterFailure, DIAG_01000);
+    }
+    AutoPtr<ETResults> results(new ETResults());
+    for (size_t i = 0; i < m_resultFactories.size(); ++i)
+    {
+        results->Append(m_resultFactories[i]->GetResults());
+    }
+    results->Reset();
+    m_executedResults = std::move(results);
+}
+
+AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
+                                                                  DSI::IParamSetIterator* outputSets,
+                                                                  DSI::IParamSetStatusList* statuses)
+{
+    std::vector<DSI::IParameterSource*> inputValues;
+    std::vector<DSI::IParameterSource*> outputValues;
+    if (nullptr != inputSets)
+    {
+        inputSets->MoveToNextParamSet();
+    }
+    if (nullptr != outputSets)
+    {
+        outputSets->MoveToNextParamSet();
+    }
+    ReadValues(inputSets, inputValues);
+    ReadValues(outputSets, outputValues);
+    const bool isDescriptionChanged =
+        IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
+    // Without parameters the statement runs once.
+    const uint64_t count = (nullptr == inputSets) ? 1 : inputSets->GetParamSetCount();
+    for (uint64_t i = 1; i <= count; ++i)
+    {
+        // Sets are numbered as the application numbers them: ignored rows
+        // leave gaps that statuses and pushed data follow.
+        const int64_t current = (nullptr == inputSets) ? 0 : inputSets->GetCurrentParamSet();
+        const uint64_t setNumber = (current > 0) ? static_cast<uint64_t>(current) : i;
+        try
+        {
+            CheckOperationCanceled(m_executorContext->IsCanceled());
+            if (i > 1)
+            {
+                ReadValues(inputSets, inputValues);
+                ReadValues(outputSets, outputValues);
+            }
+            const DSIExtPushedParamStore::ParameterPieces* pushed = m_pushedData.GetParameterSet(setNumber);
+            for (size_t f = 0; f < m_resultFactories.size(); ++f)
+            {
+                if (1 == i)
+                {
+                    m_resultFactories[f]->SetParameterSetInfo(count, isDescriptionChanged);
+                }
+                m_resultFactories[f]->ExecuteCurrentParameterSet(inputValues, outputValues, pushed);
+            }
+            if (nullptr != statuses)
+            {
+                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_SUCCESS);
+            }
+            if (nullptr != inputSets)
+            {
+                inputSets->MoveToNextParamSet();
+            }
+            if (nullptr != outputSets)
+            {
+                outputSets->MoveToNextParamSet();
+            }
+        }
+        catch (ErrorException& exception)
+        {
+            if ((nullptr != m_log) && (m_log->GetLogLevel() > LOG_LEVEL_FATAL))
+            {
+                m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
+            }
+            if (nullptr != statuses)
+            {
+                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
+            }
+            if (1 == i)
+            {
+                m_preparedResults->Reset();
+                throw;
+            }
+            AutoPtr<ErrorException> kept(new ErrorException(exception));
+            if (UNKNOWN_ROW_NUMBER == kept->GetRowNumber())
+            {
+                kept->SetRowNumber(static_cast<int64_t>(setNumber));
+            }
+            return kept;
+        }
+        catch (const std::exception& exception)
+        {
+            LogFailure(exception.what());
+            if (nullptr != statuses)
+            {
+                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
+            }
+            if (1 == i)
+            {
+                m_preparedResults->Reset();
+                throw;
+            }
+            return AutoPtr<ErrorException>(
+                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+        }
+        catch (...)
+        {
+            LogFailure("Unknown exception.");
+            if (nullptr != statuses)
+            {
+                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
+            }
+            if (1 == i)
+            {
+                m_preparedResults->Reset();
+                throw;
+            }
+            return AutoPtr<ErrorException>(
+                new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
+                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+        }
+    }
+    return AutoPtr<ErrorException>();
+}
+
+void DSIExtQueryExecutor::LogFailure(const char* text)
+{
+    if ((nullptr != m_log) && (m_log->GetLogLevel() > LOG_LEVEL_FATAL))
+    {
+        m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", "%s", text);
+    }
+}
+
+DSI::IResults* DSIExtQueryExecutor::GetResults()
+{
+    return m_executedResults.IsNull() ? static_cast<DSI::IResults*>(m_preparedResults.Get())
+                                      : static_cast<DSI::IResults*>(m_executedResults.Get());
 }
 
 uint16_t DSIExtQueryExecutor::GetNumParams()
 {
-    return (nullptr == m_context) ? 0 : static_cast<uint16_t>(m_context->GetInputParameters().size());
+    if (m_parameterCount < 0)
+    {
+        m_parameterCount = static_cast<int64_t>(m_context->GetInputParameters().size());
+    }
+    return static_cast<uint16_t>(m_parameterCount);
+}
+
+AutoPtr<ETOrvelMaterializer> DSIExtQueryExecutor::CreateMaterializer()
+{
+    return AutoPtr<ETOrvelMaterializer>(new ETOrvelMaterializer(m_executorContext.Get()));
 }
 
 } // namespace SQLEngine

@@ -4,7 +4,10 @@
 
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/DSIExt/DSIExtPushedParamStore.h"
 #include "Support/AutoPtr.h"
+#include "Support/AutoVector.h"
+#include "Support/CriticalSection.h"
 
 namespace Orvel {
 namespace Support {
@@ -12,15 +15,30 @@ class ILogger;
 }
 namespace SQLEngine {
 
+class AEStatement;
 class DSIExtDataEngineContext;
+class DSIExtExecutorContext;
+class DSIExtOperationHandlerFactory;
+class DSIExtPassdownInformation;
+class ETOrvelMaterializer;
+class ETResultFactory;
+class ETResults;
 
-// Holds the prepared statement trees for execution. Execution itself is not
-// part of this build: executing and pushing parameter data raise
-// "FuncNotSupported" (HYC00).
+// Executes the statements a data engine prepared from SQL text: describes
+// their parameters, keeps data pushed at execution, runs each parameter set
+// through one result factory per statement (which optimizes, materializes
+// and runs the statement) and hands out the results.
+//
+// CancelExecute may come from another thread while the other calls run on
+// the statement's thread. The cancel lock orders a cancel against the start
+// of each call; the pushed data has a lock of its own, always taken after
+// the cancel lock.
 class DSIExtQueryExecutor : public DSI::IQueryExecutor
 {
 public:
-    // Takes the statements and one reference to the context.
+    // Takes the statements and one reference to the context; asks the
+    // context's data engine for its pass-down objects. The data engine calls
+    // BuildResultFactories next.
     DSIExtQueryExecutor(Support::AutoPtr<AEStatements> statements, DSIExtDataEngineContext* context,
                         Support::ILogger* log);
     ~DSIExtQueryExecutor() override;
@@ -28,23 +46,68 @@ public:
     DSIExtQueryExecutor(const DSIExtQueryExecutor&) = delete;
     DSIExtQueryExecutor& operator=(const DSIExtQueryExecutor&) = delete;
 
-    bool CancelExecute() override { return false; }
-    void ClearCancel() override {}
+    // Makes one result factory per statement and gathers their prepared
+    // results.
+    void BuildResultFactories();
+
+    // Raises the cancel flag and discards the pushed data (at once, or when
+    // the call using it ends). Always taken.
+    bool CancelExecute() override;
+    void ClearCancel() override;
+    // Describes each input parameter, in parameter-number order.
+    void PopulateParameters(DSI::IParameterRegistrar* registrar) override;
+    // Keeps a copy of the piece. "OperationCanceled" (HY008) after a cancel.
     void PushParamData(int64_t parameterSet, DSI::IParameterSource* source) override;
-    void FinalizePushedParamData() override {}
+    // Joins each parameter's pieces; see DSIExtPushedParamStore::Finalize.
+    void FinalizePushedParamData() override;
+    // Runs every parameter set. A failure in the first set fails the call
+    // (its status 4); a failure in a later set ends the run and becomes a
+    // warning (01000) carrying the failure's message, with the results of
+    // the sets done. The pushed data is discarded when the call ends.
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
-    DSI::IResults* GetResults() override { return nullptr; }
-    // The input parameters of the statement.
+    // The last execution's results, else the prepared ones; owned here.
+    DSI::IResults* GetResults() override;
+    // The number of distinct input parameter numbers (DEFAULT markers not
+    // counted).
     uint16_t GetNumParams() override;
+
+    // A materializer for one materialization; the caller owns it.
+    virtual Support::AutoPtr<ETOrvelMaterializer> CreateMaterializer();
 
     AEStatements* GetStatements() const noexcept { return m_statements.Get(); }
     DSIExtDataEngineContext* GetContext() const noexcept { return m_context; }
+    DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_executorContext.Get(); }
+
+protected:
+    // The execution side's factory for a statement.
+    virtual Support::AutoPtr<ETResultFactory> MakeResultFactory(AEStatement* statement);
 
 private:
+    // The start of a call that uses the pushed data: "OperationCanceled"
+    // after a cancel, else one more user of the store.
+    void AcquireStore();
+    // Runs the sets; answers the failure of a later set to post (none when
+    // every set ran).
+    Support::AutoPtr<Support::ErrorException> ExecuteParameterSets(DSI::IParamSetIterator* inputSets,
+                                                                   DSI::IParamSetIterator* outputSets,
+                                                                   DSI::IParamSetStatusList* statuses);
+    void LogFailure(const char* text);
+
     Support::AutoPtr<AEStatements> m_statements;
+    // One reference held.
     DSIExtDataEngineContext* m_context;
     Support::ILogger* m_log;
+    Support::CriticalSection m_cancelLock;
+    Support::AutoVector<ETResultFactory> m_resultFactories;
+    Support::AutoPtr<ETResults> m_preparedResults;
+    Support::AutoPtr<ETResults> m_executedResults;
+    Support::AutoPtr<DSIExtExecutorContext> m_executorContext;
+    Support::AutoPtr<DSIExtOperationHandlerFactory> m_handlerFactory;
+    Support::AutoPtr<DSIExtPassdownInformation> m_passdownInformation;
+    // -1 until counted.
+    int64_t m_parameterCount = -1;
+    DSIExtPushedParamStore m_pushedData;
 };
 
 } // namespace SQLEngine

@@ -28,6 +28,8 @@
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogSchemasOnlyMetadataSource.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtCatalogsOnlyMetadataSource.h"
@@ -193,8 +195,20 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlTex
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> statements)
 {
-    return AutoPtr<IQueryExecutor>(
+    AutoPtr<DSIExtQueryExecutor> executor(
         new DSIExtQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
+    executor->BuildResultFactories();
+    return AutoPtr<IQueryExecutor>(executor.Detach());
+}
+
+AutoPtr<DSIExtOperationHandlerFactory> DSIExtSqlDataEngine::CreateOperationHandlerFactory()
+{
+    return AutoPtr<DSIExtOperationHandlerFactory>();
+}
+
+AutoPtr<DSIExtPassdownInformation> DSIExtSqlDataEngine::CreatePassdownInformation()
+{
+    return AutoPtr<DSIExtPassdownInformation>(new DSIExtPassdownInformation());
 }
 
 AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode* root, const orvel_wstring&)

@@ -25,6 +25,8 @@ class DSIExtCustomAggregateFn;
 class DSIExtCustomBehaviorProvider;
 class DSIExtCustomScalarFn;
 class DSIExtDataEngineContext;
+class DSIExtOperationHandlerFactory;
+class DSIExtPassdownInformation;
 class DSIExtProcedure;
 class TableSpecification;
 class AEStatement;
@@ -141,6 +143,13 @@ public:
     // A new provider with no members; a data store returns its own to
     // change coercion or the CREATE TABLE column factory.
     virtual Support::AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider();
+
+    // The data store's maker of pass-down handlers; none here (nothing is
+    // passed down). Each query executor asks once and owns the factory.
+    virtual Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory();
+    // The optimizer's pass-down advice; the default answers yes to both of
+    // its questions.
+    virtual Support::AutoPtr<DSIExtPassdownInformation> CreatePassdownInformation();
 
     // The context of the statement text prepared last; "InvalidOperation"
     // ("GetContext") when none was made.

@@ -12,8 +12,9 @@
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIResults.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/EncodingType.h"
@@ -181,13 +182,17 @@ public:
     StatementBuilder m_builder;
 
 protected:
-    Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root, const Support::orvel_wstring& sqlText) override
+    Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root,
+                                                 const Support::orvel_wstring& sqlText) override
     {
         return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root, sqlText);
     }
+    // An executor whose statements describe no result and refuse to run,
+    // where the engine has no execution side to give them yet.
+    Support::AutoPtr<DSI::IQueryExecutor>
+    CreateQueryExecutor(Support::AutoPtr<AEStatements> statements) override;
 
 public:
-
     Support::AutoPtr<DSI::DSIMetadataSource>
     MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
                          const Support::orvel_wstring&, const Support::orvel_wstring&, bool) override
@@ -209,12 +214,19 @@ public:
                                                       const Support::orvel_wstring& procedureName) override;
     // Also the keys of m_notFoundKeys.
     bool IsTableNotFoundError(const Support::ErrorException& error) override;
+    // The maker's factory when one is set, else the engine's (none).
+    Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override
+    {
+        return m_handlerFactoryMaker ? m_handlerFactoryMaker()
+                                     : DSIExtSqlDataEngine::CreateOperationHandlerFactory();
+    }
 
     std::vector<TestTableDefinition> m_tables;
     std::vector<TestProcedureEntry> m_procedures;
     std::vector<Support::orvel_wstring> m_notFoundKeys;
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
+    std::function<Support::AutoPtr<DSIExtOperationHandlerFactory>()> m_handlerFactoryMaker;
     int32_t m_openCount = 0;
     int32_t m_lastOpenType = -1;
 };

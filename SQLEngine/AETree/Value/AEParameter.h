@@ -66,6 +66,9 @@ public:
     Support::SqlData* GetOutputData() const noexcept { return m_outputData; }
     void SetOutputData(Support::SqlData* data) noexcept { m_outputData = data; }
     void SetPassdownInProgress(bool isInProgress) noexcept { m_isPassdownInProgress = isInProgress; }
+    // Whether the bound value cannot be read now (a pass-down over several
+    // parameter sets is running).
+    bool IsPassdownInProgress() const noexcept { return m_isPassdownInProgress; }
 
 protected:
     AEParameter(const AEParameter& other);

@@ -163,16 +163,14 @@ TEST(ETDataRequestTest, OwnedTypesHoldersAndCopies)
 
     // A copied procedure argument gets an empty holder of the same type.
     DSIExtParameterValue value(type.Get(), nullptr, false);
-    EXPECT_EQ(Support::TDW_SQL_WCHAR, value.GetValueType());
-    EXPECT_EQ(-1, value.GetRequest().GetMaxSize());
-    value.GetRequest().GetData()->SetLength(4);
+    EXPECT_EQ(Support::TDW_SQL_WCHAR, value.GetSqlType());
+    EXPECT_EQ(-1, value.GetDataRequest().GetMaxSize());
+    value.GetDataRequest().GetData()->SetLength(4);
     DSIExtParameterValue copy(value);
-    EXPECT_NE(value.GetRequest().GetData(), copy.GetRequest().GetData());
-    EXPECT_EQ(SQL_WVARCHAR, copy.GetRequest().GetMetadata()->GetSqlType());
-    EXPECT_EQ(0u, copy.GetRequest().GetData()->GetLength());
-    EXPECT_EQ(-1, copy.GetRequest().GetMaxSize());
-    EXPECT_EQ(Support::TDW_SQL_NUMERIC, DSIExtInputParameterValue::FoldType(Support::TDW_SQL_DECIMAL));
-    EXPECT_EQ(Support::TDW_SQL_SINTEGER, DSIExtInputParameterValue::FoldType(Support::TDW_SQL_SINTEGER));
+    EXPECT_NE(value.GetDataRequest().GetData(), copy.GetDataRequest().GetData());
+    EXPECT_EQ(SQL_WVARCHAR, copy.GetDataRequest().GetMetadata()->GetSqlType());
+    EXPECT_EQ(0u, copy.GetDataRequest().GetData()->GetLength());
+    EXPECT_EQ(-1, copy.GetDataRequest().GetMaxSize());
 }
 
 } // namespace

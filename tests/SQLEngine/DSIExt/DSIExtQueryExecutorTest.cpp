@@ -1,0 +1,611 @@
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "DSI/Client/DSIResults.h"
+#include "DSI/IParamSetIterator.h"
+#include "DSI/IParamSetStatusList.h"
+#include "DSI/IParameterList.h"
+#include "DSI/IParameterRegistrar.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
+#include "SQLEngine/Executor/ETree/ETResultFactory.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "Support/IWarningListener.h"
+#include "tests/SQLEngine/DSIExt/PassdownTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace PassdownTest {
+namespace {
+
+using Support::ErrorException;
+
+// One parameter value of a set, or a description the executor writes.
+class TestParameterValue : public DSI::IParameterSource
+{
+public:
+    TestParameterValue(uint16_t number, int16_t sqlType, const std::string& bytes, bool isNull = false,
+                       bool isDefault = false)
+        : m_number(number), m_sqlType(sqlType), m_bytes(bytes), m_isNull(isNull), m_isDefault(isDefault)
+    {}
+
+    uint32_t GetColumnSize() override { return 0; }
+    uint32_t GetLength() override { return m_length; }
+    const orvel_wstring& GetName() override { return m_name; }
+    int32_t GetNumPrecRadix() override { return 0; }
+    int GetParameterType() override { return m_parameterType; }
+    uint16_t GetPrecision() override { return static_cast<uint16_t>(m_precision); }
+    uint16_t GetScale() override { return static_cast<uint16_t>(m_scale); }
+    uint32_t GetEncoding() override { return 0; }
+    int16_t GetSqlType() override { return m_sqlType; }
+    int GetNullable() override { return m_nullable; }
+    bool IsUnsigned() override { return m_isUnsigned; }
+    uint16_t GetParameterNumber() override { return m_number; }
+    bool IsCaseSensitive() override { return false; }
+    bool IsUnnamed() override { return m_isUnnamed; }
+    void SetCaseSensitive(bool) override {}
+    void SetColumnSize(int32_t) override {}
+    void SetLength(uint32_t length) override { m_length = length; }
+    void SetName(const orvel_wstring& name) override { m_name = name; }
+    void SetParameterType(int parameterType) override { m_parameterType = parameterType; }
+    void SetPrecision(int16_t precision) override { m_precision = precision; }
+    void SetScale(int16_t scale) override { m_scale = scale; }
+    void SetEncoding(int32_t) override {}
+    void SetNullable(int nullable) override { m_nullable = nullable; }
+    void SetSqlType(int16_t sqlType) override { m_sqlType = sqlType; }
+    void SetUnnamed(bool isUnnamed) override { m_isUnnamed = isUnnamed; }
+    int64_t GetOctetLength() override { return static_cast<int64_t>(m_bytes.size()); }
+    bool IsMetadataChanged() override { return m_isChanged; }
+    void SetUnsigned(bool isUnsigned) override { m_isUnsigned = isUnsigned; }
+    Support::SqlData* GetOutputData() override { return nullptr; }
+    bool IsValuePushed() override { return false; }
+    bool IsNull() override { return m_isNull; }
+    bool IsDefault() override { return m_isDefault; }
+    const void* GetInputBuffer(uint32_t& length) override
+    {
+        length = m_isNull ? 0 : static_cast<uint32_t>(m_bytes.size());
+        return m_isNull ? nullptr : m_bytes.data();
+    }
+    Support::SqlData* GetInputData() override { return nullptr; }
+
+    // What a result factory sees of the value: "D" for DEFAULT, "N" for
+    // NULL, else the bytes.
+    std::string Show() const { return m_isDefault ? "D" : (m_isNull ? "N" : m_bytes); }
+
+    uint16_t m_number;
+    int16_t m_sqlType;
+    std::string m_bytes;
+    bool m_isNull;
+    bool m_isDefault;
+    bool m_isChanged = false;
+    orvel_wstring m_name;
+    bool m_isUnnamed = true;
+    uint32_t m_length = 0;
+    int m_parameterType = 0;
+    int16_t m_precision = 0;
+    int16_t m_scale = 0;
+    int m_nullable = -1;
+    bool m_isUnsigned = false;
+};
+
+class TestParameterList : public DSI::IParameterList
+{
+public:
+    void GetParameters(std::vector<DSI::IParameterSource*>& parameters) override
+    {
+        for (const auto& value : *m_values)
+        {
+            parameters.push_back(value.get());
+        }
+    }
+    uint16_t GetParameterCount() override { return static_cast<uint16_t>(m_values->size()); }
+
+    // No values before the first set.
+    std::vector<std::unique_ptr<TestParameterValue>> m_none;
+    std::vector<std::unique_ptr<TestParameterValue>>* m_values = &m_none;
+};
+
+// The rows of a parameter array; set numbers are the row numbers given.
+class TestParamSets : public DSI::IParamSetIterator
+{
+public:
+    void AddSet(int64_t setNumber, std::vector<TestParameterValue*> values)
+    {
+        m_numbers.push_back(setNumber);
+        m_sets.emplace_back();
+        for (TestParameterValue* value : values)
+        {
+            m_sets.back().emplace_back(value);
+        }
+    }
+
+    bool MoveToNextParamSet() override
+    {
+        ++m_moves;
+        if (m_position <= m_sets.size())
+        {
+            ++m_position;
+        }
+        if (m_position > m_sets.size())
+        {
+            return false;
+        }
+        m_list.m_values = &m_sets[m_position - 1];
+        return true;
+    }
+    DSI::IParameterList& GetParameterList() override { return m_list; }
+    int64_t GetCurrentParamSet() override
+    {
+        return ((m_position >= 1) && (m_position <= m_sets.size())) ? m_numbers[m_position - 1] : 0;
+    }
+    uint64_t GetParamSetCount() override { return m_sets.size(); }
+    bool IsEmpty() override { return m_sets.empty() || m_sets.front().empty(); }
+
+    int32_t m_moves = 0;
+
+private:
+    std::vector<std::vector<std::unique_ptr<TestParameterValue>>> m_sets;
+    std::vector<int64_t> m_numbers;
+    // 0 before the first set.
+    size_t m_position = 0;
+    TestParameterList m_list;
+};
+
+class TestStatuses : public DSI::IParamSetStatusList
+{
+public:
+    int32_t GetParamSetStatus(uint64_t parameterSet) override { return m_statuses[parameterSet]; }
+    void SetParamSetStatus(uint64_t parameterSet, int32_t status) override
+    {
+        m_statuses[parameterSet] = status;
+    }
+    uint64_t GetParamSetCount() override { return m_statuses.size(); }
+    bool IsEmpty() override { return m_statuses.empty(); }
+
+    std::map<uint64_t, int32_t> m_statuses;
+};
+
+// Keeps the warnings as "state key row parameters".
+class TestWarnings : public Support::IWarningListener
+{
+public:
+    void PostWarning(Support::DiagState diagState, int32_t, const orvel_wstring& key, int64_t rowNumber,
+                     int32_t) override
+    {
+        m_warnings.push_back(std::to_string(diagState) + " " + key.ToString(Support::ENC_UTF8) + " " +
+                             std::to_string(rowNumber));
+    }
+    void PostWarning(const ErrorException& exception, Support::DiagState diagState) override
+    {
+        std::string text = std::to_string(diagState) + " " +
+                           exception.GetMessageKey().ToString(Support::ENC_UTF8) + " " +
+                           std::to_string(exception.GetRowNumber());
+        for (const orvel_wstring& parameter : exception.GetMessageParameters())
+        {
+            text += " " + parameter.ToString(Support::ENC_UTF8);
+        }
+        m_warnings.push_back(text);
+    }
+
+    std::vector<std::string> m_warnings;
+};
+
+class TestRegistrar : public DSI::IParameterRegistrar
+{
+public:
+    DSI::IParameterSource* RegisterParameter(uint16_t number) override
+    {
+        m_order.push_back(number);
+        m_descriptions[number].reset(new TestParameterValue(number, 0, ""));
+        return m_descriptions[number].get();
+    }
+
+    std::vector<uint16_t> m_order;
+    std::map<uint16_t, std::unique_ptr<TestParameterValue>> m_descriptions;
+};
+
+// What the factories of one executor did, in call order.
+struct FactoryLog
+{
+    std::vector<std::string> m_calls;
+    // Call number (from 1) of ExecuteCurrentParameterSet that fails, and how.
+    int32_t m_failAt = 0;
+    std::function<void()> m_failure;
+    int32_t m_executions = 0;
+    // Runs inside an execution (after it is recorded).
+    std::function<void()> m_during;
+};
+
+// A result factory that records what it is given; each of its result lists
+// holds one result.
+class RecordingResultFactory : public ETResultFactory
+{
+public:
+    RecordingResultFactory(FactoryLog& log, const std::string& name) : m_log(log), m_name(name) {}
+
+    AutoPtr<DSI::IResults> GetPreparedResults() override { return OneResult(); }
+    void ExecuteCurrentParameterSet(const std::vector<DSI::IParameterSource*>& inputValues,
+                                    const std::vector<DSI::IParameterSource*>& outputValues,
+                                    const DSIExtPushedParamStore::ParameterPieces* pushed) override
+    {
+        std::string call = m_name + " run";
+        for (DSI::IParameterSource* value : inputValues)
+        {
+            call += " " + static_cast<TestParameterValue*>(value)->Show();
+        }
+        call += " out " + std::to_string(outputValues.size());
+        if (nullptr != pushed)
+        {
+            for (const auto& parameter : *pushed)
+            {
+                for (const DSIExtPushedParamStore::Piece& piece : parameter.second)
+                {
+                    call += " pushed " + std::to_string(parameter.first) + "=" +
+                            std::string(reinterpret_cast<const char*>(piece.m_data.get()), piece.m_length);
+                }
+            }
+        }
+        m_log.m_calls.push_back(call);
+        if (m_log.m_during)
+        {
+            m_log.m_during();
+        }
+        if (++m_log.m_executions == m_log.m_failAt)
+        {
+            m_log.m_failure();
+        }
+    }
+    AutoPtr<DSI::IResults> GetResults() override
+    {
+        m_log.m_calls.push_back(m_name + " results");
+        return OneResult();
+    }
+    void SetParameterSetInfo(uint64_t count, bool isChanged) override
+    {
+        m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
+    }
+
+private:
+    static AutoPtr<DSI::IResults> OneResult()
+    {
+        AutoPtr<DSI::DSIResults> results(new DSI::DSIResults());
+        SQLEngine::Test::TestTableDefinition definition;
+        definition.m_name = u"r";
+        definition.m_columns = {{u"x", SQL_INTEGER, 0, 1}};
+        results->GetResults().push_back(new SQLEngine::Test::TestTable(definition));
+        return AutoPtr<DSI::IResults>(results.Detach());
+    }
+
+    FactoryLog& m_log;
+    std::string m_name;
+};
+
+class RecordingQueryExecutor : public DSIExtQueryExecutor
+{
+public:
+    RecordingQueryExecutor(AutoPtr<AEStatements> statements, DSIExtDataEngineContext* context,
+                           FactoryLog& log)
+        : DSIExtQueryExecutor(std::move(statements), context, nullptr), m_log(log)
+    {}
+
+protected:
+    AutoPtr<ETResultFactory> MakeResultFactory(AEStatement*) override
+    {
+        return AutoPtr<ETResultFactory>(new RecordingResultFactory(m_log, "f" + std::to_string(++m_made)));
+    }
+
+private:
+    FactoryLog& m_log;
+    int32_t m_made = 0;
+};
+
+class DSIExtQueryExecutorTest : public PassdownTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        PassdownTestFixture::SetUp();
+        m_engineContext = m_engine->CreateContext();
+    }
+    void TearDown() override
+    {
+        m_executor.Reset();
+        PassdownTestFixture::TearDown();
+    }
+
+    // An executor over the number of queries, its parameters registered as
+    // the builder registers them.
+    RecordingQueryExecutor& MakeExecutor(size_t statementCount = 1,
+                                         const std::vector<std::pair<uint16_t, bool>>& parameters = {})
+    {
+        AutoPtr<AEStatements> statements(new AEStatements());
+        for (size_t i = 0; i < statementCount; ++i)
+        {
+            statements->AddStatement(
+                AutoPtr<AEStatement>(new AEQuery(AutoPtr<AEQueryOperation>(MakeTable().Detach()))));
+        }
+        for (const auto& parameter : parameters)
+        {
+            AEParameter* node = new AEParameter(parameter.first, parameter.second, m_engineContext);
+            node->SetMetadata(MakeType(SQL_VARCHAR, 20));
+            m_parameters.push_back(SharedPtr<AEValueExpr>(node));
+            m_engineContext->RegisterParameter(node);
+        }
+        m_executor.Reset(new RecordingQueryExecutor(std::move(statements), m_engineContext, m_log));
+        m_executor->BuildResultFactories();
+        return *m_executor;
+    }
+
+    void Push(int64_t set, uint16_t number, int16_t sqlType, const std::string& bytes, bool isNull = false)
+    {
+        TestParameterValue piece(number, sqlType, bytes, isNull);
+        m_executor->PushParamData(set, &piece);
+    }
+
+    // Three rows of one VARCHAR parameter.
+    static void AddRows(TestParamSets& sets)
+    {
+        sets.AddSet(1, {new TestParameterValue(1, SQL_VARCHAR, "x")});
+        sets.AddSet(2, {new TestParameterValue(1, SQL_VARCHAR, "y")});
+        sets.AddSet(3, {new TestParameterValue(1, SQL_VARCHAR, "z")});
+    }
+
+    // Executes the three rows of AddRows without outputs.
+    void ExecuteRows(TestStatuses& statuses, TestWarnings& warnings)
+    {
+        TestParamSets inputs;
+        AddRows(inputs);
+        m_executor->Execute(&warnings, &inputs, nullptr, &statuses);
+    }
+
+    static SESqlErrorException Failure()
+    {
+        return SESqlErrorException(SEUtils::MakeErrorInfo(InvalidPushedParamConversion), {});
+    }
+
+    DSIExtDataEngineContext* m_engineContext = nullptr;
+    std::vector<SharedPtr<AEValueExpr>> m_parameters;
+    FactoryLog m_log;
+    AutoPtr<RecordingQueryExecutor> m_executor;
+};
+
+TEST_F(DSIExtQueryExecutorTest, EveryParameterSetRunsEveryStatementInOrder)
+{
+    RecordingQueryExecutor& executor = MakeExecutor(2);
+    EXPECT_EQ(2u, executor.GetResults()->GetResultCount());
+    TestParamSets inputs;
+    AddRows(inputs);
+    TestParamSets outputs;
+    TestStatuses statuses;
+    TestWarnings warnings;
+    inputs.AddSet(4, {new TestParameterValue(1, SQL_VARCHAR, "", false, true)});
+    executor.Execute(&warnings, &inputs, &outputs, &statuses);
+    EXPECT_EQ(
+        std::vector<std::string>({"f1 sets 4", "f1 run x out 0", "f2 sets 4", "f2 run x out 0",
+                                  "f1 run y out 0", "f2 run y out 0", "f1 run z out 0", "f2 run z out 0",
+                                  "f1 run D out 0", "f2 run D out 0", "f1 results", "f2 results"}),
+        m_log.m_calls);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}), statuses.m_statuses);
+    EXPECT_TRUE(warnings.m_warnings.empty());
+    EXPECT_EQ(&warnings, executor.GetExecutorContext()->GetWarningListener());
+    // The output side moved past each set, so the last set's outputs are written.
+    EXPECT_EQ(5, outputs.m_moves);
+    EXPECT_EQ(2u, executor.GetResults()->GetResultCount());
+    EXPECT_NE(nullptr, executor.GetResults()->GetCurrentResult());
+}
+
+TEST_F(DSIExtQueryExecutorTest, WithoutParametersTheStatementRunsOnceAndReportsChangedDescriptions)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 1", "f1 run out 0", "f1 results"}), m_log.m_calls);
+    m_log.m_calls.clear();
+    TestParamSets inputs;
+    TestParameterValue* changed = new TestParameterValue(1, SQL_VARCHAR, "x");
+    changed->m_isChanged = true;
+    inputs.AddSet(7, {changed});
+    TestStatuses statuses;
+    executor.Execute(nullptr, &inputs, nullptr, &statuses);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 1 changed", "f1 run x out 0", "f1 results"}), m_log.m_calls);
+    // Statuses follow the application's row numbers.
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{7, 0}}), statuses.m_statuses);
+}
+
+TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    m_log.m_failAt = 2;
+    m_log.m_failure = [] {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
+    };
+    TestStatuses statuses;
+    TestWarnings warnings;
+    ExecuteRows(statuses, warnings);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 results"}),
+              m_log.m_calls);
+    // 01000, the failure's message and parameters, the set's row.
+    EXPECT_EQ(std::vector<std::string>({"0 InvalidDataEngineProp 2 12"}), warnings.m_warnings);
+    EXPECT_EQ(1u, executor.GetResults()->GetResultCount());
+
+    // Anything but an engine error becomes a general error of that row.
+    m_log = FactoryLog();
+    m_log.m_failAt = 3;
+    m_log.m_failure = [] { throw std::runtime_error("broken"); };
+    warnings.m_warnings.clear();
+    ExecuteRows(statuses, warnings);
+    EXPECT_EQ(std::vector<std::string>({"0 GenErr 3"}), warnings.m_warnings);
+    EXPECT_EQ(4, statuses.m_statuses[3]);
+}
+
+TEST_F(DSIExtQueryExecutorTest, AFirstSetsFailureFailsTheCall)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    DSI::IResults* prepared = executor.GetResults();
+    m_log.m_failAt = 1;
+    m_log.m_failure = [] { throw Failure(); };
+    TestParamSets inputs;
+    AddRows(inputs);
+    TestStatuses statuses;
+    TestWarnings warnings;
+    EXPECT_THROW(executor.Execute(&warnings, &inputs, nullptr, &statuses), SESqlErrorException);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}}), statuses.m_statuses);
+    EXPECT_TRUE(warnings.m_warnings.empty());
+    // No results were made: the prepared ones stay.
+    EXPECT_EQ(prepared, executor.GetResults());
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0"}), m_log.m_calls);
+}
+
+TEST_F(DSIExtQueryExecutorTest, PushedPiecesJoinWithTheirExactLength)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    Push(1, 1, SQL_VARCHAR, "abc");
+    Push(1, 1, SQL_VARCHAR, "defg");
+    Push(1, 2, SQL_BINARY, "\x01\x02");
+    Push(1, 2, SQL_BINARY, "\x03");
+    Push(1, 3, SQL_WVARCHAR, "one");
+    Push(2, 1, SQL_INTEGER, "1234");
+    executor.FinalizePushedParamData();
+    executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    // Character pieces join without counting a terminator; one piece stays as pushed.
+    EXPECT_EQ(
+        std::vector<std::string>(
+            {"f1 sets 1", "f1 run out 0 pushed 1=abcdefg pushed 2=\x01\x02\x03 pushed 3=one", "f1 results"}),
+        m_log.m_calls);
+    // The execution used the pieces up.
+    m_log.m_calls.clear();
+    executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 1", "f1 run out 0", "f1 results"}), m_log.m_calls);
+}
+
+TEST_F(DSIExtQueryExecutorTest, PiecesThatCannotJoinAreRefused)
+{
+    struct Case
+    {
+        const char* m_name;
+        int16_t m_secondType;
+        int16_t m_firstType;
+        int32_t m_error;
+    };
+    const Case cases[] = {
+        {"INTEGER in two pieces", SQL_INTEGER, SQL_INTEGER, CantPushFixedLengthDataInParts},
+        {"pieces of two types", SQL_VARBINARY, SQL_VARCHAR, InvalidPushedParamConversion},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        RecordingQueryExecutor& executor = MakeExecutor();
+        Push(1, 1, test.m_firstType, "1234");
+        Push(1, 1, test.m_secondType, "5678");
+        try
+        {
+            executor.FinalizePushedParamData();
+            ADD_FAILURE() << "joined";
+        }
+        catch (const SESqlErrorException& error)
+        {
+            EXPECT_EQ(SEUtils::MakeErrorInfo(test.m_error).GetMessageKey(), error.GetMessageKey());
+            EXPECT_EQ(Support::DIAG_HY000, error.GetDiagState());
+        }
+        // The store is usable again after the failure.
+        EXPECT_NO_THROW(Push(1, 2, SQL_VARCHAR, "x"));
+    }
+}
+
+TEST_F(DSIExtQueryExecutorTest, NullPiecesKeepNoBytes)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    Push(1, 1, SQL_VARCHAR, "", true);
+    Push(1, 2, SQL_VARCHAR, "", false);
+    Push(1, 2, SQL_VARCHAR, "", true);
+    executor.FinalizePushedParamData();
+    executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    // Parameter 1 has no bytes; parameter 2 an empty value.
+    EXPECT_EQ("f1 run out 0 pushed 1= pushed 2=", m_log.m_calls[1]);
+}
+
+TEST_F(DSIExtQueryExecutorTest, CancelDiscardsPiecesAndRefusesCallsUntilCleared)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    Push(1, 1, SQL_VARCHAR, "abc");
+    EXPECT_TRUE(executor.CancelExecute());
+    EXPECT_TRUE(executor.GetExecutorContext()->IsCanceled());
+    EXPECT_THROW(Push(1, 1, SQL_VARCHAR, "def"), SESqlEngineException);
+    EXPECT_THROW(executor.FinalizePushedParamData(), SESqlEngineException);
+    EXPECT_THROW(executor.Execute(nullptr, nullptr, nullptr, nullptr), SESqlEngineException);
+    executor.ClearCancel();
+    Push(1, 1, SQL_VARCHAR, "xyz");
+    executor.FinalizePushedParamData();
+    executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    // The piece pushed before the cancel is gone.
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 1", "f1 run out 0 pushed 1=xyz", "f1 results"}),
+              m_log.m_calls);
+}
+
+TEST_F(DSIExtQueryExecutorTest, ACancelDuringALaterSetEndsTheRun)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    m_log.m_during = [&executor] { executor.CancelExecute(); };
+    TestStatuses statuses;
+    TestWarnings warnings;
+    ExecuteRows(statuses, warnings);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
+    EXPECT_EQ(std::vector<std::string>({"0 OperationCanceled 2"}), warnings.m_warnings);
+}
+
+TEST_F(DSIExtQueryExecutorTest, ParametersAreCountedAndDescribedByDistinctNumber)
+{
+    // Parameter 2 built twice (as BETWEEN does), 1 after it, and a DEFAULT.
+    RecordingQueryExecutor& executor =
+        MakeExecutor(1, {{2, false}, {2, false}, {1, false}, {AEParameter::DEFAULT_PARAMETER_NUMBER, true}});
+    EXPECT_EQ(2, executor.GetNumParams());
+    TestRegistrar registrar;
+    executor.PopulateParameters(&registrar);
+    EXPECT_EQ(std::vector<uint16_t>({1, 2}), registrar.m_order);
+    TestParameterValue& description = *registrar.m_descriptions[2];
+    EXPECT_EQ(SQL_VARCHAR, description.m_sqlType);
+    EXPECT_EQ(20u, description.m_length);
+    EXPECT_EQ(AEParameter::PARAM_INPUT, description.m_parameterType);
+    EXPECT_EQ(SQL_NULLABLE_UNKNOWN, description.m_nullable);
+    EXPECT_TRUE(description.m_isUnnamed);
+}
+
+TEST_F(DSIExtQueryExecutorTest, TheDataEnginesPassdownObjectsReachTheExecutorContext)
+{
+    RecordingQueryExecutor& plain = MakeExecutor();
+    EXPECT_EQ(nullptr, plain.GetExecutorContext()->GetOperationHandlerFactory());
+    EXPECT_NE(nullptr, plain.GetExecutorContext()->GetPassdownInformation());
+    EXPECT_TRUE(plain.GetExecutorContext()->GetPassdownInformation()->CanPassdownJoin(nullptr));
+    EXPECT_TRUE(plain.GetExecutorContext()->GetPassdownInformation()->CanPassdownFilter(nullptr));
+    EXPECT_EQ(plain.GetExecutorContext(), plain.CreateMaterializer()->GetExecutorContext());
+
+    DSIExtOperationHandlerFactory* made = nullptr;
+    m_engine->m_handlerFactoryMaker = [&made] {
+        made = new DSIExtOperationHandlerFactory();
+        return AutoPtr<DSIExtOperationHandlerFactory>(made);
+    };
+    RecordingQueryExecutor& withFactory = MakeExecutor();
+    EXPECT_EQ(made, withFactory.GetExecutorContext()->GetOperationHandlerFactory());
+    // The base factory makes no handler.
+    AutoPtr<AETable> table = MakeTable();
+    EXPECT_TRUE(made->CreateFilterHandler(table->GetTable()).IsNull());
+    EXPECT_TRUE(made->CreateProjectionHandler(table->GetTable()).IsNull());
+    EXPECT_TRUE(made->CreateAggregationHandler(table->GetTable()).IsNull());
+    EXPECT_TRUE(made->CreateTopHandler(table->GetTable()).IsNull());
+    EXPECT_TRUE(made->CreateJoinHandler(table->GetTable(), table->GetTable()).IsNull());
+}
+
+} // namespace
+} // namespace PassdownTest
+} // namespace SQLEngine
+} // namespace Orvel
