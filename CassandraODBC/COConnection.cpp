@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cinttypes>
 #include <limits>
+#include <memory>
 
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DriverSupport/DSTerminalDialogHost.h"
+#include "Support/OrvelSettingReader.h"
 #include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
@@ -434,20 +439,31 @@ void COConnection::Disconnect()
         GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
 }
 
-bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool)
+bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void* parentWindow, int32_t, bool isRequiredOnly)
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "PromptDialog");
-    // Without a dialog the settings stay as given: a required key that is
-    // still missing fails here, named, instead of ending as "no data".
-    DSI::DSIConnSettingRequestMap needed;
-    UpdateConnectionSettings(settings, needed);
-    for (const auto& request : needed)
+    // The dialog is drawn on the process's terminal, and only where the
+    // driver's settings allow it: an application that passes a window may
+    // have no terminal to draw on. Without a dialog the settings stay as they
+    // are, and the caller fails on the keys still missing.
+    Support::OrvelSettingReader* reader = Support::OrvelSettingReader::GetInstance();
+    if ((nullptr == parentWindow) || (nullptr == reader) ||
+        (reader->GetSetting(PROMPT_ON_TERMINAL_SETTING) != std::string("1")))
     {
-        if (request.second->IsRequired())
-        {
-            GetRequiredSetting(request.first, settings);
-        }
+        return true;
     }
+    std::unique_ptr<DriverSupport::DSTerminalDialogHost> host = DriverSupport::DSTerminalDialogHost::Open();
+    if (nullptr == host)
+    {
+        return true;
+    }
+    CODSNConfiguration configuration(GetLog(), DriverSupport::DS_REQUEST_CONNECTION_PROMPT, !isRequiredOnly);
+    configuration.Load(settings, true);
+    if (!COMainDialog::Show(*host, configuration))
+    {
+        return false;
+    }
+    configuration.GetConnectionSettings(settings);
     return true;
 }
 
