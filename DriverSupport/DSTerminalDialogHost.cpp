@@ -366,8 +366,8 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
         }
         else if (IsButton(control))
         {
+            // Buttons that follow each other share lines, as many as fit.
             std::string line;
-            bool isFocused = false;
             for (; (i < controls.size()) && IsButton(controls[i]); ++i)
             {
                 if (!controls[i].m_isVisible)
@@ -375,15 +375,23 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
                     continue;
                 }
                 const std::string prefix = (&controls[i] == focus) ? ">" : (controls[i].m_isEnabled ? " " : "~");
-                isFocused = isFocused || (&controls[i] == focus);
-                line += prefix + FieldText(controls[i]) + " ";
+                const std::string button = prefix + FieldText(controls[i]) + " ";
+                if (!line.empty() && (Columns(line) + Columns(button) > inner))
+                {
+                    lines.push_back(line);
+                    line.clear();
+                }
+                if (&controls[i] == focus)
+                {
+                    focusLine = lines.size();
+                }
+                line += button;
             }
             --i;
-            if (isFocused)
+            if (!line.empty())
             {
-                focusLine = lines.size();
+                lines.push_back(line);
             }
-            lines.push_back(line);
         }
         else
         {

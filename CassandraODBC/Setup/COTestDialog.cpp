@@ -187,6 +187,7 @@ void COTestDialog::RunTests(DSDialogForm& form)
     Append(form, orvel_wstring(isConnected ? u"\r\nTESTS COMPLETED SUCCESSFULLY!\r\n"
                                            : u"\r\nTESTS COMPLETED WITH ERROR.\r\n"));
     form.Get(DriverSupport::DS_ID_OK).m_isEnabled = true;
+    m_isConnected = isConnected;
 }
 
 } // namespace CassandraODBC

@@ -46,11 +46,14 @@ public:
     // The connection string tested: the configuration's, with the typed
     // password and the pending client-key password in place of stored ones.
     Support::orvel_wstring GetTestConnectionString() const;
+    // Whether the last test connected.
+    bool IsConnected() const { return m_isConnected; }
 
 private:
     Support::ILogger* m_logger;
     CODSNConfiguration& m_configuration;
     DriverSupport::DSDialogForm* m_parent;
+    bool m_isConnected = false;
 };
 
 } // namespace CassandraODBC
