@@ -318,7 +318,7 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     GetScreenSize(screenWidth, screenHeight);
-    const size_t inner = static_cast<size_t>((form.m_width > 4) ? form.m_width - 4 : 60);
+    size_t inner = static_cast<size_t>((form.m_width > 4) ? form.m_width - 4 : 60);
     // One line per control; a label and the field after it share a line, and
     // buttons that follow each other share one.
     std::vector<std::string> lines;
@@ -411,7 +411,19 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
         }
     }
     const size_t shown = (lines.size() < rows) ? lines.size() : rows;
-    const int32_t left = (form.m_x < 0) ? 0 : form.m_x;
+    // Wide enough for the longest line (a long path), within the screen.
+    for (const std::string& line : lines)
+    {
+        inner = (Columns(line) > inner) ? Columns(line) : inner;
+    }
+    const size_t widest = static_cast<size_t>((screenWidth > 8) ? screenWidth - 4 : 4);
+    inner = (inner > widest) ? widest : inner;
+    int32_t left = (form.m_x < 0) ? 0 : form.m_x;
+    if (left + static_cast<int32_t>(inner) + 4 > screenWidth)
+    {
+        left = screenWidth - static_cast<int32_t>(inner) - 4;
+        left = (left < 0) ? 0 : left;
+    }
     int32_t top = (form.m_y < 0) ? 0 : form.m_y;
     if (top + static_cast<int32_t>(shown) + 2 > screenHeight)
     {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "CassandraODBC/DriverEntry.h"
+#include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COTestDialog.h"
 #include "DSI/DSIDriverSingleton.h"
@@ -105,7 +107,15 @@ int ConfigDataSource(WORD request, const std::string& driver, const std::vector<
 class Startup
 {
 public:
-    Startup() { Orvel::DSI::DSIDriverSingleton::Initialize(false); }
+    Startup()
+    {
+        // What loading the driver library does: the identity (this program
+        // is the module) and the driver's factory.
+        Orvel::CassandraODBC::DllMain(reinterpret_cast<Orvel::Support::ModuleHandle>(&Usage),
+                                      Orvel::CassandraODBC::DLL_PROCESS_ATTACH_REASON, nullptr);
+        Orvel::DSI::DSIDriverSingleton::SetDriverFactory(&Orvel::CassandraODBC::DSIDriverFactory);
+        Orvel::DSI::DSIDriverSingleton::Initialize(false);
+    }
     ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
 };
 
