@@ -41,8 +41,8 @@ DSDialogControl& DSDialogForm::Add(int32_t id, DSControlKind kind, const orvel_w
     return control;
 }
 
-DSDialogControl& DSDialogForm::AddField(int32_t labelId, const char16_t* label, int32_t id, DSControlKind kind,
-                                        const char16_t* key, const char16_t* help)
+DSDialogControl& DSDialogForm::AddField(int32_t labelId, const char16_t* label, int32_t id,
+                                        DSControlKind kind, const char16_t* key, const char16_t* help)
 {
     Add(labelId, DS_CONTROL_LABEL, orvel_wstring(label));
     DSDialogControl& field = Add(id, kind, orvel_wstring(u""));

@@ -18,8 +18,8 @@
 #include "DriverSupport/DSDialogUtilities.h"
 #include "DriverSupport/DSStringResources.h"
 #include "Support/ErrorException.h"
-#include "Support/ILogger.h"
 #include "Support/IFile.h"
+#include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformFile.h"
 
@@ -40,7 +40,7 @@ constexpr const char16_t* LEVEL_NAMES[] = {u"LOG_OFF",  u"LOG_FATAL", u"LOG_ERRO
 
 // Keys a definition file never holds: the data source's identity, its
 // password and the driver-wide logging values.
-constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel", u"LogPath",
+constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel",    u"LogPath",
                                               u"LogNamespace", u"LogFileCount", u"LogFileSize", u"PWD"};
 // Keys an import ignores: export never writes them.
 constexpr const char16_t* NEVER_IMPORTED[] = {u"DSN", u"Driver"};
@@ -69,7 +69,8 @@ void LogEntry(const DSDSNConfiguration& configuration, const char* method)
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    return (std::string::npos == slash) ? std::string(".") : ((0 == slash) ? std::string("/") : path.substr(0, slash));
+    return (std::string::npos == slash) ? std::string(".")
+                                        : ((0 == slash) ? std::string("/") : path.substr(0, slash));
 }
 
 bool IsFolder(const std::string& path)
@@ -263,7 +264,8 @@ void DSLoggingDialog::DoOkAction(DSDialogForm& form)
 {
     LogEntry(m_configuration, "DoOkAction");
     const int32_t selection = form.Get(LEVEL_LIST).m_selection;
-    m_configuration.SetLogLevel(Support::NumberConverter::ConvertInt32ToWString((selection < 0) ? 0 : selection));
+    m_configuration.SetLogLevel(
+        Support::NumberConverter::ConvertInt32ToWString((selection < 0) ? 0 : selection));
     m_configuration.SetLogPath(DSDialogUtilities::GetTrimmedText(form, PATH_EDIT));
     m_configuration.SetLogFileSize(DSDialogUtilities::GetTrimmedText(form, SIZE_EDIT));
     m_configuration.SetLogFileCount(DSDialogUtilities::GetTrimmedText(form, COUNT_EDIT));

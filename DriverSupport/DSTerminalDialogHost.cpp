@@ -165,7 +165,8 @@ void RemoveLastCharacter(std::u16string& text)
 
 std::unique_ptr<DSTerminalDialogHost> DSTerminalDialogHost::Open()
 {
-    const int descriptor = open(orvel_wstring(TERMINAL_PATH).ToUtf8String().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int descriptor =
+        open(orvel_wstring(TERMINAL_PATH).ToUtf8String().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
     {
         return std::unique_ptr<DSTerminalDialogHost>();
@@ -295,7 +296,8 @@ int32_t DSTerminalDialogHost::ReadKey()
     }
     if ((text.size() == 2) && (text[0] >= 0xD800) && (text[0] <= 0xDBFF))
     {
-        return 0x10000 + ((static_cast<int32_t>(text[0]) - 0xD800) << 10) + (static_cast<int32_t>(text[1]) - 0xDC00);
+        return 0x10000 + ((static_cast<int32_t>(text[0]) - 0xD800) << 10) +
+               (static_cast<int32_t>(text[1]) - 0xDC00);
     }
     return text[0];
 }
@@ -352,9 +354,9 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
         }
         else if (DS_CONTROL_LABEL == control.m_kind)
         {
-            const bool hasField = (i + 1 < controls.size()) && controls[i + 1].m_isVisible &&
-                                  !IsButton(controls[i + 1]) && (DS_CONTROL_LABEL != controls[i + 1].m_kind) &&
-                                  (DS_CONTROL_GROUP != controls[i + 1].m_kind);
+            const bool hasField =
+                (i + 1 < controls.size()) && controls[i + 1].m_isVisible && !IsButton(controls[i + 1]) &&
+                (DS_CONTROL_LABEL != controls[i + 1].m_kind) && (DS_CONTROL_GROUP != controls[i + 1].m_kind);
             if (!hasField)
             {
                 lines.push_back(" " + Utf8(control.m_text));
@@ -374,7 +376,8 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
                 {
                     continue;
                 }
-                const std::string prefix = (&controls[i] == focus) ? ">" : (controls[i].m_isEnabled ? " " : "~");
+                const std::string prefix =
+                    (&controls[i] == focus) ? ">" : (controls[i].m_isEnabled ? " " : "~");
                 const std::string button = prefix + FieldText(controls[i]) + " ";
                 if (!line.empty() && (Columns(line) + Columns(button) > inner))
                 {
@@ -433,7 +436,8 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
     screen += MoveTo(top, left) + "+" + Padded("= " + Utf8(form.GetTitle()) + " ", inner + 2) + "+";
     for (size_t row = 0; row < shown; ++row)
     {
-        screen += MoveTo(top + 1 + static_cast<int32_t>(row), left) + "| " + Padded(lines[first + row], inner) + " |";
+        screen += MoveTo(top + 1 + static_cast<int32_t>(row), left) + "| " +
+                  Padded(lines[first + row], inner) + " |";
     }
     screen += MoveTo(top + 1 + static_cast<int32_t>(shown), left) + "+" + std::string(inner + 2, '-') + "+";
     Write(screen);
@@ -496,7 +500,8 @@ int32_t DSTerminalDialogHost::RunModal(DSDialogForm& form)
             {
                 for (const DSDialogControl& control : controls)
                 {
-                    if ((DS_CONTROL_DEFAULT_BUTTON == control.m_kind) && control.m_isEnabled && control.m_isVisible)
+                    if ((DS_CONTROL_DEFAULT_BUTTON == control.m_kind) && control.m_isEnabled &&
+                        control.m_isVisible)
                     {
                         form.Press(control.m_id);
                         break;
@@ -538,8 +543,8 @@ int32_t DSTerminalDialogHost::RunModal(DSDialogForm& form)
             if ((' ' == key) || (KEY_RIGHT == key) || (KEY_LEFT == key))
             {
                 const int32_t step = (KEY_LEFT == key) ? count - 1 : 1;
-                const int32_t from = (current->m_selection < 0) ? ((KEY_LEFT == key) ? 0 : count - 1)
-                                                                : current->m_selection;
+                const int32_t from =
+                    (current->m_selection < 0) ? ((KEY_LEFT == key) ? 0 : count - 1) : current->m_selection;
                 form.Select(current->m_id, (from + step) % count);
             }
         }
@@ -622,11 +627,13 @@ bool DSTerminalDialogHost::Confirm(const orvel_wstring& caption, const orvel_wst
     }
 }
 
-bool DSTerminalDialogHost::EditLine(const std::string& caption, const std::string& prompt, std::u16string& text)
+bool DSTerminalDialogHost::EditLine(const std::string& caption, const std::string& prompt,
+                                    std::u16string& text)
 {
     for (;;)
     {
-        DrawBox(caption, {prompt, "[" + orvel_wstring(text).ToUtf8String() + "]", "", "Enter accepts, Escape cancels"});
+        DrawBox(caption, {prompt, "[" + orvel_wstring(text).ToUtf8String() + "]", "",
+                          "Enter accepts, Escape cancels"});
         const int32_t key = ReadKey();
         if (KEY_ENTER == key)
         {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "DriverSupport/DSDialogForm.h"
@@ -80,12 +81,12 @@ template <size_t N> int32_t IndexOfCode(const orvel_wstring& value, const int32_
         }
     }
     catch (const Support::ErrorException&)
-    {
-    }
+    {}
     return -1;
 }
 
-template <size_t N> void FillCodes(DSDialogControl& list, const char16_t* const (&names)[N], const int32_t* codes)
+template <size_t N>
+void FillCodes(DSDialogControl& list, const char16_t* const (&names)[N], const int32_t* codes)
 {
     for (size_t index = 0; index < N; ++index)
     {
@@ -114,7 +115,8 @@ orvel_wstring ShownColumnLength(const orvel_wstring& stored)
 {
     try
     {
-        return Text(COAdvancedDialog::NormalizeColumnLength(NumberConverter::ConvertWStringToUInt32(stored, true)));
+        return Text(
+            ConnectionSettings::ClampColumnLength(NumberConverter::ConvertWStringToUInt32(stored, true)));
     }
     catch (const Support::ErrorException&)
     {
@@ -131,9 +133,8 @@ orvel_wstring SavedColumnLength(const orvel_wstring& typed)
         length = NumberConverter::ConvertWStringToUInt32(typed, true);
     }
     catch (const Support::ErrorException&)
-    {
-    }
-    return Text(COAdvancedDialog::NormalizeColumnLength(length));
+    {}
+    return Text(ConnectionSettings::ClampColumnLength(length));
 }
 
 void AddCheck(DSDialogForm& form, int32_t id, const char16_t* text, const char16_t* key, const char16_t* help)
@@ -164,31 +165,34 @@ void COAdvancedDialog::Attach(DSDialogForm& form, CODSNConfiguration* configurat
     form.m_width = 72;
     form.m_height = 40;
     form.AddField(1034, u"Query mode:", QUERY_MODE_LIST, DS_CONTROL_LIST, C::QUERY_MODE_KEY,
-                u"0 SQL, 1 CQL, 2 SQL with CQL fallback.");
+                  u"0 SQL, 1 CQL, 2 SQL with CQL fallback.");
     FillCodes(form.Get(QUERY_MODE_LIST), C::QUERY_MODE_NAMES, QUERY_MODE_CODES);
-    form.AddField(1033, u"Tunable consistency:", CONSISTENCY_LIST, DS_CONTROL_LIST, C::TUNABLE_CONSISTENCY_KEY,
-                u"Consistency level: 0 ANY, 1 ONE, 2 TWO, 3 THREE, 4 QUORUM, 5 ALL, 6 LOCAL_QUORUM, "
-                u"7 EACH_QUORUM, 10 LOCAL_ONE.");
+    form.AddField(1033, u"Tunable consistency:", CONSISTENCY_LIST, DS_CONTROL_LIST,
+                  C::TUNABLE_CONSISTENCY_KEY,
+                  u"Consistency level: 0 ANY, 1 ONE, 2 TWO, 3 THREE, 4 QUORUM, 5 ALL, 6 LOCAL_QUORUM, "
+                  u"7 EACH_QUORUM, 10 LOCAL_ONE.");
     FillCodes(form.Get(CONSISTENCY_LIST), C::CONSISTENCY_NAMES, CONSISTENCY_CODES);
     form.AddField(1058, u"Load Balancing Policy", LOAD_BALANCING_LIST, DS_CONTROL_LIST,
-                C::LOAD_BALANCING_POLICY_KEY, u"0 DC Aware, 1 Round Robin.");
+                  C::LOAD_BALANCING_POLICY_KEY, u"0 DC Aware, 1 Round Robin.");
     FillCodes(form.Get(LOAD_BALANCING_LIST), C::LOAD_BALANCING_POLICY_NAMES, nullptr);
     form.AddField(1018, u"Binary column length:", BINARY_LENGTH_EDIT, DS_CONTROL_DIGITS,
-                C::BINARY_COLUMN_LENGTH_KEY, u"Length reported for binary columns, 255 to 67108864.");
+                  C::BINARY_COLUMN_LENGTH_KEY, u"Length reported for binary columns, 255 to 67108864.");
     form.AddField(1022, u"String column length:", STRING_LENGTH_EDIT, DS_CONTROL_DIGITS,
-                C::STRING_COLUMN_LENGTH_KEY, u"Length reported for text columns, 255 to 67108864.");
+                  C::STRING_COLUMN_LENGTH_KEY, u"Length reported for text columns, 255 to 67108864.");
     form.AddField(1023, u"Virtual table name separator:", SEPARATOR_EDIT, DS_CONTROL_EDIT,
-                C::VT_TABLE_NAME_SEPARATOR_KEY,
-                u"Between a table's name and a collection column's name in virtual table names; _vt_ when "
-                u"empty.");
+                  C::VT_TABLE_NAME_SEPARATOR_KEY,
+                  u"Between a table's name and a collection column's name in virtual table names; _vt_ when "
+                  u"empty.");
     form.AddField(1064, u"Blacklist hosts:", BLACKLIST_HOSTS_EDIT, DS_CONTROL_EDIT,
-                C::BLACKLIST_FILTERING_HOSTS_KEY, u"Hosts never used, separated by commas.");
+                  C::BLACKLIST_FILTERING_HOSTS_KEY, u"Hosts never used, separated by commas.");
     form.AddField(1068, u"Whitelist hosts:", WHITELIST_HOSTS_EDIT, DS_CONTROL_EDIT,
-                C::WHITELIST_FILTERING_HOSTS_KEY, u"The only hosts used, separated by commas.");
+                  C::WHITELIST_FILTERING_HOSTS_KEY, u"The only hosts used, separated by commas.");
     form.AddField(1062, u"Blacklist datacenter hosts:", BLACKLIST_DATACENTERS_EDIT, DS_CONTROL_EDIT,
-                C::BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY, u"Data centres never used, separated by commas.");
+                  C::BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY,
+                  u"Data centres never used, separated by commas.");
     form.AddField(1066, u"Whitelist datacenter hosts:", WHITELIST_DATACENTERS_EDIT, DS_CONTROL_EDIT,
-                C::WHITELIST_DATACENTER_FILTERING_HOSTS_KEY, u"The only data centres used, separated by commas.");
+                  C::WHITELIST_DATACENTER_FILTERING_HOSTS_KEY,
+                  u"The only data centres used, separated by commas.");
     AddCheck(form, TOKEN_AWARE_CHECK, u"Enable Token Aware", C::ENABLE_TOKEN_AWARE_KEY,
              u"1 sends each request to a node that holds its row.");
     AddCheck(form, LATENCY_AWARE_CHECK, u"Enable Latency Aware", C::ENABLE_LATENCY_AWARE_KEY,
@@ -202,7 +206,7 @@ void COAdvancedDialog::Attach(DSDialogForm& form, CODSNConfiguration* configurat
     form.Add(1042, DS_CONTROL_GROUP, orvel_wstring(u"Paging Options"));
     AddCheck(form, PAGING_CHECK, u"Enable paging", C::ENABLE_PAGING_KEY, u"1 reads results page by page.");
     form.AddField(1026, u"Rows per page:", ROWS_PER_PAGE_EDIT, DS_CONTROL_DIGITS, C::ROWS_PER_PAGE_KEY,
-                u"Rows of a page, 1 to 1000000.");
+                  u"Rows of a page, 1 to 1000000.");
     form.Add(0, DS_CONTROL_GROUP, orvel_wstring(u"SSL Options"));
     for (int32_t id : {NO_SSL_RADIO, ONE_WAY_RADIO, TWO_WAY_RADIO})
     {
@@ -218,17 +222,19 @@ void COAdvancedDialog::Attach(DSDialogForm& form, CODSNConfiguration* configurat
              u"1 checks that the server's certificate names the host; the certificate chain is always "
              u"checked.");
     form.AddField(0, u"Trusted CA Certificates", TRUSTED_CERTS_EDIT, DS_CONTROL_FILE,
-                C::SSL_TRUSTED_CERTS_PATH_KEY, u"File of the trusted certificates (PEM).");
-    form.Add(TRUSTED_CERTS_BROWSE, DS_CONTROL_BUTTON, orvel_wstring(u"Browse...")).m_group = TRUSTED_CERTS_EDIT;
+                  C::SSL_TRUSTED_CERTS_PATH_KEY, u"File of the trusted certificates (PEM).");
+    form.Add(TRUSTED_CERTS_BROWSE, DS_CONTROL_BUTTON, orvel_wstring(u"Browse...")).m_group =
+        TRUSTED_CERTS_EDIT;
     form.AddField(0, u"Client-side Certificate", USER_CERTS_EDIT, DS_CONTROL_FILE, C::SSL_USER_CERTS_PATH_KEY,
-                u"File of the client's certificate (PEM), for two-way TLS.");
+                  u"File of the client's certificate (PEM), for two-way TLS.");
     form.Add(USER_CERTS_BROWSE, DS_CONTROL_BUTTON, orvel_wstring(u"Browse...")).m_group = USER_CERTS_EDIT;
     form.AddField(0, u"Client-side Private Key", USER_KEY_EDIT, DS_CONTROL_FILE, C::SSL_USER_KEY_PATH_KEY,
-                u"File of the client's private key (PEM), for two-way TLS.");
+                  u"File of the client's private key (PEM), for two-way TLS.");
     form.Add(USER_KEY_BROWSE, DS_CONTROL_BUTTON, orvel_wstring(u"Browse...")).m_group = USER_KEY_EDIT;
     form.AddField(0, u"Key File Password", KEY_PASSWORD_EDIT, DS_CONTROL_PASSWORD, C::SSL_USER_KEY_PWD_KEY,
-                u"Password of the client's private key.");
-    form.Add(REMEMBER_PASSWORD_CHECK, DS_CONTROL_CHECK, orvel_wstring(u"Remember Password (save in plain format)"));
+                  u"Password of the client's private key.");
+    form.Add(REMEMBER_PASSWORD_CHECK, DS_CONTROL_CHECK,
+             orvel_wstring(u"Remember Password (save in plain format)"));
     form.Add(DS_ID_OK, DS_CONTROL_DEFAULT_BUTTON, orvel_wstring(u"OK"));
     form.Add(DS_ID_CANCEL, DS_CONTROL_BUTTON, orvel_wstring(u"Cancel"));
     if (nullptr != configuration)
@@ -242,39 +248,40 @@ bool COAdvancedDialog::ActionProc(DSDialogForm& form, int32_t id, int32_t notifi
 {
     (void)notification;
     bool isHandled = true;
-    DSDialogUtilities::ReportFailures(form, ConfigurationOf(form).GetLogger(), LOG_NAMESPACE, LOG_CLASS, [&]() {
-        switch (id)
-        {
-        case DriverSupport::DS_ID_INITIALIZE:
-            Initialize(form);
-            break;
-        case DriverSupport::DS_ID_OK:
-            DoOkAction(form);
-            break;
-        case DriverSupport::DS_ID_CANCEL:
-            DoCancelAction(form);
-            break;
-        case PAGING_CHECK:
-            form.Get(ROWS_PER_PAGE_EDIT).m_isEnabled = form.Get(PAGING_CHECK).m_isChecked;
-            isHandled = false;
-            break;
-        case TRUSTED_CERTS_BROWSE:
-        case USER_CERTS_BROWSE:
-        case USER_KEY_BROWSE:
-            DSDialogUtilities::ChooseFile(form, form.Get(id).m_group, nullptr);
-            break;
-        case NO_SSL_RADIO:
-            UpdateSslControls(form);
-            break;
-        case ONE_WAY_RADIO:
-        case TWO_WAY_RADIO:
-            UpdateSslControls(form);
-            form.Get(IDENTITY_CHECK).m_isChecked = true;
-            break;
-        default:
-            isHandled = false;
-        }
-    });
+    DSDialogUtilities::ReportFailures(
+        form, ConfigurationOf(form).GetLogger(), LOG_NAMESPACE, LOG_CLASS, [&]() {
+            switch (id)
+            {
+            case DriverSupport::DS_ID_INITIALIZE:
+                Initialize(form);
+                break;
+            case DriverSupport::DS_ID_OK:
+                DoOkAction(form);
+                break;
+            case DriverSupport::DS_ID_CANCEL:
+                DoCancelAction(form);
+                break;
+            case PAGING_CHECK:
+                form.Get(ROWS_PER_PAGE_EDIT).m_isEnabled = form.Get(PAGING_CHECK).m_isChecked;
+                isHandled = false;
+                break;
+            case TRUSTED_CERTS_BROWSE:
+            case USER_CERTS_BROWSE:
+            case USER_KEY_BROWSE:
+                DSDialogUtilities::ChooseFile(form, form.Get(id).m_group, nullptr);
+                break;
+            case NO_SSL_RADIO:
+                UpdateSslControls(form);
+                break;
+            case ONE_WAY_RADIO:
+            case TWO_WAY_RADIO:
+                UpdateSslControls(form);
+                form.Get(IDENTITY_CHECK).m_isChecked = true;
+                break;
+            default:
+                isHandled = false;
+            }
+        });
     return isHandled;
 }
 
@@ -287,9 +294,12 @@ void COAdvancedDialog::Initialize(DSDialogForm& form)
     DSDialogUtilities::SetText(form, DriverSupport::DS_ID_CANCEL, DriverSupport::LoadStringResource(9115));
 
     const orvel_wstring& separator = configuration.GetVTTableNameSeparator();
-    DSDialogUtilities::SetText(form, SEPARATOR_EDIT, separator.IsEmpty() ? orvel_wstring(DEFAULT_SEPARATOR) : separator);
-    DSDialogUtilities::SetText(form, STRING_LENGTH_EDIT, ShownColumnLength(configuration.GetStringColumnLength()));
-    DSDialogUtilities::SetText(form, BINARY_LENGTH_EDIT, ShownColumnLength(configuration.GetBinaryColumnLength()));
+    DSDialogUtilities::SetText(form, SEPARATOR_EDIT,
+                               separator.IsEmpty() ? orvel_wstring(DEFAULT_SEPARATOR) : separator);
+    DSDialogUtilities::SetText(form, STRING_LENGTH_EDIT,
+                               ShownColumnLength(configuration.GetStringColumnLength()));
+    DSDialogUtilities::SetText(form, BINARY_LENGTH_EDIT,
+                               ShownColumnLength(configuration.GetBinaryColumnLength()));
     DSDialogUtilities::SetText(form, BLACKLIST_HOSTS_EDIT, configuration.GetBlacklistFilteringHosts());
     DSDialogUtilities::SetText(form, WHITELIST_HOSTS_EDIT, configuration.GetWhitelistFilteringHosts());
     DSDialogUtilities::SetText(form, BLACKLIST_DATACENTERS_EDIT,
@@ -310,15 +320,15 @@ void COAdvancedDialog::Initialize(DSDialogForm& form)
         rowsPerPage = NumberConverter::ConvertWStringToInt32(configuration.GetRowsPerPage(), true);
     }
     catch (const Support::ErrorException&)
-    {
-    }
+    {}
     if (rowsPerPage < 1)
     {
         rowsPerPage = DEFAULT_ROWS_PER_PAGE;
     }
 
     const orvel_wstring& trusted = configuration.GetSSLTrustedCertsPath();
-    DSDialogUtilities::SetText(form, TRUSTED_CERTS_EDIT, trusted.IsEmpty() ? GetDefaultTrustedCertsPath() : trusted);
+    DSDialogUtilities::SetText(form, TRUSTED_CERTS_EDIT,
+                               trusted.IsEmpty() ? GetDefaultTrustedCertsPath() : trusted);
     DSDialogUtilities::SetText(form, USER_CERTS_EDIT, configuration.GetSSLUserCertsPath());
     DSDialogUtilities::SetText(form, USER_KEY_EDIT, configuration.GetSSLUserKeyPath());
     const int32_t sslMode = GetSslModeIndex(configuration.GetSSLMode());
@@ -339,9 +349,9 @@ void COAdvancedDialog::Initialize(DSDialogForm& form)
 
     if (!configuration.AreOptionalFieldsEditable())
     {
-        for (int32_t id : {BINARY_LENGTH_EDIT, STRING_LENGTH_EDIT, CONSISTENCY_LIST, QUERY_MODE_LIST,
-                           BLACKLIST_HOSTS_EDIT, WHITELIST_HOSTS_EDIT, BLACKLIST_DATACENTERS_EDIT,
-                           WHITELIST_DATACENTERS_EDIT})
+        for (int32_t id :
+             {BINARY_LENGTH_EDIT, STRING_LENGTH_EDIT, CONSISTENCY_LIST, QUERY_MODE_LIST, BLACKLIST_HOSTS_EDIT,
+              WHITELIST_HOSTS_EDIT, BLACKLIST_DATACENTERS_EDIT, WHITELIST_DATACENTERS_EDIT})
         {
             form.Get(id).m_isEnabled = false;
         }
@@ -352,8 +362,8 @@ void COAdvancedDialog::Initialize(DSDialogForm& form)
 void COAdvancedDialog::UpdateSslControls(DSDialogForm& form)
 {
     const int32_t oneWay[] = {TRUSTED_CERTS_EDIT, TRUSTED_CERTS_BROWSE, IDENTITY_CHECK};
-    const int32_t twoWayOnly[] = {USER_CERTS_EDIT, USER_CERTS_BROWSE, USER_KEY_EDIT, USER_KEY_BROWSE,
-                                  KEY_PASSWORD_EDIT, REMEMBER_PASSWORD_CHECK};
+    const int32_t twoWayOnly[] = {USER_CERTS_EDIT, USER_CERTS_BROWSE, USER_KEY_EDIT,
+                                  USER_KEY_BROWSE, KEY_PASSWORD_EDIT, REMEMBER_PASSWORD_CHECK};
     // Where the optional fields cannot be edited (a prompt that completes
     // only what is required) the TLS fields stay as they are: disabled.
     const bool isEditable = ConfigurationOf(form).AreOptionalFieldsEditable();
@@ -374,8 +384,10 @@ void COAdvancedDialog::DoOkAction(DSDialogForm& form)
     CODSNConfiguration& configuration = ConfigurationOf(form);
     const orvel_wstring separator = DSDialogUtilities::GetTrimmedText(form, SEPARATOR_EDIT);
     configuration.SetVTTableNameSeparator(separator.IsEmpty() ? orvel_wstring(DEFAULT_SEPARATOR) : separator);
-    configuration.SetStringColumnLength(SavedColumnLength(DSDialogUtilities::GetTrimmedText(form, STRING_LENGTH_EDIT)));
-    configuration.SetBinaryColumnLength(SavedColumnLength(DSDialogUtilities::GetTrimmedText(form, BINARY_LENGTH_EDIT)));
+    configuration.SetStringColumnLength(
+        SavedColumnLength(DSDialogUtilities::GetTrimmedText(form, STRING_LENGTH_EDIT)));
+    configuration.SetBinaryColumnLength(
+        SavedColumnLength(DSDialogUtilities::GetTrimmedText(form, BINARY_LENGTH_EDIT)));
     configuration.SetBlacklistDatacenterFilteringHosts(
         DSDialogUtilities::GetTrimmedText(form, BLACKLIST_DATACENTERS_EDIT));
     configuration.SetBlacklistFilteringHosts(DSDialogUtilities::GetTrimmedText(form, BLACKLIST_HOSTS_EDIT));
@@ -403,9 +415,10 @@ void COAdvancedDialog::DoOkAction(DSDialogForm& form)
     try
     {
         const uint64_t typed = NumberConverter::ConvertWStringToUInt64(rows);
-        rowsPerPage = (0 == typed) ? DEFAULT_ROWS_PER_PAGE
-                                   : ((typed > static_cast<uint64_t>(MAX_ROWS_PER_PAGE)) ? MAX_ROWS_PER_PAGE
-                                                                                         : static_cast<int64_t>(typed));
+        rowsPerPage =
+            (0 == typed) ? DEFAULT_ROWS_PER_PAGE
+                         : ((typed > static_cast<uint64_t>(MAX_ROWS_PER_PAGE)) ? MAX_ROWS_PER_PAGE
+                                                                               : static_cast<int64_t>(typed));
     }
     catch (const Support::ErrorException&)
     {
@@ -457,15 +470,6 @@ int32_t COAdvancedDialog::GetQueryModeIndex(const orvel_wstring& value)
 int32_t COAdvancedDialog::GetConsistencyIndex(const orvel_wstring& value)
 {
     return IndexOfCode(value, CONSISTENCY_CODES);
-}
-
-uint32_t COAdvancedDialog::NormalizeColumnLength(uint32_t length)
-{
-    if ((0 == length) || (length > MAX_COLUMN_LENGTH))
-    {
-        return MAX_COLUMN_LENGTH;
-    }
-    return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
 }
 
 } // namespace CassandraODBC

@@ -53,9 +53,7 @@ public:
     static constexpr int32_t KEY_PASSWORD_EDIT = 1052;
     static constexpr int32_t REMEMBER_PASSWORD_CHECK = 1051;
 
-    // Limits the connection applies.
-    static constexpr uint32_t MIN_COLUMN_LENGTH = 255;
-    static constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
+    // The page sizes OK saves.
     static constexpr int32_t DEFAULT_ROWS_PER_PAGE = 10000;
     static constexpr int32_t MAX_ROWS_PER_PAGE = 1000000;
 
@@ -83,10 +81,6 @@ public:
     // By the lists' code tables: -1 for a value the list cannot show.
     static int32_t GetQueryModeIndex(const Support::orvel_wstring& value);
     static int32_t GetConsistencyIndex(const Support::orvel_wstring& value);
-
-    // A column length as shown and saved: 0 or above the maximum gives the
-    // maximum, below the minimum the minimum.
-    static uint32_t NormalizeColumnLength(uint32_t length);
 };
 
 } // namespace CassandraODBC

@@ -70,30 +70,31 @@ void COMainDialog::Attach(DSDialogForm& form, CODSNConfiguration* configuration)
     form.m_width = 66;
     form.m_height = 22;
     form.AddField(DSN_LABEL, u"Data source name:", DSN_EDIT, DS_CONTROL_EDIT, C::DSN_KEY,
-                u"Name of the data source, at most 32 characters, none of []{}(),;?*=!@\\.");
+                  u"Name of the data source, at most 32 characters, none of []{}(),;?*=!@\\.");
     form.Get(DSN_EDIT).m_limit = DSN_LIMIT;
     form.AddField(DESCRIPTION_LABEL, u"Description:", DESCRIPTION_EDIT, DS_CONTROL_EDIT, C::DESCRIPTION_KEY,
-                u"What the data source is for, at most 260 characters.");
+                  u"What the data source is for, at most 260 characters.");
     form.Get(DESCRIPTION_EDIT).m_limit = DESCRIPTION_LIMIT;
     form.AddField(1004, u"Host:", HOST_EDIT, DS_CONTROL_EDIT, C::HOST_KEY,
-                u"Contact points of the cluster: host names or addresses separated by commas.");
+                  u"Contact points of the cluster: host names or addresses separated by commas.");
     form.AddField(1011, u"Port:", PORT_EDIT, DS_CONTROL_DIGITS, C::PORT_KEY,
-                u"Native-protocol port of the nodes, 1 to 65535.");
+                  u"Native-protocol port of the nodes, 1 to 65535.");
     form.AddField(1013, u"Default keyspace:", KEYSPACE_EDIT, DS_CONTROL_EDIT, C::DEFAULT_KEYSPACE_KEY,
-                u"Keyspace used after connecting; none when empty.");
+                  u"Keyspace used after connecting; none when empty.");
     form.Add(1039, DS_CONTROL_GROUP, orvel_wstring(u"Authentication"));
     form.AddField(1040, u"Mechanism:", AUTH_MECH_LIST, DS_CONTROL_LIST, C::AUTH_MECH_KEY,
-                u"0 No Authentication, 1 User Name and Password.");
+                  u"0 No Authentication, 1 User Name and Password.");
     DSDialogControl& mechanism = form.Get(AUTH_MECH_LIST);
     for (size_t index = 0; index < 2; ++index)
     {
         mechanism.m_choices.push_back(orvel_wstring(C::AUTHENTICATION_NAMES[index]));
-        mechanism.m_codes.push_back(Support::NumberConverter::ConvertInt32ToWString(static_cast<int32_t>(index)));
+        mechanism.m_codes.push_back(
+            Support::NumberConverter::ConvertInt32ToWString(static_cast<int32_t>(index)));
     }
     form.AddField(1014, u"User name:", UID_EDIT, DS_CONTROL_EDIT, C::UID_KEY,
-                u"User name, with authentication 1.");
+                  u"User name, with authentication 1.");
     form.AddField(1017, u"Password:", PASSWORD_EDIT, DS_CONTROL_PASSWORD, C::PWD_KEY,
-                u"Password, with authentication 1.");
+                  u"Password, with authentication 1.");
     form.Add(LOGGING_BUTTON, DS_CONTROL_BUTTON, orvel_wstring(u"Logging Options..."));
     form.Add(ADVANCED_BUTTON, DS_CONTROL_BUTTON, orvel_wstring(u"Advanced Options..."));
     form.Add(TEST_BUTTON, DS_CONTROL_BUTTON, orvel_wstring(u"Test..."));
@@ -110,41 +111,42 @@ void COMainDialog::Attach(DSDialogForm& form, CODSNConfiguration* configuration)
 bool COMainDialog::ActionProc(DSDialogForm& form, int32_t id, int32_t notification)
 {
     bool isHandled = true;
-    DSDialogUtilities::ReportFailures(form, ConfigurationOf(form).GetLogger(), LOG_NAMESPACE, LOG_CLASS, [&]() {
-        switch (id)
-        {
-        case DriverSupport::DS_ID_INITIALIZE:
-            Initialize(form);
-            break;
-        case DriverSupport::DS_ID_OK:
-            DoOkAction(form);
-            break;
-        case DriverSupport::DS_ID_CANCEL:
-            DoCancelAction(form);
-            break;
-        case TEST_BUTTON:
-            DoTestAction(form);
-            break;
-        case LOGGING_BUTTON:
-            DoLoggingAction(form);
-            break;
-        case ADVANCED_BUTTON:
-            DoAdvancedDialogAction(form);
-            break;
-        case DSN_EDIT:
-        case HOST_EDIT:
-        case PORT_EDIT:
-        case AUTH_MECH_LIST:
-            if ((DriverSupport::DS_NOTIFY_TEXT_CHANGED == notification) ||
-                (DriverSupport::DS_NOTIFY_SELECTION_CHANGED == notification))
+    DSDialogUtilities::ReportFailures(
+        form, ConfigurationOf(form).GetLogger(), LOG_NAMESPACE, LOG_CLASS, [&]() {
+            switch (id)
             {
-                UpdateControls(form);
+            case DriverSupport::DS_ID_INITIALIZE:
+                Initialize(form);
+                break;
+            case DriverSupport::DS_ID_OK:
+                DoOkAction(form);
+                break;
+            case DriverSupport::DS_ID_CANCEL:
+                DoCancelAction(form);
+                break;
+            case TEST_BUTTON:
+                DoTestAction(form);
+                break;
+            case LOGGING_BUTTON:
+                DoLoggingAction(form);
+                break;
+            case ADVANCED_BUTTON:
+                DoAdvancedDialogAction(form);
+                break;
+            case DSN_EDIT:
+            case HOST_EDIT:
+            case PORT_EDIT:
+            case AUTH_MECH_LIST:
+                if ((DriverSupport::DS_NOTIFY_TEXT_CHANGED == notification) ||
+                    (DriverSupport::DS_NOTIFY_SELECTION_CHANGED == notification))
+                {
+                    UpdateControls(form);
+                }
+                break;
+            default:
+                isHandled = false;
             }
-            break;
-        default:
-            isHandled = false;
-        }
-    });
+        });
     return isHandled;
 }
 
@@ -203,14 +205,15 @@ void COMainDialog::UpdateControls(DSDialogForm& form)
     const bool hasCredentials = 0 != form.Get(AUTH_MECH_LIST).m_selection;
     form.Get(UID_EDIT).m_isEnabled = hasCredentials;
     form.Get(PASSWORD_EDIT).m_isEnabled = hasCredentials;
-    const bool hasServer = !DSDialogUtilities::IsEmpty(form, HOST_EDIT) && !DSDialogUtilities::IsEmpty(form, PORT_EDIT);
+    const bool hasServer =
+        !DSDialogUtilities::IsEmpty(form, HOST_EDIT) && !DSDialogUtilities::IsEmpty(form, PORT_EDIT);
     form.Get(TEST_BUTTON).m_isEnabled = hasServer;
     form.Get(DriverSupport::DS_ID_OK).m_isEnabled =
         hasServer && (!configuration.IsDSNSetup() || !DSDialogUtilities::IsEmpty(form, DSN_EDIT));
     const DriverSupport::DSRequestKind kind = configuration.GetRequestKind();
-    form.Get(DSN_EDIT).m_isEnabled = ((DriverSupport::DS_REQUEST_ADD == kind) ||
-                                      (DriverSupport::DS_REQUEST_CONFIGURE == kind)) &&
-                                     configuration.AreOptionalFieldsEditable();
+    form.Get(DSN_EDIT).m_isEnabled =
+        ((DriverSupport::DS_REQUEST_ADD == kind) || (DriverSupport::DS_REQUEST_CONFIGURE == kind)) &&
+        configuration.AreOptionalFieldsEditable();
     form.Get(DESCRIPTION_EDIT).m_isEnabled = configuration.AreOptionalFieldsEditable();
     form.Get(KEYSPACE_EDIT).m_isEnabled = configuration.AreOptionalFieldsEditable();
 }
@@ -224,7 +227,8 @@ void COMainDialog::SaveFields(DSDialogForm& form)
     configuration.SetPort(DSDialogUtilities::GetTrimmedText(form, PORT_EDIT));
     configuration.SetUID(DSDialogUtilities::GetTrimmedText(form, UID_EDIT));
     const int32_t selection = form.Get(AUTH_MECH_LIST).m_selection;
-    configuration.SetAuthMech(Support::NumberConverter::ConvertInt32ToWString((selection < 0) ? 0 : selection));
+    configuration.SetAuthMech(
+        Support::NumberConverter::ConvertInt32ToWString((selection < 0) ? 0 : selection));
     const bool isPrompt = DriverSupport::DS_REQUEST_CONNECTION_PROMPT == configuration.GetRequestKind();
     const orvel_wstring& password = form.Get(PASSWORD_EDIT).m_text;
     if (isPrompt && !password.IsEmpty())

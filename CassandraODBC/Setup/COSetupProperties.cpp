@@ -8,8 +8,8 @@
 #include <set>
 
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
-#include "CassandraODBC/Setup/COMainDialog.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DriverSupport/DSDialogForm.h"
 #include "DriverSupport/DSDialogHost.h"
 
@@ -160,7 +160,8 @@ extern "C" __attribute__((visibility("default"))) int INSTAPI ODBCINSTGetPropert
         {
             last = last->pNext;
         }
-        for (const Orvel::CassandraODBC::COSetupProperty& property : Orvel::CassandraODBC::COSetupProperties::GetProperties())
+        for (const Orvel::CassandraODBC::COSetupProperty& property :
+             Orvel::CassandraODBC::COSetupProperties::GetProperties())
         {
             HODBCINSTPROPERTY node = static_cast<HODBCINSTPROPERTY>(calloc(1, sizeof(ODBCINSTPROPERTY)));
             if (nullptr == node)
@@ -175,7 +176,8 @@ extern "C" __attribute__((visibility("default"))) int INSTAPI ODBCINSTGetPropert
                 node->aPromptData = static_cast<char**>(calloc(property.m_choices.size() + 1, sizeof(char*)));
                 for (size_t i = 0; (nullptr != node->aPromptData) && (i < property.m_choices.size()); ++i)
                 {
-                    node->aPromptData[i] = const_cast<char*>(Orvel::CassandraODBC::Intern(property.m_choices[i]));
+                    node->aPromptData[i] =
+                        const_cast<char*>(Orvel::CassandraODBC::Intern(property.m_choices[i]));
                 }
             }
             node->pszHelp = strdup(property.m_help.c_str());

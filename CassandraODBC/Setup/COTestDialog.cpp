@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CassandraODBC/DriverIdentity.h"
-#include "CassandraODBC/Setup/COMainDialog.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DriverSupport/DSDialogForm.h"
 #include "DriverSupport/DSDialogHost.h"
 #include "DriverSupport/DSDialogUtilities.h"
@@ -109,7 +109,8 @@ bool COTestDialog::ActionProc(DSDialogForm& form, int32_t id, int32_t)
         case DriverSupport::DS_ID_INITIALIZE:
             DSDialogUtilities::CenterWindow(form);
             form.SetTitle(DriverSupport::LoadStringResource(129));
-            DSDialogUtilities::SetText(form, DriverSupport::DS_ID_OK, DriverSupport::LoadStringResource(9114));
+            DSDialogUtilities::SetText(form, DriverSupport::DS_ID_OK,
+                                       DriverSupport::LoadStringResource(9114));
             RunTests(form);
             break;
         case DriverSupport::DS_ID_OK:

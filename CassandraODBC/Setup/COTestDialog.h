@@ -30,7 +30,8 @@ public:
     static constexpr int32_t RESULTS_EDIT = 1015;
     static constexpr int32_t RESULTS_GROUP = 1020;
 
-    COTestDialog(Support::ILogger* logger, CODSNConfiguration& configuration, DriverSupport::DSDialogForm* parent);
+    COTestDialog(Support::ILogger* logger, CODSNConfiguration& configuration,
+                 DriverSupport::DSDialogForm* parent);
 
     // Over the main dialog, with its front end; the dialog always ends with OK.
     static bool Show(DriverSupport::DSDialogForm& parent, Support::ILogger* logger,

@@ -25,11 +25,11 @@ TEST(DSDialogUtilitiesTest, CenteringKeepsTheBoxOnTheDesktop)
     };
     const int32_t desktop[4] = {0, 0, 80, 24};
     const Case cases[] = {
-        {{0, 0, 80, 24}, 40, 10, 20, 7},   // centred on the desktop
-        {{10, 5, 31, 16}, 10, 4, 15, 8},   // over a parent, truncated halves
-        {{0, 0, 80, 24}, 40, 30, 20, 0},   // taller than the desktop: at its top
+        {{0, 0, 80, 24}, 40, 10, 20, 7},    // centred on the desktop
+        {{10, 5, 31, 16}, 10, 4, 15, 8},    // over a parent, truncated halves
+        {{0, 0, 80, 24}, 40, 30, 20, 0},    // taller than the desktop: at its top
         {{60, 18, 80, 24}, 40, 10, 40, 14}, // would pass right and bottom: pushed in
-        {{-30, -10, 0, 0}, 20, 6, 0, 0},   // would start left of and above the desktop
+        {{-30, -10, 0, 0}, 20, 6, 0, 0},    // would start left of and above the desktop
     };
     for (const Case& c : cases)
     {

@@ -27,7 +27,8 @@ public:
 
     void GetDefaultSettings(DSDefaultSettings& defaults) override
     {
-        defaults = {{orvel_wstring(u"Host"), orvel_wstring(u"h0")}, {orvel_wstring(u"Port"), orvel_wstring(u"9042")}};
+        defaults = {{orvel_wstring(u"Host"), orvel_wstring(u"h0")},
+                    {orvel_wstring(u"Port"), orvel_wstring(u"9042")}};
     }
 };
 
@@ -54,8 +55,8 @@ protected:
 
 TEST_F(LoggingDialogTest, StoredLevelsSelectTheirEntry)
 {
-    const std::pair<const char16_t*, int32_t> cases[] = {
-        {u"Warning", 3}, {u"3", 3}, {u"LOG_WARNING", 3}, {u"9", 6}, {u"abc", 0}, {u"log_debug", 5}};
+    const std::pair<const char16_t*, int32_t> cases[] = {{u"Warning", 3}, {u"3", 3},   {u"LOG_WARNING", 3},
+                                                         {u"9", 6},       {u"abc", 0}, {u"log_debug", 5}};
     for (const auto& c : cases)
     {
         m_configuration.SetLogLevel(orvel_wstring(c.first));
@@ -71,8 +72,8 @@ TEST_F(LoggingDialogTest, LevelOffDisablesTheFieldsAndAllowsOk)
     m_configuration.SetLogPath(orvel_wstring(u""));
     m_configuration.SetLogFileCount(orvel_wstring(u""));
     Open();
-    for (int32_t id : {DSLoggingDialog::PATH_EDIT, DSLoggingDialog::BROWSE_BUTTON, DSLoggingDialog::COUNT_EDIT,
-                       DSLoggingDialog::SIZE_EDIT})
+    for (int32_t id : {DSLoggingDialog::PATH_EDIT, DSLoggingDialog::BROWSE_BUTTON,
+                       DSLoggingDialog::COUNT_EDIT, DSLoggingDialog::SIZE_EDIT})
     {
         EXPECT_FALSE(IsEnabled(id)) << id;
     }
@@ -202,7 +203,8 @@ TEST_F(LoggingDialogTest, ImportTakesTheFirstLineOfAKeyAndLoadsAfresh)
 {
     TestDirectory directory;
     const std::string path = directory / "in.odc";
-    TestDirectory::WriteFile(path, "Host=a\r\nhost=b\r\nno equals sign\r\nKey = v \r\nDriver=Other\r\nDSN=x\r\nUID=u");
+    TestDirectory::WriteFile(
+        path, "Host=a\r\nhost=b\r\nno equals sign\r\nKey = v \r\nDriver=Other\r\nDSN=x\r\nUID=u");
     m_configuration.LoadDefaults();
     m_configuration.SetValue(orvel_wstring(u"Stale"), orvel_wstring(u"1"));
     m_configuration.SetLogLevel(orvel_wstring(u"6"));

@@ -46,14 +46,13 @@ struct Options
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--driver NAME] COMMAND ...\n"
-                 "  add DRIVER [KEY=VALUE...]\n"
-                 "  configure DSN [KEY=VALUE...]\n"
-                 "  remove DSN\n"
-                 "  test DSN\n"
-                 "  export DSN FILE\n"
-                 "  import DSN FILE\n");
+    std::fprintf(stderr, "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--driver NAME] COMMAND ...\n"
+                         "  add DRIVER [KEY=VALUE...]\n"
+                         "  configure DSN [KEY=VALUE...]\n"
+                         "  remove DSN\n"
+                         "  test DSN\n"
+                         "  export DSN FILE\n"
+                         "  import DSN FILE\n");
     return 2;
 }
 
@@ -77,7 +76,8 @@ int ReportInstallerError()
     WORD length = 0;
     if (SQL_SUCCESS == SQLInstallerError(1, &code, message, sizeof(message), &length))
     {
-        std::fprintf(stderr, "orvel-cassandra-dsn: installer error %u: %s\n", static_cast<unsigned>(code), message);
+        std::fprintf(stderr, "orvel-cassandra-dsn: installer error %u: %s\n", static_cast<unsigned>(code),
+                     message);
     }
     else
     {
@@ -94,7 +94,8 @@ std::string DriverOf(const std::string& dsn)
     return driver;
 }
 
-int ConfigDataSource(WORD request, const std::string& driver, const std::vector<std::string>& pairs, bool hasDialog)
+int ConfigDataSource(WORD request, const std::string& driver, const std::vector<std::string>& pairs,
+                     bool hasDialog)
 {
     // Any window asks the driver for its dialog; this program draws on its terminal.
     static char s_terminalWindow;
@@ -119,7 +120,8 @@ public:
     ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
 };
 
-int RunLocal(const std::string& command, const std::string& dsn, const std::string& file, const Options& options)
+int RunLocal(const std::string& command, const std::string& dsn, const std::string& file,
+             const Options& options)
 {
     Startup startup;
     std::string driver = DriverOf(dsn);
@@ -129,12 +131,13 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
     }
     if (driver.empty())
     {
-        std::fprintf(stderr, "orvel-cassandra-dsn: no data source %s (import into a new one takes --driver)\n",
+        std::fprintf(stderr,
+                     "orvel-cassandra-dsn: no data source %s (import into a new one takes --driver)\n",
                      dsn.c_str());
         return 1;
     }
     Orvel::CassandraODBC::CODSNConfiguration configuration(orvel_wstring::FromUtf8(driver), nullptr,
-                                                          Orvel::DriverSupport::DS_REQUEST_CONFIGURE);
+                                                           Orvel::DriverSupport::DS_REQUEST_CONFIGURE);
     const bool exists = !DriverOf(dsn).empty();
     configuration.Load(exists ? orvel_wstring::FromUtf8("DSN=" + dsn) : orvel_wstring(u""));
     std::unique_ptr<Orvel::DriverSupport::DSTerminalDialogHost> host =
@@ -152,8 +155,8 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
     }
     if ("export" == command)
     {
-        return Orvel::DriverSupport::DSLoggingDialog::ExportDefinition(configuration, orvel_wstring::FromUtf8(file),
-                                                                       host.get())
+        return Orvel::DriverSupport::DSLoggingDialog::ExportDefinition(
+                   configuration, orvel_wstring::FromUtf8(file), host.get())
                    ? 0
                    : 1;
     }

@@ -26,8 +26,8 @@ protected:
 
     void Reset(bool areOptionalFieldsEditable)
     {
-        m_configuration.reset(
-            new CODSNConfiguration(nullptr, DriverSupport::DS_REQUEST_CONNECTION_PROMPT, areOptionalFieldsEditable));
+        m_configuration.reset(new CODSNConfiguration(nullptr, DriverSupport::DS_REQUEST_CONNECTION_PROMPT,
+                                                     areOptionalFieldsEditable));
         m_configuration->LoadConnSettingDefaults();
     }
 
@@ -114,7 +114,8 @@ TEST_F(AdvancedDialogTest, ListsMapCodesAndKeepWhatTheyCannotShow)
     {
         m_configuration->SetValue(orvel_wstring(c.m_key), orvel_wstring(c.m_stored));
         Open();
-        EXPECT_EQ(c.m_selection, m_form->Get(c.m_list).m_selection) << orvel_wstring(c.m_stored).ToUtf8String();
+        EXPECT_EQ(c.m_selection, m_form->Get(c.m_list).m_selection)
+            << orvel_wstring(c.m_stored).ToUtf8String();
         Ok();
         EXPECT_EQ(c.m_saved, Stored(c.m_key)) << orvel_wstring(c.m_stored).ToUtf8String();
     }
@@ -135,7 +136,8 @@ TEST_F(AdvancedDialogTest, SeparatorPagingAndTrustedCertificates)
     EXPECT_EQ(u"_vt_", Shown(A::SEPARATOR_EDIT));
     EXPECT_EQ(u"10000", Shown(A::ROWS_PER_PAGE_EDIT));
     EXPECT_FALSE(m_form->Get(A::ROWS_PER_PAGE_EDIT).m_isEnabled);
-    EXPECT_EQ(DriverIdentity::GetModuleDirectory().ToStdWString() + u"cacerts.pem", Shown(A::TRUSTED_CERTS_EDIT));
+    EXPECT_EQ(DriverIdentity::GetModuleDirectory().ToStdWString() + u"cacerts.pem",
+              Shown(A::TRUSTED_CERTS_EDIT));
     m_form->Click(A::PAGING_CHECK);
     EXPECT_TRUE(m_form->Get(A::ROWS_PER_PAGE_EDIT).m_isEnabled);
     m_form->Type(A::SEPARATOR_EDIT, orvel_wstring(u"  "));
@@ -159,8 +161,8 @@ TEST_F(AdvancedDialogTest, SeparatorPagingAndTrustedCertificates)
 TEST_F(AdvancedDialogTest, TlsFieldsFollowTheMode)
 {
     const int32_t oneWay[] = {A::TRUSTED_CERTS_EDIT, A::TRUSTED_CERTS_BROWSE, A::IDENTITY_CHECK};
-    const int32_t twoWay[] = {A::USER_CERTS_EDIT, A::USER_CERTS_BROWSE, A::USER_KEY_EDIT, A::USER_KEY_BROWSE,
-                              A::KEY_PASSWORD_EDIT, A::REMEMBER_PASSWORD_CHECK};
+    const int32_t twoWay[] = {A::USER_CERTS_EDIT, A::USER_CERTS_BROWSE, A::USER_KEY_EDIT,
+                              A::USER_KEY_BROWSE, A::KEY_PASSWORD_EDIT, A::REMEMBER_PASSWORD_CHECK};
     m_configuration->SetUseSslIdentityCheck(orvel_wstring(u"0"));
     Open();
     EXPECT_TRUE(m_form->Get(A::NO_SSL_RADIO).m_isChecked);
@@ -209,9 +211,10 @@ TEST_F(AdvancedDialogTest, FieldsAPromptMayNotEditStillNormaliseAtOk)
     m_configuration->SetSSLMode(orvel_wstring(u"2"));
     m_configuration->SetBinaryColumnLength(orvel_wstring(u"100"));
     Open();
-    for (int32_t id : {A::BINARY_LENGTH_EDIT, A::STRING_LENGTH_EDIT, A::CONSISTENCY_LIST, A::QUERY_MODE_LIST,
-                       A::BLACKLIST_HOSTS_EDIT, A::WHITELIST_DATACENTERS_EDIT, A::TRUSTED_CERTS_EDIT,
-                       A::USER_KEY_BROWSE, A::KEY_PASSWORD_EDIT, A::IDENTITY_CHECK, A::REMEMBER_PASSWORD_CHECK})
+    for (int32_t id :
+         {A::BINARY_LENGTH_EDIT, A::STRING_LENGTH_EDIT, A::CONSISTENCY_LIST, A::QUERY_MODE_LIST,
+          A::BLACKLIST_HOSTS_EDIT, A::WHITELIST_DATACENTERS_EDIT, A::TRUSTED_CERTS_EDIT, A::USER_KEY_BROWSE,
+          A::KEY_PASSWORD_EDIT, A::IDENTITY_CHECK, A::REMEMBER_PASSWORD_CHECK})
     {
         EXPECT_FALSE(m_form->Get(id).m_isEnabled) << id;
     }

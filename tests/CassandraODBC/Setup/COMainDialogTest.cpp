@@ -69,7 +69,8 @@ TEST_F(MainDialogTest, AuthMechSelectsItsIndexOrNone)
                                                          {u"-1", 0}, {u"abc", 0}, {u"", 0},   {u"1 ", 0}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.second, D::GetAuthMechIndex(orvel_wstring(c.first))) << orvel_wstring(c.first).ToUtf8String();
+        EXPECT_EQ(c.second, D::GetAuthMechIndex(orvel_wstring(c.first)))
+            << orvel_wstring(c.first).ToUtf8String();
     }
     Make(DriverSupport::DS_REQUEST_ADD).SetAuthMech(orvel_wstring(u"1"));
     Open();
@@ -84,7 +85,8 @@ TEST_F(MainDialogTest, SetUpTitleDefaultsAndWhatOkNeeds)
 {
     Make(DriverSupport::DS_REQUEST_ADD);
     Open();
-    EXPECT_EQ(DriverIdentity::GetDriverName().ToUtf8String() + " DSN Setup", m_form->GetTitle().ToUtf8String());
+    EXPECT_EQ(DriverIdentity::GetDriverName().ToUtf8String() + " DSN Setup",
+              m_form->GetTitle().ToUtf8String());
     EXPECT_EQ(u"<your_cassandra_server>", Text(D::HOST_EDIT));
     EXPECT_EQ(u"9042", Text(D::PORT_EDIT));
     EXPECT_EQ(u"v" + DriverIdentity::GetVersion().ToStdWString() + u" (64 bit)", Text(D::VERSION_LABEL));
@@ -160,7 +162,8 @@ TEST_F(MainDialogTest, PasswordsAreTakenAsTypedAndOnlyWherePrompted)
 
 TEST_F(MainDialogTest, TheKeyPasswordIsSavedOnlyWhenRememberedButPromptedAlways)
 {
-    for (DSRequestKind kind : {DriverSupport::DS_REQUEST_CONFIGURE, DriverSupport::DS_REQUEST_CONNECTION_PROMPT})
+    for (DSRequestKind kind :
+         {DriverSupport::DS_REQUEST_CONFIGURE, DriverSupport::DS_REQUEST_CONNECTION_PROMPT})
     {
         CODSNConfiguration& configuration = Make(kind);
         configuration.SetDSN(orvel_wstring(u"ds"));

@@ -38,7 +38,10 @@ TEST(COSetupPropertiesTest, EachKeyOfTheDialogsIsAPropertyOfItsKind)
         {"Port", ODBCINST_PROMPTTYPE_TEXTEDIT, {}, "9042"},
         {"PWD", ODBCINST_PROMPTTYPE_TEXTEDIT_PASSWORD, {}, ""},
         {"AuthMech", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "0"},
-        {"TunableConsistency", ODBCINST_PROMPTTYPE_COMBOBOX, {"0", "1", "2", "3", "4", "5", "6", "7", "10"}, "1"},
+        {"TunableConsistency",
+         ODBCINST_PROMPTTYPE_COMBOBOX,
+         {"0", "1", "2", "3", "4", "5", "6", "7", "10"},
+         "1"},
         {"QueryMode", ODBCINST_PROMPTTYPE_COMBOBOX, {"0", "1", "2"}, "2"},
         {"COLoadBalancingPolicy", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "0"},
         {"SSLMode", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1", "2"}, "0"},
@@ -57,7 +60,8 @@ TEST(COSetupPropertiesTest, EachKeyOfTheDialogsIsAPropertyOfItsKind)
         EXPECT_EQ(c.m_choices, property.m_choices) << c.m_name;
         EXPECT_EQ(c.m_default, property.m_default) << c.m_name;
     }
-    EXPECT_EQ(COAdvancedDialog::GetDefaultTrustedCertsPath().ToUtf8String(), byName["SSLTrustedCertsPath"].m_default);
+    EXPECT_EQ(COAdvancedDialog::GetDefaultTrustedCertsPath().ToUtf8String(),
+              byName["SSLTrustedCertsPath"].m_default);
     // Help texts give the limits.
     EXPECT_NE(std::string::npos, byName["BinaryColumnLength"].m_help.find("255 to 67108864"));
     EXPECT_NE(std::string::npos, byName["RowsPerPage"].m_help.find("1 to 1000000"));

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CassandraODBC/Setup/COMainDialog.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DriverSupport/DSDialogForm.h"
 #include "tests/DriverSupport/ScriptedDialogHost.h"
 #include "tests/DriverSupport/SetupTestEnvironment.h"
@@ -23,7 +23,8 @@ class TestDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_configuration.reset(new CODSNConfiguration(orvel_wstring(u"Cassandra"), nullptr, DriverSupport::DS_REQUEST_ADD));
+        m_configuration.reset(
+            new CODSNConfiguration(orvel_wstring(u"Cassandra"), nullptr, DriverSupport::DS_REQUEST_ADD));
         m_configuration->LoadDefaults();
         m_main.reset(new DSDialogForm(&m_host, nullptr));
         COMainDialog::Attach(*m_main, m_configuration.get());
@@ -72,8 +73,9 @@ TEST_F(TestDialogTest, AFailedConnectionIsReportedWithTheDriversDiagnostics)
     });
     m_main->Press(COMainDialog::TEST_BUTTON);
     EXPECT_EQ(0u, report.find("Driver Version: V")) << report;
-    EXPECT_NE(std::string::npos, report.find("\r\n\r\nRunning connectivity tests...\r\n\r\nAttempting connection\r\n"
-                                             "Failed to establish connection\r\nSQLSTATE: "))
+    EXPECT_NE(std::string::npos,
+              report.find("\r\n\r\nRunning connectivity tests...\r\n\r\nAttempting connection\r\n"
+                          "Failed to establish connection\r\nSQLSTATE: "))
         << report;
     EXPECT_NE(std::string::npos, report.find("\r\nTESTS COMPLETED WITH ERROR.\r\n")) << report;
     EXPECT_EQ("Test Results", m_host.m_titles.back());

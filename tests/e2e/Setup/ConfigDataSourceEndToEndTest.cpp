@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <odbcinstext.h>

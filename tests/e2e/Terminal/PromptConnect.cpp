@@ -40,9 +40,8 @@ int main(int argc, char** argv)
     SQLINTEGER nativeError = 0;
     SQLCHAR message[1024] = {};
     SQLSMALLINT length = 0;
-    for (SQLSMALLINT record = 1;
-         SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, record, state, &nativeError, message,
-                                     sizeof(message), &length));
+    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRec(
+             SQL_HANDLE_DBC, connection, record, state, &nativeError, message, sizeof(message), &length));
          ++record)
     {
         std::printf("DIAG=%s %s\n", reinterpret_cast<char*>(state), reinterpret_cast<char*>(message));
@@ -53,7 +52,8 @@ int main(int argc, char** argv)
         SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
         SQLCHAR value[256] = {};
         SQLLEN valueLength = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)"SELECT cluster_name FROM system.local", SQL_NTS)) &&
+        if (SQL_SUCCEEDED(
+                SQLExecDirect(statement, (SQLCHAR*)"SELECT cluster_name FROM system.local", SQL_NTS)) &&
             SQL_SUCCEEDED(SQLFetch(statement)) &&
             SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof(value), &valueLength)))
         {
