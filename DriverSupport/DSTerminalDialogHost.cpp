@@ -273,7 +273,7 @@ int32_t DSTerminalDialogHost::ReadKey()
             return KEY_NONE;
         }
     }
-    if ((first < 0x80) || (first < 0))
+    if (first < 0x80)
     {
         return ('\n' == first) ? KEY_ENTER : first;
     }
@@ -450,7 +450,6 @@ void DSTerminalDialogHost::Refresh(DSDialogForm& form)
 
 int32_t DSTerminalDialogHost::RunModal(DSDialogForm& form)
 {
-    ++m_depth;
     form.Command(DS_ID_INITIALIZE, 0);
     std::deque<DSDialogControl>& controls = form.GetControls();
     size_t focus = controls.size();
@@ -560,7 +559,6 @@ int32_t DSTerminalDialogHost::RunModal(DSDialogForm& form)
             }
         }
     }
-    --m_depth;
     return form.GetEndCode();
 }
 

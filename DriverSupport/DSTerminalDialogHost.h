@@ -57,8 +57,6 @@ private:
 
     int m_descriptor;
     struct termios m_saved;
-    // The dialogs open over each other: the depth of RunModal calls.
-    int32_t m_depth = 0;
 };
 
 } // namespace DriverSupport

@@ -81,6 +81,17 @@ TEST_F(TestDialogTest, AFailedConnectionIsReportedWithTheDriversDiagnostics)
     EXPECT_EQ("Test Results", m_host.m_titles.back());
     // The fields went into the configuration before the test.
     EXPECT_EQ(u"127.0.0.1", m_configuration->GetHost().ToStdWString());
+
+    // User name and password authentication without a password: the
+    // driver names the key it lacks.
+    m_main->Select(COMainDialog::AUTH_MECH_LIST, 1);
+    m_host.m_steps.push_back([&](DSDialogForm& results) {
+        report = results.Get(COTestDialog::RESULTS_EDIT).m_text.ToUtf8String();
+        results.Press(DriverSupport::DS_ID_OK);
+    });
+    m_main->Press(COMainDialog::TEST_BUTTON);
+    EXPECT_NE(std::string::npos, report.find("SQLSTATE: 28000")) << report;
+    EXPECT_NE(std::string::npos, report.find("{[PWD]}")) << report;
 }
 
 } // namespace

@@ -29,14 +29,22 @@ class Terminal:
         self.environment = dict(os.environ, **environment, TERM="xterm-256color")
         self.tmux("new-session", "-d", "-x", "110", "-y", "50", "bash --norc --noprofile")
         self.tmux("set-option", "-g", "escape-time", "0")
+        self.runs = 0
         self.run("cd %s" % folder)
+        self.wait_exit(0)
 
     def tmux(self, *arguments):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(arguments),
                               env=self.environment, check=True, capture_output=True, text=True).stdout
 
     def run(self, command):
-        self.tmux("send-keys", "-t", "0", "clear; " + command + "; echo EXIT=$?", "Enter")
+        # Each command's exit line is its own: an earlier one still on the
+        # screen never answers for it.
+        self.runs += 1
+        self.tmux("send-keys", "-t", "0", "clear; %s; echo EXIT%d=$?" % (command, self.runs), "Enter")
+
+    def wait_exit(self, status, timeout=20.0):
+        return self.wait_for("EXIT%d=%d" % (self.runs, status), timeout)
 
     def keys(self, *keys):
         for key in keys:
@@ -133,7 +141,7 @@ class Scenario:
 
     def add_quietly(self, name, *pairs):
         self.tool("--no-dialog", "add", DRIVER_NAME, "DSN=" + name, *pairs)
-        self.terminal.wait_for("EXIT=0")
+        self.terminal.wait_exit(0)
 
     def section(self, name):
         """The keys of a data source in odbc.ini."""
@@ -193,7 +201,7 @@ def scenario_add(s):
     t.type("someone")
     t.focus("[ OK ]")
     t.keys("Enter")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     values = s.section("alpha")
     expect(values is not None, "no section alpha:\n" + s.read("odbc.ini"))
     expect(values.get("Host") == "node1,node2", "Host: %r" % values)
@@ -204,7 +212,7 @@ def scenario_add(s):
     t.wait_for("DSN Setup")
     t.type("beta")
     t.keys("Escape")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     expect(s.section("beta") is None, "a cancelled add wrote:\n" + s.read("odbc.ini"))
 
 
@@ -228,7 +236,7 @@ def scenario_rename(s):
     t.type("beta")
     t.focus("[ OK ]")
     t.keys("Enter")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     expect(s.section("alpha") is None, "the old section stays:\n" + s.read("odbc.ini"))
     values = s.section("beta")
     expect(values is not None and values.get("Host") == "h1" and values.get("DESCRIPTION") == "first",
@@ -286,7 +294,7 @@ def scenario_tls(s):
     t.wait_for("DSN Setup")
     t.focus("[ OK ]")
     t.keys("Enter")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     values = s.section("alpha")
     expected = {"SSLMode": "2", "UseSslIdentityCheck": "1", "SSLTrustedCertsPath": s.path("ca.pem"),
                 "SSLUserCertsPath": s.path("client.pem"), "SSLUserKeyPath": s.path("client.key"),
@@ -335,7 +343,7 @@ def scenario_logging(s):
     t.wait_for("DSN Setup")
     t.focus("[ OK ]")
     t.keys("Enter")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     settings = s.read("home/.orvel.cassandraodbc.ini")
     for line in ("LogLevel=5", "LogPath=" + s.path("logs"), "LogFileSize=67108864"):
         expect(line in settings.splitlines(), "%s not in the driver's settings:\n%s" % (line, settings))
@@ -366,13 +374,13 @@ def scenario_test(s):
     t.keys("Escape")
     t.wait_for("DSN Setup")
     t.keys("Escape")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     expect(s.read("odbc.ini") == before, "a cancelled configure wrote:\n" + s.read("odbc.ini"))
     # The tool's own test.
     s.tool("test", "alpha")
     t.wait_for("TESTS COMPLETED SUCCESSFULLY!", timeout=60)
     t.keys("Enter")
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
 
 
 def scenario_prompt(s):
@@ -382,7 +390,7 @@ def scenario_prompt(s):
     prompt = s.arguments.prompt
     # Not allowed by the driver's settings: the missing key fails the connect.
     t.run("%s 'DSN=pdsn;' complete" % prompt)
-    t.wait_for("EXIT=1")
+    t.wait_exit(1)
     expect("Host" in t.screen() and "Connection Dialog" not in t.screen(), t.screen())
     s.settings("PromptOnTerminal=1\n")
     # Cancelled: SQL_NO_DATA.
@@ -403,7 +411,7 @@ def scenario_prompt(s):
     t.wait_for("[%s]" % host)
     t.focus("[ OK ]")
     t.keys("Enter")
-    t.wait_for("EXIT=0", timeout=60)
+    t.wait_exit(0, timeout=60)
     screen = t.screen()
     expect("RESULT=0" in screen or "RESULT=1" in screen, screen)
     expect("CONNECTED cluster=" in screen, screen)
@@ -420,7 +428,7 @@ def scenario_export(s):
     t = s.terminal
     s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret")
     s.tool("export", "alpha", s.path("alpha.odc"))
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     content = open(s.path("alpha.odc"), "rb").read().decode()
     expect("Host=h1\r\n" in content and "UID=user\r\n" in content, content)
     keys = [line.split("=", 1)[0] for line in content.split("\r\n") if line]
@@ -431,10 +439,10 @@ def scenario_export(s):
     s.tool("export", "alpha", s.path("alpha.odc"))
     t.wait_for("Replace it?")
     t.keys("n")
-    t.wait_for("EXIT=1")
+    t.wait_exit(1)
     s.write("beta.odc", "Host=h2\r\nDriver=Other\r\nDSN=gamma\r\n")
     s.tool("--driver", DRIVER_NAME, "import", "beta", s.path("beta.odc"))
-    t.wait_for("EXIT=0")
+    t.wait_exit(0)
     values = s.section("beta")
     expect(values is not None and values.get("Host") == "h2" and values.get("Driver") == DRIVER_NAME,
            "imported: %r" % values)
