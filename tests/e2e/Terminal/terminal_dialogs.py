@@ -416,6 +416,14 @@ def scenario_prompt(s):
     expect("RESULT=0" in screen or "RESULT=1" in screen, screen)
     expect("CONNECTED cluster=" in screen, screen)
     expect((";Host=%s;" % host) in screen.replace("\n", ""), screen)
+    # Completing only what is required: the optional fields cannot be edited.
+    t.run("%s 'DSN=pdsn;' required" % prompt)
+    t.wait_for("Connection Dialog")
+    expect(not t.is_enabled("Description:"), "the description is editable")
+    expect(not t.is_enabled("Default keyspace:"), "the default keyspace is editable")
+    expect(t.is_enabled("Host:"), "the host cannot be edited")
+    t.keys("Escape")
+    t.wait_for("RESULT=100")
     # Forced prompting shows the dialog although nothing is missing.
     t.run("%s 'DSN=pdsn;Host=%s' prompt" % (prompt, host))
     t.wait_for("Connection Dialog")
