@@ -90,6 +90,15 @@ TEST_F(LoggingDialogTest, LevelOffDisablesTheFieldsAndAllowsOk)
     EXPECT_TRUE(IsEnabled(DS_ID_OK));
     m_form->Type(DSLoggingDialog::PATH_EDIT, orvel_wstring(u"  "));
     EXPECT_FALSE(IsEnabled(DS_ID_OK));
+
+    // Browsing takes a typed folder that exists.
+    TestDirectory folder;
+    m_host.m_paths = {folder / "missing", folder.Path()};
+    EXPECT_TRUE(m_form->Press(DSLoggingDialog::BROWSE_BUTTON));
+    EXPECT_EQ(folder.Path(), m_form->Get(DSLoggingDialog::PATH_EDIT).m_text.ToUtf8String());
+    EXPECT_TRUE(IsEnabled(DS_ID_OK));
+    ASSERT_EQ(1u, m_host.m_messages.size());
+    EXPECT_NE(std::string::npos, m_host.m_messages[0].second.find("DSFolderNotFound"));
 }
 
 TEST_F(LoggingDialogTest, OkChecksTheRotationLimits)
