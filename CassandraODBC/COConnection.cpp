@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cinttypes>
 #include <limits>
+#include <memory>
 
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
-#include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
+#include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DriverSupport/DSTerminalDialogHost.h"
 #include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
+#include "Support/OrvelSettingReader.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
@@ -32,8 +37,6 @@ constexpr uint32_t SQL_PARC_NO_BATCH = 2;
 constexpr uint16_t SQL_IC_LOWER = 2;
 constexpr uint16_t SQL_IC_SENSITIVE = 3;
 
-constexpr uint32_t MIN_COLUMN_LENGTH = 255;
-constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
 constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
 // Seconds a connect may take when the application set no login time-out.
 constexpr uint32_t DEFAULT_CONNECT_TIMEOUT_SECONDS = 30;
@@ -115,15 +118,6 @@ uint64_t ParseUInt64Text(const orvel_wstring& value)
 }
 
 // 0 or beyond the limit: the limit; below 255: 255.
-uint32_t ClampColumnLength(uint32_t length)
-{
-    if ((0 == length) || (length > MAX_COLUMN_LENGTH))
-    {
-        return MAX_COLUMN_LENGTH;
-    }
-    return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
-}
-
 bool IsSupportedConsistency(uint16_t consistency)
 {
     return GetConsistencyLevelPosition(consistency) >= 0;
@@ -232,13 +226,13 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     if (FindText(settings, u"StringColumnLength", value))
     {
         m_settings.m_stringColumnLength =
-            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+            ConnectionSettings::ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
     }
     m_settings.m_binaryColumnLength = DEFAULT_COLUMN_LENGTH;
     if (FindText(settings, u"BinaryColumnLength", value))
     {
         m_settings.m_binaryColumnLength =
-            ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+            ConnectionSettings::ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
     }
     if (FindText(settings, u"TunableConsistency", value))
     {
@@ -434,20 +428,32 @@ void COConnection::Disconnect()
         GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
 }
 
-bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool)
+bool COConnection::PromptDialog(DSIConnSettingsMap& settings, void* parentWindow, int32_t,
+                                bool isRequiredOnly)
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "PromptDialog");
-    // Without a dialog the settings stay as given: a required key that is
-    // still missing fails here, named, instead of ending as "no data".
-    DSI::DSIConnSettingRequestMap needed;
-    UpdateConnectionSettings(settings, needed);
-    for (const auto& request : needed)
+    // The dialog is drawn on the process's terminal, and only where the
+    // driver's settings allow it: an application that passes a window may
+    // have no terminal to draw on. Without a dialog the settings stay as they
+    // are, and the caller fails on the keys still missing.
+    Support::OrvelSettingReader* reader = Support::OrvelSettingReader::GetInstance();
+    if ((nullptr == parentWindow) || (nullptr == reader) ||
+        (reader->GetSetting(PROMPT_ON_TERMINAL_SETTING) != std::string("1")))
     {
-        if (request.second->IsRequired())
-        {
-            GetRequiredSetting(request.first, settings);
-        }
+        return true;
     }
+    std::unique_ptr<DriverSupport::DSTerminalDialogHost> host = DriverSupport::DSTerminalDialogHost::Open();
+    if (nullptr == host)
+    {
+        return true;
+    }
+    CODSNConfiguration configuration(GetLog(), DriverSupport::DS_REQUEST_CONNECTION_PROMPT, !isRequiredOnly);
+    configuration.Load(settings, true);
+    if (!COMainDialog::Show(*host, configuration))
+    {
+        return false;
+    }
+    configuration.GetConnectionSettings(settings);
     return true;
 }
 

@@ -46,8 +46,11 @@ public:
     // SQL_ATTR_CONNECTION_DEAD is answered afresh at each read: dead
     // (SQL_CD_TRUE) when no node serves the session any more.
     Support::AttributeData* GetProperty(int32_t propertyId) override;
-    // No dialog can be shown: a connection missing a required key fails
-    // naming the key, whatever completion the application asked for.
+    // The main set-up dialog in connection mode, drawn on the terminal when
+    // the application gave a window and the driver setting PromptOnTerminal
+    // is "1"; false when the user cancels. Otherwise nothing is shown and
+    // the settings stay as they are (true).
+    static constexpr const char* PROMPT_ON_TERMINAL_SETTING = "PromptOnTerminal";
     bool PromptDialog(DSI::DSIConnSettingsMap& settings, void* parentWindow, int32_t completionMode,
                       bool isRequiredOnly) override;
     void UpdateConnectionSettings(const DSI::DSIConnSettingsMap& input,

@@ -14,6 +14,20 @@ namespace CassandraODBC {
 // every string.
 struct ConnectionSettings
 {
+    // The column lengths reported for text and binary columns (also what the
+    // set-up dialog shows and saves): 0 or above the most gives the most,
+    // below the least the least.
+    static constexpr uint32_t MIN_COLUMN_LENGTH = 255;
+    static constexpr uint32_t MAX_COLUMN_LENGTH = 67108864;
+    static uint32_t ClampColumnLength(uint32_t length)
+    {
+        if ((0 == length) || (length > MAX_COLUMN_LENGTH))
+        {
+            return MAX_COLUMN_LENGTH;
+        }
+        return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
+    }
+
     int32_t m_authMech = 0;
     uint64_t m_batchLimit = 5000;
     int32_t m_batchType = 1;

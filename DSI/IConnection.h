@@ -51,7 +51,10 @@ public:
     // Owned by the connection, made at the first request.
     virtual Support::SqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() = 0;
     virtual bool IsCustomProperty(int32_t propertyId) = 0;
-    // True when the user confirmed the dialog; the settings then hold its values.
+    // True when the user confirmed the dialog; the settings then hold its
+    // values. False when the user cancelled. A data store that shows no
+    // dialog (none it can show, or none allowed) answers true and leaves the
+    // settings as they are.
     virtual bool PromptDialog(DSIConnSettingsMap& settings, void* parentWindow, int32_t completionMode,
                               bool isRequiredOnly) = 0;
     virtual void RegisterTransactionStateListener(ITransactionStateListener* listener) = 0;

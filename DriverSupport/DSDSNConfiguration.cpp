@@ -513,16 +513,38 @@ void DSDSNConfiguration::GetConnectionSettings(DSI::DSIConnSettingsMap& settings
 
 orvel_wstring DSDSNConfiguration::GetConnectionString() const
 {
+    return GetConnectionString(DSAttributeMap());
+}
+
+orvel_wstring DSDSNConfiguration::GetConnectionString(const DSAttributeMap& overrides) const
+{
     orvel_wstring result = orvel_wstring(u"Driver=") + Braced(m_driverName);
-    for (const auto& entry : m_attributes)
+    DSAttributeMap values = m_attributes;
+    DSAttributeMap added;
+    for (const auto& entry : overrides)
     {
-        if (entry.first.IsEmpty() || IsKey(entry.first, LOG_LEVEL_KEY) ||
-            IsKey(entry.first, LOG_NAMESPACE_KEY) || IsKey(entry.first, LOG_PATH_KEY) ||
-            IsKey(entry.first, DSN_KEY))
+        const DSAttributeMap::iterator found = values.find(entry.first);
+        if (values.end() == found)
         {
-            continue;
+            added.insert(entry);
         }
-        result += orvel_wstring(u";") + entry.first + orvel_wstring(u"=") + Braced(entry.second);
+        else
+        {
+            found->second = entry.second;
+        }
+    }
+    for (const DSAttributeMap* map : {&values, &added})
+    {
+        for (const auto& entry : *map)
+        {
+            if (entry.first.IsEmpty() || IsKey(entry.first, LOG_LEVEL_KEY) ||
+                IsKey(entry.first, LOG_NAMESPACE_KEY) || IsKey(entry.first, LOG_PATH_KEY) ||
+                IsKey(entry.first, DSN_KEY))
+            {
+                continue;
+            }
+            result += orvel_wstring(u";") + entry.first + orvel_wstring(u"=") + Braced(entry.second);
+        }
     }
     return result;
 }

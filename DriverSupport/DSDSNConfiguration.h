@@ -99,6 +99,9 @@ public:
     // "Driver={name}" and ";key={value}" for each attribute but DSN and the
     // logging values; "}" doubled inside braces.
     Support::orvel_wstring GetConnectionString() const;
+    // The same with some values replaced (or added at the end): what a
+    // dialog holds that the attributes do not.
+    Support::orvel_wstring GetConnectionString(const DSAttributeMap& overrides) const;
 
     // NUL-separated pairs of key "=" value into the map; DSN (exact case)
     // goes through SetDSN.

@@ -57,6 +57,8 @@ constexpr StringEntry STRING_TABLE[] = {
     {9124, u"Logging Options"},
     {9125, u"Log Level:"},
     {9126, u"Log Path:"},
+    // Our own: the question before a file is replaced.
+    {9127, u"The file exists already. Replace it?"},
 };
 
 constexpr const char16_t* MISSING_STRING_TEXT = u"Error loading the string.";

@@ -180,6 +180,25 @@ void ConnectionSettingSet::RequestMissingSettings(Connection& connection)
     ApplyResponse(response);
 }
 
+bool ConnectionSettingSet::ApplyDialogSettings(const DSI::DSIConnSettingsMap& edited)
+{
+    bool isChanged = false;
+    for (const auto& entry : edited)
+    {
+        const DSI::DSIConnSettingsMap::const_iterator held = m_settings.find(entry.first);
+        if ((m_settings.end() != held) && (held->second.m_text == entry.second.m_text) &&
+            (held->second.m_text.IsNull() == entry.second.m_text.IsNull()))
+        {
+            continue;
+        }
+        const orvel_wstring value = entry.second.m_text.IsNull() ? orvel_wstring(u"") : entry.second.m_text;
+        m_settings[entry.first] = Variant(value);
+        m_rawValues[entry.first] = Variant(ConnectionString::EscapeConnectionStringValue(value));
+        isChanged = true;
+    }
+    return isChanged;
+}
+
 void ConnectionSettingSet::ApplyResponse(DSIConnSettingRequestMap& response)
 {
     struct Emptier

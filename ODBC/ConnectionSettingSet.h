@@ -44,6 +44,10 @@ public:
     // Takes a further browse string when it answers the requests; a key
     // neither required nor optional posts 01S00 on the connection.
     bool ApplyBrowseRequest(Connection& connection, const Support::orvel_wstring& browseString);
+    // Takes the settings a connection dialog gave back: each key whose text
+    // is new or changed becomes a setting and reaches the output string.
+    // False when nothing changed.
+    bool ApplyDialogSettings(const DSI::DSIConnSettingsMap& edited);
     // Back to the data source's (or driver's) name alone, read afresh.
     void ResetToDataSource();
     // UID and PWD leave both maps, and the requests are dropped.

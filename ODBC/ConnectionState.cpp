@@ -494,10 +494,10 @@ SQLRETURN ConnectionState2::SQLConnectW(Connection& connection, const SQLWCHAR* 
     return ErrorOr(connection, SQL_SUCCESS);
 }
 
-SQLRETURN ConnectionState2::SQLDriverConnectW(Connection& connection, SQLHWND, const SQLWCHAR* input,
+SQLRETURN ConnectionState2::SQLDriverConnectW(Connection& connection, SQLHWND window, const SQLWCHAR* input,
                                               SQLSMALLINT inputLength, SQLWCHAR* output,
                                               SQLSMALLINT bufferLength, SQLSMALLINT* outputLength,
-                                              SQLUSMALLINT)
+                                              SQLUSMALLINT completion)
 {
     LogEntry(connection, "ConnectionState2", "SQLDriverConnectW");
     if (nullptr == input)
@@ -505,9 +505,30 @@ SQLRETURN ConnectionState2::SQLDriverConnectW(Connection& connection, SQLHWND, c
         throw ODBCInternalException(orvel_wstring(u"InvalidConnStr"));
     }
     ConnectionSettingSet settings(ToWString(input, inputLength));
-    // No dialog can be shown: every completion mode treats missing keys as
-    // SQL_DRIVER_NOPROMPT does, and a complete string connects at once.
     settings.RequestMissingSettings(connection);
+    // With a window and a completion mode that prompts, the data store shows
+    // its dialog: at once for SQL_DRIVER_PROMPT, else while keys are missing.
+    // A data store that cannot show one gives the settings back unchanged:
+    // missing keys then fail as with SQL_DRIVER_NOPROMPT, and a complete
+    // string connects at once.
+    const bool mayPrompt = (SQL_DRIVER_NOPROMPT != completion) && (nullptr != window);
+    bool isPromptDue = mayPrompt && ((SQL_DRIVER_PROMPT == completion) || settings.HasMissingRequired());
+    while (isPromptDue)
+    {
+        DSI::DSIConnSettingsMap edited = settings.GetSettings();
+        if (!connection.GetDataStoreConnection()->PromptDialog(edited, window, completion,
+                                                               SQL_DRIVER_COMPLETE_REQUIRED == completion))
+        {
+            // Cancelled by the user.
+            return SQL_NO_DATA;
+        }
+        if (!settings.ApplyDialogSettings(edited))
+        {
+            break;
+        }
+        settings.RequestMissingSettings(connection);
+        isPromptDue = settings.HasMissingRequired();
+    }
     if (settings.HasMissingRequired())
     {
         const orvel_wstring credentials = settings.GetMissingCredentials();

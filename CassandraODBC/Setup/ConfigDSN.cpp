@@ -3,17 +3,20 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include <odbcinst.h>
 
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
-#include "CassandraODBC/Setup/COMainDialogFields.h"
+#include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSDialogForm.h"
 #include "DriverSupport/DSInstallerArgument.h"
 #include "DriverSupport/DSSetupException.h"
 #include "DriverSupport/DSStringResources.h"
+#include "DriverSupport/DSTerminalDialogHost.h"
 #include "ODBC/DataSourceValues.h"
 #include "ODBC/InstallerLibrary.h"
 #include "Support/ErrorException.h"
@@ -107,20 +110,42 @@ bool DataSourceExists(const orvel_wstring& name)
     return !values.empty();
 }
 
-int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes, Support::ILogger* log)
+// OK's checks and saving without a window: the attributes as typed into
+// the dialog.
+void AcceptWithoutWindow(CODSNConfiguration& configuration, const orvel_wstring& newName)
+{
+    DriverSupport::DSDialogForm form(nullptr, nullptr);
+    COMainDialog::Attach(form, &configuration);
+    form.Command(DriverSupport::DS_ID_INITIALIZE, 0);
+    if (!newName.IsNull())
+    {
+        form.Get(COMainDialog::DSN_EDIT).m_text = newName;
+    }
+    COMainDialog::Accept(form);
+}
+
+int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes, Support::ILogger* log,
+                      DriverSupport::DSDialogHost* host)
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_ADD);
     LogInfo(log, "%s", orvel_wstring(u"Adding new DSN."));
     // The attributes first: the defaults fill only what they leave out.
     configuration.ParseDSNAttribute(attributes);
     configuration.LoadDefaults();
-    COMainDialogFields::Initialize(configuration).Accept(configuration);
+    if (nullptr == host)
+    {
+        AcceptWithoutWindow(configuration, orvel_wstring());
+    }
+    else if (!COMainDialog::Show(*host, configuration))
+    {
+        return SETUP_TRUE;
+    }
     configuration.Save();
     return SETUP_TRUE;
 }
 
 int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
-                            Support::ILogger* log)
+                            Support::ILogger* log, DriverSupport::DSDialogHost* host)
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_CONFIGURE);
     LogInfo(log, "%s", orvel_wstring(u"Modifying existing DSN."));
@@ -129,12 +154,14 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
     const orvel_wstring keptName = configuration.GetDSN();
     LogInfo(log, "Loaded settings for DSN: %s", keptName);
 
-    COMainDialogFields fields = COMainDialogFields::Initialize(configuration);
-    if (!newName.IsNull())
+    if (nullptr == host)
     {
-        fields.m_dsn = newName;
+        AcceptWithoutWindow(configuration, newName);
     }
-    fields.Accept(configuration);
+    else if (!COMainDialog::Show(*host, configuration))
+    {
+        return SETUP_TRUE;
+    }
     const orvel_wstring name = configuration.GetDSN();
     // Without a name in the list nothing is renamed (and the OK checks refuse it).
     const bool isRenamed = !keptName.IsEmpty() && !keptName.IsEqual(name, false);
@@ -164,22 +191,41 @@ int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& a
 }
 
 int32_t RunRequest(uint16_t request, const orvel_wstring& driverName, const orvel_wstring& attributes,
-                   Support::ILogger* log)
+                   Support::ILogger* log, DriverSupport::DSDialogHost* host)
 {
     switch (request)
     {
     case CONFIG_DSN_ADD:
     case CONFIG_DSN_ADD_SYSTEM:
-        return AddDataSource(driverName, attributes, log);
+        return AddDataSource(driverName, attributes, log, host);
     case CONFIG_DSN_CONFIGURE:
     case CONFIG_DSN_CONFIGURE_SYSTEM:
-        return ConfigureDataSource(driverName, attributes, log);
+        return ConfigureDataSource(driverName, attributes, log, host);
     case CONFIG_DSN_REMOVE:
     case CONFIG_DSN_REMOVE_SYSTEM:
         return RemoveDataSource(driverName, attributes, log);
     default:
         throw DSSetupException(DriverSupport::DS_INVALID_REQUEST_TYPE);
     }
+}
+
+// The dialogs are asked for with an owner window: on this platform they are
+// drawn on the process's terminal. Removing shows none.
+std::unique_ptr<DriverSupport::DSTerminalDialogHost> OpenDialogHost(void* owner, uint16_t request)
+{
+    std::unique_ptr<DriverSupport::DSTerminalDialogHost> host;
+    if ((nullptr == owner) || (CONFIG_DSN_REMOVE == request) || (CONFIG_DSN_REMOVE_SYSTEM == request))
+    {
+        return host;
+    }
+    host = DriverSupport::DSTerminalDialogHost::Open();
+    if (nullptr == host)
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSTerminalUnavailable"),
+                                      {orvel_wstring(DriverSupport::DSTerminalDialogHost::TERMINAL_PATH)});
+    }
+    return host;
 }
 
 // Starts the data-store layer for one request and shuts it down on every way out.
@@ -253,7 +299,7 @@ template <typename ConvertTexts> int32_t RunConfigDSN(void* owner, uint16_t requ
 
 } // namespace
 
-int32_t ConfigDSNInternal(void*, uint16_t request, const orvel_wstring& driverName,
+int32_t ConfigDSNInternal(void* owner, uint16_t request, const orvel_wstring& driverName,
                           const orvel_wstring& attributes)
 {
     int32_t result = SETUP_FALSE;
@@ -266,17 +312,22 @@ int32_t ConfigDSNInternal(void*, uint16_t request, const orvel_wstring& driverNa
         {
             log->LogFunctionEntry(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD);
         }
+        std::unique_ptr<DriverSupport::DSTerminalDialogHost> host;
         try
         {
-            result = RunRequest(request, driverName, attributes, log);
+            host = OpenDialogHost(owner, request);
+            result = RunRequest(request, driverName, attributes, log, host.get());
         }
         catch (const DSSetupException& exception)
         {
-            // No window here for the set-up error box: the driver log has the text.
             const orvel_wstring message = exception.GetErrorMessage();
             if (nullptr != log)
             {
                 log->LogError(LOG_NAMESPACE, LOG_CLASS, LOG_METHOD, "%s", message.ToUtf8String().c_str());
+            }
+            if (nullptr != host)
+            {
+                host->ShowMessage(DriverSupport::LoadStringResource(9101), message);
             }
             const int32_t code = exception.GetInstallerErrorCode();
             PostError((code > REQUEST_FAILED_CODE) ? REQUEST_FAILED_CODE : code, message);

@@ -22,10 +22,14 @@ constexpr uint16_t CONFIG_DSN_REMOVE_SYSTEM = 6;
 // exist. Failures are posted with SQLPostInstallerError and give FALSE (0);
 // no exception leaves it.
 //
-// It shows no window (the owner window is not used): add takes the
-// attributes over the defaults, configure takes them over the data source's
-// stored values, and both go through the checks of the main dialog's OK
-// before saving.
+// An owner window asks for the main dialog, drawn on the process's terminal
+// (/dev/tty; "DSTerminalUnavailable" when there is none): add shows the
+// defaults under the attributes given, configure the data source's values,
+// and the data source is saved when the user chooses OK (a rename removes
+// the old section); Cancel saves nothing and gives TRUE.
+// Without an owner window nothing is shown: add takes the attributes over
+// the defaults, configure takes them over the data source's stored values,
+// and both go through the checks of the main dialog's OK before saving.
 // Configure renames a data source when the list gives DSN twice: the first
 // names the data source, the last its new name (refused when a data source
 // of that name exists).

@@ -410,19 +410,18 @@ TEST_F(COConnectionTest, MissingKeysAreRequested)
               }));
 }
 
-TEST_F(COConnectionTest, PromptingFailsNamingTheMissingKey)
+TEST_F(COConnectionTest, WithoutAWindowOrTheSettingNothingIsPrompted)
 {
     Support::AutoPtr<COConnection> connection = MakeConnection();
     DSI::DSIConnSettingsMap settings = MakeSettings({{u"AuthMech", u"1"}, {u"UID", u"u"}});
-    Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("DSIReqSettingNotFound",
-              RaisedKey([&]() { connection->PromptDialog(settings, nullptr, 1, false); }, &raised));
-    ASSERT_EQ(1u, raised.GetMessageParameters().size());
-    EXPECT_EQ(u"PWD", raised.GetMessageParameters()[0].ToStdWString());
-    settings[orvel_wstring(u"PWD")] = Support::Variant(orvel_wstring(u"p"));
-    const DSI::DSIConnSettingsMap before = settings;
-    EXPECT_TRUE(connection->PromptDialog(settings, nullptr, 1, true));
-    EXPECT_EQ(before.size(), settings.size());
+    const size_t count = settings.size();
+    int window = 0;
+    // The settings stay as they are: the caller fails on the keys still missing.
+    for (void* parent : {static_cast<void*>(nullptr), static_cast<void*>(&window)})
+    {
+        EXPECT_TRUE(connection->PromptDialog(settings, parent, 1, false));
+        EXPECT_EQ(count, settings.size());
+    }
 }
 
 TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)

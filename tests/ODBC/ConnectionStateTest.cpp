@@ -319,6 +319,78 @@ protected:
 
 } // namespace
 
+// With a window, the data store's dialog completes the settings: at once
+// for SQL_DRIVER_PROMPT, while keys are missing for the completing modes;
+// cancelling gives SQL_NO_DATA, and a dialog that changes nothing ends the
+// prompting with the missing keys' errors.
+TEST_F(ConnectSequenceTest, DriverConnectPromptsThroughTheDataStoresDialog)
+{
+    int window = 0;
+    const SQLHWND parent = reinterpret_cast<SQLHWND>(&window);
+    auto connect = [&](const char16_t* text, SQLUSMALLINT completion, std::u16string* output = nullptr) {
+        Store().m_promptCount = 0;
+        std::vector<SQLWCHAR> buffer(256, 0);
+        const SQLRETURN result = m_connection->SQLDriverConnectW(parent, W(std::u16string(text)), SQL_NTS,
+                                                                 buffer.data(), 256, nullptr, completion);
+        if (nullptr != output)
+        {
+            *output = std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
+        }
+        return result;
+    };
+    auto give = [](const char16_t* key, const char16_t* value) {
+        return [=](DSI::DSIConnSettingsMap& settings) {
+            settings[Support::orvel_wstring(key)] = Support::Variant(Support::orvel_wstring(value));
+            return true;
+        };
+    };
+
+    Store().m_dialog = give(u"Host", u"h");
+    std::u16string output;
+    EXPECT_EQ(SQL_SUCCESS, connect(u"DRIVER={Test}", SQL_DRIVER_COMPLETE, &output));
+    EXPECT_EQ(1, Store().m_promptCount);
+    EXPECT_NE(std::u16string::npos, output.find(u"Host=h")) << Support::orvel_wstring(output).ToUtf8String();
+    EXPECT_FALSE(Store().m_wasRequiredOnly);
+    m_connection->SQLDisconnect();
+
+    // Nothing missing: only SQL_DRIVER_PROMPT shows the dialog.
+    EXPECT_EQ(SQL_SUCCESS, connect(u"DRIVER={Test};Host=h", SQL_DRIVER_COMPLETE));
+    EXPECT_EQ(0, Store().m_promptCount);
+    m_connection->SQLDisconnect();
+    EXPECT_EQ(SQL_SUCCESS, connect(u"DRIVER={Test};Host=h", SQL_DRIVER_PROMPT));
+    EXPECT_EQ(1, Store().m_promptCount);
+    m_connection->SQLDisconnect();
+
+    // Asked again while keys are missing.
+    Store().RequireCredentials(true);
+    int32_t round = 0;
+    Store().m_dialog = [&](DSI::DSIConnSettingsMap& settings) {
+        settings[Support::orvel_wstring((0 == round++) ? u"UID" : u"PWD")] = Support::Variant(u"x");
+        return true;
+    };
+    EXPECT_EQ(SQL_SUCCESS, connect(u"DRIVER={Test};Host=h", SQL_DRIVER_COMPLETE_REQUIRED));
+    EXPECT_EQ(2, Store().m_promptCount);
+    EXPECT_TRUE(Store().m_wasRequiredOnly);
+    m_connection->SQLDisconnect();
+    Store().RequireCredentials(false);
+
+    // Cancelled.
+    Store().m_dialog = [](DSI::DSIConnSettingsMap&) { return false; };
+    EXPECT_EQ(SQL_NO_DATA, connect(u"DRIVER={Test}", SQL_DRIVER_COMPLETE));
+    EXPECT_EQ(2, CurrentState());
+
+    // A dialog that changes nothing is not shown again.
+    Store().m_dialog = [](DSI::DSIConnSettingsMap&) { return true; };
+    EXPECT_EQ(SQL_ERROR, connect(u"DRIVER={Test}", SQL_DRIVER_COMPLETE));
+    EXPECT_EQ(1, Store().m_promptCount);
+    EXPECT_EQ(u"08001", State(1));
+
+    // SQL_DRIVER_NOPROMPT never prompts.
+    Store().m_dialog = give(u"Host", u"h");
+    EXPECT_EQ(SQL_ERROR, connect(u"DRIVER={Test}", SQL_DRIVER_NOPROMPT));
+    EXPECT_EQ(0, Store().m_promptCount);
+}
+
 // Without a dialog, every completion mode treats missing keys as
 // SQL_DRIVER_NOPROMPT does: the credentials first (28000), then every
 // required key (08001), never SQL_NO_DATA; a complete string connects in

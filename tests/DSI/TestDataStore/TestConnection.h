@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "DSI/DSIConnection.h"
 
 namespace Orvel {
@@ -26,7 +28,14 @@ public:
         m_isConnected = false;
         ++m_disconnectCount;
     }
-    bool PromptDialog(DSIConnSettingsMap&, void*, int32_t, bool) override { return false; }
+    // The test's dialog, when it gives one (counted); without one the
+    // settings stay as they are.
+    bool PromptDialog(DSIConnSettingsMap& settings, void*, int32_t, bool isRequiredOnly) override
+    {
+        ++m_promptCount;
+        m_wasRequiredOnly = isRequiredOnly;
+        return m_dialog ? m_dialog(settings) : true;
+    }
     void OnCancel() override { ++m_cancelCount; }
     void UpdateConnectionSettings(const DSIConnSettingsMap& input, DSIConnSettingRequestMap& needed) override;
 
@@ -54,6 +63,9 @@ public:
     ITransactionStateListener* GetListener() const { return GetTransactionStateListener(); }
     const DSIConnSettingsMap& GetConnectSettings() const { return m_connectionSettings; }
 
+    std::function<bool(DSIConnSettingsMap&)> m_dialog;
+    int32_t m_promptCount = 0;
+    bool m_wasRequiredOnly = false;
     int32_t m_connectCount = 0;
     int32_t m_disconnectCount = 0;
     int32_t m_beginCount = 0;

@@ -6,11 +6,16 @@
 #include <sqlext.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <odbcinstext.h>
 
 #include "tests/Support/TestDirectory.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
@@ -233,6 +238,39 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         EXPECT_NE(std::string::npos, result.m_errorText.find(c.m_text)) << result.m_errorText;
     }
     EXPECT_EQ(before, SetupRegistration::OdbcIni());
+}
+
+// unixODBC's configuration tools list the driver's properties through its
+// Setup library; odbcinst frees them again.
+TEST(ConfigDataSourceEndToEndTest, UnixOdbcToolsReadTheDriversProperties)
+{
+    HODBCINSTPROPERTY first = nullptr;
+    char driver[64];
+    snprintf(driver, sizeof(driver), "%s", DRIVER_NAME);
+    ASSERT_EQ(ODBCINST_SUCCESS, ODBCINSTConstructProperties(driver, &first));
+    std::map<std::string, HODBCINSTPROPERTY> byName;
+    for (HODBCINSTPROPERTY property = first; nullptr != property; property = property->pNext)
+    {
+        byName[property->szName] = property;
+    }
+    // odbcinst's own, then the driver's.
+    EXPECT_EQ(1u, byName.count("Name"));
+    ASSERT_EQ(1u, byName.count("Host"));
+    EXPECT_STREQ("9042", byName["Port"]->szValue);
+    ASSERT_EQ(1u, byName.count("SSLMode"));
+    HODBCINSTPROPERTY sslMode = byName["SSLMode"];
+    EXPECT_EQ(ODBCINST_PROMPTTYPE_LISTBOX, sslMode->nPromptType);
+    ASSERT_NE(nullptr, sslMode->aPromptData);
+    std::vector<std::string> choices;
+    for (char** choice = sslMode->aPromptData; nullptr != *choice; ++choice)
+    {
+        choices.push_back(*choice);
+    }
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), choices);
+    ASSERT_NE(nullptr, byName["StringColumnLength"]->pszHelp);
+    EXPECT_NE(nullptr, strstr(byName["StringColumnLength"]->pszHelp, "255 to 67108864"));
+    EXPECT_EQ(ODBCINST_PROMPTTYPE_TEXTEDIT_PASSWORD, byName["PWD"]->nPromptType);
+    EXPECT_EQ(ODBCINST_SUCCESS, ODBCINSTDestructProperties(&first));
 }
 
 } // namespace

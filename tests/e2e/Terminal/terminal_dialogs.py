@@ -1,0 +1,494 @@
+#!/usr/bin/env python3
+"""The driver's set-up dialogs in a real terminal: tmux runs the programs,
+keys are typed into its pane and the screen is read back.
+
+Each scenario works in a folder of its own: a private odbcinst.ini naming
+the driver as its own Setup library, a private odbc.ini, and the driver's
+settings in a per-user file under a home of its own. The scenarios that
+connect need the plain test node (ORVEL_TEST_CASSANDRA_PLAIN) and fail
+without it.
+"""
+
+import argparse
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+DRIVER_NAME = "OrvelCassandra"
+
+
+class Terminal:
+    """A tmux server of its own with one pane running a shell."""
+
+    def __init__(self, folder, environment):
+        self.socket = "orvel-dialogs-%d" % os.getpid()
+        self.environment = dict(os.environ, **environment, TERM="xterm-256color")
+        self.tmux("new-session", "-d", "-x", "110", "-y", "50", "bash --norc --noprofile")
+        self.tmux("set-option", "-g", "escape-time", "0")
+        self.runs = 0
+        self.run("cd %s" % folder)
+        self.wait_exit(0)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(arguments),
+                              env=self.environment, check=True, capture_output=True, text=True).stdout
+
+    def run(self, command):
+        # Each command's exit line is its own: an earlier one still on the
+        # screen never answers for it.
+        self.runs += 1
+        self.tmux("send-keys", "-t", "0", "clear; %s; echo EXIT%d=$?" % (command, self.runs), "Enter")
+
+    def wait_exit(self, status, timeout=20.0):
+        return self.wait_for("EXIT%d=%d" % (self.runs, status), timeout)
+
+    def keys(self, *keys):
+        for key in keys:
+            self.tmux("send-keys", "-t", "0", key)
+            time.sleep(0.05)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "0", "-l", text)
+        time.sleep(0.1)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-t", "0", "-p")
+
+    def wait_for(self, text, timeout=20.0):
+        deadline = time.time() + timeout
+        while True:
+            screen = self.screen()
+            if text in screen:
+                return screen
+            if time.time() > deadline:
+                raise AssertionError("%r did not appear on the screen:\n%s" % (text, screen))
+            time.sleep(0.1)
+
+    def focus(self, text, tries=80):
+        """Tabs until the control showing text is the focused one (marked '>')."""
+        for _ in range(tries):
+            for line in self.screen().splitlines():
+                if text.startswith("["):
+                    # A button: buttons share lines, each with its own mark.
+                    if (">" + text) in line:
+                        return
+                elif Terminal.inner(line).startswith(">") and text in line:
+                    return
+            self.keys("Tab")
+            time.sleep(0.1)
+        raise AssertionError("%r cannot be focused:\n%s" % (text, self.screen()))
+
+    @staticmethod
+    def inner(line):
+        """A line of a dialog without its frame."""
+        return line.strip().lstrip("|").lstrip() if "|" in line else ""
+
+    def line_of(self, text):
+        for line in self.screen().splitlines():
+            if text in line:
+                return line
+        raise AssertionError("no line shows %r:\n%s" % (text, self.screen()))
+
+    def is_enabled(self, text):
+        """A disabled control's line (or button) is marked '~'."""
+        line = self.line_of(text)
+        if text.startswith("["):
+            return ("~" + text) not in line
+        return not Terminal.inner(line).startswith("~")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.environment, capture_output=True)
+
+
+class Scenario:
+    def __init__(self, arguments):
+        self.arguments = arguments
+        self.folder = tempfile.mkdtemp(prefix="orvel-dialogs-")
+        os.mkdir(os.path.join(self.folder, "home"))
+        os.mkdir(os.path.join(self.folder, "logs"))
+        driver = os.path.abspath(arguments.driver)
+        self.write("odbcinst.ini", "[%s]\nDriver = %s\nSetup = %s\nThreading = 0\n" % (DRIVER_NAME, driver, driver))
+        self.write("odbc.ini", "")
+        self.settings("")
+        self.terminal = Terminal(self.folder, {
+            "HOME": os.path.join(self.folder, "home"),
+            "ODBCSYSINI": self.folder,
+            "ODBCINSTINI": "odbcinst.ini",
+            "ODBCINI": os.path.join(self.folder, "odbc.ini"),
+        })
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, text):
+        with open(self.path(name), "w") as output:
+            output.write(text)
+
+    def read(self, name):
+        with open(self.path(name)) as source:
+            return source.read()
+
+    def settings(self, extra):
+        # The driver's own values go to the per-user file, never to /etc.
+        self.write("home/.orvel.cassandraodbc.ini", "[Driver]\nLogLevel=0\n" + extra)
+
+    def tool(self, *arguments):
+        self.terminal.run(" ".join([self.arguments.tool] + ["'%s'" % argument for argument in arguments]))
+
+    def add_quietly(self, name, *pairs):
+        self.tool("--no-dialog", "add", DRIVER_NAME, "DSN=" + name, *pairs)
+        self.terminal.wait_exit(0)
+
+    def section(self, name):
+        """The keys of a data source in odbc.ini."""
+        values = {}
+        current = None
+        for line in self.read("odbc.ini").splitlines():
+            if line.startswith("["):
+                current = line.strip("[]")
+            elif current == name and "=" in line:
+                key, value = line.split("=", 1)
+                values[key.strip()] = value.strip()
+        return values if current is not None and ("[%s]" % name) in self.read("odbc.ini") else None
+
+    def close(self):
+        self.terminal.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def node():
+    endpoint = os.environ.get("ORVEL_TEST_CASSANDRA_PLAIN", "")
+    if not endpoint:
+        raise AssertionError("ORVEL_TEST_CASSANDRA_PLAIN is not set: start the plain test node "
+                             "(scripts/cassandra start plain) and export its environment")
+    host, _, port = endpoint.rpartition(":")
+    return host, port
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def scenario_add(s):
+    t = s.terminal
+    s.tool("add", DRIVER_NAME)
+    t.wait_for("DSN Setup")
+    # Without a name OK cannot be chosen; the defaults are shown.
+    expect(not t.is_enabled("[ OK ]"), "OK is enabled without a name")
+    t.wait_for("[<your_cassandra_server>]")
+    t.wait_for("[9042]")
+    expect(not t.is_enabled("User name:"), "the user name is enabled without authentication")
+    t.type("alpha")
+    t.wait_for("[alpha]")
+    expect(t.is_enabled("[ OK ]"), "OK stays disabled with a name")
+    t.focus("Host:")
+    t.keys("C-u")
+    t.type("node1,node2")
+    # Digits only in the port.
+    t.focus("Port:")
+    t.type("x")
+    t.wait_for("[9042]")
+    t.focus("Mechanism:")
+    t.keys("Right")
+    t.wait_for("< User Name and Password >")
+    expect(t.is_enabled("User name:"), "the user name stays disabled with authentication")
+    t.focus("User name:")
+    t.type("someone")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_exit(0)
+    values = s.section("alpha")
+    expect(values is not None, "no section alpha:\n" + s.read("odbc.ini"))
+    expect(values.get("Host") == "node1,node2", "Host: %r" % values)
+    expect(values.get("AuthMech") == "1" and values.get("UID") == "someone", "credentials: %r" % values)
+    expect("PWD" not in values, "the password edit reached odbc.ini: %r" % values)
+    # Cancel writes nothing.
+    s.tool("add", DRIVER_NAME)
+    t.wait_for("DSN Setup")
+    t.type("beta")
+    t.keys("Escape")
+    t.wait_exit(0)
+    expect(s.section("beta") is None, "a cancelled add wrote:\n" + s.read("odbc.ini"))
+
+
+def scenario_rename(s):
+    t = s.terminal
+    s.add_quietly("alpha", "Host=h1", "Port=9042", "DESCRIPTION=first")
+    s.tool("configure", "alpha")
+    t.wait_for("[alpha]")
+    t.wait_for("[first]")
+    # A name the installer refuses keeps the dialog open with the box.
+    t.keys("C-u")
+    t.type("bad[name")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_for("DSN Configuration Error")
+    t.wait_for("cannot contain any of the following characters")
+    t.keys("Enter")
+    t.wait_for("DSN Setup")
+    t.focus("Data Source Name:")
+    t.keys("C-u")
+    t.type("beta")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_exit(0)
+    expect(s.section("alpha") is None, "the old section stays:\n" + s.read("odbc.ini"))
+    values = s.section("beta")
+    expect(values is not None and values.get("Host") == "h1" and values.get("DESCRIPTION") == "first",
+           "renamed: %r" % values)
+
+
+def scenario_tls(s):
+    t = s.terminal
+    for name in ("ca.pem", "client.pem", "client.key"):
+        s.write(name, "x")
+    s.add_quietly("alpha", "Host=h1", "Port=9042", "UseSslIdentityCheck=0")
+    s.tool("configure", "alpha")
+    t.wait_for("DSN Setup")
+    t.focus("[ Advanced Options... ]")
+    t.keys("Enter")
+    t.wait_for("= Advanced Options")
+    expect(not t.is_enabled("Trusted CA Certificates"), "TLS fields enabled without TLS")
+    expect(not t.is_enabled("Client-side Certificate"), "client fields enabled without TLS")
+    t.focus("One-way Server Verification")
+    t.keys("Space")
+    t.wait_for("(*) One-way")
+    expect(t.is_enabled("Trusted CA Certificates"), "one-way leaves the trusted certificates disabled")
+    expect(not t.is_enabled("Client-side Certificate"), "one-way enables the client certificate")
+    t.wait_for("[x] Enable Server Hostname Verification")
+    t.focus("Two-way Server and Client Verification")
+    t.keys("Space")
+    t.wait_for("(*) Two-way")
+    expect(t.is_enabled("Client-side Private Key"), "two-way leaves the client key disabled")
+    # The file chooser is a typed path, checked to exist.
+    t.focus("Trusted CA Certificates")
+    t.keys("Tab", "Enter")
+    t.wait_for("Path:")
+    t.keys("C-u")
+    t.type(s.path("missing.pem"))
+    t.keys("Enter")
+    t.wait_for("DSN Configuration Error")
+    t.wait_for("No readable file")
+    t.keys("Enter")
+    t.wait_for("Path:")
+    t.keys("C-u")
+    t.type(s.path("ca.pem"))
+    t.keys("Enter")
+    t.wait_for("[" + s.path("ca.pem") + "]")
+    t.focus("Client-side Certificate")
+    t.keys("C-u")
+    t.type(s.path("client.pem"))
+    t.focus("Client-side Private Key")
+    t.keys("C-u")
+    t.type(s.path("client.key"))
+    t.focus("Key File Password")
+    t.type("key secret")
+    t.wait_for("[**********]")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_for("DSN Setup")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_exit(0)
+    values = s.section("alpha")
+    expected = {"SSLMode": "2", "UseSslIdentityCheck": "1", "SSLTrustedCertsPath": s.path("ca.pem"),
+                "SSLUserCertsPath": s.path("client.pem"), "SSLUserKeyPath": s.path("client.key"),
+                "SSLUserKeyPWD": ""}
+    for key, value in expected.items():
+        expect(values.get(key) == value, "%s: %r in %r" % (key, value, values))
+
+
+def scenario_logging(s):
+    t = s.terminal
+    s.add_quietly("alpha", "Host=h1", "Port=9042")
+    s.tool("configure", "alpha")
+    t.wait_for("DSN Setup")
+    t.focus("[ Logging Options... ]")
+    t.keys("Enter")
+    t.wait_for("= Logging Options")
+    t.wait_for("< LOG_OFF >")
+    expect(not t.is_enabled("Log Path:"), "the folder is enabled with LOG_OFF")
+    expect(not t.is_enabled("Max File Size (MB):"), "the size is enabled with LOG_OFF")
+    expect(t.is_enabled("[ OK ]"), "OK is disabled with LOG_OFF")
+    # The import and export buttons stay hidden here.
+    expect("Export Configuration" not in t.screen(), "export offered from the main dialog")
+    t.focus("Log Level:")
+    for _ in range(5):
+        t.keys("Right")
+    t.wait_for("< LOG_DEBUG >")
+    expect(t.is_enabled("Log Path:"), "the folder stays disabled with LOG_DEBUG")
+    expect(not t.is_enabled("[ OK ]"), "OK is enabled without a folder")
+    t.focus("Log Path:")
+    t.type(s.path("logs"))
+    t.wait_for("[" + s.path("logs") + "]")
+    expect(t.is_enabled("[ OK ]"), "OK stays disabled with a folder, a count and a size")
+    t.focus("Max File Size (MB):")
+    t.keys("C-u")
+    t.type("5000")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_for("valid values are [0, 4096]")
+    t.keys("Enter")
+    t.wait_for("= Logging Options")
+    t.focus("Max File Size (MB):")
+    t.keys("C-u")
+    t.type("64")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_for("DSN Setup")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_exit(0)
+    settings = s.read("home/.orvel.cassandraodbc.ini")
+    for line in ("LogLevel=5", "LogPath=" + s.path("logs"), "LogFileSize=67108864"):
+        expect(line in settings.splitlines(), "%s not in the driver's settings:\n%s" % (line, settings))
+
+
+def scenario_test(s):
+    host, port = node()
+    t = s.terminal
+    s.add_quietly("alpha", "Host=" + host, "Port=" + port)
+    before = s.read("odbc.ini")
+    s.tool("configure", "alpha")
+    t.wait_for("DSN Setup")
+    t.focus("[ Test... ]")
+    t.keys("Enter")
+    t.wait_for("TESTS COMPLETED SUCCESSFULLY!", timeout=60)
+    t.wait_for("Connection established")
+    t.keys("Enter")
+    t.wait_for("DSN Setup")
+    # A port nothing listens on: the driver's diagnostics are shown.
+    t.focus("Port:")
+    t.keys("C-u")
+    t.type("1")
+    t.focus("[ Test... ]")
+    t.keys("Enter")
+    t.wait_for("TESTS COMPLETED WITH ERROR.", timeout=60)
+    t.wait_for("Failed to establish connection")
+    t.wait_for("SQLSTATE: ")
+    t.keys("Escape")
+    t.wait_for("DSN Setup")
+    t.keys("Escape")
+    t.wait_exit(0)
+    expect(s.read("odbc.ini") == before, "a cancelled configure wrote:\n" + s.read("odbc.ini"))
+    # The tool's own test.
+    s.tool("test", "alpha")
+    t.wait_for("TESTS COMPLETED SUCCESSFULLY!", timeout=60)
+    t.keys("Enter")
+    t.wait_exit(0)
+
+
+def scenario_prompt(s):
+    host, port = node()
+    t = s.terminal
+    s.write("odbc.ini", "[pdsn]\nDriver=%s\nPort=%s\n" % (DRIVER_NAME, port))
+    prompt = s.arguments.prompt
+    # Not allowed by the driver's settings: the missing key fails the connect.
+    t.run("%s 'DSN=pdsn;' complete" % prompt)
+    t.wait_exit(1)
+    expect("Host" in t.screen() and "Connection Dialog" not in t.screen(), t.screen())
+    s.settings("PromptOnTerminal=1\n")
+    # Cancelled: SQL_NO_DATA.
+    t.run("%s 'DSN=pdsn;' complete" % prompt)
+    t.wait_for("Connection Dialog")
+    t.keys("Escape")
+    t.wait_for("RESULT=100")
+    # Completed in the dialog: the name cannot be changed, OK needs the host.
+    t.run("%s 'DSN=pdsn;PWD=given' complete" % prompt)
+    t.wait_for("Connection Dialog")
+    expect(not t.is_enabled("Data Source Name:"), "the name is editable in a prompt")
+    # The host the data source lacks shows its default.
+    t.wait_for("[<your_cassandra_server>]")
+    t.focus("Host:")
+    t.keys("C-u")
+    expect(not t.is_enabled("[ OK ]"), "OK is enabled without a host")
+    t.type(host)
+    t.wait_for("[%s]" % host)
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_exit(0, timeout=60)
+    screen = t.screen()
+    expect("RESULT=0" in screen or "RESULT=1" in screen, screen)
+    expect("CONNECTED cluster=" in screen, screen)
+    expect((";Host=%s;" % host) in screen.replace("\n", ""), screen)
+    # Completing only what is required: the optional fields cannot be edited.
+    t.run("%s 'DSN=pdsn;' required" % prompt)
+    t.wait_for("Connection Dialog")
+    expect(not t.is_enabled("Description:"), "the description is editable")
+    expect(not t.is_enabled("Default keyspace:"), "the default keyspace is editable")
+    expect(t.is_enabled("Host:"), "the host cannot be edited")
+    t.keys("Escape")
+    t.wait_for("RESULT=100")
+    # Forced prompting shows the dialog although nothing is missing.
+    t.run("%s 'DSN=pdsn;Host=%s' prompt" % (prompt, host))
+    t.wait_for("Connection Dialog")
+    t.focus("[ OK ]")
+    t.keys("Enter")
+    t.wait_for("CONNECTED cluster=", timeout=60)
+
+
+def scenario_export(s):
+    t = s.terminal
+    s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret")
+    s.tool("export", "alpha", s.path("alpha.odc"))
+    t.wait_exit(0)
+    content = open(s.path("alpha.odc"), "rb").read().decode()
+    expect("Host=h1\r\n" in content and "UID=user\r\n" in content, content)
+    keys = [line.split("=", 1)[0] for line in content.split("\r\n") if line]
+    expect(not {"PWD", "DSN", "Driver", "LogLevel"} & set(keys), content)
+    expect(keys == sorted(keys, key=str.casefold), "not in key order: %r" % keys)
+    expect(stat.S_IMODE(os.stat(s.path("alpha.odc")).st_mode) == 0o600, "not owner-only")
+    # Replacing asks first.
+    s.tool("export", "alpha", s.path("alpha.odc"))
+    t.wait_for("Replace it?")
+    t.keys("n")
+    t.wait_exit(1)
+    s.write("beta.odc", "Host=h2\r\nDriver=Other\r\nDSN=gamma\r\n")
+    s.tool("--driver", DRIVER_NAME, "import", "beta", s.path("beta.odc"))
+    t.wait_exit(0)
+    values = s.section("beta")
+    expect(values is not None and values.get("Host") == "h2" and values.get("Driver") == DRIVER_NAME,
+           "imported: %r" % values)
+    expect(s.section("gamma") is None, "the file's DSN was taken")
+
+
+SCENARIOS = {
+    "add": scenario_add,
+    "rename": scenario_rename,
+    "tls": scenario_tls,
+    "logging": scenario_logging,
+    "test": scenario_test,
+    "prompt": scenario_prompt,
+    "export": scenario_export,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--prompt", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    arguments = parser.parse_args()
+    if shutil.which("tmux") is None:
+        print("tmux is not installed (scripts/setup installs it)", file=sys.stderr)
+        return 1
+    scenario = Scenario(arguments)
+    try:
+        SCENARIOS[arguments.scenario](scenario)
+    except AssertionError as failure:
+        print("FAILED %s: %s" % (arguments.scenario, failure), file=sys.stderr)
+        return 1
+    finally:
+        scenario.close()
+    print("passed %s" % arguments.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

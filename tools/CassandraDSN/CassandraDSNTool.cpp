@@ -1,0 +1,262 @@
+// orvel-cassandra-dsn: the Cassandra driver's data sources from a terminal.
+//
+//   add DRIVER [KEY=VALUE...]     the main set-up dialog over the defaults
+//   configure DSN [KEY=VALUE...]  the main set-up dialog over the data source
+//   remove DSN
+//   test DSN                      the connectivity test with the stored values
+//   export DSN FILE               the connection settings into a definition file
+//   import DSN FILE               a definition file into the data source
+//
+// Options before the command: --system (a system data source), --no-dialog
+// (add and configure take the KEY=VALUE pairs without showing the dialog),
+// --driver NAME (the driver of a data source that import creates).
+// Add, configure, remove and import go through the installer's
+// SQLConfigDataSource, which calls the driver's ConfigDSN; the dialogs and
+// boxes are drawn on /dev/tty. The exit status is 0 on success.
+
+#include <odbcinst.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CassandraODBC/DriverEntry.h"
+#include "CassandraODBC/DriverIdentity.h"
+#include "CassandraODBC/Setup/CODSNConfiguration.h"
+#include "CassandraODBC/Setup/COTestDialog.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSLoggingDialog.h"
+#include "DriverSupport/DSSetupException.h"
+#include "DriverSupport/DSStringResources.h"
+#include "DriverSupport/DSTerminalDialogHost.h"
+#include "Support/ErrorException.h"
+
+namespace {
+
+using Orvel::Support::orvel_wstring;
+
+struct Options
+{
+    bool m_isSystem = false;
+    bool m_hasDialog = true;
+    std::string m_driver;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--driver NAME] COMMAND ...\n"
+                         "  add DRIVER [KEY=VALUE...]\n"
+                         "  configure DSN [KEY=VALUE...]\n"
+                         "  remove DSN\n"
+                         "  test DSN\n"
+                         "  export DSN FILE\n"
+                         "  import DSN FILE\n");
+    return 2;
+}
+
+// The installer's attribute list: each pair ended by a NUL, the list by another.
+std::string AttributeList(const std::vector<std::string>& pairs)
+{
+    std::string list;
+    for (const std::string& pair : pairs)
+    {
+        list += pair;
+        list.push_back('\0');
+    }
+    list.push_back('\0');
+    return list;
+}
+
+int ReportInstallerError()
+{
+    DWORD code = 0;
+    char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+    WORD length = 0;
+    if (SQL_SUCCESS == SQLInstallerError(1, &code, message, sizeof(message), &length))
+    {
+        std::fprintf(stderr, "orvel-cassandra-dsn: installer error %u: %s\n", static_cast<unsigned>(code),
+                     message);
+    }
+    else
+    {
+        std::fprintf(stderr, "orvel-cassandra-dsn: the request failed\n");
+    }
+    return 1;
+}
+
+// The driver a data source names in odbc.ini; empty when it has none.
+std::string DriverOf(const std::string& dsn)
+{
+    char driver[1024] = {};
+    SQLGetPrivateProfileString(dsn.c_str(), "Driver", "", driver, sizeof(driver), "odbc.ini");
+    return driver;
+}
+
+int ConfigDataSource(WORD request, const std::string& driver, const std::vector<std::string>& pairs,
+                     bool hasDialog)
+{
+    // Any window asks the driver for its dialog; this program draws on its terminal.
+    static char s_terminalWindow;
+    HWND owner = hasDialog ? reinterpret_cast<HWND>(&s_terminalWindow) : nullptr;
+    const std::string list = AttributeList(pairs);
+    return SQLConfigDataSource(owner, request, driver.c_str(), list.c_str()) ? 0 : ReportInstallerError();
+}
+
+// The data-store layer around the commands that run the set-up code here.
+class Startup
+{
+public:
+    Startup()
+    {
+        // What loading the driver library does: the identity (this program
+        // is the module) and the driver's factory.
+        Orvel::CassandraODBC::DllMain(reinterpret_cast<Orvel::Support::ModuleHandle>(&Usage),
+                                      Orvel::CassandraODBC::DLL_PROCESS_ATTACH_REASON, nullptr);
+        Orvel::DSI::DSIDriverSingleton::SetDriverFactory(&Orvel::CassandraODBC::DSIDriverFactory);
+        Orvel::DSI::DSIDriverSingleton::Initialize(false);
+    }
+    ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
+};
+
+int RunLocal(const std::string& command, const std::string& dsn, const std::string& file,
+             const Options& options)
+{
+    Startup startup;
+    std::string driver = DriverOf(dsn);
+    if (driver.empty())
+    {
+        driver = options.m_driver;
+    }
+    if (driver.empty())
+    {
+        std::fprintf(stderr,
+                     "orvel-cassandra-dsn: no data source %s (import into a new one takes --driver)\n",
+                     dsn.c_str());
+        return 1;
+    }
+    Orvel::CassandraODBC::CODSNConfiguration configuration(orvel_wstring::FromUtf8(driver), nullptr,
+                                                           Orvel::DriverSupport::DS_REQUEST_CONFIGURE);
+    const bool exists = !DriverOf(dsn).empty();
+    configuration.Load(exists ? orvel_wstring::FromUtf8("DSN=" + dsn) : orvel_wstring(u""));
+    std::unique_ptr<Orvel::DriverSupport::DSTerminalDialogHost> host =
+        Orvel::DriverSupport::DSTerminalDialogHost::Open();
+    if ("test" == command)
+    {
+        if (nullptr == host)
+        {
+            std::fprintf(stderr, "orvel-cassandra-dsn: the test needs a terminal\n");
+            return 1;
+        }
+        Orvel::CassandraODBC::COTestDialog dialog(nullptr, configuration, nullptr);
+        dialog.Show(*host);
+        return dialog.IsConnected() ? 0 : 1;
+    }
+    if ("export" == command)
+    {
+        return Orvel::DriverSupport::DSLoggingDialog::ExportDefinition(
+                   configuration, orvel_wstring::FromUtf8(file), host.get())
+                   ? 0
+                   : 1;
+    }
+    Orvel::DriverSupport::DSLoggingDialog::ImportDefinition(configuration, orvel_wstring::FromUtf8(file));
+    Orvel::DSI::DSIConnSettingsMap settings;
+    configuration.GetConnectionSettings(settings);
+    std::vector<std::string> pairs = {"DSN=" + dsn};
+    for (const auto& setting : settings)
+    {
+        const std::string key = setting.first.ToUtf8String();
+        if (!setting.first.IsEmpty() && (key != "DSN") && (key != "Driver"))
+        {
+            pairs.push_back(key + "=" + setting.second.m_text.ToUtf8String());
+        }
+    }
+    host.reset();
+    const WORD request = exists ? (options.m_isSystem ? ODBC_CONFIG_SYS_DSN : ODBC_CONFIG_DSN)
+                                : (options.m_isSystem ? ODBC_ADD_SYS_DSN : ODBC_ADD_DSN);
+    return ConfigDataSource(request, driver, pairs, false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    int next = 1;
+    for (; next < argc; ++next)
+    {
+        const std::string argument = argv[next];
+        if ("--system" == argument)
+        {
+            options.m_isSystem = true;
+        }
+        else if ("--no-dialog" == argument)
+        {
+            options.m_hasDialog = false;
+        }
+        else if (("--driver" == argument) && (next + 1 < argc))
+        {
+            options.m_driver = argv[++next];
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (next + 2 > argc)
+    {
+        return Usage();
+    }
+    const std::string command = argv[next];
+    const std::string name = argv[next + 1];
+    std::vector<std::string> pairs;
+    for (int i = next + 2; i < argc; ++i)
+    {
+        pairs.push_back(argv[i]);
+    }
+    try
+    {
+        if ("add" == command)
+        {
+            return ConfigDataSource(options.m_isSystem ? ODBC_ADD_SYS_DSN : ODBC_ADD_DSN, name, pairs,
+                                    options.m_hasDialog);
+        }
+        if (("configure" == command) || ("remove" == command))
+        {
+            const std::string driver = DriverOf(name);
+            if (driver.empty())
+            {
+                std::fprintf(stderr, "orvel-cassandra-dsn: no data source %s\n", name.c_str());
+                return 1;
+            }
+            pairs.insert(pairs.begin(), "DSN=" + name);
+            if ("remove" == command)
+            {
+                return ConfigDataSource(options.m_isSystem ? ODBC_REMOVE_SYS_DSN : ODBC_REMOVE_DSN, driver,
+                                        {"DSN=" + name}, false);
+            }
+            return ConfigDataSource(options.m_isSystem ? ODBC_CONFIG_SYS_DSN : ODBC_CONFIG_DSN, driver, pairs,
+                                    options.m_hasDialog);
+        }
+        if (("test" == command) && pairs.empty())
+        {
+            return RunLocal(command, name, std::string(), options);
+        }
+        if ((("export" == command) || ("import" == command)) && (1 == pairs.size()))
+        {
+            return RunLocal(command, name, pairs[0], options);
+        }
+        return Usage();
+    }
+    catch (const Orvel::DriverSupport::DSSetupException& exception)
+    {
+        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n", exception.GetErrorMessage().ToUtf8String().c_str());
+    }
+    catch (Orvel::Support::ErrorException& exception)
+    {
+        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
+                     Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+    }
+    return 1;
+}
