@@ -1,5 +1,9 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -102,6 +106,22 @@ void ETDataRequest::SetData(Support::SqlData* data)
         m_ownsData = false;
     }
     m_data = data;
+}
+
+bool ETDataRequest::WriteValue(const void* bytes, uint32_t length)
+{
+    const Support::SqlTypeMetadata* type = m_data->GetMetadata();
+    if (type->m_isBinary || type->IsCharacterOrWide())
+    {
+        return DSI::DSITypeUtilities::OutputBinaryData(bytes, length, m_data, m_offset, m_maxSize);
+    }
+    m_data->SetLength(length);
+    const size_t count = std::min<size_t>(length, m_data->GetLength());
+    if (0 != count)
+    {
+        std::memcpy(m_data->GetBuffer(), bytes, count);
+    }
+    return false;
 }
 
 } // namespace SQLEngine

@@ -50,6 +50,11 @@ public:
     void SetMaxSize(int64_t maxSize) noexcept { m_maxSize = maxSize; }
     void SetUseDefault(bool useDefault) noexcept { m_useDefault = useDefault; }
 
+    // Writes a non-NULL value's bytes into the holder by the reader contract
+    // (character, wide and binary types from the offset, at most the maximum
+    // size; other types whole); true when bytes remain.
+    bool WriteValue(const void* bytes, uint32_t length);
+
 private:
     void ReleaseOwned() noexcept;
     // Owns the type (when owned) and a new holder for it; the rest reset.

@@ -7,7 +7,13 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
+#include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
+#include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
 
 namespace Orvel {
 namespace SQLEngine {

@@ -16,7 +16,16 @@ class ETNode;
     X(ExistsPredicate)                                                                                       \
     X(LikePredicate)                                                                                         \
     X(NullPredicate)                                                                                         \
-    X(Parameter)
+    X(Parameter)                                                                                             \
+    X(ColumnRef)                                                                                             \
+    X(ValueList)                                                                                             \
+    X(SearchedCase)                                                                                          \
+    X(SearchedWhenClause)                                                                                    \
+    X(SimpleWhenClause)                                                                                      \
+    X(ValueSubQuery)                                                                                         \
+    X(Default)                                                                                               \
+    X(Null)                                                                                                  \
+    X(CountStarAggrFn)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

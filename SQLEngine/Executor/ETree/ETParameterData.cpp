@@ -1,9 +1,7 @@
 #include "SQLEngine/Executor/ETree/ETParameterData.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 
@@ -38,19 +36,7 @@ bool ETParameterData::RetrieveData(ETDataRequest& request) const
     {
         return false;
     }
-    const Support::SqlTypeMetadata* metadata = data->GetMetadata();
-    if (metadata->m_isBinary || metadata->IsCharacterOrWide())
-    {
-        return DSI::DSITypeUtilities::OutputBinaryData(m_inputBytes.data(), m_inputLength, data,
-                                                       request.GetOffset(), request.GetMaxSize());
-    }
-    data->SetLength(m_inputLength);
-    const size_t count = std::min<size_t>(m_inputLength, data->GetLength());
-    if (0 != count)
-    {
-        std::memcpy(data->GetBuffer(), m_inputBytes.data(), count);
-    }
-    return false;
+    return request.WriteValue(m_inputBytes.data(), m_inputLength);
 }
 
 void ETParameterData::SetInputData(const void* bytes, uint32_t length)

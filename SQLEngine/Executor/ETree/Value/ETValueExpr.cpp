@@ -27,5 +27,10 @@ const ETColumnRef* ETValueExpr::GetAsColumnRef() const
     RaiseInvalidOperation("GetAsColumnRef", SOURCE_UNIT, __LINE__);
 }
 
+ETNode* ETLeafValueExpr::GetChild(uint64_t /*index*/)
+{
+    RaiseInvalidOperation("GetChild", SOURCE_UNIT, __LINE__);
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

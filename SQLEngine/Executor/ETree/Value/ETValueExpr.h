@@ -32,5 +32,17 @@ public:
     virtual const ETColumnRef* GetAsColumnRef() const;
 };
 
+// A value node without operands: nothing to open, close or reset, always
+// open; asking it for a child raises "InvalidOperation" ("GetChild").
+class ETLeafValueExpr : public ETValueExpr
+{
+public:
+    uint64_t GetChildCount() const override { return 0; }
+    ETNode* GetChild(uint64_t index) override;
+    void Open() override {}
+    void Close() override {}
+    bool IsOpen() const override { return true; }
+};
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,0 +1,57 @@
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+
+#include "DSI/IColumn.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "Support/NumberConverter.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+// "name." for a non-empty part.
+Support::orvel_wstring Qualifier(const Support::orvel_wstring& part)
+{
+    return part.IsEmpty() ? part : part + Support::orvel_wstring(u".");
+}
+
+} // namespace
+
+ETColumnRef::ETColumnRef(ETRelationalExpr* relation, uint16_t column) : m_relation(relation), m_column(column)
+{
+    if (nullptr == relation)
+    {
+        RaiseInvalidArgument("ETColumnRef", "SQLEngine/Executor/ETree/Value/ETColumnRef.cpp", __LINE__);
+    }
+}
+
+void ETColumnRef::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitColumnRef(this);
+}
+
+Support::orvel_wstring ETColumnRef::GetLogString() const
+{
+    Support::orvel_wstring text(u"ETColumnRef: ");
+    DSI::IColumn* column = m_relation->GetColumn(m_column);
+    if (column->IsUnnamed())
+    {
+        return text + m_relation->GetLogString() + Support::orvel_wstring(u" - column #") +
+               Support::NumberConverter::ConvertUInt16ToWString(m_column);
+    }
+    Support::orvel_wstring catalog, schema, table, name;
+    column->GetCatalogName(catalog);
+    column->GetSchemaName(schema);
+    column->GetTableName(table);
+    column->GetName(name);
+    return text + Qualifier(catalog) + Qualifier(schema) + Qualifier(table) + name;
+}
+
+bool ETColumnRef::RetrieveData(ETDataRequest& request)
+{
+    return m_relation->RetrieveData(m_column, request);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
