@@ -3,6 +3,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"

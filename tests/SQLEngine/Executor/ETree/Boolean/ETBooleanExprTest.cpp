@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
@@ -7,6 +9,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
@@ -111,6 +114,54 @@ TEST_F(ETPredicateTest, ExistsReadsAtMostOneRowFromTheStart)
 
     ETExistsPredicate none{AutoPtr<ETRelationalExpr>(new TestRows(0))};
     EXPECT_EQ(ET_FALSE, none.Evaluate());
+}
+
+// Equal bytes.
+class BytesEqual : public IComparisonFunctor
+{
+public:
+    ETBoolean Evaluate() override
+    {
+        const Support::SqlData* left = m_leftRequest->GetData();
+        const Support::SqlData* right = m_rightRequest->GetData();
+        return ((left->GetLength() == right->GetLength()) &&
+                (0 == std::memcmp(left->GetBuffer(), right->GetBuffer(), left->GetLength())))
+                   ? ET_TRUE
+                   : ET_FALSE;
+    }
+};
+
+TEST_F(ETPredicateTest, InAValueListStopsAtTheFirstEqualElement)
+{
+    const struct
+    {
+        const char* m_left;
+        std::vector<const char*> m_values;
+        ETBoolean m_expected;
+        int m_retrievedOfLast; // retrievals of the last element
+    } rows[] = {
+        {"1", {"2", nullptr}, ET_UNKNOWN, 1},
+        {"1", {"1", nullptr}, ET_TRUE, 0},
+        {nullptr, {"1", "2"}, ET_UNKNOWN, 1},
+        {"1", {"2", "3"}, ET_FALSE, 1},
+    };
+    for (const auto& row : rows)
+    {
+        AutoPtr<ETValueList> list(new ETValueList());
+        TestText* last = nullptr;
+        for (const char* value : row.m_values)
+        {
+            last = new TestText(value);
+            list->AddElement(SharedPtr<ETValueExpr>(last));
+        }
+        ETInVLPredicate in(m_type.Get(), SharedPtr<ETValueExpr>(new TestText(row.m_left)), std::move(list),
+                           AutoPtr<IComparisonFunctor>(new BytesEqual()));
+        EXPECT_EQ(row.m_expected, in.Evaluate());
+        EXPECT_EQ(row.m_retrievedOfLast, last->m_retrievals);
+    }
+    EXPECT_THROW(ETInVLPredicate(m_type.Get(), SharedPtr<ETValueExpr>(new TestText("1")),
+                                 AutoPtr<ETValueList>(new ETValueList()), AutoPtr<IComparisonFunctor>()),
+                 SEInvalidArgumentException);
 }
 
 class ETLikePredicateTest : public ETPredicateTest
