@@ -26,7 +26,13 @@ class ETNode;
     X(Default)                                                                                               \
     X(Null)                                                                                                  \
     X(CountStarAggrFn)                                                                                       \
-    X(InVLPredicate)
+    X(InVLPredicate)                                                                                         \
+    X(Table)                                                                                                 \
+    X(CachedTable)                                                                                           \
+    X(RelationalCache)                                                                                       \
+    X(RelationalConvert)                                                                                     \
+    X(DummyTable)                                                                                            \
+    X(TableConstructor)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

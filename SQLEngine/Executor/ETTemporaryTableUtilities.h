@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace DSI {
+class IColumns;
+}
+namespace SQLEngine {
+
+class ETRelationalExpr;
+
+// A temporary table over the columns, filled from the source: rows in blocks
+// of blockSize bytes, swapped through an assistant given the memory
+// manager's strategy filter of swapParameter. Long data is kept in a cache of
+// the table's own unless reuseSourceForLongData, and then only when the
+// source cannot be repositioned.
+Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source,
+                                                      uint64_t blockSize, uint32_t swapParameter,
+                                                      bool reuseSourceForLongData);
+
+// One request per column (the vector has the column count): the column's
+// type with a holder of its own, at most 256 bytes at a time for long data,
+// else the whole value.
+void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests);
+
+// Copies every remaining row of the open source into the table, checking the
+// cancel flag before each row ("OperationCanceled").
+void FillTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, ITemporaryTable* table,
+                        const std::atomic<bool>* cancelFlag);
+
+} // namespace SQLEngine
+} // namespace Orvel

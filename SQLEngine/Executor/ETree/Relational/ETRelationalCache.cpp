@@ -1,0 +1,106 @@
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETRelationalCache.cpp";
+constexpr uint64_t BLOCK_SIZE = 16384;
+constexpr uint32_t SWAP_PARAMETER = 4;
+
+} // namespace
+
+ETRelationalCache::ETRelationalCache(Support::AutoPtr<ETRelationalExpr> operand,
+                                     std::unique_ptr<DSI::IColumns> columns,
+                                     const std::atomic<bool>* cancelFlag)
+    : ETUnaryRelationalExpr(std::move(operand)), m_columns(std::move(columns)), m_cancelFlag(cancelFlag)
+{
+    if (!m_columns)
+    {
+        RaiseInvalidArgument("ETRelationalCache", SOURCE_UNIT, __LINE__);
+    }
+    m_table = MakeTemporaryTable(m_columns.get(), GetOperand(), BLOCK_SIZE, SWAP_PARAMETER, true);
+}
+
+ETRelationalCache::~ETRelationalCache() {}
+
+void ETRelationalCache::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitRelationalCache(this);
+}
+
+Support::orvel_wstring ETRelationalCache::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETRelationalCache");
+}
+
+void ETRelationalCache::Open(uint32_t cursorType)
+{
+    if (!m_isFilled)
+    {
+        GetOperand()->Open(0u);
+        FillTemporaryTable(m_columns.get(), GetOperand(), m_table.Get(), m_cancelFlag);
+        m_isFilled = true;
+    }
+    GetOperand()->Reset();
+    m_table->SetCursorType(static_cast<int32_t>(cursorType));
+    m_isRewindPending = true;
+}
+
+void ETRelationalCache::Close()
+{
+    GetOperand()->Close();
+    if (m_isFilled)
+    {
+        m_isFilled = false;
+        m_table->CloseCursor();
+    }
+    m_isRewindPending = true;
+}
+
+DSI::IColumn* ETRelationalCache::GetColumn(uint16_t /*column*/)
+{
+    RaiseInvalidOperation("GetColumn", SOURCE_UNIT, __LINE__);
+}
+
+DSI::IColumns* ETRelationalCache::GetColumns()
+{
+    RaiseInvalidOperation("GetColumns", SOURCE_UNIT, __LINE__);
+}
+
+bool ETRelationalCache::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (m_table.IsNull())
+    {
+        RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    return m_table->RetrieveData(column, request.GetData(), request.GetOffset(), request.GetMaxSize());
+}
+
+bool ETRelationalCache::DoMove(const ETMoveRequest& request)
+{
+    if (nullptr != m_cancelFlag)
+    {
+        CheckOperationCanceled(m_cancelFlag->load());
+    }
+    if (m_table.IsNull())
+    {
+        RaiseInvalidOperation("Move", SOURCE_UNIT, __LINE__);
+    }
+    if (m_isRewindPending)
+    {
+        m_isRewindPending = false;
+        return m_table->Move(TemporaryTable::DIRECTION_FIRST, request.m_offset);
+    }
+    return m_table->Move(request.m_direction, request.m_offset);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

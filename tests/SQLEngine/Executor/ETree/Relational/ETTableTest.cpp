@@ -1,0 +1,262 @@
+#include <cstring>
+#include <sqlext.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
+#include "SQLEngine/Executor/ETree/Relational/ETDummyTable.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
+#include "SQLEngine/Executor/ETree/Relational/ETTable.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace ETreeTest {
+namespace {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+using Support::SharedPtr;
+
+// A forward-only table of text rows (nullptr is NULL) that counts the rows
+// it hands out.
+class RowsTable : public Test::TestTable
+{
+public:
+    RowsTable(std::vector<std::vector<const char*>> rows, uint16_t columns)
+        : TestTable(Definition(columns)), m_rows(std::move(rows))
+    {
+        for (uint16_t i = 0; i < columns; ++i)
+        {
+            SetDataNeeded(i, true);
+        }
+    }
+
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
+    {
+        const char* cell = m_rows.at(static_cast<size_t>(m_next - 1)).at(column);
+        data->SetNull(nullptr == cell);
+        if (nullptr == cell)
+        {
+            return false;
+        }
+        return DSI::DSITypeUtilities::OutputBinaryData(cell, static_cast<uint32_t>(std::strlen(cell)), data,
+                                                       offset, maxSize);
+    }
+    int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
+
+    int m_reads = 0;
+
+protected:
+    void DoReset() override { m_next = 0; }
+    void DoCloseCursor() override { m_next = 0; }
+    bool MoveToNextRow() override
+    {
+        if (m_next >= static_cast<int64_t>(m_rows.size()))
+        {
+            return false;
+        }
+        ++m_next;
+        ++m_reads;
+        return true;
+    }
+
+private:
+    static Test::TestTableDefinition Definition(uint16_t columns)
+    {
+        Test::TestTableDefinition definition;
+        definition.m_catalog = orvel_wstring(u"c");
+        definition.m_schema = orvel_wstring(u"");
+        definition.m_name = orvel_wstring(u"t");
+        for (uint16_t i = 0; i < columns; ++i)
+        {
+            definition.m_columns.push_back(
+                {orvel_wstring(std::u16string(1, u'a' + i)), SQL_VARCHAR, 20, SQL_NULLABLE});
+        }
+        return definition;
+    }
+
+    std::vector<std::vector<const char*>> m_rows;
+    int64_t m_next = 0;
+};
+
+AutoPtr<Support::SqlTypeMetadata> Varchar()
+{
+    AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+    type->SetLengthOrIntervalPrecision(20);
+    type->m_encoding = Support::ENC_UTF8;
+    return type;
+}
+
+class ETTableTest : public ::testing::Test
+{
+protected:
+    // Every row of the relation, column 0, by Move.
+    std::vector<std::string> Read(ETRelationalExpr& relation, int limit = 100)
+    {
+        std::vector<std::string> values;
+        while ((limit-- > 0) && relation.Move(ETMoveRequest()))
+        {
+            values.push_back(Cell(relation, 0));
+        }
+        return values;
+    }
+
+    std::string Cell(ETRelationalExpr& relation, uint16_t column)
+    {
+        m_request.GetData()->SetNull(false);
+        relation.RetrieveData(column, m_request);
+        const Support::SqlData* data = m_request.GetData();
+        return data->IsNull() ? "NULL"
+                              : std::string(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+    }
+
+    AutoPtr<Support::SqlTypeMetadata> m_type = Varchar();
+    ETDataRequest m_request{m_type.Get(), false};
+    void SetUp() override { m_request.SetMaxSize(-1); }
+};
+
+TEST_F(ETTableTest, AnOuterJoinOperandWithoutARowReadsNull)
+{
+    SharedPtr<DSIExtResultSet> rows(new RowsTable({{"x", "y"}}, 2));
+    ETTable table(rows, true);
+    EXPECT_EQ(u"ETTable: c..t", table.GetLogString().ToStdWString());
+    table.Open(0);
+    EXPECT_EQ("NULL", Cell(table, 1));
+    EXPECT_THROW(Cell(table, 2), SEInvalidArgumentException);
+    ASSERT_TRUE(table.Move(ETMoveRequest()));
+    EXPECT_EQ("y", Cell(table, 1));
+    EXPECT_FALSE(table.Move(ETMoveRequest()));
+    EXPECT_EQ("NULL", Cell(table, 0));
+    EXPECT_THROW(ETTable(SharedPtr<DSIExtResultSet>(), false), SEInvalidArgumentException);
+}
+
+TEST_F(ETTableTest, ACachedTableReadsTheDataStoreOnce)
+{
+    RowsTable* rows = new RowsTable({{"1"}, {"2"}, {"3"}}, 1);
+    ETCachedTable table(SharedPtr<DSIExtResultSet>(rows), false);
+    ASSERT_TRUE(table.IsCaching());
+    EXPECT_EQ(u"Cached ETTable: c..t", table.GetLogString().ToStdWString());
+    table.Open(0);
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), Read(table, 2));
+    // A Reset in the first reading replays the copy, then goes on.
+    table.Reset();
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Read(table));
+    EXPECT_EQ(3, rows->m_reads);
+    table.Reset();
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Read(table));
+    EXPECT_EQ(3, rows->m_reads);
+
+    // Closed without being retained: the next Open reads everything again.
+    table.Close();
+    table.Open(0);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Read(table));
+    EXPECT_EQ(6, rows->m_reads);
+
+    // Retained: the copy survives Close.
+    table.RetainCaches();
+    table.Close();
+    table.Open(0);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Read(table));
+    EXPECT_EQ(6, rows->m_reads);
+}
+
+TEST_F(ETTableTest, ACachedTableWithoutNeededColumnsCountsRows)
+{
+    RowsTable* rows = new RowsTable({{"1"}, {"2"}}, 1);
+    rows->SetDataNeeded(0, false);
+    ETCachedTable table(SharedPtr<DSIExtResultSet>(rows), false);
+    table.Open(0);
+    int count = 0;
+    while (table.Move(ETMoveRequest()))
+    {
+        ++count;
+    }
+    table.Reset();
+    while (table.Move(ETMoveRequest()))
+    {
+        ++count;
+    }
+    EXPECT_EQ(4, count);
+    EXPECT_EQ(2, rows->m_reads);
+
+    // The read-once notice turns caching off for good.
+    ETCachedTable once(SharedPtr<DSIExtResultSet>(new RowsTable({{"1"}}, 1)), false);
+    once.Open();
+    EXPECT_FALSE(once.IsCaching());
+}
+
+TEST_F(ETTableTest, ARelationalCacheIsFilledOncePerOpening)
+{
+    RowsTable* rows = new RowsTable({{"a"}, {"b"}}, 1);
+    SharedPtr<DSIExtResultSet> shared(rows);
+    std::unique_ptr<DSI::IColumns> columns(new ColumnSubsetView({0}, rows->GetSelectColumns()));
+    std::atomic<bool> canceled{false};
+    ETRelationalCache cache(AutoPtr<ETRelationalExpr>(new ETTable(shared, false)), std::move(columns),
+                            &canceled);
+    cache.Open(0);
+    cache.Open(0);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Read(cache));
+    cache.Reset();
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Read(cache));
+    EXPECT_EQ(2, rows->m_reads);
+    cache.Close();
+    EXPECT_FALSE(cache.IsOpen());
+    cache.Open(0);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Read(cache));
+    EXPECT_EQ(4, rows->m_reads);
+
+    canceled = true;
+    cache.Reset();
+    EXPECT_THROW(cache.Move(ETMoveRequest()), SESqlEngineException);
+}
+
+TEST_F(ETTableTest, OneRowRelationsAndConversion)
+{
+    ETDummyTable dummy;
+    EXPECT_EQ((std::vector<std::string>{"NULL"}), Read(dummy));
+    EXPECT_TRUE(Read(dummy).empty());
+    dummy.Reset();
+    EXPECT_EQ(1u, Read(dummy).size());
+    EXPECT_THROW(dummy.GetBookmark(nullptr), SEInvalidOperationException);
+
+    AutoPtr<ETValueList> values(new ETValueList());
+    values->AddElement(SharedPtr<ETValueExpr>(new TestText("v0")));
+    values->AddElement(SharedPtr<ETValueExpr>(new TestText("v1")));
+    ETTableConstructor row(std::move(values));
+    row.Open(0);
+    ASSERT_TRUE(row.Move(ETMoveRequest()));
+    EXPECT_EQ("v1", Cell(row, 1));
+    EXPECT_FALSE(row.Move(ETMoveRequest()));
+
+    // An absent entry passes the value untouched; a present one converts it
+    // into the reader's type, here INTEGER text to INTEGER.
+    AutoPtr<Support::SqlTypeMetadata> text = Varchar();
+    RowsTable* rows = new RowsTable({{"42", "x"}}, 2);
+    ETRelationalConvert convert(
+        AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(rows), false)),
+        {text.Get(), nullptr}, nullptr);
+    convert.Open(0);
+    ASSERT_TRUE(convert.Move(ETMoveRequest()));
+    EXPECT_EQ("x", Cell(convert, 1));
+    ETDataRequest integer;
+    integer.SetType(SQL_INTEGER);
+    convert.RetrieveData(0, integer);
+    int32_t value = 0;
+    std::memcpy(&value, integer.GetData()->GetBuffer(), sizeof(value));
+    EXPECT_EQ(42, value);
+    EXPECT_THROW(convert.RetrieveData(2, integer), SEInvalidArgumentException);
+}
+
+} // namespace
+} // namespace ETreeTest
+} // namespace SQLEngine
+} // namespace Orvel
