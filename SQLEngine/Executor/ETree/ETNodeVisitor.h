@@ -32,7 +32,10 @@ class ETNode;
     X(RelationalCache)                                                                                       \
     X(RelationalConvert)                                                                                     \
     X(DummyTable)                                                                                            \
-    X(TableConstructor)
+    X(TableConstructor)                                                                                      \
+    X(Query)                                                                                                 \
+    X(ProcedureCall)                                                                                         \
+    X(Procedure)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

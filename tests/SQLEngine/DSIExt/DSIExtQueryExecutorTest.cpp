@@ -18,7 +18,7 @@
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
-#include "SQLEngine/Executor/ETree/ETResultFactory.h"
+#include "SQLEngine/Executor/ETResultFactory.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "Support/IWarningListener.h"
 #include "tests/SQLEngine/DSIExt/PassdownTestFixture.h"

@@ -25,68 +25,6 @@ using Support::AutoPtr;
 using Support::orvel_wstring;
 using Support::SharedPtr;
 
-// A forward-only table of text rows (nullptr is NULL) that counts the rows
-// it hands out.
-class RowsTable : public Test::TestTable
-{
-public:
-    RowsTable(std::vector<std::vector<const char*>> rows, uint16_t columns)
-        : TestTable(Definition(columns)), m_rows(std::move(rows))
-    {
-        for (uint16_t i = 0; i < columns; ++i)
-        {
-            SetDataNeeded(i, true);
-        }
-    }
-
-    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
-    {
-        const char* cell = m_rows.at(static_cast<size_t>(m_next - 1)).at(column);
-        data->SetNull(nullptr == cell);
-        if (nullptr == cell)
-        {
-            return false;
-        }
-        return DSI::DSITypeUtilities::OutputBinaryData(cell, static_cast<uint32_t>(std::strlen(cell)), data,
-                                                       offset, maxSize);
-    }
-    int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
-
-    int m_reads = 0;
-
-protected:
-    void DoReset() override { m_next = 0; }
-    void DoCloseCursor() override { m_next = 0; }
-    bool MoveToNextRow() override
-    {
-        if (m_next >= static_cast<int64_t>(m_rows.size()))
-        {
-            return false;
-        }
-        ++m_next;
-        ++m_reads;
-        return true;
-    }
-
-private:
-    static Test::TestTableDefinition Definition(uint16_t columns)
-    {
-        Test::TestTableDefinition definition;
-        definition.m_catalog = orvel_wstring(u"c");
-        definition.m_schema = orvel_wstring(u"");
-        definition.m_name = orvel_wstring(u"t");
-        for (uint16_t i = 0; i < columns; ++i)
-        {
-            definition.m_columns.push_back(
-                {orvel_wstring(std::u16string(1, u'a' + i)), SQL_VARCHAR, 20, SQL_NULLABLE});
-        }
-        return definition;
-    }
-
-    std::vector<std::vector<const char*>> m_rows;
-    int64_t m_next = 0;
-};
-
 AutoPtr<Support::SqlTypeMetadata> Varchar()
 {
     AutoPtr<Support::SqlTypeMetadata> type =

@@ -1,4 +1,4 @@
-#include "SQLEngine/Executor/ETree/ETResults.h"
+#include "SQLEngine/Executor/ETResults.h"
 
 namespace Orvel {
 namespace SQLEngine {

@@ -1,4 +1,4 @@
-#include "SQLEngine/Executor/ETree/ETResultFactory.h"
+#include "SQLEngine/Executor/ETResultFactory.h"
 
 #include "DSI/DSIErrors.h"
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "SQLEngine/Executor/ETResult.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class AEQuery;
+
+// The rows of a materialized query: opened by SetCursorType, stepped forward
+// only, read from the query's top relation.
+class ETResultSet : public ETResult
+{
+public:
+    // With ownsStatement the result set destroys the statement (a clone made
+    // for this execution), also when making the columns fails.
+    ETResultSet(AEQuery* statement, bool ownsStatement, Support::SharedPtr<ETQuery> query);
+    ~ETResultSet() override;
+
+    ETResultSet(const ETResultSet&) = delete;
+    ETResultSet& operator=(const ETResultSet&) = delete;
+
+    void CloseCursor() override;
+    void SetDataNeeded(uint16_t, bool) override {}
+    bool IsDataNeeded(uint16_t) override { return true; }
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    void MarkCell(uint16_t) override {}
+    int32_t GetResultType() override { return DSI::RESULT_TYPE_RESULT_SET; }
+    bool HasRowCount() override { return -1 != GetRowCount(); }
+    int64_t GetRowCount() override { return m_top->GetRowCount(); }
+    DSI::IColumns* GetSelectColumns() override { return m_columns.Get(); }
+    bool IsOptionalFeatureSupported() override { return false; }
+    void SetCursorType(int32_t cursorType) override;
+    void SetRowsetSize(uint64_t) override {}
+    // The next row only: "InvalidOperation" "Move" before SetCursorType or
+    // after CloseCursor, "ResultSetTraverseDirNotSupported" for another
+    // direction.
+    bool Move(int32_t direction, int64_t offset) override;
+    ETResultSet* GetAsResultSet() override { return this; }
+
+private:
+    AEQuery* m_statement;
+    bool m_ownsStatement;
+    Support::SharedPtr<ETQuery> m_query;
+    ETRelationalExpr* m_top;
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+    bool m_isOpen = false;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
