@@ -1,6 +1,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AECaseExprBuilder.h"
 
 #include <utility>
+#include <vector>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AERowValueListBuilder.h"
@@ -10,6 +11,7 @@
 #include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AESearchedCase.h"
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
@@ -119,6 +121,8 @@ void AECaseExprBuilder::BuildCoalesce(PSNonTerminalParseNode* node)
     }
     PSParseNode* arguments = node->GetChild(0);
     AutoPtr<AEValueList> whenList(new AEValueList());
+    // The two nodes of each argument: its NULL test's and its THEN value.
+    std::vector<std::pair<AEValueExpr*, AEValueExpr*>> twins;
     for (uint64_t i = 0; i < arguments->GetChildCount(); ++i)
     {
         PSParseNode* argument = arguments->GetChild(i);
@@ -126,12 +130,32 @@ void AECaseExprBuilder::BuildCoalesce(PSNonTerminalParseNode* node)
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        AutoPtr<AEBooleanExpr> isNotNull(new AENot(AutoPtr<AEBooleanExpr>(new AENullPredicate(BuildRowValue(argument)))));
+        AutoPtr<AEValueList> tested = BuildRowValue(argument);
+        AEValueExpr* testedValue = tested->GetChild(0)->GetAsValueExpr();
+        AutoPtr<AEBooleanExpr> isNotNull(
+            new AENot(AutoPtr<AEBooleanExpr>(new AENullPredicate(std::move(tested)))));
         SharedPtr<AEValueExpr> thenValue = BuildValue(argument->GetChild(0));
-        whenList->AddNode(SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(isNotNull), std::move(thenValue))));
+        twins.emplace_back(testedValue, thenValue.Get());
+        whenList->AddNode(
+            SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(isNotNull), std::move(thenValue))));
     }
-    m_result = SharedPtr<AEValueExpr>(
+    SharedPtr<AEValueExpr> coalesce(
         new AESearchedCase(std::move(whenList), SharedPtr<AEValueExpr>(), GetCoercionHandler()));
+    // A parameter argument is typed by the CASE as its THEN value; its NULL
+    // test reads the same bound value and takes the same type.
+    for (const auto& twin : twins)
+    {
+        TypeLike(twin.first, twin.second);
+    }
+    m_result = coalesce;
+}
+
+void AECaseExprBuilder::TypeLike(AEValueExpr* parameter, AEValueExpr* model)
+{
+    if ((AE_NT_PARAMETER == parameter->GetNodeType()) && (AE_NT_PARAMETER == model->GetNodeType()))
+    {
+        parameter->GetAsParameter()->SetMetadata(new SqlTypeMetadata(*model->GetMetadata()));
+    }
 }
 
 void AECaseExprBuilder::BuildNullIf(PSNonTerminalParseNode* node)
@@ -142,12 +166,16 @@ void AECaseExprBuilder::BuildNullIf(PSNonTerminalParseNode* node)
     }
     DSIExtDataEngineContext* context = m_queryScope->GetDataEngine()->GetContext();
     AutoPtr<AEValueList> left = BuildRowValue(node->GetChild(0));
+    AEValueExpr* comparedValue = left->GetChild(0)->GetAsValueExpr();
     AutoPtr<AEValueList> right = BuildRowValue(node->GetChild(1));
     AutoPtr<AEBooleanExpr> isEqual(new AEComparison(context, SE_COMP_EQ, std::move(left), std::move(right)));
     AutoPtr<AEValueList> whenList(new AEValueList());
     whenList->AddNode(SharedPtr<AEValueExpr>(
         new AESearchedWhenClause(std::move(isEqual), SharedPtr<AEValueExpr>(new AENull()))));
     SharedPtr<AEValueExpr> elseValue = BuildValue(node->GetChild(0)->GetChild(0));
+    // A parameter as the first argument: the ELSE reads the same bound value
+    // as the compared one and takes its type.
+    TypeLike(elseValue.Get(), comparedValue);
     m_result = SharedPtr<AEValueExpr>(
         new AESearchedCase(std::move(whenList), std::move(elseValue), GetCoercionHandler()));
 }

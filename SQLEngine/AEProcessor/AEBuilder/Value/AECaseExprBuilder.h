@@ -36,6 +36,10 @@ private:
     void BuildSimpleCase(PSNonTerminalParseNode* node);
     void BuildCoalesce(PSNonTerminalParseNode* node);
     void BuildNullIf(PSNonTerminalParseNode* node);
+    // A parameter built twice from one marker: the copy takes the model's
+    // type (both are parameters), so that one bound value means the same in
+    // both places.
+    static void TypeLike(AEValueExpr* parameter, AEValueExpr* model);
 };
 
 } // namespace SQLEngine
