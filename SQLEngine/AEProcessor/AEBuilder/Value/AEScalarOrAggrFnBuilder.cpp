@@ -74,18 +74,18 @@ const NameGroup& GetNameGroup(char16_t first)
 {
     static const NameGroup s_a =
         MakeGroup({{u"ABS", 43}, {u"ACOS", 44}, {u"ASIN", 45}, {u"ATAN", 46}, {u"ATAN2", 47}, {u"ASCII", 0}});
-    static const NameGroup s_c = WithForms(
-        MakeGroup({{u"CONCAT", 2},
-                   {u"CURDATE", 19},
-                   {u"CURTIME", 20},
-                   {u"CURRENT_DATE", 21},
-                   {u"CEILING", 48},
-                   {u"COS", 49},
-                   {u"COT", 50},
-                   {u"CONVERT", FN_CONVERT},
-                   {u"CAST", FN_CAST},
-                   {u"CHAR", 1}}),
-        {ByCount(u"CURRENT_TIME", 0, 22, 1, 23), ByCount(u"CURRENT_TIMESTAMP", 0, 24, 1, 25)});
+    static const NameGroup s_c =
+        WithForms(MakeGroup({{u"CONCAT", 2},
+                             {u"CURDATE", 19},
+                             {u"CURTIME", 20},
+                             {u"CURRENT_DATE", 21},
+                             {u"CEILING", 48},
+                             {u"COS", 49},
+                             {u"COT", 50},
+                             {u"CONVERT", FN_CONVERT},
+                             {u"CAST", FN_CAST},
+                             {u"CHAR", 1}}),
+                  {ByCount(u"CURRENT_TIME", 0, 22, 1, 23), ByCount(u"CURRENT_TIMESTAMP", 0, 24, 1, 25)});
     static const NameGroup s_d = MakeGroup({{u"DAYNAME", 26},
                                             {u"DAYOFMONTH", 27},
                                             {u"DAYOFWEEK", 28},
@@ -100,7 +100,8 @@ const NameGroup& GetNameGroup(char16_t first)
                                                       {u"LOG", 54},
                                                       {u"LOG10", 55}}),
                                            {ByCount(u"LOCATE", 2, 7, 3, 8)});
-    static const NameGroup s_m = MakeGroup({{u"MINUTE", 32}, {u"MONTH", 33}, {u"MONTHNAME", 34}, {u"MOD", 56}});
+    static const NameGroup s_m =
+        MakeGroup({{u"MINUTE", 32}, {u"MONTH", 33}, {u"MONTHNAME", 34}, {u"MOD", 56}});
     static const NameGroup s_r = WithForms(MakeGroup({{u"REPLACE", 11},
                                                       {u"RIGHT", 12},
                                                       {u"RTRIM", 13},
@@ -109,7 +110,8 @@ const NameGroup& GetNameGroup(char16_t first)
                                                       {u"REPEAT", 10}}),
                                            {ByCount(u"RAND", 0, 60, 1, 61)});
     static const NameGroup s_s = WithForms(
-        MakeGroup({{u"SPACE", 15}, {u"SECOND", 37}, {u"SIGN", 63}, {u"SIN", 64}, {u"SQRT", 65}, {u"SOUNDEX", 14}}),
+        MakeGroup(
+            {{u"SPACE", 15}, {u"SECOND", 37}, {u"SIGN", 63}, {u"SIN", 64}, {u"SQRT", 65}, {u"SOUNDEX", 14}}),
         {ByCount(u"SUBSTRING", 2, 17, 3, 16)});
     static const NameGroup s_t =
         MakeGroup({{u"TIMESTAMPADD", 38}, {u"TIMESTAMPDIFF", 39}, {u"TAN", 66}, {u"TRUNCATE", 67}});

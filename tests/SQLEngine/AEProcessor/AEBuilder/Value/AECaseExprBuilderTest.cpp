@@ -18,7 +18,9 @@ namespace {
 
 std::string TypeName(const Support::SqlTypeMetadata* metadata)
 {
-    return Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(metadata->GetSqlType()).ToUtf8String();
+    return Support::SqlDataTypeUtilities::GetInstance()
+        ->GetSqlTypeName(metadata->GetSqlType())
+        .ToUtf8String();
 }
 
 class AECaseExprBuilderTest : public AEBuilderTestFixture
@@ -59,16 +61,15 @@ TEST_F(AECaseExprBuilderTest, CaseFormsBuildIntoCaseNodes)
         const char* m_value;
         const char* m_expected;
     } rows[] = {
-        {"CASE WHEN a > 0 THEN 'p' END",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AEComparison: GT\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                AEValueList\n"
-         "                    AELiteral: 0; Unsigned Integer Literal\n"
-         "            AELiteral: p; Character String Literal\n"},
+        {"CASE WHEN a > 0 THEN 'p' END", "AESearchedCase\n"
+                                         "    AEValueList\n"
+                                         "        AESearchedWhenClause\n"
+                                         "            AEComparison: GT\n"
+                                         "                AEValueList\n"
+                                         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+                                         "                AEValueList\n"
+                                         "                    AELiteral: 0; Unsigned Integer Literal\n"
+                                         "            AELiteral: p; Character String Literal\n"},
         {"CASE a WHEN 1 THEN 'a' WHEN 2 THEN 'b' ELSE 'c' END",
          "AESimpleCase\n"
          "    AEColumn: \"ks\".\"t\".\"a\"\n"
@@ -80,75 +81,70 @@ TEST_F(AECaseExprBuilderTest, CaseFormsBuildIntoCaseNodes)
          "            AELiteral: 2; Unsigned Integer Literal\n"
          "            AELiteral: b; Character String Literal\n"
          "    AELiteral: c; Character String Literal\n"},
-        {"COALESCE(a, c)",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AEColumn: \"ks\".\"t\".\"c\"\n"
-         "            AEColumn: \"ks\".\"t\".\"c\"\n"},
-        {"COALESCE(?, a)",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AEParameter\n"
-         "            AEParameter\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"CASE WHEN a > 0 THEN ? ELSE c END",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AEComparison: GT\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                AEValueList\n"
-         "                    AELiteral: 0; Unsigned Integer Literal\n"
-         "            AEParameter\n"
-         "    AEColumn: \"ks\".\"t\".\"c\"\n"},
-        {"NULLIF(a, 0)",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AEComparison: EQ\n"
-         "                AEValueList\n"
-         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
-         "                AEValueList\n"
-         "                    AELiteral: 0; Unsigned Integer Literal\n"
-         "            AENull\n"
-         "    AEColumn: \"ks\".\"t\".\"a\"\n"},
-        {"COALESCE(SUM(a), 0)",
-         "AESearchedCase\n"
-         "    AEValueList\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AEAggrFunction: SUM ALL\n"
-         "                            AEColumn: \"ks\".\"t\".\"a\"\n"
-         "            AEAggrFunction: SUM ALL\n"
-         "                AEColumn: \"ks\".\"t\".\"a\"\n"
-         "        AESearchedWhenClause\n"
-         "            AENot\n"
-         "                AENullPredicate\n"
-         "                    AEValueList\n"
-         "                        AELiteral: 0; Unsigned Integer Literal\n"
-         "            AELiteral: 0; Unsigned Integer Literal\n"},
+        {"COALESCE(a, c)", "AESearchedCase\n"
+                           "    AEValueList\n"
+                           "        AESearchedWhenClause\n"
+                           "            AENot\n"
+                           "                AENullPredicate\n"
+                           "                    AEValueList\n"
+                           "                        AEColumn: \"ks\".\"t\".\"a\"\n"
+                           "            AEColumn: \"ks\".\"t\".\"a\"\n"
+                           "        AESearchedWhenClause\n"
+                           "            AENot\n"
+                           "                AENullPredicate\n"
+                           "                    AEValueList\n"
+                           "                        AEColumn: \"ks\".\"t\".\"c\"\n"
+                           "            AEColumn: \"ks\".\"t\".\"c\"\n"},
+        {"COALESCE(?, a)", "AESearchedCase\n"
+                           "    AEValueList\n"
+                           "        AESearchedWhenClause\n"
+                           "            AENot\n"
+                           "                AENullPredicate\n"
+                           "                    AEValueList\n"
+                           "                        AEParameter\n"
+                           "            AEParameter\n"
+                           "        AESearchedWhenClause\n"
+                           "            AENot\n"
+                           "                AENullPredicate\n"
+                           "                    AEValueList\n"
+                           "                        AEColumn: \"ks\".\"t\".\"a\"\n"
+                           "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"CASE WHEN a > 0 THEN ? ELSE c END", "AESearchedCase\n"
+                                              "    AEValueList\n"
+                                              "        AESearchedWhenClause\n"
+                                              "            AEComparison: GT\n"
+                                              "                AEValueList\n"
+                                              "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+                                              "                AEValueList\n"
+                                              "                    AELiteral: 0; Unsigned Integer Literal\n"
+                                              "            AEParameter\n"
+                                              "    AEColumn: \"ks\".\"t\".\"c\"\n"},
+        {"NULLIF(a, 0)", "AESearchedCase\n"
+                         "    AEValueList\n"
+                         "        AESearchedWhenClause\n"
+                         "            AEComparison: EQ\n"
+                         "                AEValueList\n"
+                         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+                         "                AEValueList\n"
+                         "                    AELiteral: 0; Unsigned Integer Literal\n"
+                         "            AENull\n"
+                         "    AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"COALESCE(SUM(a), 0)", "AESearchedCase\n"
+                                "    AEValueList\n"
+                                "        AESearchedWhenClause\n"
+                                "            AENot\n"
+                                "                AENullPredicate\n"
+                                "                    AEValueList\n"
+                                "                        AEAggrFunction: SUM ALL\n"
+                                "                            AEColumn: \"ks\".\"t\".\"a\"\n"
+                                "            AEAggrFunction: SUM ALL\n"
+                                "                AEColumn: \"ks\".\"t\".\"a\"\n"
+                                "        AESearchedWhenClause\n"
+                                "            AENot\n"
+                                "                AENullPredicate\n"
+                                "                    AEValueList\n"
+                                "                        AELiteral: 0; Unsigned Integer Literal\n"
+                                "            AELiteral: 0; Unsigned Integer Literal\n"},
         // Errors of the branches pass through; branches that do not unite
         // are named with the types combined so far.
         {"COALESCE(a, zz)", "error: ColumnNotFound [zz]"},

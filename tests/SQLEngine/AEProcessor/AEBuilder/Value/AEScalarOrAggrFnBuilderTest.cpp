@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableRefListBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtCustomAggregateFn.h"
 #include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
-#include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableRefListBuilder.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSParseResult.h"
@@ -85,7 +85,9 @@ protected:
         std::string type;
         const std::string text = BuildValue(value, "t", AE_CLAUSE_SELECT_LIST, [&](AEValueExpr* built) {
             const SqlTypeMetadata* metadata = built->GetMetadata();
-            type = Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(metadata->GetSqlType()).ToUtf8String();
+            type = Support::SqlDataTypeUtilities::GetInstance()
+                       ->GetSqlTypeName(metadata->GetSqlType())
+                       .ToUtf8String();
             if (metadata->IsCharacterOrWide())
             {
                 type += "(" + std::to_string(metadata->m_lengthOrIntervalPrecision) + ") " +
@@ -93,7 +95,8 @@ protected:
             }
             else
             {
-                type += "(" + std::to_string(metadata->m_precision) + ", " + std::to_string(metadata->m_scale) + ")";
+                type += "(" + std::to_string(metadata->m_precision) + ", " +
+                        std::to_string(metadata->m_scale) + ")";
             }
         });
         return type.empty() ? text : type;
@@ -108,7 +111,8 @@ protected:
         try
         {
             AutoPtr<PSParseResult> parsed = PSParser::ParseStatement(
-                m_connection.Get(), orvel_wstring::FromUtf8("SELECT " + value + ", " + other + " FROM t"), false);
+                m_connection.Get(), orvel_wstring::FromUtf8("SELECT " + value + ", " + other + " FROM t"),
+                false);
             m_engine->CreateContext();
             PSParseNode* select = parsed->GetRoot();
             PSParseNode* first = select->GetChild(2)->GetChild(0)->GetChild(0);
@@ -184,7 +188,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, EveryBuiltInNameResolvesToItsId)
     EXPECT_EQ(AEScalarFn::UNKNOWN_FUNCTION, AEScalarOrAggrFnBuilder::GetScalarFnId(orvel_wstring(), 0));
     // A prefix or an extension of a name is no name.
     EXPECT_EQ(AEScalarFn::UNKNOWN_FUNCTION, AEScalarOrAggrFnBuilder::GetScalarFnId(orvel_wstring(u"LO"), 1));
-    EXPECT_EQ(AEScalarFn::UNKNOWN_FUNCTION, AEScalarOrAggrFnBuilder::GetScalarFnId(orvel_wstring(u"ABSX"), 1));
+    EXPECT_EQ(AEScalarFn::UNKNOWN_FUNCTION,
+              AEScalarOrAggrFnBuilder::GetScalarFnId(orvel_wstring(u"ABSX"), 1));
 }
 
 TEST_F(AEScalarOrAggrFnBuilderTest, FormsByArgumentCount)
@@ -195,9 +200,16 @@ TEST_F(AEScalarOrAggrFnBuilderTest, FormsByArgumentCount)
         uint64_t m_count;
         ScalarFnId m_id;
     } rows[] = {
-        {u"locate", 2, 7},         {u"LOCATE", 3, 8},        {u"SUBSTRING", 3, 16}, {u"substring", 2, 17},
-        {u"CURRENT_TIME", 0, 22},  {u"current_time", 1, 23}, {u"CURRENT_TIMESTAMP", 0, 24},
-        {u"CURRENT_TIMESTAMP", 1, 25}, {u"RAND", 0, 60},     {u"Rand", 1, 61},
+        {u"locate", 2, 7},
+        {u"LOCATE", 3, 8},
+        {u"SUBSTRING", 3, 16},
+        {u"substring", 2, 17},
+        {u"CURRENT_TIME", 0, 22},
+        {u"current_time", 1, 23},
+        {u"CURRENT_TIMESTAMP", 0, 24},
+        {u"CURRENT_TIMESTAMP", 1, 25},
+        {u"RAND", 0, 60},
+        {u"Rand", 1, 61},
     };
     for (const auto& row : rows)
     {
@@ -210,8 +222,11 @@ TEST_F(AEScalarOrAggrFnBuilderTest, FormsByArgumentCount)
         const char16_t* m_name;
         uint64_t m_count;
         const char* m_canonical;
-    } refused[] = {{u"locate", 1, "LOCATE"},         {u"SUBSTRING", 4, "SUBSTRING"}, {u"rand", 2, "RAND"},
-                   {u"current_time", 2, "CURRENT_TIME"}, {u"CURRENT_TIMESTAMP", 3, "CURRENT_TIMESTAMP"}};
+    } refused[] = {{u"locate", 1, "LOCATE"},
+                   {u"SUBSTRING", 4, "SUBSTRING"},
+                   {u"rand", 2, "RAND"},
+                   {u"current_time", 2, "CURRENT_TIME"},
+                   {u"CURRENT_TIMESTAMP", 3, "CURRENT_TIMESTAMP"}};
     for (const auto& row : refused)
     {
         try
@@ -221,7 +236,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, FormsByArgumentCount)
         }
         catch (const SESqlErrorException& error)
         {
-            EXPECT_EQ(std::string("error: InvalidScalarFnArgCount [") + row.m_canonical + "]", ErrorText(error));
+            EXPECT_EQ(std::string("error: InvalidScalarFnArgCount [") + row.m_canonical + "]",
+                      ErrorText(error));
         }
     }
 }
@@ -242,9 +258,11 @@ TEST_F(AEScalarOrAggrFnBuilderTest, CallsBuildIntoScalarFunctionNodes)
         {"PI()", "AEScalarFn: PI\n"},
         {"{fn CURDATE()}", "AEScalarFn: CURDATE\n"},
         {"USER()", "AEScalarFn: USER\n"},
-        {"LOCATE('a', b, 2)", "AEScalarFn: LOCATE\n    AEValueList\n        AELiteral: a; Character String Literal\n"
-                              "        AEColumn: \"ks\".\"t\".\"b\"\n        AELiteral: 2; Unsigned Integer Literal\n"},
-        {"ABS(-a)", "AEScalarFn: ABS\n    AEValueList\n        AENegate\n            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"LOCATE('a', b, 2)",
+         "AEScalarFn: LOCATE\n    AEValueList\n        AELiteral: a; Character String Literal\n"
+         "        AEColumn: \"ks\".\"t\".\"b\"\n        AELiteral: 2; Unsigned Integer Literal\n"},
+        {"ABS(-a)",
+         "AEScalarFn: ABS\n    AEValueList\n        AENegate\n            AEColumn: \"ks\".\"t\".\"a\"\n"},
         // An aggregate argument stands where the clause allows aggregates.
         {"ABS(SUM(a))", "AEScalarFn: ABS\n    AEValueList\n        AEAggrFunction: SUM ALL\n"
                         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
@@ -253,7 +271,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, CallsBuildIntoScalarFunctionNodes)
          "AEScalarFn: EXTRACT\n    AEValueList\n        AELiteral: YEAR; Character String Literal\n"
          "        AELiteral: 2020-01-02; Date Literal\n"},
         {"TIMESTAMPADD(SQL_TSI_DAY, 1, {ts '2020-01-02 03:04:05'})",
-         "AEScalarFn: TIMESTAMPADD\n    AEValueList\n        AELiteral: SQL_TSI_DAY; Character String Literal\n"
+         "AEScalarFn: TIMESTAMPADD\n    AEValueList\n        AELiteral: SQL_TSI_DAY; Character String "
+         "Literal\n"
          "        AELiteral: 1; Unsigned Integer Literal\n"
          "        AELiteral: 2020-01-02 03:04:05; Date Time Literal\n"},
         // CAST and CONVERT: the target type's name, then the parameters
@@ -262,11 +281,13 @@ TEST_F(AEScalarOrAggrFnBuilderTest, CallsBuildIntoScalarFunctionNodes)
                                "        AELiteral: VARCHAR; Character String Literal\n"},
         {"CAST(c AS DECIMAL(10, 2))",
          "AEScalarFn: CAST\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"c\"\n"
-         "        AELiteral: DECIMAL; Character String Literal\n        AELiteral: 10; Unsigned Integer Literal\n"
+         "        AELiteral: DECIMAL; Character String Literal\n        AELiteral: 10; Unsigned Integer "
+         "Literal\n"
          "        AELiteral: 2; Unsigned Integer Literal\n"},
         {"{fn CONVERT(b, SQL_VARCHAR(5))}",
          "AEScalarFn: CONVERT\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"b\"\n"
-         "        AELiteral: SQL_VARCHAR; Character String Literal\n        AELiteral: 5; Unsigned Integer Literal\n"},
+         "        AELiteral: SQL_VARCHAR; Character String Literal\n        AELiteral: 5; Unsigned Integer "
+         "Literal\n"},
         // Errors: a column is judged before the name, the name before the
         // arguments; the name appears as written.
         {"foo(zz)", "error: ColumnNotFound [zz]"},
@@ -312,11 +333,12 @@ TEST_F(AEScalarOrAggrFnBuilderTest, ConversionsHonourTheDeclaredParameters)
 TEST_F(AEScalarOrAggrFnBuilderTest, ConversionTargetShapes)
 {
     // A target parsed as a column reference stands for its bare name.
-    EXPECT_EQ("AEScalarFn: CONVERT\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"a\"\n"
-              "        AELiteral: SQL_VARCHAR; Character String Literal\n",
-              BuildEdited("CONVERT(a, SQL_INTEGER)", "\"SQL_VARCHAR\"", [](PSParseNode* value, PSParseNode* other) {
-                  value->GetChild(0)->GetChild(1)->SetChild(1, other);
-              }));
+    EXPECT_EQ(
+        "AEScalarFn: CONVERT\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"a\"\n"
+        "        AELiteral: SQL_VARCHAR; Character String Literal\n",
+        BuildEdited("CONVERT(a, SQL_INTEGER)", "\"SQL_VARCHAR\"", [](PSParseNode* value, PSParseNode* other) {
+            value->GetChild(0)->GetChild(1)->SetChild(1, other);
+        }));
     PSParameterParseNode marker(1, false);
     EXPECT_EQ("error: InvalidSecondArgForConvertFn",
               BuildEdited("CONVERT(a, SQL_INTEGER)", "1", [&](PSParseNode* value, PSParseNode*) {
@@ -329,9 +351,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, ConversionTargetShapes)
     // The call itself must be a name and one argument list.
     PSNullParseNode absent;
     EXPECT_EQ("error: InvalidScalarFnArgCount [CAST]",
-              BuildEdited("CAST(a AS INTEGER)", "1", [&](PSParseNode* value, PSParseNode*) {
-                  value->GetChild(0)->AddChild(&absent);
-              }));
+              BuildEdited("CAST(a AS INTEGER)", "1",
+                          [&](PSParseNode* value, PSParseNode*) { value->GetChild(0)->AddChild(&absent); }));
     EXPECT_EQ("error: InvalidParseTree", BuildEdited("UCASE(b)", "1", [&](PSParseNode* value, PSParseNode*) {
                   value->GetChild(0)->AddChild(&absent);
               }));
@@ -349,7 +370,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, DataStoreFunctionsComeFirst)
     EXPECT_EQ(0, m_scalar->m_typedCount);
     // The store's ABS of one argument hides the built-in one; with two
     // arguments the built-in one is judged.
-    EXPECT_EQ("AECustomScalarFn: MYFN\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"a\"\n", BuildValue("ABS(a)"));
+    EXPECT_EQ("AECustomScalarFn: MYFN\n    AEValueList\n        AEColumn: \"ks\".\"t\".\"a\"\n",
+              BuildValue("ABS(a)"));
     m_lookups.clear();
     EXPECT_EQ("error: InvalidScalarFnArgCount [ABS]", BuildValue("ABS(a, c)"));
     EXPECT_EQ((std::vector<std::string>{"ABS/2"}), m_lookups);
@@ -364,7 +386,8 @@ TEST_F(AEScalarOrAggrFnBuilderTest, DataStoreFunctionsComeFirst)
     EXPECT_EQ("AECustomAggregateFn: MEDIAN DISTINCT\n    AEColumn: \"ks\".\"t\".\"c\"\n",
               BuildValue("MEDIAN(DISTINCT c)"));
     EXPECT_EQ((std::vector<std::string>{"MEDIAN/1/1"}), m_lookups);
-    EXPECT_EQ("AECustomAggregateFn: MEDIAN ALL\n    AEColumn: \"ks\".\"t\".\"c\"\n", BuildValue("MEDIAN(ALL c)"));
+    EXPECT_EQ("AECustomAggregateFn: MEDIAN ALL\n    AEColumn: \"ks\".\"t\".\"c\"\n",
+              BuildValue("MEDIAN(ALL c)"));
     EXPECT_EQ("error: InvalidSetFn [Other]", BuildValue("Other(DISTINCT c)"));
 
     // Placed and nested as the built-in aggregates are.
