@@ -4,9 +4,15 @@
 
 #include <string>
 
+#include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEWhenClauseListBuilder.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Parser/PSLiteralParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSNullParseNode.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
@@ -15,6 +21,8 @@ namespace Orvel {
 namespace SQLEngine {
 namespace Test {
 namespace {
+
+using Support::orvel_wstring;
 
 std::string TypeName(const Support::SqlTypeMetadata* metadata)
 {
@@ -194,6 +202,54 @@ TEST_F(AECaseExprBuilderTest, AParameterBuiltTwiceIsOneParameterOfOneType)
     EXPECT_EQ("SQL_DOUBLE SQL_DOUBLE counted 1", ParametersOf("COALESCE(c, ?)"));
     EXPECT_EQ("SQL_VARCHAR SQL_VARCHAR counted 1", ParametersOf("NULLIF(?, b)"));
     EXPECT_EQ("SQL_INTEGER SQL_INTEGER SQL_INTEGER SQL_INTEGER counted 2", ParametersOf("COALESCE(?, ?)"));
+}
+
+TEST_F(AECaseExprBuilderTest, MalformedTreesAreRefused)
+{
+    m_engine->CreateContext();
+    AEQueryScope scope(m_engine.Get());
+    PSLiteralParseNode one(orvel_wstring(u"1"), PS_LT_USINT);
+    PSNonTerminalParseNode row(PS_NT_ROW_VALUE_LIST);
+    row.AddChild(&one);
+    PSNonTerminalParseNode condition(PS_NT_GREATER_THAN_OP);
+    condition.AddChild(&row);
+    condition.AddChild(&row);
+    PSNonTerminalParseNode searchedClause(PS_NT_SEARCHED_WHEN_CLAUSE);
+    searchedClause.AddChild(&condition);
+    searchedClause.AddChild(&one);
+    PSNonTerminalParseNode simpleClause(PS_NT_SIMPLE_WHEN_CLAUSE);
+    simpleClause.AddChild(&one);
+    simpleClause.AddChild(&one);
+    PSNonTerminalParseNode shortClause(PS_NT_SEARCHED_WHEN_CLAUSE);
+    shortClause.AddChild(&condition);
+    PSNonTerminalParseNode goodList(PS_NT_SEARCHED_WHEN_CLAUSE_LIST);
+    goodList.AddChild(&searchedClause);
+    PSNonTerminalParseNode mixedList(PS_NT_SEARCHED_WHEN_CLAUSE_LIST);
+    mixedList.AddChild(&searchedClause);
+    mixedList.AddChild(&simpleClause);
+    PSNonTerminalParseNode shortList(PS_NT_SEARCHED_WHEN_CLAUSE_LIST);
+    shortList.AddChild(&shortClause);
+    PSNonTerminalParseNode wrongElse(PS_NT_VALUE_LIST);
+    wrongElse.AddChild(&one);
+
+    const auto build = [&](PSParseNode* whenList, PSParseNode* elseClause) {
+        PSNonTerminalParseNode searchedCase(PS_NT_SEARCHED_CASE);
+        searchedCase.AddChild(whenList);
+        searchedCase.AddChild(elseClause);
+        AECaseExprBuilder builder(&scope);
+        builder.Build(&searchedCase);
+    };
+    PSNullParseNode noElse;
+    EXPECT_NO_THROW(build(&goodList, &noElse));
+    EXPECT_THROW(build(&mixedList, &noElse), SEInvalidParseTreeException);
+    EXPECT_THROW(build(&shortList, &noElse), SEInvalidParseTreeException);
+    EXPECT_THROW(build(&goodList, &wrongElse), SEInvalidParseTreeException);
+    // A WHEN list where a CASE is expected, and the reverse.
+    AECaseExprBuilder caseBuilder(&scope);
+    EXPECT_THROW(caseBuilder.Build(&goodList), SEInvalidParseTreeException);
+    AEWhenClauseListBuilder listBuilder(&scope);
+    EXPECT_THROW(listBuilder.Build(&searchedClause), SEInvalidParseTreeException);
+    EXPECT_THROW(listBuilder.Build(&one), SEInvalidParseTreeException);
 }
 
 } // namespace
