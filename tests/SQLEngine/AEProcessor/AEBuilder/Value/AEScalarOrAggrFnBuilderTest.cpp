@@ -192,6 +192,100 @@ TEST_F(AEScalarOrAggrFnBuilderTest, EveryBuiltInNameResolvesToItsId)
               AEScalarOrAggrFnBuilder::GetScalarFnId(orvel_wstring(u"ABSX"), 1));
 }
 
+TEST_F(AEScalarOrAggrFnBuilderTest, EveryBuiltInFunctionBuildsPlainAndEscaped)
+{
+    // Row i calls the function of id i with arguments its rules accept.
+    const char* const calls[SCALAR_FN_ID_COUNT] = {
+        "ASCII(b)",
+        "CHAR(65)",
+        "CONCAT(b, b)",
+        "INSERT(b, 1, 2, 'x')",
+        "LCASE(b)",
+        "LEFT(b, 2)",
+        "LENGTH(b)",
+        "LOCATE('a', b)",
+        "LOCATE('a', b, 1)",
+        "LTRIM(b)",
+        "REPEAT(b, 2)",
+        "REPLACE(b, 'a', 'c')",
+        "RIGHT(b, 2)",
+        "RTRIM(b)",
+        "SOUNDEX(b)",
+        "SPACE(3)",
+        "SUBSTRING(b, 1, 2)",
+        "SUBSTRING(b, 2)",
+        "UCASE(b)",
+        "CURDATE()",
+        "CURTIME()",
+        "CURRENT_DATE()",
+        "CURRENT_TIME()",
+        "CURRENT_TIME(3)",
+        "CURRENT_TIMESTAMP()",
+        "CURRENT_TIMESTAMP(3)",
+        "DAYNAME({d '2020-01-02'})",
+        "DAYOFMONTH({d '2020-01-02'})",
+        "DAYOFWEEK({d '2020-01-02'})",
+        "DAYOFYEAR({d '2020-01-02'})",
+        "EXTRACT(DAY FROM {d '2020-01-02'})",
+        "HOUR({t '10:11:12'})",
+        "MINUTE({t '10:11:12'})",
+        "MONTH({d '2020-01-02'})",
+        "MONTHNAME({d '2020-01-02'})",
+        "NOW()",
+        "QUARTER({d '2020-01-02'})",
+        "SECOND({t '10:11:12'})",
+        "TIMESTAMPADD(SQL_TSI_DAY, 1, {ts '2020-01-02 03:04:05'})",
+        "TIMESTAMPDIFF(SQL_TSI_DAY, {ts '2020-01-02 03:04:05'}, {ts '2020-01-03 03:04:05'})",
+        "WEEK({d '2020-01-02'})",
+        "WEEK_ISO({d '2020-01-02'})",
+        "YEAR({d '2020-01-02'})",
+        "ABS(a)",
+        "ACOS(c)",
+        "ASIN(c)",
+        "ATAN(c)",
+        "ATAN2(c, c)",
+        "CEILING(c)",
+        "COS(c)",
+        "COT(c)",
+        "DEGREES(c)",
+        "EXP(c)",
+        "FLOOR(c)",
+        "LOG(c)",
+        "LOG10(c)",
+        "MOD(a, 3)",
+        "PI()",
+        "POWER(c, 2)",
+        "RADIANS(c)",
+        "RAND()",
+        "RAND(1)",
+        "ROUND(c, 1)",
+        "SIGN(c)",
+        "SIN(c)",
+        "SQRT(c)",
+        "TAN(c)",
+        "TRUNCATE(c, 1)",
+        "DATABASE()",
+        "IFNULL(a, 1)",
+        "NULL()",
+        "USER()",
+        "CONVERT(a, SQL_VARCHAR)",
+        "CAST(a AS VARCHAR)",
+        "LOWER(b)",
+        "UPPER(b)",
+    };
+    for (ScalarFnId id = 0; id < SCALAR_FN_ID_COUNT; ++id)
+    {
+        for (const std::string& call : {std::string(calls[id]), "{fn " + std::string(calls[id]) + "}"})
+        {
+            ScalarFnId built = -1;
+            const std::string text = BuildValue(call, "t", AE_CLAUSE_SELECT_LIST, [&](AEValueExpr* value) {
+                built = value->GetAsScalarFn()->GetScalarFnId();
+            });
+            EXPECT_EQ(id, built) << call << ": " << text;
+        }
+    }
+}
+
 TEST_F(AEScalarOrAggrFnBuilderTest, FormsByArgumentCount)
 {
     const struct
