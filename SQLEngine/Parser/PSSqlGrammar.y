@@ -165,7 +165,7 @@ bool IsWord(const char* text, const char* word)
 %type <node> GeneralLiteral DateTimeLiteral IntervalLiteral IntervalString IntervalSign_Opt
 %type <node> IntervalLeadingPrecision_Opt IntervalFractionalSecondsPrecision_Opt IntervalSecondsPrecision_Opt
 %type <node> ValueVS ValueVT DateTimeTSGuidValueVT ScalarOrAggrFn Params_Opt ParamList ConvertParams
-%type <node> CastParams DataTypeLength_Opt ExtractParams SetFunctionSpecification SetFunction
+%type <node> CastParams CastTargetType DataTypeLength_Opt ExtractParams SetFunctionSpecification SetFunction
 %type <node> CaseExpression CaseSpecification SimpleCase SimpleWhenClauseList SimpleWhenClause SearchedCase
 %type <node> SearchedWhenClauseList SearchedWhenClause ElseClause_Opt Result CaseAbbreviation CoalesceList
 %type <node> CoalesceListExpression DataType DataTypeAttributeList DataTypeAttributeValue IntervalType
@@ -1200,15 +1200,25 @@ ParamList
     | Expression { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1)); }
     ;
 
+/* The target type's declared parameters follow it in the list: a length or
+   precision (or a null node when none is declared), then a scale. */
 ConvertParams
     : Expression ',' T_DATATYPE DataTypeLength_Opt
         { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, LIT($3, PS_LT_DATATYPE), $4)); }
+    | Expression ',' T_DATATYPE '(' T_USINT_LIT ',' T_USINT_LIT ')'
+        { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, LIT($3, PS_LT_DATATYPE), LIT($5, PS_LT_USINT),
+                        LIT($7, PS_LT_USINT))); }
     ;
 
 CastParams
-    : Expression T_AS T_DATATYPE DataTypeLength_Opt
-        { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, LIT($3, PS_LT_DATATYPE), $4)); }
-    | Expression T_AS Identifier DataTypeLength_Opt { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, $3, $4)); }
+    : Expression T_AS CastTargetType DataTypeLength_Opt { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, $3, $4)); }
+    | Expression T_AS CastTargetType '(' T_USINT_LIT ',' T_USINT_LIT ')'
+        { PS_DO($$ = NT(PS_NT_PARAMETER_LIST, $1, $3, LIT($5, PS_LT_USINT), LIT($7, PS_LT_USINT))); }
+    ;
+
+CastTargetType
+    : T_DATATYPE { PS_DO($$ = LIT($1, PS_LT_DATATYPE)); }
+    | Identifier { $$ = $1; }
     ;
 
 DataTypeLength_Opt

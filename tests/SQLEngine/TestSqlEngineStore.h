@@ -11,6 +11,8 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIResults.h"
+#include "SQLEngine/DSIExt/DSIExtCustomAggregateFn.h"
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
@@ -220,6 +222,21 @@ public:
         return m_handlerFactoryMaker ? m_handlerFactoryMaker()
                                      : DSIExtSqlDataEngine::CreateOperationHandlerFactory();
     }
+    // The makers' functions when they are set, else the engine's (none).
+    Support::SharedPtr<DSIExtCustomScalarFn> OpenCustomScalarFn(const Support::orvel_wstring& name,
+                                                                uint64_t argumentCount) override
+    {
+        return m_customScalarFnMaker ? m_customScalarFnMaker(name, argumentCount)
+                                     : DSIExtSqlDataEngine::OpenCustomScalarFn(name, argumentCount);
+    }
+    Support::SharedPtr<DSIExtCustomAggregateFn> OpenCustomAggregateFn(const Support::orvel_wstring& name,
+                                                                      int32_t setQuantifier,
+                                                                      uint64_t argumentCount) override
+    {
+        return m_customAggregateFnMaker
+                   ? m_customAggregateFnMaker(name, setQuantifier, argumentCount)
+                   : DSIExtSqlDataEngine::OpenCustomAggregateFn(name, setQuantifier, argumentCount);
+    }
 
     std::vector<TestTableDefinition> m_tables;
     std::vector<TestProcedureEntry> m_procedures;
@@ -227,6 +244,10 @@ public:
     bool m_hasMetadataHelper = true;
     SourceFactory m_sourceFactory;
     std::function<Support::AutoPtr<DSIExtOperationHandlerFactory>()> m_handlerFactoryMaker;
+    std::function<Support::SharedPtr<DSIExtCustomScalarFn>(const Support::orvel_wstring&, uint64_t)>
+        m_customScalarFnMaker;
+    std::function<Support::SharedPtr<DSIExtCustomAggregateFn>(const Support::orvel_wstring&, int32_t, uint64_t)>
+        m_customAggregateFnMaker;
     int32_t m_openCount = 0;
     int32_t m_lastOpenType = -1;
 };

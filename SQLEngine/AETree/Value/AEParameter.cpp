@@ -38,6 +38,42 @@ constexpr int32_t ENGINE_PROPERTY_MINIMUM_PARAMETER_LENGTH = 11;
 }
 
 // The position of the node among the parent's children, by identity.
+// A branch of a searched CASE that has a type of its own: no parameter and
+// no NULL.
+bool IsTypedBranch(AENode* branch)
+{
+    return (nullptr != branch) && !AEUtils::IsParameterOrNegatedParameter(branch) &&
+           (AE_NT_NULL != branch->GetNodeType());
+}
+
+// The type a branch of a searched CASE takes from the other branches: the
+// first typed THEN value, else the ELSE; null when none is typed.
+SqlTypeMetadata* GetSearchedCaseBranchType(AENode* whenList, AENode* branch)
+{
+    if (nullptr == whenList)
+    {
+        return nullptr;
+    }
+    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
+    {
+        AENode* thenValue = whenList->GetChild(i)->GetChild(1);
+        if ((thenValue != branch) && IsTypedBranch(thenValue))
+        {
+            return thenValue->GetAsValueExpr()->GetMetadata();
+        }
+    }
+    AENode* searchedCase = whenList->GetParent();
+    if ((nullptr != searchedCase) && (searchedCase->GetNumChildren() > 1))
+    {
+        AENode* elseValue = searchedCase->GetChild(1);
+        if ((elseValue != branch) && IsTypedBranch(elseValue))
+        {
+            return elseValue->GetAsValueExpr()->GetMetadata();
+        }
+    }
+    return nullptr;
+}
+
 uint64_t PositionIn(AENode* parent, AENode* child)
 {
     for (uint64_t i = 0; i < parent->GetNumChildren(); ++i)
@@ -441,6 +477,13 @@ SqlTypeMetadata* AEParameter::InferMetadataFromContext(AENode* node, AENode* fro
         }
         return nullptr;
     }
+    case AE_NT_SEARCHED_WHEN_CLAUSE:
+        // A THEN value (COALESCE(b, ?) among others) is typed as the other
+        // branches of its CASE.
+        return (node->GetChild(1) == from) ? GetSearchedCaseBranchType(node->GetParent(), from) : nullptr;
+    case AE_NT_SEARCHED_CASE:
+        // The ELSE value, likewise.
+        return GetSearchedCaseBranchType(node->GetChild(0), from);
     case AE_NT_SUBQUERY:
     case AE_NT_TOP:
     case AE_NT_TOP_N_SORT:

@@ -460,6 +460,17 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
          "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n"
          "            PS_DT_IDENTIFIER: varchar\n            PS_DT_LITERAL: 10\n"},
+        // A precision and a scale follow the type as two list entries.
+        {"CAST(a AS decimal(10, 2))",
+         "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: CAST\n"
+         "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
+         "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n"
+         "            PS_DT_IDENTIFIER: decimal\n            PS_DT_LITERAL: 10\n            PS_DT_LITERAL: 2\n"},
+        {"{fn CONVERT(a, SQL_NUMERIC(5,1))}",
+         "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: CONVERT\n"
+         "        PS_NT_PARAMETER_LIST\n            PS_NT_COLUMN_REFERENCE\n                PS_DT_NULL\n"
+         "                PS_DT_NULL\n                PS_DT_NULL\n                PS_DT_IDENTIFIER: a\n"
+         "            PS_DT_LITERAL: SQL_NUMERIC\n            PS_DT_LITERAL: 5\n            PS_DT_LITERAL: 1\n"},
         {"TIMESTAMPADD(SQL_TSI_DAY, 1, d)",
          "PS_NT_SCALAR_OR_AGGR_FN\n    PS_NT_FUNC\n        PS_DT_SCALARORAGGRFN: TIMESTAMPADD\n"
          "        PS_NT_PARAMETER_LIST\n            PS_DT_LITERAL: SQL_TSI_DAY\n"

@@ -10,10 +10,8 @@ namespace SQLEngine {
 
 class DSIExtSqlDataEngine;
 
-// A row value list (a VALUES row, a row value of a predicate).
-//
-// Interim form: refused with "FeatureNotSupported" until the builder itself
-// is part of the engine.
+// A row value list (a VALUES row, a row value of a predicate or of COALESCE
+// and NULLIF): one value per child, in order.
 class AERowValueListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
 {
 public:
