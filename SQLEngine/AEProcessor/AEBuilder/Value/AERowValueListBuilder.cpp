@@ -1,18 +1,23 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AERowValueListBuilder.h"
 
-#include "SQLEngine/AETree/SESqlEngineException.h"
-#include "SQLEngine/AETree/SESqlError.h"
-#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-AERowValueListBuilder::AERowValueListBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope) {}
+using namespace Orvel::Support;
 
-void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode*)
+void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
-                              {Support::orvel_wstring(u"A row value list")});
+    AutoPtr<AEValueList> row(new AEValueList());
+    AEValueExprBuilder builder(m_queryScope);
+    for (uint64_t i = 0; i < node->GetChildCount(); ++i)
+    {
+        // A child that yields no value is refused by AddNode.
+        row->AddNode(builder.Build(node->GetChild(i)));
+    }
+    m_result = std::move(row);
 }
 
 } // namespace SQLEngine
