@@ -384,12 +384,13 @@ TEST_F(AEBooleanExprBuilderTest, MalformedConditionsAreRefused)
         EXPECT_THROW(builder.Build(&node), SEInvalidParseTreeException) << type;
     }
     // Connectives need their operands present.
+    PSNullParseNode absent;
     PSNonTerminalParseNode notNode(PS_NT_NOT);
-    notNode.AddChild(new PSNullParseNode());
+    notNode.AddChild(&absent);
     AEBooleanExprBuilder builder(&scope);
     EXPECT_THROW(builder.Build(&notNode), SEInvalidParseTreeException);
     PSNonTerminalParseNode andNode(PS_NT_AND);
-    andNode.AddChild(new PSNullParseNode());
+    andNode.AddChild(&absent);
     EXPECT_THROW(builder.Build(&andNode), SEInvalidParseTreeException);
     // The predicate builders refuse a node of another kind when used directly.
     PSNonTerminalParseNode like(PS_NT_LIKE);
