@@ -7,6 +7,9 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AETreeLog.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/Parser/PSParseResult.h"
@@ -169,6 +172,34 @@ std::string AEBuilderTestFixture::BuildValue(const std::string& value, const std
     {
         return ErrorText(error);
     }
+}
+
+void AEBuilderTestFixture::TearDown()
+{
+    m_preparedExecutor.Reset();
+    SqlEngineTestFixture::TearDown();
+}
+
+AENode* AEBuilderTestFixture::PrepareStatement(const char16_t* sql)
+{
+    m_preparedExecutor.Reset();
+    m_preparedExecutor = m_engine->Prepare(Support::orvel_wstring(sql));
+    return dynamic_cast<DSIExtQueryExecutor*>(m_preparedExecutor.Get())->GetStatements()->GetStatement(0);
+}
+
+std::vector<AENode*> AEBuilderTestFixture::FindNodes(AENode* root, int32_t type)
+{
+    std::vector<AENode*> nodes;
+    AETreeWalker walker(root);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (type == static_cast<int32_t>(node->GetNodeType()))
+        {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
 }
 
 } // namespace Test

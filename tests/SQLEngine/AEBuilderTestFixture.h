@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "DSI/IQueryExecutor.h"
+#include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
 #include "tests/SQLEngine/SqlEngineTestFixture.h"
 
@@ -37,6 +40,8 @@ class AEBuilderTestFixture : public SqlEngineTestFixture
 {
 protected:
     void SetUp() override;
+    // Releases the prepared statement before the data engine goes.
+    void TearDown() override;
 
     // Sets a text connection property.
     void SetConnectionText(int32_t id, const char16_t* value);
@@ -59,6 +64,14 @@ protected:
     std::string LogText(AENode* root);
     // An exception's text as Build shows it.
     static std::string ErrorText(const Support::ErrorException& error);
+    // The statement tree that Prepare builds from the SQL text; it lives until
+    // the next call or the end of the test.
+    AENode* PrepareStatement(const char16_t* sql);
+    // The nodes of one type in the tree, in pre-order.
+    static std::vector<AENode*> FindNodes(AENode* root, int32_t type);
+
+private:
+    Support::AutoPtr<DSI::IQueryExecutor> m_preparedExecutor;
 };
 
 } // namespace Test

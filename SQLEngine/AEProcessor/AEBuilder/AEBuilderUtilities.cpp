@@ -2,8 +2,11 @@
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
+#include "SQLEngine/Parser/PSFlagValue.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 
 namespace Orvel {
@@ -38,6 +41,28 @@ AEBuilderUtilities::BuildTopNSort(PSParseNode* limit, AutoPtr<AERelationalExpr> 
     return AutoPtr<AERelationalExpr>(new AETopNSort(std::move(operand), rowCount, isPercent,
                                                     std::move(sortSpec),
                                                     scope->GetQuerySpecInfo().GetVisibleSelectListCount()));
+}
+
+AutoPtr<AESubQuery> AEBuilderUtilities::BuildPredicateSubQuery(PSParseNode* query, AEQueryScope* scope)
+{
+    AERelationalExprBuilder builder(scope, true);
+    AutoPtr<AERelationalExpr> relational = builder.Build(query);
+    return AutoPtr<AESubQuery>(new AESubQuery(std::move(relational), orvel_wstring(u""),
+                                              builder.HasOuterReference(), false));
+}
+
+bool AEBuilderUtilities::IsNegated(PSParseNode* flag)
+{
+    return (PS_DT_FLAG == flag->GetNodeType()) && (PS_FLAG_NOT == flag->GetFlagValue());
+}
+
+AutoPtr<AEBooleanExpr> AEBuilderUtilities::NegateIf(PSParseNode* flag, AutoPtr<AEBooleanExpr> predicate)
+{
+    if (IsNegated(flag))
+    {
+        return AutoPtr<AEBooleanExpr>(new AENot(std::move(predicate)));
+    }
+    return predicate;
 }
 
 } // namespace SQLEngine

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
@@ -9,10 +11,7 @@ namespace SQLEngine {
 class AEQueryScope;
 class PSParseNode;
 
-// Shared steps of the query builders.
-//
-// Interim form: only the TOP-N sort; the ORDER BY and GROUP BY list steps
-// come with the sort and grouping list builders.
+// Shared steps of the query and predicate builders.
 class AEBuilderUtilities
 {
 public:
@@ -22,6 +21,18 @@ public:
     // visible select-list column count.
     static Support::AutoPtr<AERelationalExpr>
     BuildTopNSort(PSParseNode* limit, Support::AutoPtr<AERelationalExpr> operand, AEQueryScope* scope);
+
+    // The sub-query operand of a predicate (IN, EXISTS, a quantified
+    // comparison): the query expression built in a child scope, wrapped in
+    // an unnamed AESubQuery that is correlated when the query refers to a
+    // column of an enclosing query.
+    static Support::AutoPtr<AESubQuery> BuildPredicateSubQuery(PSParseNode* query, AEQueryScope* scope);
+
+    // Whether the flag child of a BETWEEN, LIKE, IN or NULL predicate asks
+    // for the negated form (the NOT flag).
+    static bool IsNegated(PSParseNode* flag);
+    // The predicate, under AENot when the flag asks for the negated form.
+    static Support::AutoPtr<AEBooleanExpr> NegateIf(PSParseNode* flag, Support::AutoPtr<AEBooleanExpr> predicate);
 };
 
 } // namespace SQLEngine

@@ -1,15 +1,17 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 
-#include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBetweenPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEComparisonPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEExistsPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AELikePredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AENullPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEQuantifiedComparisonPredicateBuilder.h"
 #include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"
-#include "SQLEngine/AETree/SESqlEngineException.h"
-#include "SQLEngine/AETree/SESqlError.h"
-#include "SQLEngine/AETree/SEUtils.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Orvel {
@@ -18,7 +20,16 @@ namespace SQLEngine {
 using namespace Orvel::Support;
 
 namespace {
+
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.cpp";
+
+template <typename Builder, typename Result> AutoPtr<AEBooleanExpr> BuildPredicate(AEQueryScope* scope, PSParseNode* node)
+{
+    Builder builder(scope);
+    AutoPtr<Result> predicate = builder.Build(node);
+    return AutoPtr<AEBooleanExpr>(std::move(predicate));
+}
+
 } // namespace
 
 AutoPtr<AEBooleanExpr> AEBooleanExprBuilder::BuildChild(PSParseNode* node)
@@ -27,51 +38,16 @@ AutoPtr<AEBooleanExpr> AEBooleanExprBuilder::BuildChild(PSParseNode* node)
     return builder.Build(node);
 }
 
-AutoPtr<AEValueList> AEBooleanExprBuilder::BuildRowValue(PSParseNode* node)
-{
-    if ((PS_DT_NONTERMINAL != node->GetNodeType()) || (PS_NT_ROW_VALUE_LIST != node->GetNonTerminalType()))
-    {
-        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
-    }
-    AutoPtr<AEValueList> row(new AEValueList());
-    for (uint64_t i = 0; i < node->GetChildCount(); ++i)
-    {
-        AEValueExprBuilder builder(m_queryScope);
-        row->AddNode(builder.Build(node->GetChild(i)));
-    }
-    return row;
-}
-
 void AEBooleanExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
-    const PSNonTerminalType type = node->GetNonTerminalType();
-    switch (type)
+    switch (node->GetNonTerminalType())
     {
     case PS_NT_AND:
     case PS_NT_OR:
-    {
-        if (2 != node->GetChildCount())
-        {
-            RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
-        }
-        AutoPtr<AEBooleanExpr> left = BuildChild(node->GetChild(0));
-        AutoPtr<AEBooleanExpr> right = BuildChild(node->GetChild(1));
-        if (PS_NT_AND == type)
-        {
-            m_result.Reset(new AEAnd(std::move(left), std::move(right)));
-        }
-        else
-        {
-            m_result.Reset(new AEOr(std::move(left), std::move(right)));
-        }
+        BuildAndOr(node);
         return;
-    }
     case PS_NT_NOT:
-        if (1 != node->GetChildCount())
-        {
-            RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
-        }
-        m_result.Reset(new AENot(BuildChild(node->GetChild(0))));
+        BuildNot(node);
         return;
     case PS_NT_EQUALS_OP:
     case PS_NT_NOT_EQUALS_OP:
@@ -79,21 +55,91 @@ void AEBooleanExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* nod
     case PS_NT_GREATER_THAN_OR_EQUALS_OP:
     case PS_NT_LESS_THAN_OP:
     case PS_NT_LESS_THAN_OR_EQUALS_OP:
-    {
-        if (2 != node->GetChildCount())
-        {
-            RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
-        }
-        AutoPtr<AEValueList> left = BuildRowValue(node->GetChild(0));
-        AutoPtr<AEValueList> right = BuildRowValue(node->GetChild(1));
-        m_result.Reset(new AEComparison(m_queryScope->GetDataEngine()->GetContext(),
-                                        AEUtils::GetComparisonOperator(type), std::move(left),
-                                        std::move(right)));
+        m_result = BuildPredicate<AEComparisonPredicateBuilder, AEComparison>(m_queryScope, node);
         return;
-    }
+    case PS_NT_BETWEEN:
+        m_result = BuildPredicate<AEBetweenPredicateBuilder, AEBooleanExpr>(m_queryScope, node);
+        return;
+    case PS_NT_LIKE:
+        m_result = BuildPredicate<AELikePredicateBuilder, AEBooleanExpr>(m_queryScope, node);
+        return;
+    case PS_NT_IN:
+        m_result = BuildPredicate<AEInPredicateBuilder, AEBooleanExpr>(m_queryScope, node);
+        return;
+    case PS_NT_NULL:
+        m_result = BuildPredicate<AENullPredicateBuilder, AEBooleanExpr>(m_queryScope, node);
+        return;
+    case PS_NT_QUANTIFIED_COMPARISON_PREDICATE:
+        m_result = BuildPredicate<AEQuantifiedComparisonPredicateBuilder, AEQuantifiedComparison>(m_queryScope,
+                                                                                                  node);
+        return;
+    case PS_NT_EXISTS:
+        m_result = BuildPredicate<AEExistsPredicateBuilder, AEExistsPredicate>(m_queryScope, node);
+        return;
     default:
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
-                                  {orvel_wstring(u"This predicate")});
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+}
+
+void AEBooleanExprBuilder::BuildNot(PSNonTerminalParseNode* node)
+{
+    if (!HasChildren(node, 1))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<AEBooleanExpr> operand = BuildChild(node->GetChild(0));
+    m_result.Reset(new AENot(std::move(operand)));
+}
+
+void AEBooleanExprBuilder::BuildAndOr(PSNonTerminalParseNode* node)
+{
+    if (!HasChildren(node, 2))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    const bool isAnd = (PS_NT_AND == node->GetNonTerminalType());
+    PSParseNode* first = node->GetChild(0);
+    PSParseNode* second = node->GetChild(1);
+    const bool isFirstAnd = IsNonTerminal(first, PS_NT_AND);
+    const bool isSecondAnd = IsNonTerminal(second, PS_NT_AND);
+    AutoPtr<AEBooleanExpr> left;
+    AutoPtr<AEBooleanExpr> right;
+    if (isFirstAnd && isSecondAnd)
+    {
+        AutoPtr<AEBooleanExpr> builtSecond = BuildChild(second);
+        AutoPtr<AEBooleanExpr> builtFirst = BuildChild(first);
+        if (isAnd)
+        {
+            // AND(AND(p, q), AND(r, s)): the right AND's operands are taken
+            // apart so that no left operand is an AND.
+            AEAnd* secondAnd = builtSecond->GetAsAnd();
+            AutoPtr<AEBooleanExpr> secondLeft = secondAnd->TakeLeftOperand();
+            left = secondAnd->TakeRightOperand();
+            right.Reset(new AEAnd(std::move(secondLeft), std::move(builtFirst)));
+        }
+        else
+        {
+            left = std::move(builtSecond);
+            right = std::move(builtFirst);
+        }
+    }
+    else if (isFirstAnd)
+    {
+        left = BuildChild(second);
+        right = BuildChild(first);
+    }
+    else
+    {
+        left = BuildChild(first);
+        right = BuildChild(second);
+    }
+    if (isAnd)
+    {
+        m_result.Reset(new AEAnd(std::move(left), std::move(right)));
+    }
+    else
+    {
+        m_result.Reset(new AEOr(std::move(left), std::move(right)));
     }
 }
 

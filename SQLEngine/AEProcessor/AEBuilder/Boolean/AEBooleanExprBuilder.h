@@ -7,11 +7,12 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// A search condition (WHERE, HAVING, ON).
+// A search condition (WHERE, HAVING, ON, a searched WHEN): AND, OR and NOT
+// here, every predicate by the builder of its kind on the same scope.
 //
-// Interim form: AND, OR, NOT and the six comparisons of row values; every
-// other predicate is "FeatureNotSupported" until the predicate builders
-// take their place.
+// Chains of AND are reshaped so that no left operand is an AND: the
+// parser's AND(AND(AND(a, b), c), d) becomes AEAnd(d, AEAnd(c, AEAnd(a, b))).
+// OR chains keep their shape.
 class AEBooleanExprBuilder : public AEBuilderBaseT<AEBooleanExpr, Support::AutoPtr<AEBooleanExpr>>
 {
 public:
@@ -21,7 +22,8 @@ public:
 
 private:
     Support::AutoPtr<AEBooleanExpr> BuildChild(PSParseNode* node);
-    Support::AutoPtr<AEValueList> BuildRowValue(PSParseNode* node);
+    void BuildAndOr(PSNonTerminalParseNode* node);
+    void BuildNot(PSNonTerminalParseNode* node);
 };
 
 } // namespace SQLEngine

@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprOuterRefProcessor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableRefBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -110,8 +111,11 @@ void AEJoinedTableBuilder::BuildQualifiedJoin(PSNonTerminalParseNode* node)
         AEBooleanExprBuilder conditionBuilder(m_queryScope);
         condition = conditionBuilder.Build(node->GetChild(2));
     }
-    // Interim: the outer-reference processing of a correlated ON condition
-    // comes with the outer-reference rewriting.
+    if (nullptr != m_queryScope->GetParentScope())
+    {
+        AEBooleanExprOuterRefProcessor processor(m_queryScope);
+        condition->Accept(&processor);
+    }
     join->SetJoinCond(std::move(condition));
     m_result = std::move(join);
 }

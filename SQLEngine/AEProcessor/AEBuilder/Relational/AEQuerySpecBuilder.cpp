@@ -1,11 +1,20 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQuerySpecBuilder.h"
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprOuterRefProcessor.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprProcessor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEWhereSearchCondBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableRefListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEGroupListBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AESelectListBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprComposer.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEValueExprOuterRefProcessor.h"
 #include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
@@ -15,6 +24,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
@@ -29,9 +39,15 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AEQu
 
 constexpr int32_t FLAG_PERCENT = 16;
 
-[[noreturn]] void RefuseInterimFeature(const char16_t* feature)
+[[noreturn]] void Raise(SESqlError error, const std::vector<orvel_wstring>& parameters = {})
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {orvel_wstring(feature)});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(error), parameters);
+}
+
+bool HasAggregates(AEQueryScope* scope)
+{
+    AEValueList* aggregates = scope->GetQuerySpecInfo().GetAggrList();
+    return (nullptr != aggregates) && (aggregates->GetNumChildren() > 0);
 }
 
 } // namespace
@@ -63,19 +79,18 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     }
     if (!IsAbsent(node->GetChild(5)))
     {
-        RefuseInterimFeature(u"GROUP BY");
+        BuildGroupBy(node->GetChild(5), node->GetChild(2));
     }
     if (!IsAbsent(node->GetChild(6)))
     {
-        RefuseInterimFeature(u"HAVING");
+        BuildHaving(node->GetChild(6));
     }
     PSParseNode* quantifier = node->GetChild(0);
     m_queryScope->GetQuerySpecInfo().SetDistinct(!IsAbsent(quantifier) &&
                                                  (PS_DT_FLAG == quantifier->GetNodeType()) &&
                                                  (PS_FLAG_DISTINCT == quantifier->GetFlagValue()));
-
-    AutoPtr<AEValueList> selectList = BuildSelectList(node->GetChild(2));
-    m_result.Reset(new AEProject(std::move(m_result), std::move(selectList)));
+    BuildSelectList(node->GetChild(2));
+    BuildAggregation();
     if (m_queryScope->GetQuerySpecInfo().IsDistinct())
     {
         m_result.Reset(new AEDistinct(std::move(m_result)));
@@ -95,10 +110,49 @@ void AEQuerySpecBuilder::BuildWhere(PSParseNode* node)
     m_queryScope->SetCurrentClause(AE_CLAUSE_WHERE);
     AEWhereSearchCondBuilder builder(m_queryScope);
     AutoPtr<AEBooleanExpr> condition = builder.Build(node);
+    if (nullptr != m_queryScope->GetParentScope())
+    {
+        AEBooleanExprOuterRefProcessor processor(m_queryScope);
+        condition->Accept(&processor);
+    }
     m_result.Reset(new AESelect(std::move(m_result), std::move(condition)));
 }
 
-AutoPtr<AEValueList> AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
+void AEQuerySpecBuilder::BuildGroupBy(PSParseNode* node, PSParseNode* selectList)
+{
+    if (IsAbsent(selectList) || !IsNonTerminal(node, PS_NT_GROUP_BY) || (1 != node->GetChildCount()) ||
+        !IsNonTerminal(node->GetChild(0), PS_NT_GROUPBY_EXPRESSION_LIST))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    PSParseNode* list = node->GetChild(0);
+    AESemantics::CheckNoDynamicParameters(list, orvel_wstring(u"GROUP BY"));
+    m_queryScope->SetCurrentClause(AE_CLAUSE_GROUP_BY);
+    AEGroupListBuilder builder(m_queryScope);
+    builder.SetHasStar(builder.CollectSelectListExprs(selectList));
+    m_groupingList = builder.Build(list);
+    m_groupingMap = builder.GetPositionMap();
+}
+
+void AEQuerySpecBuilder::BuildHaving(PSParseNode* node)
+{
+    if (!IsNonTerminal(node, PS_NT_HAVING) || !HasChildren(node, 1))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    m_queryScope->SetCurrentClause(AE_CLAUSE_HAVING);
+    AEBooleanExprBuilder builder(m_queryScope);
+    m_havingCondition = builder.Build(node->GetChild(0));
+    if (nullptr != m_queryScope->GetParentScope())
+    {
+        AEBooleanExprOuterRefProcessor processor(m_queryScope);
+        m_havingCondition->Accept(&processor);
+    }
+    AEBooleanExprProcessor composer(m_queryScope);
+    m_havingCondition->Accept(&composer);
+}
+
+void AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
 {
     if (IsAbsent(node))
     {
@@ -106,31 +160,123 @@ AutoPtr<AEValueList> AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
     }
     m_queryScope->SetCurrentClause(AE_CLAUSE_SELECT_LIST);
     AESelectListBuilder builder(m_queryScope);
-    AutoPtr<AEValueList> selectList = builder.Build(node);
+    m_selectList = builder.Build(node);
     AEQuerySpecInfo& info = m_queryScope->GetQuerySpecInfo();
-    info.SetVisibleSelectListCount(static_cast<uint16_t>(selectList->GetNumChildren()));
+    info.SetVisibleSelectListCount(static_cast<uint16_t>(m_selectList->GetNumChildren()));
     info.SetProjectionNeeded(true);
     if (nullptr != m_queryScope->GetOrderByNode())
     {
-        RefuseInterimFeature(u"ORDER BY");
+        BuildOrderBy(m_queryScope->GetOrderByNode());
+    }
+    if (nullptr != m_queryScope->GetParentScope())
+    {
+        AEValueExprOuterRefProcessor::ProcessValueList(m_selectList.Get(), m_queryScope);
+    }
+    if (HasAggregates(m_queryScope) || !m_havingCondition.IsNull())
+    {
+        CheckNonGroupedColumns();
+        AEValueExprComposer::ComposeValueList(m_selectList.Get(), m_queryScope);
+        return;
     }
     AEColumn* column = nullptr;
-    if (1 == AESemantics::ClassifyAggregateUse(selectList.Get(), m_queryScope, &column))
+    if (1 == AESemantics::ClassifyAggregateUse(m_selectList.Get(), m_queryScope, &column))
     {
-        RefuseInterimFeature(u"An aggregate select list");
+        CheckNonGroupedColumns();
+        AEValueExprComposer::ComposeValueList(m_selectList.Get(), m_queryScope);
     }
-    // Unnamed values (expressions rather than columns) get generated names.
-    for (uint64_t i = 0; i < selectList->GetNumChildren(); ++i)
+}
+
+void AEQuerySpecBuilder::CheckNonGroupedColumns()
+{
+    const std::vector<AEColumn*>& columns = m_queryScope->GetNonGroupedColumns();
+    if (!columns.empty())
     {
-        AEValueExpr* value = selectList->GetChild(i)->GetAsValueExpr();
+        Raise(NonGroupingColInSelList, {AEUtils::GetQualifiedColumnName(columns.front())});
+    }
+}
+
+void AEQuerySpecBuilder::BuildOrderBy(PSParseNode* node)
+{
+    if (!IsNonTerminal(node, PS_NT_SORT_SPECIFICATION_LIST))
+    {
+        RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
+    }
+    m_queryScope->SetCurrentClause(AE_CLAUSE_ORDER_BY);
+    AESortSpecListBuilder builder(m_queryScope, m_selectList.Get());
+    AutoPtr<AEValueList> keys = builder.Build(node);
+    AutoPtr<std::vector<AESortSpec>> specs = builder.TakeSortSpecs();
+    AEQuerySpecInfo& info = m_queryScope->GetQuerySpecInfo();
+    for (size_t i = 0; i < specs->size(); ++i)
+    {
+        AESortSpec& spec = (*specs)[i];
+        if (AESortSpecListBuilder::NOT_IN_SELECT_LIST != spec.m_column)
+        {
+            continue;
+        }
+        AENode* key = keys->GetChild(i);
+        const uint64_t count = m_selectList->GetNumChildren();
+        uint64_t position = count;
+        for (uint64_t j = 0; j < count; ++j)
+        {
+            if (m_selectList->GetChild(j)->IsEqual(key))
+            {
+                position = j;
+                break;
+            }
+        }
+        if (position == count)
+        {
+            if (info.IsDistinct())
+            {
+                Raise(OrderByExprNotInSelectDistinct);
+            }
+            if (m_queryScope->IsTopLevelSetOperation())
+            {
+                Raise(OrderByExprNotInSelectList);
+            }
+            // A hidden column: the sort projects it away again.
+            position = m_selectList->AddNode(SharedPtr<AEValueExpr>(key->GetAsValueExpr()));
+            info.SetProjectionNeeded(true);
+        }
+        spec.m_column = static_cast<uint16_t>(position);
+    }
+    m_queryScope->SetSortSpec(std::move(specs));
+}
+
+void AEQuerySpecBuilder::BuildAggregation()
+{
+    if (HasAggregates(m_queryScope) || !m_havingCondition.IsNull())
+    {
+        AutoPtr<AEValueList> aggregates = m_queryScope->TakeAggrList();
+        AEAggregate* aggregate = new AEAggregate(std::move(m_result), std::move(m_groupingList), m_groupingMap,
+                                                 std::move(aggregates), m_queryScope);
+        m_result.Reset(aggregate);
+        for (AEProxyColumn* proxy : m_queryScope->GetProxyColumns())
+        {
+            proxy->SetRelationalExpr(aggregate);
+        }
+        if (!m_havingCondition.IsNull())
+        {
+            m_result.Reset(new AESelect(std::move(m_result), std::move(m_havingCondition)));
+        }
+    }
+    NameColumns();
+    m_result.Reset(new AEProject(std::move(m_result), std::move(m_selectList)));
+}
+
+void AEQuerySpecBuilder::NameColumns()
+{
+    // Unnamed values (expressions rather than columns) get generated names.
+    for (uint64_t i = 0; i < m_selectList->GetNumChildren(); ++i)
+    {
+        AEValueExpr* value = m_selectList->GetChild(i)->GetAsValueExpr();
         if (value->IsUnnamed())
         {
             SharedPtr<AEValueExpr> renamed(
                 new AERename(SharedPtr<AEValueExpr>(value), m_queryScope->GenerateColumnName()));
-            selectList->ReplaceNode(i, renamed);
+            m_selectList->ReplaceNode(i, renamed);
         }
     }
-    return selectList;
 }
 
 void AEQuerySpecBuilder::BuildTop(PSParseNode* node)

@@ -6,17 +6,18 @@
 namespace Orvel {
 namespace SQLEngine {
 
-AERowValueListBuilder::AERowValueListBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope) {}
+using namespace Orvel::Support;
 
 void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
-    m_result.Reset(new AEValueList());
+    AutoPtr<AEValueList> row(new AEValueList());
+    AEValueExprBuilder builder(m_queryScope);
     for (uint64_t i = 0; i < node->GetChildCount(); ++i)
     {
-        AEValueExprBuilder builder(m_queryScope);
-        // A child that yields no value is refused by the list.
-        m_result->AddNode(builder.Build(node->GetChild(i)));
+        // A child that yields no value is refused by AddNode.
+        row->AddNode(builder.Build(node->GetChild(i)));
     }
+    m_result = std::move(row);
 }
 
 } // namespace SQLEngine

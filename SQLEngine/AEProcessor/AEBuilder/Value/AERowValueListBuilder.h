@@ -3,19 +3,17 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/AutoPtr.h"
-#include "Support/SharedPtr.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-class DSIExtSqlDataEngine;
-
-// A row value list (a VALUES row, a row value of a predicate or of COALESCE
-// and NULLIF): one value per child, in order.
+// A row value constructor, a parenthesised list of value expressions (a
+// VALUES row, the row value of a predicate): one value per child, in order.
+// The node's own type is not checked.
 class AERowValueListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
 {
 public:
-    explicit AERowValueListBuilder(AEQueryScope* scope);
+    explicit AERowValueListBuilder(AEQueryScope* scope) : AEBuilderBaseT(scope) {}
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 };

@@ -32,11 +32,11 @@ TEST_F(AERelationalExprBuilderTest, SetOperationsMarkOnlyTheRootScope)
     AEQueryScope child(&root);
     {
         AERelationalExprBuilder builder(&child, true);
-        EXPECT_THROW(builder.Build(parsed->GetRoot()), SESqlErrorException);
+        EXPECT_NO_THROW(builder.Build(parsed->GetRoot()));
     }
     EXPECT_FALSE(child.IsTopLevelSetOperation());
     AERelationalExprBuilder builder(&root, true);
-    EXPECT_THROW(builder.Build(parsed->GetRoot()), SESqlErrorException);
+    EXPECT_NO_THROW(builder.Build(parsed->GetRoot()));
     EXPECT_TRUE(root.IsTopLevelSetOperation());
     EXPECT_THROW(AERelationalExprBuilder(nullptr, true), SEInvalidArgumentException);
 }

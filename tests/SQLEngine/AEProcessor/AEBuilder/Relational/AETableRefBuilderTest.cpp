@@ -157,9 +157,7 @@ TEST_F(AETableRefBuilderTest, FromClausesBecomeJoinTrees)
               Build("SELECT c FROM (SELECT a FROM t) AS d (c)"));
     EXPECT_EQ("error: ColumnNotFound [a]", Build("SELECT a FROM (SELECT a FROM t) AS d (c)"));
     // A join inside a sub-query reaches the outer query from its ON condition.
-    EXPECT_NE(
-        std::string::npos,
-        Build("SELECT (SELECT MAX(d) FROM u JOIN w ON w.x = t.a) FROM t").find("error: FeatureNotSupported"));
+    EXPECT_EQ(std::string::npos, Build("SELECT (SELECT MAX(d) FROM u JOIN w ON w.x = t.a) FROM t").find("error"));
     EXPECT_EQ(std::string::npos, Build("SELECT (SELECT d FROM u JOIN w ON w.x = t.a) FROM t").find("error"));
 }
 

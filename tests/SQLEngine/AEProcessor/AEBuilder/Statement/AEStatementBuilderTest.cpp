@@ -60,9 +60,6 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         {"DROP TABLE t", "error: FeatureNotSupported [This DDL statement]"},
         {"DELETE FROM t", "error: FeatureNotSupported [This data modification statement]"},
         {"{call p(1)}", "error: FeatureNotSupported [A procedure call]"},
-        {"VALUES (1, 2)", "error: FeatureNotSupported [A VALUES list]"},
-        {"SELECT a FROM t UNION SELECT a FROM u", "error: FeatureNotSupported [UNION or EXCEPT]"},
-        {"SELECT a FROM t ORDER BY a", "error: FeatureNotSupported [ORDER BY]"},
     };
     for (const auto& row : rows)
     {

@@ -1,0 +1,410 @@
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBetweenPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEComparisonPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEInPredicateBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Boolean/AELikePredicateBuilder.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSNullParseNode.h"
+#include "tests/SQLEngine/AEBuilderTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+namespace {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+
+class AEBooleanExprBuilderTest : public AEBuilderTestFixture
+{
+protected:
+    // The tree log of the condition of SELECT a FROM t WHERE <condition>,
+    // indented from the condition's own level; errors as Build shows them.
+    std::string Condition(const std::string& condition)
+    {
+        const std::string text = Build("SELECT a FROM t WHERE " + condition);
+        const std::string prefix = "AEQuery\n    AEProject\n        AESelect\n            AETable: ks.t\n";
+        const std::string suffix = "        AEValueList\n            AEColumn: \"ks\".\"t\".\"a\"\n";
+        if ((0 != text.rfind(prefix, 0)) || (text.size() < prefix.size() + suffix.size()))
+        {
+            return text;
+        }
+        std::string result;
+        size_t position = prefix.size();
+        const size_t end = text.size() - suffix.size();
+        while (position < end)
+        {
+            const size_t next = text.find('\n', position);
+            result += text.substr(position + 12, next + 1 - position - 12);
+            position = next + 1;
+        }
+        return result;
+    }
+
+};
+
+TEST_F(AEBooleanExprBuilderTest, ConditionsBecomeConnectivesOverPredicates)
+{
+    const struct
+    {
+        const char* m_condition;
+        const char* m_expected;
+    } rows[] = {
+        // AND chains become right-deep with the written order reversed; OR keeps its shape.
+        {"a = 1 AND b = 'x' AND c = 2",
+         "AEAnd\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"c\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 2; Unsigned Integer Literal\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 1; Unsigned Integer Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"b\"\n"
+         "            AEValueList\n"
+         "                AELiteral: x; Character String Literal\n"},
+        {"(a = 1 AND b = 'x') AND (c = 2 AND a = 3)",
+         "AEAnd\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 3; Unsigned Integer Literal\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"c\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 2; Unsigned Integer Literal\n"
+         "        AEAnd\n"
+         "            AEComparison: EQ\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                AEValueList\n"
+         "                    AELiteral: 1; Unsigned Integer Literal\n"
+         "            AEComparison: EQ\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"t\".\"b\"\n"
+         "                AEValueList\n"
+         "                    AELiteral: x; Character String Literal\n"},
+        {"a = 1 AND (b = 'x' AND c = 2)",
+         "AEAnd\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"b\"\n"
+         "            AEValueList\n"
+         "                AELiteral: x; Character String Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"c\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 2; Unsigned Integer Literal\n"},
+        {"(a = 1 AND b = 'x') OR (c = 2 AND a = 3)",
+         "AEOr\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"c\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 2; Unsigned Integer Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 3; Unsigned Integer Literal\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 1; Unsigned Integer Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"b\"\n"
+         "            AEValueList\n"
+         "                AELiteral: x; Character String Literal\n"},
+        {"(a = 1 AND b = 'x') OR c = 2",
+         "AEOr\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"c\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 2; Unsigned Integer Literal\n"
+         "    AEAnd\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 1; Unsigned Integer Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"b\"\n"
+         "            AEValueList\n"
+         "                AELiteral: x; Character String Literal\n"},
+        {"a = 1 OR b = 'x' OR c = 2",
+         "AEOr\n"
+         "    AEOr\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 1; Unsigned Integer Literal\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"b\"\n"
+         "            AEValueList\n"
+         "                AELiteral: x; Character String Literal\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"c\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 2; Unsigned Integer Literal\n"},
+        {"NOT (NOT a = 1)",
+         "AENot\n"
+         "    AENot\n"
+         "        AEComparison: EQ\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueList\n"
+         "                AELiteral: 1; Unsigned Integer Literal\n"},
+        // Comparisons of row values; the degree is not checked here.
+        {"(a, c) <> (1, 2)",
+         "AEComparison: NE\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEColumn: \"ks\".\"t\".\"c\"\n"
+         "    AEValueList\n"
+         "        AELiteral: 1; Unsigned Integer Literal\n"
+         "        AELiteral: 2; Unsigned Integer Literal\n"},
+        {"a >= c AND a <= c",
+         "AEAnd\n"
+         "    AEComparison: GE\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"c\"\n"
+         "    AEComparison: LE\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"c\"\n"},
+        // BETWEEN: two comparisons over two copies of the tested value; the bounds are never swapped.
+        {"a BETWEEN 1 AND 10",
+         "AEAnd\n"
+         "    AEComparison: GE\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"
+         "    AEComparison: LE\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 10; Unsigned Integer Literal\n"},
+        {"a NOT BETWEEN 10 AND 1",
+         "AEOr\n"
+         "    AEComparison: LT\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 10; Unsigned Integer Literal\n"
+         "    AEComparison: GT\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"},
+        // LIKE
+        {"b LIKE 'a%'",
+         "AELikePredicate\n"
+         "    AEColumn: \"ks\".\"t\".\"b\"\n"
+         "    AELiteral: a%; Character String Literal\n"},
+        {"b LIKE 'a!%' ESCAPE '!'",
+         "AELikePredicate\n"
+         "    AEColumn: \"ks\".\"t\".\"b\"\n"
+         "    AELiteral: a!%; Character String Literal\n"
+         "    AELiteral: !; Character String Literal\n"},
+        {"b NOT LIKE 'a%'",
+         "AENot\n"
+         "    AELikePredicate\n"
+         "        AEColumn: \"ks\".\"t\".\"b\"\n"
+         "        AELiteral: a%; Character String Literal\n"},
+        // IN: a flat value list in the written order, or a one-column sub-query.
+        {"a IN (3, 1, 2)",
+         "AEInPredicate\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "    AEValueList\n"
+         "        AELiteral: 3; Unsigned Integer Literal\n"
+         "        AELiteral: 1; Unsigned Integer Literal\n"
+         "        AELiteral: 2; Unsigned Integer Literal\n"},
+        {"a NOT IN (1)",
+         "AENot\n"
+         "    AEInPredicate\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"},
+        {"a IN (SELECT x FROM w)",
+         "AEInPredicate\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "    AESubQuery: \n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"a IN (SELECT x, y FROM w)", "error: MultiExprsInSubQuery"},
+        // IS [NOT] NULL; a row is refused (its IS NOT NULL is not NOT(IS NULL)).
+        {"a IS NULL",
+         "AENullPredicate\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"a IS NOT NULL",
+         "AENot\n"
+         "    AENullPredicate\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"(a, c) IS NULL", "error: RowConstructorNotSupported"},
+        {"(a, c) IS NOT NULL", "error: RowConstructorNotSupported"},
+        // Quantified comparisons and EXISTS.
+        {"a > ALL (SELECT x FROM w)",
+         "AEQuantifiedComparison: GT\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "    AESubQuery: \n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"a = ANY (SELECT x FROM w)",
+         "AEQuantifiedComparison: EQ\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "    AESubQuery: \n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"a = ANY (SELECT x, y FROM w)", "error: MultiExprsInSubQuery"},
+        {"EXISTS (SELECT x, y FROM w)",
+         "AEExistsPredicate\n"
+         "    AESubQuery: \n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"
+         "                AEColumn: \"ks\".\"w\".\"y\"\n"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.m_expected, Condition(row.m_condition)) << row.m_condition;
+    }
+}
+
+TEST_F(AEBooleanExprBuilderTest, QuantifiersOperatorsAndCorrelation)
+{
+    const struct
+    {
+        const char16_t* m_sql;
+        SEComparisonType m_operator;
+        SEQuantifierType m_quantifier;
+    } quantified[] = {
+        {u"SELECT a FROM t WHERE a > ALL (SELECT x FROM w)", SE_COMP_GT, static_cast<SEQuantifierType>(0)},
+        {u"SELECT a FROM t WHERE a = ANY (SELECT x FROM w)", SE_COMP_EQ, static_cast<SEQuantifierType>(1)},
+        {u"SELECT a FROM t WHERE a <= ANY (SELECT x FROM w)", SE_COMP_LE, static_cast<SEQuantifierType>(1)},
+    };
+    for (const auto& row : quantified)
+    {
+        std::vector<AENode*> nodes = FindNodes(PrepareStatement(row.m_sql), AE_NT_QUANTIFIED_COMPARISON);
+        ASSERT_EQ(1u, nodes.size());
+        AEQuantifiedComparison* node = nodes[0]->GetAsBooleanExpr()->GetAsQuantifiedComparison();
+        EXPECT_EQ(row.m_operator, node->GetComparisonOp());
+        EXPECT_EQ(row.m_quantifier, node->GetQuantifier());
+    }
+    // A sub-query operand is correlated when it reads a column of the
+    // enclosing query; its name is empty.
+    const struct
+    {
+        const char16_t* m_sql;
+        bool m_isCorrelated;
+    } correlation[] = {
+        {u"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a)", true},
+        {u"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = 1)", false},
+        {u"SELECT a FROM t WHERE a IN (SELECT x FROM w WHERE w.y = t.c)", true},
+        {u"SELECT a FROM t WHERE a = ALL (SELECT x FROM w)", false},
+    };
+    for (const auto& row : correlation)
+    {
+        std::vector<AENode*> nodes = FindNodes(PrepareStatement(row.m_sql), AE_NT_SUBQUERY);
+        ASSERT_EQ(1u, nodes.size());
+        AESubQuery* subQuery = nodes[0]->GetAsRelationalExpr()->GetAsSubQuery();
+        EXPECT_EQ(row.m_isCorrelated, subQuery->IsCorrelated());
+        EXPECT_FALSE(subQuery->IsDerivedTable());
+        EXPECT_EQ(orvel_wstring(u""), subQuery->GetCorrelationName());
+    }
+}
+
+TEST_F(AEBooleanExprBuilderTest, AMarkerBuiltTwiceIsOneParameter)
+{
+    // BETWEEN builds its tested value into both comparisons.
+    AENode* statement = PrepareStatement(u"SELECT a FROM t WHERE ? BETWEEN 1 AND ?");
+    EXPECT_EQ(3u, FindNodes(statement, AE_NT_PARAMETER).size());
+    EXPECT_EQ(2u, m_engine->GetContext()->GetInputParameters().size());
+}
+
+TEST_F(AEBooleanExprBuilderTest, MalformedConditionsAreRefused)
+{
+    m_engine->CreateContext();
+    AEQueryScope scope(m_engine.Get());
+    scope.SetCurrentClause(AE_CLAUSE_WHERE);
+    // UNIQUE and NOT NULL have no builder.
+    for (PSNonTerminalType type : {PS_NT_UNIQUE, PS_NT_NOT_NULL, PS_NT_VALUE_LIST})
+    {
+        PSNonTerminalParseNode node(type);
+        AEBooleanExprBuilder builder(&scope);
+        EXPECT_THROW(builder.Build(&node), SEInvalidParseTreeException) << type;
+    }
+    // Connectives need their operands present.
+    PSNullParseNode absent;
+    PSNonTerminalParseNode notNode(PS_NT_NOT);
+    notNode.AddChild(&absent);
+    AEBooleanExprBuilder builder(&scope);
+    EXPECT_THROW(builder.Build(&notNode), SEInvalidParseTreeException);
+    PSNonTerminalParseNode andNode(PS_NT_AND);
+    andNode.AddChild(&absent);
+    EXPECT_THROW(builder.Build(&andNode), SEInvalidParseTreeException);
+    // The predicate builders refuse a node of another kind when used directly.
+    PSNonTerminalParseNode like(PS_NT_LIKE);
+    AEBetweenPredicateBuilder between(&scope);
+    EXPECT_THROW(between.Build(&like), SEInvalidOperationException);
+    AEInPredicateBuilder in(&scope);
+    EXPECT_THROW(in.Build(&like), SEInvalidOperationException);
+    PSNonTerminalParseNode betweenNode(PS_NT_BETWEEN);
+    AELikePredicateBuilder likeBuilder(&scope);
+    EXPECT_THROW(likeBuilder.Build(&betweenNode), SEInvalidOperationException);
+    EXPECT_THROW(between.Build(&betweenNode), SEInvalidParseTreeException);
+}
+
+} // namespace
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

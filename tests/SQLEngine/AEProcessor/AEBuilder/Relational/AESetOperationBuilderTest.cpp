@@ -1,0 +1,243 @@
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AESetOperationBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableConstructorListBuilder.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "tests/SQLEngine/AEBuilderTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+namespace {
+
+using Support::AutoPtr;
+using Support::orvel_wstring;
+
+class AESetOperationBuilderTest : public AEBuilderTestFixture
+{};
+
+TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
+{
+    const struct
+    {
+        const char* m_sql;
+        const char* m_expected;
+    } rows[] = {
+        // UNION [ALL] and EXCEPT [ALL] after the operands' columns are checked.
+        {"SELECT a FROM t UNION ALL SELECT x FROM w",
+         "AEQuery\n"
+         "    AEUnion\n"
+         "        AEProject\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"SELECT a FROM t UNION SELECT x FROM w",
+         "AEQuery\n"
+         "    AEUnion\n"
+         "        AEProject\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"SELECT a FROM t EXCEPT ALL SELECT x FROM w",
+         "AEQuery\n"
+         "    AEExcept\n"
+         "        AEProject\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"SELECT a FROM t EXCEPT SELECT x FROM w",
+         "AEQuery\n"
+         "    AEExcept\n"
+         "        AEProject\n"
+         "            AETable: ks.t\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEProject\n"
+         "            AETable: ks.w\n"
+         "            AEValueList\n"
+         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        {"SELECT a, b FROM t UNION SELECT a FROM u", "error: InvalidNumberColumnsSet [UNION]"},
+        {"SELECT a FROM t EXCEPT SELECT a, d FROM u", "error: InvalidNumberColumnsSet [EXCEPT]"},
+        {"SELECT a FROM t EXCEPT SELECT {d '2020-01-02'} FROM w", "error: IncompatibleSetColumnTypes [EXCEPT|SQL_INTEGER|SQL_TYPE_DATE]"},
+        {"SELECT a FROM t UNION SELECT {d '2020-01-02'} FROM w", "error: IncompatibleSetColumnTypes [UNION|SQL_INTEGER|SQL_TYPE_DATE]"},
+        // Nesting follows the parse tree; a statement ORDER BY sorts the whole.
+        {"SELECT a FROM t UNION SELECT a FROM u UNION SELECT x FROM w ORDER BY 1",
+         "AEQuery\n"
+         "    AESort\n"
+         "        AEUnion\n"
+         "            AEUnion\n"
+         "                AEProject\n"
+         "                    AETable: ks.t\n"
+         "                    AEValueList\n"
+         "                        AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                AEProject\n"
+         "                    AETable: ks.u\n"
+         "                    AEValueList\n"
+         "                        AEColumn: \"ks\".\"u\".\"a\"\n"
+         "            AEProject\n"
+         "                AETable: ks.w\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"w\".\"x\"\n"},
+        // The right operand is a sibling: it does not see the left operand's tables.
+        {"SELECT a FROM t UNION SELECT t.a FROM u", "error: MultiPartColNameNotBound [t.a]"},
+        {"SELECT a FROM t UNION SELECT a FROM u ORDER BY a",
+         "AEQuery\n"
+         "    AESort\n"
+         "        AEUnion\n"
+         "            AEProject\n"
+         "                AETable: ks.t\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEProject\n"
+         "                AETable: ks.u\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"u\".\"a\"\n"},
+        {"SELECT a FROM t UNION SELECT t.a FROM u ORDER BY a", "error: MultiPartColNameNotBound [t.a]"},
+        {"SELECT a FROM t WHERE a IN (SELECT x FROM w UNION SELECT t.c FROM u)",
+         "AEQuery\n"
+         "    AEProject\n"
+         "        AESelect\n"
+         "            AETable: ks.t\n"
+         "            AEInPredicate\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                AESubQuery: \n"
+         "                    AEUnion\n"
+         "                        AEProject\n"
+         "                            AETable: ks.w\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"w\".\"x\"\n"
+         "                        AEProject\n"
+         "                            AETable: ks.u\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"t\".\"c\"\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+        // VALUES rows, united by UNION ALL; rows of different lengths are refused.
+        {"VALUES (1, 'a')",
+         "AEQuery\n"
+         "    AETableConstructor\n"
+         "        AEValueList\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"
+         "            AELiteral: a; Character String Literal\n"},
+        {"VALUES (1), (2), (3)",
+         "AEQuery\n"
+         "    AEUnion\n"
+         "        AEUnion\n"
+         "            AETableConstructor\n"
+         "                AEValueList\n"
+         "                    AELiteral: 1; Unsigned Integer Literal\n"
+         "            AETableConstructor\n"
+         "                AEValueList\n"
+         "                    AELiteral: 2; Unsigned Integer Literal\n"
+         "        AETableConstructor\n"
+         "            AEValueList\n"
+         "                AELiteral: 3; Unsigned Integer Literal\n"},
+        {"VALUES (1), (2), (3), (4), (5)",
+         "AEQuery\n"
+         "    AEUnion\n"
+         "        AEUnion\n"
+         "            AEUnion\n"
+         "                AETableConstructor\n"
+         "                    AEValueList\n"
+         "                        AELiteral: 1; Unsigned Integer Literal\n"
+         "                AETableConstructor\n"
+         "                    AEValueList\n"
+         "                        AELiteral: 2; Unsigned Integer Literal\n"
+         "            AEUnion\n"
+         "                AETableConstructor\n"
+         "                    AEValueList\n"
+         "                        AELiteral: 3; Unsigned Integer Literal\n"
+         "                AETableConstructor\n"
+         "                    AEValueList\n"
+         "                        AELiteral: 4; Unsigned Integer Literal\n"
+         "        AETableConstructor\n"
+         "            AEValueList\n"
+         "                AELiteral: 5; Unsigned Integer Literal\n"},
+        {"VALUES (1, 2), (3)", "error: InvalidNumberColumnsSet [VALUES]"},
+        {"VALUES (1), (2, 3)", "error: InvalidNumberColumnsSet [VALUES]"},
+        {"SELECT a FROM t WHERE a IN (VALUES (1), (2))",
+         "AEQuery\n"
+         "    AEProject\n"
+         "        AESelect\n"
+         "            AETable: ks.t\n"
+         "            AEInPredicate\n"
+         "                AEValueList\n"
+         "                    AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                AESubQuery: \n"
+         "                    AEUnion\n"
+         "                        AETableConstructor\n"
+         "                            AEValueList\n"
+         "                                AELiteral: 1; Unsigned Integer Literal\n"
+         "                        AETableConstructor\n"
+         "                            AEValueList\n"
+         "                                AELiteral: 2; Unsigned Integer Literal\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.m_expected, Build(row.m_sql)) << row.m_sql;
+    }
+}
+
+TEST_F(AESetOperationBuilderTest, AnOperandsOuterReferenceCorrelatesTheSubQuery)
+{
+    for (const auto& row : {std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT x FROM w UNION SELECT t.c FROM u)", true),
+                            std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT t.c FROM w EXCEPT SELECT a FROM u)", true),
+                            std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u)", false)})
+    {
+        std::vector<AENode*> nodes = FindNodes(PrepareStatement(row.first), AE_NT_SUBQUERY);
+        ASSERT_EQ(1u, nodes.size());
+        EXPECT_EQ(row.second, nodes[0]->GetAsRelationalExpr()->GetAsSubQuery()->IsCorrelated());
+    }
+}
+
+TEST_F(AESetOperationBuilderTest, LongValuesListsStayWithinTheDepthBound)
+{
+    // A chain of one union per row would stand thousands of levels high.
+    std::string sql = "VALUES (0)";
+    for (int i = 1; i < 5000; ++i)
+    {
+        sql += ", (" + std::to_string(i) + ")";
+    }
+    const std::string text = Build(sql);
+    ASSERT_EQ(0u, text.rfind("AEQuery\n    AEUnion\n", 0)) << text.substr(0, 200);
+    // The rows keep their order.
+    EXPECT_LT(text.find("AELiteral: 0;"), text.find("AELiteral: 1;"));
+    EXPECT_LT(text.find("AELiteral: 4998;"), text.find("AELiteral: 4999;"));
+}
+
+TEST_F(AESetOperationBuilderTest, MalformedNodesAreRefused)
+{
+    m_engine->CreateContext();
+    EXPECT_THROW(AESetOperationBuilder(nullptr, true), SEInvalidArgumentException);
+    EXPECT_THROW(AETableConstructorListBuilder(nullptr), SEInvalidArgumentException);
+    AEQueryScope scope(m_engine.Get());
+    AESetOperationBuilder setOperation(&scope, true);
+    PSNonTerminalParseNode unionNode(PS_NT_UNION);
+    EXPECT_THROW(setOperation.Build(&unionNode), SEInvalidParseTreeException);
+    AETableConstructorListBuilder values(&scope);
+    PSNonTerminalParseNode rows(PS_NT_TABLE_VALUE_LIST);
+    EXPECT_THROW(values.Build(&rows), SEInvalidParseTreeException);
+}
+
+} // namespace
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
