@@ -56,9 +56,10 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         // Refused statement kinds.
         {"GRANT SELECT ON t TO PUBLIC", "error: InvalidOperation [VisitNonTerminalParseNode]"},
         {"SELECT (SELECT a FROM t ORDER BY a) FROM u", "error: OrderByInSubQueryWithoutTop"},
+        // The data-modification builder (the rig's data source is read-only).
+        {"DELETE FROM t", "error: InvalidOpDriverReadOnly [DELETE]"},
         // Statement kinds whose builders are still interim.
         {"DROP TABLE t", "error: FeatureNotSupported [This DDL statement]"},
-        {"DELETE FROM t", "error: FeatureNotSupported [This data modification statement]"},
         {"{call p(1)}", "error: FeatureNotSupported [A procedure call]"},
         {"VALUES (1, 2)", "error: FeatureNotSupported [A VALUES list]"},
         {"SELECT a FROM t UNION SELECT a FROM u", "error: FeatureNotSupported [UNION or EXCEPT]"},
