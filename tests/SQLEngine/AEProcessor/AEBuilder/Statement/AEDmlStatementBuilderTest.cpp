@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"
@@ -14,9 +13,7 @@
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
-#include "SQLEngine/Parser/PSParseResult.h"
-#include "SQLEngine/Parser/PSParser.h"
-#include "tests/SQLEngine/AEBuilderTestFixture.h"
+#include "tests/SQLEngine/AEProcessor/AEBuilder/Statement/WritableStatementTestFixture.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -26,46 +23,7 @@ namespace {
 using Support::AutoPtr;
 using Support::orvel_wstring;
 
-struct Row
-{
-    const char* m_sql;
-    const char* m_expected;
-};
-
-// A writable data source unless a test makes it read-only.
-class AEDmlStatementBuilderTest : public AEBuilderTestFixture
-{
-protected:
-    void SetUp() override
-    {
-        AEBuilderTestFixture::SetUp();
-        SetConnectionText(40, u"N");
-        SetAccessMode(0);
-    }
-
-    // Connection property 16: 1 is read-only.
-    void SetAccessMode(uint32_t mode)
-    {
-        m_connection->SetProperty(16, Support::AttributeData::MakeNewUInt32AttributeData(mode));
-    }
-
-    // The statement itself, for what the log does not show.
-    AutoPtr<AEStatement> BuildStatement(const std::string& sql)
-    {
-        AutoPtr<PSParseResult> parsed =
-            PSParser::ParseStatement(m_connection.Get(), orvel_wstring::FromUtf8(sql), false);
-        m_engine->CreateContext();
-        return BuildAEStatement(parsed->GetRoot(), m_engine.Get());
-    }
-
-    void Check(const std::vector<Row>& rows)
-    {
-        for (const Row& row : rows)
-        {
-            EXPECT_EQ(row.m_expected, Build(row.m_sql)) << row.m_sql;
-        }
-    }
-};
+using AEDmlStatementBuilderTest = WritableStatementTestFixture;
 
 TEST_F(AEDmlStatementBuilderTest, SearchedDelete)
 {
@@ -213,13 +171,13 @@ TEST_F(AEDmlStatementBuilderTest, UpdatedColumnsAndDmlUsage)
 
 TEST_F(AEDmlStatementBuilderTest, ReadOnlyDataSourcesRefuseBeforeLookingAtTheStatement)
 {
-    SetAccessMode(1);
+    SetUInt32(16, 1);
     Check({
         {"DELETE FROM zz WHERE zz = 1", "error: InvalidOpDriverReadOnly [DELETE]"},
         {"UPDATE zz SET a = 1", "error: InvalidOpDriverReadOnly [UPDATE]"},
         {"INSERT INTO zz DEFAULT VALUES", "error: InvalidOpDriverReadOnly [INSERT]"},
     });
-    SetAccessMode(0);
+    SetUInt32(16, 0);
     SetConnectionText(40, u"Y");
     EXPECT_EQ("error: InvalidOpDriverReadOnly [INSERT]", Build("INSERT INTO t DEFAULT VALUES"));
 }

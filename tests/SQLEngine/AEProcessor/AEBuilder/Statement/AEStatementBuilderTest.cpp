@@ -58,8 +58,9 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         {"SELECT (SELECT a FROM t ORDER BY a) FROM u", "error: OrderByInSubQueryWithoutTop"},
         // The data-modification builder (the rig's data source is read-only).
         {"DELETE FROM t", "error: InvalidOpDriverReadOnly [DELETE]"},
+        // The DDL builder (the rig's data source supports no DDL).
+        {"DROP TABLE t", "error: DropTableNotSupported"},
         // Statement kinds whose builders are still interim.
-        {"DROP TABLE t", "error: FeatureNotSupported [This DDL statement]"},
         {"{call p(1)}", "error: FeatureNotSupported [A procedure call]"},
         {"VALUES (1, 2)", "error: FeatureNotSupported [A VALUES list]"},
         {"SELECT a FROM t UNION SELECT a FROM u", "error: FeatureNotSupported [UNION or EXCEPT]"},
