@@ -60,8 +60,9 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         {"DELETE FROM t", "error: InvalidOpDriverReadOnly [DELETE]"},
         // The DDL builder (the rig's data source supports no DDL).
         {"DROP TABLE t", "error: DropTableNotSupported"},
+        // The procedure builder (the rig's data store has no procedures).
+        {"{call p(1)}", "error: StoredProcedureNotFound [p]"},
         // Statement kinds whose builders are still interim.
-        {"{call p(1)}", "error: FeatureNotSupported [A procedure call]"},
         {"VALUES (1, 2)", "error: FeatureNotSupported [A VALUES list]"},
         {"SELECT a FROM t UNION SELECT a FROM u", "error: FeatureNotSupported [UNION or EXCEPT]"},
         {"SELECT a FROM t ORDER BY a", "error: FeatureNotSupported [ORDER BY]"},
