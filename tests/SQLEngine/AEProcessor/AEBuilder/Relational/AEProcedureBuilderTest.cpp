@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
+#include "SQLEngine/Parser/PSParseResult.h"
+#include "SQLEngine/Parser/PSParser.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 
 namespace Orvel {
@@ -112,12 +115,11 @@ TEST_F(AEProcedureBuilderTest, CallsResolveTheirProcedureAndArguments)
 
 TEST_F(AEProcedureBuilderTest, DefaultArgumentsAreNumberedByDeclaredPosition)
 {
-    ASSERT_EQ("AEProcedureCall\n"
-              "    AEProcedure: \n"
-              "        AEValueList\n"
-              "            AEParameter\n"
-              "            AEParameter\n",
-              Build("{call p()}"));
+    // The context keeps the markers while the statement holds them.
+    Support::AutoPtr<PSParseResult> parsed =
+        PSParser::ParseStatement(m_connection.Get(), orvel_wstring(u"{call p()}"), false);
+    m_engine->CreateContext();
+    Support::AutoPtr<AEStatement> statement = BuildAEStatement(parsed->GetRoot(), m_engine.Get());
     // The return value counts in the numbering.
     const std::vector<AEParameter*>& defaults = m_engine->GetContext()->GetDefaultParameters();
     ASSERT_EQ(2u, defaults.size());
