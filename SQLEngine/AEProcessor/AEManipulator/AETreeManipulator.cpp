@@ -154,8 +154,8 @@ bool ReferencesRelation(AERelationalExpr* relation, AENode* root)
         AENode* node = walker.GetNext();
         const AENodeType type = node->GetNodeType();
         if ((AE_NT_COLUMN == type) &&
-            (static_cast<AERelationalExpr*>(node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()) ==
-             relation))
+            (static_cast<AERelationalExpr*>(
+                 node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()) == relation))
         {
             return true;
         }

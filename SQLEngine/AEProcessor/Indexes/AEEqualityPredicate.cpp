@@ -10,7 +10,8 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/Indexes/AEEqualityPredicate.cpp";
 } // namespace
 
-AEEqualityPredicate::AEEqualityPredicate(AEComparison* source, AETable* table, uint16_t column, AEValueExpr* value)
+AEEqualityPredicate::AEEqualityPredicate(AEComparison* source, AETable* table, uint16_t column,
+                                         AEValueExpr* value)
     : AEIndexablePredicate(AE_INDEX_EQUALITY, source, table, column), m_value(value)
 {
     if (nullptr == value)

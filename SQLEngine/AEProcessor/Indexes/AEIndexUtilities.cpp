@@ -36,7 +36,8 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.
 // The first element of a value list operand; null for an empty list.
 AEValueExpr* FirstElement(AENode* list)
 {
-    return ((nullptr == list) || (0 == list->GetNumChildren())) ? nullptr : list->GetChild(0)->GetAsValueExpr();
+    return ((nullptr == list) || (0 == list->GetNumChildren())) ? nullptr
+                                                                : list->GetChild(0)->GetAsValueExpr();
 }
 
 // The text of a character-string literal; false for anything else (a
@@ -120,16 +121,16 @@ bool IsIntervalSeekCompatible(int16_t valueType, int16_t columnType)
     case SQL_INTERVAL_YEAR_TO_MONTH:
         return IsOneOf(columnType, {SQL_INTERVAL_MONTH, SQL_INTERVAL_YEAR_TO_MONTH});
     case SQL_INTERVAL_DAY:
-        return IsOneOf(columnType, {SQL_INTERVAL_DAY, SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE, SQL_INTERVAL_SECOND,
-                                    SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND,
-                                    SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_SECOND,
-                                    SQL_INTERVAL_MINUTE_TO_SECOND});
+        return IsOneOf(columnType, {SQL_INTERVAL_DAY, SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE,
+                                    SQL_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_MINUTE,
+                                    SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_HOUR_TO_MINUTE,
+                                    SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND});
     case SQL_INTERVAL_HOUR:
     case SQL_INTERVAL_DAY_TO_HOUR:
-        return IsOneOf(columnType, {SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE, SQL_INTERVAL_SECOND,
-                                    SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND,
-                                    SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_SECOND,
-                                    SQL_INTERVAL_MINUTE_TO_SECOND});
+        return IsOneOf(columnType,
+                       {SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE, SQL_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_HOUR,
+                        SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_HOUR_TO_MINUTE,
+                        SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND});
     case SQL_INTERVAL_MINUTE:
     case SQL_INTERVAL_DAY_TO_MINUTE:
     case SQL_INTERVAL_HOUR_TO_MINUTE:
@@ -140,8 +141,8 @@ bool IsIntervalSeekCompatible(int16_t valueType, int16_t columnType)
     case SQL_INTERVAL_DAY_TO_SECOND:
     case SQL_INTERVAL_HOUR_TO_SECOND:
     case SQL_INTERVAL_MINUTE_TO_SECOND:
-        return IsOneOf(columnType, {SQL_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND,
-                                    SQL_INTERVAL_MINUTE_TO_SECOND});
+        return IsOneOf(columnType, {SQL_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_SECOND,
+                                    SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND});
     default:
         return false;
     }
@@ -149,7 +150,8 @@ bool IsIntervalSeekCompatible(int16_t valueType, int16_t columnType)
 
 } // namespace
 
-void AEIndexUtilities::ExtractIndexablePredicates(AETable* table, const std::vector<AEBooleanExpr*>& conjuncts,
+void AEIndexUtilities::ExtractIndexablePredicates(AETable* table,
+                                                  const std::vector<AEBooleanExpr*>& conjuncts,
                                                   AutoVector<AEIndexablePredicate>& output)
 {
     PendingBounds lowerBounds;
@@ -322,7 +324,8 @@ SEComparisonType AEIndexUtilities::FlipComparisonOp(SEComparisonType comparisonO
     }
 }
 
-void AEIndexUtilities::ProcessInPredicate(AETable* table, AEInPredicate* in, AutoVector<AEIndexablePredicate>& output)
+void AEIndexUtilities::ProcessInPredicate(AETable* table, AEInPredicate* in,
+                                          AutoVector<AEIndexablePredicate>& output)
 {
     const uint16_t column = GetColumnIndex(table, FirstElement(in->GetLeftOperand()));
     AENode* list = in->GetRightOperand();
@@ -400,7 +403,8 @@ void AEIndexUtilities::ProcessLikePredicate(AETable* table, AELikePredicate* lik
     }
 }
 
-orvel_wstring AEIndexUtilities::RemoveEscapeCharacters(const orvel_wstring& text, const std::set<int32_t>& escaped)
+orvel_wstring AEIndexUtilities::RemoveEscapeCharacters(const orvel_wstring& text,
+                                                       const std::set<int32_t>& escaped)
 {
     if (escaped.empty())
     {
@@ -446,8 +450,9 @@ uint16_t AEIndexUtilities::GetColumnIndex(AETable* table, AEValueExpr* expressio
     if (AE_NT_COLUMN == expression->GetNodeType())
     {
         AEColumn* column = expression->GetAsColumn();
-        return (static_cast<AERelationalExpr*>(column->GetNamedRelationalExpr()) == table) ? column->GetColumnNum()
-                                                                                           : NO_COLUMN;
+        return (static_cast<AERelationalExpr*>(column->GetNamedRelationalExpr()) == table)
+                   ? column->GetColumnNum()
+                   : NO_COLUMN;
     }
     if (AE_NT_PROXY_COLUMN == expression->GetNodeType())
     {

@@ -51,11 +51,13 @@ public:
     // One comparison other than <>: only the first element of each side is
     // examined.
     static void ProcessComparison(AETable* table, AEComparison* comparison, PendingBounds& lowerBounds,
-                                  PendingBounds& upperBounds, Support::AutoVector<AEIndexablePredicate>& output);
+                                  PendingBounds& upperBounds,
+                                  Support::AutoVector<AEIndexablePredicate>& output);
     // A bound of >, >=, < or <=, paired with a pending opposite bound of the
     // column or left pending.
-    static void ProcessInequality(AETable* table, AEComparison* comparison, bool isColumnRight, uint16_t column,
-                                  AEValueExpr* value, PendingBounds& lowerBounds, PendingBounds& upperBounds,
+    static void ProcessInequality(AETable* table, AEComparison* comparison, bool isColumnRight,
+                                  uint16_t column, AEValueExpr* value, PendingBounds& lowerBounds,
+                                  PendingBounds& upperBounds,
                                   Support::AutoVector<AEIndexablePredicate>& output);
     static void ProcessInPredicate(AETable* table, AEInPredicate* in,
                                    Support::AutoVector<AEIndexablePredicate>& output);
@@ -79,7 +81,8 @@ public:
     // other operator is "InvalidArgument".
     static SEComparisonType FlipComparisonOp(SEComparisonType comparisonOp);
     // Whether a value of that type can seek on a column of that type.
-    static bool IsSeekCompatible(const Support::SqlTypeMetadata* valueType, const Support::SqlTypeMetadata* columnType);
+    static bool IsSeekCompatible(const Support::SqlTypeMetadata* valueType,
+                                 const Support::SqlTypeMetadata* columnType);
 };
 
 } // namespace SQLEngine

@@ -20,8 +20,8 @@ void CheckColumn(AETable* table, uint16_t column, int32_t line)
 
 } // namespace
 
-AEIndexablePredicate::AEIndexablePredicate(AEIndexablePredicateType kind, AEBooleanExpr* source, AETable* table,
-                                           uint16_t column)
+AEIndexablePredicate::AEIndexablePredicate(AEIndexablePredicateType kind, AEBooleanExpr* source,
+                                           AETable* table, uint16_t column)
     : m_kind(kind), m_sources(1, source), m_table(table), m_column(column)
 {
     if (nullptr == source)

@@ -36,7 +36,8 @@ class AEIndexablePredicate
 public:
     // One source. A null source or table, or a column not below the table's
     // column count, is "InvalidArgument".
-    AEIndexablePredicate(AEIndexablePredicateType kind, AEBooleanExpr* source, AETable* table, uint16_t column);
+    AEIndexablePredicate(AEIndexablePredicateType kind, AEBooleanExpr* source, AETable* table,
+                         uint16_t column);
     virtual ~AEIndexablePredicate();
 
     AEIndexablePredicate(const AEIndexablePredicate&) = delete;

@@ -15,8 +15,8 @@ class AEPrefixPredicate : public AEIndexablePredicate
 {
 public:
     // A null or empty prefix is "InvalidArgument".
-    AEPrefixPredicate(AELikePredicate* source, AETable* table, uint16_t column, const Support::orvel_wstring& prefix,
-                      bool isExact);
+    AEPrefixPredicate(AELikePredicate* source, AETable* table, uint16_t column,
+                      const Support::orvel_wstring& prefix, bool isExact);
 
     bool IsPartial() const override { return !m_isExact; }
     AEPrefixPredicate* GetAsPrefixPredicate() override { return this; }

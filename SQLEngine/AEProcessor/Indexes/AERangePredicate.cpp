@@ -44,8 +44,8 @@ AutoPtr<AERangeBound> CopyOf(const AERangeBound* bound)
 
 AERangePredicate::AERangePredicate(AETable* table, uint16_t column, const AERangeBound* lowerBound,
                                    const AERangeBound* upperBound)
-    : AEIndexablePredicate(BoundSources(lowerBound, upperBound), table, column), m_lowerBound(CopyOf(lowerBound)),
-      m_upperBound(CopyOf(upperBound))
+    : AEIndexablePredicate(BoundSources(lowerBound, upperBound), table, column),
+      m_lowerBound(CopyOf(lowerBound)), m_upperBound(CopyOf(upperBound))
 {}
 
 AERangePredicate::~AERangePredicate() = default;

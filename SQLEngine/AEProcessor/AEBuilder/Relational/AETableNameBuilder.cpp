@@ -22,8 +22,9 @@ constexpr int32_t CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR = 10;
 
 } // namespace
 
-orvel_wstring AETableNameBuilder::QualifiedName(DSIExtDataEngineContext* context, const orvel_wstring& catalog,
-                                                const orvel_wstring& schema, const orvel_wstring& name)
+orvel_wstring AETableNameBuilder::QualifiedName(DSIExtDataEngineContext* context,
+                                                const orvel_wstring& catalog, const orvel_wstring& schema,
+                                                const orvel_wstring& name)
 {
     const orvel_wstring* separator =
         context->GetConnectionProperty(CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR)->GetWStringValue();
@@ -71,9 +72,8 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_queryScope->GetDataEngine()->OpenTable(catalog, schema, table, m_queryScope->GetTableOpenMode());
     if (opened.IsNull())
     {
-        throw SESqlErrorException(
-            SEUtils::MakeErrorInfo(TableOrViewNotFound),
-            {isQualified ? QualifiedName(m_context, catalog, schema, table) : table});
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),
+                                  {isQualified ? QualifiedName(m_context, catalog, schema, table) : table});
     }
     AutoPtr<AETable> result(new AETable(opened));
     if (!m_isRegisteredByCreator)

@@ -89,12 +89,14 @@ void AEDdlStatementBuilder::RequireSupport(int32_t propertyId, uint32_t bit, int
 
 bool AEDdlStatementBuilder::IsCaseSensitive()
 {
-    return IDENTIFIER_CASE_SENSITIVE ==
-           GetDataEngine()->GetContext()->GetConnectionProperty(CONNECTION_PROPERTY_IDENTIFIER_CASE)->GetUInt16Value();
+    return IDENTIFIER_CASE_SENSITIVE == GetDataEngine()
+                                            ->GetContext()
+                                            ->GetConnectionProperty(CONNECTION_PROPERTY_IDENTIFIER_CASE)
+                                            ->GetUInt16Value();
 }
 
-void AEDdlStatementBuilder::ReadTableName(PSParseNode* node, orvel_wstring& catalogName, orvel_wstring& schemaName,
-                                          orvel_wstring& tableName)
+void AEDdlStatementBuilder::ReadTableName(PSParseNode* node, orvel_wstring& catalogName,
+                                          orvel_wstring& schemaName, orvel_wstring& tableName)
 {
     // A table name: 0 the qualifier (null, or 0 catalog and 1 schema), 1 the
     // table identifier.
@@ -180,7 +182,8 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
     PSParseNode* constraintList = node->GetChild(2);
     if (!IsAbsent(constraintList))
     {
-        RequireSupport(CONNECTION_PROPERTY_CREATE_TABLE, TABLE_CONSTRAINTS_SUPPORTED, TableConstraintNotSupported);
+        RequireSupport(CONNECTION_PROPERTY_CREATE_TABLE, TABLE_CONSTRAINTS_SUPPORTED,
+                       TableConstraintNotSupported);
         for (uint64_t i = 0; i < constraintList->GetChildCount(); ++i)
         {
             constraints.push_back(
@@ -193,9 +196,9 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
 }
 
 AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_wstring& catalogName,
-                                                                  const orvel_wstring& schemaName,
-                                                                  const orvel_wstring& tableName,
-                                                                  PSParseNode* node, IColumnFactory* factory)
+                                                                   const orvel_wstring& schemaName,
+                                                                   const orvel_wstring& tableName,
+                                                                   PSParseNode* node, IColumnFactory* factory)
 {
     // A column definition: 0 name, 1 data type, 2 column constraint or null;
     // the data type: 0 the type, 1 its attribute list or null.
@@ -251,7 +254,8 @@ AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_w
             }
         }
     }
-    return factory->CreateColumn(catalogName, schemaName, tableName, columnName, typeName, parameters, nullable);
+    return factory->CreateColumn(catalogName, schemaName, tableName, columnName, typeName, parameters,
+                                 nullable);
 }
 
 AutoPtr<TableConstraint> AEDdlStatementBuilder::BuildTableConstraint(PSParseNode* node,
@@ -259,8 +263,8 @@ AutoPtr<TableConstraint> AEDdlStatementBuilder::BuildTableConstraint(PSParseNode
                                                                      bool isCaseSensitive)
 {
     // A table constraint: 0 the kind flag, 1 the column-name list.
-    if ((nullptr == node) || (2 != node->GetChildCount()) || (PS_DT_FLAG != node->GetChild(0)->GetNodeType()) ||
-        IsAbsent(node->GetChild(1)))
+    if ((nullptr == node) || (2 != node->GetChildCount()) ||
+        (PS_DT_FLAG != node->GetChild(0)->GetNodeType()) || IsAbsent(node->GetChild(1)))
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
@@ -367,7 +371,8 @@ void AEDdlStatementBuilder::BuildCreateIndex(PSNonTerminalParseNode* node)
         PSParseNode* ordering = orderColumn->GetChild(1);
         if (!IsAbsent(ordering))
         {
-            const PSFlagValue flag = (PS_DT_FLAG == ordering->GetNodeType()) ? ordering->GetFlagValue() : PS_FLAG_ALL;
+            const PSFlagValue flag =
+                (PS_DT_FLAG == ordering->GetNodeType()) ? ordering->GetFlagValue() : PS_FLAG_ALL;
             if (PS_FLAG_ASC == flag)
             {
                 sortOrder = INDEX_COLUMN_ASCENDING;

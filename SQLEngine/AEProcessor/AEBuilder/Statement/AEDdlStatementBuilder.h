@@ -35,13 +35,13 @@ public:
     // The column of a PS_NT_COLUMN_DEFINITION, made by the factory from the
     // type name and its parameters as written.
     Support::AutoPtr<DSI::IColumn> BuildColumnDefinition(const Support::orvel_wstring& catalogName,
-                                                        const Support::orvel_wstring& schemaName,
-                                                        const Support::orvel_wstring& tableName,
-                                                        PSParseNode* node, IColumnFactory* factory);
+                                                         const Support::orvel_wstring& schemaName,
+                                                         const Support::orvel_wstring& tableName,
+                                                         PSParseNode* node, IColumnFactory* factory);
     // A PRIMARY KEY or UNIQUE constraint over positions in the columns:
     // "ColumnNotFound" for a name that matches no column.
-    Support::AutoPtr<TableConstraint> BuildTableConstraint(PSParseNode* node, DSI::DSIResultSetColumns& columns,
-                                                           bool isCaseSensitive);
+    Support::AutoPtr<TableConstraint>
+    BuildTableConstraint(PSParseNode* node, DSI::DSIResultSetColumns& columns, bool isCaseSensitive);
 
 private:
     void BuildCreateTable(PSNonTerminalParseNode* node);
@@ -51,8 +51,8 @@ private:
 
     // The names of a PS_NT_TABLE_NAME, catalog and schema resolved (the
     // current catalog filled in).
-    void ReadTableName(PSParseNode* node, Support::orvel_wstring& catalogName, Support::orvel_wstring& schemaName,
-                       Support::orvel_wstring& tableName);
+    void ReadTableName(PSParseNode* node, Support::orvel_wstring& catalogName,
+                       Support::orvel_wstring& schemaName, Support::orvel_wstring& tableName);
     // "TableOrViewNotFound" unless the table exists and opens for writing.
     Support::SharedPtr<DSIExtResultSet> OpenExistingTable(const Support::orvel_wstring& catalogName,
                                                           const Support::orvel_wstring& schemaName,

@@ -57,8 +57,10 @@ protected:
     {
         AEBuilderTestFixture::SetUp();
         m_engine->CreateContext();
-        m_t.Reset(new AETable(m_engine->OpenTable(orvel_wstring(u"ks"), orvel_wstring(), orvel_wstring(u"t"), 0)));
-        m_u.Reset(new AETable(m_engine->OpenTable(orvel_wstring(u"ks"), orvel_wstring(), orvel_wstring(u"u"), 0)));
+        m_t.Reset(
+            new AETable(m_engine->OpenTable(orvel_wstring(u"ks"), orvel_wstring(), orvel_wstring(u"t"), 0)));
+        m_u.Reset(
+            new AETable(m_engine->OpenTable(orvel_wstring(u"ks"), orvel_wstring(), orvel_wstring(u"u"), 0)));
     }
 
     DSIExtDataEngineContext* Context() { return m_engine->GetContext(); }
@@ -96,7 +98,10 @@ protected:
     {
         return new AELikePredicate(Context(), value, Str(pattern), escape);
     }
-    static AEBooleanExpr* IsNull(std::vector<Value> values) { return new AENullPredicate(List(std::move(values))); }
+    static AEBooleanExpr* IsNull(std::vector<Value> values)
+    {
+        return new AENullPredicate(List(std::move(values)));
+    }
     static AEBooleanExpr* Not(AEBooleanExpr* operand) { return new AENot(AutoPtr<AEBooleanExpr>(operand)); }
 
     static std::string ValueText(AEValueExpr* value)
@@ -147,12 +152,11 @@ protected:
         {
             const AERangeBound* lower = predicate->GetAsRangePredicate()->GetLowerBound();
             const AERangeBound* upper = predicate->GetAsRangePredicate()->GetUpperBound();
-            text = "range " + column + " " +
-                   ((nullptr == lower) ? "(-"
-                                       : (lower->m_isInclusive ? "[" : "(") + ValueText(lower->m_value)) +
-                   ", " +
-                   ((nullptr == upper) ? "-)"
-                                       : ValueText(upper->m_value) + (upper->m_isInclusive ? "]" : ")"));
+            text =
+                "range " + column + " " +
+                ((nullptr == lower) ? "(-" : (lower->m_isInclusive ? "[" : "(") + ValueText(lower->m_value)) +
+                ", " +
+                ((nullptr == upper) ? "-)" : ValueText(upper->m_value) + (upper->m_isInclusive ? "]" : ")"));
             break;
         }
         case AE_INDEX_IS_NULL:
@@ -201,23 +205,30 @@ TEST_F(AEIndexUtilitiesTest, Comparisons)
     EXPECT_EQ("eq 0 5 #0\n", Extract({Compare(EQ, Num(u"5"), T(0))}));
     EXPECT_EQ("eq 0 AEColumn: \"ks\".\"u\".\"a\" #0\n", Extract({Compare(EQ, T(0), U(0))}));
     // Two columns of the table, <>, an expression over the column, OR: none.
-    EXPECT_EQ("", Extract({Compare(EQ, T(0), T(2)), Compare(SE_COMP_NE, T(0), Num(u"5")),
-                           Compare(EQ, Value(new AEAdd(Context()->GetCustomBehaviorProvider()->GetCoercionHandler(), T(0), Num(u"1"))), Num(u"5")),
-                           new AEOr(AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"5"))),
-                                    AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"6"))))}));
+    EXPECT_EQ("",
+              Extract({Compare(EQ, T(0), T(2)), Compare(SE_COMP_NE, T(0), Num(u"5")),
+                       Compare(EQ,
+                               Value(new AEAdd(Context()->GetCustomBehaviorProvider()->GetCoercionHandler(),
+                                               T(0), Num(u"1"))),
+                               Num(u"5")),
+                       new AEOr(AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"5"))),
+                                AutoPtr<AEBooleanExpr>(Compare(EQ, T(0), Num(u"6"))))}));
     // Bounds pair into ranges, lower bound first whatever the order.
-    EXPECT_EQ("range 0 (1, 5) #0 #1\n", Extract({Compare(GT, T(0), Num(u"1")), Compare(LT, T(0), Num(u"5"))}));
-    EXPECT_EQ("range 0 [1, 5] #1 #0\n", Extract({Compare(LE, T(0), Num(u"5")), Compare(GE, T(0), Num(u"1"))}));
+    EXPECT_EQ("range 0 (1, 5) #0 #1\n",
+              Extract({Compare(GT, T(0), Num(u"1")), Compare(LT, T(0), Num(u"5"))}));
+    EXPECT_EQ("range 0 [1, 5] #1 #0\n",
+              Extract({Compare(LE, T(0), Num(u"5")), Compare(GE, T(0), Num(u"1"))}));
     // 10 >= c is c <= 10.
     EXPECT_EQ("range 0 (-, 10] #0\n", Extract({Compare(GE, Num(u"10"), T(0))}));
     // The first bound of a side waits; a later one on that side is left out.
     EXPECT_EQ("range 0 (1, -) #0\n", Extract({Compare(GT, T(0), Num(u"1")), Compare(GT, T(0), Num(u"3"))}));
     EXPECT_EQ("range 0 (1, 5) #0 #1\nrange 0 (2, 4) #2 #3\n",
-              Extract({Compare(GT, T(0), Num(u"1")), Compare(LT, T(0), Num(u"5")), Compare(GT, T(0), Num(u"2")),
-                       Compare(LT, T(0), Num(u"4"))}));
+              Extract({Compare(GT, T(0), Num(u"1")), Compare(LT, T(0), Num(u"5")),
+                       Compare(GT, T(0), Num(u"2")), Compare(LT, T(0), Num(u"4"))}));
     // Completed predicates first, then lower ranges by column, then upper.
-    EXPECT_EQ("eq 0 1 #1\nrange 2 (4, -) #0\nrange 0 (-, 9) #2\n",
-              Extract({Compare(GT, T(2), Num(u"4")), Compare(EQ, T(0), Num(u"1")), Compare(GT, Num(u"9"), T(0))}));
+    EXPECT_EQ(
+        "eq 0 1 #1\nrange 2 (4, -) #0\nrange 0 (-, 9) #2\n",
+        Extract({Compare(GT, T(2), Num(u"4")), Compare(EQ, T(0), Num(u"1")), Compare(GT, Num(u"9"), T(0))}));
 }
 
 TEST_F(AEIndexUtilitiesTest, InLikeAndNullTests)
@@ -260,14 +271,15 @@ TEST_F(AEIndexUtilitiesTest, InLikeAndNullTests)
     };
     for (const auto& like : likes)
     {
-        EXPECT_EQ(like.m_expected,
-                  Extract({Like(T(1), like.m_pattern, nullptr == like.m_escape ? Value() : Str(like.m_escape))}))
+        EXPECT_EQ(like.m_expected, Extract({Like(T(1), like.m_pattern,
+                                                 nullptr == like.m_escape ? Value() : Str(like.m_escape))}))
             << orvel_wstring(like.m_pattern).ToUtf8String();
     }
     // An escape or pattern given as a parameter, a pattern over another
     // table's column: none, and no error.
     EXPECT_EQ("", Extract({Like(T(1), u"a%", Value(new AEParameter(1, false, Context()))),
-                           new AELikePredicate(Context(), T(1), Value(new AEParameter(2, false, Context())), Value()),
+                           new AELikePredicate(Context(), T(1), Value(new AEParameter(2, false, Context())),
+                                               Value()),
                            Like(U(1), u"a%")}));
 }
 
@@ -275,8 +287,9 @@ TEST_F(AEIndexUtilitiesTest, SeekCompatibility)
 {
     Support::SqlTypeMetadataFactory* factory = Support::SqlTypeMetadataFactory::GetInstance();
     const auto compatible = [factory](int16_t value, int16_t column) {
-        return AEIndexUtilities::IsSeekCompatible(factory->MakeNewSqlTypeMetadata(value, false, false).Get(),
-                                                  factory->MakeNewSqlTypeMetadata(column, false, false).Get());
+        return AEIndexUtilities::IsSeekCompatible(
+            factory->MakeNewSqlTypeMetadata(value, false, false).Get(),
+            factory->MakeNewSqlTypeMetadata(column, false, false).Get());
     };
     EXPECT_TRUE(compatible(SQL_VARCHAR, SQL_INTEGER));
     EXPECT_TRUE(compatible(SQL_WCHAR, SQL_VARCHAR));
@@ -312,7 +325,8 @@ TEST_F(AEIndexUtilitiesTest, OperatorsAndEscapeRemoval)
     EXPECT_EQ(2, AEIndexUtilities::GetColumnIndex(m_t.Get(), T(2).Get()));
     EXPECT_EQ(AEIndexUtilities::NO_COLUMN, AEIndexUtilities::GetColumnIndex(m_t.Get(), Num(u"1").Get()));
     // A null conjunct; what came before it stays with the caller.
-    EXPECT_EQ("error: InvalidArgument\neq 0 5 #0\n", Extract({Compare(SE_COMP_EQ, T(0), Num(u"5")), nullptr}));
+    EXPECT_EQ("error: InvalidArgument\neq 0 5 #0\n",
+              Extract({Compare(SE_COMP_EQ, T(0), Num(u"5")), nullptr}));
 }
 
 TEST_F(AEIndexUtilitiesTest, PredicateConstructorsAndViews)
@@ -337,7 +351,8 @@ TEST_F(AEIndexUtilitiesTest, PredicateConstructorsAndViews)
     EXPECT_THROW(AERangePredicate(nullptr, 0, &bound, nullptr), SEInvalidArgumentException);
     EXPECT_THROW(AEIndexablePredicate(AE_INDEX_IS_NULL, nullptr, m_t.Get(), 0), SEInvalidArgumentException);
     EXPECT_THROW(AEEqualityPredicate(source, m_t.Get(), 0, nullptr), SEInvalidArgumentException);
-    EXPECT_THROW(AEPrefixPredicate(nullptr, m_t.Get(), 1, orvel_wstring(u"a"), true), SEInvalidArgumentException);
+    EXPECT_THROW(AEPrefixPredicate(nullptr, m_t.Get(), 1, orvel_wstring(u"a"), true),
+                 SEInvalidArgumentException);
     AutoPtr<AEBooleanExpr> like(Like(T(1), u"a%"));
     EXPECT_THROW(AEPrefixPredicate(like->GetAsLikePredicate(), m_t.Get(), 1, orvel_wstring(u""), true),
                  SEInvalidArgumentException);

@@ -81,7 +81,8 @@ TEST_F(AEInsertTest, InsertionTableRowsTakeTheirTargetsTypes)
     std::vector<AutoPtr<AEValueList>> rows;
     rows.push_back(List({Number(u"1"), b, Text(u"'x'"), d}));
     rows.push_back(List({Number(u"2"), Number(u"3"), c, Number(u"4")}));
-    AutoPtr<AERelationalExpr> values(new AEInsertionTable(AutoPtr<DSI::IColumns>(table->CreateColumns()), rows));
+    AutoPtr<AERelationalExpr> values(
+        new AEInsertionTable(AutoPtr<DSI::IColumns>(table->CreateColumns()), rows));
     AEInsert insert(std::move(table), AutoPtr<AEValueList>(), std::move(values), m_context);
     EXPECT_EQ(SQL_DECIMAL, b->GetMetadata()->GetSqlType());
     EXPECT_EQ(SQL_VARCHAR, c->GetMetadata()->GetSqlType());

@@ -55,7 +55,8 @@ protected:
         entry.m_catalog = orvel_wstring(u"ks");
         entry.m_schema = orvel_wstring();
         entry.m_name = orvel_wstring(name);
-        entry.m_procedure = SharedPtr<DSIExtProcedure>(new TestProcedure(std::move(parameters), {{{orvel_wstring(u"r"), SQL_INTEGER, 0, 1}}}, hasReturnValue));
+        entry.m_procedure = SharedPtr<DSIExtProcedure>(new TestProcedure(
+            std::move(parameters), {{{orvel_wstring(u"r"), SQL_INTEGER, 0, 1}}}, hasReturnValue));
         m_engine->m_procedures.push_back(entry);
     }
 };

@@ -44,7 +44,8 @@ public:
 
     AutoPtr<DSI::IColumn> CreateColumn(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
                                        const orvel_wstring& tableName, const orvel_wstring& columnName,
-                                       const orvel_wstring& typeName, const std::vector<orvel_wstring>& parameters,
+                                       const orvel_wstring& typeName,
+                                       const std::vector<orvel_wstring>& parameters,
                                        int32_t nullable) override
     {
         std::string call = Text(catalogName) + "." + Text(schemaName) + "." + Text(tableName) + " " +
@@ -147,7 +148,8 @@ protected:
         {
             SharedPtr<TableSpecification> table = statement->GetAsCreateTable()->GetTableSpecification();
             text = "create " + Text(table->GetCatalogName()) + "." + Text(table->GetSchemaName()) + "." +
-                   Text(table->GetTableName()) + " columns " + std::to_string(table->GetColumns()->GetColumnCount());
+                   Text(table->GetTableName()) + " columns " +
+                   std::to_string(table->GetColumns()->GetColumnCount());
             for (const std::string& call : m_calls)
             {
                 text += "; " + call;
@@ -155,7 +157,7 @@ protected:
             for (TableConstraint* constraint : table->GetConstraints())
             {
                 text += (TABLE_CONSTRAINT_PRIMARY_KEY == constraint->GetConstraintKind()) ? "; primary key"
-                                                                                         : "; unique";
+                                                                                          : "; unique";
                 for (uint16_t position : constraint->GetColumns())
                 {
                     text += " " + std::to_string(position);
@@ -169,7 +171,8 @@ protected:
             orvel_wstring table;
             index->GetTable()->GetTableName(table);
             text = std::string("create ") + (index->IsUnique() ? "unique " : "") + "index " +
-                   Text(index->GetIndexName()) + " type " + Text(index->GetIndexType()) + " on " + Text(table) + ":";
+                   Text(index->GetIndexName()) + " type " + Text(index->GetIndexType()) + " on " +
+                   Text(table) + ":";
             for (const DSIExtIndexColumn& column : index->GetColumns())
             {
                 orvel_wstring name;

@@ -43,6 +43,25 @@ TEST_F(AEDmlStatementBuilderTest, SearchedDelete)
         {"DELETE FROM t WHERE zz = 1", "error: ColumnNotFound [zz]"},
         // The condition sees only the target table.
         {"DELETE FROM t WHERE d = 1", "error: ColumnNotFound [d]"},
+        // ... and so does a sub-query of the condition.
+        {"DELETE FROM t WHERE a = (SELECT x FROM w WHERE y = c)",
+         "AESearchedDelete\n"
+         "    AETable: ks.t\n"
+         "    AEComparison: EQ\n"
+         "        AEValueList\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "        AEValueList\n"
+         "            AEValueSubQuery\n"
+         "                AEProject\n"
+         "                    AESelect\n"
+         "                        AETable: ks.w\n"
+         "                        AEComparison: EQ\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"w\".\"y\"\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"t\".\"c\"\n"
+         "                    AEValueList\n"
+         "                        AEColumn: \"ks\".\"w\".\"x\"\n"},
     });
 }
 
@@ -75,6 +94,25 @@ TEST_F(AEDmlStatementBuilderTest, SearchedUpdate)
         {"UPDATE t SET zz = 1", "error: ColumnNotFound [zz]"},
         {"UPDATE t SET a = d", "error: ColumnNotFound [d]"},
         {"UPDATE zz SET a = 1", "error: TableOrViewNotFound [zz]"},
+        // A sub-query of a SET value reaches the target as an outer reference.
+        {"UPDATE t SET a = (SELECT x FROM w WHERE y = t.a)",
+         "AESearchedUpdate\n"
+         "    AETable: ks.t\n"
+         "    AESetClauseList\n"
+         "        AESetClause\n"
+         "            AEColumn: \"ks\".\"t\".\"a\"\n"
+         "            AEValueSubQuery\n"
+         "                AEProject\n"
+         "                    AESelect\n"
+         "                        AETable: ks.w\n"
+         "                        AEComparison: EQ\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"w\".\"y\"\n"
+         "                            AEValueList\n"
+         "                                AEColumn: \"ks\".\"t\".\"a\"\n"
+         "                    AEValueList\n"
+         "                        AEColumn: \"ks\".\"w\".\"x\"\n"
+         "    AEBooleanTrue\n"},
     });
 }
 
@@ -132,18 +170,19 @@ TEST_F(AEDmlStatementBuilderTest, DISABLED_InsertValues)
                                                "            AELiteral: 1; Unsigned Integer Literal\n"
                                                "            AELiteral: x; Character String Literal\n"
                                                "            AELiteral: 2.5; Approximate Numeric Literal\n"},
-        {"INSERT INTO t (b, a) VALUES ('x', 1), ('y', 2)", "AEInsert\n"
-                                                           "    AETable: ks.t\n"
-                                                           "    AEInsertionTable\n"
-                                                           "        AEValueList\n"
-                                                           "            AELiteral: x; Character String Literal\n"
-                                                           "            AELiteral: 1; Unsigned Integer Literal\n"
-                                                           "        AEValueList\n"
-                                                           "            AELiteral: y; Character String Literal\n"
-                                                           "            AELiteral: 2; Unsigned Integer Literal\n"
-                                                           "    AEValueList\n"
-                                                           "        AEColumn: \"ks\".\"t\".\"b\"\n"
-                                                           "        AEColumn: \"ks\".\"t\".\"a\"\n"},
+        {"INSERT INTO t (b, a) VALUES ('x', 1), ('y', 2)",
+         "AEInsert\n"
+         "    AETable: ks.t\n"
+         "    AEInsertionTable\n"
+         "        AEValueList\n"
+         "            AELiteral: x; Character String Literal\n"
+         "            AELiteral: 1; Unsigned Integer Literal\n"
+         "        AEValueList\n"
+         "            AELiteral: y; Character String Literal\n"
+         "            AELiteral: 2; Unsigned Integer Literal\n"
+         "    AEValueList\n"
+         "        AEColumn: \"ks\".\"t\".\"b\"\n"
+         "        AEColumn: \"ks\".\"t\".\"a\"\n"},
         {"INSERT INTO t (a) VALUES (1, 2)", "error: InvalidNumberInsertValues [2|1]"},
         {"INSERT INTO t (a, b) VALUES (1, 'x'), (2)", "error: InvalidNumberInsertValues [1|2]"},
     });
