@@ -159,7 +159,8 @@ TEST_F(AEDmlStatementBuilderTest, Insert)
     });
 }
 
-// Rows whose VALUES lists need the row value list builder.
+// Rows whose VALUES lists need the row value list builder: enable them when
+// it builds rows.
 TEST_F(AEDmlStatementBuilderTest, DISABLED_InsertValues)
 {
     Check({
@@ -169,7 +170,7 @@ TEST_F(AEDmlStatementBuilderTest, DISABLED_InsertValues)
                                                "        AEValueList\n"
                                                "            AELiteral: 1; Unsigned Integer Literal\n"
                                                "            AELiteral: x; Character String Literal\n"
-                                               "            AELiteral: 2.5; Approximate Numeric Literal\n"},
+                                               "            AELiteral: 2.5; Decimal Numeric Literal\n"},
         {"INSERT INTO t (b, a) VALUES ('x', 1), ('y', 2)",
          "AEInsert\n"
          "    AETable: ks.t\n"
@@ -183,6 +184,14 @@ TEST_F(AEDmlStatementBuilderTest, DISABLED_InsertValues)
          "    AEValueList\n"
          "        AEColumn: \"ks\".\"t\".\"b\"\n"
          "        AEColumn: \"ks\".\"t\".\"a\"\n"},
+        // DEFAULT takes its column's type.
+        {"INSERT INTO t (b) VALUES (DEFAULT)", "AEInsert\n"
+                                               "    AETable: ks.t\n"
+                                               "    AEInsertionTable\n"
+                                               "        AEValueList\n"
+                                               "            AEDefault\n"
+                                               "    AEValueList\n"
+                                               "        AEColumn: \"ks\".\"t\".\"b\"\n"},
         {"INSERT INTO t (a) VALUES (1, 2)", "error: InvalidNumberInsertValues [2|1]"},
         {"INSERT INTO t (a, b) VALUES (1, 'x'), (2)", "error: InvalidNumberInsertValues [1|2]"},
     });
