@@ -1,10 +1,14 @@
 #include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
 
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AESearchedCase.h"
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
@@ -140,6 +144,28 @@ SharedPtr<AEValueExpr> AETreeManipulator::ReplaceValueExpr(AEValueExpr* oldExpre
     default:
         RaiseCannotReplace(__LINE__);
     }
+}
+
+bool ReferencesRelation(AERelationalExpr* relation, AENode* root)
+{
+    AETreeWalker walker(root);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if ((AE_NT_COLUMN == type) &&
+            (static_cast<AERelationalExpr*>(
+                 node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()) == relation))
+        {
+            return true;
+        }
+        if ((AE_NT_PROXY_COLUMN == type) &&
+            (node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr() == relation))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace SQLEngine

@@ -6,6 +6,9 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class AENode;
+class AERelationalExpr;
+
 // Rewrites of an AE tree in place that keep it consistent: every node has
 // one owner, every child's parent link names that owner, no slot stays
 // empty.
@@ -21,6 +24,11 @@ public:
     static Support::SharedPtr<AEValueExpr> ReplaceValueExpr(AEValueExpr* oldExpression,
                                                             Support::SharedPtr<AEValueExpr> newExpression);
 };
+
+// Whether the subtree (its root included) holds a column of that relational
+// node: an AEColumn naming it or an AEProxyColumn over it, by identity. A
+// null root is "InvalidArgument".
+bool ReferencesRelation(AERelationalExpr* relation, AENode* root);
 
 } // namespace SQLEngine
 } // namespace Orvel

@@ -138,38 +138,50 @@ void AEInsert::ApplyTargetTypes()
     while (walker.HasMore())
     {
         AENode* node = walker.GetNext();
-        if (AE_NT_TABLE_CONSTRUCTOR != node->GetNodeType())
+        const AENodeType type = node->GetNodeType();
+        if (AE_NT_TABLE_CONSTRUCTOR == type)
+        {
+            // A table constructor's one child is the value list of its row.
+            ApplyTargetTypes(node->GetChild(0), targets);
+        }
+        else if (AE_NT_INSERTION_TABLE == type)
+        {
+            // The VALUES rows of an INSERT are the insertion table's children.
+            for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+            {
+                ApplyTargetTypes(node->GetChild(i), targets);
+            }
+        }
+    }
+}
+
+void AEInsert::ApplyTargetTypes(AENode* row, const std::vector<SqlTypeMetadata*>& targets)
+{
+    for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
+    {
+        AENode* item = row->GetChild(i);
+        if (AE_NT_DEFAULT == item->GetNodeType())
+        {
+            // DEFAULT takes its target's type; the column's record is
+            // only read through it.
+            item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
+            continue;
+        }
+        if (AE_NT_LITERAL != item->GetNodeType())
         {
             continue;
         }
-        // A table constructor's one child is the value list of its row.
-        AENode* row = node->GetChild(0);
-        for (uint64_t i = 0; (i < row->GetNumChildren()) && (i < targets.size()); ++i)
+        AELiteral* literal = item->GetAsValueExpr()->GetAsLiteral();
+        const SqlTypeMetadata* target = targets[i];
+        const SqlTypeMetadata* type = literal->GetMetadata();
+        if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
         {
-            AENode* item = row->GetChild(i);
-            if (AE_NT_DEFAULT == item->GetNodeType())
-            {
-                // DEFAULT takes its target's type; the column's record is
-                // only read through it.
-                item->GetAsValueExpr()->GetAsDefault()->SetMetadata(const_cast<SqlTypeMetadata*>(targets[i]));
-                continue;
-            }
-            if (AE_NT_LITERAL != item->GetNodeType())
-            {
-                continue;
-            }
-            AELiteral* literal = item->GetAsValueExpr()->GetAsLiteral();
-            const SqlTypeMetadata* target = targets[i];
-            const SqlTypeMetadata* type = literal->GetMetadata();
-            if ((target->GetSqlType() == type->GetSqlType()) || !IsNumeric(target) || !IsNumeric(type))
-            {
-                continue;
-            }
-            literal->SetSqlType(target->m_isExactNumeric
-                                    ? target->GetSqlType()
-                                    : AESqlTypesLookupTable::GetResultType(
-                                          AESqlTypesLookupTable::BOOLEAN_OPERATION, target, type));
+            continue;
         }
+        literal->SetSqlType(target->m_isExactNumeric
+                                ? target->GetSqlType()
+                                : AESqlTypesLookupTable::GetResultType(
+                                      AESqlTypesLookupTable::BOOLEAN_OPERATION, target, type));
     }
 }
 

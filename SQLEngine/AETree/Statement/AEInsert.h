@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
@@ -54,6 +56,9 @@ private:
 
     void CheckValueCount();
     void ApplyTargetTypes();
+    // One VALUES row: DEFAULT items take their target's type, numeric
+    // literals a type that suits it.
+    static void ApplyTargetTypes(AENode* row, const std::vector<Support::SqlTypeMetadata*>& targets);
     uint16_t GetTargetCount() const;
     DSI::IColumn* GetTargetColumn(uint16_t index) const;
 

@@ -20,9 +20,11 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AETa
 
 constexpr int32_t CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR = 10;
 
-// An empty part stays empty, so the text may begin with the separator.
-orvel_wstring QualifiedTableName(DSIExtDataEngineContext* context, const orvel_wstring& catalog,
-                                 const orvel_wstring& schema, const orvel_wstring& table)
+} // namespace
+
+orvel_wstring AETableNameBuilder::QualifiedName(DSIExtDataEngineContext* context,
+                                                const orvel_wstring& catalog, const orvel_wstring& schema,
+                                                const orvel_wstring& name)
 {
     const orvel_wstring* separator =
         context->GetConnectionProperty(CONNECTION_PROPERTY_CATALOG_NAME_SEPARATOR)->GetWStringValue();
@@ -33,11 +35,9 @@ orvel_wstring QualifiedTableName(DSIExtDataEngineContext* context, const orvel_w
     text += dot;
     text += schema;
     text += dot;
-    text += table;
+    text += name;
     return text;
 }
-
-} // namespace
 
 AETableNameBuilder::AETableNameBuilder(AEQueryScope* scope, DSIExtDataEngineContext* context,
                                        bool isRegisteredByCreator)
@@ -72,9 +72,8 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_queryScope->GetDataEngine()->OpenTable(catalog, schema, table, m_queryScope->GetTableOpenMode());
     if (opened.IsNull())
     {
-        throw SESqlErrorException(
-            SEUtils::MakeErrorInfo(TableOrViewNotFound),
-            {isQualified ? QualifiedTableName(m_context, catalog, schema, table) : table});
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound),
+                                  {isQualified ? QualifiedName(m_context, catalog, schema, table) : table});
     }
     AutoPtr<AETable> result(new AETable(opened));
     if (!m_isRegisteredByCreator)

@@ -3,6 +3,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
+#include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -20,6 +21,14 @@ public:
     // A PS_NT_TABLE_NAME: "TableOrViewNotFound" for a table the data engine
     // does not have.
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
+
+    // catalog, separator (connection property 10, "." by default), schema,
+    // separator, name: the qualified name of error messages. An absent part
+    // stays empty, so the text may begin with the separator.
+    static Support::orvel_wstring QualifiedName(DSIExtDataEngineContext* context,
+                                                const Support::orvel_wstring& catalog,
+                                                const Support::orvel_wstring& schema,
+                                                const Support::orvel_wstring& name);
 
 private:
     DSIExtDataEngineContext* m_context;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
@@ -67,6 +68,25 @@ TEST_F(AEInsertTest, DefaultValuesTakeTheirTargetsTypes)
     AEInsert insert(Target(), AutoPtr<AEValueList>(), Values({Number(u"1"), b, c, Number(u"2")}), m_context);
     EXPECT_EQ(SQL_DECIMAL, b->GetMetadata()->GetSqlType());
     EXPECT_EQ(SQL_VARCHAR, c->GetMetadata()->GetSqlType());
+}
+
+// The builder gives VALUES rows as an insertion table over the target
+// columns: its rows are typed like a table constructor's.
+TEST_F(AEInsertTest, InsertionTableRowsTakeTheirTargetsTypes)
+{
+    AutoPtr<AETable> table = Target();
+    SharedPtr<AEValueExpr> b(new AEDefault());
+    SharedPtr<AEValueExpr> d = Number(u"5");
+    SharedPtr<AEValueExpr> c(new AEDefault());
+    std::vector<AutoPtr<AEValueList>> rows;
+    rows.push_back(List({Number(u"1"), b, Text(u"'x'"), d}));
+    rows.push_back(List({Number(u"2"), Number(u"3"), c, Number(u"4")}));
+    AutoPtr<AERelationalExpr> values(
+        new AEInsertionTable(AutoPtr<DSI::IColumns>(table->CreateColumns()), rows));
+    AEInsert insert(std::move(table), AutoPtr<AEValueList>(), std::move(values), m_context);
+    EXPECT_EQ(SQL_DECIMAL, b->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_VARCHAR, c->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE, d->GetMetadata()->GetSqlType());
 }
 
 TEST_F(AEInsertTest, CountsTypesAndDuplicates)

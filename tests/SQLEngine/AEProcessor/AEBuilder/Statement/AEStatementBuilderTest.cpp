@@ -56,10 +56,12 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
         // Refused statement kinds.
         {"GRANT SELECT ON t TO PUBLIC", "error: InvalidOperation [VisitNonTerminalParseNode]"},
         {"SELECT (SELECT a FROM t ORDER BY a) FROM u", "error: OrderByInSubQueryWithoutTop"},
-        // Statement kinds whose builders are still interim.
-        {"DROP TABLE t", "error: FeatureNotSupported [This DDL statement]"},
-        {"DELETE FROM t", "error: FeatureNotSupported [This data modification statement]"},
-        {"{call p(1)}", "error: FeatureNotSupported [A procedure call]"},
+        // The data-modification builder (the rig's data source is read-only).
+        {"DELETE FROM t", "error: InvalidOpDriverReadOnly [DELETE]"},
+        // The DDL builder (the rig's data source supports no DDL).
+        {"DROP TABLE t", "error: DropTableNotSupported"},
+        // The procedure builder (the rig's data store has no procedures).
+        {"{call p(1)}", "error: StoredProcedureNotFound [p]"},
     };
     for (const auto& row : rows)
     {
