@@ -2,10 +2,13 @@
 
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
