@@ -144,6 +144,26 @@ AutoPtr<DSI::ICollationComparator> ETComparisonFactory::MakeComparator(const Sha
     return share->CreateComparator(metadata.m_encoding);
 }
 
+AutoPtr<ETComparison> ETComparisonFactory::MakeNewCustomComparison(int32_t comparisonOperator,
+                                                                   SqlTypeMetadata* metadata,
+                                                                   SharedPtr<DSI::ICollation>& collation,
+                                                                   SharedPtr<ETValueExpr>& left,
+                                                                   SharedPtr<ETValueExpr>& right,
+                                                                   IFunctorFactory* functorFactory)
+{
+    if (nullptr == functorFactory)
+    {
+        return AutoPtr<ETComparison>();
+    }
+    AutoPtr<IComparisonFunctor> functor =
+        functorFactory->CreateComparisonFunctor(comparisonOperator, metadata, collation);
+    if (functor.IsNull())
+    {
+        return AutoPtr<ETComparison>();
+    }
+    return AutoPtr<ETComparison>(new ETComparison(comparisonOperator, metadata, left, right, std::move(functor)));
+}
+
 AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
                                                              SharedPtr<DSI::ICollation>& collation,
                                                              SharedPtr<ETValueExpr> left, SharedPtr<ETValueExpr> right,
@@ -153,15 +173,11 @@ AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparison(int32_t comparisonO
     {
         throw SEInvalidArgumentException("MakeNewComparison", SOURCE_UNIT, __LINE__);
     }
-    if (nullptr != functorFactory)
+    AutoPtr<ETComparison> custom =
+        MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
+    if (!custom.IsNull())
     {
-        AutoPtr<IComparisonFunctor> functor =
-            functorFactory->CreateComparisonFunctor(comparisonOperator, metadata, collation);
-        if (!functor.IsNull())
-        {
-            return AutoPtr<ETComparison>(new ETComparison(comparisonOperator, metadata, std::move(left),
-                                                          std::move(right), std::move(functor)));
-        }
+        return custom;
     }
     const ETComparisonValueType valueType = GetValueType(*metadata);
     if (ET_VT_CHARACTER == valueType)

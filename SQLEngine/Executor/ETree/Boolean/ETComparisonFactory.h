@@ -141,6 +141,12 @@ public:
     [[noreturn]] static void RaiseInvalidOperator(const char* method);
 
 private:
+    // A plain ETComparison over the data store's functor, or empty when its
+    // factory (or a null factory) has none.
+    static Support::AutoPtr<ETComparison>
+    MakeNewCustomComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                            Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr>& left,
+                            Support::SharedPtr<ETValueExpr>& right, IFunctorFactory* functorFactory);
     static Support::AutoPtr<ETInSQPredicate>
     MakeNewCharInPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                            Support::AutoPtr<ETRelationalExpr> subQuery,
