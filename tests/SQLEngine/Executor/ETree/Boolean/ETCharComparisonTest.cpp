@@ -77,13 +77,21 @@ protected:
         return result;
     }
 
+    // moves and retrievals: of the sub-query in the evaluation.
     ETBoolean In(bool nullEqualsEmpty, const std::string* left, std::initializer_list<const std::string*> rows,
-                 TestValueRows** subQuery = nullptr)
+                 int* moves = nullptr, int* retrievals = nullptr)
     {
+        TestValueRows* subQuery = nullptr;
         AutoPtr<ETInSQPredicate> node = ETComparisonFactory::MakeNewInPredicate(
-            m_type.Get(), m_collation, ValueOf(left), RowsOf(rows, subQuery), &m_functors, nullEqualsEmpty);
+            m_type.Get(), m_collation, ValueOf(left), RowsOf(rows, &subQuery), &m_functors, nullEqualsEmpty);
         node->Open();
-        return node->Evaluate();
+        const ETBoolean result = node->Evaluate();
+        if (nullptr != moves)
+        {
+            *moves = subQuery->m_moves;
+            *retrievals = subQuery->m_retrievals;
+        }
+        return result;
     }
 
     AutoPtr<SqlTypeMetadata> m_type;
@@ -168,10 +176,11 @@ TEST_F(CharComparisonTest, InOverCharacterRows)
         }
         // SQL logic.
         EXPECT_EQ(ET_UNKNOWN, In(false, small, {nullptr, large}));
-        TestValueRows* subQuery = nullptr;
-        EXPECT_EQ(ET_UNKNOWN, In(false, nullptr, {small, large, nullptr}, &subQuery));
-        EXPECT_EQ(1, subQuery->m_moves);
-        EXPECT_EQ(0, subQuery->m_retrievals);
+        int moves = 0;
+        int retrievals = 0;
+        EXPECT_EQ(ET_UNKNOWN, In(false, nullptr, {small, large, nullptr}, &moves, &retrievals));
+        EXPECT_EQ(1, moves);
+        EXPECT_EQ(0, retrievals);
         // NULL-equals-empty.
         EXPECT_EQ(ET_FALSE, In(true, small, {nullptr, large}));
         EXPECT_EQ(ET_TRUE, In(true, nullptr, {&m_empty}));
