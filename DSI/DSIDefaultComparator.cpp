@@ -87,10 +87,12 @@ int32_t DSIDefaultComparator::Compare(const void* left, int32_t leftLength, cons
     {
     case ENC_UTF16_LE:
     case ENC_UTF16_BE:
-        return CompareUnits(l.m_data, l.m_byteLength, r.m_data, r.m_byteLength, 2, ENC_UTF16_BE == m_encoding);
+        return CompareUnits(l.m_data, l.m_byteLength, r.m_data, r.m_byteLength, 2,
+                            ENC_UTF16_BE == m_encoding);
     case ENC_UTF32_LE:
     case ENC_UTF32_BE:
-        return CompareUnits(l.m_data, l.m_byteLength, r.m_data, r.m_byteLength, 4, ENC_UTF32_BE == m_encoding);
+        return CompareUnits(l.m_data, l.m_byteLength, r.m_data, r.m_byteLength, 4,
+                            ENC_UTF32_BE == m_encoding);
     default:
         break;
     }

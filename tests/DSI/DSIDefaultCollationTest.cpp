@@ -266,7 +266,7 @@ TEST(DefaultComparatorTest, OrdersEncodedBytesIgnoringTrailingBlanksAndTabs)
 TEST(DefaultComparatorTest, OrdersUtf16AndUtf32ByCodePoint)
 {
     const CompareCase cases[] = {
-        {"\u00FF", "\u0100", -1}, {"a\u0100", "a\u00FF", 1}, {"\uFFFD", "\U0001F600", -1},
+        {"\u00FF", "\u0100", -1},    {"a\u0100", "a\u00FF", 1},        {"\uFFFD", "\U0001F600", -1},
         {"\U0001F600", "\uE000", 1}, {"\U0001F600 ", "\U0001F600", 0}, {"\u0100", "\u0100\u00FF", -1},
     };
     SharedPtr<ICollation> collation = GetDefaultCollation();

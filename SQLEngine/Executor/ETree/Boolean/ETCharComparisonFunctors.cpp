@@ -22,8 +22,8 @@ int32_t ETCharFunctor::Order(bool nullEqualsEmpty, ETBoolean bothEmpty, int32_t&
     {
         return ET_UNKNOWN;
     }
-    order = m_comparator->Compare(left->GetBuffer(), static_cast<int32_t>(left->GetLength()), right->GetBuffer(),
-                                  static_cast<int32_t>(right->GetLength()));
+    order = m_comparator->Compare(left->GetBuffer(), static_cast<int32_t>(left->GetLength()),
+                                  right->GetBuffer(), static_cast<int32_t>(right->GetLength()));
     return ET_CHAR_ORDERED;
 }
 

@@ -16,11 +16,8 @@ void ClearRequest(ETDataRequest& request)
 ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                            Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
                            Support::AutoPtr<IComparisonFunctor> functor)
-    : ETBinaryExprT(std::move(left), std::move(right)),
-      m_leftRequest(metadata, true),
-      m_rightRequest(metadata, true),
-      m_operator(comparisonOperator),
-      m_customComparator(std::move(functor))
+    : ETBinaryExprT(std::move(left), std::move(right)), m_leftRequest(metadata, true),
+      m_rightRequest(metadata, true), m_operator(comparisonOperator), m_customComparator(std::move(functor))
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);

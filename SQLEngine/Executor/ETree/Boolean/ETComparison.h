@@ -19,8 +19,8 @@ namespace SQLEngine {
 // comparisons may keep their addresses. Built directly only over a data
 // store's functor; the engine's own comparisons derive from it and differ in
 // Evaluate alone, so visitors and the tree log see every one as ETComparison.
-class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>,
-                                          Support::SharedPtr<ETValueExpr>>
+class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
+                                          Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
 {
 public:
     // The operator is an SEComparisonType code, kept for the log. The functor

@@ -34,11 +34,13 @@ using InBuilder = AutoPtr<ETInSQPredicate> (*)(SqlTypeMetadata*, SharedPtr<ETVal
 const PlainBuilder PLAIN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_PLAIN_BUILDER)};
 #undef ET_PLAIN_BUILDER
 
-#define ET_ANY_BUILDER(Name, Type) &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>,
+#define ET_ANY_BUILDER(Name, Type)                                                                           \
+    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>,
 const QuantifiedBuilder ANY_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ANY_BUILDER)};
 #undef ET_ANY_BUILDER
 
-#define ET_ALL_BUILDER(Name, Type) &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>,
+#define ET_ALL_BUILDER(Name, Type)                                                                           \
+    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>,
 const QuantifiedBuilder ALL_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ALL_BUILDER)};
 #undef ET_ALL_BUILDER
 
@@ -125,8 +127,8 @@ void ETComparisonFactory::RaiseInvalidOperator(const char* method)
     throw SEInvalidArgumentException(method, SOURCE_UNIT, __LINE__);
 }
 
-void ETComparisonFactory::RaiseUnsupportedType(ETComparisonValueType valueType, const SqlTypeMetadata& metadata,
-                                               const char* method)
+void ETComparisonFactory::RaiseUnsupportedType(ETComparisonValueType valueType,
+                                               const SqlTypeMetadata& metadata, const char* method)
 {
     if (ET_VT_BINARY == valueType)
     {
@@ -136,20 +138,18 @@ void ETComparisonFactory::RaiseUnsupportedType(ETComparisonValueType valueType, 
                               {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(metadata.GetSqlType())});
 }
 
-AutoPtr<DSI::ICollationComparator> ETComparisonFactory::MakeComparator(const SharedPtr<DSI::ICollation>& collation,
-                                                                       const SqlTypeMetadata& metadata)
+AutoPtr<DSI::ICollationComparator>
+ETComparisonFactory::MakeComparator(const SharedPtr<DSI::ICollation>& collation,
+                                    const SqlTypeMetadata& metadata)
 {
     // A share held for the call: the column descriptions may share it.
     SharedPtr<DSI::ICollation> share = collation.IsNull() ? DSI::GetDefaultCollation() : collation;
     return share->CreateComparator(metadata.m_encoding);
 }
 
-AutoPtr<ETComparison> ETComparisonFactory::MakeNewCustomComparison(int32_t comparisonOperator,
-                                                                   SqlTypeMetadata* metadata,
-                                                                   SharedPtr<DSI::ICollation>& collation,
-                                                                   SharedPtr<ETValueExpr>& left,
-                                                                   SharedPtr<ETValueExpr>& right,
-                                                                   IFunctorFactory* functorFactory)
+AutoPtr<ETComparison> ETComparisonFactory::MakeNewCustomComparison(
+    int32_t comparisonOperator, SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
+    SharedPtr<ETValueExpr>& left, SharedPtr<ETValueExpr>& right, IFunctorFactory* functorFactory)
 {
     if (nullptr == functorFactory)
     {
@@ -161,13 +161,15 @@ AutoPtr<ETComparison> ETComparisonFactory::MakeNewCustomComparison(int32_t compa
     {
         return AutoPtr<ETComparison>();
     }
-    return AutoPtr<ETComparison>(new ETComparison(comparisonOperator, metadata, left, right, std::move(functor)));
+    return AutoPtr<ETComparison>(
+        new ETComparison(comparisonOperator, metadata, left, right, std::move(functor)));
 }
 
-AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
-                                                             SharedPtr<DSI::ICollation>& collation,
-                                                             SharedPtr<ETValueExpr> left, SharedPtr<ETValueExpr> right,
-                                                             IFunctorFactory* functorFactory, bool nullEqualsEmpty)
+AutoPtr<ETComparison>
+ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
+                                       SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left,
+                                       SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
+                                       bool nullEqualsEmpty)
 {
     if (left.IsNull() || right.IsNull() || (nullptr == metadata))
     {
@@ -193,8 +195,9 @@ AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparison(int32_t comparisonO
 }
 
 AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
-    int32_t quantifier, int32_t comparisonOperator, SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
-    SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty)
+    int32_t quantifier, int32_t comparisonOperator, SqlTypeMetadata* metadata,
+    SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+    bool nullEqualsEmpty)
 {
     if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata))
     {
@@ -215,17 +218,17 @@ AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
     return builders[valueType](comparisonOperator, metadata, std::move(left), std::move(subQuery));
 }
 
-AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata,
-                                                                 SharedPtr<DSI::ICollation>& collation,
-                                                                 SharedPtr<ETValueExpr> left,
-                                                                 AutoPtr<ETRelationalExpr> subQuery,
-                                                                 IFunctorFactory* functorFactory, bool nullEqualsEmpty)
+AutoPtr<ETInSQPredicate>
+ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
+                                        SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+                                        IFunctorFactory* functorFactory, bool nullEqualsEmpty)
 {
     if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata) || (nullptr == functorFactory))
     {
         throw SEInvalidArgumentException("MakeNewInPredicate", SOURCE_UNIT, __LINE__);
     }
-    AutoPtr<IComparisonFunctor> functor = functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    AutoPtr<IComparisonFunctor> functor =
+        functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
     if (!functor.IsNull())
     {
         return AutoPtr<ETInSQPredicate>(

@@ -59,7 +59,7 @@ enum ETComparisonValueType : int32_t
 #define ET_DECLARE_VALUE_TYPE(Name, Type) ET_VT_##Name,
     ET_COMPARISON_VALUE_TYPES(ET_DECLARE_VALUE_TYPE)
 #undef ET_DECLARE_VALUE_TYPE
-    ET_VT_COUNT,
+        ET_VT_COUNT,
     ET_VT_CHARACTER = ET_VT_COUNT,
     ET_VT_BINARY,
     ET_VT_UNKNOWN,
@@ -86,14 +86,15 @@ public:
     static Support::AutoPtr<ETComparison>
     MakeNewComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
                       Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
-                      Support::SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory, bool nullEqualsEmpty);
+                      Support::SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
+                      bool nullEqualsEmpty);
 
     // value op ANY (quantifier 1) or ALL (any other quantifier) (sub-query),
     // without a data store's functor; otherwise as MakeNewComparison.
-    static Support::AutoPtr<ETBooleanExpr>
-    MakeNewQuantifiedComparison(int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                                Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
-                                Support::AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty);
+    static Support::AutoPtr<ETBooleanExpr> MakeNewQuantifiedComparison(
+        int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+        Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
+        Support::AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty);
 
     // value IN (sub-query): the data store's equality functor when its
     // factory has one, else as MakeNewComparison with EQ. A null functor
@@ -110,11 +111,10 @@ public:
                           Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
                           Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
     // ANY for quantifier 1, ALL otherwise.
-    static Support::AutoPtr<ETBooleanExpr>
-    MakeNewCharQuantifiedComparison(int32_t quantifier, int32_t comparisonOperator,
-                                    Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
-                                    Support::AutoPtr<ETRelationalExpr> subQuery,
-                                    Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
+    static Support::AutoPtr<ETBooleanExpr> MakeNewCharQuantifiedComparison(
+        int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+        Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
+        Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
 
     // The value type of the metadata's SQL type (BIT always unsigned char;
     // the unsigned flag counts for TINYINT, SMALLINT, INTEGER and BIGINT).
@@ -124,15 +124,15 @@ public:
     // ETComparisonFactory*.cpp sources); an operator outside 0..5 raises
     // "InvalidArgument".
     template <typename T>
-    static Support::AutoPtr<ETComparison> MakeNewComparisonT(int32_t comparisonOperator,
-                                                             Support::SqlTypeMetadata* metadata,
-                                                             Support::SharedPtr<ETValueExpr> left,
-                                                             Support::SharedPtr<ETValueExpr> right);
+    static Support::AutoPtr<ETComparison>
+    MakeNewComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                       Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right);
     // Node is ETAnyQuantifiedComparisonT or ETAllQuantifiedComparisonT.
     template <template <typename> class Node, typename T>
     static Support::AutoPtr<ETBooleanExpr>
     MakeNewQuantifiedComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                                 Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery);
+                                 Support::SharedPtr<ETValueExpr> left,
+                                 Support::AutoPtr<ETRelationalExpr> subQuery);
     template <typename T>
     static Support::AutoPtr<ETInSQPredicate> MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
                                                                  Support::SharedPtr<ETValueExpr> left,
@@ -145,8 +145,9 @@ private:
     // factory (or a null factory) has none.
     static Support::AutoPtr<ETComparison>
     MakeNewCustomComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                            Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr>& left,
-                            Support::SharedPtr<ETValueExpr>& right, IFunctorFactory* functorFactory);
+                            Support::SharedPtr<DSI::ICollation>& collation,
+                            Support::SharedPtr<ETValueExpr>& left, Support::SharedPtr<ETValueExpr>& right,
+                            IFunctorFactory* functorFactory);
     static Support::AutoPtr<ETInSQPredicate>
     MakeNewCharInPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                            Support::AutoPtr<ETRelationalExpr> subQuery,
@@ -154,10 +155,12 @@ private:
     // The comparator of the collation (the default collation when empty)
     // for the metadata's encoding.
     static Support::AutoPtr<DSI::ICollationComparator>
-    MakeComparator(const Support::SharedPtr<DSI::ICollation>& collation, const Support::SqlTypeMetadata& metadata);
+    MakeComparator(const Support::SharedPtr<DSI::ICollation>& collation,
+                   const Support::SqlTypeMetadata& metadata);
     // Raises the error of a type no built-in comparison serves.
     [[noreturn]] static void RaiseUnsupportedType(ETComparisonValueType valueType,
-                                                  const Support::SqlTypeMetadata& metadata, const char* method);
+                                                  const Support::SqlTypeMetadata& metadata,
+                                                  const char* method);
 };
 
 } // namespace SQLEngine

@@ -55,29 +55,36 @@ AutoPtr<ETComparison> MakeCharComparison(int32_t comparisonOperator, SqlTypeMeta
 
 template <template <typename> class Node, int32_t N>
 AutoPtr<ETBooleanExpr> MakeCharQuantifiedComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
-                                                    SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+                                                    SharedPtr<ETValueExpr> left,
+                                                    AutoPtr<ETRelationalExpr> subQuery,
                                                     AutoPtr<DSI::ICollationComparator> comparator)
 {
     ETBooleanExpr* node = nullptr;
     switch (comparisonOperator)
     {
     case SE_COMP_EQ:
-        node = new Node<ETEQCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETEQCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     case SE_COMP_NE:
-        node = new Node<ETNECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETNECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     case SE_COMP_GT:
-        node = new Node<ETGTCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETGTCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     case SE_COMP_GE:
-        node = new Node<ETGECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETGECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     case SE_COMP_LT:
-        node = new Node<ETLTCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETLTCharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     case SE_COMP_LE:
-        node = new Node<ETLECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery), std::move(comparator));
+        node = new Node<ETLECharFunctorT<N>>(metadata, std::move(left), std::move(subQuery),
+                                             std::move(comparator));
         break;
     default:
         ETComparisonFactory::RaiseInvalidOperator("MakeNewCharQuantifiedComparison");
@@ -95,11 +102,9 @@ void CheckComparator(const AutoPtr<DSI::ICollationComparator>& comparator, const
 
 } // namespace
 
-AutoPtr<ETComparison> ETComparisonFactory::MakeNewCharComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
-                                                                 SharedPtr<ETValueExpr> left,
-                                                                 SharedPtr<ETValueExpr> right,
-                                                                 AutoPtr<DSI::ICollationComparator> comparator,
-                                                                 bool nullEqualsEmpty)
+AutoPtr<ETComparison> ETComparisonFactory::MakeNewCharComparison(
+    int32_t comparisonOperator, SqlTypeMetadata* metadata, SharedPtr<ETValueExpr> left,
+    SharedPtr<ETValueExpr> right, AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty)
 {
     CheckComparator(comparator, "MakeNewCharComparison");
     if (nullEqualsEmpty)
@@ -132,11 +137,9 @@ AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewCharQuantifiedComparison(
     return builder(comparisonOperator, metadata, std::move(left), std::move(subQuery), std::move(comparator));
 }
 
-AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewCharInPredicate(SqlTypeMetadata* metadata,
-                                                                     SharedPtr<ETValueExpr> left,
-                                                                     AutoPtr<ETRelationalExpr> subQuery,
-                                                                     AutoPtr<DSI::ICollationComparator> comparator,
-                                                                     bool nullEqualsEmpty)
+AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewCharInPredicate(
+    SqlTypeMetadata* metadata, SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+    AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty)
 {
     CheckComparator(comparator, "MakeNewInPredicate");
     if (nullEqualsEmpty)

@@ -29,22 +29,28 @@ Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT(int32_t c
     switch (comparisonOperator)
     {
     case SE_COMP_EQ:
-        node = new ETComparisonT<ETEQFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETEQFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     case SE_COMP_NE:
-        node = new ETComparisonT<ETNEFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETNEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     case SE_COMP_GT:
-        node = new ETComparisonT<ETGTFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETGTFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     case SE_COMP_GE:
-        node = new ETComparisonT<ETGEFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETGEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     case SE_COMP_LT:
-        node = new ETComparisonT<ETLTFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETLTFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     case SE_COMP_LE:
-        node = new ETComparisonT<ETLEFunctorT<T>>(comparisonOperator, metadata, std::move(left), std::move(right));
+        node = new ETComparisonT<ETLEFunctorT<T>>(comparisonOperator, metadata, std::move(left),
+                                                  std::move(right));
         break;
     default:
         RaiseInvalidOperator("MakeNewComparisonT");
@@ -53,10 +59,9 @@ Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT(int32_t c
 }
 
 template <template <typename> class Node, typename T>
-Support::AutoPtr<ETBooleanExpr>
-ETComparisonFactory::MakeNewQuantifiedComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
-                                                  Support::SharedPtr<ETValueExpr> left,
-                                                  Support::AutoPtr<ETRelationalExpr> subQuery)
+Support::AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparisonT(
+    int32_t comparisonOperator, Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
+    Support::AutoPtr<ETRelationalExpr> subQuery)
 {
     ETBooleanExpr* node = nullptr;
     switch (comparisonOperator)
@@ -86,9 +91,10 @@ ETComparisonFactory::MakeNewQuantifiedComparisonT(int32_t comparisonOperator, Su
 }
 
 template <typename T>
-Support::AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
-                                                                           Support::SharedPtr<ETValueExpr> left,
-                                                                           Support::AutoPtr<ETRelationalExpr> subQuery)
+Support::AutoPtr<ETInSQPredicate>
+ETComparisonFactory::MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
+                                         Support::SharedPtr<ETValueExpr> left,
+                                         Support::AutoPtr<ETRelationalExpr> subQuery)
 {
     return Support::AutoPtr<ETInSQPredicate>(
         new ETInSQPredicateT<ETEQFunctorT<T>>(metadata, std::move(left), std::move(subQuery)));
@@ -99,15 +105,18 @@ Support::AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicateT(Suppo
 
 #define ET_INSTANTIATE_COMPARISON_T(Name, Type)                                                              \
     template Support::AutoPtr<ETComparison> ETComparisonFactory::MakeNewComparisonT<Type>(                   \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>);
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
+        Support::SharedPtr<ETValueExpr>);
 #define ET_INSTANTIATE_ANY_COMPARISON_T(Name, Type)                                                          \
     template Support::AutoPtr<ETBooleanExpr>                                                                 \
     ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>(                     \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>);
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
+        Support::AutoPtr<ETRelationalExpr>);
 #define ET_INSTANTIATE_ALL_COMPARISON_T(Name, Type)                                                          \
     template Support::AutoPtr<ETBooleanExpr>                                                                 \
     ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>(                     \
-        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>);
+        int32_t, Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>,                                 \
+        Support::AutoPtr<ETRelationalExpr>);
 #define ET_INSTANTIATE_IN_PREDICATE_T(Name, Type)                                                            \
     template Support::AutoPtr<ETInSQPredicate> ETComparisonFactory::MakeNewInPredicateT<Type>(               \
         Support::SqlTypeMetadata*, Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETRelationalExpr>);

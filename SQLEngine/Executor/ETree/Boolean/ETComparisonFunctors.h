@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
@@ -36,16 +37,10 @@ namespace SQLEngine {
 // year signed. GUIDs order by Data1, Data2, Data3 and the Data4 bytes
 // unsigned; the validity flag counts for equality only. Intervals order by
 // sign, then magnitude; a zero equals a zero whatever its sign flag.
-inline bool ETEquals(signed char left, signed char right) { return left == right; }
-inline bool ETEquals(unsigned char left, unsigned char right) { return left == right; }
-inline bool ETEquals(short left, short right) { return left == right; }
-inline bool ETEquals(unsigned short left, unsigned short right) { return left == right; }
-inline bool ETEquals(int left, int right) { return left == right; }
-inline bool ETEquals(unsigned int left, unsigned int right) { return left == right; }
-inline bool ETEquals(long long left, long long right) { return left == right; }
-inline bool ETEquals(unsigned long long left, unsigned long long right) { return left == right; }
-inline bool ETEquals(float left, float right) { return left == right; }
-inline bool ETEquals(double left, double right) { return left == right; }
+template <typename T> inline std::enable_if_t<std::is_arithmetic<T>::value, bool> ETEquals(T left, T right)
+{
+    return left == right;
+}
 bool ETEquals(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
 bool ETEquals(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETEquals(const Support::TDWTime& left, const Support::TDWTime& right);
@@ -61,16 +56,10 @@ bool ETEquals(const Support::TDWHourSecondInterval& left, const Support::TDWHour
 bool ETEquals(const Support::TDWMinuteSecondInterval& left, const Support::TDWMinuteSecondInterval& right);
 bool ETEquals(const Support::TDWSecondInterval& left, const Support::TDWSecondInterval& right);
 
-inline bool ETLess(signed char left, signed char right) { return left < right; }
-inline bool ETLess(unsigned char left, unsigned char right) { return left < right; }
-inline bool ETLess(short left, short right) { return left < right; }
-inline bool ETLess(unsigned short left, unsigned short right) { return left < right; }
-inline bool ETLess(int left, int right) { return left < right; }
-inline bool ETLess(unsigned int left, unsigned int right) { return left < right; }
-inline bool ETLess(long long left, long long right) { return left < right; }
-inline bool ETLess(unsigned long long left, unsigned long long right) { return left < right; }
-inline bool ETLess(float left, float right) { return left < right; }
-inline bool ETLess(double left, double right) { return left < right; }
+template <typename T> inline std::enable_if_t<std::is_arithmetic<T>::value, bool> ETLess(T left, T right)
+{
+    return left < right;
+}
 bool ETLess(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right);
 bool ETLess(const Support::TDWDate& left, const Support::TDWDate& right);
 bool ETLess(const Support::TDWTime& left, const Support::TDWTime& right);
@@ -102,8 +91,7 @@ public:
     using ValueType = T;
 
     ETValueFunctorT(ETDataRequest* leftRequest, ETDataRequest* rightRequest)
-        : m_leftRequest(leftRequest),
-          m_rightRequest(rightRequest),
+        : m_leftRequest(leftRequest), m_rightRequest(rightRequest),
           m_leftValue(static_cast<const T*>(leftRequest->GetData()->GetBuffer())),
           m_rightValue(static_cast<const T*>(rightRequest->GetData()->GetBuffer()))
     {}

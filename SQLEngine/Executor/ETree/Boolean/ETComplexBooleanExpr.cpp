@@ -8,8 +8,7 @@ namespace SQLEngine {
 ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
                                            Support::SharedPtr<ETValueExpr> left,
                                            Support::AutoPtr<ETRelationalExpr> subQuery)
-    : ETBinaryExprT(std::move(left), std::move(subQuery)),
-      m_leftRequest(metadata, true),
+    : ETBinaryExprT(std::move(left), std::move(subQuery)), m_leftRequest(metadata, true),
       m_rightRequest(metadata, true)
 {
     m_leftRequest.SetMaxSize(-1);

@@ -8,7 +8,8 @@ namespace SQLEngine {
 ETInSQPredicate::ETInSQPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                                  Support::AutoPtr<ETRelationalExpr> subQuery,
                                  Support::AutoPtr<IComparisonFunctor> functor)
-    : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery)), m_customComparator(std::move(functor))
+    : ETComplexBooleanExpr(metadata, std::move(left), std::move(subQuery)),
+      m_customComparator(std::move(functor))
 {
     if (!m_customComparator.IsNull())
     {

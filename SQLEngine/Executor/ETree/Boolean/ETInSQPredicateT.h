@@ -16,7 +16,8 @@ template <typename F> class ETInSQPredicateT : public ETInSQPredicate
 public:
     ETInSQPredicateT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                      Support::AutoPtr<ETRelationalExpr> subQuery)
-        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery), Support::AutoPtr<IComparisonFunctor>()),
+        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery),
+                          Support::AutoPtr<IComparisonFunctor>()),
           m_functor(&m_leftRequest, &m_rightRequest)
     {}
 
@@ -36,7 +37,8 @@ public:
     ETCharInSQPredicateT(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
                          Support::AutoPtr<ETRelationalExpr> subQuery,
                          Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty)
-        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery), Support::AutoPtr<IComparisonFunctor>()),
+        : ETInSQPredicate(metadata, std::move(left), std::move(subQuery),
+                          Support::AutoPtr<IComparisonFunctor>()),
           m_functor(&m_leftRequest, &m_rightRequest, std::move(comparator)),
           m_nullEqualsEmpty(nullEqualsEmpty)
     {}

@@ -10,7 +10,8 @@ void ETQuantifiedComparison::Accept(ETNodeVisitor* visitor)
     visitor->VisitQuantifiedComparison(this);
 }
 
-Support::orvel_wstring ETQuantifiedComparison::MakeLogString(const char16_t* className, const char* sourceUnit) const
+Support::orvel_wstring ETQuantifiedComparison::MakeLogString(const char16_t* className,
+                                                             const char* sourceUnit) const
 {
     switch (m_quantifier)
     {
@@ -25,7 +26,8 @@ Support::orvel_wstring ETQuantifiedComparison::MakeLogString(const char16_t* cla
 
 Support::orvel_wstring ETQuantifiedComparison::GetLogString() const
 {
-    return MakeLogString(u"ETQuantifiedComparison", "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.cpp");
+    return MakeLogString(u"ETQuantifiedComparison",
+                         "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.cpp");
 }
 
 void ETCharQuantifiedComparison::Accept(ETNodeVisitor* visitor)

@@ -51,7 +51,8 @@ public:
 
 protected:
     ETCharQuantifiedComparison(int32_t quantifier, Support::SqlTypeMetadata* metadata,
-                               Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery)
+                               Support::SharedPtr<ETValueExpr> left,
+                               Support::AutoPtr<ETRelationalExpr> subQuery)
         : ETQuantifiedComparison(quantifier, metadata, std::move(left), std::move(subQuery))
     {}
 };

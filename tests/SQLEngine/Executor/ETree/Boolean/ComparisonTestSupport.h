@@ -39,8 +39,8 @@ inline std::string TextIn(const Support::SqlTypeMetadata& type, const char* utf8
 // A value node of the given bytes; a null pointer is NULL.
 inline Support::SharedPtr<ETreeTest::TestValue> ValueOf(const std::string* bytes)
 {
-    return Support::SharedPtr<ETreeTest::TestValue>(
-        (nullptr == bytes) ? new ETreeTest::TestValue() : new ETreeTest::TestValue(*bytes));
+    return Support::SharedPtr<ETreeTest::TestValue>((nullptr == bytes) ? new ETreeTest::TestValue()
+                                                                       : new ETreeTest::TestValue(*bytes));
 }
 
 inline Support::AutoPtr<ETRelationalExpr> RowsOf(std::initializer_list<const std::string*> values,
@@ -113,13 +113,14 @@ class ScriptedFunctorFactory : public IFunctorFactory
 public:
     explicit ScriptedFunctorFactory(bool offers) : m_offers(offers) {}
 
-    Support::AutoPtr<IBinaryArithmeticFunctor> CreateBinaryArithmeticFunctor(int32_t,
-                                                                            Support::SqlTypeMetadata*) override
+    Support::AutoPtr<IBinaryArithmeticFunctor>
+    CreateBinaryArithmeticFunctor(int32_t, Support::SqlTypeMetadata*) override
     {
         return Support::AutoPtr<IBinaryArithmeticFunctor>();
     }
-    Support::AutoPtr<IComparisonFunctor> CreateComparisonFunctor(int32_t op, Support::SqlTypeMetadata*,
-                                                                 Support::SharedPtr<DSI::ICollation>&) override
+    Support::AutoPtr<IComparisonFunctor>
+    CreateComparisonFunctor(int32_t op, Support::SqlTypeMetadata*,
+                            Support::SharedPtr<DSI::ICollation>&) override
     {
         m_operators.push_back(op);
         if (!m_offers)

@@ -65,7 +65,8 @@ protected:
     {
         TestValueRows* subQuery = nullptr;
         AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
-            quantifier, op, m_type.Get(), m_collation, ValueOf(left), RowsOf(rows, &subQuery), nullEqualsEmpty);
+            quantifier, op, m_type.Get(), m_collation, ValueOf(left), RowsOf(rows, &subQuery),
+            nullEqualsEmpty);
         EXPECT_EQ(ET_NT_CHAR_QUANTIFIED_COMPARISON, node->GetNodeType());
         node->Open();
         const ETBoolean result = node->Evaluate();
@@ -78,8 +79,9 @@ protected:
     }
 
     // moves and retrievals: of the sub-query in the evaluation.
-    ETBoolean In(bool nullEqualsEmpty, const std::string* left, std::initializer_list<const std::string*> rows,
-                 int* moves = nullptr, int* retrievals = nullptr)
+    ETBoolean In(bool nullEqualsEmpty, const std::string* left,
+                 std::initializer_list<const std::string*> rows, int* moves = nullptr,
+                 int* retrievals = nullptr)
     {
         TestValueRows* subQuery = nullptr;
         AutoPtr<ETInSQPredicate> node = ETComparisonFactory::MakeNewInPredicate(
@@ -141,18 +143,22 @@ TEST_F(CharComparisonTest, EveryCharacterTypeOperatorAndNullMode)
             EXPECT_EQ(3, retrievals);
             EXPECT_EQ((Holds(op, -1) || Holds(op, 0)) ? ET_TRUE : ET_UNKNOWN,
                       Quantified(1, op, false, small, {nullptr, large, padded}));
-            EXPECT_EQ(Holds(op, -1) ? ET_UNKNOWN : ET_FALSE, Quantified(0, op, false, small, {large, nullptr}));
+            EXPECT_EQ(Holds(op, -1) ? ET_UNKNOWN : ET_FALSE,
+                      Quantified(0, op, false, small, {large, nullptr}));
             // NULL-equals-empty: a NULL is the empty string, which sorts
             // first; never UNKNOWN.
             EXPECT_EQ(ToResult(Holds(op, 0)), Plain(op, true, nullptr, nullptr));
             EXPECT_EQ(ToResult(Holds(op, 0)), Plain(op, true, nullptr, &m_empty));
             EXPECT_EQ(ToResult(Holds(op, -1)), Plain(op, true, nullptr, small));
             EXPECT_EQ(ToResult(Holds(op, 1)), Plain(op, true, small, nullptr));
-            EXPECT_EQ(ToResult(Holds(op, 1) || Holds(op, -1)), Quantified(1, op, true, small, {nullptr, large}));
+            EXPECT_EQ(ToResult(Holds(op, 1) || Holds(op, -1)),
+                      Quantified(1, op, true, small, {nullptr, large}));
             // A NULL row after a longer one compares as empty, not as the
             // row before it.
-            EXPECT_EQ(ToResult(Holds(op, -1) || Holds(op, 0)), Quantified(1, op, true, nullptr, {small, nullptr}));
-            EXPECT_EQ(ToResult(Holds(op, -1) && Holds(op, 0)), Quantified(0, op, true, nullptr, {small, nullptr}));
+            EXPECT_EQ(ToResult(Holds(op, -1) || Holds(op, 0)),
+                      Quantified(1, op, true, nullptr, {small, nullptr}));
+            EXPECT_EQ(ToResult(Holds(op, -1) && Holds(op, 0)),
+                      Quantified(0, op, true, nullptr, {small, nullptr}));
         }
     }
 }
@@ -196,22 +202,23 @@ TEST_F(CharComparisonTest, BuildersRefuseAnEmptyComparatorAndBadOperators)
     for (bool nullEqualsEmpty : {false, true})
     {
         EXPECT_THROW(ETComparisonFactory::MakeNewCharComparison(SE_COMP_EQ, m_type.Get(), operand, operand,
-                                                                AutoPtr<DSI::ICollationComparator>(), nullEqualsEmpty),
+                                                                AutoPtr<DSI::ICollationComparator>(),
+                                                                nullEqualsEmpty),
                      SEInvalidArgumentException);
         EXPECT_THROW(ETComparisonFactory::MakeNewCharQuantifiedComparison(
-                         1, SE_COMP_EQ, m_type.Get(), operand, RowsOf({}), AutoPtr<DSI::ICollationComparator>(),
-                         nullEqualsEmpty),
+                         1, SE_COMP_EQ, m_type.Get(), operand, RowsOf({}),
+                         AutoPtr<DSI::ICollationComparator>(), nullEqualsEmpty),
                      SEInvalidArgumentException);
         for (int32_t op : {6, -1})
         {
-            EXPECT_THROW(ETComparisonFactory::MakeNewComparison(op, m_type.Get(), m_collation, operand, operand,
-                                                                &m_functors, nullEqualsEmpty),
+            EXPECT_THROW(ETComparisonFactory::MakeNewComparison(op, m_type.Get(), m_collation, operand,
+                                                                operand, &m_functors, nullEqualsEmpty),
                          SEInvalidArgumentException);
             for (int32_t quantifier : {0, 1})
             {
                 EXPECT_THROW(ETComparisonFactory::MakeNewQuantifiedComparison(quantifier, op, m_type.Get(),
-                                                                              m_collation, operand, RowsOf({}),
-                                                                              nullEqualsEmpty),
+                                                                              m_collation, operand,
+                                                                              RowsOf({}), nullEqualsEmpty),
                              SEInvalidArgumentException);
             }
         }

@@ -78,7 +78,8 @@ std::vector<TypeRow> TypeRows()
          Bytes(TDWTime(orvel_wstring(u"10:00:01")))},
         {"TYPE_TIME", SQL_TYPE_TIME, false, Bytes(TDWTime(orvel_wstring(u"09:59:59"))),
          Bytes(TDWTime(orvel_wstring(u"10:00:00")))},
-        {"TIMESTAMP", SQL_TIMESTAMP, false, Bytes(TDWTimestamp(orvel_wstring(u"2020-01-01 10:00:00.1"), true)),
+        {"TIMESTAMP", SQL_TIMESTAMP, false,
+         Bytes(TDWTimestamp(orvel_wstring(u"2020-01-01 10:00:00.1"), true)),
          Bytes(TDWTimestamp(orvel_wstring(u"2020-01-01 10:00:00.2"), true))},
         {"TYPE_TIMESTAMP", SQL_TYPE_TIMESTAMP, false,
          Bytes(TDWTimestamp(orvel_wstring(u"2019-12-31 23:59:59"), true)),
@@ -97,16 +98,16 @@ std::vector<TypeRow> TypeRows()
          Bytes(TDWSingleFieldInterval(8, false))},
         {"INTERVAL SECOND", SQL_INTERVAL_SECOND, false, Bytes(TDWSecondInterval(1, 0, false)),
          Bytes(TDWSecondInterval(1, 5, false))},
-        {"INTERVAL YEAR TO MONTH", SQL_INTERVAL_YEAR_TO_MONTH, false, Bytes(TDWYearMonthInterval(1, 11, false)),
-         Bytes(TDWYearMonthInterval(2, 0, false))},
+        {"INTERVAL YEAR TO MONTH", SQL_INTERVAL_YEAR_TO_MONTH, false,
+         Bytes(TDWYearMonthInterval(1, 11, false)), Bytes(TDWYearMonthInterval(2, 0, false))},
         {"INTERVAL DAY TO HOUR", SQL_INTERVAL_DAY_TO_HOUR, false, Bytes(TDWDayHourInterval(0, 23, false)),
          Bytes(TDWDayHourInterval(1, 2, false))},
-        {"INTERVAL DAY TO MINUTE", SQL_INTERVAL_DAY_TO_MINUTE, false, Bytes(TDWDayMinuteInterval(1, 0, 1, true)),
-         Bytes(TDWDayMinuteInterval(1, 0, 0, true))},
+        {"INTERVAL DAY TO MINUTE", SQL_INTERVAL_DAY_TO_MINUTE, false,
+         Bytes(TDWDayMinuteInterval(1, 0, 1, true)), Bytes(TDWDayMinuteInterval(1, 0, 0, true))},
         {"INTERVAL DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND, false,
          Bytes(TDWDaySecondInterval(0, 0, 0, 1, 0, true)), Bytes(TDWDaySecondInterval(0, 0, 0, 0, 1, false))},
-        {"INTERVAL HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE, false, Bytes(TDWHourMinuteInterval(1, 59, false)),
-         Bytes(TDWHourMinuteInterval(2, 0, false))},
+        {"INTERVAL HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE, false,
+         Bytes(TDWHourMinuteInterval(1, 59, false)), Bytes(TDWHourMinuteInterval(2, 0, false))},
         {"INTERVAL HOUR TO SECOND", SQL_INTERVAL_HOUR_TO_SECOND, false,
          Bytes(TDWHourSecondInterval(0, 59, 59, 9, false)), Bytes(TDWHourSecondInterval(1, 0, 0, 0, false))},
         {"INTERVAL MINUTE TO SECOND", SQL_INTERVAL_MINUTE_TO_SECOND, false,
@@ -125,8 +126,8 @@ ETBoolean EvaluatePlain(const TypeRow& row, int32_t op, const std::string* left,
                         SharedPtr<DSI::ICollation>& collation, IFunctorFactory* functorFactory)
 {
     AutoPtr<Support::SqlTypeMetadata> type = TypeOf(row.m_sqlType, row.m_isUnsigned);
-    AutoPtr<ETComparison> node = ETComparisonFactory::MakeNewComparison(op, type.Get(), collation, ValueOf(left),
-                                                                        ValueOf(right), functorFactory, false);
+    AutoPtr<ETComparison> node = ETComparisonFactory::MakeNewComparison(
+        op, type.Get(), collation, ValueOf(left), ValueOf(right), functorFactory, false);
     EXPECT_EQ(ET_NT_COMPARISON, node->GetNodeType());
     EXPECT_EQ(Support::orvel_wstring(u"ETComparison: ") + SEUtils::GetComparisonOperatorName(op),
               node->GetLogString());
@@ -150,8 +151,10 @@ TEST_F(FactoryTableTest, PlainComparisonsOfEveryTypeAndOperator)
                       EvaluatePlain(row, op, &row.m_large, &row.m_small, m_collation, &m_functorFactory));
             EXPECT_EQ(ToResult(Holds(op, 0)),
                       EvaluatePlain(row, op, &row.m_small, &smallCopy, m_collation, &m_functorFactory));
-            EXPECT_EQ(ET_UNKNOWN, EvaluatePlain(row, op, nullptr, &row.m_large, m_collation, &m_functorFactory));
-            EXPECT_EQ(ET_UNKNOWN, EvaluatePlain(row, op, &row.m_small, nullptr, m_collation, &m_functorFactory));
+            EXPECT_EQ(ET_UNKNOWN,
+                      EvaluatePlain(row, op, nullptr, &row.m_large, m_collation, &m_functorFactory));
+            EXPECT_EQ(ET_UNKNOWN,
+                      EvaluatePlain(row, op, &row.m_small, nullptr, m_collation, &m_functorFactory));
             // A null functor factory is one without functors.
             EXPECT_EQ(ToResult(Holds(op, -1)),
                       EvaluatePlain(row, op, &row.m_small, &row.m_large, m_collation, nullptr));
@@ -160,14 +163,15 @@ TEST_F(FactoryTableTest, PlainComparisonsOfEveryTypeAndOperator)
 }
 
 ETBoolean EvaluateQuantified(const TypeRow& row, int32_t quantifier, int32_t op, const std::string* left,
-                             std::initializer_list<const std::string*> rows, SharedPtr<DSI::ICollation>& collation,
-                             TestValueRows** subQuery = nullptr)
+                             std::initializer_list<const std::string*> rows,
+                             SharedPtr<DSI::ICollation>& collation, TestValueRows** subQuery = nullptr)
 {
     AutoPtr<Support::SqlTypeMetadata> type = TypeOf(row.m_sqlType, row.m_isUnsigned);
     AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
         quantifier, op, type.Get(), collation, ValueOf(left), RowsOf(rows, subQuery), false);
     EXPECT_EQ(ET_NT_QUANTIFIED_COMPARISON, node->GetNodeType());
-    EXPECT_EQ(Support::orvel_wstring((1 == quantifier) ? u"ETQuantifiedComparison ANY" : u"ETQuantifiedComparison ALL"),
+    EXPECT_EQ(Support::orvel_wstring((1 == quantifier) ? u"ETQuantifiedComparison ANY"
+                                                       : u"ETQuantifiedComparison ALL"),
               node->GetLogString());
     node->Open();
     const ETBoolean result = node->Evaluate();
@@ -202,19 +206,21 @@ TEST_F(FactoryTableTest, QuantifiedComparisonsOfEveryTypeAndOperator)
             EXPECT_EQ(ET_TRUE, EvaluateQuantified(row, 2, op, nullptr, {}, m_collation));
             EXPECT_EQ(ET_UNKNOWN, EvaluateQuantified(row, -1, op, nullptr, {large, small}, m_collation));
             EXPECT_EQ(ToResult(toLarge), EvaluateQuantified(row, 0, op, small, {large}, m_collation));
-            EXPECT_EQ(ToResult(toLarge && toSmall), EvaluateQuantified(row, 0, op, small, {large, small}, m_collation));
+            EXPECT_EQ(ToResult(toLarge && toSmall),
+                      EvaluateQuantified(row, 0, op, small, {large, small}, m_collation));
             EXPECT_EQ(toLarge ? ET_UNKNOWN : ET_FALSE,
                       EvaluateQuantified(row, 0, op, small, {nullptr, large}, m_collation));
         }
     }
 }
 
-ETBoolean EvaluateIn(const TypeRow& row, const std::string* left, std::initializer_list<const std::string*> rows,
-                     SharedPtr<DSI::ICollation>& collation, IFunctorFactory* functorFactory)
+ETBoolean EvaluateIn(const TypeRow& row, const std::string* left,
+                     std::initializer_list<const std::string*> rows, SharedPtr<DSI::ICollation>& collation,
+                     IFunctorFactory* functorFactory)
 {
     AutoPtr<Support::SqlTypeMetadata> type = TypeOf(row.m_sqlType, row.m_isUnsigned);
-    AutoPtr<ETInSQPredicate> node =
-        ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, ValueOf(left), RowsOf(rows), functorFactory, false);
+    AutoPtr<ETInSQPredicate> node = ETComparisonFactory::MakeNewInPredicate(
+        type.Get(), collation, ValueOf(left), RowsOf(rows), functorFactory, false);
     EXPECT_EQ(ET_NT_IN_SQ_PREDICATE, node->GetNodeType());
     EXPECT_EQ(Support::orvel_wstring(u"ETInSQPredicate"), node->GetLogString());
     node->Open();
@@ -272,18 +278,17 @@ TEST(ComparisonFactoryTest, ChoosesTheValueTypeBySqlTypeAndSignedness)
     SharedPtr<DSI::ICollation> collation;
     DSIExtFunctorFactory functors;
     std::string one = TestValue::BytesOf<uint32_t>(1);
-    AutoPtr<ETComparison> plain =
-        ETComparisonFactory::MakeNewComparison(SE_COMP_LT, type.Get(), collation, ValueOf(&one), ValueOf(&one),
-                                               &functors, false);
+    AutoPtr<ETComparison> plain = ETComparisonFactory::MakeNewComparison(
+        SE_COMP_LT, type.Get(), collation, ValueOf(&one), ValueOf(&one), &functors, false);
     EXPECT_NE(nullptr, dynamic_cast<ETComparisonT<ETLTFunctorT<unsigned int>>*>(plain.Get()));
-    AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(1, SE_COMP_LT, type.Get(), collation,
-                                                                                  ValueOf(&one), RowsOf({}), false);
+    AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(
+        1, SE_COMP_LT, type.Get(), collation, ValueOf(&one), RowsOf({}), false);
     EXPECT_NE(nullptr, dynamic_cast<ETAnyQuantifiedComparisonT<ETLTFunctorT<unsigned int>>*>(any.Get()));
-    AutoPtr<ETBooleanExpr> all = ETComparisonFactory::MakeNewQuantifiedComparison(0, SE_COMP_LT, type.Get(), collation,
-                                                                                  ValueOf(&one), RowsOf({}), false);
+    AutoPtr<ETBooleanExpr> all = ETComparisonFactory::MakeNewQuantifiedComparison(
+        0, SE_COMP_LT, type.Get(), collation, ValueOf(&one), RowsOf({}), false);
     EXPECT_NE(nullptr, dynamic_cast<ETAllQuantifiedComparisonT<ETLTFunctorT<unsigned int>>*>(all.Get()));
-    AutoPtr<ETInSQPredicate> in =
-        ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, ValueOf(&one), RowsOf({}), &functors, false);
+    AutoPtr<ETInSQPredicate> in = ETComparisonFactory::MakeNewInPredicate(
+        type.Get(), collation, ValueOf(&one), RowsOf({}), &functors, false);
     EXPECT_NE(nullptr, dynamic_cast<ETInSQPredicateT<ETEQFunctorT<unsigned int>>*>(in.Get()));
 }
 
@@ -325,38 +330,44 @@ TEST(ComparisonFactoryTest, RefusesBadArgumentsTypesAndOperatorsInThatOrder)
         const char* m_in; // with EQ
     };
     const Row rows[] = {
-        {SQL_INTEGER, 6, "InvalidArgument MakeNewComparisonT", "InvalidArgument MakeNewQuantifiedComparisonT", ""},
-        {SQL_INTEGER, -1, "InvalidArgument MakeNewComparisonT", "InvalidArgument MakeNewQuantifiedComparisonT", ""},
-        {SQL_VARCHAR, 6, "InvalidArgument MakeNewCharComparison", "InvalidArgument MakeNewCharQuantifiedComparison",
+        {SQL_INTEGER, 6, "InvalidArgument MakeNewComparisonT", "InvalidArgument MakeNewQuantifiedComparisonT",
          ""},
-        {SQL_BINARY, SE_COMP_EQ, "InvalidOperation MakeNewComparison", "InvalidOperation MakeNewQuantifiedComparison",
-         "InvalidOperation MakeNewInPredicate"},
-        {SQL_LONGVARBINARY, 6, "InvalidOperation MakeNewComparison", "InvalidOperation MakeNewQuantifiedComparison",
-         "InvalidOperation MakeNewInPredicate"},
-        {0, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN"},
+        {SQL_INTEGER, -1, "InvalidArgument MakeNewComparisonT",
+         "InvalidArgument MakeNewQuantifiedComparisonT", ""},
+        {SQL_VARCHAR, 6, "InvalidArgument MakeNewCharComparison",
+         "InvalidArgument MakeNewCharQuantifiedComparison", ""},
+        {SQL_BINARY, SE_COMP_EQ, "InvalidOperation MakeNewComparison",
+         "InvalidOperation MakeNewQuantifiedComparison", "InvalidOperation MakeNewInPredicate"},
+        {SQL_LONGVARBINARY, 6, "InvalidOperation MakeNewComparison",
+         "InvalidOperation MakeNewQuantifiedComparison", "InvalidOperation MakeNewInPredicate"},
+        {0, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN",
+         "InvalidSqlDataType UNKNOWN"},
         {13, 6, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN"},
-        {94, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN"},
-        {200, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN"},
+        {94, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN",
+         "InvalidSqlDataType UNKNOWN"},
+        {200, SE_COMP_EQ, "InvalidSqlDataType UNKNOWN", "InvalidSqlDataType UNKNOWN",
+         "InvalidSqlDataType UNKNOWN"},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::to_string(row.m_sqlType) + " op " + std::to_string(row.m_operator));
-        AutoPtr<Support::SqlTypeMetadata> type = TypeOf((SQL_VARCHAR == row.m_sqlType) ? SQL_VARCHAR : SQL_INTEGER);
+        AutoPtr<Support::SqlTypeMetadata> type =
+            TypeOf((SQL_VARCHAR == row.m_sqlType) ? SQL_VARCHAR : SQL_INTEGER);
         type->m_sqlType = row.m_sqlType;
         EXPECT_EQ(row.m_plain, RaisedBy([&] {
-                      ETComparisonFactory::MakeNewComparison(row.m_operator, type.Get(), collation, operand, operand,
-                                                             &functors, false);
+                      ETComparisonFactory::MakeNewComparison(row.m_operator, type.Get(), collation, operand,
+                                                             operand, &functors, false);
                   }));
         for (int32_t quantifier : {0, 1})
         {
             EXPECT_EQ(row.m_quantified, RaisedBy([&] {
-                          ETComparisonFactory::MakeNewQuantifiedComparison(quantifier, row.m_operator, type.Get(),
-                                                                           collation, operand, RowsOf({}), false);
+                          ETComparisonFactory::MakeNewQuantifiedComparison(
+                              quantifier, row.m_operator, type.Get(), collation, operand, RowsOf({}), false);
                       }));
         }
         EXPECT_EQ(row.m_in, RaisedBy([&] {
-                      ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, operand, RowsOf({}), &functors,
-                                                              false);
+                      ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, operand, RowsOf({}),
+                                                              &functors, false);
                   }));
         // A data store's functor serves any type it can hold values of, and
         // any operator.
@@ -365,10 +376,10 @@ TEST(ComparisonFactoryTest, RefusesBadArgumentsTypesAndOperatorsInThatOrder)
             continue;
         }
         EXPECT_EQ("", RaisedBy([&] {
-                      ETComparisonFactory::MakeNewComparison(row.m_operator, type.Get(), collation, operand, operand,
-                                                             &offering, false);
-                      ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, operand, RowsOf({}), &offering,
-                                                              false);
+                      ETComparisonFactory::MakeNewComparison(row.m_operator, type.Get(), collation, operand,
+                                                             operand, &offering, false);
+                      ETComparisonFactory::MakeNewInPredicate(type.Get(), collation, operand, RowsOf({}),
+                                                              &offering, false);
                   }));
         EXPECT_EQ(1, operand->GetRefCount());
     }
@@ -386,24 +397,24 @@ TEST(ComparisonFactoryTest, RefusesBadArgumentsTypesAndOperatorsInThatOrder)
                                                          &functors, false);
               }));
     EXPECT_EQ("InvalidArgument MakeNewComparison", RaisedBy([&] {
-                  ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, nullptr, collation, operand, operand, &offering,
-                                                         false);
+                  ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, nullptr, collation, operand, operand,
+                                                         &offering, false);
               }));
     EXPECT_EQ("InvalidArgument MakeNewQuantifiedComparison", RaisedBy([&] {
-                  ETComparisonFactory::MakeNewQuantifiedComparison(1, SE_COMP_EQ, binary.Get(), collation, operand,
-                                                                   AutoPtr<ETRelationalExpr>(), false);
+                  ETComparisonFactory::MakeNewQuantifiedComparison(
+                      1, SE_COMP_EQ, binary.Get(), collation, operand, AutoPtr<ETRelationalExpr>(), false);
               }));
     EXPECT_EQ("InvalidArgument MakeNewQuantifiedComparison", RaisedBy([&] {
                   ETComparisonFactory::MakeNewQuantifiedComparison(0, SE_COMP_EQ, nullptr, collation, operand,
                                                                    RowsOf({}), false);
               }));
     EXPECT_EQ("InvalidArgument MakeNewInPredicate", RaisedBy([&] {
-                  ETComparisonFactory::MakeNewInPredicate(binary.Get(), collation, empty, RowsOf({}), &offering,
-                                                          false);
+                  ETComparisonFactory::MakeNewInPredicate(binary.Get(), collation, empty, RowsOf({}),
+                                                          &offering, false);
               }));
     EXPECT_EQ("InvalidArgument MakeNewInPredicate", RaisedBy([&] {
-                  ETComparisonFactory::MakeNewInPredicate(integer.Get(), collation, operand, RowsOf({}), nullptr,
-                                                          false);
+                  ETComparisonFactory::MakeNewInPredicate(integer.Get(), collation, operand, RowsOf({}),
+                                                          nullptr, false);
               }));
     EXPECT_EQ(1, operand->GetRefCount());
 }
@@ -416,12 +427,11 @@ TEST(ComparisonFactoryTest, AsksTheFunctorFactoryFirst)
     ScriptedFunctorFactory offering(true);
     AutoPtr<Support::SqlTypeMetadata> binary = TypeOf(SQL_VARBINARY);
     const std::string value = "\x01";
-    AutoPtr<ETComparison> plain = ETComparisonFactory::MakeNewComparison(SE_COMP_GT, binary.Get(), collation,
-                                                                         ValueOf(&value), ValueOf(&value), &offering,
-                                                                         false);
+    AutoPtr<ETComparison> plain = ETComparisonFactory::MakeNewComparison(
+        SE_COMP_GT, binary.Get(), collation, ValueOf(&value), ValueOf(&value), &offering, false);
     EXPECT_EQ(typeid(ETComparison), typeid(*plain));
-    AutoPtr<ETInSQPredicate> in = ETComparisonFactory::MakeNewInPredicate(binary.Get(), collation, ValueOf(&value),
-                                                                         RowsOf({}), &offering, false);
+    AutoPtr<ETInSQPredicate> in = ETComparisonFactory::MakeNewInPredicate(
+        binary.Get(), collation, ValueOf(&value), RowsOf({}), &offering, false);
     EXPECT_EQ(typeid(ETInSQPredicate), typeid(*in));
     EXPECT_EQ((std::vector<int32_t>{SE_COMP_GT, SE_COMP_EQ}), offering.m_operators);
     AutoPtr<Support::SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);

@@ -60,7 +60,8 @@ protected:
                                                       std::move(right), &m_functors, false);
     }
     AutoPtr<ETBooleanExpr> Quantified(int32_t quantifier, int32_t op, const std::string* left,
-                                      std::initializer_list<const std::string*> rows, TestValueRows** subQuery)
+                                      std::initializer_list<const std::string*> rows,
+                                      TestValueRows** subQuery)
     {
         AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
             quantifier, op, m_integer.Get(), m_collation, ValueOf(left), RowsOf(rows, subQuery), false);
@@ -76,13 +77,14 @@ TEST_F(ComparisonNodesTest, VisitLogAndChildrenAsTheirBaseClass)
     TestValueRows* rows = nullptr;
     AutoPtr<ETBooleanExpr> nodes[] = {
         Plain(SE_COMP_GT, left, right),
-        ETComparisonFactory::MakeNewComparison(SE_COMP_LT, m_varchar.Get(), m_collation, left, right, &m_functors,
-                                               false),
+        ETComparisonFactory::MakeNewComparison(SE_COMP_LT, m_varchar.Get(), m_collation, left, right,
+                                               &m_functors, false),
         ETComparisonFactory::MakeNewQuantifiedComparison(1, SE_COMP_EQ, m_integer.Get(), m_collation, left,
                                                          RowsOf({}, &rows), false),
         ETComparisonFactory::MakeNewQuantifiedComparison(0, SE_COMP_EQ, m_varchar.Get(), m_collation, left,
                                                          RowsOf({}), true),
-        ETComparisonFactory::MakeNewInPredicate(m_varchar.Get(), m_collation, left, RowsOf({}), &m_functors, true),
+        ETComparisonFactory::MakeNewInPredicate(m_varchar.Get(), m_collation, left, RowsOf({}), &m_functors,
+                                                true),
     };
     RecordingVisitor visitor;
     for (AutoPtr<ETBooleanExpr>& node : nodes)
@@ -172,7 +174,8 @@ TEST_F(ComparisonNodesTest, AnyStopsAtTheFirstMatchAndRestartsEveryEvaluation)
     {
         TestValueRows* subQuery = nullptr;
         AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
-            1, row.m_operator, m_integer.Get(), m_collation, ValueOf(row.m_left), RowsOf({}, &subQuery), false);
+            1, row.m_operator, m_integer.Get(), m_collation, ValueOf(row.m_left), RowsOf({}, &subQuery),
+            false);
         subQuery->m_values = row.m_rows;
         subQuery->m_rows = static_cast<int>(row.m_rows.size());
         for (int evaluation = 1; evaluation <= 2; ++evaluation)
@@ -212,7 +215,8 @@ TEST_F(ComparisonNodesTest, AllStopsAtTheFirstFailureAndStaysThere)
     {
         TestValueRows* subQuery = nullptr;
         AutoPtr<ETBooleanExpr> node = ETComparisonFactory::MakeNewQuantifiedComparison(
-            0, row.m_operator, m_integer.Get(), m_collation, ValueOf(row.m_left), RowsOf({}, &subQuery), false);
+            0, row.m_operator, m_integer.Get(), m_collation, ValueOf(row.m_left), RowsOf({}, &subQuery),
+            false);
         subQuery->m_values = row.m_rows;
         subQuery->m_rows = static_cast<int>(row.m_rows.size());
         EXPECT_EQ(row.m_expected, node->Evaluate());
@@ -224,14 +228,16 @@ TEST_F(ComparisonNodesTest, AllStopsAtTheFirstFailureAndStaysThere)
 TEST_F(ComparisonNodesTest, InStopsAtTheFirstEqualRow)
 {
     TestValueRows* subQuery = nullptr;
-    AutoPtr<ETInSQPredicate> node = ETComparisonFactory::MakeNewInPredicate(
-        m_integer.Get(), m_collation, ValueOf(&m_five), RowsOf({&m_five, nullptr}, &subQuery), &m_functors, false);
+    AutoPtr<ETInSQPredicate> node =
+        ETComparisonFactory::MakeNewInPredicate(m_integer.Get(), m_collation, ValueOf(&m_five),
+                                                RowsOf({&m_five, nullptr}, &subQuery), &m_functors, false);
     EXPECT_EQ(ET_TRUE, node->Evaluate());
     EXPECT_EQ(1, subQuery->m_retrievals);
     EXPECT_EQ(ET_TRUE, node->Evaluate());
     EXPECT_EQ(2, subQuery->m_retrievals);
     node = ETComparisonFactory::MakeNewInPredicate(m_integer.Get(), m_collation, ValueOf(nullptr),
-                                                   RowsOf({&m_one, &m_two, &m_three}, &subQuery), &m_functors, false);
+                                                   RowsOf({&m_one, &m_two, &m_three}, &subQuery), &m_functors,
+                                                   false);
     EXPECT_EQ(ET_UNKNOWN, node->Evaluate());
     EXPECT_EQ(1, subQuery->m_moves);
     EXPECT_EQ(0, subQuery->m_retrievals);
@@ -299,9 +305,11 @@ TEST_F(ComparisonNodesTest, CustomFunctorJudgesEveryInRow)
 TEST_F(ComparisonNodesTest, RefusesAbsentOperandsAndMetadataWithoutLeaks)
 {
     SharedPtr<TestValue> operand = ValueOf(&m_one);
-    EXPECT_THROW(ETComparisonT<ETEQFunctorT<int>>(SE_COMP_EQ, m_integer.Get(), operand, SharedPtr<ETValueExpr>()),
+    EXPECT_THROW(
+        ETComparisonT<ETEQFunctorT<int>>(SE_COMP_EQ, m_integer.Get(), operand, SharedPtr<ETValueExpr>()),
+        SEInvalidArgumentException);
+    EXPECT_THROW(ETComparisonT<ETEQFunctorT<int>>(SE_COMP_EQ, nullptr, operand, operand),
                  SEInvalidArgumentException);
-    EXPECT_THROW(ETComparisonT<ETEQFunctorT<int>>(SE_COMP_EQ, nullptr, operand, operand), SEInvalidArgumentException);
     EXPECT_THROW(ETInSQPredicate(m_integer.Get(), operand, AutoPtr<ETRelationalExpr>(),
                                  AutoPtr<IComparisonFunctor>(new ScriptedFunctor({}))),
                  SEInvalidArgumentException);
