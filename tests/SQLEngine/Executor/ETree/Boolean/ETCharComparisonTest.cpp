@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/DSIDefaultCollation.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtFunctorFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETCharComparisonFunctors.h"
+#include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
 #include "tests/SQLEngine/Executor/ETree/Boolean/ComparisonTestSupport.h"
 
 namespace Orvel {
@@ -224,6 +227,30 @@ TEST_F(CharComparisonTest, BuildersRefuseAnEmptyComparatorAndBadOperators)
         }
     }
     EXPECT_EQ(1, operand->GetRefCount());
+}
+
+// Under NULL-equals-empty a value held without a buffer (an attached holder
+// with nothing attached) equals and orders against nothing but another
+// empty value.
+TEST_F(CharComparisonTest, NullEqualsEmptyValueWithoutBufferMatchesNothing)
+{
+    SetUpType(CHAR_TYPES[1]);
+    ETDataRequest left(m_type.Get(), true);
+    ETDataRequest right(m_type.Get(), true);
+    Support::SqlVarLengthAttachedType unattached(m_type.Get());
+    right.SetData(&unattached);
+    left.SetMaxSize(-1);
+    left.WriteValue(m_small.data(), static_cast<uint32_t>(m_small.size()));
+    SharedPtr<DSI::ICollation> collation = DSI::GetDefaultCollation();
+    const ETEQCharFunctorT<1> eq(&left, &right, collation->CreateComparator(m_type->m_encoding));
+    const ETNECharFunctorT<1> ne(&left, &right, collation->CreateComparator(m_type->m_encoding));
+    const ETGTCharFunctorT<1> gt(&left, &right, collation->CreateComparator(m_type->m_encoding));
+    EXPECT_EQ(ET_FALSE, eq());
+    EXPECT_EQ(ET_FALSE, ne());
+    EXPECT_EQ(ET_FALSE, gt());
+    left.GetData()->SetLength(0);
+    EXPECT_EQ(ET_TRUE, eq());
+    EXPECT_EQ(ET_FALSE, ne());
 }
 
 } // namespace
