@@ -229,6 +229,34 @@ TEST_F(CharComparisonTest, BuildersRefuseAnEmptyComparatorAndBadOperators)
     EXPECT_EQ(1, operand->GetRefCount());
 }
 
+// The factory's share of the collation lasts for the call alone; the nodes
+// keep only their comparators.
+TEST_F(CharComparisonTest, CollationSharesGoBackAfterEveryCall)
+{
+    SetUpType(CHAR_TYPES[4]);
+    SharedPtr<DSI::ICollation> collation = DSI::GetDefaultCollation();
+    const int64_t shares = collation->GetRefCount();
+    SharedPtr<TestValue> operand = ValueOf(&m_small);
+    {
+        AutoPtr<ETComparison> plain = ETComparisonFactory::MakeNewComparison(
+            SE_COMP_EQ, m_type.Get(), collation, operand, operand, &m_functors, false);
+        AutoPtr<ETBooleanExpr> any = ETComparisonFactory::MakeNewQuantifiedComparison(
+            1, SE_COMP_EQ, m_type.Get(), collation, operand, RowsOf({&m_small}), false);
+        AutoPtr<ETInSQPredicate> in = ETComparisonFactory::MakeNewInPredicate(
+            m_type.Get(), collation, operand, RowsOf({&m_small}), &m_functors, true);
+        EXPECT_EQ(shares, collation->GetRefCount());
+        EXPECT_EQ(5, operand->GetRefCount()); // two for the plain comparison
+        EXPECT_EQ(ET_TRUE, plain->Evaluate());
+        EXPECT_EQ(ET_TRUE, any->Evaluate());
+        EXPECT_EQ(ET_TRUE, in->Evaluate());
+    }
+    EXPECT_THROW(ETComparisonFactory::MakeNewComparison(7, m_type.Get(), collation, operand, operand,
+                                                        &m_functors, false),
+                 SEInvalidArgumentException);
+    EXPECT_EQ(shares, collation->GetRefCount());
+    EXPECT_EQ(1, operand->GetRefCount());
+}
+
 // Under NULL-equals-empty a value held without a buffer (an attached holder
 // with nothing attached) equals and orders against nothing but another
 // empty value.
