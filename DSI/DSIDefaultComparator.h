@@ -9,9 +9,11 @@
 namespace Orvel {
 namespace DSI {
 
-// The default collation's order: encoded bytes compared as unsigned bytes,
-// trailing blanks and tabs ignored on both sides, and a text before a longer
-// text that starts with it. No case folding, no locale.
+// The default collation's order: code-point order (UTF-16 and UTF-32 by
+// code point, whatever their byte order; the single-byte sets and UTF-8 as
+// unsigned bytes, which is the same order for UTF-8), trailing blanks and
+// tabs ignored on both sides, and a text before a longer text that starts
+// with it. No case folding, no locale.
 class DSIDefaultComparator : public ICollationComparator
 {
 public:

@@ -260,6 +260,30 @@ TEST(DefaultComparatorTest, OrdersEncodedBytesIgnoringTrailingBlanksAndTabs)
     }
 }
 
+// Byte order of little-endian UTF-16 and UTF-32 would put U+0100 before
+// U+00FF, and UTF-16 code-unit order would put a supplementary character
+// (a surrogate pair) before U+FFFD.
+TEST(DefaultComparatorTest, OrdersUtf16AndUtf32ByCodePoint)
+{
+    const CompareCase cases[] = {
+        {"\u00FF", "\u0100", -1},    {"a\u0100", "a\u00FF", 1},        {"\uFFFD", "\U0001F600", -1},
+        {"\U0001F600", "\uE000", 1}, {"\U0001F600 ", "\U0001F600", 0}, {"\u0100", "\u0100\u00FF", -1},
+    };
+    SharedPtr<ICollation> collation = GetDefaultCollation();
+    for (const EncodingType encoding : {ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE, ENC_UTF32_BE})
+    {
+        AutoPtr<ICollationComparator> comparator = collation->CreateComparator(encoding);
+        for (const CompareCase& row : cases)
+        {
+            const std::string left = Encode(row.m_left, encoding);
+            const std::string right = Encode(row.m_right, encoding);
+            EXPECT_EQ(row.m_sign, Sign(comparator->Compare(left.data(), static_cast<int32_t>(left.size()),
+                                                           right.data(), static_cast<int32_t>(right.size()))))
+                << "encoding " << encoding << " '" << row.m_left << "' vs '" << row.m_right << "'";
+        }
+    }
+}
+
 TEST(DefaultCollationTest, EqualsOnlyCollationsWithItsId)
 {
     class OtherCollation : public DSIDefaultCollation

@@ -16,6 +16,10 @@ class ETNode;
     X(ExistsPredicate)                                                                                       \
     X(LikePredicate)                                                                                         \
     X(NullPredicate)                                                                                         \
+    X(Comparison)                                                                                            \
+    X(QuantifiedComparison)                                                                                  \
+    X(CharQuantifiedComparison)                                                                              \
+    X(InSQPredicate)                                                                                         \
     X(Parameter)                                                                                             \
     X(ColumnRef)                                                                                             \
     X(ValueList)                                                                                             \

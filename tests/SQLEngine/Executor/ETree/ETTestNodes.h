@@ -181,6 +181,63 @@ private:
     int64_t m_next = 0;
 };
 
+// A value of the request's type given as its bytes (a record's bytes for the
+// fixed-length types, encoded text for character types); NULL sets only the
+// NULL flag, leaving the holder's length as it was. Retrievals counted.
+class TestValue : public TestLeaf<ETValueExpr>
+{
+public:
+    TestValue() : m_isNull(true) {}
+    explicit TestValue(std::string bytes) : m_isNull(false), m_bytes(std::move(bytes)) {}
+    template <typename T> static std::string BytesOf(const T& value)
+    {
+        return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+    }
+
+    ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestValue"); }
+    bool RetrieveData(ETDataRequest& request) override
+    {
+        ++m_retrievals;
+        request.GetData()->SetNull(m_isNull);
+        if (m_isNull)
+        {
+            return false;
+        }
+        return request.WriteValue(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
+    }
+
+    bool m_isNull;
+    std::string m_bytes;
+    int m_retrievals = 0;
+};
+
+// Rows whose column 0 holds the given values (bytes as TestValue's; a null
+// pointer is a NULL written as a NULL flag only); the other columns are
+// NULL. Moves and retrievals counted.
+class TestValueRows : public TestRows
+{
+public:
+    explicit TestValueRows(std::vector<const std::string*> values)
+        : TestRows(static_cast<int>(values.size())), m_values(std::move(values))
+    {}
+
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override
+    {
+        ++m_retrievals;
+        const std::string* value = (0 == column) ? m_values.at(static_cast<size_t>(m_position - 1)) : nullptr;
+        request.GetData()->SetNull(nullptr == value);
+        if (nullptr == value)
+        {
+            return false;
+        }
+        return request.WriteValue(value->data(), static_cast<uint32_t>(value->size()));
+    }
+
+    std::vector<const std::string*> m_values;
+    int m_retrievals = 0;
+};
+
 } // namespace ETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

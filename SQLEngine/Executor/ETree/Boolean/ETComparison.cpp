@@ -1,0 +1,97 @@
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+void ClearRequest(ETDataRequest& request)
+{
+    Support::SqlData* data = request.GetData();
+    data->SetNull(false);
+    data->SetLength(0);
+}
+
+ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                           Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
+                           Support::AutoPtr<IComparisonFunctor> functor)
+    : ETBinaryExprT(std::move(left), std::move(right)), m_leftRequest(metadata, true),
+      m_rightRequest(metadata, true), m_operator(comparisonOperator), m_customComparator(std::move(functor))
+{
+    m_leftRequest.SetMaxSize(-1);
+    m_rightRequest.SetMaxSize(-1);
+    if (!m_customComparator.IsNull())
+    {
+        m_customComparator->m_leftRequest = &m_leftRequest;
+        m_customComparator->m_rightRequest = &m_rightRequest;
+    }
+}
+
+void ETComparison::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitComparison(this);
+}
+
+Support::orvel_wstring ETComparison::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETComparison: ") + SEUtils::GetComparisonOperatorName(m_operator);
+}
+
+void ETComparison::Open()
+{
+    GetLeftOperand()->Open();
+    GetRightOperand()->Open();
+}
+
+void ETComparison::Close()
+{
+    GetLeftOperand()->Close();
+    GetRightOperand()->Close();
+}
+
+void ETComparison::Reset()
+{
+    GetLeftOperand()->Reset();
+    GetRightOperand()->Reset();
+}
+
+bool ETComparison::IsOpen() const
+{
+    return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
+}
+
+bool ETComparison::FetchOperands()
+{
+    ClearRequest(m_leftRequest);
+    ClearRequest(m_rightRequest);
+    GetLeftOperand()->RetrieveData(m_leftRequest);
+    if (m_leftRequest.GetData()->IsNull())
+    {
+        return false;
+    }
+    GetRightOperand()->RetrieveData(m_rightRequest);
+    return !m_rightRequest.GetData()->IsNull();
+}
+
+void ETComparison::FetchBothOperands()
+{
+    ClearRequest(m_leftRequest);
+    ClearRequest(m_rightRequest);
+    GetLeftOperand()->RetrieveData(m_leftRequest);
+    GetRightOperand()->RetrieveData(m_rightRequest);
+}
+
+ETBoolean ETComparison::Evaluate()
+{
+    if (m_customComparator.IsNull())
+    {
+        // Only the derived nodes are built without a functor.
+        RaiseInvalidOperation("Evaluate", "SQLEngine/Executor/ETree/Boolean/ETComparison.cpp", __LINE__);
+    }
+    FetchBothOperands();
+    return m_customComparator->Evaluate();
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

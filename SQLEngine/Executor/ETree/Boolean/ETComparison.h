@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/IComparisonFunctor.h"
+#include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// left op right over two value expressions. Both values are fetched into
+// requests of the comparison's type, each with its own copy of the type and
+// its own holder; the holders live as long as the node, so the typed
+// comparisons may keep their addresses. Built directly only over a data
+// store's functor; the engine's own comparisons derive from it and differ in
+// Evaluate alone, so visitors and the tree log see every one as ETComparison.
+class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
+                                          Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
+{
+public:
+    // The operator is an SEComparisonType code, kept for the log. The functor
+    // may be null (the derived nodes compare themselves); its requests are
+    // pointed at the node's. Absent operands or metadata raise
+    // "InvalidArgument".
+    ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                 Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
+                 Support::AutoPtr<IComparisonFunctor> functor);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
+    // "ETComparison: " and the operator's name.
+    Support::orvel_wstring GetLogString() const override;
+    void Open() override;
+    void Close() override;
+    void Reset() override;
+    bool IsOpen() const override;
+    // Both operands fetched, whatever the left holds; the functor's answer
+    // unchanged.
+    ETBoolean Evaluate() override;
+
+    int32_t GetOperator() const noexcept { return m_operator; }
+
+protected:
+    // Clears both holders, then fetches the left operand and, when it is not
+    // NULL, the right one; false when either is NULL.
+    bool FetchOperands();
+    // Clears both holders and fetches both operands.
+    void FetchBothOperands();
+
+    ETDataRequest m_leftRequest;
+    ETDataRequest m_rightRequest;
+
+private:
+    int32_t m_operator;
+    // Declared after the requests it points into, so it goes first.
+    Support::AutoPtr<IComparisonFunctor> m_customComparator;
+};
+
+// The holder's NULL flag cleared and its length set to 0 (ignored by the
+// fixed-length holders), as before every fetch of a comparison.
+void ClearRequest(ETDataRequest& request);
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,251 @@
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+
+#include "DSI/DSIDefaultCollation.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/IFunctorFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using namespace Orvel::Support;
+
+template <typename T> class ETAnyQuantifiedComparisonT;
+template <typename T> class ETAllQuantifiedComparisonT;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.cpp";
+
+using PlainBuilder = AutoPtr<ETComparison> (*)(int32_t, SqlTypeMetadata*, SharedPtr<ETValueExpr>,
+                                               SharedPtr<ETValueExpr>);
+using QuantifiedBuilder = AutoPtr<ETBooleanExpr> (*)(int32_t, SqlTypeMetadata*, SharedPtr<ETValueExpr>,
+                                                     AutoPtr<ETRelationalExpr>);
+using InBuilder = AutoPtr<ETInSQPredicate> (*)(SqlTypeMetadata*, SharedPtr<ETValueExpr>,
+                                               AutoPtr<ETRelationalExpr>);
+
+// The typed builders, indexed by ETComparisonValueType.
+#define ET_PLAIN_BUILDER(Name, Type) &ETComparisonFactory::MakeNewComparisonT<Type>,
+const PlainBuilder PLAIN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_PLAIN_BUILDER)};
+#undef ET_PLAIN_BUILDER
+
+#define ET_ANY_BUILDER(Name, Type)                                                                           \
+    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAnyQuantifiedComparisonT, Type>,
+const QuantifiedBuilder ANY_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ANY_BUILDER)};
+#undef ET_ANY_BUILDER
+
+#define ET_ALL_BUILDER(Name, Type)                                                                           \
+    &ETComparisonFactory::MakeNewQuantifiedComparisonT<ETAllQuantifiedComparisonT, Type>,
+const QuantifiedBuilder ALL_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_ALL_BUILDER)};
+#undef ET_ALL_BUILDER
+
+#define ET_IN_BUILDER(Name, Type) &ETComparisonFactory::MakeNewInPredicateT<Type>,
+const InBuilder IN_BUILDERS[ET_VT_COUNT] = {ET_COMPARISON_VALUE_TYPES(ET_IN_BUILDER)};
+#undef ET_IN_BUILDER
+
+} // namespace
+
+ETComparisonValueType ETComparisonFactory::GetValueType(const SqlTypeMetadata& metadata)
+{
+    const bool isUnsigned = metadata.m_isUnsigned;
+    switch (metadata.GetSqlType())
+    {
+    case 1:   // CHAR
+    case 12:  // VARCHAR
+    case -1:  // LONGVARCHAR
+    case -8:  // WCHAR
+    case -9:  // WVARCHAR
+    case -10: // WLONGVARCHAR
+        return ET_VT_CHARACTER;
+    case -2: // BINARY
+    case -3: // VARBINARY
+    case -4: // LONGVARBINARY
+        return ET_VT_BINARY;
+    case -7: // BIT, whatever the flag says
+        return ET_VT_UNSIGNED_CHAR;
+    case -6: // TINYINT
+        return isUnsigned ? ET_VT_UNSIGNED_CHAR : ET_VT_SIGNED_CHAR;
+    case 5: // SMALLINT
+        return isUnsigned ? ET_VT_UNSIGNED_SHORT : ET_VT_SHORT;
+    case 4: // INTEGER
+        return isUnsigned ? ET_VT_UNSIGNED_INT : ET_VT_INT;
+    case -5: // BIGINT
+        return isUnsigned ? ET_VT_UNSIGNED_LONG_LONG : ET_VT_LONG_LONG;
+    case 7: // REAL
+        return ET_VT_FLOAT;
+    case 6: // FLOAT
+    case 8: // DOUBLE
+        return ET_VT_DOUBLE;
+    case 2: // NUMERIC
+    case 3: // DECIMAL
+        return ET_VT_EXACT_NUMERIC;
+    case 9:
+    case 91:
+        return ET_VT_DATE;
+    case 10:
+    case 92:
+        return ET_VT_TIME;
+    case 11:
+    case 93:
+        return ET_VT_TIMESTAMP;
+    case -11:
+        return ET_VT_GUID;
+    case 101: // YEAR
+    case 102: // MONTH
+    case 103: // DAY
+    case 104: // HOUR
+    case 105: // MINUTE
+        return ET_VT_SINGLE_FIELD_INTERVAL;
+    case 106:
+        return ET_VT_SECOND_INTERVAL;
+    case 107:
+        return ET_VT_YEAR_MONTH_INTERVAL;
+    case 108:
+        return ET_VT_DAY_HOUR_INTERVAL;
+    case 109:
+        return ET_VT_DAY_MINUTE_INTERVAL;
+    case 110:
+        return ET_VT_DAY_SECOND_INTERVAL;
+    case 111:
+        return ET_VT_HOUR_MINUTE_INTERVAL;
+    case 112:
+        return ET_VT_HOUR_SECOND_INTERVAL;
+    case 113:
+        return ET_VT_MINUTE_SECOND_INTERVAL;
+    default:
+        return ET_VT_UNKNOWN;
+    }
+}
+
+void ETComparisonFactory::RaiseInvalidOperator(const char* method)
+{
+    throw SEInvalidArgumentException(method, SOURCE_UNIT, __LINE__);
+}
+
+void ETComparisonFactory::RaiseUnsupportedType(ETComparisonValueType valueType,
+                                               const SqlTypeMetadata& metadata, const char* method)
+{
+    if (ET_VT_BINARY == valueType)
+    {
+        throw SEInvalidOperationException(method, SOURCE_UNIT, __LINE__);
+    }
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidSqlDataType),
+                              {SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(metadata.GetSqlType())});
+}
+
+AutoPtr<DSI::ICollationComparator>
+ETComparisonFactory::MakeComparator(const SharedPtr<DSI::ICollation>& collation,
+                                    const SqlTypeMetadata& metadata)
+{
+    // A share held for the call: the column descriptions may share it.
+    SharedPtr<DSI::ICollation> share = collation.IsNull() ? DSI::GetDefaultCollation() : collation;
+    return share->CreateComparator(metadata.m_encoding);
+}
+
+AutoPtr<ETComparison> ETComparisonFactory::MakeNewCustomComparison(
+    int32_t comparisonOperator, SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
+    SharedPtr<ETValueExpr>& left, SharedPtr<ETValueExpr>& right, IFunctorFactory* functorFactory)
+{
+    if (nullptr == functorFactory)
+    {
+        return AutoPtr<ETComparison>();
+    }
+    AutoPtr<IComparisonFunctor> functor =
+        functorFactory->CreateComparisonFunctor(comparisonOperator, metadata, collation);
+    if (functor.IsNull())
+    {
+        return AutoPtr<ETComparison>();
+    }
+    return AutoPtr<ETComparison>(
+        new ETComparison(comparisonOperator, metadata, left, right, std::move(functor)));
+}
+
+AutoPtr<ETComparison>
+ETComparisonFactory::MakeNewComparison(int32_t comparisonOperator, SqlTypeMetadata* metadata,
+                                       SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left,
+                                       SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
+                                       bool nullEqualsEmpty)
+{
+    if (left.IsNull() || right.IsNull() || (nullptr == metadata))
+    {
+        throw SEInvalidArgumentException("MakeNewComparison", SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<ETComparison> custom =
+        MakeNewCustomComparison(comparisonOperator, metadata, collation, left, right, functorFactory);
+    if (!custom.IsNull())
+    {
+        return custom;
+    }
+    const ETComparisonValueType valueType = GetValueType(*metadata);
+    if (ET_VT_CHARACTER == valueType)
+    {
+        return MakeNewCharComparison(comparisonOperator, metadata, std::move(left), std::move(right),
+                                     MakeComparator(collation, *metadata), nullEqualsEmpty);
+    }
+    if (valueType >= ET_VT_COUNT)
+    {
+        RaiseUnsupportedType(valueType, *metadata, "MakeNewComparison");
+    }
+    return PLAIN_BUILDERS[valueType](comparisonOperator, metadata, std::move(left), std::move(right));
+}
+
+AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
+    int32_t quantifier, int32_t comparisonOperator, SqlTypeMetadata* metadata,
+    SharedPtr<DSI::ICollation>& collation, SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+    bool nullEqualsEmpty)
+{
+    if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata))
+    {
+        throw SEInvalidArgumentException("MakeNewQuantifiedComparison", SOURCE_UNIT, __LINE__);
+    }
+    const ETComparisonValueType valueType = GetValueType(*metadata);
+    if (ET_VT_CHARACTER == valueType)
+    {
+        return MakeNewCharQuantifiedComparison(quantifier, comparisonOperator, metadata, std::move(left),
+                                               std::move(subQuery), MakeComparator(collation, *metadata),
+                                               nullEqualsEmpty);
+    }
+    if (valueType >= ET_VT_COUNT)
+    {
+        RaiseUnsupportedType(valueType, *metadata, "MakeNewQuantifiedComparison");
+    }
+    const QuantifiedBuilder* builders = (ET_QUANTIFIER_ANY == quantifier) ? ANY_BUILDERS : ALL_BUILDERS;
+    return builders[valueType](comparisonOperator, metadata, std::move(left), std::move(subQuery));
+}
+
+AutoPtr<ETInSQPredicate>
+ETComparisonFactory::MakeNewInPredicate(SqlTypeMetadata* metadata, SharedPtr<DSI::ICollation>& collation,
+                                        SharedPtr<ETValueExpr> left, AutoPtr<ETRelationalExpr> subQuery,
+                                        IFunctorFactory* functorFactory, bool nullEqualsEmpty)
+{
+    if (left.IsNull() || subQuery.IsNull() || (nullptr == metadata) || (nullptr == functorFactory))
+    {
+        throw SEInvalidArgumentException("MakeNewInPredicate", SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<IComparisonFunctor> functor =
+        functorFactory->CreateComparisonFunctor(SE_COMP_EQ, metadata, collation);
+    if (!functor.IsNull())
+    {
+        return AutoPtr<ETInSQPredicate>(
+            new ETInSQPredicate(metadata, std::move(left), std::move(subQuery), std::move(functor)));
+    }
+    const ETComparisonValueType valueType = GetValueType(*metadata);
+    if (ET_VT_CHARACTER == valueType)
+    {
+        return MakeNewCharInPredicate(metadata, std::move(left), std::move(subQuery),
+                                      MakeComparator(collation, *metadata), nullEqualsEmpty);
+    }
+    if (valueType >= ET_VT_COUNT)
+    {
+        RaiseUnsupportedType(valueType, *metadata, "MakeNewInPredicate");
+    }
+    return IN_BUILDERS[valueType](metadata, std::move(left), std::move(subQuery));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

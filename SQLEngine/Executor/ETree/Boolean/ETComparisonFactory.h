@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DSI/ICollation.h"
+#include "DSI/ICollationComparator.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFunctors.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class ETComparison;
+class ETInSQPredicate;
+class IFunctorFactory;
+
+// The value types the typed comparisons are built over, as X(NAME, type), in
+// the order of ETComparisonValueType; the three groups are instantiated in
+// sources of their own.
+#define ET_COMPARISON_NUMBER_TYPES(X)                                                                        \
+    X(SIGNED_CHAR, signed char)                                                                              \
+    X(UNSIGNED_CHAR, unsigned char)                                                                          \
+    X(SHORT, short)                                                                                          \
+    X(UNSIGNED_SHORT, unsigned short)                                                                        \
+    X(INT, int)                                                                                              \
+    X(UNSIGNED_INT, unsigned int)                                                                            \
+    X(LONG_LONG, long long)                                                                                  \
+    X(UNSIGNED_LONG_LONG, unsigned long long)                                                                \
+    X(FLOAT, float)                                                                                          \
+    X(DOUBLE, double)
+#define ET_COMPARISON_RECORD_TYPES(X)                                                                        \
+    X(EXACT_NUMERIC, Support::TDWExactNumericType)                                                           \
+    X(DATE, Support::TDWDate)                                                                                \
+    X(TIME, Support::TDWTime)                                                                                \
+    X(TIMESTAMP, Support::TDWTimestamp)                                                                      \
+    X(GUID, Support::TDWGuid)
+#define ET_COMPARISON_INTERVAL_TYPES(X)                                                                      \
+    X(SINGLE_FIELD_INTERVAL, Support::TDWSingleFieldInterval)                                                \
+    X(YEAR_MONTH_INTERVAL, Support::TDWYearMonthInterval)                                                    \
+    X(DAY_HOUR_INTERVAL, Support::TDWDayHourInterval)                                                        \
+    X(DAY_MINUTE_INTERVAL, Support::TDWDayMinuteInterval)                                                    \
+    X(DAY_SECOND_INTERVAL, Support::TDWDaySecondInterval)                                                    \
+    X(HOUR_MINUTE_INTERVAL, Support::TDWHourMinuteInterval)                                                  \
+    X(HOUR_SECOND_INTERVAL, Support::TDWHourSecondInterval)                                                  \
+    X(MINUTE_SECOND_INTERVAL, Support::TDWMinuteSecondInterval)                                              \
+    X(SECOND_INTERVAL, Support::TDWSecondInterval)
+#define ET_COMPARISON_VALUE_TYPES(X)                                                                         \
+    ET_COMPARISON_NUMBER_TYPES(X) ET_COMPARISON_RECORD_TYPES(X) ET_COMPARISON_INTERVAL_TYPES(X)
+
+// How a comparison of an SQL type is built: over one of the value types, as
+// character data, or refused (binary or unknown types).
+enum ETComparisonValueType : int32_t
+{
+#define ET_DECLARE_VALUE_TYPE(Name, Type) ET_VT_##Name,
+    ET_COMPARISON_VALUE_TYPES(ET_DECLARE_VALUE_TYPE)
+#undef ET_DECLARE_VALUE_TYPE
+        ET_VT_COUNT,
+    ET_VT_CHARACTER = ET_VT_COUNT,
+    ET_VT_BINARY,
+    ET_VT_UNKNOWN,
+};
+
+// Builds the comparison nodes of the execution tree: one decision on the SQL
+// type and one on the operator per node, at materialization, never per row.
+// Holds no state. Every operation returns a node the caller owns or throws;
+// whatever it was given and did not hand to a node is released (operand
+// shares dropped, sub-queries and comparators deleted). Operators are
+// SEComparisonType codes.
+class ETComparisonFactory
+{
+public:
+    // left op right. The data store's functor factory is asked first (a null
+    // factory counts as one with no functor): its functor gives a plain
+    // ETComparison whatever the type. Otherwise character types compare
+    // through the collation's comparator (the default collation when none is
+    // given), under NULL-equals-empty when the flag is set; the 24 value types
+    // get a typed node. Absent operands or metadata raise "InvalidArgument"
+    // before anything else; binary types "InvalidOperation"; other types
+    // "InvalidSqlDataType" (HY004); an operator outside 0..5 "InvalidArgument"
+    // (the type is judged first).
+    static Support::AutoPtr<ETComparison>
+    MakeNewComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                      Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
+                      Support::SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory,
+                      bool nullEqualsEmpty);
+
+    // value op ANY (quantifier 1) or ALL (any other quantifier) (sub-query),
+    // without a data store's functor; otherwise as MakeNewComparison.
+    static Support::AutoPtr<ETBooleanExpr> MakeNewQuantifiedComparison(
+        int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+        Support::SharedPtr<DSI::ICollation>& collation, Support::SharedPtr<ETValueExpr> left,
+        Support::AutoPtr<ETRelationalExpr> subQuery, bool nullEqualsEmpty);
+
+    // value IN (sub-query): the data store's equality functor when its
+    // factory has one, else as MakeNewComparison with EQ. A null functor
+    // factory raises "InvalidArgument" with the absent arguments.
+    static Support::AutoPtr<ETInSQPredicate>
+    MakeNewInPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<DSI::ICollation>& collation,
+                       Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
+                       IFunctorFactory* functorFactory, bool nullEqualsEmpty);
+
+    // The character builders: an empty comparator, then an operator outside
+    // 0..5, raise "InvalidArgument".
+    static Support::AutoPtr<ETComparison>
+    MakeNewCharComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                          Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
+                          Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
+    // ANY for quantifier 1, ALL otherwise.
+    static Support::AutoPtr<ETBooleanExpr> MakeNewCharQuantifiedComparison(
+        int32_t quantifier, int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+        Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETRelationalExpr> subQuery,
+        Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
+
+    // The value type of the metadata's SQL type (BIT always unsigned char;
+    // the unsigned flag counts for TINYINT, SMALLINT, INTEGER and BIGINT).
+    static ETComparisonValueType GetValueType(const Support::SqlTypeMetadata& metadata);
+
+    // The typed builders, one instance per value type (instantiated in the
+    // ETComparisonFactory*.cpp sources); an operator outside 0..5 raises
+    // "InvalidArgument".
+    template <typename T>
+    static Support::AutoPtr<ETComparison>
+    MakeNewComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                       Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right);
+    // Node is ETAnyQuantifiedComparisonT or ETAllQuantifiedComparisonT.
+    template <template <typename> class Node, typename T>
+    static Support::AutoPtr<ETBooleanExpr>
+    MakeNewQuantifiedComparisonT(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                                 Support::SharedPtr<ETValueExpr> left,
+                                 Support::AutoPtr<ETRelationalExpr> subQuery);
+    template <typename T>
+    static Support::AutoPtr<ETInSQPredicate> MakeNewInPredicateT(Support::SqlTypeMetadata* metadata,
+                                                                 Support::SharedPtr<ETValueExpr> left,
+                                                                 Support::AutoPtr<ETRelationalExpr> subQuery);
+
+    [[noreturn]] static void RaiseInvalidOperator(const char* method);
+
+private:
+    // A plain ETComparison over the data store's functor, or empty when its
+    // factory (or a null factory) has none.
+    static Support::AutoPtr<ETComparison>
+    MakeNewCustomComparison(int32_t comparisonOperator, Support::SqlTypeMetadata* metadata,
+                            Support::SharedPtr<DSI::ICollation>& collation,
+                            Support::SharedPtr<ETValueExpr>& left, Support::SharedPtr<ETValueExpr>& right,
+                            IFunctorFactory* functorFactory);
+    static Support::AutoPtr<ETInSQPredicate>
+    MakeNewCharInPredicate(Support::SqlTypeMetadata* metadata, Support::SharedPtr<ETValueExpr> left,
+                           Support::AutoPtr<ETRelationalExpr> subQuery,
+                           Support::AutoPtr<DSI::ICollationComparator> comparator, bool nullEqualsEmpty);
+    // The comparator of the collation (the default collation when empty)
+    // for the metadata's encoding.
+    static Support::AutoPtr<DSI::ICollationComparator>
+    MakeComparator(const Support::SharedPtr<DSI::ICollation>& collation,
+                   const Support::SqlTypeMetadata& metadata);
+    // Raises the error of a type no built-in comparison serves.
+    [[noreturn]] static void RaiseUnsupportedType(ETComparisonValueType valueType,
+                                                  const Support::SqlTypeMetadata& metadata,
+                                                  const char* method);
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

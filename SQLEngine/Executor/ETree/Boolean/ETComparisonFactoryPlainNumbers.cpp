@@ -1,0 +1,11 @@
+// The typed plain comparisons over the integer and floating types.
+
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactoryT.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+ET_COMPARISON_NUMBER_TYPES(ET_INSTANTIATE_COMPARISON_T)
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,68 @@
+#include "SQLEngine/Executor/ETree/Boolean/ETComplexBooleanExpr.h"
+
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* metadata,
+                                           Support::SharedPtr<ETValueExpr> left,
+                                           Support::AutoPtr<ETRelationalExpr> subQuery)
+    : ETBinaryExprT(std::move(left), std::move(subQuery)), m_leftRequest(metadata, true),
+      m_rightRequest(metadata, true)
+{
+    m_leftRequest.SetMaxSize(-1);
+    m_rightRequest.SetMaxSize(-1);
+}
+
+void ETComplexBooleanExpr::Open()
+{
+    GetLeftOperand()->Open();
+    GetRightOperand()->Open(0u);
+}
+
+void ETComplexBooleanExpr::Close()
+{
+    GetLeftOperand()->Close();
+    GetRightOperand()->Close();
+}
+
+void ETComplexBooleanExpr::Reset()
+{
+    GetLeftOperand()->Reset();
+    GetRightOperand()->Reset();
+}
+
+bool ETComplexBooleanExpr::IsOpen() const
+{
+    return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
+}
+
+bool ETComplexBooleanExpr::BeginEvaluation()
+{
+    ClearRequest(m_leftRequest);
+    ClearRequest(m_rightRequest);
+    GetRightOperand()->Reset();
+    GetLeftOperand()->RetrieveData(m_leftRequest);
+    return m_leftRequest.GetData()->IsNull();
+}
+
+ETBoolean ETComplexBooleanExpr::DecideForNullLeft(ETBoolean emptyResult)
+{
+    return GetRightOperand()->Move(m_moveRequest) ? ET_UNKNOWN : emptyResult;
+}
+
+bool ETComplexBooleanExpr::FetchNextRow()
+{
+    ETRelationalExpr* subQuery = GetRightOperand();
+    if (!subQuery->Move(m_moveRequest))
+    {
+        return false;
+    }
+    ClearRequest(m_rightRequest);
+    subQuery->RetrieveData(0, m_rightRequest);
+    return true;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
