@@ -25,7 +25,11 @@ class ETNode;
     X(ValueSubQuery)                                                                                         \
     X(Default)                                                                                               \
     X(Null)                                                                                                  \
-    X(CountStarAggrFn)
+    X(CountStarAggrFn)                                                                                       \
+    X(BinaryArithmeticExpr)                                                                                  \
+    X(UnaryArithmeticExpr)                                                                                   \
+    X(Convert)                                                                                               \
+    X(Literal)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
