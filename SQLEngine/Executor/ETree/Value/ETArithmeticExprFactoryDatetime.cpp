@@ -124,19 +124,17 @@ ETValueExpr* MakeNewDatetimeArithmeticExpr(const ETArithmeticOperands& operands,
     {
         RaiseInvalidOperandType(dispatchType);
     }
-    if (SE_ARITH_ADDITION != operands.m_op)
+    // Both operands and the result are character data of one width.
+    const bool wide = operands.m_leftMetadata->m_isWideCharacter;
+    const auto isOfKind = [wide](const Support::SqlTypeMetadata& type) {
+        return wide ? type.m_isWideCharacter : type.m_isCharacter;
+    };
+    if ((SE_ARITH_ADDITION != operands.m_op) || !isOfKind(*operands.m_rightMetadata) ||
+        !isOfKind(*operands.m_resultMetadata))
     {
         RaiseInvalidOperandTypes(operands);
     }
-    switch (dispatchType)
-    {
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return NewBinary<ETAddWCharFunctor>(operands);
-    default:
-        return NewBinary<ETAddCharFunctor>(operands);
-    }
+    return wide ? NewBinary<ETAddWCharFunctor>(operands) : NewBinary<ETAddCharFunctor>(operands);
 }
 
 } // namespace ETArithmeticBuilders

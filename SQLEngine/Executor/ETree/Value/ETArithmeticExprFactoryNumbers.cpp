@@ -43,6 +43,33 @@ template <typename T, typename DivideFunctor> ETValueExpr* MakeSameType(const ET
     }
 }
 
+// The value type a number of the SQL type is held in (signedness apart): 0
+// for a type that is not a number.
+int32_t ValueClassOf(int16_t sqlType) noexcept
+{
+    switch (sqlType)
+    {
+    case SQL_TINYINT:
+        return 1;
+    case SQL_SMALLINT:
+        return 2;
+    case SQL_INTEGER:
+        return 3;
+    case SQL_BIGINT:
+        return 4;
+    case SQL_REAL:
+        return 5;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return 6;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
 // Signedness comes from the result, not from the operands.
 template <typename S, typename U> ETValueExpr* MakeIntegerBySign(const ETArithmeticOperands& operands)
 {
@@ -54,6 +81,19 @@ template <typename S, typename U> ETValueExpr* MakeIntegerBySign(const ETArithme
 
 ETValueExpr* MakeNewNumericArithmeticExpr(const ETArithmeticOperands& operands, int16_t dispatchType)
 {
+    // The operands and the result are held in one value type: numbers of
+    // other types were converted by the caller, and a value of another kind
+    // is never read as a number.
+    const int32_t valueClass = ValueClassOf(dispatchType);
+    if ((valueClass != ValueClassOf(operands.m_resultMetadata->GetSqlType())) ||
+        ((SE_ARITH_NEGATION != operands.m_op) && (valueClass != ValueClassOf(operands.m_rightMetadata->GetSqlType()))))
+    {
+        if (SE_ARITH_NEGATION == operands.m_op)
+        {
+            RaiseInvalidOperandType(dispatchType);
+        }
+        RaiseInvalidOperandTypes(operands);
+    }
     switch (dispatchType)
     {
     case SQL_TINYINT:
