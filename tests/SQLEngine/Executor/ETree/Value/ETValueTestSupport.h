@@ -200,7 +200,7 @@ public:
         }
     }
 
-    ETNodeType GetNodeType() const override { return ET_NT_COLUMN_REF; }
+    ETNodeType GetNodeType() const override { return m_nodeType; }
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestValue"); }
     bool RetrieveData(ETDataRequest& request) override
     {
@@ -215,6 +215,8 @@ public:
     bool m_isNull;
     std::vector<unsigned char> m_bytes;
     int m_retrievals = 0;
+    // ET_NT_LITERAL makes the value pass for a literal.
+    ETNodeType m_nodeType = ET_NT_COLUMN_REF;
 
 private:
     template <typename T> void Set(const T& value)
