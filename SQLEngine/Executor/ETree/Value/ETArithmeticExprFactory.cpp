@@ -28,10 +28,10 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/ETArithmeticExpr
 // "InvalidSqlDataType" (HY004): the type's ODBC name, the source unit, the line.
 [[noreturn]] void RaiseInvalidSqlDataType(int16_t sqlType, int32_t line)
 {
-    throw SESqlErrorException(
-        SEUtils::MakeErrorInfo(InvalidSqlDataType),
-        {Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
-         Support::orvel_wstring::FromAscii(SOURCE_UNIT), Support::orvel_wstring::FromAscii(std::to_string(line).c_str())});
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidSqlDataType),
+                              {Support::SqlDataTypeUtilities::GetInstance()->GetSqlTypeName(sqlType),
+                               Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+                               Support::orvel_wstring::FromAscii(std::to_string(line).c_str())});
 }
 
 // Dates and timestamps are chosen by the result where it is one; a number
@@ -67,8 +67,9 @@ void RaiseInvalidOperandType(int16_t sqlType)
 
 void RaiseInvalidOperandTypes(const SqlTypeMetadata& first, const SqlTypeMetadata& second, int32_t op)
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidBinaryArithmeticOperandType),
-                              {first.GetTypeName(), second.GetTypeName(), SEUtils::GetArithmeticOperatorName(op)});
+    throw SESqlErrorException(
+        SEUtils::MakeErrorInfo(InvalidBinaryArithmeticOperandType),
+        {first.GetTypeName(), second.GetTypeName(), SEUtils::GetArithmeticOperatorName(op)});
 }
 
 void RaiseInvalidOperandTypes(const ETArithmeticOperands& operands)
@@ -87,12 +88,9 @@ ETValueExpr* ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(int32_t op, Sq
                                        std::move(right), functorFactory);
 }
 
-ETValueExpr* ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(int32_t op, SqlTypeMetadata* resultMetadata,
-                                                                  SqlTypeMetadata* leftMetadata,
-                                                                  SharedPtr<ETValueExpr> left,
-                                                                  SqlTypeMetadata* rightMetadata,
-                                                                  SharedPtr<ETValueExpr> right,
-                                                                  IFunctorFactory* functorFactory)
+ETValueExpr* ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(
+    int32_t op, SqlTypeMetadata* resultMetadata, SqlTypeMetadata* leftMetadata, SharedPtr<ETValueExpr> left,
+    SqlTypeMetadata* rightMetadata, SharedPtr<ETValueExpr> right, IFunctorFactory* functorFactory)
 {
     if (left.IsNull() || right.IsNull() || (nullptr == resultMetadata) || (nullptr == leftMetadata) ||
         (nullptr == rightMetadata) || (op < SE_ARITH_ADDITION) || (op > SE_ARITH_DIVISION))
@@ -151,7 +149,8 @@ ETValueExpr* ETArithmeticExprFactory::MakeNewCustomUnaryArithmeticExpr(SqlTypeMe
     {
         return nullptr;
     }
-    Support::AutoPtr<IUnaryArithmeticFunctor> functor = functorFactory->CreateUnaryArithmeticFunctor(resultMetadata);
+    Support::AutoPtr<IUnaryArithmeticFunctor> functor =
+        functorFactory->CreateUnaryArithmeticFunctor(resultMetadata);
     if (functor.IsNull())
     {
         return nullptr;
@@ -159,11 +158,9 @@ ETValueExpr* ETArithmeticExprFactory::MakeNewCustomUnaryArithmeticExpr(SqlTypeMe
     return new ETUnaryArithmeticExpr(resultMetadata, operand, std::move(functor));
 }
 
-ETValueExpr* ETArithmeticExprFactory::MakeNewStandardArithmeticExpr(int32_t op, SqlTypeMetadata* resultMetadata,
-                                                                    SqlTypeMetadata* leftMetadata,
-                                                                    SharedPtr<ETValueExpr>& left,
-                                                                    SqlTypeMetadata* rightMetadata,
-                                                                    SharedPtr<ETValueExpr>& right)
+ETValueExpr* ETArithmeticExprFactory::MakeNewStandardArithmeticExpr(
+    int32_t op, SqlTypeMetadata* resultMetadata, SqlTypeMetadata* leftMetadata, SharedPtr<ETValueExpr>& left,
+    SqlTypeMetadata* rightMetadata, SharedPtr<ETValueExpr>& right)
 {
     using namespace ETArithmeticBuilders;
     const ETArithmeticOperands operands = {op, resultMetadata, leftMetadata, left, rightMetadata, right};

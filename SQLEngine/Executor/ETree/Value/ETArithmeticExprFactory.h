@@ -45,12 +45,10 @@ public:
                                                    IFunctorFactory* functorFactory);
 
 private:
-    static ETValueExpr* MakeNewCustomBinaryArithmeticExpr(int32_t op, Support::SqlTypeMetadata* resultMetadata,
-                                                          Support::SqlTypeMetadata* leftMetadata,
-                                                          Support::SharedPtr<ETValueExpr>& left,
-                                                          Support::SqlTypeMetadata* rightMetadata,
-                                                          Support::SharedPtr<ETValueExpr>& right,
-                                                          IFunctorFactory* functorFactory);
+    static ETValueExpr* MakeNewCustomBinaryArithmeticExpr(
+        int32_t op, Support::SqlTypeMetadata* resultMetadata, Support::SqlTypeMetadata* leftMetadata,
+        Support::SharedPtr<ETValueExpr>& left, Support::SqlTypeMetadata* rightMetadata,
+        Support::SharedPtr<ETValueExpr>& right, IFunctorFactory* functorFactory);
     static ETValueExpr* MakeNewCustomUnaryArithmeticExpr(Support::SqlTypeMetadata* resultMetadata,
                                                          Support::SharedPtr<ETValueExpr>& operand,
                                                          IFunctorFactory* functorFactory);

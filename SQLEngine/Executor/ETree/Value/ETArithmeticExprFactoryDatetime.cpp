@@ -50,7 +50,8 @@ ETValueExpr* MakeDayCount(const ETArithmeticOperands& operands, const Support::S
     }
 }
 
-template <typename T> ETValueExpr* MakeDatetime(const ETArithmeticOperands& operands, Support::TDWType ownType)
+template <typename T>
+ETValueExpr* MakeDatetime(const ETArithmeticOperands& operands, Support::TDWType ownType)
 {
     ETValueExpr* node = nullptr;
     switch (operands.m_op)

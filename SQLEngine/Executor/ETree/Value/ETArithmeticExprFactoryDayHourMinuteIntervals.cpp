@@ -6,8 +6,10 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETArithmeticBuilders {
 
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWDayHourInterval>(const ETArithmeticOperands& operands);
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWDayMinuteInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWDayHourInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWDayMinuteInterval>(const ETArithmeticOperands& operands);
 
 } // namespace ETArithmeticBuilders
 } // namespace SQLEngine

@@ -6,8 +6,10 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETArithmeticBuilders {
 
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWDaySecondInterval>(const ETArithmeticOperands& operands);
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWHourSecondInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWDaySecondInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWHourSecondInterval>(const ETArithmeticOperands& operands);
 
 } // namespace ETArithmeticBuilders
 } // namespace SQLEngine

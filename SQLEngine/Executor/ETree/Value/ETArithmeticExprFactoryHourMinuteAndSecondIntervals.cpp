@@ -6,8 +6,10 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETArithmeticBuilders {
 
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWHourMinuteInterval>(const ETArithmeticOperands& operands);
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWSecondInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWHourMinuteInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWSecondInterval>(const ETArithmeticOperands& operands);
 
 } // namespace ETArithmeticBuilders
 } // namespace SQLEngine

@@ -6,7 +6,8 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETArithmeticBuilders {
 
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWMinuteSecondInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWMinuteSecondInterval>(const ETArithmeticOperands& operands);
 
 } // namespace ETArithmeticBuilders
 } // namespace SQLEngine

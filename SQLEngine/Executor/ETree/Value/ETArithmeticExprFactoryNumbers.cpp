@@ -86,7 +86,8 @@ ETValueExpr* MakeNewNumericArithmeticExpr(const ETArithmeticOperands& operands, 
     // is never read as a number.
     const int32_t valueClass = ValueClassOf(dispatchType);
     if ((valueClass != ValueClassOf(operands.m_resultMetadata->GetSqlType())) ||
-        ((SE_ARITH_NEGATION != operands.m_op) && (valueClass != ValueClassOf(operands.m_rightMetadata->GetSqlType()))))
+        ((SE_ARITH_NEGATION != operands.m_op) &&
+         (valueClass != ValueClassOf(operands.m_rightMetadata->GetSqlType()))))
     {
         if (SE_ARITH_NEGATION == operands.m_op)
         {

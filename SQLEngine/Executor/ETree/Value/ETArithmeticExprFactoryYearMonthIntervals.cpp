@@ -6,8 +6,10 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETArithmeticBuilders {
 
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWSingleFieldInterval>(const ETArithmeticOperands& operands);
-template ETValueExpr* MakeNewIntervalArithmeticExpr<Support::TDWYearMonthInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWSingleFieldInterval>(const ETArithmeticOperands& operands);
+template ETValueExpr*
+MakeNewIntervalArithmeticExpr<Support::TDWYearMonthInterval>(const ETArithmeticOperands& operands);
 
 } // namespace ETArithmeticBuilders
 } // namespace SQLEngine

@@ -38,7 +38,8 @@ using ETIntervalFunctorsOf =
 // own signedness; BIT as an unsigned byte); null for a type that is not a
 // number.
 template <template <typename> class F>
-ETValueExpr* MakeByNumberType(const ETArithmeticOperands& operands, Support::TDWType numberType, bool exchanged)
+ETValueExpr* MakeByNumberType(const ETArithmeticOperands& operands, Support::TDWType numberType,
+                              bool exchanged)
 {
     ETValueExpr* (*make)(const ETArithmeticOperands&) = nullptr;
 #define ORVEL_NUMBER_NODE(N) make = exchanged ? NewBinaryExchanged<F<N>> : NewBinary<F<N>>
@@ -104,13 +105,13 @@ template <typename I> ETValueExpr* MakeNewIntervalArithmeticExpr(const ETArithme
     case SE_ARITH_MULTIPLICATION:
         if (leftIsInterval)
         {
-            node = MakeByNumberType<Functors::template Multiply>(operands, operands.m_rightMetadata->GetTDWType(),
-                                                                 false);
+            node = MakeByNumberType<Functors::template Multiply>(
+                operands, operands.m_rightMetadata->GetTDWType(), false);
         }
         else
         {
-            node = MakeByNumberType<Functors::template Multiply>(operands, operands.m_leftMetadata->GetTDWType(),
-                                                                 true);
+            node = MakeByNumberType<Functors::template Multiply>(operands,
+                                                                 operands.m_leftMetadata->GetTDWType(), true);
             if (nullptr == node)
             {
                 RaiseInvalidOperandTypes(*operands.m_rightMetadata, *operands.m_leftMetadata, operands.m_op);
@@ -120,8 +121,8 @@ template <typename I> ETValueExpr* MakeNewIntervalArithmeticExpr(const ETArithme
     case SE_ARITH_DIVISION:
         if (leftIsInterval)
         {
-            node = MakeByNumberType<Functors::template Divide>(operands, operands.m_rightMetadata->GetTDWType(),
-                                                               false);
+            node = MakeByNumberType<Functors::template Divide>(operands,
+                                                               operands.m_rightMetadata->GetTDWType(), false);
         }
         break;
     default:

@@ -82,8 +82,8 @@ public:
     {
         if (!this->IsNullResult(result))
         {
-            ResultValue<Result>(result) = ETArithmetic::Add(*this->m_leftValue, *this->m_rightValue,
-                                                            this->GetContext(result));
+            ResultValue<Result>(result) =
+                ETArithmetic::Add(*this->m_leftValue, *this->m_rightValue, this->GetContext(result));
         }
         return false;
     }
@@ -101,8 +101,8 @@ public:
     {
         if (!this->IsNullResult(result))
         {
-            ResultValue<Result>(result) = ETArithmetic::Subtract(*this->m_leftValue, *this->m_rightValue,
-                                                                 this->GetContext(result));
+            ResultValue<Result>(result) =
+                ETArithmetic::Subtract(*this->m_leftValue, *this->m_rightValue, this->GetContext(result));
         }
         return false;
     }
@@ -120,8 +120,8 @@ public:
     {
         if (!this->IsNullResult(result))
         {
-            ResultValue<Result>(result) = ETArithmetic::Multiply(*this->m_leftValue, *this->m_rightValue,
-                                                                 this->GetContext(result));
+            ResultValue<Result>(result) =
+                ETArithmetic::Multiply(*this->m_leftValue, *this->m_rightValue, this->GetContext(result));
         }
         return false;
     }
@@ -139,8 +139,8 @@ public:
     {
         if (!this->IsNullResult(result))
         {
-            ResultValue<Result>(result) = ETArithmetic::Divide(*this->m_leftValue, *this->m_rightValue,
-                                                               this->GetContext(result));
+            ResultValue<Result>(result) =
+                ETArithmetic::Divide(*this->m_leftValue, *this->m_rightValue, this->GetContext(result));
         }
         return false;
     }
@@ -172,7 +172,8 @@ public:
             const ETArithmeticContext context = this->GetContext(result);
             Result& product = ResultValue<Result>(result);
             product = ETArithmetic::Multiply(*this->m_leftValue, *this->m_rightValue, context);
-            ETArithmetic::CheckLeadingPrecision(ETArithmetic::GetLeadingField(product), *context.m_resultType);
+            ETArithmetic::CheckLeadingPrecision(ETArithmetic::GetLeadingField(product),
+                                                *context.m_resultType);
         }
         return false;
     }

@@ -144,13 +144,15 @@ void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& resul
     SqlData* leftData = left.GetData();
     SqlData* rightData = right.GetData();
     const uint32_t width =
-        wide ? static_cast<uint32_t>(EncodingRegistry::GetCodeUnitWidth(leftData->GetMetadata()->m_encoding)) : 1;
+        wide ? static_cast<uint32_t>(EncodingRegistry::GetCodeUnitWidth(leftData->GetMetadata()->m_encoding))
+             : 1;
     uint32_t leftLength = leftData->GetLength();
     const uint32_t rightLength = rightData->GetLength();
     if (leftLength >= width)
     {
         static const unsigned char s_zeros[4] = {0, 0, 0, 0};
-        const unsigned char* last = static_cast<const unsigned char*>(leftData->GetBuffer()) + leftLength - width;
+        const unsigned char* last =
+            static_cast<const unsigned char*>(leftData->GetBuffer()) + leftLength - width;
         if (0 == std::memcmp(last, s_zeros, width))
         {
             leftLength -= width;

@@ -150,16 +150,20 @@ template <typename T> EnableIfNumber<T> Negate(T value)
 
 // ---- Exact numerics ----------------------------------------------------------
 
-Support::TDWExactNumericType Add(const Support::TDWExactNumericType& left, const Support::TDWExactNumericType& right,
+Support::TDWExactNumericType Add(const Support::TDWExactNumericType& left,
+                                 const Support::TDWExactNumericType& right,
                                  const ETArithmeticContext& context);
 Support::TDWExactNumericType Subtract(const Support::TDWExactNumericType& left,
-                                      const Support::TDWExactNumericType& right, const ETArithmeticContext& context);
+                                      const Support::TDWExactNumericType& right,
+                                      const ETArithmeticContext& context);
 // Rounded half away from zero to the result's scale.
 Support::TDWExactNumericType Multiply(const Support::TDWExactNumericType& left,
-                                      const Support::TDWExactNumericType& right, const ETArithmeticContext& context);
+                                      const Support::TDWExactNumericType& right,
+                                      const ETArithmeticContext& context);
 // Truncated toward zero to the result's scale.
 Support::TDWExactNumericType Divide(const Support::TDWExactNumericType& left,
-                                    const Support::TDWExactNumericType& right, const ETArithmeticContext& context);
+                                    const Support::TDWExactNumericType& right,
+                                    const ETArithmeticContext& context);
 Support::TDWExactNumericType Negate(const Support::TDWExactNumericType& value);
 
 // ---- Dates and timestamps ----------------------------------------------------
@@ -178,8 +182,9 @@ template <typename N> inline int64_t DayCount(N count)
     static_assert(std::is_integral<N>::value, "day counts are integers");
     if constexpr (std::is_unsigned<N>::value)
     {
-        return (static_cast<uint64_t>(count) > static_cast<uint64_t>(INT64_MAX)) ? INT64_MAX
-                                                                                 : static_cast<int64_t>(count);
+        return (static_cast<uint64_t>(count) > static_cast<uint64_t>(INT64_MAX))
+                   ? INT64_MAX
+                   : static_cast<int64_t>(count);
     }
     else
     {
@@ -188,33 +193,39 @@ template <typename N> inline int64_t DayCount(N count)
 }
 
 template <typename N>
-inline std::enable_if_t<std::is_integral<N>::value, Support::TDWDate> Add(const Support::TDWDate& left, N right, const ETArithmeticContext&)
+inline std::enable_if_t<std::is_integral<N>::value, Support::TDWDate> Add(const Support::TDWDate& left,
+                                                                          N right, const ETArithmeticContext&)
 {
     return MoveDate(left, DayCount(right), false);
 }
 template <typename N>
-inline std::enable_if_t<std::is_integral<N>::value, Support::TDWDate> Subtract(const Support::TDWDate& left, N right, const ETArithmeticContext&)
+inline std::enable_if_t<std::is_integral<N>::value, Support::TDWDate>
+Subtract(const Support::TDWDate& left, N right, const ETArithmeticContext&)
 {
     return MoveDate(left, DayCount(right), true);
 }
 template <typename N>
-inline std::enable_if_t<std::is_integral<N>::value, Support::TDWTimestamp> Add(const Support::TDWTimestamp& left, N right, const ETArithmeticContext&)
+inline std::enable_if_t<std::is_integral<N>::value, Support::TDWTimestamp>
+Add(const Support::TDWTimestamp& left, N right, const ETArithmeticContext&)
 {
     return MoveTimestamp(left, DayCount(right), false);
 }
 template <typename N>
-inline std::enable_if_t<std::is_integral<N>::value, Support::TDWTimestamp> Subtract(const Support::TDWTimestamp& left, N right, const ETArithmeticContext&)
+inline std::enable_if_t<std::is_integral<N>::value, Support::TDWTimestamp>
+Subtract(const Support::TDWTimestamp& left, N right, const ETArithmeticContext&)
 {
     return MoveTimestamp(left, DayCount(right), true);
 }
 
 // Differences in whole days, left minus right. Dates are taken as stored;
 // timestamps' date parts must be valid ("InvalidDatetimeValue").
-double Subtract(const Support::TDWDate& left, const Support::TDWDate& right, const ETArithmeticContext& context);
+double Subtract(const Support::TDWDate& left, const Support::TDWDate& right,
+                const ETArithmeticContext& context);
 double Subtract(const Support::TDWTimestamp& left, const Support::TDWTimestamp& right,
                 const ETArithmeticContext& context);
 // Reads only the date's own fields.
-double Subtract(const Support::TDWTimestamp& left, const Support::TDWDate& right, const ETArithmeticContext& context);
+double Subtract(const Support::TDWTimestamp& left, const Support::TDWDate& right,
+                const ETArithmeticContext& context);
 
 // The year changes sign ("InvalidDateValue" / "InvalidTimestampValue").
 Support::TDWDate Negate(const Support::TDWDate& value);

@@ -27,11 +27,8 @@ ETBinaryArithmeticExpr::ETBinaryArithmeticExpr(int32_t op, Support::SqlTypeMetad
                                                Support::SqlTypeMetadata* rightMetadata,
                                                Support::SharedPtr<ETValueExpr> right,
                                                Support::AutoPtr<IBinaryArithmeticFunctor> functor)
-    : ETBinaryValueExpr(std::move(left), std::move(right)),
-      m_leftRequest(leftMetadata, true),
-      m_rightRequest(rightMetadata, true),
-      m_functor(std::move(functor)),
-      m_op(op)
+    : ETBinaryValueExpr(std::move(left), std::move(right)), m_leftRequest(leftMetadata, true),
+      m_rightRequest(rightMetadata, true), m_functor(std::move(functor)), m_op(op)
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);

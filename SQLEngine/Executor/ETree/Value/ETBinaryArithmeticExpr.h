@@ -19,8 +19,9 @@ class ETBinaryArithmeticExpr : public ETBinaryValueExpr
 public:
     // The functor (may be null) is taken over and pointed at the node's two
     // requests. Empty operands or metadata raise "InvalidArgument".
-    ETBinaryArithmeticExpr(int32_t op, Support::SqlTypeMetadata* leftMetadata, Support::SharedPtr<ETValueExpr> left,
-                           Support::SqlTypeMetadata* rightMetadata, Support::SharedPtr<ETValueExpr> right,
+    ETBinaryArithmeticExpr(int32_t op, Support::SqlTypeMetadata* leftMetadata,
+                           Support::SharedPtr<ETValueExpr> left, Support::SqlTypeMetadata* rightMetadata,
+                           Support::SharedPtr<ETValueExpr> right,
                            Support::AutoPtr<IBinaryArithmeticFunctor> functor);
 
     void Accept(ETNodeVisitor* visitor) override;

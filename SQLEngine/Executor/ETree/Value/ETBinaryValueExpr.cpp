@@ -5,7 +5,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
-ETBinaryValueExpr::ETBinaryValueExpr(Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right)
+ETBinaryValueExpr::ETBinaryValueExpr(Support::SharedPtr<ETValueExpr> left,
+                                     Support::SharedPtr<ETValueExpr> right)
     : ETBinaryExprT<ETValueExpr, ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>,
                     Support::SharedPtr<ETValueExpr>>(std::move(left), std::move(right))
 {}

@@ -9,8 +9,9 @@ namespace SQLEngine {
 
 // A value node over two value operands: Open, Close and Reset reach the
 // left operand, then the right one.
-class ETBinaryValueExpr : public ETBinaryExprT<ETValueExpr, ETValueExpr, ETValueExpr,
-                                               Support::SharedPtr<ETValueExpr>, Support::SharedPtr<ETValueExpr>>
+class ETBinaryValueExpr
+    : public ETBinaryExprT<ETValueExpr, ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>,
+                           Support::SharedPtr<ETValueExpr>>
 {
 public:
     void Close() override;

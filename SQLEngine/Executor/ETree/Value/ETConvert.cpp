@@ -31,8 +31,7 @@ bool IsPieceWise(const Support::SqlTypeMetadata& type) noexcept
 
 ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
                      Support::IWarningListener* warningListener)
-    : ETUnaryValueExpr(std::move(operand)),
-      m_warningListener(warningListener),
+    : ETUnaryValueExpr(std::move(operand)), m_warningListener(warningListener),
       m_operandIsLiteral(IsLiteralOperand(*GetOperand()))
 {
     m_request.SetMetadata(sourceMetadata, true);
@@ -60,7 +59,7 @@ Support::AutoPtr<Support::ConversionResult> ETConvert::ConvertInto(Support::SqlD
     if (m_converter.IsNull())
     {
         m_converter = Support::SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(source, target,
-                                                                                          m_warningListener);
+                                                                                           m_warningListener);
     }
     return Support::AutoPtr<Support::ConversionResult>(m_converter->Convert(source, target));
 }
@@ -98,7 +97,8 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
     }
 
     Support::SqlData& target = *request.GetData();
-    const bool wholeIntoCaller = !m_operandIsLiteral && ((0 == request.GetOffset()) && (-1 == request.GetMaxSize()));
+    const bool wholeIntoCaller =
+        !m_operandIsLiteral && ((0 == request.GetOffset()) && (-1 == request.GetMaxSize()));
     if (wholeIntoCaller || !IsPieceWise(*target.GetMetadata()))
     {
         if (!m_operandIsLiteral)

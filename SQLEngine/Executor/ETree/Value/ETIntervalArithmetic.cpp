@@ -38,7 +38,8 @@ template <typename F> bool ToShortestDecimal(F value, TDWExactNumericType& exact
 
 template <typename I> I Normalized(I value) noexcept
 {
-    if (IntervalRecordSupport::IsZero(IntervalRecordSupport::Load(value), IntervalRecordSupport::ShapeOf<I>()))
+    if (IntervalRecordSupport::IsZero(IntervalRecordSupport::Load(value),
+                                      IntervalRecordSupport::ShapeOf<I>()))
     {
         value.IsNegative = false;
     }
@@ -55,71 +56,68 @@ template <typename I> I Negated(I value) noexcept
 
 // The record's result EXPR, at the left operand's fractional precision p,
 // without the sign of a zero.
-#define ORVEL_INTERVAL_RESULT(EXPR)                                                                      \
-    {                                                                                                    \
-        const int16_t p = context.m_fractionalPrecision;                                                 \
-        (void)p;                                                                                         \
-        return Normalized(EXPR);                                                                         \
+#define ORVEL_INTERVAL_RESULT(EXPR)                                                                          \
+    {                                                                                                        \
+        const int16_t p = context.m_fractionalPrecision;                                                     \
+        (void)p;                                                                                             \
+        return Normalized(EXPR);                                                                             \
     }
 
 // NAME by a double or a float: a finite one through its shortest decimal,
 // the others by the record's floating form EXPR of left and right.
-#define ORVEL_APPROXIMATE_FORMS(I, NAME, EXPR)                                                           \
-    I NAME(const I& left, double approximate, const ETArithmeticContext& context)                        \
-    {                                                                                                    \
-        TDWExactNumericType exact;                                                                       \
-        if (ToShortestDecimal(approximate, exact))                                                       \
-        {                                                                                                \
-            return NAME(left, exact, context);                                                           \
-        }                                                                                                \
-        const double right = approximate;                                                                \
-        ORVEL_INTERVAL_RESULT(EXPR)                                                                      \
-    }                                                                                                    \
-    I NAME(const I& left, float approximate, const ETArithmeticContext& context)                         \
-    {                                                                                                    \
-        TDWExactNumericType exact;                                                                       \
-        if (ToShortestDecimal(approximate, exact))                                                       \
-        {                                                                                                \
-            return NAME(left, exact, context);                                                           \
-        }                                                                                                \
-        return NAME(left, static_cast<double>(approximate), context);                                    \
+#define ORVEL_APPROXIMATE_FORMS(I, NAME, EXPR)                                                               \
+    I NAME(const I& left, double approximate, const ETArithmeticContext& context)                            \
+    {                                                                                                        \
+        TDWExactNumericType exact;                                                                           \
+        if (ToShortestDecimal(approximate, exact))                                                           \
+        {                                                                                                    \
+            return NAME(left, exact, context);                                                               \
+        }                                                                                                    \
+        const double right = approximate;                                                                    \
+        ORVEL_INTERVAL_RESULT(EXPR)                                                                          \
+    }                                                                                                        \
+    I NAME(const I& left, float approximate, const ETArithmeticContext& context)                             \
+    {                                                                                                        \
+        TDWExactNumericType exact;                                                                           \
+        if (ToShortestDecimal(approximate, exact))                                                           \
+        {                                                                                                    \
+            return NAME(left, exact, context);                                                               \
+        }                                                                                                    \
+        return NAME(left, static_cast<double>(approximate), context);                                        \
     }
 
 // SUM, MUL and DIV are the record's own sum, product and quotient of left by
 // right at precision p: operators for the records without a fraction, named
 // methods for those with one.
-#define ORVEL_DEFINE_INTERVAL_ARITHMETIC(I, SUM, MUL, DIV)                                               \
-    I Add(const I& left, const I& right, const ETArithmeticContext& context)                             \
-    ORVEL_INTERVAL_RESULT(SUM)                                                                           \
-    I Subtract(const I& left, const I& subtrahend, const ETArithmeticContext& context)                   \
-    {                                                                                                    \
-        return Add(left, Negated(subtrahend), context);                                                  \
-    }                                                                                                    \
-    I Negate(const I& value)                                                                             \
-    {                                                                                                    \
-        return Negated(value);                                                                           \
-    }                                                                                                    \
-    uint32_t GetLeadingField(const I& value) noexcept                                                    \
-    {                                                                                                    \
-        return static_cast<uint32_t>(IntervalRecordSupport::Load(value).m_whole[0]);                     \
-    }                                                                                                    \
-    I MultiplyInterval(const I& left, const TDWExactNumericType& right, const ETArithmeticContext& context) \
-    ORVEL_INTERVAL_RESULT(MUL)                                                                           \
-    I MultiplyInterval(const I& left, int64_t right, const ETArithmeticContext& context)                 \
-    ORVEL_INTERVAL_RESULT(MUL)                                                                           \
-    I MultiplyInterval(const I& left, uint64_t right, const ETArithmeticContext& context)                \
-    ORVEL_INTERVAL_RESULT(MUL)                                                                           \
-    ORVEL_APPROXIMATE_FORMS(I, MultiplyInterval, MUL)                                                    \
-    I DivideInterval(const I& left, const TDWExactNumericType& right, const ETArithmeticContext& context) \
-    ORVEL_INTERVAL_RESULT(DIV)                                                                           \
-    I DivideInterval(const I& left, int64_t right, const ETArithmeticContext& context)                   \
-    ORVEL_INTERVAL_RESULT(DIV)                                                                           \
-    I DivideInterval(const I& left, uint64_t right, const ETArithmeticContext& context)                  \
-    ORVEL_INTERVAL_RESULT(DIV)                                                                           \
-    ORVEL_APPROXIMATE_FORMS(I, DivideInterval, DIV)
+#define ORVEL_DEFINE_INTERVAL_ARITHMETIC(I, SUM, MUL, DIV)                                                   \
+    I Add(const I& left, const I& right, const ETArithmeticContext& context) ORVEL_INTERVAL_RESULT(SUM) I    \
+    Subtract(const I& left, const I& subtrahend, const ETArithmeticContext& context)                         \
+    {                                                                                                        \
+        return Add(left, Negated(subtrahend), context);                                                      \
+    }                                                                                                        \
+    I Negate(const I& value)                                                                                 \
+    {                                                                                                        \
+        return Negated(value);                                                                               \
+    }                                                                                                        \
+    uint32_t GetLeadingField(const I& value) noexcept                                                        \
+    {                                                                                                        \
+        return static_cast<uint32_t>(IntervalRecordSupport::Load(value).m_whole[0]);                         \
+    }                                                                                                        \
+    I MultiplyInterval(const I& left, const TDWExactNumericType& right, const ETArithmeticContext& context)  \
+        ORVEL_INTERVAL_RESULT(MUL) I                                                                         \
+        MultiplyInterval(const I& left, int64_t right, const ETArithmeticContext& context)                   \
+            ORVEL_INTERVAL_RESULT(MUL) I                                                                     \
+            MultiplyInterval(const I& left, uint64_t right, const ETArithmeticContext& context)              \
+                ORVEL_INTERVAL_RESULT(MUL) ORVEL_APPROXIMATE_FORMS(I, MultiplyInterval, MUL) I               \
+                DivideInterval(const I& left, const TDWExactNumericType& right,                              \
+                               const ETArithmeticContext& context) ORVEL_INTERVAL_RESULT(DIV) I              \
+                DivideInterval(const I& left, int64_t right, const ETArithmeticContext& context)             \
+                    ORVEL_INTERVAL_RESULT(DIV) I                                                             \
+                    DivideInterval(const I& left, uint64_t right, const ETArithmeticContext& context)        \
+                        ORVEL_INTERVAL_RESULT(DIV) ORVEL_APPROXIMATE_FORMS(I, DivideInterval, DIV)
 
 #define ORVEL_INTERVAL_WITHOUT_FRACTION(I)                                                                   \
-    ORVEL_DEFINE_INTERVAL_ARITHMETIC(I, left + right, left* right, left / right)
+    ORVEL_DEFINE_INTERVAL_ARITHMETIC(I, left + right, left * right, left / right)
 #define ORVEL_INTERVAL_WITH_FRACTION(I)                                                                      \
     ORVEL_DEFINE_INTERVAL_ARITHMETIC(I, left.Add(right, p), left.Multiply(right, p), left.Divide(right, p))
 

@@ -28,7 +28,8 @@ template <typename T> struct IsIntervalRecord : std::false_type
     template <> struct IsIntervalRecord<Support::I> : std::true_type                                         \
     {};                                                                                                      \
     Support::I Add(const Support::I& left, const Support::I& right, const ETArithmeticContext& context);     \
-    Support::I Subtract(const Support::I& left, const Support::I& right, const ETArithmeticContext& context); \
+    Support::I Subtract(const Support::I& left, const Support::I& right,                                     \
+                        const ETArithmeticContext& context);                                                 \
     Support::I Negate(const Support::I& value);                                                              \
     uint32_t GetLeadingField(const Support::I& value) noexcept;                                              \
     Support::I MultiplyInterval(const Support::I& left, int64_t right, const ETArithmeticContext& context);  \
@@ -88,14 +89,14 @@ template <typename N> inline bool IsZeroNumber(const N& number)
 
 template <typename I, typename N>
 inline std::enable_if_t<IsIntervalRecord<I>::value, I> Multiply(const I& left, const N& right,
-                                                                 const ETArithmeticContext& context)
+                                                                const ETArithmeticContext& context)
 {
     return MultiplyInterval(left, WidenFactor(right), context);
 }
 
 template <typename I, typename N>
 inline std::enable_if_t<IsIntervalRecord<I>::value, I> Divide(const I& left, const N& right,
-                                                               const ETArithmeticContext& context)
+                                                              const ETArithmeticContext& context)
 {
     if (IsZeroNumber(right))
     {

@@ -54,8 +54,8 @@ std::string Evaluate(const ArithmeticCase& c)
     SharedPtr<ETValueExpr> node;
     if (4 == op)
     {
-        node = SharedPtr<ETValueExpr>(ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(resultType.Get(), left,
-                                                                                          nullptr));
+        node = SharedPtr<ETValueExpr>(
+            ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(resultType.Get(), left, nullptr));
     }
     else
     {
@@ -63,8 +63,8 @@ std::string Evaluate(const ArithmeticCase& c)
         SharedPtr<ETValueExpr> right(new TestValue(*rightType, c.m_right));
         if ((std::string(c.m_resultType) == c.m_leftType) && (std::string(c.m_resultType) == c.m_rightType))
         {
-            node = SharedPtr<ETValueExpr>(
-                ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(op, resultType.Get(), left, right, nullptr));
+            node = SharedPtr<ETValueExpr>(ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(
+                op, resultType.Get(), left, right, nullptr));
         }
         else
         {
@@ -198,7 +198,8 @@ const ArithmeticCase s_exactCases[] = {
     {"/", "NUMERIC(10,4)", "NUMERIC(10,4)", nullptr, "NUMERIC(10,4)", "0", "NULL"},
     {"neg", "NUMERIC(10,2)", "NUMERIC(10,2)", "1.25", nullptr, nullptr, "-1.25"},
     {"+", "DECIMAL(10,0)", "DECIMAL(10,0)", "1", "DECIMAL(10,0)", "1", "2"},
-    {"*", "DECIMAL(10,0)", "DECIMAL(10,0)", "1e30000", "DECIMAL(10,0)", "1e30000", "!TDWNumericArithmeticError"},
+    {"*", "DECIMAL(10,0)", "DECIMAL(10,0)", "1e30000", "DECIMAL(10,0)", "1e30000",
+     "!TDWNumericArithmeticError"},
 };
 INSTANTIATE_TEST_SUITE_P(ExactNumerics, ArithmeticTest, testing::ValuesIn(s_exactCases));
 
@@ -272,8 +273,10 @@ const ArithmeticCase s_datetimeCases[] = {
     {"-", "DOUBLE", "TIMESTAMP", "2000-01-01 00:00:01", "TIMESTAMP", "2000-01-01 23:59:59", "0"},
     {"-", "DOUBLE", "TIMESTAMP", "2000-01-03 10:00:00", "DATE", "2000-01-01", "2"},
     {"-", "DOUBLE", "TIMESTAMP", "2000-01-03 10:00:00", "DATE", nullptr, "NULL"},
-    {"*", "TIMESTAMP", "TIMESTAMP", "2000-01-01 00:00:00", "INTEGER", "2", "!InvalidBinaryArithmeticOperandType"},
-    {"/", "TIMESTAMP", "TIMESTAMP", "2000-01-01 00:00:00", "INTEGER", "2", "!InvalidBinaryArithmeticOperandType"},
+    {"*", "TIMESTAMP", "TIMESTAMP", "2000-01-01 00:00:00", "INTEGER", "2",
+     "!InvalidBinaryArithmeticOperandType"},
+    {"/", "TIMESTAMP", "TIMESTAMP", "2000-01-01 00:00:00", "INTEGER", "2",
+     "!InvalidBinaryArithmeticOperandType"},
     {"neg", "TIMESTAMP", "TIMESTAMP", "2000-01-01 10:00:00", nullptr, nullptr, "-2000-01-01 10:00:00"},
     {"neg", "TIMESTAMP", "TIMESTAMP", "5000-01-01 10:00:00", nullptr, nullptr, "!InvalidTimestampValue"},
     {"+", "TIME", "TIME", "10:00:00", "TIME", "10:00:00", "!InvalidBinaryArithmeticOperandType"},
@@ -336,7 +339,8 @@ const ArithmeticCase s_intervalCases[] = {
     {"*", "MINUTE", "MINUTE", "7", "SMALLINT", "-2", "-14"},
     {"+", "YEAR TO MONTH", "YEAR TO MONTH", "1-11", "YEAR TO MONTH", "0-1", "2-00"},
     {"-", "YEAR TO MONTH", "YEAR TO MONTH", "1-00", "YEAR TO MONTH", "2-06", "-1-06"},
-    {"+", "YEAR TO MONTH", "YEAR TO MONTH", "999999999-11", "YEAR TO MONTH", "0-1", "!InvalidYearMonthIntervalValue"},
+    {"+", "YEAR TO MONTH", "YEAR TO MONTH", "999999999-11", "YEAR TO MONTH", "0-1",
+     "!InvalidYearMonthIntervalValue"},
     {"*", "YEAR TO MONTH", "YEAR TO MONTH", "1-06", "SMALLINT", "2", "3-00"},
     {"*", "YEAR TO MONTH", "YEAR TO MONTH", "1-00", "NUMERIC(5,1)", "0.5", "0-06"},
     {"/", "YEAR TO MONTH", "YEAR TO MONTH", "1-00", "UBIGINT", "5", "0-02"},
@@ -361,7 +365,8 @@ const ArithmeticCase s_intervalCases[] = {
     {"/", "DAY TO MINUTE", "DAY TO MINUTE", "1 00:00", "UINTEGER", "2", "0 12:00"},
     {"neg", "DAY TO MINUTE", "DAY TO MINUTE", "1 00:01", nullptr, nullptr, "-1 00:01"},
     {"+", "HOUR TO MINUTE", "HOUR TO MINUTE", "10:30", "HOUR TO MINUTE", "1:45", "12:15"},
-    {"+", "HOUR TO MINUTE", "HOUR TO MINUTE", "999999999:59", "HOUR TO MINUTE", "0:01", "!InvalidHourMinuteIntervalValue"},
+    {"+", "HOUR TO MINUTE", "HOUR TO MINUTE", "999999999:59", "HOUR TO MINUTE", "0:01",
+     "!InvalidHourMinuteIntervalValue"},
     {"-", "HOUR TO MINUTE", "HOUR TO MINUTE", "0:30", "HOUR TO MINUTE", "1:00", "-0:30"},
     {"*", "HOUR TO MINUTE", "HOUR TO MINUTE", "1:00", "DOUBLE", "1.5", "1:30"},
     {"/", "HOUR TO MINUTE", "HOUR TO MINUTE", "1:00", "NUMERIC(5,0)", "4", "0:15"},
@@ -373,11 +378,16 @@ INSTANTIATE_TEST_SUITE_P(Intervals, ArithmeticTest, testing::ValuesIn(s_interval
 // Intervals with seconds: Fraction in units of the left operand's fractional
 // precision, carried and borrowed through every field.
 const ArithmeticCase s_intervalSecondCases[] = {
-    {"+", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "1 23:59:59.5", "DAY TO SECOND(9,1)", "0 00:00:00.5", "2 00:00:00"},
-    {"+", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "-0 00:00:01.2", "DAY TO SECOND(9,1)", "0 00:00:00.5", "-0 00:00:00.7"},
-    {"+", "DAY TO SECOND(9,0)", "DAY TO SECOND(9,0)", "999999999 23:59:59", "DAY TO SECOND(9,0)", "0 00:00:01", "!InvalidDaySecondIntervalValue"},
-    {"+", "DAY TO SECOND(2,0)", "DAY TO SECOND(2,0)", "99 00:00:00", "DAY TO SECOND(2,0)", "1 00:00:00", "100 00:00:00"},
-    {"-", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "0 00:00:00.5", "DAY TO SECOND(9,1)", "0 00:00:00.5", "0 00:00:00"},
+    {"+", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "1 23:59:59.5", "DAY TO SECOND(9,1)", "0 00:00:00.5",
+     "2 00:00:00"},
+    {"+", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "-0 00:00:01.2", "DAY TO SECOND(9,1)", "0 00:00:00.5",
+     "-0 00:00:00.7"},
+    {"+", "DAY TO SECOND(9,0)", "DAY TO SECOND(9,0)", "999999999 23:59:59", "DAY TO SECOND(9,0)",
+     "0 00:00:01", "!InvalidDaySecondIntervalValue"},
+    {"+", "DAY TO SECOND(2,0)", "DAY TO SECOND(2,0)", "99 00:00:00", "DAY TO SECOND(2,0)", "1 00:00:00",
+     "100 00:00:00"},
+    {"-", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "0 00:00:00.5", "DAY TO SECOND(9,1)", "0 00:00:00.5",
+     "0 00:00:00"},
     {"*", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "0 12:00:00.5", "INTEGER", "2", "1 00:00:01"},
     {"*", "DAY TO SECOND(9,0)", "DAY TO SECOND(9,0)", "1 00:00:00", "NUMERIC(5,1)", "-1.5", "-1 12:00:00"},
     {"/", "DAY TO SECOND(9,0)", "DAY TO SECOND(9,0)", "1 00:00:00", "INTEGER", "-2", "-0 12:00:00"},
@@ -385,17 +395,21 @@ const ArithmeticCase s_intervalSecondCases[] = {
     {"/", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "1 00:00:00", "UBIGINT", "3", "0 08:00:00"},
     {"/", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "1 00:00:00", "DOUBLE", "-0", "!DivisionByZero"},
     {"neg", "DAY TO SECOND(9,1)", "DAY TO SECOND(9,1)", "1 02:03:04.5", nullptr, nullptr, "-1 02:03:04.5"},
-    {"+", "HOUR TO SECOND(9,3)", "HOUR TO SECOND(9,3)", "1:59:59.999", "HOUR TO SECOND(9,3)", "0:00:00.001", "2:00:00"},
-    {"-", "HOUR TO SECOND(9,3)", "HOUR TO SECOND(9,3)", "1:00:00", "HOUR TO SECOND(9,3)", "0:00:00.001", "0:59:59.999"},
+    {"+", "HOUR TO SECOND(9,3)", "HOUR TO SECOND(9,3)", "1:59:59.999", "HOUR TO SECOND(9,3)", "0:00:00.001",
+     "2:00:00"},
+    {"-", "HOUR TO SECOND(9,3)", "HOUR TO SECOND(9,3)", "1:00:00", "HOUR TO SECOND(9,3)", "0:00:00.001",
+     "0:59:59.999"},
     {"*", "HOUR TO SECOND(2,0)", "HOUR TO SECOND(2,0)", "10:00:00", "INTEGER", "3", "30:00:00"},
-    {"*", "HOUR TO SECOND(2,0)", "HOUR TO SECOND(2,0)", "10:00:00", "INTEGER", "12", "!LeadingPrecisionExceeded"},
+    {"*", "HOUR TO SECOND(2,0)", "HOUR TO SECOND(2,0)", "10:00:00", "INTEGER", "12",
+     "!LeadingPrecisionExceeded"},
     {"/", "HOUR TO SECOND(2,0)", "HOUR TO SECOND(2,0)", "10:00:00", "DOUBLE", "4", "2:30:00"},
     {"/", "HOUR TO SECOND(9,0)", "HOUR TO SECOND(9,0)", "1:00:00", "UINTEGER", "60", "0:01:00"},
     {"neg", "HOUR TO SECOND(9,0)", "HOUR TO SECOND(9,0)", "0:00:00", nullptr, nullptr, "0:00:00"},
     {"*", "MINUTE TO SECOND(9,1)", "MINUTE TO SECOND(9,1)", "0:01.5", "DOUBLE", "2.5", "0:03.7"},
     {"/", "MINUTE TO SECOND(9,0)", "MINUTE TO SECOND(9,0)", "80000000:00", "INTEGER", "2", "40000000:00"},
     {"/", "MINUTE TO SECOND(9,0)", "MINUTE TO SECOND(9,0)", "80000000:00", "UBIGINT", "2", "40000000:00"},
-    {"-", "MINUTE TO SECOND(9,1)", "MINUTE TO SECOND(9,1)", "1:00.0", "MINUTE TO SECOND(9,1)", "0:00.1", "0:59.9"},
+    {"-", "MINUTE TO SECOND(9,1)", "MINUTE TO SECOND(9,1)", "1:00.0", "MINUTE TO SECOND(9,1)", "0:00.1",
+     "0:59.9"},
     {"neg", "MINUTE TO SECOND(9,1)", "MINUTE TO SECOND(9,1)", "1:00.5", nullptr, nullptr, "-1:00.5"},
     {"*", "SECOND(9,1)", "SECOND(9,1)", "1.5", "INTEGER", "-3", "-4.5"},
     {"*", "SECOND(9,1)", "SECOND(9,1)", "1.5", "DOUBLE", "0.5", "0.7"},

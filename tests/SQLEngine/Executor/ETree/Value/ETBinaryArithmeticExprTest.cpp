@@ -97,7 +97,10 @@ public:
 class ArithmeticNodeTest : public testing::Test
 {
 protected:
-    SharedPtr<ETValueExpr> Integer(const char* text) { return SharedPtr<ETValueExpr>(new TestValue(*m_type, text)); }
+    SharedPtr<ETValueExpr> Integer(const char* text)
+    {
+        return SharedPtr<ETValueExpr>(new TestValue(*m_type, text));
+    }
 
     SharedPtr<ETValueExpr> Binary(int32_t op, SharedPtr<ETValueExpr> left, SharedPtr<ETValueExpr> right,
                                   IFunctorFactory* functors = nullptr)
@@ -236,7 +239,7 @@ TEST_F(ArithmeticNodeTest, RefusalsNameTheTypesAndTheOperator)
     try
     {
         ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(2, day.Get(), varchar.Get(), text, day.Get(),
-                                                            interval, nullptr);
+                                                             interval, nullptr);
         FAIL();
     }
     catch (const Support::ErrorException& e)

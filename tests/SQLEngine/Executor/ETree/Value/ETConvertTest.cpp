@@ -22,7 +22,8 @@ using Support::SqlTypeMetadata;
 class CountingWarnings : public Support::IWarningListener
 {
 public:
-    void PostWarning(Support::DiagState, int32_t, const Support::orvel_wstring& key, int64_t, int32_t) override
+    void PostWarning(Support::DiagState, int32_t, const Support::orvel_wstring& key, int64_t,
+                     int32_t) override
     {
         m_keys.push_back(key.ToUtf8String());
     }
@@ -103,8 +104,8 @@ TEST_F(ConvertTest, CachesANegatedLiteral)
     AutoPtr<SqlTypeMetadata> integer = MakeType("INTEGER");
     TestValue* five = new TestValue(*integer, "5");
     five->m_nodeType = ET_NT_LITERAL;
-    SharedPtr<ETValueExpr> negated(
-        ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(integer.Get(), SharedPtr<ETValueExpr>(five), nullptr));
+    SharedPtr<ETValueExpr> negated(ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(
+        integer.Get(), SharedPtr<ETValueExpr>(five), nullptr));
     SharedPtr<ETValueExpr> node(new ETConvert(integer.Get(), negated, &m_warnings));
     EXPECT_EQ("-5", Read(*node, "DOUBLE"));
     EXPECT_EQ("-5", Read(*node, "DOUBLE"));

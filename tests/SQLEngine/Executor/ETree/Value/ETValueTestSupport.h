@@ -35,25 +35,45 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& sp
         int16_t m_sqlType;
         bool m_isUnsigned;
     };
-    static const Name s_names[] = {
-        {"TINYINT", SQL_TINYINT, false}, {"UTINYINT", SQL_TINYINT, true}, {"SMALLINT", SQL_SMALLINT, false},
-        {"USMALLINT", SQL_SMALLINT, true}, {"INTEGER", SQL_INTEGER, false}, {"UINTEGER", SQL_INTEGER, true},
-        {"BIGINT", SQL_BIGINT, false}, {"UBIGINT", SQL_BIGINT, true}, {"REAL", SQL_REAL, false},
-        {"FLOAT", SQL_FLOAT, false}, {"DOUBLE", SQL_DOUBLE, false}, {"NUMERIC", SQL_NUMERIC, false},
-        {"DECIMAL", SQL_DECIMAL, false}, {"BIT", SQL_BIT, false}, {"DATE", SQL_TYPE_DATE, false},
-        {"TIME", SQL_TYPE_TIME, false}, {"TIMESTAMP", SQL_TYPE_TIMESTAMP, false}, {"CHAR", SQL_CHAR, false},
-        {"VARCHAR", SQL_VARCHAR, false}, {"LONGVARCHAR", SQL_LONGVARCHAR, false}, {"WCHAR", SQL_WCHAR, false},
-        {"WVARCHAR", SQL_WVARCHAR, false}, {"WLONGVARCHAR", SQL_WLONGVARCHAR, false},
-        {"BINARY", SQL_BINARY, false}, {"VARBINARY", SQL_VARBINARY, false}, {"GUID", SQL_GUID, false},
-        {"YEAR", SQL_INTERVAL_YEAR, false}, {"MONTH", SQL_INTERVAL_MONTH, false},
-        {"DAY", SQL_INTERVAL_DAY, false}, {"HOUR", SQL_INTERVAL_HOUR, false},
-        {"MINUTE", SQL_INTERVAL_MINUTE, false}, {"SECOND", SQL_INTERVAL_SECOND, false},
-        {"YEAR TO MONTH", SQL_INTERVAL_YEAR_TO_MONTH, false}, {"DAY TO HOUR", SQL_INTERVAL_DAY_TO_HOUR, false},
-        {"DAY TO MINUTE", SQL_INTERVAL_DAY_TO_MINUTE, false},
-        {"DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND, false},
-        {"HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE, false},
-        {"HOUR TO SECOND", SQL_INTERVAL_HOUR_TO_SECOND, false},
-        {"MINUTE TO SECOND", SQL_INTERVAL_MINUTE_TO_SECOND, false}};
+    static const Name s_names[] = {{"TINYINT", SQL_TINYINT, false},
+                                   {"UTINYINT", SQL_TINYINT, true},
+                                   {"SMALLINT", SQL_SMALLINT, false},
+                                   {"USMALLINT", SQL_SMALLINT, true},
+                                   {"INTEGER", SQL_INTEGER, false},
+                                   {"UINTEGER", SQL_INTEGER, true},
+                                   {"BIGINT", SQL_BIGINT, false},
+                                   {"UBIGINT", SQL_BIGINT, true},
+                                   {"REAL", SQL_REAL, false},
+                                   {"FLOAT", SQL_FLOAT, false},
+                                   {"DOUBLE", SQL_DOUBLE, false},
+                                   {"NUMERIC", SQL_NUMERIC, false},
+                                   {"DECIMAL", SQL_DECIMAL, false},
+                                   {"BIT", SQL_BIT, false},
+                                   {"DATE", SQL_TYPE_DATE, false},
+                                   {"TIME", SQL_TYPE_TIME, false},
+                                   {"TIMESTAMP", SQL_TYPE_TIMESTAMP, false},
+                                   {"CHAR", SQL_CHAR, false},
+                                   {"VARCHAR", SQL_VARCHAR, false},
+                                   {"LONGVARCHAR", SQL_LONGVARCHAR, false},
+                                   {"WCHAR", SQL_WCHAR, false},
+                                   {"WVARCHAR", SQL_WVARCHAR, false},
+                                   {"WLONGVARCHAR", SQL_WLONGVARCHAR, false},
+                                   {"BINARY", SQL_BINARY, false},
+                                   {"VARBINARY", SQL_VARBINARY, false},
+                                   {"GUID", SQL_GUID, false},
+                                   {"YEAR", SQL_INTERVAL_YEAR, false},
+                                   {"MONTH", SQL_INTERVAL_MONTH, false},
+                                   {"DAY", SQL_INTERVAL_DAY, false},
+                                   {"HOUR", SQL_INTERVAL_HOUR, false},
+                                   {"MINUTE", SQL_INTERVAL_MINUTE, false},
+                                   {"SECOND", SQL_INTERVAL_SECOND, false},
+                                   {"YEAR TO MONTH", SQL_INTERVAL_YEAR_TO_MONTH, false},
+                                   {"DAY TO HOUR", SQL_INTERVAL_DAY_TO_HOUR, false},
+                                   {"DAY TO MINUTE", SQL_INTERVAL_DAY_TO_MINUTE, false},
+                                   {"DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND, false},
+                                   {"HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE, false},
+                                   {"HOUR TO SECOND", SQL_INTERVAL_HOUR_TO_SECOND, false},
+                                   {"MINUTE TO SECOND", SQL_INTERVAL_MINUTE_TO_SECOND, false}};
     const size_t open = spec.find('(');
     const std::string name = spec.substr(0, open);
     for (const Name& entry : s_names)
@@ -135,7 +155,8 @@ inline std::string ValueText(const Support::SqlData& data)
     case Support::TDW_SQL_UBIGINT:
         return std::to_string(*static_cast<const unsigned long long*>(buffer));
     case Support::TDW_SQL_REAL:
-        return std::string(text, std::to_chars(text, text + sizeof(text), *static_cast<const float*>(buffer)).ptr);
+        return std::string(text,
+                           std::to_chars(text, text + sizeof(text), *static_cast<const float*>(buffer)).ptr);
     case Support::TDW_SQL_FLOAT:
     case Support::TDW_SQL_DOUBLE:
         return std::string(text,
