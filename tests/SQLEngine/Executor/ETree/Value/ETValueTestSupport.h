@@ -61,6 +61,7 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& sp
                                    {"BINARY", SQL_BINARY, false},
                                    {"VARBINARY", SQL_VARBINARY, false},
                                    {"GUID", SQL_GUID, false},
+                                   {"LONGVARBINARY", SQL_LONGVARBINARY, false},
                                    {"YEAR", SQL_INTERVAL_YEAR, false},
                                    {"MONTH", SQL_INTERVAL_MONTH, false},
                                    {"DAY", SQL_INTERVAL_DAY, false},
