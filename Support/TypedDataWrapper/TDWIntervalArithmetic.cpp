@@ -423,6 +423,14 @@ TDWYearMonthInterval TDWYearMonthInterval::operator/(const TDWExactNumericType& 
 {
     return DivideRecord(*this, divisor, 0);
 }
+TDWYearMonthInterval TDWYearMonthInterval::operator/(int64_t divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWYearMonthInterval TDWYearMonthInterval::operator/(uint64_t divisor) const
+{
+    return DivideRecord(*this, divisor, false, 0);
+}
 
 TDWDayHourInterval TDWDayHourInterval::operator+(const TDWDayHourInterval& other) const
 {
@@ -456,6 +464,14 @@ TDWDayHourInterval TDWDayHourInterval::operator/(double divisor) const
 TDWDayHourInterval TDWDayHourInterval::operator/(const TDWExactNumericType& divisor) const
 {
     return DivideRecord(*this, divisor, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator/(int64_t divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWDayHourInterval TDWDayHourInterval::operator/(uint64_t divisor) const
+{
+    return DivideRecord(*this, divisor, false, 0);
 }
 
 TDWDayMinuteInterval TDWDayMinuteInterval::operator+(const TDWDayMinuteInterval& other) const
@@ -495,11 +511,19 @@ TDWDayMinuteInterval TDWDayMinuteInterval::operator/(int64_t divisor) const
 {
     return DivideRecord(*this, divisor, 0);
 }
+TDWDayMinuteInterval TDWDayMinuteInterval::operator/(uint64_t divisor) const
+{
+    return DivideRecord(*this, divisor, false, 0);
+}
 
 TDWHourMinuteInterval& TDWHourMinuteInterval::operator+=(const TDWHourMinuteInterval& other)
 {
     AddInPlace(*this, other);
     return *this;
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator+(const TDWHourMinuteInterval& other) const
+{
+    return AddRecords(*this, other, 0);
 }
 TDWHourMinuteInterval TDWHourMinuteInterval::operator*(int64_t multiplier) const
 {
@@ -524,6 +548,14 @@ TDWHourMinuteInterval TDWHourMinuteInterval::operator/(double divisor) const
 TDWHourMinuteInterval TDWHourMinuteInterval::operator/(const TDWExactNumericType& divisor) const
 {
     return DivideRecord(*this, divisor, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator/(int64_t divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+TDWHourMinuteInterval TDWHourMinuteInterval::operator/(uint64_t divisor) const
+{
+    return DivideRecord(*this, divisor, false, 0);
 }
 
 // ---- Records with a fraction -------------------------------------------------
@@ -664,6 +696,10 @@ TDWMinuteSecondInterval TDWMinuteSecondInterval::Divide(int64_t divisor, int16_t
 {
     return DivideRecord(*this, divisor, fractionalPrecision);
 }
+TDWMinuteSecondInterval TDWMinuteSecondInterval::Divide(uint64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, false, fractionalPrecision);
+}
 
 TDWSecondInterval TDWSecondInterval::Add(const TDWSecondInterval& other, int16_t fractionalPrecision) const
 {
@@ -689,6 +725,14 @@ TDWSecondInterval TDWSecondInterval::Multiply(const TDWExactNumericType& multipl
 TDWSecondInterval TDWSecondInterval::Divide(double divisor, int16_t fractionalPrecision) const
 {
     return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Divide(int64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, fractionalPrecision);
+}
+TDWSecondInterval TDWSecondInterval::Divide(uint64_t divisor, int16_t fractionalPrecision) const
+{
+    return DivideRecord(*this, divisor, false, fractionalPrecision);
 }
 TDWSecondInterval TDWSecondInterval::Divide(const TDWExactNumericType& divisor,
                                             int16_t fractionalPrecision) const
@@ -743,6 +787,25 @@ TDWSingleFieldInterval TDWSingleFieldInterval::operator*(const TDWExactNumericTy
 TDWSingleFieldInterval TDWSingleFieldInterval::operator/(const TDWExactNumericType& divisor) const
 {
     return DivideRecord(*this, divisor, 0);
+}
+TDWSingleFieldInterval TDWSingleFieldInterval::operator/(int64_t divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+
+TDWSingleFieldInterval TDWSingleFieldInterval::operator/(uint64_t divisor) const
+{
+    return DivideRecord(*this, divisor, false, 0);
+}
+
+TDWSingleFieldInterval TDWSingleFieldInterval::operator/(double divisor) const
+{
+    return DivideRecord(*this, divisor, 0);
+}
+
+TDWSingleFieldInterval TDWSingleFieldInterval::operator+(const TDWSingleFieldInterval& other) const
+{
+    return AddRecords(*this, other, 0);
 }
 
 } // namespace Support

@@ -83,6 +83,8 @@ struct TDWYearMonthInterval
     TDWYearMonthInterval operator*(const TDWExactNumericType& multiplier) const;
     TDWYearMonthInterval operator/(double divisor) const;
     TDWYearMonthInterval operator/(const TDWExactNumericType& divisor) const;
+    TDWYearMonthInterval operator/(int64_t divisor) const;
+    TDWYearMonthInterval operator/(uint64_t divisor) const;
     bool operator<(const TDWYearMonthInterval& other) const noexcept;
     bool operator>(const TDWYearMonthInterval& other) const noexcept;
 };
@@ -111,6 +113,8 @@ struct TDWDayHourInterval
     TDWDayHourInterval operator*(const TDWExactNumericType& multiplier) const;
     TDWDayHourInterval operator/(double divisor) const;
     TDWDayHourInterval operator/(const TDWExactNumericType& divisor) const;
+    TDWDayHourInterval operator/(int64_t divisor) const;
+    TDWDayHourInterval operator/(uint64_t divisor) const;
     bool operator<(const TDWDayHourInterval& other) const noexcept;
     bool operator>(const TDWDayHourInterval& other) const noexcept;
 };
@@ -139,6 +143,7 @@ struct TDWDayMinuteInterval
     TDWDayMinuteInterval operator*(double multiplier) const;
     TDWDayMinuteInterval operator*(const TDWExactNumericType& multiplier) const;
     TDWDayMinuteInterval operator/(int64_t divisor) const;
+    TDWDayMinuteInterval operator/(uint64_t divisor) const;
     TDWDayMinuteInterval operator/(double divisor) const;
     TDWDayMinuteInterval operator/(const TDWExactNumericType& divisor) const;
     bool operator<(const TDWDayMinuteInterval& other) const noexcept;
@@ -198,12 +203,15 @@ struct TDWHourMinuteInterval
     std::string ToString() const;
 
     TDWHourMinuteInterval& operator+=(const TDWHourMinuteInterval& other);
+    TDWHourMinuteInterval operator+(const TDWHourMinuteInterval& other) const;
     TDWHourMinuteInterval operator*(int64_t multiplier) const;
     TDWHourMinuteInterval operator*(uint64_t multiplier) const;
     TDWHourMinuteInterval operator*(double multiplier) const;
     TDWHourMinuteInterval operator*(const TDWExactNumericType& multiplier) const;
     TDWHourMinuteInterval operator/(double divisor) const;
     TDWHourMinuteInterval operator/(const TDWExactNumericType& divisor) const;
+    TDWHourMinuteInterval operator/(int64_t divisor) const;
+    TDWHourMinuteInterval operator/(uint64_t divisor) const;
     bool operator<(const TDWHourMinuteInterval& other) const noexcept;
     bool operator>(const TDWHourMinuteInterval& other) const noexcept;
 };
@@ -270,6 +278,7 @@ struct TDWMinuteSecondInterval
     TDWMinuteSecondInterval Multiply(const TDWExactNumericType& multiplier,
                                      int16_t fractionalPrecision) const;
     TDWMinuteSecondInterval Divide(int64_t divisor, int16_t fractionalPrecision) const;
+    TDWMinuteSecondInterval Divide(uint64_t divisor, int16_t fractionalPrecision) const;
     TDWMinuteSecondInterval Divide(double divisor, int16_t fractionalPrecision) const;
     TDWMinuteSecondInterval Divide(const TDWExactNumericType& divisor, int16_t fractionalPrecision) const;
     bool operator<(const TDWMinuteSecondInterval& other) const noexcept;
@@ -301,6 +310,8 @@ struct TDWSecondInterval
     TDWSecondInterval Multiply(double multiplier, int16_t fractionalPrecision) const;
     TDWSecondInterval Multiply(const TDWExactNumericType& multiplier, int16_t fractionalPrecision) const;
     TDWSecondInterval Divide(double divisor, int16_t fractionalPrecision) const;
+    TDWSecondInterval Divide(int64_t divisor, int16_t fractionalPrecision) const;
+    TDWSecondInterval Divide(uint64_t divisor, int16_t fractionalPrecision) const;
     TDWSecondInterval Divide(const TDWExactNumericType& divisor, int16_t fractionalPrecision) const;
     bool operator<(const TDWSecondInterval& other) const noexcept;
     bool operator>(const TDWSecondInterval& other) const noexcept;
@@ -322,12 +333,18 @@ struct TDWSingleFieldInterval
     // [-]V
     std::string ToString() const;
 
+    // Like the other records' sums: a leading field above 999999999 raises
+    // "InvalidSingleFieldIntervalValue".
+    TDWSingleFieldInterval operator+(const TDWSingleFieldInterval& other) const;
     TDWSingleFieldInterval operator*(int64_t multiplier) const;
     TDWSingleFieldInterval operator*(uint64_t multiplier) const;
     // The sign is inverted only when the product is below zero.
     TDWSingleFieldInterval operator*(double multiplier) const;
     TDWSingleFieldInterval operator*(const TDWExactNumericType& multiplier) const;
     TDWSingleFieldInterval operator/(const TDWExactNumericType& divisor) const;
+    TDWSingleFieldInterval operator/(int64_t divisor) const;
+    TDWSingleFieldInterval operator/(uint64_t divisor) const;
+    TDWSingleFieldInterval operator/(double divisor) const;
 };
 
 static_assert(sizeof(TDWYearMonthInterval) == 12, "interval record size");

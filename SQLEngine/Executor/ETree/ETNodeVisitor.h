@@ -39,7 +39,11 @@ class ETNode;
     X(TableConstructor)                                                                                      \
     X(Query)                                                                                                 \
     X(ProcedureCall)                                                                                         \
-    X(Procedure)
+    X(Procedure)                                                                                             \
+    X(BinaryArithmeticExpr)                                                                                  \
+    X(UnaryArithmeticExpr)                                                                                   \
+    X(Convert)                                                                                               \
+    X(Literal)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

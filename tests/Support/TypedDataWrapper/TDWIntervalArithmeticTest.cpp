@@ -322,6 +322,40 @@ TEST(TDWIntervalArithmeticTest, DivisionByDecimalFractions)
     }
 }
 
+// The integer quotients of every record and the sums of the records that
+// had only an in-place one: the shared rule, truncating toward zero.
+TEST(TDWIntervalArithmeticTest, IntegerQuotientsAndSumsOfEveryRecord)
+{
+    ExpectSame(TDWYearMonthInterval(0, 2, true), TDWYearMonthInterval(1, 0, false) / int64_t(-5));
+    ExpectSame(TDWYearMonthInterval(0, 2, false), TDWYearMonthInterval(1, 0, false) / uint64_t(5));
+    ExpectSame(TDWDayHourInterval(0, 4, false), TDWDayHourInterval(1, 0, false) / int64_t(5));
+    ExpectSame(TDWDayHourInterval(0, 4, false), TDWDayHourInterval(1, 0, false) / uint64_t(5));
+    ExpectSame(TDWDayMinuteInterval(0, 12, 0, false), TDWDayMinuteInterval(1, 0, 0, false) / uint64_t(2));
+    ExpectSame(TDWHourMinuteInterval(0, 15, true), TDWHourMinuteInterval(1, 0, false) / int64_t(-4));
+    ExpectSame(TDWHourMinuteInterval(0, 15, false), TDWHourMinuteInterval(1, 0, false) / uint64_t(4));
+    ExpectSame(TDWSingleFieldInterval(3, true), TDWSingleFieldInterval(7, false) / int64_t(-2));
+    ExpectSame(TDWSingleFieldInterval(0, false),
+               TDWSingleFieldInterval(7, false) / std::numeric_limits<uint64_t>::max());
+    ExpectSame(TDWSingleFieldInterval(3, false), TDWSingleFieldInterval(7, false) / 2.0);
+    ExpectSame(TDWMinuteSecondInterval(40000000, 0, 0, false),
+               TDWMinuteSecondInterval(80000000, 0, 0, false).Divide(uint64_t(2), 0));
+    ExpectSame(TDWSecondInterval(3, 3, false), TDWSecondInterval(10, 0, false).Divide(int64_t(3), 1));
+    ExpectSame(TDWSecondInterval(0, 0, false),
+               TDWSecondInterval(5, 0, false).Divide(uint64_t(4294967296), 6));
+
+    ExpectSame(TDWHourMinuteInterval(12, 15, false),
+               TDWHourMinuteInterval(10, 30, false) + TDWHourMinuteInterval(1, 45, false));
+    ExpectSame(TDWSingleFieldInterval(2, true),
+               TDWSingleFieldInterval(5, false) + TDWSingleFieldInterval(7, true));
+    ExpectSame(TDWSingleFieldInterval(0, false),
+               TDWSingleFieldInterval(5, false) + TDWSingleFieldInterval(5, true));
+    ExpectSupportError([] { TDWSingleFieldInterval(999999999, false) + TDWSingleFieldInterval(1, false); },
+                       u"InvalidSingleFieldIntervalValue");
+    ExpectSupportError(
+        [] { TDWHourMinuteInterval(999999999, 59, false) + TDWHourMinuteInterval(0, 1, false); },
+        u"InvalidHourMinuteIntervalValue");
+}
+
 TEST(TDWIntervalArithmeticTest, Ordering)
 {
     const TDWDayHourInterval minusOne(0, 1, true);

@@ -1,0 +1,180 @@
+#include "SQLEngine/Executor/ETree/Value/ETArithmeticOperations.h"
+
+#include <cstring>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/NumberConverter.h"
+#include "Support/SupportException.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace ETArithmetic {
+
+using namespace Orvel::Support;
+
+void RaiseDivisionByZero()
+{
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(DivisionByZero), {});
+}
+
+void RaiseNumericOutOfRange()
+{
+    throw SupportException(SupportError::NumericValOutOfRange);
+}
+
+void CheckLeadingPrecision(uint32_t leadingField, const SqlTypeMetadata& resultType)
+{
+    if (NumberConverter::GetUInt32DigitCount(leadingField) > resultType.m_lengthOrIntervalPrecision)
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(LeadingPrecisionExceeded),
+                                  {NumberConverter::ConvertUInt32ToWString(leadingField)});
+    }
+}
+
+// ---- Exact numerics ----------------------------------------------------------
+
+TDWExactNumericType Add(const TDWExactNumericType& left, const TDWExactNumericType& right,
+                        const ETArithmeticContext&)
+{
+    return left + right;
+}
+
+TDWExactNumericType Subtract(const TDWExactNumericType& left, const TDWExactNumericType& right,
+                             const ETArithmeticContext&)
+{
+    return left - right;
+}
+
+TDWExactNumericType Multiply(const TDWExactNumericType& left, const TDWExactNumericType& right,
+                             const ETArithmeticContext& context)
+{
+    TDWExactNumericType product = left * right;
+    const int16_t scale = context.m_resultType->m_scale;
+    if (-static_cast<int32_t>(product.Exponent) > scale)
+    {
+        product.Round(scale);
+    }
+    return product;
+}
+
+TDWExactNumericType Divide(const TDWExactNumericType& left, const TDWExactNumericType& right,
+                           const ETArithmeticContext& context)
+{
+    if (right.IsZero())
+    {
+        RaiseDivisionByZero();
+    }
+    TDWExactNumericType quotient = left / right;
+    const int16_t scale = context.m_resultType->m_scale;
+    if ((0 != quotient.Exponent) && (-static_cast<int32_t>(quotient.Exponent) > scale))
+    {
+        quotient.SetScale(scale); // truncates toward zero
+    }
+    return quotient;
+}
+
+TDWExactNumericType Negate(const TDWExactNumericType& value)
+{
+    TDWExactNumericType negated = value;
+    negated.Negate();
+    return negated;
+}
+
+// ---- Dates and timestamps ----------------------------------------------------
+
+TDWDate MoveDate(const TDWDate& date, int64_t count, bool subtract)
+{
+    if (subtract)
+    {
+        // The most negative count has no negation; its largest neighbour
+        // leaves the valid range just as surely.
+        count = (INT64_MIN == count) ? INT64_MAX : -count;
+    }
+    return date + count;
+}
+
+TDWTimestamp MoveTimestamp(const TDWTimestamp& timestamp, int64_t count, bool subtract)
+{
+    const TDWDate moved = MoveDate(TDWDate(timestamp.Year, timestamp.Month, timestamp.Day), count, subtract);
+    TDWTimestamp result = timestamp;
+    result.Year = moved.Year;
+    result.Month = moved.Month;
+    result.Day = moved.Day;
+    return result;
+}
+
+double Subtract(const TDWDate& left, const TDWDate& right, const ETArithmeticContext&)
+{
+    return left.GetDayNumber() - right.GetDayNumber();
+}
+
+double Subtract(const TDWTimestamp& left, const TDWTimestamp& right, const ETArithmeticContext&)
+{
+    return left.DaysBetween(right);
+}
+
+double Subtract(const TDWTimestamp& left, const TDWDate& right, const ETArithmeticContext&)
+{
+    return TDWDate(left.Year, left.Month, left.Day).GetDayNumber() -
+           TDWDate(right.Year, right.Month, right.Day).GetDayNumber();
+}
+
+TDWDate Negate(const TDWDate& value)
+{
+    TDWDate negated = value;
+    negated.Negate();
+    return negated;
+}
+
+TDWTimestamp Negate(const TDWTimestamp& value)
+{
+    TDWTimestamp negated = value;
+    negated.Negate();
+    return negated;
+}
+
+// ---- Character concatenation -------------------------------------------------
+
+void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& result, bool wide)
+{
+    SqlData* leftData = left.GetData();
+    SqlData* rightData = right.GetData();
+    const uint32_t width =
+        wide ? static_cast<uint32_t>(EncodingRegistry::GetCodeUnitWidth(leftData->GetMetadata()->m_encoding))
+             : 1;
+    uint32_t leftLength = leftData->GetLength();
+    const uint32_t rightLength = rightData->GetLength();
+    if (leftLength >= width)
+    {
+        static const unsigned char s_zeros[4] = {0, 0, 0, 0};
+        const unsigned char* last =
+            static_cast<const unsigned char*>(leftData->GetBuffer()) + leftLength - width;
+        if (0 == std::memcmp(last, s_zeros, width))
+        {
+            leftLength -= width;
+        }
+    }
+    if (static_cast<uint64_t>(leftLength) + rightLength > UINT32_MAX)
+    {
+        RaiseNumericOutOfRange();
+    }
+    SqlData* resultData = result.GetData();
+    resultData->SetLength(leftLength + rightLength);
+    unsigned char* target = static_cast<unsigned char*>(resultData->GetBuffer());
+    if (0 != leftLength)
+    {
+        std::memcpy(target, leftData->GetBuffer(), leftLength);
+    }
+    if (0 != rightLength)
+    {
+        std::memcpy(target + leftLength, rightData->GetBuffer(), rightLength);
+    }
+}
+
+} // namespace ETArithmetic
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Value/ETBinaryValueExpr.h"
+#include "SQLEngine/Executor/ETree/Value/IBinaryArithmeticFunctor.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// Binary arithmetic: the operator (0 +, 1 -, 2 *, 3 /) and one request per
+// operand, made for the operand's type as the operand delivers it (the node
+// converts nothing). Used as it is, it evaluates through a data store's
+// functor; the ETBinaryArithmeticExprT instances evaluate through their own.
+class ETBinaryArithmeticExpr : public ETBinaryValueExpr
+{
+public:
+    // The functor (may be null) is taken over and pointed at the node's two
+    // requests. Empty operands or metadata raise "InvalidArgument".
+    ETBinaryArithmeticExpr(int32_t op, Support::SqlTypeMetadata* leftMetadata,
+                           Support::SharedPtr<ETValueExpr> left, Support::SqlTypeMetadata* rightMetadata,
+                           Support::SharedPtr<ETValueExpr> right,
+                           Support::AutoPtr<IBinaryArithmeticFunctor> functor);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    // By operator: 15, 38, 27, 23; another operator raises "InvalidArgument".
+    ETNodeType GetNodeType() const override;
+    Support::orvel_wstring GetLogString() const override;
+    // Both operands are evaluated, the left first; NULL handling is the
+    // functor's. Without a functor raises "InvalidOperation".
+    bool RetrieveData(ETDataRequest& request) override;
+
+    int32_t GetOperator() const noexcept { return m_op; }
+
+protected:
+    // Clears both operand holders and evaluates the left, then the right
+    // operand into them (whole values; more-data answers are ignored).
+    void RetrieveOperands();
+
+    ETDataRequest& GetLeftRequest() noexcept { return m_leftRequest; }
+    ETDataRequest& GetRightRequest() noexcept { return m_rightRequest; }
+
+private:
+    ETDataRequest m_leftRequest;
+    ETDataRequest m_rightRequest;
+    Support::AutoPtr<IBinaryArithmeticFunctor> m_functor;
+    int32_t m_op;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Value/ETUnaryValueExpr.h"
+#include "Support/AutoPtr.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// Delivers the operand's value in the type of the caller's holder, through
+// an SQL-to-SQL converter made once, at the first retrieval, for the pair of
+// types. Warnings go to the listener, errors leave by exception.
+//
+// A value is converted whole: the operand is read whole, and a caller that
+// asks for a character or binary value in pieces gets them from the value
+// converted when it asked for offset 0 (once per row), never from pieces
+// converted one by one (which would cut characters and repeat warnings).
+// A literal operand (or a negated literal) is converted once for the node's
+// life; every later retrieval replays the value and its warning or error.
+class ETConvert final : public ETUnaryValueExpr
+{
+public:
+    // sourceMetadata: the operand's own type. The listener is not owned.
+    ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
+              Support::IWarningListener* warningListener);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_CONVERT; }
+    Support::orvel_wstring GetLogString() const override;
+    bool RetrieveData(ETDataRequest& request) override;
+
+private:
+    // The operand read whole and converted into target; the result of the
+    // conversion, owned by the caller, null when clean.
+    Support::AutoPtr<Support::ConversionResult> ConvertInto(Support::SqlData& target);
+    // A piece of the converted value by the request's offset and maximum size.
+    bool ServeConverted(ETDataRequest& request);
+
+    ETDataRequest m_request;
+    Support::IWarningListener* m_warningListener;
+    Support::AutoPtr<Support::ISqlToSqlConverter> m_converter;
+    // The whole value in the caller's type, made at the first need.
+    ETDataRequest m_converted;
+    bool m_convertedValid = false;
+    // The literal cache: filled once, its conversion result kept to be raised
+    // again at every retrieval.
+    Support::AutoPtr<Support::ConversionResult> m_literalResult;
+    bool m_literalFilled = false;
+    bool m_operandIsLiteral;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel
