@@ -672,7 +672,10 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
         {
             StatementTransition transition =
                 m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
-            SetState(std::move(transition.m_nextState));
+            if (transition.m_nextState)
+            {
+                SetState(std::move(transition.m_nextState));
+            }
             return WithWarnings(transition.m_returnCode);
         }
         catch (const NoDataException&)
