@@ -107,12 +107,14 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // running and lets SQLCancel in.
 //
 // A cancelable method marks itself without the cancel lock (every fetch and
-// SQLGetData passes here): the state word holds the running call and a cancel
-// at work, and SQLCancel marks itself under the cancel lock before it reads
-// whether a call runs. A call that finds a cancel at work when it leaves waits
-// for the cancel lock first, so the cancel sees the call running until it is
-// over. A call that starts while a cancel looks finds the statement's lock
-// held by itself, so the cancel comes back and finds it running.
+// SQLGetData passes here): SQLCancel marks itself at work under the cancel
+// lock, then reads whether a call runs, and a leaving call clears its mark,
+// then reads whether a cancel is at work (both sequentially consistent, so
+// one of the two sees the other). A cancel at work that saw the call keeps
+// seeing it (IsInCancelableCall) until it is done, and the leaving call waits
+// for the cancel lock meanwhile. A call that starts while a cancel looks
+// finds the statement's lock held by itself, so the cancel comes back and
+// finds it running.
 class Statement::CallFrame
 {
 public:
@@ -127,7 +129,7 @@ public:
                 CriticalSectionLock lock(m_statement.m_cancelLock);
                 ClearCancelRequest();
             }
-            m_statement.m_callState.fetch_or(CALL_RUNNING, std::memory_order_acq_rel);
+            m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
             return;
         }
         m_statement.m_cancelLock.Enter();
@@ -140,7 +142,7 @@ public:
             m_statement.m_cancelLock.Leave();
             throw;
         }
-        m_statement.m_callState.fetch_and(static_cast<uint8_t>(~CALL_RUNNING), std::memory_order_acq_rel);
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
     }
 
     ~CallFrame()
@@ -150,24 +152,11 @@ public:
             m_statement.m_cancelLock.Leave();
             return;
         }
-        std::atomic<uint8_t>& state = m_statement.m_callState;
-        uint8_t current = state.load(std::memory_order_acquire);
-        for (;;)
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_seq_cst);
+        while (m_statement.m_isCancelAtWork.load(std::memory_order_seq_cst))
         {
-            if (0 != (current & CANCEL_AT_WORK))
-            {
-                // The cancel holds the lock while it works.
-                {
-                    CriticalSectionLock wait(m_statement.m_cancelLock);
-                }
-                current = state.load(std::memory_order_acquire);
-                continue;
-            }
-            if (state.compare_exchange_weak(current, static_cast<uint8_t>(current & ~CALL_RUNNING),
-                                            std::memory_order_acq_rel, std::memory_order_acquire))
-            {
-                return;
-            }
+            // The cancel holds the lock while it works.
+            CriticalSectionLock wait(m_statement.m_cancelLock);
         }
     }
 
@@ -201,18 +190,20 @@ private:
 };
 
 // SQLCancel's mark, set under the cancel lock for as long as the cancel
-// works: a running call does not leave meanwhile.
+// works (see CallFrame).
 class Statement::CancelAtWork
 {
 public:
-    explicit CancelAtWork(Statement& statement)
-        : m_statement(statement),
-          m_isCallRunning(0 != (statement.m_callState.fetch_or(CANCEL_AT_WORK, std::memory_order_acq_rel) &
-                                CALL_RUNNING))
-    {}
+    explicit CancelAtWork(Statement& statement) : m_statement(statement)
+    {
+        m_statement.m_isCancelAtWork.store(true, std::memory_order_seq_cst);
+        m_isCallRunning = m_statement.m_isInCancelableCall.load(std::memory_order_seq_cst);
+        m_statement.m_hasCancelSeenCall.store(m_isCallRunning, std::memory_order_relaxed);
+    }
     ~CancelAtWork()
     {
-        m_statement.m_callState.fetch_and(static_cast<uint8_t>(~CANCEL_AT_WORK), std::memory_order_acq_rel);
+        m_statement.m_hasCancelSeenCall.store(false, std::memory_order_relaxed);
+        m_statement.m_isCancelAtWork.store(false, std::memory_order_release);
     }
 
     CancelAtWork(const CancelAtWork&) = delete;
@@ -222,13 +213,14 @@ public:
 
 private:
     Statement& m_statement;
-    const bool m_isCallRunning;
+    bool m_isCallRunning;
 };
 
 Statement::Statement(uintptr_t handle, Connection& connection)
     : m_connection(connection), m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(),
                                               orvel_wstring(u""), orvel_wstring(u"")),
-      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_callState(0),
+      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_isInCancelableCall(false), m_isCancelAtWork(false),
+      m_hasCancelSeenCall(false),
       m_isPrepared(false), m_handle(handle)
 {
     DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
@@ -881,7 +873,8 @@ void Statement::CheckCancel()
 
 bool Statement::IsInCancelableCall()
 {
-    return 0 != (m_callState.load(std::memory_order_acquire) & CALL_RUNNING);
+    return m_isInCancelableCall.load(std::memory_order_acquire) ||
+           m_hasCancelSeenCall.load(std::memory_order_relaxed);
 }
 
 bool Statement::IsCancelRequested()

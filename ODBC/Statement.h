@@ -247,11 +247,11 @@ private:
     Support::CriticalSection m_statementLock;
     Support::CriticalSection m_cancelLock;
     std::atomic<bool> m_isCancelRequested;
-    // CALL_RUNNING while a cancelable call runs; CANCEL_AT_WORK while
-    // SQLCancel works under the cancel lock (see CallFrame).
-    static constexpr uint8_t CALL_RUNNING = 1;
-    static constexpr uint8_t CANCEL_AT_WORK = 2;
-    std::atomic<uint8_t> m_callState;
+    // See CallFrame: a cancelable call runs; SQLCancel works under the cancel
+    // lock; and the cancel at work saw the call running.
+    std::atomic<bool> m_isInCancelableCall;
+    std::atomic<bool> m_isCancelAtWork;
+    std::atomic<bool> m_hasCancelSeenCall;
     std::unique_ptr<QueryHandler> m_queryHandler;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;
