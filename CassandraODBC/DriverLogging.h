@@ -18,10 +18,10 @@ constexpr int32_t LOG_LEVEL_INFO = 4;
 constexpr int32_t LOG_LEVEL_DEBUG = 5;
 constexpr int32_t LOG_LEVEL_TRACE = 6;
 
-// Entry tracing costs one level test when it is off.
+// Entry tracing costs one relaxed load when it is off.
 inline void LogEntry(Support::ILogger* log, const char* className, const char* functionName)
 {
-    if ((nullptr != log) && (log->GetLogLevel() > LOG_LEVEL_DEBUG))
+    if ((nullptr != log) && log->IsLevelOn(LOG_LEVEL_TRACE))
     {
         log->LogFunctionEntry(LOG_NAMESPACE, className, functionName);
     }

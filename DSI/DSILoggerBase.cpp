@@ -60,10 +60,11 @@ DSI_LOGGER_BASE_RECORD(LogTrace, 6)
 #undef DSI_LOGGER_BASE_RECORD
 
 DSILoggerBase::DSILoggerBase()
-    : m_level(ParseLogLevel(Support::OrvelSettingReader::GetLogLevel())),
-      m_namespaceFilter(Support::OrvelSettingReader::GetLogNamespace()),
+    : m_namespaceFilter(Support::OrvelSettingReader::GetLogNamespace()),
       m_locale(Support::OrvelSettingReader::GetDriverLocale())
-{}
+{
+    SetLevelHint(ParseLogLevel(Support::OrvelSettingReader::GetLogLevel()));
+}
 
 void DSILoggerBase::LogError(const char* namespaceName, const char* className, const char* functionName,
                              Support::ErrorException& exception)
@@ -84,7 +85,7 @@ void DSILoggerBase::LogFunctionEntry(const char* namespaceName, const char* clas
 
 bool DSILoggerBase::IsWritten(int32_t level, const char* namespaceName) const
 {
-    return (m_level >= level) && PassesNamespaceFilter(m_namespaceFilter, namespaceName);
+    return (GetLevelHint() >= level) && PassesNamespaceFilter(m_namespaceFilter, namespaceName);
 }
 
 bool DSILoggerBase::PassesNamespaceFilter(const std::string& filter, const char* namespaceName)

@@ -23,7 +23,7 @@ public:
     DSILoggerBase();
 
     std::string GetLocale() override { return m_locale; }
-    int32_t GetLogLevel() override { return m_level; }
+    int32_t GetLogLevel() override { return GetLevelHint(); }
     void LogDebug(const char* namespaceName, const char* className, const char* functionName,
                   const char* format, ...) override __attribute__((format(printf, 5, 6)));
     void LogError(const char* namespaceName, const char* className, const char* functionName,
@@ -41,7 +41,7 @@ public:
     void LogWarning(const char* namespaceName, const char* className, const char* functionName,
                     const char* format, ...) override __attribute__((format(printf, 5, 6)));
     void SetLocale(const std::string& locale) override { m_locale = locale; }
-    void SetLogLevel(int32_t level) override { m_level = level; }
+    void SetLogLevel(int32_t level) override { SetLevelHint(level); }
     void SetLogNamespace(const std::string& filter) { m_namespaceFilter = filter; }
 
     // A LogLevel setting: a level name (optionally after "LOG_", any letter
@@ -70,7 +70,6 @@ protected:
 private:
     bool IsWritten(int32_t level, const char* namespaceName) const;
 
-    int32_t m_level;
     std::string m_namespaceFilter;
     std::string m_locale;
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "DSI/DSIException.h"

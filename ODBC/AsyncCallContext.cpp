@@ -40,8 +40,8 @@ void AsyncCallContext::SetCurrentTask(AsyncApiTask* task)
     {
         TaskHolders& holders = GetTaskHolders();
         std::lock_guard<std::mutex> lock(holders.m_lock);
-        held = m_currentTask;
-        m_currentTask = task;
+        held = m_currentTask.load(std::memory_order_relaxed);
+        m_currentTask.store(task, std::memory_order_release);
         if (nullptr == task)
         {
             holders.m_contexts.erase(this);
@@ -61,9 +61,9 @@ void AsyncCallContext::CancelQueuedTask()
 {
     TaskHolders& holders = GetTaskHolders();
     std::lock_guard<std::mutex> lock(holders.m_lock);
-    if (nullptr != m_currentTask)
+    if (AsyncApiTask* task = m_currentTask.load(std::memory_order_relaxed))
     {
-        m_currentTask->CancelIfQueued();
+        task->CancelIfQueued();
     }
 }
 
@@ -79,17 +79,18 @@ void AsyncCallContext::FinishTasksOfGroup(const void* group)
     {
         for (AsyncCallContext* context : holders.m_contexts)
         {
-            if ((group != context->m_group) || (nullptr == context->m_currentTask))
+            AsyncApiTask* task = context->m_currentTask.load(std::memory_order_relaxed);
+            if ((group != context->m_group) || (nullptr == task))
             {
                 continue;
             }
             if (isWaiting)
             {
-                context->m_currentTask->WaitWhileRunning();
+                task->WaitWhileRunning();
             }
             else
             {
-                context->m_currentTask->CancelIfQueued();
+                task->CancelIfQueued();
             }
         }
     }

@@ -28,7 +28,15 @@ public:
 
     Support::CriticalSection& GetCallLock() { return m_callLock; }
 
-    AsyncApiTask* GetCurrentTask() { return m_currentTask; }
+    AsyncApiTask* GetCurrentTask() { return m_currentTask.load(std::memory_order_acquire); }
+    // A synchronous call runs under the handle's own lock alone when the
+    // handle holds no task and starts none: nothing of the dispatch is then
+    // in play, and the handle's lock serialises it with any other call.
+    bool IsSynchronousOnly() const
+    {
+        return !m_isAsyncEnabled.load(std::memory_order_acquire) &&
+               (nullptr == m_currentTask.load(std::memory_order_acquire));
+    }
     // Releases the task held so far, if any, and holds the given one (null
     // empties the slot). Called under the call lock.
     void SetCurrentTask(AsyncApiTask* task);
@@ -57,8 +65,8 @@ public:
 private:
     Support::CriticalSection m_callLock;
     // Written under the call lock and the registry's lock of the contexts
-    // that hold tasks.
-    AsyncApiTask* m_currentTask;
+    // that hold tasks; read without them by IsSynchronousOnly.
+    std::atomic<AsyncApiTask*> m_currentTask;
     std::atomic<bool> m_isAsyncEnabled;
     const void* m_group;
 };

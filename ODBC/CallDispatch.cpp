@@ -138,6 +138,9 @@ void CallDispatch::ReleaseStatementTask(Statement& statement)
     AsyncCallContext& context = statement.GetAsyncCallContext();
     CriticalSectionLock lock(context.GetCallLock());
     context.SetCurrentTask(nullptr);
+    // A synchronous call may run under the statement's own lock alone (see
+    // DispatchTask): it is waited for as well.
+    CriticalSectionLock running(statement.GetStatementLock());
 }
 
 Environment* CallDispatch::Find(SQLHANDLE handle, const char* name, Environment*)

@@ -65,7 +65,8 @@ public:
     static SQLRETURN Cancel(Statement& statement);
 
     // Releases a statement's task before the statement goes, with no other
-    // lock held: a running task is waited for.
+    // lock held: a running task, and a running synchronous call, are waited
+    // for.
     static void ReleaseStatementTask(Statement& statement);
 
     static Environment* Find(SQLHANDLE handle, const char* name, Environment*);
@@ -119,7 +120,10 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
 
 // A statement function that may run asynchronously: under the statement's
 // call lock, polls the task in progress, or starts makeTask(statement) as a
-// task when asynchronous execution is on, or makes sync(statement).
+// task when asynchronous execution is on, or makes sync(statement). A
+// statement that holds no task and starts none makes sync(statement) without
+// the call lock (every fetch and SQLGetData of a synchronous application):
+// the statement's own lock serialises it.
 // makeTask is nullptr for the functions that always run synchronously.
 // arguments: the call's argument record, for the poll that collects a wide
 // task with text outputs (null for the others).
@@ -135,6 +139,10 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
             return SQL_INVALID_HANDLE;
         }
         AsyncCallContext& context = GetAsyncCallContextOf(*statement);
+        if (context.IsSynchronousOnly())
+        {
+            return sync(*statement);
+        }
         Support::CriticalSectionLock lock(context.GetCallLock());
         if (nullptr != context.GetCurrentTask())
         {

@@ -56,7 +56,7 @@ bool HasCursor(Statement& statement)
 
 bool IsLevelOn(ILogger* log, int32_t level)
 {
-    return (nullptr != log) && (log->GetLogLevel() >= level);
+    return (nullptr != log) && log->IsLevelOn(level);
 }
 
 const std::map<uint16_t, const char*>& InfoTypeNames()

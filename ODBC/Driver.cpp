@@ -107,15 +107,12 @@ Driver::~Driver()
     Platform::UninitializePlatform();
 }
 
-bool Driver::EnsureInitialized()
+bool Driver::InitializeOnce()
 {
+    CriticalSectionLock lock(m_lock);
     if (!IsInitialized())
     {
-        CriticalSectionLock lock(m_lock);
-        if (!IsInitialized())
-        {
-            Initialize();
-        }
+        Initialize();
     }
     return IsInitialized();
 }

@@ -52,8 +52,9 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Initialises when not yet initialised; answers whether it is.
-    bool EnsureInitialized();
+    // Initialises when not yet initialised; answers whether it is. Every
+    // call passes here: the test of an initialised driver is inline.
+    bool EnsureInitialized() { return IsInitialized() || InitializeOnce(); }
     bool IsInitialized() const { return m_isInitialized.load(std::memory_order_acquire); }
     // Start-up met a configuration problem that does not stop the driver.
     bool HasConfigurationWarning() const { return m_hasConfigurationWarning; }
@@ -97,6 +98,8 @@ public:
     HandleDiagnostics* GetDiagnostics(SQLSMALLINT handleType, uintptr_t handle);
 
 private:
+    // Under the driver lock, unless another thread got there first.
+    bool InitializeOnce();
     void Initialize();
     void LogVersions(DSI::IDriver& driver);
     void ReadDriverProperties(DSI::IDriver& driver);

@@ -440,12 +440,8 @@ int16_t HandleDiagnostics::PostCurrentFailure(ILogger* log, const char* classNam
     return SQL_ERROR;
 }
 
-void HandleDiagnostics::Clear()
+void HandleDiagnostics::ClearRecords()
 {
-    if (!m_hasError && !m_hasWarning)
-    {
-        return;
-    }
     CriticalSectionLock lock(m_lock);
     if (!m_hasError && !m_hasWarning)
     {
@@ -479,11 +475,6 @@ int32_t HandleDiagnostics::GetRecordCount()
 bool HandleDiagnostics::HasError()
 {
     return m_hasError;
-}
-
-bool HandleDiagnostics::HasWarning()
-{
-    return m_hasWarning;
 }
 
 bool HandleDiagnostics::HasSqlState(const std::string& sqlState)

@@ -125,12 +125,19 @@ public:
     int16_t PostCurrentFailure(Support::ILogger* log, const char* className, const char* methodName);
 
     // Moves the records to the pool and resets the header counts, when
-    // anything was posted since the last clear.
-    void Clear();
+    // anything was posted since the last clear. Inline: every call clears its
+    // handle's diagnostics, mostly empty.
+    void Clear()
+    {
+        if (m_hasError || m_hasWarning)
+        {
+            ClearRecords();
+        }
+    }
 
     int32_t GetRecordCount();
     bool HasError();
-    bool HasWarning();
+    bool HasWarning() { return m_hasWarning; }
     // Whether a record carries the SQLSTATE (mapped first for ODBC 2.x).
     bool HasSqlState(const std::string& sqlState);
     // 2, 3 or 380; any other value raises HY024 "InvalidAttrVal".
@@ -152,6 +159,9 @@ public:
                           int16_t bufferLength, int16_t* textLength);
 
 private:
+    // Clear's work when something was posted.
+    void ClearRecords();
+
     DiagRecord& TakeRecord();
     // The SQLSTATE of a DiagState, mapped for ODBC 2.x.
     std::string MapSqlState(int32_t diagState) const;

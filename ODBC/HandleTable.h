@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -14,12 +16,18 @@ class HandleAllocator;
 // never owns the objects: handle objects are owned by their parents, and the
 // owner removes a value before it destroys the object.
 //
-// Lock order: the table's lock, then the allocator's. Every ODBC call looks
-// its handle up, so Find first tries the handle it found last.
+// Every ODBC call looks its handle up, so Find takes no lock for the values
+// the allocator hands out first (below DIRECT_VALUES): they index slots read
+// and written atomically, in blocks made on first use and kept until the
+// table goes. Larger values live in a map under the table's lock. Changes
+// are made under the lock.
+//
+// Lock order: the table's lock, then the allocator's.
 class HandleTableBase
 {
 public:
     explicit HandleTableBase(HandleAllocator& allocator);
+    ~HandleTableBase();
 
     HandleTableBase(const HandleTableBase&) = delete;
     HandleTableBase& operator=(const HandleTableBase&) = delete;
@@ -27,17 +35,33 @@ public:
 protected:
     uintptr_t RegisterObject(void* object);
     void InsertObject(uintptr_t handle, void* object);
-    void* FindObject(uintptr_t handle);
+    void* FindObject(uintptr_t handle)
+    {
+        if (handle < DIRECT_VALUES)
+        {
+            const Slot* block = m_blocks[handle / BLOCK_SLOTS].load(std::memory_order_acquire);
+            return (nullptr == block) ? nullptr : block[handle % BLOCK_SLOTS].load(std::memory_order_acquire);
+        }
+        return FindLargeValue(handle);
+    }
     // The value goes back to the allocator only when it was mapped, so that
     // a value freed twice can never be handed to two handles.
     void RemoveObject(uintptr_t handle);
 
 private:
-    std::map<uintptr_t, void*> m_objects;
+    typedef std::atomic<void*> Slot;
+    static constexpr uintptr_t BLOCK_SLOTS = 1024;
+    static constexpr uintptr_t BLOCKS = 1024;
+    static constexpr uintptr_t DIRECT_VALUES = BLOCK_SLOTS * BLOCKS;
+
+    // Under the lock.
+    void Map(uintptr_t handle, void* object);
+    void* FindLargeValue(uintptr_t handle);
+
+    std::array<std::atomic<Slot*>, BLOCKS> m_blocks;
+    std::map<uintptr_t, void*> m_largeValues;
     Support::CriticalSection m_lock;
     HandleAllocator& m_allocator;
-    uintptr_t m_cachedHandle;
-    void* m_cachedObject;
 };
 
 template <typename T> class HandleTable : public HandleTableBase

@@ -59,7 +59,7 @@ bool StartsWith(const orvel_wstring& text, const orvel_wstring& prefix)
 
 bool IsLevelOn(ILogger* log, int32_t level)
 {
-    return (nullptr != log) && (log->GetLogLevel() >= level);
+    return (nullptr != log) && log->IsLevelOn(level);
 }
 
 const std::map<int32_t, const char*>& StatementAttributeNames()
@@ -105,12 +105,67 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // The section a method runs in. A non-cancelable method holds the cancel
 // lock throughout, so SQLCancel waits for it; a cancelable one marks itself
 // running and lets SQLCancel in.
+//
+// A cancelable method marks itself without the cancel lock (every fetch and
+// SQLGetData passes here): SQLCancel marks itself at work under the cancel
+// lock, then reads whether a call runs, and a leaving call clears its mark,
+// then reads whether a cancel is at work (both sequentially consistent, so
+// one of the two sees the other). A cancel at work that saw the call keeps
+// seeing it (IsInCancelableCall) until it is done, and the leaving call waits
+// for the cancel lock meanwhile. A call that starts while a cancel looks
+// finds the statement's lock held by itself, so the cancel comes back and
+// finds it running.
 class Statement::CallFrame
 {
 public:
     CallFrame(Statement& statement, CallKind kind) : m_statement(statement), m_kind(kind)
     {
+        if (CallKind::CANCELABLE == kind)
+        {
+            // No cancel raises the flag now: a call does not run, and the
+            // statement's lock is this thread's.
+            if (m_statement.m_isCancelRequested.load(std::memory_order_acquire))
+            {
+                CriticalSectionLock lock(m_statement.m_cancelLock);
+                ClearCancelRequest();
+            }
+            m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
+            return;
+        }
         m_statement.m_cancelLock.Enter();
+        try
+        {
+            ClearCancelRequest();
+        }
+        catch (...)
+        {
+            m_statement.m_cancelLock.Leave();
+            throw;
+        }
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+    }
+
+    ~CallFrame()
+    {
+        if (CallKind::CANCELABLE != m_kind)
+        {
+            m_statement.m_cancelLock.Leave();
+            return;
+        }
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_seq_cst);
+        while (m_statement.m_isCancelAtWork.load(std::memory_order_seq_cst))
+        {
+            // The cancel holds the lock while it works.
+            CriticalSectionLock wait(m_statement.m_cancelLock);
+        }
+    }
+
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+private:
+    void ClearCancelRequest()
+    {
         try
         {
             if (m_statement.m_isCancelRequested)
@@ -121,43 +176,51 @@ public:
         }
         catch (...)
         {
-            DSI::DSILogUtilities::LogCurrentFailure(
-                m_statement.m_log, NAMESPACE,
-                CallKind::CANCELABLE == kind ? "CancelableStatementSection" : "NonCancelableStatementSection",
-                "ClearCancel");
-            m_statement.m_cancelLock.Leave();
+            DSI::DSILogUtilities::LogCurrentFailure(m_statement.m_log, NAMESPACE,
+                                                    CallKind::CANCELABLE == m_kind
+                                                        ? "CancelableStatementSection"
+                                                        : "NonCancelableStatementSection",
+                                                    "ClearCancel");
             throw;
         }
-        m_statement.m_isInCancelableCall = (CallKind::CANCELABLE == kind);
-        if (CallKind::CANCELABLE == kind)
-        {
-            m_statement.m_cancelLock.Leave();
-        }
     }
 
-    ~CallFrame()
+    Statement& m_statement;
+    CallKind m_kind;
+};
+
+// SQLCancel's mark, set under the cancel lock for as long as the cancel
+// works (see CallFrame).
+class Statement::CancelAtWork
+{
+public:
+    explicit CancelAtWork(Statement& statement) : m_statement(statement)
     {
-        if (CallKind::CANCELABLE == m_kind)
-        {
-            CriticalSectionLock lock(m_statement.m_cancelLock);
-            m_statement.m_isInCancelableCall = false;
-            return;
-        }
-        m_statement.m_cancelLock.Leave();
+        m_statement.m_isCancelAtWork.store(true, std::memory_order_seq_cst);
+        m_isCallRunning = m_statement.m_isInCancelableCall.load(std::memory_order_seq_cst);
+        m_statement.m_hasCancelSeenCall.store(m_isCallRunning, std::memory_order_relaxed);
+    }
+    ~CancelAtWork()
+    {
+        m_statement.m_hasCancelSeenCall.store(false, std::memory_order_relaxed);
+        m_statement.m_isCancelAtWork.store(false, std::memory_order_release);
     }
 
-    CallFrame(const CallFrame&) = delete;
-    CallFrame& operator=(const CallFrame&) = delete;
+    CancelAtWork(const CancelAtWork&) = delete;
+    CancelAtWork& operator=(const CancelAtWork&) = delete;
+
+    bool IsCallRunning() const { return m_isCallRunning; }
 
 private:
     Statement& m_statement;
-    CallKind m_kind;
+    bool m_isCallRunning;
 };
 
 Statement::Statement(uintptr_t handle, Connection& connection)
     : m_connection(connection), m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(),
                                               orvel_wstring(u""), orvel_wstring(u"")),
-      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_isInCancelableCall(false),
+      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_isInCancelableCall(false), m_isCancelAtWork(false),
+      m_hasCancelSeenCall(false),
       m_isPrepared(false), m_handle(handle)
 {
     DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
@@ -413,9 +476,10 @@ SQLRETURN Statement::SQLCancel()
     {
         {
             CriticalSectionLock lock(m_cancelLock);
+            CancelAtWork mark(*this);
             // A running call keeps its state and what it holds: the cancel
             // only raises flags, without the statement's lock.
-            if (m_isInCancelableCall)
+            if (mark.IsCallRunning())
             {
                 return CancelUnderLock();
             }
@@ -440,9 +504,12 @@ void Statement::CancelRunningCall()
     {
         return;
     }
-    if (m_isInCancelableCall)
     {
-        CancelUnderLock();
+        CancelAtWork mark(*this);
+        if (mark.IsCallRunning())
+        {
+            CancelUnderLock();
+        }
     }
     m_cancelLock.Leave();
 }
@@ -452,7 +519,7 @@ SQLRETURN Statement::CancelUnderLock()
     try
     {
         // A running call keeps its own diagnostics.
-        if (!m_isInCancelableCall)
+        if (!IsInCancelableCall())
         {
             m_diagnostics.Clear();
         }
@@ -460,7 +527,7 @@ SQLRETURN Statement::CancelUnderLock()
         DSI::DSITrace::LogEntry(m_log, NAMESPACE, CLASS_NAME, "SQLCancel");
         std::unique_ptr<StatementState> next = m_state->SQLCancel();
         // The running call decides its own transition.
-        if (next && !m_isInCancelableCall)
+        if (next && !IsInCancelableCall())
         {
             SetState(std::move(next));
         }
@@ -502,9 +569,9 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
                                      SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     return Run("SQLDescribeColW", CallKind::CANCELABLE, false, nullptr, [&] {
-        m_state->SQLDescribeColW(column, name, bufferLength, nameLength, dataType, columnSize, decimalDigits,
-                                 nullable);
-        return WithWarnings(SQL_SUCCESS);
+        const SQLRETURN result = m_state->SQLDescribeColW(column, name, bufferLength, nameLength, dataType,
+                                                          columnSize, decimalDigits, nullable);
+        return SQL_SUCCEEDED(result) ? WithWarnings(result) : result;
     });
 }
 
@@ -597,7 +664,10 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
         {
             StatementTransition transition =
                 m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
-            SetState(std::move(transition.m_nextState));
+            if (transition.m_nextState)
+            {
+                SetState(std::move(transition.m_nextState));
+            }
             return WithWarnings(transition.m_returnCode);
         }
         catch (const NoDataException&)
@@ -795,7 +865,7 @@ DSI::IDataEngine& Statement::GetDataEngine()
 // the cancel lock in the lock order.
 void Statement::CheckCancel()
 {
-    if (m_isInCancelableCall && m_isCancelRequested)
+    if (IsInCancelableCall() && m_isCancelRequested)
     {
         throw ErrorException(DIAG_HY008, COMPONENT_ID_ODBC, orvel_wstring(u"OperationCanceled"));
     }
@@ -803,7 +873,8 @@ void Statement::CheckCancel()
 
 bool Statement::IsInCancelableCall()
 {
-    return m_isInCancelableCall;
+    return m_isInCancelableCall.load(std::memory_order_acquire) ||
+           m_hasCancelSeenCall.load(std::memory_order_relaxed);
 }
 
 bool Statement::IsCancelRequested()

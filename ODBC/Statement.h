@@ -210,18 +210,13 @@ public:
     static const char* GetFieldName(int32_t field);
 
 private:
-    // The statement's lock, which SQLCancel may also try without waiting.
-    class StatementLock : public Support::CriticalSection
-    {
-    public:
-        bool TryEnter() { return m_mutex.try_lock(); }
-    };
     enum class CallKind
     {
         CANCELABLE,
         NON_CANCELABLE
     };
     class CallFrame;
+    class CancelAtWork;
     template <typename Body>
     SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
                   Body body);
@@ -248,10 +243,15 @@ private:
     std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
     AppDescriptor* m_ard;
     AppDescriptor* m_apd;
-    StatementLock m_statementLock;
+    // The statement's lock, which SQLCancel may also try without waiting.
+    Support::CriticalSection m_statementLock;
     Support::CriticalSection m_cancelLock;
     std::atomic<bool> m_isCancelRequested;
+    // See CallFrame: a cancelable call runs; SQLCancel works under the cancel
+    // lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;
+    std::atomic<bool> m_isCancelAtWork;
+    std::atomic<bool> m_hasCancelSeenCall;
     std::unique_ptr<QueryHandler> m_queryHandler;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;

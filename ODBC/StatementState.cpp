@@ -106,6 +106,18 @@ void StatementState::RaiseInvalidCursorState()
     Raise(DIAG_24000, u"InvalidCursorState");
 }
 
+SQLRETURN StatementState::PostError(DiagState state, const char16_t* key, const char* methodName)
+{
+    const ErrorException error(state, COMPONENT_ID_ODBC, orvel_wstring(key));
+    m_statement.GetDiagnostics().PostError(error);
+    if (ILogger* log = m_statement.GetLog())
+    {
+        ErrorException logged(error);
+        log->LogError("Orvel::ODBC", "Statement", methodName, logged);
+    }
+    return SQL_ERROR;
+}
+
 orvel_wstring StatementState::ToWideText(const SQLWCHAR* text, int32_t length)
 {
     static_assert(sizeof(SQLWCHAR) == 2, "the driver manager's wide text is UTF-16");
@@ -372,9 +384,9 @@ std::unique_ptr<StatementState> StatementState::SQLCloseCursor()
     RaiseInvalidCursorState();
 }
 
-void StatementState::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
-                                     SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
-                                     SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+SQLRETURN StatementState::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
+                                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     LogEntry(CLASS_NAME, "SQLDescribeColW");
     ImplRowDescriptor& ird = m_statement.GetIRD();
@@ -424,6 +436,7 @@ void StatementState::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
     {
         *nullable = ReadInt16Field(ird, record, SQL_DESC_NULLABLE);
     }
+    return SQL_SUCCESS;
 }
 
 void StatementState::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
@@ -511,6 +524,13 @@ void StatementState::SQLNumResultCols(SQLSMALLINT* count)
     }
     ImplRowDescriptor& ird = m_statement.GetIRD();
     CriticalSectionLock lock(ird.GetLock());
+    // A statement without a result (an INSERT, every time): answered
+    // without the descriptor's "no data".
+    if (ird.IsPopulated() && (0 == ird.GetCount()))
+    {
+        *count = 0;
+        return;
+    }
     try
     {
         int16_t value = 0;
@@ -594,7 +614,7 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
                              {Support::NumberConverter::ConvertUInt64ToWString(badUnit)});
     }
     ILogger* log = m_statement.GetLog();
-    if ((nullptr != log) && (log->GetLogLevel() >= 4))
+    if ((nullptr != log) && log->IsLevelOn(4))
     {
         log->LogInfo(NAMESPACE, CLASS_NAME, "InternalPrepare", "Preparing query: %s",
                      DSI::DSILogUtilities::MaskPasswords(query.ToString(ENC_UTF8)).c_str());

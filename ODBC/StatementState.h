@@ -6,6 +6,7 @@
 
 #include <sql.h>
 
+#include "Support/DiagState.h"
 #include "Support/TypedDataWrapper/Variant.h"
 #include "Support/orvel_wstring.h"
 
@@ -62,7 +63,7 @@ public:
     virtual StatementTransition SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field,
                                                  SQLPOINTER characterValue, SQLSMALLINT bufferLength,
                                                  SQLSMALLINT* stringLength, SQLLEN* numericValue) = 0;
-    virtual void SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+    virtual SQLRETURN SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                                  SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                                  SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
     virtual void SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
@@ -120,6 +121,11 @@ public:
     [[noreturn]] static void RaiseInvalidCursorState();
 
 protected:
+    // Posts the error on the statement (and logs it) and answers SQL_ERROR
+    // without raising: for refusals that are an application's normal road,
+    // such as describing the columns of a statement without a result.
+    SQLRETURN PostError(Support::DiagState state, const char16_t* key, const char* methodName);
+
     Statement& GetStatement() { return m_statement; }
     void LogEntry(const char* className, const char* methodName);
 

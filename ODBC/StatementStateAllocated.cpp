@@ -22,8 +22,8 @@ StatementTransition StatementStateAllocated::SQLColAttributeW(SQLUSMALLINT, SQLU
     RaiseSequenceError();
 }
 
-void StatementStateAllocated::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                              SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN StatementStateAllocated::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                                   SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
 {
     LogEntry(CLASS_NAME, "SQLDescribeColW");
     RaiseSequenceError();

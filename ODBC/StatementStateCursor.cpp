@@ -221,20 +221,68 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
             target.Metadata->m_precision = description.m_precision;
             target.Metadata->m_scale = description.m_scale;
         }
+        target.BufferLength = bufferLength;
+        target.Metadata->m_octetLength = bufferLength;
+    }
+    else if (CDataWrapper* kept = FindColumnTarget(column, targetType, bufferLength))
+    {
+        kept->Data = targetValue;
+        handler.GetCursorData(column, *kept, indicator);
+        return {nullptr, SQL_SUCCESS};
     }
     else
     {
-        target.Reset(targetType);
-        if (SqlCDataTypeUtilities::GetInstance()->IsCharacterOrBinary(targetType))
-        {
-            target.Metadata->m_length = bufferLength;
-        }
+        DescribeTarget(target, targetType, bufferLength);
     }
     target.Data = targetValue;
-    target.BufferLength = bufferLength;
-    target.Metadata->m_octetLength = bufferLength;
     handler.GetCursorData(column, target, indicator);
     return {nullptr, SQL_SUCCESS};
+}
+
+void StatementStateCursor::DescribeTarget(CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength)
+{
+    target.Reset(targetType);
+    if (SqlCDataTypeUtilities::GetInstance()->IsCharacterOrBinary(targetType))
+    {
+        target.Metadata->m_length = bufferLength;
+    }
+    target.BufferLength = bufferLength;
+    target.Metadata->m_octetLength = bufferLength;
+}
+
+CDataWrapper* StatementStateCursor::FindColumnTarget(SQLUSMALLINT column, SQLSMALLINT targetType,
+                                                     SQLLEN bufferLength)
+{
+    Cursor* cursor = GetPreparedQuery().GetCursor();
+    if ((nullptr == cursor) || (0 == column) || (cursor->GetColumnCount() < column))
+    {
+        return nullptr;
+    }
+    if (m_columnTargets.size() <= column)
+    {
+        m_columnTargets.resize(static_cast<size_t>(cursor->GetColumnCount()) + 1);
+    }
+    ColumnTarget& kept = m_columnTargets[column];
+    if (kept.m_wrapper.IsNull() || (targetType != kept.m_cType) || (bufferLength != kept.m_bufferLength))
+    {
+        if (kept.m_wrapper.IsNull())
+        {
+            kept.m_wrapper.Reset(new CDataWrapper(SQL_C_DEFAULT));
+        }
+        // A C type the factory refuses leaves the entry unmatched.
+        kept.m_cType = 0;
+        DescribeTarget(*kept.m_wrapper, targetType, bufferLength);
+        kept.m_cType = targetType;
+        kept.m_bufferLength = bufferLength;
+        return kept.m_wrapper.Get();
+    }
+    // The per-value fields, as a new description leaves them.
+    CDataWrapper& target = *kept.m_wrapper;
+    target.DataOffset = 0;
+    target.OutputLength = 0;
+    target.IsNull = false;
+    target.HasBuffer = true;
+    return &target;
 }
 
 void StatementStateCursor::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,

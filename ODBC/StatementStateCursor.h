@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ODBC/StatementState.h"
 #include "Support/AutoPtr.h"
 
@@ -52,7 +54,23 @@ protected:
                               SQLUSMALLINT* rowStatusArray);
 
 private:
+    // SQLGetData's target for a column read with an explicit C type: the
+    // description is made again only when the C type or the buffer length
+    // changes, so reading the cells of a row one call each costs no new
+    // description (nor, below, a new converter).
+    struct ColumnTarget
+    {
+        Support::AutoPtr<Support::CDataWrapper> m_wrapper;
+        SQLLEN m_bufferLength = 0;
+        SQLSMALLINT m_cType = 0;
+    };
+    // The kept target of the column (1-based, within the cursor's columns),
+    // described for the C type and length; null for other columns.
+    Support::CDataWrapper* FindColumnTarget(SQLUSMALLINT column, SQLSMALLINT targetType, SQLLEN bufferLength);
+    static void DescribeTarget(Support::CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength);
+
     Support::AutoPtr<Support::CDataWrapper> m_target;
+    std::vector<ColumnTarget> m_columnTargets;
 };
 
 // S5. Building it opens the cursor over the current result.

@@ -37,11 +37,11 @@ StatementTransition StatementStateExecuted::SQLColAttributeW(SQLUSMALLINT, SQLUS
     return SQLColAttribute(field, stringLength, numericValue);
 }
 
-void StatementStateExecuted::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
-                                             SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN StatementStateExecuted::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                                  SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
 {
     LogEntry(CLASS_NAME, "SQLDescribeColW");
-    RaiseInvalidCursorState();
+    return PostError(DIAG_24000, u"InvalidCursorState", "SQLDescribeColW");
 }
 
 StatementTransition StatementStateExecuted::EndTransaction(uint16_t completionType, bool flag)

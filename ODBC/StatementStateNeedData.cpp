@@ -113,8 +113,8 @@ StatementTransition StatementStateNeedData::SQLColAttributeW(SQLUSMALLINT, SQLUS
     Refuse(CLASS_NAME, "SQLColAttributeW");
 }
 
-void StatementStateNeedData::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
-                                             SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN StatementStateNeedData::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                                  SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
 {
     Refuse(CLASS_NAME, "SQLDescribeColW");
 }

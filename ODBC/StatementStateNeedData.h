@@ -34,7 +34,7 @@ public:
     StatementTransition SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER characterValue,
                                          SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
                                          SQLLEN* numericValue) override;
-    void SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
+    SQLRETURN SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                          SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
     StatementTransition EndTransaction(uint16_t completionType, bool flag) override;

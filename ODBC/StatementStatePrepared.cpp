@@ -242,11 +242,11 @@ StatementTransition StatementState2::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT
     return SQLColAttribute(field, stringLength, numericValue);
 }
 
-void StatementState2::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
-                                      SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN StatementState2::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
+                                           SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
 {
     LogEntry("StatementState2", "SQLDescribeColW");
-    throw ErrorException(DIAG_07005, COMPONENT_ID_ODBC, orvel_wstring(u"PreparedStmtNotCursorSpec"));
+    return PostError(DIAG_07005, u"PreparedStmtNotCursorSpec", "SQLDescribeColW");
 }
 
 StatementTransition StatementState2::SQLExecute()

@@ -12,7 +12,7 @@ void ConditionVariable::Wait()
     ++m_waiters;
     while (0 == m_signals)
     {
-        m_condition.wait(m_mutex);
+        m_condition.wait(*this);
     }
     --m_waiters;
     --m_signals;

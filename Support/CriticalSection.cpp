@@ -1,25 +1,41 @@
 #include "Support/CriticalSection.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace Orvel {
 namespace Support {
 
-CriticalSection::CriticalSection() = default;
+namespace {
+
+void Futex(std::atomic<uint32_t>& word, int operation, uint32_t value)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic itself");
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), operation | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr,
+            0);
+}
+
+} // namespace
+
+CriticalSection::CriticalSection() : m_state(0), m_owner(NO_OWNER), m_depth(0) {}
 
 CriticalSection::~CriticalSection() = default;
 
-void CriticalSection::Enter()
+void CriticalSection::WaitForLock()
 {
-    m_mutex.lock();
+    // Marks the lock as having sleepers before each sleep, so that the
+    // holder's Leave wakes one; a woken thread takes the lock marked the same
+    // way, since others may still sleep.
+    while (0 != m_state.exchange(2, std::memory_order_acquire))
+    {
+        Futex(m_state, FUTEX_WAIT, 2);
+    }
 }
 
-bool CriticalSection::TryEnter()
+void CriticalSection::WakeWaiter()
 {
-    return m_mutex.try_lock();
-}
-
-void CriticalSection::Leave()
-{
-    m_mutex.unlock();
+    Futex(m_state, FUTEX_WAKE, 1);
 }
 
 } // namespace Support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,12 +15,24 @@ class ErrorException;
 // only when the logger's level admits it.
 //
 // Levels: 0 off, 1 fatal, 2 error, 3 warning, 4 info, 5 debug, 6 trace.
-// Callers test GetLogLevel() above 5 before LogFunctionEntry, so entry
-// tracing costs one call when it is off.
+// Callers test IsLevelOn(6) before LogFunctionEntry, so entry tracing costs
+// one relaxed load when it is off.
 class ILogger
 {
 public:
+    ILogger() : m_levelHint(TRACE_LEVEL_HINT) {}
     virtual ~ILogger() = default;
+
+    ILogger(const ILogger&) = delete;
+    ILogger& operator=(const ILogger&) = delete;
+
+    // Whether records of the level are wanted. A logger that keeps its level
+    // in the hint answers with one relaxed load when the level is off (every
+    // call of the driver asks); the others are asked through GetLogLevel.
+    bool IsLevelOn(int32_t level)
+    {
+        return (m_levelHint.load(std::memory_order_relaxed) >= level) && (GetLogLevel() >= level);
+    }
 
     // The locale in which logged exceptions are resolved, such as "en-US".
     virtual std::string GetLocale() = 0;
@@ -49,6 +62,18 @@ public:
     virtual void SetLocale(const std::string& locale) = 0;
     // Stored as given, without validation.
     virtual void SetLogLevel(int32_t level) = 0;
+
+protected:
+    // For loggers whose level is the hint itself. A level read while another
+    // thread changes it may be the old one: a record racing with the change
+    // may go either way.
+    int32_t GetLevelHint() const { return m_levelHint.load(std::memory_order_relaxed); }
+    void SetLevelHint(int32_t level) { m_levelHint.store(level, std::memory_order_relaxed); }
+
+private:
+    // Until a logger sets it, the hint lets every level through to GetLogLevel.
+    static constexpr int32_t TRACE_LEVEL_HINT = 6;
+    std::atomic<int32_t> m_levelHint;
 };
 
 } // namespace Support

@@ -1,5 +1,6 @@
 #include "Support/IcuEncodingConverter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <unicode/utf16.h>
@@ -26,8 +27,10 @@ IcuEncodingConverter::IcuEncodingConverter(EncodingType sourceEncoding, Encoding
                                            bool nulTerminate)
     : EncodingConverter(sourceEncoding, targetEncoding, nulTerminate), m_sourceConverter(nullptr),
       m_targetConverter(nullptr), m_pivot(new UChar[PIVOT_CAPACITY]), m_pivotRead(m_pivot.get()),
-      m_pivotEnd(m_pivot.get()), m_carriedCount(0), m_sourceFlushed(false), m_flushed(false)
+      m_pivotEnd(m_pivot.get()), m_carriedCount(0), m_isPivotTarget(ENC_UTF16_LE == targetEncoding),
+      m_encoderHoldsLead(false), m_sourceFlushed(false), m_flushed(false)
 {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pivot is UTF-16LE only on little-endian hosts");
     m_sourceConverter = IcuStringConverter::OpenConverter(sourceEncoding);
     try
     {
@@ -61,6 +64,7 @@ void IcuEncodingConverter::ClearPending()
     m_pivotEnd = m_pivot.get();
     ucnv_reset(m_sourceConverter);
     ucnv_reset(m_targetConverter);
+    m_encoderHoldsLead = false;
     m_sourceFlushed = false;
     m_flushed = false;
 }
@@ -210,8 +214,32 @@ bool IcuEncodingConverter::Emit(const char* bytes, int32_t count, char* limit)
 
 bool IcuEncodingConverter::DrainPivot(char* limit)
 {
+    if (m_isPivotTarget && !m_encoderHoldsLead)
+    {
+        // Bulk part: the pivot's code units as they are, up to the limit,
+        // never ending inside a surrogate pair; a lead unit that ends the
+        // pivot (its trail still in the decoder) is left to the careful part.
+        const UChar* end = m_pivotEnd;
+        if ((m_pivotRead < end) && U16_IS_LEAD(end[-1]))
+        {
+            --end;
+        }
+        int64_t units = std::min<int64_t>(end - m_pivotRead, (limit - m_targetPosition) / U_SIZEOF_UCHAR);
+        if ((0 < units) && U16_IS_LEAD(m_pivotRead[units - 1]))
+        {
+            --units;
+        }
+        if (0 < units)
+        {
+            const int64_t bytes = units * U_SIZEOF_UCHAR;
+            std::memcpy(m_targetPosition, m_pivotRead, static_cast<size_t>(bytes));
+            m_pivotRead += units;
+            m_targetPosition += bytes;
+            m_written += static_cast<int32_t>(bytes);
+        }
+    }
     // Bulk part: everything up to CHARACTER_BYTES before the limit in one call.
-    if (limit - m_targetPosition > CHARACTER_BYTES)
+    else if (limit - m_targetPosition > CHARACTER_BYTES)
     {
         char* const safeLimit = limit - CHARACTER_BYTES;
         char* const before = m_targetPosition;
@@ -219,6 +247,11 @@ bool IcuEncodingConverter::DrainPivot(char* limit)
         UErrorCode status = U_ZERO_ERROR;
         ucnv_fromUnicode(m_targetConverter, &m_targetPosition, safeLimit, &read, m_pivotEnd, nullptr, false,
                          &status);
+        if (read != m_pivotRead)
+        {
+            // A lead that ended the pivot waits in the encoder for its trail.
+            m_encoderHoldsLead = (read == m_pivotEnd) && U16_IS_LEAD(read[-1]);
+        }
         m_pivotRead = const_cast<UChar*>(read);
         if (U_BUFFER_OVERFLOW_ERROR == status)
         {
@@ -260,6 +293,8 @@ bool IcuEncodingConverter::DrainPivot(char* limit)
             Raise(U_BUFFER_OVERFLOW_ERROR == status ? u"InvalidNumCodePtInBuffer" : u"ICUConvErrNotRecog");
         }
         m_pivotRead += units;
+        // A lone lead comes here only at the end of the pivot.
+        m_encoderHoldsLead = (1 == units) && U16_IS_LEAD(read[-1]);
         if (!Emit(bytes, static_cast<int32_t>(position - bytes), limit))
         {
             return false;

@@ -66,6 +66,12 @@ private:
     UChar* m_pivotEnd;
     char m_carried[CHARACTER_BYTES]; // encoded characters that did not fit the previous target
     int32_t m_carriedCount;
+    // The target is the pivot's own form (UTF-16LE on this little-endian
+    // platform): whole characters are copied without the encoder.
+    const bool m_isPivotTarget;
+    // The encoder took a lead surrogate that ended the pivot and waits for
+    // its trail: the next units go through the encoder too.
+    bool m_encoderHoldsLead;
     bool m_sourceFlushed; // the decoder was flushed for this value
     bool m_flushed;       // the value was flushed completely (closing sequence written or carried)
 };

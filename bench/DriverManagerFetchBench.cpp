@@ -1,19 +1,27 @@
 // Fetch cost through the real unixODBC Driver Manager and the test driver
 // library: rows of ten columns (four integers, three doubles, two 20-character
 // texts, a timestamp) fetched bound one row per SQLFetch, bound in row arrays
-// of 1,000, and unbound one SQLGetData call per cell. The test data store's
-// own cost of making the same cells is measured alone and subtracted, so the
-// figures are the driver's (and the Driver Manager's) CPU time.
+// of 1,000, and unbound the way pyodbc reads them: SQLFetch, then one
+// SQLGetData call per cell. The test data store's own cost of making the same
+// cells is measured alone and subtracted, so the figures are the driver's
+// (and the Driver Manager's) CPU time. The extra cost of one SQLGetData over
+// the same cell bound is the unbound row less the bound row, per cell.
 //
-// Usage: DriverManagerFetchBench [rows] (default 1,000,000). Not a test: it
-// prints its figures. Run a Release build.
+// Usage: DriverManagerFetchBench [rows [rounds [road]]] (default 1,000,000
+// rows, 5 rounds). Each round measures every road, starting from another
+// road each round, so that no road always follows the same one; the figures
+// are given per round and as minimum, median and maximum over the rounds.
+// road (store, bound, arrays or getdata) measures that road alone, for a
+// profiler. Not a test: it prints its figures. Run a Release build.
 
 #include <sql.h>
 #include <sqlext.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -196,9 +204,12 @@ double FetchUnbound(Session& session, int64_t rows)
     char text[21];
     SQL_TIMESTAMP_STRUCT timestamp = {};
     SQLLEN indicator = 0;
+    int64_t total = 0;
     const double start = CpuSeconds();
-    while (SQL_SUCCEEDED(SQLFetch(statement)))
+    SQLRETURN fetchResult;
+    while (SQL_SUCCEEDED(fetchResult = SQLFetch(statement)))
     {
+        ++total;
         for (SQLUSMALLINT column = 1; column <= COLUMNS; ++column)
         {
             SQLRETURN result;
@@ -222,8 +233,23 @@ double FetchUnbound(Session& session, int64_t rows)
         }
     }
     const double seconds = CpuSeconds() - start;
+    if ((SQL_NO_DATA != fetchResult) || (total != rows))
+    {
+        Check(fetchResult, SQL_HANDLE_STMT, statement, "fetch");
+        std::fprintf(stderr, "fetched %lld rows of %lld\n", static_cast<long long>(total),
+                     static_cast<long long>(rows));
+        std::exit(1);
+    }
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     return seconds;
+}
+
+// Minimum, median and maximum of one figure over the rounds.
+void PrintSpread(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const double median = (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
+    std::printf("%-40s %8.1f  %8.1f  %8.1f\n", what, values.front(), median, values.back());
 }
 
 } // namespace
@@ -231,6 +257,13 @@ double FetchUnbound(Session& session, int64_t rows)
 int main(int argc, char** argv)
 {
     const int64_t rows = (1 < argc) ? std::atoll(argv[1]) : 1000000;
+    const int rounds = (2 < argc) ? std::atoi(argv[2]) : 5;
+    const char* const only = (3 < argc) ? argv[3] : nullptr;
+    if ((rows < 1) || (rounds < 1) || (rounds > 100))
+    {
+        std::fprintf(stderr, "usage: DriverManagerFetchBench [rows [rounds [store|bound|arrays|getdata]]]\n");
+        return 2;
+    }
     Orvel::Support::Test::TestDirectory directory;
     Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbcinst.ini",
                                                    std::string("[OrvelBenchDriver]\nDriver = ") +
@@ -242,21 +275,76 @@ int main(int argc, char** argv)
     setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
 
     Orvel::Support::Platform::InitializePlatform();
-    const double store = MeasureDataStore(rows);
     Session session;
-    const double single = FetchBound(session, rows, 1);
-    const double arrays = FetchBound(session, rows, ARRAY_SIZE);
-    const double unbound = FetchUnbound(session, rows);
+    enum Road
+    {
+        STORE,
+        BOUND,
+        ARRAYS,
+        GET_DATA,
+        ROADS
+    };
+    const char* const names[ROADS] = {"store", "bound", "arrays", "getdata"};
+    const auto measure = [&](int road) {
+        switch (road)
+        {
+        case STORE:
+            return MeasureDataStore(rows);
+        case BOUND:
+            return FetchBound(session, rows, 1);
+        case ARRAYS:
+            return FetchBound(session, rows, ARRAY_SIZE);
+        default:
+            return FetchUnbound(session, rows);
+        }
+    };
+    if (nullptr != only)
+    {
+        for (int road = 0; road < ROADS; ++road)
+        {
+            if (0 == std::strcmp(only, names[road]))
+            {
+                for (int round = 0; round < rounds; ++round)
+                {
+                    std::printf("%s: %.1f ns per row\n", names[road], measure(road) * 1e9 / static_cast<double>(rows));
+                }
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "unknown road %s\n", only);
+        return 2;
+    }
 
+    // One warm-up of the driver's roads, then the rounds.
+    FetchBound(session, std::min<int64_t>(rows, 100000), 1);
+    FetchUnbound(session, std::min<int64_t>(rows, 100000));
     const double perRow = 1e9 / static_cast<double>(rows);
-    const double storePerRow = store * perRow;
-    std::printf("rows: %lld, ten columns\n", static_cast<long long>(rows));
-    std::printf("data store alone:          %8.1f ns per row\n", storePerRow);
-    std::printf("bound, 1 row per SQLFetch: %8.1f ns per row (driver: %.1f)\n", single * perRow,
-                single * perRow - storePerRow);
-    std::printf("bound, arrays of %llu:     %8.1f ns per row (driver: %.1f)\n",
-                static_cast<unsigned long long>(ARRAY_SIZE), arrays * perRow, arrays * perRow - storePerRow);
-    std::printf("unbound, SQLGetData:       %8.1f ns per call (driver: %.1f)\n", unbound * perRow / COLUMNS,
-                (unbound * perRow - storePerRow) / COLUMNS);
+    std::vector<double> store, single, arrays, perCall, extra;
+    std::printf("rows: %lld, ten columns; ns of CPU (driver: less the data store's own cost)\n",
+                static_cast<long long>(rows));
+    for (int round = 0; round < rounds; ++round)
+    {
+        double seconds[ROADS] = {};
+        for (int step = 0; step < ROADS; ++step)
+        {
+            const int road = (round + step) % ROADS;
+            seconds[road] = measure(road);
+        }
+        const double storePerRow = seconds[STORE] * perRow;
+        store.push_back(storePerRow);
+        single.push_back(seconds[BOUND] * perRow - storePerRow);
+        arrays.push_back(seconds[ARRAYS] * perRow - storePerRow);
+        perCall.push_back((seconds[GET_DATA] * perRow - storePerRow) / COLUMNS);
+        extra.push_back((seconds[GET_DATA] - seconds[BOUND]) * perRow / COLUMNS);
+        std::printf("round %d: store %.1f/row, bound %.1f/row, arrays %.1f/row, SQLGetData %.1f/call, "
+                    "extra over a bound cell %.1f/call\n",
+                    round + 1, storePerRow, single.back(), arrays.back(), perCall.back(), extra.back());
+    }
+    std::printf("%-40s %8s  %8s  %8s\n", "over the rounds (ns)", "min", "median", "max");
+    PrintSpread("data store alone, per row", store);
+    PrintSpread("bound, 1 row per SQLFetch, per row", single);
+    PrintSpread("bound, arrays of 1000, per row", arrays);
+    PrintSpread("SQLGetData, per call", perCall);
+    PrintSpread("SQLGetData over the bound cell, per call", extra);
     return 0;
 }

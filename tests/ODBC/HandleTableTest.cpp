@@ -57,10 +57,30 @@ TEST_F(HandleTableTest, FindSeesOnlyItsOwnMappedValues)
     EXPECT_EQ(nullptr, m_environments.Find(0));
     EXPECT_EQ(nullptr, m_environments.Find(99));
 
-    // The value found last is cached; removing it empties the cache.
     EXPECT_EQ(&m_objects[1], m_connections.Find(connection));
     m_connections.Remove(connection);
     EXPECT_EQ(nullptr, m_connections.Find(connection));
+}
+
+// Values beyond the directly indexed range (an allocator started near the end
+// of the range) are mapped, found and freed the same way.
+TEST(HandleTableLargeValueTest, LargeValuesMapFindAndFreeLikeSmallOnes)
+{
+    const uintptr_t first = std::numeric_limits<uintptr_t>::max() - 2;
+    HandleAllocator allocator(first);
+    HandleTable<FakeHandleObject> table(allocator);
+    FakeHandleObject objects[2] = {{0}, {1}};
+    const uintptr_t handle = table.Register(&objects[0]);
+    EXPECT_EQ(first, handle);
+    EXPECT_EQ(&objects[0], table.Find(handle));
+    EXPECT_EQ(nullptr, table.Find(handle + 1));
+    table.Remove(handle);
+    table.Remove(handle);
+    EXPECT_EQ(nullptr, table.Find(handle));
+    EXPECT_EQ(handle, table.Register(&objects[1]));
+    EXPECT_EQ(&objects[1], table.Find(handle));
+    EXPECT_EQ(first + 1, table.Register(&objects[0]));
+    EXPECT_EQ(&objects[0], table.Find(first + 1));
 }
 
 // A value removed twice goes back once: it can never be handed to two handles.

@@ -1,4 +1,7 @@
+#include <dlfcn.h>
+
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,6 +348,54 @@ TEST_F(StatementTest, RowCountsOfExecutions)
         EXPECT_EQ(row.m_rowCount, diagnosticsCount);
         EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_CLOSE));
     }
+}
+
+} // namespace
+} // namespace Test
+} // namespace ODBC
+} // namespace Orvel
+
+namespace {
+
+// Exceptions made in this process, counted where every throw allocates one.
+std::atomic<int> s_exceptionsMade(0);
+
+} // namespace
+
+extern "C" void* __cxa_allocate_exception(size_t size) noexcept
+{
+    typedef void* (*Allocate)(size_t);
+    static const Allocate allocate = reinterpret_cast<Allocate>(dlsym(RTLD_NEXT, "__cxa_allocate_exception"));
+    s_exceptionsMade.fetch_add(1, std::memory_order_relaxed);
+    return allocate(size);
+}
+
+namespace Orvel {
+namespace ODBC {
+namespace Test {
+namespace {
+
+// Applications ask these after every statement that returns no rows (pyodbc
+// after each INSERT): the answers, errors included, are made without raising.
+TEST_F(StatementTest, StatementWithoutResultIsAnsweredWithoutRaising)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare(u"UPDATE items SET name = 'x'"));
+    int made = s_exceptionsMade.load();
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeColW(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(made, s_exceptionsMade.load());
+    EXPECT_EQ(u"07005", StmtState());
+
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"UPDATE items SET name = 'x'"));
+    made = s_exceptionsMade.load();
+    SQLSMALLINT count = 99;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLNumResultCols(&count));
+    EXPECT_EQ(0, count);
+    SQLLEN rowCount = 99;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLRowCount(&rowCount));
+    EXPECT_EQ(2, rowCount);
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeColW(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(made, s_exceptionsMade.load());
+    EXPECT_EQ(u"24000", StmtState());
 }
 
 TEST_F(StatementTest, ColumnsAreDescribedFromTheImplementationRowDescriptor)

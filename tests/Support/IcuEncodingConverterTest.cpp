@@ -201,6 +201,38 @@ TEST(IcuEncodingConverterTest, TextLongerThanThePivot)
     }
 }
 
+// Into UTF-16LE the pivot's units are copied as they are: a surrogate pair
+// that the end of the pivot splits (whichever prefix puts it there) still
+// comes out whole, in targets of odd and even sizes.
+TEST(IcuEncodingConverterTest, SurrogatePairAtTheEndOfThePivotIntoUtf16)
+{
+    for (const char16_t* prefix : {u"", u"a", u"ab", u"abc"})
+    {
+        std::u16string text = prefix;
+        while (text.size() < 2 * IcuEncodingConverter::PIVOT_CAPACITY + 10)
+        {
+            text += u"\U0001F600";
+        }
+        text += u"z";
+        const std::string source = Encode(text, ENC_UTF8);
+        const std::string expected = Encode(text, ENC_UTF16_LE);
+        for (int64_t size : {int64_t(7), int64_t(4098), int64_t(expected.size() + 2)})
+        {
+            IcuEncodingConverter converter(ENC_UTF8, ENC_UTF16_LE, true);
+            const Streamed streamed = Stream(converter, {source}, size, true, 2);
+            EXPECT_TRUE(streamed.complete);
+            EXPECT_TRUE(expected == streamed.bytes) << "prefix " << std::char_traits<char16_t>::length(prefix)
+                                                    << " size " << size;
+            for (const std::string& piece : streamed.pieces)
+            {
+                const std::u16string units = Decode(piece, ENC_UTF16_LE);
+                EXPECT_TRUE(units.empty() || !((units.back() >= 0xD800) && (units.back() <= 0xDBFF)))
+                    << "a piece ends inside a pair";
+            }
+        }
+    }
+}
+
 TEST(IcuEncodingConverterTest, CharacterThatDoesNotFitIsCarriedWhole)
 {
     IcuEncodingConverter converter(ENC_UTF16_LE, ENC_UTF8, true);
