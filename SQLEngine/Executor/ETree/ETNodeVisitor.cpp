@@ -25,6 +25,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 #include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
+#include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETUnaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"

@@ -43,7 +43,8 @@ class ETNode;
     X(BinaryArithmeticExpr)                                                                                  \
     X(UnaryArithmeticExpr)                                                                                   \
     X(Convert)                                                                                               \
-    X(Literal)
+    X(Literal)                                                                                               \
+    X(SimpleCase)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

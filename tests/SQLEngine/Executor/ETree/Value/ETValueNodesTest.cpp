@@ -8,6 +8,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
+#include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -195,6 +196,78 @@ TEST_F(ETValueNodesTest, ScalarSubQueriesGiveNullForNoRowAndRefuseASecondRow)
     outer->GetRow(0)[0].m_bytes = "new";
     correlated.RetrieveData(m_request);
     EXPECT_EQ("new", Text(m_request));
+}
+
+} // namespace
+} // namespace ETreeTest
+} // namespace SQLEngine
+} // namespace Orvel
+
+namespace Orvel {
+namespace SQLEngine {
+namespace ETreeTest {
+namespace {
+
+class ETSimpleCaseTest : public ::testing::Test
+{
+protected:
+    static SharedPtr<ETValueExpr> Int(int32_t value)
+    {
+        return SharedPtr<ETValueExpr>(new TestValue(TestValue::BytesOf(value)));
+    }
+
+    // CASE operand WHEN values[i] THEN results[i] ... ELSE elseValue END, compared as INTEGER.
+    AutoPtr<ETSimpleCase> Case(SharedPtr<ETValueExpr> operand,
+                               const std::vector<SharedPtr<ETValueExpr>>& values,
+                               const std::vector<const char*>& results, const char* elseValue)
+    {
+        AutoPtr<ETValueList> clauses(new ETValueList());
+        std::vector<Support::SqlTypeMetadata*> types;
+        std::vector<SharedPtr<DSI::ICollation>> collations;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            clauses->AddElement(SharedPtr<ETValueExpr>(new ETSimpleWhenClause(values[i], Value(results[i]))));
+            types.push_back(m_integer.Get());
+            collations.emplace_back();
+        }
+        return AutoPtr<ETSimpleCase>(new ETSimpleCase(
+            operand, std::move(clauses), (nullptr == elseValue) ? SharedPtr<ETValueExpr>() : Value(elseValue),
+            nullptr, nullptr, false, m_integer.Get(), types, collations));
+    }
+
+    std::string Read(ETSimpleCase& node)
+    {
+        node.RetrieveData(m_request);
+        return Text(m_request);
+    }
+
+    AutoPtr<Support::SqlTypeMetadata> m_integer =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0);
+    AutoPtr<Support::SqlTypeMetadata> m_text = VarcharType();
+    ETDataRequest m_request{m_text.Get(), false};
+    void SetUp() override { m_request.SetMaxSize(-1); }
+};
+
+TEST_F(ETSimpleCaseTest, TheFirstEqualWhenWinsAndWhenNullTakesANullOperand)
+{
+    TestValue* operand = new TestValue(TestValue::BytesOf(int32_t(2)));
+    SharedPtr<ETValueExpr> shared(operand);
+    AutoPtr<ETSimpleCase> node = Case(shared, {Int(1), Int(2), Int(2)}, {"a", "b", "c"}, "z");
+    EXPECT_EQ("b", Read(*node));
+    // The operand is read once per retrieval, however many WHEN values.
+    const int reads = operand->m_retrievals;
+    EXPECT_EQ("b", Read(*node));
+    EXPECT_EQ(reads + 1, operand->m_retrievals);
+
+    AutoPtr<ETSimpleCase> none = Case(Int(7), {Int(1)}, {"a"}, nullptr);
+    EXPECT_EQ("NULL", Read(*none));
+
+    SharedPtr<ETValueExpr> null(new ETNull());
+    AutoPtr<ETSimpleCase> whenNull = Case(SharedPtr<ETValueExpr>(new TestValue()), {null}, {"1"}, "2");
+    EXPECT_EQ("1", Read(*whenNull));
+    AutoPtr<ETSimpleCase> notNull = Case(Int(3), {SharedPtr<ETValueExpr>(new ETNull())}, {"1"}, "2");
+    EXPECT_EQ("2", Read(*notNull));
+    EXPECT_EQ(ET_NT_SEARCHED_CASE, notNull->GetNodeType());
 }
 
 } // namespace
