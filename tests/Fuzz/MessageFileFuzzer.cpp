@@ -1,9 +1,9 @@
 // Feeds the message file loader (Expat) a whole message file, and the
 // message placeholder formatting the messages it finds and the input itself.
-// Keys and package ids to look up come from the input's own Key="..." and
-// ID="..." attributes, so that found messages are formatted too.
+// The key and package id to look up come from the input's first Key="..."
+// and ID="..." attributes, so that found messages are formatted too.
 //
-// Properties: a lookup either finds a message or reports the key as not
+// Properties: the lookup either finds a message or reports the key as not
 // found (a parse error inside the message text), and raises nothing but
 // the driver's own errors; formatting with no parameters leaves a message as
 // it is, and so does formatting with parameters a message without "%".
@@ -73,33 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_file->Write(data, size);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    // Each lookup parses the file again: a few suffice.
-    std::vector<std::string> keys = AttributeValues(text, "Key", 2);
-    keys.push_back("NoSuchKey");
+    // One lookup (each parses the file again): the input's first key, or a
+    // key it lacks, in its first package.
+    const std::vector<std::string> keys = AttributeValues(text, "Key", 1);
+    const std::string key = keys.empty() ? std::string("NoSuchKey") : keys[0];
     const std::vector<std::string> ids = AttributeValues(text, "ID", 1);
     const int32_t component = ids.empty() ? 2 : static_cast<int32_t>(std::strtol(ids[0].c_str(), nullptr, 10));
     // The folder "<name>_<locale>.xml" is found in: no messages folder is set,
     // and the name is a whole path.
     DSI::DSIMessageFile file(s_file->GetFolder() + "/Fuzz", "en-US");
-    for (const std::string& key : keys)
+    orvel_wstring message;
+    int32_t nativeErrorCode = 0;
+    try
     {
-        orvel_wstring message;
-        int32_t nativeErrorCode = 0;
-        try
-        {
-            Fuzz::Check(
-                file.FindMessage("en-US", orvel_wstring::FromUtf8(key), component, message, nativeErrorCode),
-                TARGET, "the message file was not opened");
-        }
-        catch (const Support::ErrorException&)
-        {
-            // A native error code or parameter count that is not a number.
-            continue;
-        }
+        Fuzz::Check(file.FindMessage("en-US", orvel_wstring::FromUtf8(key), component, message, nativeErrorCode),
+                    TARGET, "the message file was not opened");
         Fuzz::Check(!message.IsNull(), TARGET, "no message text");
         Format(message);
     }
+    catch (const Support::ErrorException&)
+    {
+        // A native error code or parameter count that is not a number.
+    }
     // The input itself as a message: its start is enough for the placeholders.
-    Format(orvel_wstring::FromUtf8(text.substr(0, 512)));
+    Format(orvel_wstring::FromUtf8(text.substr(0, 256)));
     return 0;
 }

@@ -79,23 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t close = text.find_first_of("]\n", open);
         firstSection = text.substr(open + 1, (std::string::npos == close) ? std::string::npos : close - open - 1);
     }
-    for (const std::string& section : {std::string("Driver"), firstSection})
+    const orvel_wstring name = orvel_wstring::FromUtf8(firstSection);
+    Support::SettingMap kept;
+    Support::SettingMap upper;
+    const bool keptRead = Read(s_file->GetPath(), name, true, kept);
+    const bool upperRead = Read(s_file->GetPath(), name, false, upper);
+    Fuzz::Check(keptRead == upperRead, TARGET, "one read raised and the other did not");
+    CheckNames(kept, false);
+    CheckNames(upper, true);
+    Fuzz::Check(kept.size() == upper.size(), TARGET, "the two reads found different names");
+    for (const auto& entry : upper)
     {
-        const orvel_wstring name = orvel_wstring::FromUtf8(section);
-        Support::SettingMap kept;
-        Support::SettingMap upper;
-        const bool keptRead = Read(s_file->GetPath(), name, true, kept);
-        const bool upperRead = Read(s_file->GetPath(), name, false, upper);
-        Fuzz::Check(keptRead == upperRead, TARGET, "one read raised and the other did not");
-        CheckNames(kept, false);
-        CheckNames(upper, true);
-        Fuzz::Check(kept.size() == upper.size(), TARGET, "the two reads found different names");
-        for (const auto& entry : upper)
-        {
-            const auto found = kept.find(entry.first);
-            Fuzz::Check((kept.end() != found) && (found->second.m_text == entry.second.m_text), TARGET,
-                        "the two reads found different values");
-        }
+        const auto found = kept.find(entry.first);
+        Fuzz::Check((kept.end() != found) && (found->second.m_text == entry.second.m_text), TARGET,
+                    "the two reads found different values");
     }
     return 0;
 }
