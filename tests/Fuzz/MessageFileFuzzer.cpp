@@ -96,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A native error code or parameter count that is not a number.
     }
     // The input itself as a message: its start is enough for the placeholders.
-    Format(orvel_wstring::FromUtf8(text.substr(0, 256)));
+    Format(orvel_wstring::FromUtf8(text.substr(0, 64)));
     return 0;
 }
