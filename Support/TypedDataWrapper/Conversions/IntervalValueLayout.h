@@ -105,17 +105,18 @@ constexpr const IntervalLayout& IntervalLayout::Of(int32_t cIntervalType) noexce
 }
 
 // The kind whose layout a value record has (a single-field record is laid
-// out as any one-field kind; the SQL type tells which).
-template <typename Record> constexpr int32_t INTERVAL_RECORD_KIND = 0;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWSingleFieldInterval> = C_IS_DAY;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWSecondInterval> = C_IS_SECOND;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWYearMonthInterval> = C_IS_YEAR_TO_MONTH;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWDayHourInterval> = C_IS_DAY_TO_HOUR;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWDayMinuteInterval> = C_IS_DAY_TO_MINUTE;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWDaySecondInterval> = C_IS_DAY_TO_SECOND;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWHourMinuteInterval> = C_IS_HOUR_TO_MINUTE;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWHourSecondInterval> = C_IS_HOUR_TO_SECOND;
-template <> constexpr int32_t INTERVAL_RECORD_KIND<TDWMinuteSecondInterval> = C_IS_MINUTE_TO_SECOND;
+// out as any one-field kind; the SQL type tells which). Inline: an explicit
+// specialization is otherwise one definition per object file for clang.
+template <typename Record> inline constexpr int32_t INTERVAL_RECORD_KIND = 0;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWSingleFieldInterval> = C_IS_DAY;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWSecondInterval> = C_IS_SECOND;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWYearMonthInterval> = C_IS_YEAR_TO_MONTH;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWDayHourInterval> = C_IS_DAY_TO_HOUR;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWDayMinuteInterval> = C_IS_DAY_TO_MINUTE;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWDaySecondInterval> = C_IS_DAY_TO_SECOND;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWHourMinuteInterval> = C_IS_HOUR_TO_MINUTE;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWHourSecondInterval> = C_IS_HOUR_TO_SECOND;
+template <> inline constexpr int32_t INTERVAL_RECORD_KIND<TDWMinuteSecondInterval> = C_IS_MINUTE_TO_SECOND;
 
 // The layouts read the records byte-wise: check that they agree.
 template <typename Record> constexpr bool MatchesLayout()

@@ -5,7 +5,6 @@
 // exception) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSParserLimits.h"
 #include "Support/ErrorException.h"
+#include "tests/Fuzz/FuzzSupport.h"
 
 using namespace Orvel;
 using namespace Orvel::SQLEngine;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ((offset < utf8.size()) && (0x80 == (static_cast<unsigned char>(utf8[offset]) & 0xC0))) ||
                 (2 != e.GetMessageParameters().size()))
             {
-                abort();
+                Fuzz::Fail("parser", "a syntax error marker outside the text or inside a character");
             }
         }
     }
