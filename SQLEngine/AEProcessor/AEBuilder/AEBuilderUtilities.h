@@ -17,7 +17,7 @@ class AEBuilderUtilities
 public:
     // The AETopNSort of a sorted query with TOP or LIMIT: the row count
     // (a PS_NT_SELECT_LIMIT node) built in the TOP/LIMIT clause, its PERCENT
-    // flag, the sort specifications taken from the scope and the scope's
+    // flag, the sort keys taken from the scope and the scope's
     // visible select-list column count.
     static Support::AutoPtr<AERelationalExpr>
     BuildTopNSort(PSParseNode* limit, Support::AutoPtr<AERelationalExpr> operand, AEQueryScope* scope);

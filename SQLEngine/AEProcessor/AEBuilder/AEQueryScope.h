@@ -39,7 +39,7 @@ enum AEClause : int32_t
 // The builder's context for one level of query nesting: the clause being
 // built, the tables of its FROM clause that names resolve against, its
 // aggregation state, the statement ORDER BY it resolves and the sort
-// specifications made from it. Column references not found here are looked
+// keys made from it. Column references not found here are looked
 // up in the enclosing scopes (outer references).
 //
 // A scope lives on the stack of the builder step that made it; a child scope
@@ -81,12 +81,12 @@ public:
     AETableSymbols& GetTableSymbols() noexcept { return m_tableSymbols; }
     AEQuerySpecInfo& GetQuerySpecInfo() noexcept { return m_querySpecInfo; }
 
-    // The statement ORDER BY (a sort specification list, not owned) for the
+    // The statement ORDER BY (a sort-key list, not owned) for the
     // SELECT block built here; also sets the has-ORDER-BY flag. A null node
     // is "InvalidArgument".
     void SetOrderByNode(PSParseNode* node);
     PSParseNode* GetOrderByNode() const noexcept { return m_orderByNode; }
-    // Takes the specifications over: "InvalidArgument" for null,
+    // Takes the sort keys over: "InvalidArgument" for null,
     // "InvalidOperation" ("SetSortSpec") when some are held.
     void SetSortSpec(Support::AutoPtr<std::vector<AESortSpec>> sortSpec);
     // "InvalidOperation" ("TakeSortSpec") when none are held.

@@ -13,7 +13,7 @@ enum AEClause : int32_t;
 
 // The aggregation state of one SELECT block: the list the aggregation node
 // computes (grouping expressions first, then aggregate functions) and the
-// flags the query-specification builder sets.
+// flags the query-block builder sets.
 class AEQuerySpecInfo
 {
 public:

@@ -66,33 +66,33 @@ enum TypeKind : uint8_t
     NUMERIC_OF_ARG1,
 };
 
-struct TypeSpec
+struct TypeRule
 {
     TypeKind m_kind;
     int16_t m_sqlType;
     uint16_t m_length;
 };
 
-constexpr TypeSpec FixedType(int16_t sqlType)
+constexpr TypeRule FixedType(int16_t sqlType)
 {
-    return TypeSpec{FIXED_TYPE, sqlType, 0};
+    return TypeRule{FIXED_TYPE, sqlType, 0};
 }
 
-constexpr TypeSpec FixedText(int16_t sqlType, uint16_t length)
+constexpr TypeRule FixedText(int16_t sqlType, uint16_t length)
 {
-    return TypeSpec{FIXED_TEXT, sqlType, length};
+    return TypeRule{FIXED_TEXT, sqlType, length};
 }
 
-constexpr TypeSpec NO_SPEC{NO_TYPE, 0, 0};
-constexpr TypeSpec INTEGER_T = FixedType(SQL_INTEGER);
-constexpr TypeSpec DOUBLE_T = FixedType(SQL_DOUBLE);
-constexpr TypeSpec TIMESTAMP_T = FixedType(SQL_TYPE_TIMESTAMP);
-constexpr TypeSpec DATE_T = FixedType(SQL_TYPE_DATE);
-constexpr TypeSpec TIME_T = FixedType(SQL_TYPE_TIME);
-constexpr TypeSpec T1{TEXT_OF_ARG1, 0, 0};
-constexpr TypeSpec T1_4096{TEXT_OF_ARG1_AT_LEAST_4096, 0, 0};
-constexpr TypeSpec N1{NUMERIC_OPERAND, 0, 0};
-constexpr TypeSpec M1{NUMERIC_OF_ARG1, 0, 0};
+constexpr TypeRule NO_TYPE_RULE{NO_TYPE, 0, 0};
+constexpr TypeRule INTEGER_T = FixedType(SQL_INTEGER);
+constexpr TypeRule DOUBLE_T = FixedType(SQL_DOUBLE);
+constexpr TypeRule TIMESTAMP_T = FixedType(SQL_TYPE_TIMESTAMP);
+constexpr TypeRule DATE_T = FixedType(SQL_TYPE_DATE);
+constexpr TypeRule TIME_T = FixedType(SQL_TYPE_TIME);
+constexpr TypeRule T1{TEXT_OF_ARG1, 0, 0};
+constexpr TypeRule T1_4096{TEXT_OF_ARG1_AT_LEAST_4096, 0, 0};
+constexpr TypeRule N1{NUMERIC_OPERAND, 0, 0};
+constexpr TypeRule M1{NUMERIC_OF_ARG1, 0, 0};
 
 // The column attributes of a character result.
 enum ColumnKind : uint8_t
@@ -114,16 +114,20 @@ struct ResultRule
     // The number of arguments the rule reads; -1 when it reads none and
     // leaves the count to the check.
     int8_t m_count;
-    TypeSpec m_result;
+    TypeRule m_result;
     ColumnKind m_column;
-    TypeSpec m_expected[4];
+    TypeRule m_expected[4];
     // Replaces the row.
     ResultRuleFunction m_function;
 };
 
 constexpr ResultRule Special(ResultRuleFunction function)
 {
-    return ResultRule{-1, NO_SPEC, COLUMN_UNTOUCHED, {NO_SPEC, NO_SPEC, NO_SPEC, NO_SPEC}, function};
+    return ResultRule{-1,
+                      NO_TYPE_RULE,
+                      COLUMN_UNTOUCHED,
+                      {NO_TYPE_RULE, NO_TYPE_RULE, NO_TYPE_RULE, NO_TYPE_RULE},
+                      function};
 }
 
 // What the check does with a literal argument once the types are checked.
@@ -281,27 +285,27 @@ bool IsTextLiteral(AEValueExpr* argument)
            (PS_LT_CHARSTR == argument->GetAsLiteral()->GetLiteralType());
 }
 
-AutoPtr<SqlTypeMetadata> MakeType(const TypeSpec& spec, const FunctionCall& call)
+AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& call)
 {
-    switch (spec.m_kind)
+    switch (typeRule.m_kind)
     {
     case FIXED_TYPE:
-        return NewType(spec.m_sqlType);
+        return NewType(typeRule.m_sqlType);
     case FIXED_TEXT:
-        return MakeText(spec.m_sqlType, spec.m_length);
+        return MakeText(typeRule.m_sqlType, typeRule.m_length);
     case TEXT_OF_ARG1:
     case TEXT_OF_ARG1_AT_LEAST_4096:
     {
         const StringOperand operand = GetStringOperand(GetArgument(call.m_arguments, 0));
         const uint64_t length =
-            (TEXT_OF_ARG1 == spec.m_kind) ? operand.m_length : std::max<uint64_t>(operand.m_length, 4096);
+            (TEXT_OF_ARG1 == typeRule.m_kind) ? operand.m_length : std::max<uint64_t>(operand.m_length, 4096);
         return MakeText(operand.m_type, length);
     }
     case NUMERIC_OPERAND:
     case NUMERIC_OF_ARG1:
     {
         AEValueExpr* argument = GetArgument(call.m_arguments, 0);
-        if ((NUMERIC_OPERAND == spec.m_kind) && IsParameter(argument))
+        if ((NUMERIC_OPERAND == typeRule.m_kind) && IsParameter(argument))
         {
             return NewType(SQL_DOUBLE);
         }
@@ -337,7 +341,7 @@ void RunRow(const ResultRule& rule, const FunctionCall& call, RuleOutputs& outpu
     {
         outputs.m_column->m_columnLength = LowBits(outputs.m_result->m_lengthOrIntervalPrecision);
     }
-    for (const TypeSpec& expected : rule.m_expected)
+    for (const TypeRule& expected : rule.m_expected)
     {
         if (NO_TYPE != expected.m_kind)
         {

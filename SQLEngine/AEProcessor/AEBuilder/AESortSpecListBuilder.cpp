@@ -63,18 +63,18 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
     AESemantics::CheckNoDynamicParameters(node, orvel_wstring(u"ORDER BY"));
-    AutoPtr<std::vector<AESortSpec>> specs(new std::vector<AESortSpec>());
-    specs->reserve(node->GetChildCount());
+    AutoPtr<std::vector<AESortSpec>> sortKeys(new std::vector<AESortSpec>());
+    sortKeys->reserve(node->GetChildCount());
     AutoPtr<AEValueList> keys(new AEValueList());
     for (uint64_t i = 0; i < node->GetChildCount(); ++i)
     {
-        PSParseNode* spec = node->GetChild(i);
-        if (!IsNonTerminal(spec, PS_NT_SORT_SPECIFICATION) || (2 != spec->GetChildCount()) ||
-            IsAbsent(spec->GetChild(0)))
+        PSParseNode* item = node->GetChild(i);
+        if (!IsNonTerminal(item, PS_NT_SORT_SPECIFICATION) || (2 != item->GetChildCount()) ||
+            IsAbsent(item->GetChild(0)))
         {
             RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
         }
-        PSParseNode* keyNode = spec->GetChild(0);
+        PSParseNode* keyNode = item->GetChild(0);
         SharedPtr<AEValueExpr> key;
         uint16_t column = NOT_IN_SELECT_LIST;
         const int32_t position =
@@ -83,7 +83,8 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
         {
             // A placeholder key: the sort reads the select-list column.
             key = SharedPtr<AEValueExpr>(new AELiteral(
-                PS_LT_USINT, NumberConverter::ConvertUInt16ToWString(static_cast<uint16_t>(position)), false, true));
+                PS_LT_USINT, NumberConverter::ConvertUInt16ToWString(static_cast<uint16_t>(position)), false,
+                true));
             column = static_cast<uint16_t>(position);
         }
         else
@@ -97,10 +98,10 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
             AESemantics::CheckOrderByExpression(m_selectList, key);
             AESemantics::CheckLobSortKey(key.Get());
         }
-        specs->push_back(AESortSpec{column, IsAscending(spec->GetChild(1))});
+        sortKeys->push_back(AESortSpec{column, IsAscending(item->GetChild(1))});
         keys->AddNode(key);
     }
-    m_sortSpecs = std::move(specs);
+    m_sortSpecs = std::move(sortKeys);
     m_result = std::move(keys);
 }
 

@@ -16,7 +16,7 @@ class AEValueExpr;
 // AESortSpec per key. A key that names a select-list column by its name
 // or alias, or by its 1-based position, sorts by that column; any other key
 // is an expression over the FROM tables whose column number is
-// NOT_IN_SELECT_LIST until the query-specification builder places it.
+// NOT_IN_SELECT_LIST until the query-block builder places it.
 class AESortSpecListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
 {
 public:
@@ -28,7 +28,7 @@ public:
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 
-    // The specifications of the last build; a second call is
+    // The sort keys of the last build; a second call is
     // "InvalidOperation".
     Support::AutoPtr<std::vector<AESortSpec>> TakeSortSpecs();
 

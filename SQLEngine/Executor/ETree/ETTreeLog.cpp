@@ -44,6 +44,11 @@ void ETTreeLog::LogTree(ETNode* root)
     }
 }
 
+Support::orvel_wstring ETTreeLog::QualifierText(const Support::orvel_wstring& part)
+{
+    return part.IsEmpty() ? Support::orvel_wstring(u"") : part + Support::orvel_wstring(u".");
+}
+
 Support::orvel_wstring ETTreeLog::GetTreeText(ETNode* root)
 {
     // Counted first, so the line vector is allocated once.

@@ -42,6 +42,10 @@ public:
     // The whole tree as indented lines joined by "\r\n" (none after the last).
     static Support::orvel_wstring GetTreeText(ETNode* root);
 
+    // A qualifier of a name in a node's log string: "part." for a non-empty
+    // part, nothing for an empty one.
+    static Support::orvel_wstring QualifierText(const Support::orvel_wstring& part);
+
 protected:
     void FormatLine(int32_t level, const char* namespaceName, const char* className, const char* functionName,
                     const char* format, std::string& lineFormat) override;

@@ -204,12 +204,12 @@ void AEQuerySpecBuilder::BuildOrderBy(PSParseNode* node)
     m_queryScope->SetCurrentClause(AE_CLAUSE_ORDER_BY);
     AESortSpecListBuilder builder(m_queryScope, m_selectList.Get());
     AutoPtr<AEValueList> keys = builder.Build(node);
-    AutoPtr<std::vector<AESortSpec>> specs = builder.TakeSortSpecs();
+    AutoPtr<std::vector<AESortSpec>> sortKeys = builder.TakeSortSpecs();
     AEQuerySpecInfo& info = m_queryScope->GetQuerySpecInfo();
-    for (size_t i = 0; i < specs->size(); ++i)
+    for (size_t i = 0; i < sortKeys->size(); ++i)
     {
-        AESortSpec& spec = (*specs)[i];
-        if (AESortSpecListBuilder::NOT_IN_SELECT_LIST != spec.m_column)
+        AESortSpec& sortKey = (*sortKeys)[i];
+        if (AESortSpecListBuilder::NOT_IN_SELECT_LIST != sortKey.m_column)
         {
             continue;
         }
@@ -238,9 +238,9 @@ void AEQuerySpecBuilder::BuildOrderBy(PSParseNode* node)
             position = m_selectList->AddNode(SharedPtr<AEValueExpr>(key->GetAsValueExpr()));
             info.SetProjectionNeeded(true);
         }
-        spec.m_column = static_cast<uint16_t>(position);
+        sortKey.m_column = static_cast<uint16_t>(position);
     }
-    m_queryScope->SetSortSpec(std::move(specs));
+    m_queryScope->SetSortSpec(std::move(sortKeys));
 }
 
 void AEQuerySpecBuilder::BuildAggregation()
@@ -248,8 +248,8 @@ void AEQuerySpecBuilder::BuildAggregation()
     if (HasAggregates(m_queryScope) || !m_havingCondition.IsNull())
     {
         AutoPtr<AEValueList> aggregates = m_queryScope->TakeAggrList();
-        AEAggregate* aggregate = new AEAggregate(std::move(m_result), std::move(m_groupingList), m_groupingMap,
-                                                 std::move(aggregates), m_queryScope);
+        AEAggregate* aggregate = new AEAggregate(std::move(m_result), std::move(m_groupingList),
+                                                 m_groupingMap, std::move(aggregates), m_queryScope);
         m_result.Reset(aggregate);
         for (AEProxyColumn* proxy : m_queryScope->GetProxyColumns())
         {

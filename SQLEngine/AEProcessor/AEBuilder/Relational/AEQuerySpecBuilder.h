@@ -12,7 +12,7 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// One query specification, SELECT [DISTINCT] list [FROM ...] [WHERE ...]
+// One query block, SELECT [DISTINCT] list [FROM ...] [WHERE ...]
 // [GROUP BY ...] [HAVING ...] with TOP or LIMIT, built clause by clause
 // (the scope's clause follows: FROM, WHERE, GROUP BY, HAVING, select list,
 // ORDER BY, TOP/LIMIT) and assembled bottom-up: the FROM tree (or

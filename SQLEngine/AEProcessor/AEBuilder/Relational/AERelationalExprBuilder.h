@@ -8,8 +8,8 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The one entry for a query expression wherever SQL allows one: a query
-// specification (with or without ORDER BY), a set operation or a VALUES
-// list. With the new-scope flag a query specification gets a child scope of
+// block (with or without ORDER BY), a set operation or a VALUES
+// list. With the new-scope flag a query block gets a child scope of
 // the scope given. After a build, HasOuterReference tells whether the
 // expression refers to a column of an enclosing query.
 class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
@@ -24,7 +24,7 @@ public:
 
 private:
     void BuildSelect(PSNonTerminalParseNode* node);
-    // A query specification with ORDER BY below the statement level: it
+    // A query block with ORDER BY below the statement level: it
     // needs TOP or LIMIT and becomes an AETopNSort.
     void BuildSortedSelect(PSNonTerminalParseNode* node);
 

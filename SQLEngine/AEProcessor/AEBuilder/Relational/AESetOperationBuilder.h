@@ -11,7 +11,7 @@ namespace SQLEngine {
 // column counts and types are checked.
 //
 // The left operand is built with the creator's new-scope flag, so that the
-// left query specification under a statement ORDER BY is built in the
+// left query block under a statement ORDER BY is built in the
 // statement's scope. The operands are siblings: the right operand's scope
 // has the left operand's parent scope as its parent (a fresh root scope
 // when there is none), so that the right operand never binds a column of the

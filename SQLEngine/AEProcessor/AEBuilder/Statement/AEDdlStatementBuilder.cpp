@@ -190,9 +190,9 @@ void AEDdlStatementBuilder::BuildCreateTable(PSNonTerminalParseNode* node)
                 BuildTableConstraint(constraintList->GetChild(i), *columns, isCaseSensitive).Detach());
         }
     }
-    SharedPtr<TableSpecification> specification(new TableSpecification(
+    SharedPtr<TableSpecification> table(new TableSpecification(
         AutoPtr<DSI::IColumns>(std::move(columns)), constraints, catalogName, schemaName, tableName));
-    m_result.Reset(new AECreateTable(specification));
+    m_result.Reset(new AECreateTable(table));
 }
 
 AutoPtr<DSI::IColumn> AEDdlStatementBuilder::BuildColumnDefinition(const orvel_wstring& catalogName,

@@ -19,7 +19,7 @@ class IColumnFactory;
 // CREATE TABLE, DROP TABLE, CREATE INDEX and DROP INDEX statements. The
 // builder checks that the data source supports the statement and is
 // writable, resolves the table's names and checks its existence, and
-// prepares what the data engine needs later: the table specification of
+// prepares what the data engine needs later: the table definition of
 // CREATE TABLE, the opened table of the index statements. Nothing is created
 // or dropped here.
 class AEDdlStatementBuilder : public AEStatementBuilderBase

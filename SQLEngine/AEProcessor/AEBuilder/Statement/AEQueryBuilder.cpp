@@ -49,7 +49,7 @@ void AEQueryBuilder::BuildSortedQuery(PSNonTerminalParseNode* node, AEQueryScope
     }
     rootScope.SetOrderByNode(sortSpecList);
 
-    // The query specification is built in the root scope itself, where it
+    // The query block is built in the root scope itself, where it
     // finds the pending ORDER BY and leaves its limit to the sort.
     PSParseNode* query = node->GetChild(0);
     AERelationalExprBuilder builder(&rootScope, false);

@@ -9,7 +9,7 @@ namespace SQLEngine {
 
 class AEColumnIterator;
 
-// The select list of a query specification: one value per result column, in
+// The select list of a query block: one value per result column, in
 // order, with * and t.* expanded into the columns of the scope's tables and
 // an alias turned into a rename.
 class AESelectListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>

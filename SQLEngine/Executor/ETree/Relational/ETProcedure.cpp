@@ -6,6 +6,7 @@
 #include "SQLEngine/DSIExt/DSIExtParameterValue.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/ETTreeLog.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 
 namespace Orvel {
@@ -14,12 +15,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETProcedure.cpp";
-
-// "part." for a non-empty part.
-Support::orvel_wstring Qualifier(const Support::orvel_wstring& part)
-{
-    return part.IsEmpty() ? Support::orvel_wstring(u"") : part + Support::orvel_wstring(u".");
-}
 
 } // namespace
 
@@ -46,7 +41,8 @@ Support::orvel_wstring ETProcedure::GetLogString() const
     m_procedure->GetCatalogName(catalog);
     m_procedure->GetSchemaName(schema);
     m_procedure->GetProcedureName(name);
-    return Support::orvel_wstring(u"ETProcedure: ") + Qualifier(catalog) + Qualifier(schema) + name;
+    return Support::orvel_wstring(u"ETProcedure: ") + ETTreeLog::QualifierText(catalog) +
+           ETTreeLog::QualifierText(schema) + name;
 }
 
 void ETProcedure::Close()

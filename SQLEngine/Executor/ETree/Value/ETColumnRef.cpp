@@ -2,21 +2,12 @@
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/ETTreeLog.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "Support/NumberConverter.h"
 
 namespace Orvel {
 namespace SQLEngine {
-
-namespace {
-
-// "name." for a non-empty part.
-Support::orvel_wstring Qualifier(const Support::orvel_wstring& part)
-{
-    return part.IsEmpty() ? part : part + Support::orvel_wstring(u".");
-}
-
-} // namespace
 
 ETColumnRef::ETColumnRef(ETRelationalExpr* relation, uint16_t column) : m_relation(relation), m_column(column)
 {
@@ -45,7 +36,8 @@ Support::orvel_wstring ETColumnRef::GetLogString() const
     column->GetSchemaName(schema);
     column->GetTableName(table);
     column->GetName(name);
-    return text + Qualifier(catalog) + Qualifier(schema) + Qualifier(table) + name;
+    return text + ETTreeLog::QualifierText(catalog) + ETTreeLog::QualifierText(schema) +
+           ETTreeLog::QualifierText(table) + name;
 }
 
 bool ETColumnRef::RetrieveData(ETDataRequest& request)

@@ -27,7 +27,7 @@ namespace ETreeTest {
 // Types of the value tests by name: "INTEGER", "UINTEGER" (unsigned),
 // "NUMERIC(10,2)", "DAY(2)" (leading precision), "DAY TO SECOND(9,1)"
 // (leading, fractional precision), "VARCHAR", "WVARCHAR" (UTF-16LE).
-inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& spec)
+inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& typeText)
 {
     struct Name
     {
@@ -75,8 +75,8 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& sp
                                    {"HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE, false},
                                    {"HOUR TO SECOND", SQL_INTERVAL_HOUR_TO_SECOND, false},
                                    {"MINUTE TO SECOND", SQL_INTERVAL_MINUTE_TO_SECOND, false}};
-    const size_t open = spec.find('(');
-    const std::string name = spec.substr(0, open);
+    const size_t open = typeText.find('(');
+    const std::string name = typeText.substr(0, open);
     for (const Name& entry : s_names)
     {
         if (name != entry.m_name)
@@ -88,9 +88,9 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& sp
                                                                                    entry.m_isUnsigned, 0);
         if (std::string::npos != open)
         {
-            const int first = std::stoi(spec.substr(open + 1));
-            const size_t comma = spec.find(',');
-            const int second = (std::string::npos == comma) ? -1 : std::stoi(spec.substr(comma + 1));
+            const int first = std::stoi(typeText.substr(open + 1));
+            const size_t comma = typeText.find(',');
+            const int second = (std::string::npos == comma) ? -1 : std::stoi(typeText.substr(comma + 1));
             if (type->m_isInterval)
             {
                 type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(first));
@@ -119,7 +119,7 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& sp
         }
         return type;
     }
-    throw std::invalid_argument("unknown type " + spec);
+    throw std::invalid_argument("unknown type " + typeText);
 }
 
 // The value's text of the holder's type ("NULL" for NULL): integers and
