@@ -12,7 +12,7 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETRowCountResult.cpp";
 } // namespace
 
 ETRowCountResult::ETRowCountResult(uint64_t expectedCount, bool isCumulative)
-    : m_expectedCount(expectedCount), m_isCumulative(isCumulative)
+    : m_isCumulative(isCumulative)
 {
     if (!m_isCumulative)
     {

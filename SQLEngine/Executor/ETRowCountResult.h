@@ -42,7 +42,6 @@ public:
     void Reset() override { m_currentIndex = 0; }
 
 private:
-    uint64_t m_expectedCount;
     uint64_t m_recordedCount = 0;
     bool m_isCumulative;
     std::vector<int64_t> m_rowCounts;
