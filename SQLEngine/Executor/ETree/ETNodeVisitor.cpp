@@ -18,6 +18,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
