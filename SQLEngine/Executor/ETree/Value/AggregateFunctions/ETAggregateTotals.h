@@ -198,6 +198,32 @@ private:
     X(Support::TDWMinuteSecondInterval, Support::TDWMinuteSecondInterval)                                    \
     X(Support::TDWSecondInterval, Support::TDWSecondInterval)
 
+// The value types of MIN and MAX over fixed-size values, each as X(type).
+#define ORVEL_AGGREGATE_EXTREME_TYPES(X)                                                                     \
+    X(int8_t)                                                                                                \
+    X(uint8_t)                                                                                               \
+    X(int16_t)                                                                                               \
+    X(uint16_t)                                                                                              \
+    X(int32_t)                                                                                               \
+    X(uint32_t)                                                                                              \
+    X(int64_t)                                                                                               \
+    X(uint64_t)                                                                                              \
+    X(float)                                                                                                 \
+    X(double)                                                                                                \
+    X(Support::TDWExactNumericType)                                                                          \
+    X(Support::TDWDate)                                                                                      \
+    X(Support::TDWTime)                                                                                      \
+    X(Support::TDWTimestamp)                                                                                 \
+    X(Support::TDWSingleFieldInterval)                                                                       \
+    X(Support::TDWYearMonthInterval)                                                                         \
+    X(Support::TDWDayHourInterval)                                                                           \
+    X(Support::TDWDayMinuteInterval)                                                                         \
+    X(Support::TDWHourMinuteInterval)                                                                        \
+    X(Support::TDWDaySecondInterval)                                                                         \
+    X(Support::TDWHourSecondInterval)                                                                        \
+    X(Support::TDWMinuteSecondInterval)                                                                      \
+    X(Support::TDWSecondInterval)
+
 // The interval total of one record type.
 template <typename I> class ETIntervalTotalT : public ETIntervalTotal
 {

@@ -1,6 +1,8 @@
 #include <stdexcept>
 
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETExtremeCharAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETMaxAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
 
@@ -39,6 +41,14 @@ ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> oper
         type->GetTDWType(),
         [&](auto tag) -> ETAggregateFn* {
             using A = typename decltype(tag)::Type;
+            if ("MAX" == function)
+            {
+                return new ETMaxAggrFn<A>(operand, type);
+            }
+            if ("MIN" == function)
+            {
+                return new ETMinAggrFn<A>(operand, type);
+            }
             if constexpr (IsSummable<A>())
             {
                 using R = std::conditional_t<std::is_arithmetic<A>::value, double, A>;
@@ -61,7 +71,17 @@ ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> oper
             }
             return NoNode(function);
         },
-        [&]() -> ETAggregateFn* { return NoNode(function); });
+        [&]() -> ETAggregateFn* {
+            if (type->IsCharacterOrWide() && ("MAX" == function))
+            {
+                return new ETExtremeCharAggrFn<ETMaxCharFunctor>(operand, type, SharedPtr<DSI::ICollation>());
+            }
+            if (type->IsCharacterOrWide() && ("MIN" == function))
+            {
+                return new ETExtremeCharAggrFn<ETMinCharFunctor>(operand, type, SharedPtr<DSI::ICollation>());
+            }
+            return NoNode(function);
+        });
 }
 
 } // namespace

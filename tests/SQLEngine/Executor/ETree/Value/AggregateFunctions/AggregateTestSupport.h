@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <type_traits>
 #include <string>
@@ -143,6 +145,7 @@ inline std::string RunGroup(ETAggregateFn& node, GroupColumn& column, const Supp
             node.Update();
         }
         ETDataRequest request(const_cast<Support::SqlTypeMetadata*>(&resultType), true);
+        request.SetMaxSize(-1);
         request.GetData()->SetNull(false);
         node.RetrieveData(request);
         return ValueText(*request.GetData());
@@ -168,6 +171,25 @@ Support::SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function, Sup
 // function and reads the result in the result type.
 std::string Aggregate(const std::string& function, const std::string& operandType, const std::string& resultType,
                       const std::vector<const char*>& rows);
+
+// One group through one function: the expected result text.
+struct GroupCase
+{
+    const char* m_function;
+    const char* m_operandType;
+    const char* m_resultType;
+    std::vector<const char*> m_rows;
+    const char* m_expected;
+};
+
+inline void RunCases(const std::vector<GroupCase>& cases)
+{
+    for (const GroupCase& c : cases)
+    {
+        EXPECT_EQ(c.m_expected, Aggregate(c.m_function, c.m_operandType, c.m_resultType, c.m_rows))
+            << c.m_function << " over " << c.m_operandType << " (" << c.m_rows.size() << " rows)";
+    }
+}
 
 } // namespace ETreeTest
 } // namespace SQLEngine

@@ -7,24 +7,6 @@ namespace SQLEngine {
 namespace ETreeTest {
 namespace {
 
-struct GroupCase
-{
-    const char* m_function;
-    const char* m_operandType;
-    const char* m_resultType;
-    std::vector<const char*> m_rows;
-    const char* m_expected;
-};
-
-void RunCases(const std::vector<GroupCase>& cases)
-{
-    for (const GroupCase& c : cases)
-    {
-        EXPECT_EQ(c.m_expected, Aggregate(c.m_function, c.m_operandType, c.m_resultType, c.m_rows))
-            << c.m_function << " over " << c.m_operandType << " (" << c.m_rows.size() << " rows)";
-    }
-}
-
 TEST(ETSumAggrFnTest, SumsEveryTypeSkippingNulls)
 {
     RunCases({
