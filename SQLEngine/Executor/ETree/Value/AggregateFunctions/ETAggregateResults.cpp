@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateResults.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Orvel {
@@ -79,6 +80,29 @@ bool WriteAverage(const ETExactTotal& total, ETDataRequest& request)
     }
     const Support::TDWExactNumericType average = total.GetAverage(request.GetData()->GetMetadata()->m_scale);
     return Write(request, &average, sizeof(average));
+}
+
+bool WriteVariance(const ETDoubleVariance& variance, bool isPopulation, bool root, ETDataRequest& request)
+{
+    double result = 0.0;
+    if (!variance.GetVariance(isPopulation, result))
+    {
+        return WriteNull(request);
+    }
+    if (root)
+    {
+        result = std::sqrt(result);
+    }
+    return Write(request, &result, sizeof(result));
+}
+
+bool WriteVariance(const ETExactVariance& variance, bool isPopulation, bool root, ETDataRequest& request)
+{
+    const int16_t scale = request.GetData()->GetMetadata()->m_scale;
+    Support::TDWExactNumericType result;
+    const bool hasResult = root ? variance.GetStandardDeviation(isPopulation, scale, result)
+                                : variance.GetVariance(isPopulation, scale, result);
+    return hasResult ? Write(request, &result, sizeof(result)) : WriteNull(request);
 }
 
 } // namespace ETAggregateResult

@@ -29,6 +29,12 @@ bool WriteAverage(const ETIntegerTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETDoubleTotal& total, ETDataRequest& request);
 bool WriteAverage(const ETExactTotal& total, ETDataRequest& request);
 
+// VAR and VAR_POP, or with root STDDEV and STDDEV_POP: NULL without values
+// or with one value in the sample form; exact numerics rounded to the scale
+// of the request's type.
+bool WriteVariance(const ETDoubleVariance& variance, bool isPopulation, bool root, ETDataRequest& request);
+bool WriteVariance(const ETExactVariance& variance, bool isPopulation, bool root, ETDataRequest& request);
+
 // An interval sum must also fit the leading precision of the result type
 // ("LeadingPrecisionExceeded", 22015, raised after the record is written).
 template <typename I> bool WriteSum(const ETIntervalTotalT<I>& total, ETDataRequest& request)

@@ -4,6 +4,8 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETExtremeCharAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETMaxAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarExactNumAggrFn.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
 
 namespace Orvel {
@@ -48,6 +50,31 @@ ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> oper
             if ("MIN" == function)
             {
                 return new ETMinAggrFn<A>(operand, type);
+            }
+            const bool isPopulation = ("VAR_POP" == function) || ("STDDEV_POP" == function);
+            const bool isVariance = ("VAR" == function) || ("VAR_POP" == function);
+            const bool isDeviation = ("STDDEV" == function) || ("STDDEV_POP" == function);
+            if constexpr (std::is_arithmetic<A>::value)
+            {
+                if (isVariance)
+                {
+                    return new ETVarAggrFn<double, A>(operand, type, isPopulation);
+                }
+                if (isDeviation)
+                {
+                    return new ETStdDevAggrFn<double, A>(operand, type, isPopulation);
+                }
+            }
+            if constexpr (std::is_same<A, Support::TDWExactNumericType>::value)
+            {
+                if (isVariance)
+                {
+                    return new ETVarExactNumAggrFn(operand, type, isPopulation);
+                }
+                if (isDeviation)
+                {
+                    return new ETStdDevExactNumAggrFn(operand, type, isPopulation);
+                }
             }
             if constexpr (IsSummable<A>())
             {
