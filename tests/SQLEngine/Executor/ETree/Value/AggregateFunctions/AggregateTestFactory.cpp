@@ -1,6 +1,10 @@
 #include <stdexcept>
 
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctExactNumAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETExtremeCharAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETMaxAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
@@ -32,9 +36,80 @@ template <typename A> constexpr bool IsSummable()
     throw std::invalid_argument("no aggregate " + function + " for the type");
 }
 
-ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> operand, SqlTypeMetadata* type,
-                        int16_t /*resultScale*/)
+// The DISTINCT forms ("SUM DISTINCT" ...).
+ETAggregateFn* MakeDistinctNode(const std::string& function, SharedPtr<ETValueExpr> operand, SqlTypeMetadata* type,
+                                int16_t scale, const std::atomic<bool>* cancel)
 {
+    if ("COUNT" == function)
+    {
+        return new ETCountDistinctAggrFn(operand, type, 0, cancel, nullptr);
+    }
+    const bool isPopulation = ("VAR_POP" == function) || ("STDDEV_POP" == function);
+    const bool isVariance = ("VAR" == function) || ("VAR_POP" == function);
+    const bool isDeviation = ("STDDEV" == function) || ("STDDEV_POP" == function);
+    return VisitValueType(
+        type->GetTDWType(),
+        [&](auto tag) -> ETAggregateFn* {
+            using A = typename decltype(tag)::Type;
+            if constexpr (std::is_arithmetic<A>::value)
+            {
+                if (isVariance)
+                {
+                    return new ETVarDistinctAggrFn<double, A>(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                }
+                if (isDeviation)
+                {
+                    return new ETStdDevDistinctAggrFn<double, A>(operand, type, 0, scale, cancel, nullptr,
+                                                                 isPopulation);
+                }
+            }
+            if constexpr (std::is_same<A, Support::TDWExactNumericType>::value)
+            {
+                if (isVariance)
+                {
+                    return new ETVarDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                }
+                if (isDeviation)
+                {
+                    return new ETStdDevDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                }
+            }
+            if constexpr (IsSummable<A>())
+            {
+                using R = std::conditional_t<std::is_arithmetic<A>::value, double, A>;
+                if constexpr (IsIntervalWithSeconds<A>())
+                {
+                    if ("SUM" == function)
+                    {
+                        return new ETSumDistinctIntervalSecondAggrFn<R, A>(operand, type, 0, cancel, nullptr);
+                    }
+                    if ("AVG" == function)
+                    {
+                        return new ETAvgDistinctIntervalSecondAggrFn<R, A>(operand, type, 0, cancel, nullptr);
+                    }
+                }
+                if ("SUM" == function)
+                {
+                    return new ETSumDistinctAggrFn<R, A>(operand, type, 0, cancel, nullptr);
+                }
+                if ("AVG" == function)
+                {
+                    return new ETAvgDistinctAggrFn<R, A>(operand, type, 0, scale, cancel, nullptr);
+                }
+            }
+            return NoNode(function);
+        },
+        [&]() -> ETAggregateFn* { return NoNode(function); });
+}
+
+ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> operand, SqlTypeMetadata* type,
+                        int16_t scale, const std::atomic<bool>* cancel)
+{
+    const size_t distinct = function.find(" DISTINCT");
+    if (std::string::npos != distinct)
+    {
+        return MakeDistinctNode(function.substr(0, distinct), operand, type, scale, cancel);
+    }
     if ("COUNT" == function)
     {
         return new ETCountAggrFn(operand, type);
@@ -114,9 +189,10 @@ ETAggregateFn* MakeNode(const std::string& function, SharedPtr<ETValueExpr> oper
 } // namespace
 
 SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function, SharedPtr<ETValueExpr> operand,
-                                       SqlTypeMetadata* operandType, int16_t resultScale)
+                                       SqlTypeMetadata* operandType, int16_t resultScale,
+                                       const std::atomic<bool>* cancelFlag)
 {
-    return SharedPtr<ETAggregateFn>(MakeNode(function, operand, operandType, resultScale));
+    return SharedPtr<ETAggregateFn>(MakeNode(function, operand, operandType, resultScale, cancelFlag));
 }
 
 std::string Aggregate(const std::string& function, const std::string& operandType, const std::string& resultType,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 #include <string>
@@ -165,7 +166,8 @@ namespace ETreeTest {
 // also as "... DISTINCT") over an operand of the type. resultScale is the
 // scale the DISTINCT forms take at construction.
 Support::SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function, Support::SharedPtr<ETValueExpr> operand,
-                                                Support::SqlTypeMetadata* operandType, int16_t resultScale = 0);
+                                                Support::SqlTypeMetadata* operandType, int16_t resultScale = 0,
+                                                const std::atomic<bool>* cancelFlag = nullptr);
 
 // Runs the rows (texts of the operand type, nullptr for NULL) through the
 // function and reads the result in the result type.

@@ -86,17 +86,18 @@ const std::vector<Dataset>& Datasets()
     return s_datasets;
 }
 
-TEST(ETAggregateSqliteTest, AllValuesAgreeWithSqlite)
+TEST(ETAggregateSqliteTest, AllAndDistinctValuesAgreeWithSqlite)
 {
     for (const Dataset& data : Datasets())
     {
         if (data.m_isText)
         {
-            CompareWithSqlite(data, {"COUNT", "MIN", "MAX"});
+            CompareWithSqlite(data, {"COUNT", "MIN", "MAX", "COUNT DISTINCT"});
         }
         else
         {
-            CompareWithSqlite(data, {"COUNT", "SUM", "AVG", "MIN", "MAX"});
+            CompareWithSqlite(data,
+                              {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT DISTINCT", "SUM DISTINCT", "AVG DISTINCT"});
         }
     }
 }
