@@ -193,6 +193,30 @@ inline void RunCases(const std::vector<GroupCase>& cases)
     }
 }
 
+// What a node made for a function over a type says of itself.
+struct FormCase
+{
+    const char* m_function;
+    const char* m_type;
+    const char* m_log;
+    int32_t m_kind;
+};
+
+inline void CheckForms(const std::vector<FormCase>& cases)
+{
+    for (const FormCase& c : cases)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type = MakeType(c.m_type);
+        Support::SharedPtr<ETAggregateFn> node =
+            MakeAggregate(c.m_function, Support::SharedPtr<ETValueExpr>(new TestValue()), type.Get());
+        const bool isDistinct = std::string::npos != std::string(c.m_function).find(" DISTINCT");
+        EXPECT_EQ(c.m_log, node->GetLogString().ToUtf8String());
+        EXPECT_EQ(c.m_kind, node->GetAggrFunctionType()) << c.m_log;
+        EXPECT_EQ(isDistinct ? 1 : 0, node->GetSetQuantifier()) << c.m_log;
+        EXPECT_EQ(isDistinct ? ET_NT_DISTINCT_AGGREGATE_FN : ET_NT_AGGREGATE_FN, node->GetNodeType()) << c.m_log;
+    }
+}
+
 } // namespace ETreeTest
 } // namespace SQLEngine
 } // namespace Orvel

@@ -52,17 +52,17 @@ public:
 
 TEST(ETAggregateFnTest, DescribesItself)
 {
-    Rig count("COUNT", "INTEGER", {}, "BIGINT");
+    CheckForms({
+        {"COUNT", "VARCHAR", "ETCountAggrFn", SE_FUNCT_COUNT},
+        {"SUM", "INTEGER", "ETSumAggrFn", SE_FUNCT_SUM},
+        {"SUM", "DAY TO SECOND", "ETSumIntervalSecondAggrFn", SE_FUNCT_SUM},
+        {"AVG", "DECIMAL", "ETAvgAggrFn", SE_FUNCT_AVG},
+        {"AVG", "SECOND", "ETAvgIntervalSecondAggrFn", SE_FUNCT_AVG},
+        {"MAX", "DATE", "ETMaxAggrFn", SE_FUNCT_MAX},
+        {"MIN", "UBIGINT", "ETMinAggrFn", SE_FUNCT_MIN},
+        {"MIN", "WCHAR", "ETExtremeCharAggrFn", SE_FUNCT_MIN},
+    });
     Rig sum("SUM", "INTEGER", {}, "DOUBLE");
-    Rig avg("AVG", "SECOND(2,3)", {}, "SECOND(2,3)");
-    EXPECT_EQ(ET_NT_AGGREGATE_FN, count.m_node->GetNodeType());
-    EXPECT_EQ(SE_FUNCT_COUNT, count.m_node->GetAggrFunctionType());
-    EXPECT_EQ(SE_FUNCT_SUM, sum.m_node->GetAggrFunctionType());
-    EXPECT_EQ(SE_FUNCT_AVG, avg.m_node->GetAggrFunctionType());
-    EXPECT_EQ(0, sum.m_node->GetSetQuantifier());
-    EXPECT_EQ("ETCountAggrFn", count.m_node->GetLogString().ToUtf8String());
-    EXPECT_EQ("ETSumAggrFn", sum.m_node->GetLogString().ToUtf8String());
-    EXPECT_EQ("ETAvgIntervalSecondAggrFn", avg.m_node->GetLogString().ToUtf8String());
     EXPECT_FALSE(sum.m_node->IsRelationalExpr());
     ASSERT_EQ(1u, sum.m_node->GetChildCount());
     EXPECT_EQ(sum.m_column, sum.m_node->GetChild(0));

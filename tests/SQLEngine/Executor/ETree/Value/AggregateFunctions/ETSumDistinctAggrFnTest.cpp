@@ -48,14 +48,7 @@ TEST(ETSumDistinctAggrFnTest, DistinctFormsOverEveryType)
 
 TEST(ETSumDistinctAggrFnTest, DescribesItsForm)
 {
-    struct Case
-    {
-        const char* m_function;
-        const char* m_type;
-        const char* m_log;
-        int32_t m_kind;
-    };
-    const Case cases[] = {
+    CheckForms({
         {"COUNT DISTINCT", "VARCHAR", "ETCountDistinctAggrFn", SE_FUNCT_COUNT},
         {"SUM DISTINCT", "INTEGER", "ETSumDistinctAggrFn", SE_FUNCT_SUM},
         {"SUM DISTINCT", "SECOND", "ETSumDistinctIntervalSecondAggrFn", SE_FUNCT_SUM},
@@ -65,17 +58,7 @@ TEST(ETSumDistinctAggrFnTest, DescribesItsForm)
         {"STDDEV DISTINCT", "DOUBLE", "ETStdDevDistinctAggrFn - Sample", SE_FUNCT_VAR},
         {"STDDEV_POP DISTINCT", "DECIMAL", "ETStdDevDistinctExactNumAggrFn - Population", SE_FUNCT_VAR_POP},
         {"VAR_POP DISTINCT", "NUMERIC", "ETVarDistinctExactNumAggrFn - Population", SE_FUNCT_VAR_POP},
-    };
-    for (const Case& c : cases)
-    {
-        Support::AutoPtr<Support::SqlTypeMetadata> type = MakeType(c.m_type);
-        Support::SharedPtr<ETAggregateFn> node =
-            MakeAggregate(c.m_function, Support::SharedPtr<ETValueExpr>(new TestValue()), type.Get());
-        EXPECT_EQ(c.m_log, node->GetLogString().ToUtf8String());
-        EXPECT_EQ(c.m_kind, node->GetAggrFunctionType()) << c.m_log;
-        EXPECT_EQ(1, node->GetSetQuantifier()) << c.m_log;
-        EXPECT_EQ(ET_NT_DISTINCT_AGGREGATE_FN, node->GetNodeType()) << c.m_log;
-    }
+    });
 }
 
 } // namespace

@@ -49,14 +49,7 @@ TEST(ETVarAggrFnTest, VarianceAndDeviationOverExactNumerics)
 
 TEST(ETVarAggrFnTest, DescribesItsForm)
 {
-    struct Case
-    {
-        const char* m_function;
-        const char* m_type;
-        const char* m_log;
-        int32_t m_kind;
-    };
-    const Case cases[] = {
+    CheckForms({
         {"VAR", "DOUBLE", "ETVarAggrFn - Sample", SE_FUNCT_VAR},
         {"VAR_POP", "INTEGER", "ETVarAggrFn - Population", SE_FUNCT_VAR_POP},
         {"STDDEV", "DOUBLE", "ETStdDevtAggrFn - Sample", SE_FUNCT_VAR},
@@ -65,15 +58,7 @@ TEST(ETVarAggrFnTest, DescribesItsForm)
         {"VAR_POP", "DECIMAL", "ETVarExactNumAggrFn - Population", SE_FUNCT_VAR_POP},
         {"STDDEV", "NUMERIC", "ETStdDevtAggrFn - Sample", SE_FUNCT_VAR},
         {"STDDEV_POP", "NUMERIC", "ETStdDevExactNumAggrFn - Population", SE_FUNCT_VAR_POP},
-    };
-    for (const Case& c : cases)
-    {
-        Support::AutoPtr<Support::SqlTypeMetadata> type = MakeType(c.m_type);
-        Support::SharedPtr<ETAggregateFn> node =
-            MakeAggregate(c.m_function, Support::SharedPtr<ETValueExpr>(new TestValue()), type.Get());
-        EXPECT_EQ(c.m_log, node->GetLogString().ToUtf8String());
-        EXPECT_EQ(c.m_kind, node->GetAggrFunctionType()) << c.m_log;
-    }
+    });
 }
 
 } // namespace
