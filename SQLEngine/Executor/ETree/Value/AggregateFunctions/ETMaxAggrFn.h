@@ -49,12 +49,11 @@ public:
 
 protected:
     ETExtremeValueAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)
-        : ETAggregateFn(std::move(operand), operandMetadata, IsMax ? SE_FUNCT_MAX : SE_FUNCT_MIN, 0),
-          m_current(ReadOperand<T>())
+        : ETAggregateFn(std::move(operand), operandMetadata, IsMax ? SE_FUNCT_MAX : SE_FUNCT_MIN, 0)
     {}
 
 private:
-    T m_current; // meaningful while m_hasValue
+    T m_current{}; // meaningful while m_hasValue
     bool m_hasValue = false;
 };
 
