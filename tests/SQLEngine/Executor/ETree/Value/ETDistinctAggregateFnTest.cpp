@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETDistinctValueStore.h"
+#include "tests/SQLEngine/AETree/AEContextFixture.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
 
 namespace Orvel {
@@ -141,6 +143,25 @@ TEST(ETDistinctAggregateFnTest, StoreRefusesMisuse)
     EXPECT_FALSE(store.MoveToNextValue());
     store.Clear();
     EXPECT_FALSE(store.MoveToNextValue());
+}
+
+class DistinctContextTest : public AETreeTest::AEContextFixture
+{};
+
+// The statement's context supplies the custom comparators and the NULL
+// collation (connection property 89) of the store's table.
+TEST_F(DistinctContextTest, StoreTakesTheStatementsContext)
+{
+    for (uint16_t nullCollation : {0, 1, 2, 4})
+    {
+        m_connection->SetProperty(89, Support::AttributeData::MakeNewUInt16AttributeData(nullCollation));
+        DSIExtDataEngineContext* context = MakeContext();
+        AutoPtr<SqlTypeMetadata> type = ETreeTest::MakeType("VARCHAR");
+        AutoPtr<SqlTypeMetadata> result = ETreeTest::MakeType("BIGINT");
+        GroupColumn* column = new GroupColumn(*type, {"b", nullptr, "a", "b"});
+        ETCountDistinctAggrFn node(SharedPtr<ETValueExpr>(column), type.Get(), 20, nullptr, context);
+        EXPECT_EQ("2", RunGroup(node, *column, *result)) << nullCollation;
+    }
 }
 
 } // namespace
