@@ -76,8 +76,8 @@ protected:
     // Values are stored and compared whole. The cancel flag and the context
     // (both may be null) are not owned.
     ETDistinctAggregateFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                          uint32_t operandColumnSize, int32_t functionKind, const std::atomic<bool>* cancelFlag,
-                          DSIExtDataEngineContext* context)
+                          uint32_t operandColumnSize, int32_t functionKind,
+                          const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
         : ETAggregateFn(std::move(operand), operandMetadata, functionKind, 1),
           m_store(GetOperandMetadata(), operandColumnSize, cancelFlag, context)
     {
@@ -99,8 +99,8 @@ protected:
     {
         if (!m_hasCurrentValue)
         {
-            RaiseInvalidOperation("GetDistinctValue", "SQLEngine/Executor/ETree/Value/ETDistinctAggregateFn.h",
-                                  __LINE__);
+            RaiseInvalidOperation("GetDistinctValue",
+                                  "SQLEngine/Executor/ETree/Value/ETDistinctAggregateFn.h", __LINE__);
         }
         m_store.RetrieveValue(GetOperandRequest());
         return ReadOperand<A>();

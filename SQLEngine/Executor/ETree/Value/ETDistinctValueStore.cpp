@@ -32,9 +32,11 @@ constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
 
 } // namespace
 
-ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& operandMetadata, uint32_t columnSize,
-                                           const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
-    : m_isLong(operandMetadata.m_isLong && (operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary)),
+ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& operandMetadata,
+                                           uint32_t columnSize, const std::atomic<bool>* cancelFlag,
+                                           DSIExtDataEngineContext* context)
+    : m_isLong(operandMetadata.m_isLong &&
+               (operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary)),
       m_isLongText(operandMetadata.m_isLong && operandMetadata.IsCharacterOrWide()), m_cancelFlag(cancelFlag)
 {
     if (m_isLong)
@@ -48,10 +50,11 @@ ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& opera
     // The column keeps the operand's whole type (its signedness orders
     // unsigned values, its precision is the unit of interval fractions).
     Support::AutoPtr<Support::SqlTypeMetadata> metadata(new Support::SqlTypeMetadata(operandMetadata));
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
+        new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
     const bool hasLength = operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary;
-    columnMetadata->m_columnLength =
-        (hasLength && (0 == columnSize)) ? static_cast<uint32_t>(operandMetadata.m_lengthOrIntervalPrecision)
+    columnMetadata->m_columnLength = (hasLength && (0 == columnSize))
+                                         ? static_cast<uint32_t>(operandMetadata.m_lengthOrIntervalPrecision)
                                          : columnSize;
     m_columns.reset(new DSI::DSIResultSetColumns());
     m_columns->AddColumn(new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata)));
@@ -61,12 +64,13 @@ ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& opera
     if (nullptr != context)
     {
         provider = context->GetCustomBehaviorProvider();
-        const Support::AttributeData* property = context->GetConnectionProperty(CONNECTION_PROPERTY_NULL_COLLATION);
+        const Support::AttributeData* property =
+            context->GetConnectionProperty(CONNECTION_PROPERTY_NULL_COLLATION);
         nullCollation = (nullptr != property) ? property->GetUInt32Value() : 0;
     }
-    m_table.reset(new ETSortedTemporaryTable({{0, true}}, new ETTemporaryTableInfo(m_columns.get(), nullptr, false),
-                                             nullptr, BLOCK_SIZE, RESIDENT_BLOCKS, cancelFlag, provider,
-                                             nullCollation));
+    m_table.reset(new ETSortedTemporaryTable(
+        {{0, true}}, new ETTemporaryTableInfo(m_columns.get(), nullptr, false), nullptr, BLOCK_SIZE,
+        RESIDENT_BLOCKS, cancelFlag, provider, nullCollation));
     m_table->SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
 }
 
@@ -151,7 +155,8 @@ bool ETDistinctValueStore::MoveToNextLongValue()
     }
     m_state = STATE_READING;
     // Past the run of values equal to the current one.
-    while ((m_longNext < m_longValues.size()) && !less(m_longValues[m_longNext - 1], m_longValues[m_longNext]))
+    while ((m_longNext < m_longValues.size()) &&
+           !less(m_longValues[m_longNext - 1], m_longValues[m_longNext]))
     {
         CheckOperationCanceled(IsCanceled());
         ++m_longNext;
@@ -173,8 +178,9 @@ bool ETDistinctValueStore::RetrieveValue(ETDataRequest& request)
     }
     const std::string& value = m_longValues.at(m_longNext - 1);
     request.GetData()->SetNull(false);
-    return DSI::DSITypeUtilities::OutputBinaryData(value.data(), static_cast<uint32_t>(value.size()), request.GetData(),
-                                                   request.GetOffset(), request.GetMaxSize());
+    return DSI::DSITypeUtilities::OutputBinaryData(value.data(), static_cast<uint32_t>(value.size()),
+                                                   request.GetData(), request.GetOffset(),
+                                                   request.GetMaxSize());
 }
 
 void ETDistinctValueStore::Clear()

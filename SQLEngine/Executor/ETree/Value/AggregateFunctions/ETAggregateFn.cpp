@@ -16,8 +16,9 @@ constexpr const char* SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/AggregateFun
 
 } // namespace
 
-ETAggregateFn::ETAggregateFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                             int32_t functionKind, int32_t setQuantifier)
+ETAggregateFn::ETAggregateFn(Support::SharedPtr<ETValueExpr> operand,
+                             Support::SqlTypeMetadata* operandMetadata, int32_t functionKind,
+                             int32_t setQuantifier)
     : ETUnaryValueExpr(std::move(operand)), m_functionKind(functionKind), m_setQuantifier(setQuantifier)
 {
     if (nullptr == operandMetadata)
@@ -25,8 +26,8 @@ ETAggregateFn::ETAggregateFn(Support::SharedPtr<ETValueExpr> operand, Support::S
         RaiseInvalidArgument("ETAggregateFn", SOURCE_UNIT, __LINE__);
     }
     m_operandRequest.SetMetadata(operandMetadata, true);
-    const bool isLongText = operandMetadata->m_isLong &&
-                            (operandMetadata->IsCharacterOrWide() || operandMetadata->m_isBinary);
+    const bool isLongText =
+        operandMetadata->m_isLong && (operandMetadata->IsCharacterOrWide() || operandMetadata->m_isBinary);
     m_operandRequest.SetMaxSize(isLongText ? LONG_OPERAND_PREFIX : -1);
 }
 

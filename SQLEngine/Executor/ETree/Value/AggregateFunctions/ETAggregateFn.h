@@ -58,7 +58,10 @@ protected:
         return value;
     }
     // The operand's type as given at construction.
-    const Support::SqlTypeMetadata& GetOperandMetadata() const noexcept { return *m_operandRequest.GetMetadata(); }
+    const Support::SqlTypeMetadata& GetOperandMetadata() const noexcept
+    {
+        return *m_operandRequest.GetMetadata();
+    }
 
 private:
     ETDataRequest m_operandRequest;

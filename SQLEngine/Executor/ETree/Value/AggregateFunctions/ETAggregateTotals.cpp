@@ -47,14 +47,14 @@ TDWExactNumericType ETExactTotal::GetAverage(int16_t scale) const
 ETIntervalTotal::ETIntervalTotal(const IntervalShape& shape,
                                  const Support::SqlTypeMetadata& operandMetadata) noexcept
     : m_shape(&shape),
-      m_fractionUnit(shape.m_hasFraction ? Support::IntervalRecordSupport::PowerOfTen(operandMetadata.m_precision)
-                                         : 1)
+      m_fractionUnit(
+          shape.m_hasFraction ? Support::IntervalRecordSupport::PowerOfTen(operandMetadata.m_precision) : 1)
 {}
 
 void ETIntervalTotal::Add(const IntervalFields& value) noexcept
 {
-    __int128 magnitude = static_cast<__int128>(Support::IntervalRecordSupport::Total(value, *m_shape)) *
-                         m_fractionUnit;
+    __int128 magnitude =
+        static_cast<__int128>(Support::IntervalRecordSupport::Total(value, *m_shape)) * m_fractionUnit;
     if (m_shape->m_hasFraction)
     {
         magnitude += value.m_fraction;

@@ -8,7 +8,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
-ETCountAggrFn::ETCountAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)
+ETCountAggrFn::ETCountAggrFn(Support::SharedPtr<ETValueExpr> operand,
+                             Support::SqlTypeMetadata* operandMetadata)
     : ETAggregateFn(std::move(operand), operandMetadata, SE_FUNCT_COUNT, 0)
 {}
 

@@ -6,8 +6,9 @@ namespace Orvel {
 namespace SQLEngine {
 
 ETCountDistinctAggrFn::ETCountDistinctAggrFn(Support::SharedPtr<ETValueExpr> operand,
-                                             Support::SqlTypeMetadata* operandMetadata, uint32_t operandColumnSize,
-                                             const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
+                                             Support::SqlTypeMetadata* operandMetadata,
+                                             uint32_t operandColumnSize, const std::atomic<bool>* cancelFlag,
+                                             DSIExtDataEngineContext* context)
     : ETDistinctAggregateFn<uint64_t, uint64_t>(std::move(operand), operandMetadata, operandColumnSize,
                                                 SE_FUNCT_COUNT, cancelFlag, context)
 {}

@@ -64,7 +64,8 @@ template <typename F> bool ETExtremeCharAggrFn<F>::RetrieveData(ETDataRequest& r
         return ETAggregateResult::WriteNull(request);
     }
     return DSI::DSITypeUtilities::OutputBinaryData(m_buffer.data(), static_cast<uint32_t>(m_length),
-                                                   request.GetData(), request.GetOffset(), request.GetMaxSize());
+                                                   request.GetData(), request.GetOffset(),
+                                                   request.GetMaxSize());
 }
 
 template class ETExtremeCharAggrFn<ETMaxCharFunctor>;

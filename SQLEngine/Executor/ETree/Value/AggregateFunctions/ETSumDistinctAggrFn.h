@@ -13,12 +13,13 @@ namespace SQLEngine {
 // exact-numeric average is rounded to the result scale given at
 // construction. NULL for an empty group. Instantiated in
 // ETSumDistinctAggrFn.cpp for the types of ETAggregateTotals.h.
-template <typename R, typename A, bool IsAverage> class ETDistinctTotalAggrFnT : public ETDistinctAggregateFn<R, A>
+template <typename R, typename A, bool IsAverage>
+class ETDistinctTotalAggrFnT : public ETDistinctAggregateFn<R, A>
 {
 protected:
     ETDistinctTotalAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                           uint32_t operandColumnSize, int16_t resultScale, const std::atomic<bool>* cancelFlag,
-                           DSIExtDataEngineContext* context)
+                           uint32_t operandColumnSize, int16_t resultScale,
+                           const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
         : ETDistinctAggregateFn<R, A>(std::move(operand), operandMetadata, operandColumnSize,
                                       IsAverage ? SE_FUNCT_AVG : SE_FUNCT_SUM, cancelFlag, context),
           m_total(this->GetOperandMetadata()), m_resultScale(resultScale)
@@ -41,7 +42,8 @@ protected:
         }
         else
         {
-            *out = Support::IntervalRecordSupport::Store<R>(IsAverage ? m_total.GetAverage() : m_total.GetSum());
+            *out =
+                Support::IntervalRecordSupport::Store<R>(IsAverage ? m_total.GetAverage() : m_total.GetSum());
         }
         return false;
     }
@@ -57,8 +59,8 @@ public:
     ETSumDistinctAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
                         uint32_t operandColumnSize, const std::atomic<bool>* cancelFlag,
                         DSIExtDataEngineContext* context)
-        : ETDistinctTotalAggrFnT<R, A, false>(std::move(operand), operandMetadata, operandColumnSize, 0, cancelFlag,
-                                              context)
+        : ETDistinctTotalAggrFnT<R, A, false>(std::move(operand), operandMetadata, operandColumnSize, 0,
+                                              cancelFlag, context)
     {}
 
     Support::orvel_wstring GetLogString() const override
@@ -73,8 +75,8 @@ public:
     ETAvgDistinctAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
                         uint32_t operandColumnSize, int16_t resultScale, const std::atomic<bool>* cancelFlag,
                         DSIExtDataEngineContext* context)
-        : ETDistinctTotalAggrFnT<R, A, true>(std::move(operand), operandMetadata, operandColumnSize, resultScale,
-                                             cancelFlag, context)
+        : ETDistinctTotalAggrFnT<R, A, true>(std::move(operand), operandMetadata, operandColumnSize,
+                                             resultScale, cancelFlag, context)
     {}
 
     Support::orvel_wstring GetLogString() const override
@@ -85,7 +87,8 @@ public:
 
 // The interval types with seconds: fractions in units of the operand's
 // fractional precision.
-template <typename R, typename A> class ETSumDistinctIntervalSecondAggrFn final : public ETSumDistinctAggrFn<R, A>
+template <typename R, typename A>
+class ETSumDistinctIntervalSecondAggrFn final : public ETSumDistinctAggrFn<R, A>
 {
 public:
     using ETSumDistinctAggrFn<R, A>::ETSumDistinctAggrFn;
@@ -96,13 +99,15 @@ public:
     }
 };
 
-template <typename R, typename A> class ETAvgDistinctIntervalSecondAggrFn final : public ETAvgDistinctAggrFn<R, A>
+template <typename R, typename A>
+class ETAvgDistinctIntervalSecondAggrFn final : public ETAvgDistinctAggrFn<R, A>
 {
 public:
     ETAvgDistinctIntervalSecondAggrFn(Support::SharedPtr<ETValueExpr> operand,
                                       Support::SqlTypeMetadata* operandMetadata, uint32_t operandColumnSize,
                                       const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
-        : ETAvgDistinctAggrFn<R, A>(std::move(operand), operandMetadata, operandColumnSize, 0, cancelFlag, context)
+        : ETAvgDistinctAggrFn<R, A>(std::move(operand), operandMetadata, operandColumnSize, 0, cancelFlag,
+                                    context)
     {}
 
     Support::orvel_wstring GetLogString() const override

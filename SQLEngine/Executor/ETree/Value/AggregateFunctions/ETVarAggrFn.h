@@ -19,7 +19,8 @@ template <typename R, typename A> class ETVarAggrFn : public ETAggregateFn
 public:
     ETVarAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
                 bool isPopulation)
-        : ETAggregateFn(std::move(operand), operandMetadata, isPopulation ? SE_FUNCT_VAR_POP : SE_FUNCT_VAR, 0),
+        : ETAggregateFn(std::move(operand), operandMetadata, isPopulation ? SE_FUNCT_VAR_POP : SE_FUNCT_VAR,
+                        0),
           m_isPopulation(isPopulation)
     {}
 

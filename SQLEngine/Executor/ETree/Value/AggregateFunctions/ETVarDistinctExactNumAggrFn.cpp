@@ -13,8 +13,8 @@ ETVarDistinctExactNumAggrFn::ETVarDistinctExactNumAggrFn(Support::SharedPtr<ETVa
                                                          const std::atomic<bool>* cancelFlag,
                                                          DSIExtDataEngineContext* context, bool isPopulation)
     : ETDistinctAggregateFn<TDWExactNumericType, TDWExactNumericType>(
-          std::move(operand), operandMetadata, operandColumnSize, isPopulation ? SE_FUNCT_VAR_POP : SE_FUNCT_VAR,
-          cancelFlag, context),
+          std::move(operand), operandMetadata, operandColumnSize,
+          isPopulation ? SE_FUNCT_VAR_POP : SE_FUNCT_VAR, cancelFlag, context),
       m_resultScale(resultScale), m_isPopulation(isPopulation)
 {}
 

@@ -8,11 +8,13 @@ namespace SQLEngine {
 // VAR(DISTINCT x) and VAR_POP(DISTINCT x) over NUMERIC and DECIMAL: the
 // exact sums of the plain variance over the distinct values, rounded to the
 // result scale given at construction.
-class ETVarDistinctExactNumAggrFn : public ETDistinctAggregateFn<Support::TDWExactNumericType, Support::TDWExactNumericType>
+class ETVarDistinctExactNumAggrFn
+    : public ETDistinctAggregateFn<Support::TDWExactNumericType, Support::TDWExactNumericType>
 {
 public:
-    ETVarDistinctExactNumAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                                uint32_t operandColumnSize, int16_t resultScale, const std::atomic<bool>* cancelFlag,
+    ETVarDistinctExactNumAggrFn(Support::SharedPtr<ETValueExpr> operand,
+                                Support::SqlTypeMetadata* operandMetadata, uint32_t operandColumnSize,
+                                int16_t resultScale, const std::atomic<bool>* cancelFlag,
                                 DSIExtDataEngineContext* context, bool isPopulation);
 
     Support::orvel_wstring GetLogString() const override;

@@ -22,7 +22,8 @@ using Support::SqlTypeMetadata;
 struct DistinctRig
 {
     DistinctRig(const std::string& function, const std::string& type, const std::string& resultType)
-        : m_operandType(MakeType(type)), m_resultType(MakeType(resultType)), m_column(new GroupColumn(*m_operandType, {})),
+        : m_operandType(MakeType(type)), m_resultType(MakeType(resultType)),
+          m_column(new GroupColumn(*m_operandType, {})),
           m_node(MakeAggregate(function, SharedPtr<ETValueExpr>(m_column), m_operandType.Get(), 0, &m_cancel))
     {}
 

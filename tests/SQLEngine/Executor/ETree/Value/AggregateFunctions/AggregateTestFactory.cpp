@@ -2,13 +2,13 @@
 
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
-#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
-#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctAggrFn.h"
-#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctExactNumAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETExtremeCharAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETMaxAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarDistinctExactNumAggrFn.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETVarExactNumAggrFn.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
 
@@ -37,8 +37,8 @@ template <typename A> constexpr bool IsSummable()
 }
 
 // The DISTINCT forms ("SUM DISTINCT" ...).
-ETAggregateFn* MakeDistinctNode(const std::string& function, SharedPtr<ETValueExpr> operand, SqlTypeMetadata* type,
-                                int16_t scale, const std::atomic<bool>* cancel)
+ETAggregateFn* MakeDistinctNode(const std::string& function, SharedPtr<ETValueExpr> operand,
+                                SqlTypeMetadata* type, int16_t scale, const std::atomic<bool>* cancel)
 {
     if ("COUNT" == function)
     {
@@ -55,7 +55,8 @@ ETAggregateFn* MakeDistinctNode(const std::string& function, SharedPtr<ETValueEx
             {
                 if (isVariance)
                 {
-                    return new ETVarDistinctAggrFn<double, A>(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                    return new ETVarDistinctAggrFn<double, A>(operand, type, 0, scale, cancel, nullptr,
+                                                              isPopulation);
                 }
                 if (isDeviation)
                 {
@@ -67,11 +68,13 @@ ETAggregateFn* MakeDistinctNode(const std::string& function, SharedPtr<ETValueEx
             {
                 if (isVariance)
                 {
-                    return new ETVarDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                    return new ETVarDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr,
+                                                           isPopulation);
                 }
                 if (isDeviation)
                 {
-                    return new ETStdDevDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr, isPopulation);
+                    return new ETStdDevDistinctExactNumAggrFn(operand, type, 0, scale, cancel, nullptr,
+                                                              isPopulation);
                 }
             }
             if constexpr (IsSummable<A>())
@@ -195,8 +198,8 @@ SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function, SharedPtr<ET
     return SharedPtr<ETAggregateFn>(MakeNode(function, operand, operandType, resultScale, cancelFlag));
 }
 
-std::string Aggregate(const std::string& function, const std::string& operandType, const std::string& resultType,
-                      const std::vector<const char*>& rows)
+std::string Aggregate(const std::string& function, const std::string& operandType,
+                      const std::string& resultType, const std::vector<const char*>& rows)
 {
     Support::AutoPtr<SqlTypeMetadata> operand = MakeType(operandType);
     Support::AutoPtr<SqlTypeMetadata> result = MakeType(resultType);

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "SQLEngine/AETree/SEUtils.h"
@@ -137,7 +137,8 @@ struct AggregateRig
 
 // Resets the node, feeds every row of the column and reads the result in
 // the result type: its value text, or "!" and the key of the error raised.
-inline std::string RunGroup(ETAggregateFn& node, GroupColumn& column, const Support::SqlTypeMetadata& resultType)
+inline std::string RunGroup(ETAggregateFn& node, GroupColumn& column,
+                            const Support::SqlTypeMetadata& resultType)
 {
     return Outcome([&]() {
         node.Reset();
@@ -165,14 +166,16 @@ namespace ETreeTest {
 // "SUM", "AVG", "MIN", "MAX", "VAR", "VAR_POP", "STDDEV", "STDDEV_POP", each
 // also as "... DISTINCT") over an operand of the type. resultScale is the
 // scale the DISTINCT forms take at construction.
-Support::SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function, Support::SharedPtr<ETValueExpr> operand,
-                                                Support::SqlTypeMetadata* operandType, int16_t resultScale = 0,
+Support::SharedPtr<ETAggregateFn> MakeAggregate(const std::string& function,
+                                                Support::SharedPtr<ETValueExpr> operand,
+                                                Support::SqlTypeMetadata* operandType,
+                                                int16_t resultScale = 0,
                                                 const std::atomic<bool>* cancelFlag = nullptr);
 
 // Runs the rows (texts of the operand type, nullptr for NULL) through the
 // function and reads the result in the result type.
-std::string Aggregate(const std::string& function, const std::string& operandType, const std::string& resultType,
-                      const std::vector<const char*>& rows);
+std::string Aggregate(const std::string& function, const std::string& operandType,
+                      const std::string& resultType, const std::vector<const char*>& rows);
 
 // One group through one function: the expected result text.
 struct GroupCase
@@ -213,7 +216,8 @@ inline void CheckForms(const std::vector<FormCase>& cases)
         EXPECT_EQ(c.m_log, node->GetLogString().ToUtf8String());
         EXPECT_EQ(c.m_kind, node->GetAggrFunctionType()) << c.m_log;
         EXPECT_EQ(isDistinct ? 1 : 0, node->GetSetQuantifier()) << c.m_log;
-        EXPECT_EQ(isDistinct ? ET_NT_DISTINCT_AGGREGATE_FN : ET_NT_AGGREGATE_FN, node->GetNodeType()) << c.m_log;
+        EXPECT_EQ(isDistinct ? ET_NT_DISTINCT_AGGREGATE_FN : ET_NT_AGGREGATE_FN, node->GetNodeType())
+            << c.m_log;
     }
 }
 

@@ -54,7 +54,8 @@ void CompareWithSqlite(const Dataset& data, const std::vector<std::string>& func
     sqlite.Execute(std::string("CREATE TABLE t(x ") + data.m_sqliteType + ")");
     for (const char* row : data.m_rows)
     {
-        const std::string value = (nullptr == row) ? "NULL" : (data.m_isText ? "'" + std::string(row) + "'" : row);
+        const std::string value =
+            (nullptr == row) ? "NULL" : (data.m_isText ? "'" + std::string(row) + "'" : row);
         sqlite.Execute("INSERT INTO t VALUES (" + value + ")");
     }
     for (const std::string& function : functions)
@@ -96,8 +97,8 @@ TEST(ETAggregateSqliteTest, AllAndDistinctValuesAgreeWithSqlite)
         }
         else
         {
-            CompareWithSqlite(data,
-                              {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT DISTINCT", "SUM DISTINCT", "AVG DISTINCT"});
+            CompareWithSqlite(data, {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT DISTINCT", "SUM DISTINCT",
+                                     "AVG DISTINCT"});
         }
     }
 }

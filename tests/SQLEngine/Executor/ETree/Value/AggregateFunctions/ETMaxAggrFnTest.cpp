@@ -34,7 +34,10 @@ TEST(ETMaxAggrFnTest, ExtremesOfEveryFixedSizeType)
         {"MIN", "DOUBLE", "DOUBLE", {"0", "-0"}, "-0"},
         {"MIN", "DATE", "DATE", {"0001-01-01", "-0044-03-15"}, "-0044-03-15"},
         {"MAX", "DATE", "DATE", {"2020-02-29", "2020-12-01", "1999-12-31"}, "2020-12-01"},
-        {"MAX", "TIMESTAMP", "TIMESTAMP", {"2020-01-01 10:00:00.5", "2020-01-01 10:00:00.25"},
+        {"MAX",
+         "TIMESTAMP",
+         "TIMESTAMP",
+         {"2020-01-01 10:00:00.5", "2020-01-01 10:00:00.25"},
          "2020-01-01 10:00:00.500000000"},
         {"MAX", "DAY(2)", "DAY(2)", {"-5", "3"}, "3"},
         {"MIN", "DAY(2)", "DAY(2)", {"-5", "-7"}, "-7"},
@@ -70,7 +73,8 @@ TEST(ETMaxAggrFnTest, CharacterResultIsReadInPieces)
     Support::AutoPtr<Support::SqlTypeMetadata> type = MakeType("LONGVARCHAR");
     const std::string value = std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c');
     GroupColumn* column = new GroupColumn(*type, {"a", value.c_str()});
-    Support::SharedPtr<ETAggregateFn> node = MakeAggregate("MAX", Support::SharedPtr<ETValueExpr>(column), type.Get());
+    Support::SharedPtr<ETAggregateFn> node =
+        MakeAggregate("MAX", Support::SharedPtr<ETValueExpr>(column), type.Get());
     node->Reset();
     for (column->m_row = 0; column->m_row < 2; ++column->m_row)
     {
