@@ -44,7 +44,8 @@ class ETNode;
     X(UnaryArithmeticExpr)                                                                                   \
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
-    X(SimpleCase)
+    X(SimpleCase)                                                                                            \
+    X(ScalarFn)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
