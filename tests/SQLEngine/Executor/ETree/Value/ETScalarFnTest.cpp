@@ -67,15 +67,6 @@ public:
     }
 };
 
-// A value whose retrieval fails.
-class FailingValue : public TestLeaf<ETValueExpr>
-{
-public:
-    ETNodeType GetNodeType() const override { return ET_NT_COLUMN_REF; }
-    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"FailingValue"); }
-    bool RetrieveData(ETDataRequest&) override { throw std::runtime_error("fetched"); }
-};
-
 class CountingVisitor : public ETNodeVisitor
 {
 public:
