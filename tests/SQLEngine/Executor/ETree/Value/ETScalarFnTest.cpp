@@ -147,6 +147,27 @@ TEST(ETScalarFnTest, OpenCloseAndResetReachTheArguments)
     EXPECT_THROW(fn.RetrieveData(request), SEInvalidOperationException);
 }
 
+// A value whose Close fails.
+class UnclosableValue : public TypedTestValue
+{
+public:
+    using TypedTestValue::TypedTestValue;
+    void Close() override { throw std::runtime_error("closed"); }
+};
+
+TEST(ETScalarFnTest, CloseForgetsTheArgumentsEvenWhenClosingOneFails)
+{
+    AutoPtr<Support::SqlTypeMetadata> type = MakeType("INTEGER");
+    std::vector<Support::SqlTypeMetadata*> metadata{type.Get()};
+    AutoPtr<ETValueList> list(new ETValueList());
+    list->AddElement(SharedPtr<ETValueExpr>(new UnclosableValue(*type, "3")));
+    FirstFn fn(metadata, std::move(list));
+    fn.Open();
+    EXPECT_THROW(fn.Close(), std::runtime_error);
+    ETDataRequest request(type.Get(), false);
+    EXPECT_THROW(fn.RetrieveData(request), SEInvalidOperationException);
+}
+
 TEST(ETScalarFnTest, UnaryFunctionOverALongerListOpensEveryExpressionButCountsOne)
 {
     FnArguments call({{"INTEGER", "9"}, {"INTEGER", "1"}});
