@@ -45,6 +45,27 @@ TEST(ETModFnTest, RemainderHasTheSignOfTheDividend)
     });
 }
 
+TEST(ETModFnTest, OperandsOfFarApartMagnitudesLoseNoDigits)
+{
+    CheckFnRows({
+        // 10^300 = 1 (mod 7): the dividend is not returned unreduced.
+        {&CallFn<ETModFn<double>>, "DOUBLE", {{"DOUBLE", "1e300"}, {"DOUBLE", "7"}}, "1"},
+        {&CallFn<ETModFn<double>>, "DOUBLE", {{"DOUBLE", "-1e300"}, {"DOUBLE", "7"}}, "-1"},
+        {&CallFn<ETModFn<double>>, "DOUBLE", {{"DOUBLE", "7"}, {"DOUBLE", "1e-300"}}, "0"},
+        {&CallFn<ETModFn<double>>, "DOUBLE", {{"DOUBLE", "1e-300"}, {"DOUBLE", "3"}}, "1e-300"},
+        {&CallFn<ETModFn<double>>, "DOUBLE", {{"DOUBLE", "1.7976931348623157e308"}, {"DOUBLE", "2.2250738585072014e-308"}},
+         "1.457746497889804e-308"},
+        {&CallFn<ETModFn<Exact>>, "NUMERIC(38,0)", {{"NUMERIC(38,0)", "1E+60"}, {"NUMERIC(38,0)", "7"}}, "1"},
+        {&CallFn<ETModFn<Exact>>, "NUMERIC(38,38)", {{"NUMERIC(38,38)", "7"}, {"NUMERIC(38,38)", "3E-60"}},
+         "0.000000000000000000000000000000000000000000000000000000000001"},
+        {&CallFn<ETModFn<Exact>>, "NUMERIC(38,38)",
+         {{"NUMERIC(38,38)", "99999999999999999999999999999999999999"},
+          {"NUMERIC(38,38)", "0.00000000000000000000000000000000000007"}},
+         "0.00000000000000000000000000000000000002"},
+        {&CallFn<ETModFn<Exact>>, "NUMERIC(38,0)", {{"NUMERIC(38,0)", "-5"}, {"NUMERIC(38,0)", "3E+10"}}, "-5"},
+    });
+}
+
 TEST(ETModFnTest, IntegerRemainderAgreesWithSqlite)
 {
     SQLEngine::Test::SqliteOracle sqlite;
