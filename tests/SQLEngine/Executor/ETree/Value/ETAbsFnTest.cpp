@@ -68,6 +68,14 @@ TEST(ETAbsFnTest, SignInTheArgumentsType)
     });
 }
 
+TEST(ETAbsFnTest, LogTextIsTheSameForEveryType)
+{
+    EXPECT_EQ("ETAbsFn", LogTextOf<ETAbsFn<signed char>>({"TINYINT"}));
+    EXPECT_EQ("ETAbsFn", LogTextOf<ETAbsFn<TDWExactNumericType>>({"NUMERIC(10,2)"}));
+    EXPECT_EQ("ETSignFn", LogTextOf<ETSignFn<double>>({"DOUBLE"}));
+    EXPECT_EQ("ETSignFn", LogTextOf<ETSignFn<unsigned long long>>({"UBIGINT"}));
+}
+
 TEST(ETAbsFnTest, AgreesWithSqlite)
 {
     SQLEngine::Test::SqliteOracle sqlite;

@@ -39,6 +39,12 @@ TEST(ETCeilingFnTest, CeilingAndFloorInTheArgumentsType)
     });
 }
 
+TEST(ETCeilingFnTest, LogTextIsTheSameForEveryType)
+{
+    EXPECT_EQ("ETCeilingFn", LogTextOf<ETCeilingFn<unsigned int>>({"UINTEGER"}));
+    EXPECT_EQ("ETFloorFn", LogTextOf<ETFloorFn<Exact>>({"NUMERIC(10,2)"}));
+}
+
 } // namespace
 } // namespace ETreeTest
 } // namespace SQLEngine

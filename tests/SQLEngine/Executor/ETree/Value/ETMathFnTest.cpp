@@ -82,6 +82,15 @@ TEST(ETMathFnTest, PowerByBinaryExponentiation)
     });
 }
 
+TEST(ETMathFnTest, LogTextsAreTheClassNames)
+{
+    EXPECT_EQ("ETACosFn", LogTextOf<ETACosFn>({"DOUBLE"}));
+    EXPECT_EQ("ETLog10Fn", LogTextOf<ETLog10Fn>({"DOUBLE"}));
+    EXPECT_EQ("ETSqrtFn", LogTextOf<ETSqrtFn>({"DOUBLE"}));
+    EXPECT_EQ("ETATan2Fn", LogTextOf<ETATan2Fn>({"DOUBLE", "DOUBLE"}));
+    EXPECT_EQ("ETPowerFn", LogTextOf<ETPowerFn>({"DOUBLE", "INTEGER"}));
+}
+
 TEST(ETMathFnTest, PiIsTheNearestDouble)
 {
     ETPiFn pi;

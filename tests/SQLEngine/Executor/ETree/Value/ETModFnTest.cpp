@@ -80,6 +80,12 @@ TEST(ETModFnTest, IntegerRemainderAgreesWithSqlite)
     }
 }
 
+TEST(ETModFnTest, LogTextIsTheSameForEveryType)
+{
+    EXPECT_EQ("ETModFn", LogTextOf<ETModFn<int>>({"INTEGER", "INTEGER"}));
+    EXPECT_EQ("ETModFn", LogTextOf<ETModFn<double>>({"DOUBLE", "DOUBLE"}));
+}
+
 } // namespace
 } // namespace ETreeTest
 } // namespace SQLEngine

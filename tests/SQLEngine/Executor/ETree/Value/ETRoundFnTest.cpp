@@ -122,6 +122,13 @@ TEST(ETRoundFnTest, AgreesWithSqlite)
               CallFn<ETRoundFn<int>>("INTEGER", {{"INTEGER", "-17"}, {"INTEGER", "0"}}) + ".0");
 }
 
+TEST(ETRoundFnTest, LogTextIsTheSameForEveryType)
+{
+    EXPECT_EQ("ETRoundFn", LogTextOf<ETRoundFn<float>>({"REAL", "INTEGER"}));
+    EXPECT_EQ("ETRoundFn", LogTextOf<ETRoundFn<Exact>>({"NUMERIC(10,2)", "INTEGER"}));
+    EXPECT_EQ("ETTruncateFn", LogTextOf<ETTruncateFn<short>>({"SMALLINT", "INTEGER"}));
+}
+
 } // namespace
 } // namespace ETreeTest
 } // namespace SQLEngine

@@ -90,6 +90,22 @@ public:
     bool RetrieveData(ETDataRequest&) override { throw std::runtime_error("fetched"); }
 };
 
+// The log text of a function class Fn built over arguments of the given
+// types (all NULL).
+template <typename Fn> std::string LogTextOf(const std::vector<const char*>& argumentTypes)
+{
+    std::vector<FnArgument> arguments;
+    for (const char* type : argumentTypes)
+    {
+        arguments.push_back({type, nullptr});
+    }
+    FnArguments call(arguments);
+    Fn node(call.m_metadata, std::move(call.m_list));
+    EXPECT_EQ(ET_NT_SCALAR_FN, node.GetNodeType());
+    EXPECT_EQ(argumentTypes.size(), node.GetChildCount());
+    return node.GetLogString().ToUtf8String();
+}
+
 // A row of a function table: the node's class (as its CallFn), the result
 // type, the arguments and the expected outcome (EvaluateOnce's text).
 using FnCall = std::string (*)(const std::string&, const std::vector<FnArgument>&);
