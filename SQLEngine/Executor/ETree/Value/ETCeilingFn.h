@@ -13,7 +13,8 @@ namespace SQLEngine {
 template <typename T> class ETCeilingFn final : public ETUnaryFnT<T>
 {
 public:
-    ETCeilingFn(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)
+    ETCeilingFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                Support::AutoPtr<ETValueList> arguments)
         : ETUnaryFnT<T>(metadata, std::move(arguments))
     {}
 

@@ -36,7 +36,8 @@ ETDatabaseFn::ETDatabaseFn(DSIExtDataEngineContext* context)
     : ETConnectionPropertyFn(context, DSI::DSI_CONN_CURRENT_CATALOG)
 {}
 
-ETUserFn::ETUserFn(DSIExtDataEngineContext* context) : ETConnectionPropertyFn(context, CONNECTION_PROPERTY_USER_NAME)
+ETUserFn::ETUserFn(DSIExtDataEngineContext* context)
+    : ETConnectionPropertyFn(context, CONNECTION_PROPERTY_USER_NAME)
 {}
 
 } // namespace SQLEngine

@@ -13,7 +13,8 @@ namespace SQLEngine {
 class ETIfNullFn final : public ETBinaryFnT<unsigned char, unsigned char>
 {
 public:
-    ETIfNullFn(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments);
+    ETIfNullFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
+               Support::AutoPtr<ETValueList> arguments);
 
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"ETIfNullFn"); }
     bool RetrieveData(ETDataRequest& request) override;

@@ -36,7 +36,8 @@ protected:
     class Class final : public ETMathFn                                                                      \
     {                                                                                                        \
     public:                                                                                                  \
-        Class(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments) \
+        Class(const std::vector<Support::SqlTypeMetadata*>& metadata,                                        \
+              Support::AutoPtr<ETValueList> arguments)                                                       \
             : ETMathFn(metadata, std::move(arguments))                                                       \
         {}                                                                                                   \
         Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u## #Class); }  \

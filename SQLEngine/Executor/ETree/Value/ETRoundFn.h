@@ -33,7 +33,8 @@ public:
 template <typename T> class ETTruncateFn final : public ETBinaryFnT<T, int>
 {
 public:
-    ETTruncateFn(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)
+    ETTruncateFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                 Support::AutoPtr<ETValueList> arguments)
         : ETBinaryFnT<T, int>(metadata, std::move(arguments))
     {}
 

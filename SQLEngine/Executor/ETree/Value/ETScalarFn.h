@@ -97,8 +97,8 @@ public:
 protected:
     // metadata holds at least count types ("InvalidArgument" otherwise, or
     // for a missing list or type); count is 1 to 4.
-    ETFixedArityFn(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments,
-                   uint32_t count);
+    ETFixedArityFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                   Support::AutoPtr<ETValueList> arguments, uint32_t count);
 
     // The standard first steps of an evaluation: every argument is fetched
     // whole, in call order, each after clearing its NULL flag. When any is
@@ -129,9 +129,9 @@ private:
 template <typename T1> class ETUnaryFnT : public ETFixedArityFn
 {
 protected:
-    ETUnaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)
-        : ETFixedArityFn(metadata, std::move(arguments), 1),
-          m_value1(static_cast<T1*>(GetArgumentBuffer(0)))
+    ETUnaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata,
+               Support::AutoPtr<ETValueList> arguments)
+        : ETFixedArityFn(metadata, std::move(arguments), 1), m_value1(static_cast<T1*>(GetArgumentBuffer(0)))
     {}
 
     T1* const m_value1;
@@ -140,9 +140,9 @@ protected:
 template <typename T1, typename T2> class ETBinaryFnT : public ETFixedArityFn
 {
 protected:
-    ETBinaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)
-        : ETFixedArityFn(metadata, std::move(arguments), 2),
-          m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
+    ETBinaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                Support::AutoPtr<ETValueList> arguments)
+        : ETFixedArityFn(metadata, std::move(arguments), 2), m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
           m_value2(static_cast<T2*>(GetArgumentBuffer(1)))
     {}
 
@@ -153,11 +153,10 @@ protected:
 template <typename T1, typename T2, typename T3> class ETTernaryFnT : public ETFixedArityFn
 {
 protected:
-    ETTernaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)
-        : ETFixedArityFn(metadata, std::move(arguments), 3),
-          m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
-          m_value2(static_cast<T2*>(GetArgumentBuffer(1))),
-          m_value3(static_cast<T3*>(GetArgumentBuffer(2)))
+    ETTernaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                 Support::AutoPtr<ETValueList> arguments)
+        : ETFixedArityFn(metadata, std::move(arguments), 3), m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
+          m_value2(static_cast<T2*>(GetArgumentBuffer(1))), m_value3(static_cast<T3*>(GetArgumentBuffer(2)))
     {}
 
     T1* const m_value1;
@@ -170,10 +169,8 @@ template <typename T1, typename T2, typename T3, typename T4> class ETQuaternary
 protected:
     ETQuaternaryFnT(const std::vector<Support::SqlTypeMetadata*>& metadata,
                     Support::AutoPtr<ETValueList> arguments)
-        : ETFixedArityFn(metadata, std::move(arguments), 4),
-          m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
-          m_value2(static_cast<T2*>(GetArgumentBuffer(1))),
-          m_value3(static_cast<T3*>(GetArgumentBuffer(2))),
+        : ETFixedArityFn(metadata, std::move(arguments), 4), m_value1(static_cast<T1*>(GetArgumentBuffer(0))),
+          m_value2(static_cast<T2*>(GetArgumentBuffer(1))), m_value3(static_cast<T3*>(GetArgumentBuffer(2))),
           m_value4(static_cast<T4*>(GetArgumentBuffer(3)))
     {}
 

@@ -32,7 +32,9 @@ TEST(ETAbsFnTest, AbsoluteValueInTheArgumentsType)
         {&CallFn<ETAbsFn<unsigned char>>, "UTINYINT", {{"UTINYINT", "255"}}, "255"},
         {&CallFn<ETAbsFn<unsigned short>>, "USMALLINT", {{"USMALLINT", "65535"}}, "65535"},
         {&CallFn<ETAbsFn<unsigned int>>, "UINTEGER", {{"UINTEGER", "4294967295"}}, "4294967295"},
-        {&CallFn<ETAbsFn<unsigned long long>>, "UBIGINT", {{"UBIGINT", "18446744073709551615"}},
+        {&CallFn<ETAbsFn<unsigned long long>>,
+         "UBIGINT",
+         {{"UBIGINT", "18446744073709551615"}},
          "18446744073709551615"},
         {&CallFn<ETAbsFn<double>>, "DOUBLE", {{"DOUBLE", "-1.5"}}, "1.5"},
         {&CallFn<ETAbsFn<double>>, "DOUBLE", {{"DOUBLE", "-0.0"}}, "-0"},
@@ -91,7 +93,8 @@ TEST(ETAbsFnTest, AgreesWithSqlite)
         }
         else
         {
-            EXPECT_EQ(std::stod(expected), std::stod(CallFn<ETAbsFn<double>>("DOUBLE", {{"DOUBLE", x}}))) << x;
+            EXPECT_EQ(std::stod(expected), std::stod(CallFn<ETAbsFn<double>>("DOUBLE", {{"DOUBLE", x}})))
+                << x;
             EXPECT_EQ(std::stod(expectedSign), std::stod(CallFn<ETSignFn<double>>("DOUBLE", {{"DOUBLE", x}})))
                 << x;
         }

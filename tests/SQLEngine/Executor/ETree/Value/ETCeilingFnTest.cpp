@@ -24,7 +24,9 @@ TEST(ETCeilingFnTest, CeilingAndFloorInTheArgumentsType)
         {&CallFn<ETFloorFn<float>>, "REAL", {{"REAL", "-2.5"}}, "-3"},
         // Integers come back exactly, also beyond 2^53.
         {&CallFn<ETCeilingFn<long long>>, "BIGINT", {{"BIGINT", "9007199254740993"}}, "9007199254740993"},
-        {&CallFn<ETFloorFn<unsigned long long>>, "UBIGINT", {{"UBIGINT", "18446744073709551615"}},
+        {&CallFn<ETFloorFn<unsigned long long>>,
+         "UBIGINT",
+         {{"UBIGINT", "18446744073709551615"}},
          "18446744073709551615"},
         {&CallFn<ETFloorFn<int>>, "INTEGER", {{"INTEGER", "-7"}}, "-7"},
         {&CallFn<ETFloorFn<signed char>>, "TINYINT", {{"TINYINT", nullptr}}, "NULL"},
@@ -35,7 +37,10 @@ TEST(ETCeilingFnTest, CeilingAndFloorInTheArgumentsType)
         {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", "-0.5"}}, "0"},
         {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", "3.00"}}, "3"},
         {&CallFn<ETFloorFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "7"}}, "7"},
-        {&CallFn<ETFloorFn<Exact>>, "NUMERIC(38,0)", {{"NUMERIC(38,0)", "1E+30"}}, "1000000000000000000000000000000"},
+        {&CallFn<ETFloorFn<Exact>>,
+         "NUMERIC(38,0)",
+         {{"NUMERIC(38,0)", "1E+30"}},
+         "1000000000000000000000000000000"},
     });
 }
 

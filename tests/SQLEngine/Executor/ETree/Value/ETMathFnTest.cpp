@@ -101,13 +101,11 @@ TEST(ETMathFnTest, PiIsTheNearestDouble)
 TEST(ETMathFnTest, AgreesWithSqlite)
 {
     SQLEngine::Test::SqliteOracle sqlite;
-    const std::pair<const char*, FnCall> functions[] = {{"acos", &CallFn<ETACosFn>}, {"asin", &CallFn<ETASinFn>},
-                                                        {"atan", &CallFn<ETATanFn>}, {"cos", &CallFn<ETCosFn>},
-                                                        {"sin", &CallFn<ETSinFn>},   {"tan", &CallFn<ETTanFn>},
-                                                        {"exp", &CallFn<ETExpFn>},   {"ln", &CallFn<ETLogFn>},
-                                                        {"log10", &CallFn<ETLog10Fn>}, {"sqrt", &CallFn<ETSqrtFn>},
-                                                        {"degrees", &CallFn<ETDegreesFn>},
-                                                        {"radians", &CallFn<ETRadiansFn>}};
+    const std::pair<const char*, FnCall> functions[] = {
+        {"acos", &CallFn<ETACosFn>}, {"asin", &CallFn<ETASinFn>},       {"atan", &CallFn<ETATanFn>},
+        {"cos", &CallFn<ETCosFn>},   {"sin", &CallFn<ETSinFn>},         {"tan", &CallFn<ETTanFn>},
+        {"exp", &CallFn<ETExpFn>},   {"ln", &CallFn<ETLogFn>},          {"log10", &CallFn<ETLog10Fn>},
+        {"sqrt", &CallFn<ETSqrtFn>}, {"degrees", &CallFn<ETDegreesFn>}, {"radians", &CallFn<ETRadiansFn>}};
     for (const auto& function : functions)
     {
         for (const char* x : {"0.5", "0.25", "-0.75"})

@@ -31,11 +31,15 @@ TEST(ETRoundFnTest, RoundOverFloatingValues)
         // value gives 0; no finite value becomes infinite or NaN.
         {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "1e-300"}, {"INTEGER", "400"}}, "1e-300"},
         {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "0"}, {"INTEGER", "400"}}, "0"},
-        {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "123456789.123"}, {"INTEGER", "2147483647"}},
+        {&CallFn<ETRoundFn<double>>,
+         "DOUBLE",
+         {{"DOUBLE", "123456789.123"}, {"INTEGER", "2147483647"}},
          "123456789.123"},
         {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "5e300"}, {"INTEGER", "-400"}}, "0"},
         {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "-5"}, {"INTEGER", "-2147483648"}}, "-0"},
-        {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "1.7976931348623157e308"}, {"INTEGER", "-308"}},
+        {&CallFn<ETRoundFn<double>>,
+         "DOUBLE",
+         {{"DOUBLE", "1.7976931348623157e308"}, {"INTEGER", "-308"}},
          "!ScalarFnRangeError"},
         {&CallFn<ETRoundFn<double>>, "DOUBLE", {{"DOUBLE", "nan"}, {"INTEGER", "1"}}, "nan"},
         {&CallFn<ETRoundFn<float>>, "REAL", {{"REAL", "0.3"}, {"INTEGER", "1"}}, "0.3"},
@@ -53,23 +57,44 @@ TEST(ETRoundFnTest, RoundOverIntegersStaysExact)
         {&CallFn<ETRoundFn<int>>, "INTEGER", {{"INTEGER", "-5"}, {"INTEGER", "-1"}}, "-10"},
         {&CallFn<ETRoundFn<int>>, "INTEGER", {{"INTEGER", "7"}, {"INTEGER", "3"}}, "7"},
         {&CallFn<ETRoundFn<int>>, "INTEGER", {{"INTEGER", "7"}, {"INTEGER", nullptr}}, "NULL"},
-        {&CallFn<ETRoundFn<int>>, "INTEGER", {{"INTEGER", "2147483647"}, {"INTEGER", "-1"}}, "!ScalarFnRangeError"},
+        {&CallFn<ETRoundFn<int>>,
+         "INTEGER",
+         {{"INTEGER", "2147483647"}, {"INTEGER", "-1"}},
+         "!ScalarFnRangeError"},
         {&CallFn<ETRoundFn<int>>, "INTEGER", {{"INTEGER", "2147483647"}, {"INTEGER", "-2147483648"}}, "0"},
-        {&CallFn<ETRoundFn<signed char>>, "TINYINT", {{"TINYINT", "127"}, {"INTEGER", "-1"}}, "!ScalarFnRangeError"},
+        {&CallFn<ETRoundFn<signed char>>,
+         "TINYINT",
+         {{"TINYINT", "127"}, {"INTEGER", "-1"}},
+         "!ScalarFnRangeError"},
         {&CallFn<ETRoundFn<signed char>>, "TINYINT", {{"TINYINT", "124"}, {"INTEGER", "-1"}}, "120"},
-        {&CallFn<ETRoundFn<long long>>, "BIGINT", {{"BIGINT", "9223372036854775807"}, {"INTEGER", "0"}},
+        {&CallFn<ETRoundFn<long long>>,
+         "BIGINT",
+         {{"BIGINT", "9223372036854775807"}, {"INTEGER", "0"}},
          "9223372036854775807"},
-        {&CallFn<ETRoundFn<long long>>, "BIGINT", {{"BIGINT", "9007199254740993"}, {"INTEGER", "-1"}},
+        {&CallFn<ETRoundFn<long long>>,
+         "BIGINT",
+         {{"BIGINT", "9007199254740993"}, {"INTEGER", "-1"}},
          "9007199254740990"},
-        {&CallFn<ETRoundFn<unsigned long long>>, "UBIGINT", {{"UBIGINT", "18446744073709551615"}, {"INTEGER", "-19"}},
+        {&CallFn<ETRoundFn<unsigned long long>>,
+         "UBIGINT",
+         {{"UBIGINT", "18446744073709551615"}, {"INTEGER", "-19"}},
          "!ScalarFnRangeError"},
-        {&CallFn<ETRoundFn<unsigned long long>>, "UBIGINT", {{"UBIGINT", "18446744073709551615"}, {"INTEGER", "-20"}},
+        {&CallFn<ETRoundFn<unsigned long long>>,
+         "UBIGINT",
+         {{"UBIGINT", "18446744073709551615"}, {"INTEGER", "-20"}},
          "0"},
-        {&CallFn<ETRoundFn<unsigned long long>>, "UBIGINT", {{"UBIGINT", "4999999999999999999"}, {"INTEGER", "-19"}},
+        {&CallFn<ETRoundFn<unsigned long long>>,
+         "UBIGINT",
+         {{"UBIGINT", "4999999999999999999"}, {"INTEGER", "-19"}},
          "0"},
-        {&CallFn<ETRoundFn<unsigned short>>, "USMALLINT", {{"USMALLINT", "65535"}, {"INTEGER", "-1"}},
+        {&CallFn<ETRoundFn<unsigned short>>,
+         "USMALLINT",
+         {{"USMALLINT", "65535"}, {"INTEGER", "-1"}},
          "!ScalarFnRangeError"},
-        {&CallFn<ETRoundFn<unsigned short>>, "USMALLINT", {{"USMALLINT", "65534"}, {"INTEGER", "-1"}}, "65530"},
+        {&CallFn<ETRoundFn<unsigned short>>,
+         "USMALLINT",
+         {{"USMALLINT", "65534"}, {"INTEGER", "-1"}},
+         "65530"},
     });
 }
 
@@ -77,11 +102,23 @@ TEST(ETRoundFnTest, RoundOverExactValues)
 {
     CheckFnRows({
         {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,1)", {{"NUMERIC(10,1)", "-2.5"}, {"INTEGER", "0"}}, "-3"},
-        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,3)", {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "2"}}, "123.46"},
-        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,3)", {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "5"}}, "123.456"},
+        {&CallFn<ETRoundFn<Exact>>,
+         "NUMERIC(10,3)",
+         {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "2"}},
+         "123.46"},
+        {&CallFn<ETRoundFn<Exact>>,
+         "NUMERIC(10,3)",
+         {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "5"}},
+         "123.456"},
         {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "1250"}, {"INTEGER", "-2"}}, "1300"},
-        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "1250"}, {"INTEGER", "-2147483648"}}, "0"},
-        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", "9.99"}, {"INTEGER", "2147483647"}}, "9.99"},
+        {&CallFn<ETRoundFn<Exact>>,
+         "NUMERIC(10,0)",
+         {{"NUMERIC(10,0)", "1250"}, {"INTEGER", "-2147483648"}},
+         "0"},
+        {&CallFn<ETRoundFn<Exact>>,
+         "NUMERIC(10,2)",
+         {{"NUMERIC(10,2)", "9.99"}, {"INTEGER", "2147483647"}},
+         "9.99"},
         {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", nullptr}, {"INTEGER", "1"}}, "NULL"},
     });
 }
@@ -96,26 +133,42 @@ TEST(ETRoundFnTest, TruncateDropsDigitsTowardZero)
         {&CallFn<ETTruncateFn<double>>, "DOUBLE", {{"DOUBLE", "-1.99"}, {"INTEGER", "1"}}, "-1.9"},
         {&CallFn<ETTruncateFn<double>>, "DOUBLE", {{"DOUBLE", "-1299.5"}, {"INTEGER", "-2"}}, "-1200"},
         {&CallFn<ETTruncateFn<float>>, "REAL", {{"REAL", "2.75"}, {"INTEGER", "1"}}, "2.7"},
-        {&CallFn<ETTruncateFn<Exact>>, "NUMERIC(10,3)", {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "1"}}, "123.4"},
-        {&CallFn<ETTruncateFn<Exact>>, "NUMERIC(10,3)", {{"NUMERIC(10,3)", "-123.456"}, {"INTEGER", "0"}}, "-123"},
+        {&CallFn<ETTruncateFn<Exact>>,
+         "NUMERIC(10,3)",
+         {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "1"}},
+         "123.4"},
+        {&CallFn<ETTruncateFn<Exact>>,
+         "NUMERIC(10,3)",
+         {{"NUMERIC(10,3)", "-123.456"}, {"INTEGER", "0"}},
+         "-123"},
         // More places than the result's scale: unchanged.
-        {&CallFn<ETTruncateFn<Exact>>, "NUMERIC(10,3)", {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "5"}}, "123.456"},
-        {&CallFn<ETTruncateFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "12345"}, {"INTEGER", "-2"}}, "12300"},
-        {&CallFn<ETTruncateFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "12345"}, {"INTEGER", "-2147483648"}}, "0"},
+        {&CallFn<ETTruncateFn<Exact>>,
+         "NUMERIC(10,3)",
+         {{"NUMERIC(10,3)", "123.456"}, {"INTEGER", "5"}},
+         "123.456"},
+        {&CallFn<ETTruncateFn<Exact>>,
+         "NUMERIC(10,0)",
+         {{"NUMERIC(10,0)", "12345"}, {"INTEGER", "-2"}},
+         "12300"},
+        {&CallFn<ETTruncateFn<Exact>>,
+         "NUMERIC(10,0)",
+         {{"NUMERIC(10,0)", "12345"}, {"INTEGER", "-2147483648"}},
+         "0"},
     });
 }
 
 TEST(ETRoundFnTest, AgreesWithSqlite)
 {
     SQLEngine::Test::SqliteOracle sqlite;
-    const std::pair<const char*, const char*> cases[] = {{"2.5", "0"},      {"-2.5", "0"},   {"2.45", "1"},
-                                                         {"0.3", "1"},      {"-0.125", "2"}, {"1234.5678", "2"},
-                                                         {"1234.5678", "0"}, {"-7.77", "1"}, {"1e-5", "3"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"2.5", "0"},       {"-2.5", "0"},      {"2.45", "1"},  {"0.3", "1"}, {"-0.125", "2"},
+        {"1234.5678", "2"}, {"1234.5678", "0"}, {"-7.77", "1"}, {"1e-5", "3"}};
     for (const auto& c : cases)
     {
         const std::string expected =
             sqlite.Query(std::string("SELECT round(") + c.first + ", " + c.second + ")").at(0).at(0);
-        const std::string actual = CallFn<ETRoundFn<double>>("DOUBLE", {{"DOUBLE", c.first}, {"INTEGER", c.second}});
+        const std::string actual =
+            CallFn<ETRoundFn<double>>("DOUBLE", {{"DOUBLE", c.first}, {"INTEGER", c.second}});
         EXPECT_EQ(std::stod(expected), std::stod(actual)) << c.first << ", " << c.second;
     }
     EXPECT_EQ(sqlite.Query("SELECT round(-17)").at(0).at(0),

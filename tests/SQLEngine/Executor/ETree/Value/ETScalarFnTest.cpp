@@ -196,8 +196,9 @@ TEST(ETScalarFnTest, ConstructionChecksItsInputs)
     };
     EXPECT_THROW(MinusFn<int>(one, list()), SEInvalidArgumentException);
     EXPECT_THROW(MinusFn<int>(missing, list()), SEInvalidArgumentException);
-    EXPECT_THROW(MinusFn<int>(std::vector<Support::SqlTypeMetadata*>{type.Get(), type.Get()}, AutoPtr<ETValueList>()),
-                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        MinusFn<int>(std::vector<Support::SqlTypeMetadata*>{type.Get(), type.Get()}, AutoPtr<ETValueList>()),
+        SEInvalidArgumentException);
     AutoPtr<ETValueList> shortList(new ETValueList());
     EXPECT_THROW(FirstFn(one, std::move(shortList)), SEInvalidArgumentException);
 }
