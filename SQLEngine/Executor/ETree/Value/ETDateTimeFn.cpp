@@ -14,23 +14,23 @@ namespace {
 
 bool WriteName(const char16_t* name, ETDataRequest& request)
 {
-    return DSI::DSITypeUtilities::OutputWCharData(name, static_cast<uint32_t>(std::char_traits<char16_t>::length(name) * 2),
-                                                  ENC_UTF16_LE, request.GetData(), request.GetOffset(),
-                                                  request.GetMaxSize());
+    return DSI::DSITypeUtilities::OutputWCharData(
+        name, static_cast<uint32_t>(std::char_traits<char16_t>::length(name) * 2), ENC_UTF16_LE,
+        request.GetData(), request.GetOffset(), request.GetMaxSize());
 }
 
 } // namespace
 
 // ---- Current date and time ---------------------------------------------------
 
+void ETClockFn::Open()
+{
+    m_reading = Ops::ReadClock();
+}
+
 orvel_wstring ETCurDateFn::GetLogString() const
 {
     return orvel_wstring(u"ETCurDateFn");
-}
-
-void ETCurDateFn::Open()
-{
-    m_reading = Ops::ReadClock();
 }
 
 bool ETCurDateFn::RetrieveData(ETDataRequest& request)
@@ -44,11 +44,6 @@ orvel_wstring ETCurTimeFn::GetLogString() const
     return orvel_wstring(u"ETCurTimeFn");
 }
 
-void ETCurTimeFn::Open()
-{
-    m_reading = Ops::ReadClock();
-}
-
 bool ETCurTimeFn::RetrieveData(ETDataRequest& request)
 {
     SetResult(request, Ops::MakeTime(m_reading, false, 0));
@@ -58,11 +53,6 @@ bool ETCurTimeFn::RetrieveData(ETDataRequest& request)
 orvel_wstring ETCurTimestampFn::GetLogString() const
 {
     return orvel_wstring(u"ETCurTimestampFn");
-}
-
-void ETCurTimestampFn::Open()
-{
-    m_reading = Ops::ReadClock();
 }
 
 bool ETCurTimestampFn::RetrieveData(ETDataRequest& request)
@@ -76,18 +66,14 @@ orvel_wstring ETNowFn::GetLogString() const
     return orvel_wstring(u"ETNowFn");
 }
 
-void ETNowFn::Open()
-{
-    m_reading = Ops::ReadClock();
-}
-
 bool ETNowFn::RetrieveData(ETDataRequest& request)
 {
     SetResult(request, Ops::MakeTimestamp(m_reading, false, 0));
     return false;
 }
 
-ETCurrentTime1Fn::ETCurrentTime1Fn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)
+ETCurrentTime1Fn::ETCurrentTime1Fn(const std::vector<SqlTypeMetadata*>& metadata,
+                                   AutoPtr<ETValueList> arguments)
     : ETUnaryFnT<int>(metadata, std::move(arguments))
 {}
 
@@ -111,7 +97,8 @@ bool ETCurrentTime1Fn::RetrieveData(ETDataRequest& request)
     return false;
 }
 
-ETCurTimestamp1Fn::ETCurTimestamp1Fn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)
+ETCurTimestamp1Fn::ETCurTimestamp1Fn(const std::vector<SqlTypeMetadata*>& metadata,
+                                     AutoPtr<ETValueList> arguments)
     : ETUnaryFnT<int>(metadata, std::move(arguments))
 {}
 
@@ -137,8 +124,8 @@ bool ETCurTimestamp1Fn::RetrieveData(ETDataRequest& request)
 
 // ---- Parts of a timestamp ----------------------------------------------------
 
-ETTimestampPartFn::ETTimestampPartFn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments,
-                                     Part part, const char16_t* logName)
+ETTimestampPartFn::ETTimestampPartFn(const std::vector<SqlTypeMetadata*>& metadata,
+                                     AutoPtr<ETValueList> arguments, Part part, const char16_t* logName)
     : ETUnaryFnT<TDWTimestamp>(metadata, std::move(arguments)), m_part(part), m_logName(logName)
 {}
 
@@ -156,10 +143,11 @@ bool ETTimestampPartFn::RetrieveData(ETDataRequest& request)
     return false;
 }
 
-#define ET_TIMESTAMP_PART_FN(Class, expression)                                                                 \
-    Class::Class(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)                  \
-        : ETTimestampPartFn(metadata, std::move(arguments),                                                      \
-                            [](const TDWTimestamp& t) -> int32_t { return (expression); }, u## #Class)           \
+#define ET_TIMESTAMP_PART_FN(Class, expression)                                                              \
+    Class::Class(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)              \
+        : ETTimestampPartFn(                                                                                 \
+              metadata, std::move(arguments), [](const TDWTimestamp& t) -> int32_t { return (expression); }, \
+              u## #Class)                                                                                    \
     {}
 
 ET_TIMESTAMP_PART_FN(ETDayOfMonthFn, t.Day)

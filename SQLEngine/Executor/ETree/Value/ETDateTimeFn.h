@@ -14,52 +14,48 @@ namespace SQLEngine {
 // the others take their date or time as a TIMESTAMP (the builder converts
 // DATE, TIME and character arguments) and keep nothing between rows.
 
+// The functions without arguments over the clock: Open takes the reading
+// that every row until the next Open answers from.
+class ETClockFn : public ETNullaryFn
+{
+public:
+    void Open() override;
+
+protected:
+    ETClockFn() = default;
+
+    ETClockReading m_reading = {};
+};
+
 // CURDATE and CURRENT_DATE: DATE.
-class ETCurDateFn final : public ETNullaryFn
+class ETCurDateFn final : public ETClockFn
 {
 public:
     Support::orvel_wstring GetLogString() const override;
-    void Open() override;
     bool RetrieveData(ETDataRequest& request) override;
-
-private:
-    ETClockReading m_reading = {};
 };
 
 // CURTIME and CURRENT_TIME: TIME, fraction 0.
-class ETCurTimeFn final : public ETNullaryFn
+class ETCurTimeFn final : public ETClockFn
 {
 public:
     Support::orvel_wstring GetLogString() const override;
-    void Open() override;
     bool RetrieveData(ETDataRequest& request) override;
-
-private:
-    ETClockReading m_reading = {};
 };
 
-// CURRENT_TIMESTAMP: TIMESTAMP, fraction 0.
-class ETCurTimestampFn final : public ETNullaryFn
+// CURRENT_TIMESTAMP and NOW: TIMESTAMP, fraction 0.
+class ETCurTimestampFn final : public ETClockFn
 {
 public:
     Support::orvel_wstring GetLogString() const override;
-    void Open() override;
     bool RetrieveData(ETDataRequest& request) override;
-
-private:
-    ETClockReading m_reading = {};
 };
 
-// NOW: as CURRENT_TIMESTAMP.
-class ETNowFn final : public ETNullaryFn
+class ETNowFn final : public ETClockFn
 {
 public:
     Support::orvel_wstring GetLogString() const override;
-    void Open() override;
     bool RetrieveData(ETDataRequest& request) override;
-
-private:
-    ETClockReading m_reading = {};
 };
 
 // CURRENT_TIME(p) and CURRENT_TIMESTAMP(p): the fraction (whole
@@ -111,11 +107,12 @@ private:
     const char16_t* m_logName;
 };
 
-#define ET_TIMESTAMP_PART_FN(Class)                                                                             \
-    class Class final : public ETTimestampPartFn                                                                 \
-    {                                                                                                            \
-    public:                                                                                                      \
-        Class(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments); \
+#define ET_TIMESTAMP_PART_FN(Class)                                                                          \
+    class Class final : public ETTimestampPartFn                                                             \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class(const std::vector<Support::SqlTypeMetadata*>& metadata,                                        \
+              Support::AutoPtr<ETValueList> arguments);                                                      \
     };
 
 // DAYOFMONTH, DAYOFWEEK (1 Sunday .. 7 Saturday), DAYOFYEAR, HOUR, MINUTE,
@@ -140,7 +137,8 @@ ET_TIMESTAMP_PART_FN(ETYearFn)
 class ETDayNameFn final : public ETUnaryFnT<Support::TDWTimestamp>
 {
 public:
-    ETDayNameFn(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments);
+    ETDayNameFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
+                Support::AutoPtr<ETValueList> arguments);
 
     Support::orvel_wstring GetLogString() const override;
     bool RetrieveData(ETDataRequest& request) override;

@@ -26,8 +26,9 @@ constexpr uint32_t POWERS_OF_TEN[10] = {1,      10,      100,      1000,      10
 
 const char16_t* const DAY_NAMES[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                       u"Thursday", u"Friday", u"Saturday"};
-const char16_t* const MONTH_NAMES[12] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                         u"July",    u"August",   u"September", u"October", u"November", u"December"};
+const char16_t* const MONTH_NAMES[12] = {u"January",   u"February", u"March",    u"April",
+                                         u"May",       u"June",     u"July",     u"August",
+                                         u"September", u"October",  u"November", u"December"};
 
 int64_t DayNumber(int16_t year, uint16_t month, uint16_t day)
 {
@@ -128,7 +129,8 @@ void AddDays(TDWTimestamp& t, __int128 count)
         // calendar exactly (also before year 1), into the valid range.
         const bool above = target > high;
         const __int128 cycles = (above ? target - high : low - target) / DAYS_IN_400_YEARS + 1;
-        const __int128 shifted = above ? target - cycles * DAYS_IN_400_YEARS : target + cycles * DAYS_IN_400_YEARS;
+        const __int128 shifted =
+            above ? target - cycles * DAYS_IN_400_YEARS : target + cycles * DAYS_IN_400_YEARS;
         const TDWDate date = DateOfDayNumber(static_cast<int64_t>(shifted));
         RaiseYearRange(above ? date.Year + cycles * 400 : date.Year - cycles * 400);
     }
@@ -146,7 +148,10 @@ void AddTime(TDWTimestamp& t, int32_t field, __int128 count)
     static const int64_t s_bases[4] = {NANOSECONDS_PER_SECOND, 60, 60, 24};
     for (; field < 4; ++field)
     {
-        const int64_t value = (0 == field) ? t.Fraction : (1 == field) ? t.Second : (2 == field) ? t.Minute : t.Hour;
+        const int64_t value = (0 == field)   ? t.Fraction
+                              : (1 == field) ? t.Second
+                              : (2 == field) ? t.Minute
+                                             : t.Hour;
         const __int128 sum = value + count;
         int64_t kept = 0;
         if ((sum >= 0) && (sum < s_bases[field]))
@@ -349,10 +354,14 @@ ETTimestampUnit ETDateTimeFnOperations::GetTimestampUnit(const orvel_wstring& na
     {
         const char16_t* m_name;
         ETTimestampUnit m_unit;
-    } s_units[] = {{u"SQL_TSI_DAY", TSI_DAY},         {u"SQL_TSI_HOUR", TSI_HOUR},
-                   {u"SQL_TSI_MINUTE", TSI_MINUTE},   {u"SQL_TSI_YEAR", TSI_YEAR},
-                   {u"SQL_TSI_MONTH", TSI_MONTH},     {u"SQL_TSI_SECOND", TSI_SECOND},
-                   {u"SQL_TSI_WEEK", TSI_WEEK},       {u"SQL_TSI_QUARTER", TSI_QUARTER},
+    } s_units[] = {{u"SQL_TSI_DAY", TSI_DAY},
+                   {u"SQL_TSI_HOUR", TSI_HOUR},
+                   {u"SQL_TSI_MINUTE", TSI_MINUTE},
+                   {u"SQL_TSI_YEAR", TSI_YEAR},
+                   {u"SQL_TSI_MONTH", TSI_MONTH},
+                   {u"SQL_TSI_SECOND", TSI_SECOND},
+                   {u"SQL_TSI_WEEK", TSI_WEEK},
+                   {u"SQL_TSI_QUARTER", TSI_QUARTER},
                    {u"SQL_TSI_FRAC_SECOND", TSI_FRAC_SECOND}};
     for (const auto& entry : s_units)
     {
@@ -364,7 +373,8 @@ ETTimestampUnit ETDateTimeFnOperations::GetTimestampUnit(const orvel_wstring& na
     return TSI_NONE;
 }
 
-TDWTimestamp ETDateTimeFnOperations::AddToTimestamp(ETTimestampUnit unit, int64_t count, const TDWTimestamp& t)
+TDWTimestamp ETDateTimeFnOperations::AddToTimestamp(ETTimestampUnit unit, int64_t count,
+                                                    const TDWTimestamp& t)
 {
     TDWTimestamp result = t;
     switch (unit)
@@ -396,7 +406,8 @@ TDWTimestamp ETDateTimeFnOperations::AddToTimestamp(ETTimestampUnit unit, int64_
     return result;
 }
 
-int64_t ETDateTimeFnOperations::DiffTimestamps(ETTimestampUnit unit, const TDWTimestamp& t1, const TDWTimestamp& t2)
+int64_t ETDateTimeFnOperations::DiffTimestamps(ETTimestampUnit unit, const TDWTimestamp& t1,
+                                               const TDWTimestamp& t2)
 {
     if (TSI_NONE == unit)
     {
@@ -423,10 +434,12 @@ int64_t ETDateTimeFnOperations::DiffTimestamps(ETTimestampUnit unit, const TDWTi
     {
     case TSI_FRAC_SECOND:
     {
-        const __int128 total = static_cast<__int128>(seconds) * NANOSECONDS_PER_SECOND + t2.Fraction - t1.Fraction;
+        const __int128 total =
+            static_cast<__int128>(seconds) * NANOSECONDS_PER_SECOND + t2.Fraction - t1.Fraction;
         if ((total > std::numeric_limits<int64_t>::max()) || (total < std::numeric_limits<int64_t>::min()))
         {
-            throw SESqlErrorException(SEUtils::MakeErrorInfo(ScalarFnRangeError), {orvel_wstring(u"TIMESTAMPDIFF")});
+            throw SESqlErrorException(SEUtils::MakeErrorInfo(ScalarFnRangeError),
+                                      {orvel_wstring(u"TIMESTAMPDIFF")});
         }
         return static_cast<int64_t>(total);
     }

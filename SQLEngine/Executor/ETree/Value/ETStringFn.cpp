@@ -50,8 +50,8 @@ template <typename S> typename TextOf<S>::Type Argument(const SqlData* data)
 // are converted into it.
 bool WriteText(const std::string& text, ETDataRequest& request)
 {
-    return DSITypeUtilities::OutputBinaryData(text.data(), static_cast<uint32_t>(text.size()), request.GetData(),
-                                              request.GetOffset(), request.GetMaxSize());
+    return DSITypeUtilities::OutputBinaryData(text.data(), static_cast<uint32_t>(text.size()),
+                                              request.GetData(), request.GetOffset(), request.GetMaxSize());
 }
 
 bool WriteText(const std::u16string& text, ETDataRequest& request)
@@ -224,7 +224,8 @@ bool WriteMappedCase(const SqlData& data, bool toUpper, ETDataRequest& request)
     {
         text.ToLower();
     }
-    return DSITypeUtilities::OutputWStringData(text, request.GetData(), request.GetOffset(), request.GetMaxSize());
+    return DSITypeUtilities::OutputWStringData(text, request.GetData(), request.GetOffset(),
+                                               request.GetMaxSize());
 }
 
 } // namespace
@@ -300,9 +301,10 @@ template <typename S> bool ETLocate2Fn<S>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        SetInteger(request,
-                   Ops::Locate(Argument<S>(this->GetArgumentData(0)), Argument<S>(this->GetArgumentData(1)), 1),
-                   u"LOCATE");
+        SetInteger(
+            request,
+            Ops::Locate(Argument<S>(this->GetArgumentData(0)), Argument<S>(this->GetArgumentData(1)), 1),
+            u"LOCATE");
     }
     return false;
 }
@@ -388,10 +390,10 @@ template <typename S> orvel_wstring ETReplaceFn<S>::GetLogString() const
 
 template <typename S> bool ETReplaceFn<S>::RetrieveData(ETDataRequest& request)
 {
-    return !this->FetchArguments(request) &&
-           WriteText(Ops::Replace(Argument<S>(this->GetArgumentData(0)), Argument<S>(this->GetArgumentData(1)),
-                                  Argument<S>(this->GetArgumentData(2))),
-                     request);
+    return !this->FetchArguments(request) && WriteText(Ops::Replace(Argument<S>(this->GetArgumentData(0)),
+                                                                    Argument<S>(this->GetArgumentData(1)),
+                                                                    Argument<S>(this->GetArgumentData(2))),
+                                                       request);
 }
 
 // ---- SOUNDEX -----------------------------------------------------------------
@@ -418,7 +420,8 @@ template <typename S> orvel_wstring ETSoundExFn<S>::GetLogString() const
 template <typename S> bool ETSoundExFn<S>::RetrieveData(ETDataRequest& request)
 {
     return !FetchArguments(request) &&
-           WriteText(Ops::Soundex(SoundexBytes(*GetArgumentData(0), static_cast<const S*>(nullptr))), request);
+           WriteText(Ops::Soundex(SoundexBytes(*GetArgumentData(0), static_cast<const S*>(nullptr))),
+                     request);
 }
 
 // ---- SUBSTRING ---------------------------------------------------------------
@@ -477,8 +480,8 @@ bool ETSpaceFn::RetrieveData(ETDataRequest& request)
 }
 
 // The narrow and the wide instances.
-#define ET_STRING_FN_INSTANCES(Class)                                                                           \
-    template class Class<std::string>;                                                                           \
+#define ET_STRING_FN_INSTANCES(Class)                                                                        \
+    template class Class<std::string>;                                                                       \
     template class Class<orvel_wstring>;
 
 ET_STRING_FN_INSTANCES(ETAsciiFn)

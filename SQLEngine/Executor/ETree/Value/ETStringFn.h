@@ -21,11 +21,11 @@ namespace SQLEngine {
 
 // The members every class below declares: the factory's constructor over
 // the base named Base, the log name and the evaluation.
-#define ET_STRING_FN_MEMBERS(Class)                                                                             \
-    Class(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)      \
-        : Base(metadata, std::move(arguments))                                                                   \
-    {}                                                                                                           \
-    Support::orvel_wstring GetLogString() const override;                                                        \
+#define ET_STRING_FN_MEMBERS(Class)                                                                          \
+    Class(const std::vector<Support::SqlTypeMetadata*>& metadata, Support::AutoPtr<ETValueList> arguments)   \
+        : Base(metadata, std::move(arguments))                                                               \
+    {}                                                                                                       \
+    Support::orvel_wstring GetLogString() const override;                                                    \
     bool RetrieveData(ETDataRequest& request) override;
 
 // ASCII(s): the code of the first character; NULL for the empty text.
@@ -154,7 +154,8 @@ public:
 };
 
 // REPLACE(s, f, r).
-template <typename S> class ETReplaceFn final : public ETTernaryFnT<unsigned char, unsigned char, unsigned char>
+template <typename S>
+class ETReplaceFn final : public ETTernaryFnT<unsigned char, unsigned char, unsigned char>
 {
     using Base = ETTernaryFnT<unsigned char, unsigned char, unsigned char>;
 

@@ -174,7 +174,8 @@ template <typename Text> Text ReplaceIn(const Text& s, const Text& f, const Text
         result.append(s, from, at - from);
         result.append(r);
         from = at + f.size();
-        ETStringFnOperations::CheckResultLength(result.size() * sizeof(typename Text::value_type), u"REPLACE");
+        ETStringFnOperations::CheckResultLength(result.size() * sizeof(typename Text::value_type),
+                                                u"REPLACE");
     }
     result.append(s, from, Text::npos);
     ETStringFnOperations::CheckResultLength(result.size() * sizeof(typename Text::value_type), u"REPLACE");
@@ -278,7 +279,8 @@ std::u16string ETStringFnOperations::Substring(const std::u16string& s, int64_t 
     return SubstringOf(s, start, length);
 }
 
-std::string ETStringFnOperations::Insert(const std::string& s, int64_t start, int64_t length, const std::string& r)
+std::string ETStringFnOperations::Insert(const std::string& s, int64_t start, int64_t length,
+                                         const std::string& r)
 {
     return InsertInto(s, start, length, r);
 }
@@ -413,8 +415,8 @@ uint64_t ETStringFnOperations::RepeatLength(uint64_t length, int64_t count)
     return length * static_cast<uint64_t>(count);
 }
 
-void ETStringFnOperations::CopyRepeated(const unsigned char* s, uint64_t length, uint64_t offset, uint64_t count,
-                                        unsigned char* out)
+void ETStringFnOperations::CopyRepeated(const unsigned char* s, uint64_t length, uint64_t offset,
+                                        uint64_t count, unsigned char* out)
 {
     uint64_t position = offset % length;
     while (count > 0)

@@ -8,7 +8,8 @@ namespace SQLEngine {
 using namespace Orvel::Support;
 using Ops = ETDateTimeFnOperations;
 
-ETTimestampAddFn::ETTimestampAddFn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)
+ETTimestampAddFn::ETTimestampAddFn(const std::vector<SqlTypeMetadata*>& metadata,
+                                   AutoPtr<ETValueList> arguments)
     : ETTernaryFnT<unsigned char, long long, TDWTimestamp>(metadata, std::move(arguments))
 {}
 
@@ -27,7 +28,8 @@ bool ETTimestampAddFn::RetrieveData(ETDataRequest& request)
     return false;
 }
 
-ETTimestampDiffFn::ETTimestampDiffFn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments)
+ETTimestampDiffFn::ETTimestampDiffFn(const std::vector<SqlTypeMetadata*>& metadata,
+                                     AutoPtr<ETValueList> arguments)
     : ETTernaryFnT<unsigned char, TDWTimestamp, TDWTimestamp>(metadata, std::move(arguments))
 {}
 

@@ -25,7 +25,8 @@ public:
 // TIMESTAMPDIFF(unit, t1, t2): BIGINT, the complete units from t1 to t2
 // ("InvalidFirstArgForTSDiffFn" for an unknown unit; "ScalarFnRangeError"
 // when nanoseconds exceed 64 bits).
-class ETTimestampDiffFn final : public ETTernaryFnT<unsigned char, Support::TDWTimestamp, Support::TDWTimestamp>
+class ETTimestampDiffFn final
+    : public ETTernaryFnT<unsigned char, Support::TDWTimestamp, Support::TDWTimestamp>
 {
 public:
     ETTimestampDiffFn(const std::vector<Support::SqlTypeMetadata*>& metadata,

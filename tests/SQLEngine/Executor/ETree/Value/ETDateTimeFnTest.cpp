@@ -95,7 +95,8 @@ TEST(ETDateTimeFnTest, NamesAreEnglishWhateverTheLocale)
 }
 
 // Evaluates an opened node twice: both values, as record bytes.
-template <typename R> std::pair<R, R> TwoRows(ETValueExpr& node, const char* resultType, bool* isNull = nullptr)
+template <typename R>
+std::pair<R, R> TwoRows(ETValueExpr& node, const char* resultType, bool* isNull = nullptr)
 {
     AutoPtr<SqlTypeMetadata> type = MakeType(resultType);
     ETDataRequest request(type.Get(), false);

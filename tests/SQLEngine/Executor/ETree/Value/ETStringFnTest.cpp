@@ -57,7 +57,8 @@ const char* const I = "INTEGER";
 // The same rows for the narrow form over VARCHAR and the wide form over
 // WVARCHAR, where both forms agree.
 template <template <typename> class Fn>
-void RunBothForms(const char* label, const std::vector<std::pair<std::vector<FnArgument>, const char*>>& cases,
+void RunBothForms(const char* label,
+                  const std::vector<std::pair<std::vector<FnArgument>, const char*>>& cases,
                   const char* resultType = nullptr)
 {
     for (const auto& entry : cases)
@@ -95,36 +96,41 @@ TEST(ETStringFnTest, CutsAndPositionsClampInBothForms)
                                                 {{{V, "abc"}, {I, "-2147483648"}}, "abc"},
                                                 {{{V, "abc"}, {I, "2147483647"}}, ""},
                                                 {{{V, "abc"}, {I, NUL}}, "NULL"}});
-    RunBothForms<ETSubstring3Fn>("SUBSTRING3", {{{{V, "abcdef"}, {I, "0"}, {I, "3"}}, "abc"},
-                                                {{{V, "abcdef"}, {I, "5"}, {I, "10"}}, "ef"},
-                                                {{{V, "abc"}, {I, "2"}, {I, "-1"}}, ""},
-                                                {{{V, "abcdef"}, {I, "2147483647"}, {I, "2147483647"}}, ""},
-                                                {{{V, "abcdef"}, {I, "-2147483648"}, {I, "2147483647"}}, "abcdef"},
-                                                {{{V, "abc"}, {I, NUL}, {I, "1"}}, "NULL"}});
-    RunBothForms<ETInsertFn>("INSERT", {{{{V, "abcdef"}, {I, "3"}, {I, "2"}, {V, "XY"}}, "abXYef"},
-                                        {{{V, "abc"}, {I, "0"}, {I, "1"}, {V, "X"}}, "Xbc"},
-                                        {{{V, "abc"}, {I, "10"}, {I, "5"}, {V, "X"}}, "abcX"},
-                                        {{{V, "abc"}, {I, "2"}, {I, "-1"}, {V, "X"}}, "aXbc"},
-                                        {{{V, "abc"}, {I, "2147483647"}, {I, "2147483647"}, {V, "X"}}, "abcX"},
-                                        {{{V, "abc"}, {I, "2"}, {I, "1"}, {V, ""}}, "ac"},
-                                        {{{V, "abc"}, {I, "2"}, {I, "1"}, {V, NUL}}, "NULL"}});
-    RunBothForms<ETLocate2Fn>("LOCATE2", {{{{V, "b"}, {V, "abcb"}}, "2"},
-                                          {{{V, "B"}, {V, "abcb"}}, "0"},
-                                          {{{V, "cb"}, {V, "abcb"}}, "3"},
-                                          {{{V, ""}, {V, ""}}, "0"},
-                                          {{{V, NUL}, {V, "abc"}}, "NULL"}},
+    RunBothForms<ETSubstring3Fn>("SUBSTRING3",
+                                 {{{{V, "abcdef"}, {I, "0"}, {I, "3"}}, "abc"},
+                                  {{{V, "abcdef"}, {I, "5"}, {I, "10"}}, "ef"},
+                                  {{{V, "abc"}, {I, "2"}, {I, "-1"}}, ""},
+                                  {{{V, "abcdef"}, {I, "2147483647"}, {I, "2147483647"}}, ""},
+                                  {{{V, "abcdef"}, {I, "-2147483648"}, {I, "2147483647"}}, "abcdef"},
+                                  {{{V, "abc"}, {I, NUL}, {I, "1"}}, "NULL"}});
+    RunBothForms<ETInsertFn>("INSERT",
+                             {{{{V, "abcdef"}, {I, "3"}, {I, "2"}, {V, "XY"}}, "abXYef"},
+                              {{{V, "abc"}, {I, "0"}, {I, "1"}, {V, "X"}}, "Xbc"},
+                              {{{V, "abc"}, {I, "10"}, {I, "5"}, {V, "X"}}, "abcX"},
+                              {{{V, "abc"}, {I, "2"}, {I, "-1"}, {V, "X"}}, "aXbc"},
+                              {{{V, "abc"}, {I, "2147483647"}, {I, "2147483647"}, {V, "X"}}, "abcX"},
+                              {{{V, "abc"}, {I, "2"}, {I, "1"}, {V, ""}}, "ac"},
+                              {{{V, "abc"}, {I, "2"}, {I, "1"}, {V, NUL}}, "NULL"}});
+    RunBothForms<ETLocate2Fn>("LOCATE2",
+                              {{{{V, "b"}, {V, "abcb"}}, "2"},
+                               {{{V, "B"}, {V, "abcb"}}, "0"},
+                               {{{V, "cb"}, {V, "abcb"}}, "3"},
+                               {{{V, ""}, {V, ""}}, "0"},
+                               {{{V, NUL}, {V, "abc"}}, "NULL"}},
                               I);
-    RunBothForms<ETLocate3Fn>("LOCATE3", {{{{V, "b"}, {V, "abcb"}, {I, "3"}}, "4"},
-                                          {{{V, "b"}, {V, "abcb"}, {I, "-5"}}, "2"},
-                                          {{{V, "b"}, {V, "abcb"}, {I, "9"}}, "0"},
-                                          {{{V, "b"}, {V, "abcb"}, {I, "-2147483648"}}, "2"},
-                                          {{{V, "b"}, {V, "abcb"}, {I, NUL}}, "NULL"}},
+    RunBothForms<ETLocate3Fn>("LOCATE3",
+                              {{{{V, "b"}, {V, "abcb"}, {I, "3"}}, "4"},
+                               {{{V, "b"}, {V, "abcb"}, {I, "-5"}}, "2"},
+                               {{{V, "b"}, {V, "abcb"}, {I, "9"}}, "0"},
+                               {{{V, "b"}, {V, "abcb"}, {I, "-2147483648"}}, "2"},
+                               {{{V, "b"}, {V, "abcb"}, {I, NUL}}, "NULL"}},
                               I);
-    RunBothForms<ETLengthFn>("LENGTH", {{{{V, "ab  "}}, "2"},
-                                        {{{V, "   "}}, "0"},
-                                        {{{V, ""}}, "0"},
-                                        {{{V, " ab"}}, "3"},
-                                        {{{V, NUL}}, "NULL"}},
+    RunBothForms<ETLengthFn>("LENGTH",
+                             {{{{V, "ab  "}}, "2"},
+                              {{{V, "   "}}, "0"},
+                              {{{V, ""}}, "0"},
+                              {{{V, " ab"}}, "3"},
+                              {{{V, NUL}}, "NULL"}},
                              I);
     RunBothForms<ETReplaceFn>("REPLACE", {{{{V, "abcabc"}, {V, "b"}, {V, ""}}, "acac"},
                                           {{{V, "abc"}, {V, ""}, {V, "x"}}, "abc"},
@@ -165,22 +171,24 @@ TEST(ETStringFnTest, NarrowAndWideFormsDifferWhereTheirTextsDo)
 
 TEST(ETStringFnTest, SoundexCodesAsciiLettersOnly)
 {
-    RunBothForms<ETSoundExFn>("SOUNDEX", {{{{V, ""}}, ""},
-                                          {{{V, "Robert"}}, "R163"},
-                                          {{{V, "rupert"}}, "R163"},
-                                          {{{V, "Pfister"}}, "P236"},
-                                          {{{V, "Lloyd"}}, "L300"},
-                                          {{{V, "Honeyman"}}, "H555"},
-                                          {{{V, "Ashcraft"}}, "A261"},
-                                          {{{V, "Tymczak"}}, "T522"},
-                                          {{{V, "123"}}, "1000"},
-                                          {{{V, "a1b"}}, "A100"},
-                                          {{{V, "Wh"}}, "W000"},
-                                          {{{V, NUL}}, "NULL"},
-                                          {{{V, "caf\xE9"}}, "!InvalidArgForSoundExFn"}},
+    RunBothForms<ETSoundExFn>("SOUNDEX",
+                              {{{{V, ""}}, ""},
+                               {{{V, "Robert"}}, "R163"},
+                               {{{V, "rupert"}}, "R163"},
+                               {{{V, "Pfister"}}, "P236"},
+                               {{{V, "Lloyd"}}, "L300"},
+                               {{{V, "Honeyman"}}, "H555"},
+                               {{{V, "Ashcraft"}}, "A261"},
+                               {{{V, "Tymczak"}}, "T522"},
+                               {{{V, "123"}}, "1000"},
+                               {{{V, "a1b"}}, "A100"},
+                               {{{V, "Wh"}}, "W000"},
+                               {{{V, NUL}}, "NULL"},
+                               {{{V, "caf\xE9"}}, "!InvalidArgForSoundExFn"}},
                               "CHAR");
     // An upper-case non-ASCII letter is never produced from a lower-case one.
-    EXPECT_EQ("!InvalidArgForSoundExFn", CallFn<ETSoundExFn<std::string>>("CHAR", {{V, "\xC3\xA9t\xC3\xA9"}}));
+    EXPECT_EQ("!InvalidArgForSoundExFn",
+              CallFn<ETSoundExFn<std::string>>("CHAR", {{V, "\xC3\xA9t\xC3\xA9"}}));
 }
 
 TEST(ETStringFnTest, CharAndSpaceWriteIntoTheResultEncoding)
@@ -253,7 +261,11 @@ TEST(ETStringFnTest, ConcatAndRepeatWriteOnlyTheRequestedWindow)
         {"REPEAT negative", &CallFn<ETRepeatFn>, V, {{V, "ab"}, {I, "-1"}}, "NULL"},
         {"REPEAT NULL", &CallFn<ETRepeatFn>, V, {{V, "ab"}, {I, NUL}}, "NULL"},
         // 2^32 bytes and more would wrap a 32-bit length: refused.
-        {"REPEAT beyond the cap", &CallFn<ETRepeatFn>, V, {{V, "ab"}, {I, "2147483647"}}, "!ScalarFnRangeError"},
+        {"REPEAT beyond the cap",
+         &CallFn<ETRepeatFn>,
+         V,
+         {{V, "ab"}, {I, "2147483647"}},
+         "!ScalarFnRangeError"},
         {"REPEAT wide", &CallFn<ETRepeatFn>, W, {{W, "ab"}, {I, "2"}}, "abab"},
     });
 
@@ -276,7 +288,8 @@ std::string Utf16(const std::u16string& text)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-template <typename Fn> std::u16string CallWide(const std::vector<std::pair<const char*, std::string>>& arguments)
+template <typename Fn>
+std::u16string CallWide(const std::vector<std::pair<const char*, std::string>>& arguments)
 {
     Support::AutoVector<SqlTypeMetadata> types;
     std::vector<SqlTypeMetadata*> metadata;
@@ -348,7 +361,7 @@ TEST(ETStringFnTest, CaseMappingIsUnicodeAndLocaleIndependent)
     node.Open();
     node.RetrieveData(request);
     EXPECT_EQ("\xC3\xA9t\xC3\xA9", std::string(static_cast<const char*>(request.GetData()->GetBuffer()),
-                                                request.GetData()->GetLength()));
+                                               request.GetData()->GetLength()));
 }
 
 TEST(ETStringFnTest, AgreesWithSqliteOnAsciiCaseReplaceAndBlankTrimming)
@@ -379,8 +392,8 @@ TEST(ETStringFnTest, AgreesWithSqliteOnAsciiCaseReplaceAndBlankTrimming)
             for (const char* search : {"a", "aa", " ", "D", "xyz"})
             {
                 EXPECT_EQ(oracle("replace(" + quoted + ", '" + search + "', '<>')"),
-                          (wide ? Wide<ETReplaceFn>() : Narrow<ETReplaceFn>())(
-                              type, {{type, text}, {type, search}, {type, "<>"}}))
+                          (wide ? Wide<ETReplaceFn>()
+                                : Narrow<ETReplaceFn>())(type, {{type, text}, {type, search}, {type, "<>"}}))
                     << text << " " << search;
             }
         }

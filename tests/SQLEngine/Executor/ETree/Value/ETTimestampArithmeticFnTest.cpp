@@ -71,7 +71,8 @@ TEST(ETTimestampArithmeticFnTest, AddCarriesAndClampsTheDay)
         {"SQL_TSI_YEAR", "-9223372036854775808", "2024-01-01 00:00:00", "!ScalarFnYearRangeError"},
         {"SQL_TSI_HOUR", "9223372036854775807", "2024-01-01 00:00:00", "!ScalarFnYearRangeError"},
         // -2^63 nanoseconds, about 292 years, stay inside the range.
-        {"SQL_TSI_FRAC_SECOND", "-9223372036854775808", "2024-01-01 00:00:00", "1731-09-22 00:12:43.145224192"},
+        {"SQL_TSI_FRAC_SECOND", "-9223372036854775808", "2024-01-01 00:00:00",
+         "1731-09-22 00:12:43.145224192"},
     };
     for (const AddRow& row : rows)
     {
@@ -86,8 +87,8 @@ std::string YearReached(ETTimestampUnit unit, int64_t count, const char* timesta
 {
     try
     {
-        ETDateTimeFnOperations::AddToTimestamp(unit, count,
-                                               TDWTimestamp(Support::orvel_wstring::FromAscii(timestamp), true));
+        ETDateTimeFnOperations::AddToTimestamp(
+            unit, count, TDWTimestamp(Support::orvel_wstring::FromAscii(timestamp), true));
     }
     catch (const SESqlErrorException& e)
     {
@@ -148,7 +149,8 @@ TEST(ETTimestampArithmeticFnTest, DiffCountsCompleteUnits)
     };
     for (const DiffRow& row : rows)
     {
-        EXPECT_EQ(row.m_expected, CallFn<ETTimestampDiffFn>("BIGINT", {{V, row.m_unit}, {TS, row.m_from}, {TS, row.m_to}}))
+        EXPECT_EQ(row.m_expected,
+                  CallFn<ETTimestampDiffFn>("BIGINT", {{V, row.m_unit}, {TS, row.m_from}, {TS, row.m_to}}))
             << (row.m_unit ? row.m_unit : "NULL") << " " << (row.m_from ? row.m_from : "NULL");
     }
 }
@@ -160,7 +162,8 @@ TEST(ETTimestampArithmeticFnTest, DiffRefusesAnInvalidDate)
     invalid.Month = 2;
     invalid.Day = 30;
     EXPECT_EQ("!InvalidDatetimeValue", Outcome([&]() {
-                  return std::to_string(ETDateTimeFnOperations::DiffTimestamps(TSI_DAY, invalid, TDWTimestamp()));
+                  return std::to_string(
+                      ETDateTimeFnOperations::DiffTimestamps(TSI_DAY, invalid, TDWTimestamp()));
               }));
 }
 
