@@ -418,6 +418,40 @@ TEST(ETStringFnTest, WideFormServesWideAndMultiByteNarrowTypes)
     type->m_encoding = Support::ENC_LATIN1;
     EXPECT_FALSE(ETStringFnOperations::UsesWideForm(*type));
     EXPECT_TRUE(ETStringFnOperations::UsesWideForm(*MakeType(W)));
+
+    // The wide form over UTF-8 text counts characters and writes UTF-8.
+    const auto utf8 = [](const std::string& text, int count, bool length) {
+        Support::AutoVector<SqlTypeMetadata> types;
+        std::vector<SqlTypeMetadata*> metadata;
+        AutoPtr<ETValueList> list(new ETValueList());
+        types.push_back(MakeType(V).Detach());
+        types.back()->m_encoding = Support::ENC_UTF8;
+        metadata.push_back(types.back());
+        list->AddElement(SharedPtr<ETValueExpr>(new TestValue(text)));
+        types.push_back(MakeType(I).Detach());
+        metadata.push_back(types.back());
+        list->AddElement(SharedPtr<ETValueExpr>(new TestValue(TestValue::BytesOf(count))));
+        AutoPtr<SqlTypeMetadata> result = MakeType(length ? I : V);
+        result->m_encoding = Support::ENC_UTF8;
+        ETDataRequest request(result.Get(), false);
+        request.SetMaxSize(-1);
+        if (length)
+        {
+            metadata.pop_back();
+            AutoPtr<ETValueList> one(new ETValueList());
+            one->AddElement(SharedPtr<ETValueExpr>(new TestValue(text)));
+            ETLengthFn<orvel_wstring> node(metadata, std::move(one));
+            return EvaluateOnce(node, I);
+        }
+        ETLeftFn<orvel_wstring> node(metadata, std::move(list));
+        node.Open();
+        node.RetrieveData(request);
+        return std::string(static_cast<const char*>(request.GetData()->GetBuffer()),
+                           request.GetData()->GetLength());
+    };
+    EXPECT_EQ("\xC3\xA9", utf8("\xC3\xA9t\xC3\xA9", 1, false));
+    EXPECT_EQ("\xC3\xA9t", utf8("\xC3\xA9t\xC3\xA9", 2, false));
+    EXPECT_EQ("3", utf8("\xC3\xA9t\xC3\xA9  ", 0, true));
 }
 
 } // namespace
