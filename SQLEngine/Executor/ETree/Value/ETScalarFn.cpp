@@ -1,5 +1,8 @@
 #include "SQLEngine/Executor/ETree/Value/ETScalarFn.h"
 
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 
 namespace Orvel {
@@ -12,6 +15,12 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/ETScalarFn.cpp";
 void ETScalarFn::Accept(ETNodeVisitor* visitor)
 {
     visitor->VisitScalarFn(this);
+}
+
+void ETScalarFn::RaiseRangeError(const char* function)
+{
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(ScalarFnRangeError),
+                              {Support::orvel_wstring::FromAscii(function)});
 }
 
 ETNode* ETNullaryFn::GetChild(uint64_t /*index*/)

@@ -14,6 +14,21 @@
 namespace Orvel {
 namespace SQLEngine {
 
+// The value types of the numeric function families, as X(type): the eight
+// integer types, float, double and the exact numeric record.
+#define ET_NUMERIC_FN_TYPES(X)                                                                               \
+    X(signed char)                                                                                           \
+    X(unsigned char)                                                                                         \
+    X(short)                                                                                                 \
+    X(unsigned short)                                                                                        \
+    X(int)                                                                                                   \
+    X(unsigned int)                                                                                          \
+    X(long long)                                                                                             \
+    X(unsigned long long)                                                                                    \
+    X(float)                                                                                                 \
+    X(double)                                                                                                \
+    X(Support::TDWExactNumericType)
+
 // A scalar function call. Every function class (built-in or supplied by the
 // data store) is visited as a scalar function and has node type 32. The
 // factory picked the class and the argument types when the tree was built;
@@ -24,6 +39,10 @@ public:
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_SCALAR_FN; }
     bool IsRelationalExpr() const override { return false; }
+
+    // "ScalarFnRangeError" (22003) naming the function ("POWER"): a result
+    // the function's type cannot hold.
+    [[noreturn]] static void RaiseRangeError(const char* function);
 
 protected:
     ETScalarFn() = default;

@@ -67,15 +67,6 @@ public:
     }
 };
 
-// A value whose retrieval fails.
-class FailingValue : public TestLeaf<ETValueExpr>
-{
-public:
-    ETNodeType GetNodeType() const override { return ET_NT_COLUMN_REF; }
-    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"FailingValue"); }
-    bool RetrieveData(ETDataRequest&) override { throw std::runtime_error("fetched"); }
-};
-
 class CountingVisitor : public ETNodeVisitor
 {
 public:
@@ -152,6 +143,27 @@ TEST(ETScalarFnTest, OpenCloseAndResetReachTheArguments)
 
     // Evaluating a closed node is refused, not a crash.
     AutoPtr<Support::SqlTypeMetadata> type = MakeType("INTEGER");
+    ETDataRequest request(type.Get(), false);
+    EXPECT_THROW(fn.RetrieveData(request), SEInvalidOperationException);
+}
+
+// A value whose Close fails.
+class UnclosableValue : public TypedTestValue
+{
+public:
+    using TypedTestValue::TypedTestValue;
+    void Close() override { throw std::runtime_error("closed"); }
+};
+
+TEST(ETScalarFnTest, CloseForgetsTheArgumentsEvenWhenClosingOneFails)
+{
+    AutoPtr<Support::SqlTypeMetadata> type = MakeType("INTEGER");
+    std::vector<Support::SqlTypeMetadata*> metadata{type.Get()};
+    AutoPtr<ETValueList> list(new ETValueList());
+    list->AddElement(SharedPtr<ETValueExpr>(new UnclosableValue(*type, "3")));
+    FirstFn fn(metadata, std::move(list));
+    fn.Open();
+    EXPECT_THROW(fn.Close(), std::runtime_error);
     ETDataRequest request(type.Get(), false);
     EXPECT_THROW(fn.RetrieveData(request), SEInvalidOperationException);
 }

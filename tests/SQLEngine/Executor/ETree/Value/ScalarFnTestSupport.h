@@ -1,8 +1,11 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Value/ETScalarFn.h"
@@ -76,6 +79,52 @@ std::string CallFn(const std::string& resultType, const std::vector<FnArgument>&
         Support::SharedPtr<ETValueExpr> node(new Fn(call.m_metadata, std::move(call.m_list), extra...));
         return EvaluateOnce(*node, resultType);
     });
+}
+
+// A value whose retrieval fails (std::runtime_error).
+class FailingValue : public TestLeaf<ETValueExpr>
+{
+public:
+    ETNodeType GetNodeType() const override { return ET_NT_COLUMN_REF; }
+    Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"FailingValue"); }
+    bool RetrieveData(ETDataRequest&) override { throw std::runtime_error("fetched"); }
+};
+
+// The log text of a function class Fn built over arguments of the given
+// types (all NULL).
+template <typename Fn> std::string LogTextOf(const std::vector<const char*>& argumentTypes)
+{
+    std::vector<FnArgument> arguments;
+    for (const char* type : argumentTypes)
+    {
+        arguments.push_back({type, nullptr});
+    }
+    FnArguments call(arguments);
+    Fn node(call.m_metadata, std::move(call.m_list));
+    EXPECT_EQ(ET_NT_SCALAR_FN, node.GetNodeType());
+    EXPECT_EQ(argumentTypes.size(), node.GetChildCount());
+    return node.GetLogString().ToUtf8String();
+}
+
+// A row of a function table: the node's class (as its CallFn), the result
+// type, the arguments and the expected outcome (EvaluateOnce's text).
+using FnCall = std::string (*)(const std::string&, const std::vector<FnArgument>&);
+struct FnRow
+{
+    FnCall m_call;
+    const char* m_resultType;
+    std::vector<FnArgument> m_arguments;
+    const char* m_expected;
+};
+
+// Every row's outcome, each failure naming its row.
+inline void CheckFnRows(const std::vector<FnRow>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const FnRow& row = rows[i];
+        EXPECT_EQ(row.m_expected, row.m_call(row.m_resultType, row.m_arguments)) << "row " << i;
+    }
 }
 
 } // namespace ETreeTest
