@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
@@ -15,46 +16,49 @@ using Ops = ETStringFnOperations;
 
 namespace {
 
-// The text a form computes on: bytes for the narrow form, UTF-16 code units
-// for the wide one.
-template <typename S> struct TextOf;
-template <> struct TextOf<std::string>
+// A character argument as the text a form computes on: the narrow form
+// views the holder's bytes (valid until the argument is fetched again), the
+// wide form converts them to UTF-16 once and keeps the result here.
+template <typename S> class TextArgument;
+
+template <> class TextArgument<std::string>
 {
-    using Type = std::string;
+public:
+    explicit TextArgument(const SqlData* data)
+        : m_view(static_cast<const char*>(data->GetBuffer()), data->GetLength())
+    {}
+    std::string_view View() const { return m_view; }
+
+private:
+    std::string_view m_view;
 };
-template <> struct TextOf<orvel_wstring>
+
+template <> class TextArgument<orvel_wstring>
 {
-    using Type = std::u16string;
+public:
+    explicit TextArgument(const SqlData* data) : m_text(orvel_wstring::FromCharData(*data)) {}
+    std::u16string_view View() const
+    {
+        const char16_t* units = m_text.GetConstBuffer();
+        return (nullptr == units) ? std::u16string_view() : std::u16string_view(units, m_text.GetLength());
+    }
+
+private:
+    orvel_wstring m_text;
 };
-
-void ReadText(const SqlData& data, std::string& text)
-{
-    text.assign(static_cast<const char*>(data.GetBuffer()), data.GetLength());
-}
-
-void ReadText(const SqlData& data, std::u16string& text)
-{
-    const orvel_wstring wide = orvel_wstring::FromCharData(data);
-    const char16_t* units = wide.GetConstBuffer();
-    text.assign((nullptr == units) ? u"" : units, static_cast<size_t>(wide.GetLength()));
-}
-
-template <typename S> typename TextOf<S>::Type Argument(const SqlData* data)
-{
-    typename TextOf<S>::Type text;
-    ReadText(*data, text);
-    return text;
-}
 
 // Narrow results are bytes of the result's encoding already; wide results
 // are converted into it.
-bool WriteText(const std::string& text, ETDataRequest& request)
+bool WriteText(std::string_view text, ETDataRequest& request)
 {
-    return DSITypeUtilities::OutputBinaryData(text.data(), static_cast<uint32_t>(text.size()),
-                                              request.GetData(), request.GetOffset(), request.GetMaxSize());
+    // Null bytes would mark the result NULL, and an empty view may have none.
+    static const char s_empty = 0;
+    return DSITypeUtilities::OutputBinaryData(text.empty() ? &s_empty : text.data(),
+                                              static_cast<uint32_t>(text.size()), request.GetData(),
+                                              request.GetOffset(), request.GetMaxSize());
 }
 
-bool WriteText(const std::u16string& text, ETDataRequest& request)
+bool WriteText(std::u16string_view text, ETDataRequest& request)
 {
     static const char16_t s_empty = 0;
     return DSITypeUtilities::OutputWCharData(text.empty() ? &s_empty : text.data(),
@@ -114,7 +118,7 @@ template <typename S> bool ETAsciiFn<S>::RetrieveData(ETDataRequest& request)
     {
         return false;
     }
-    if (!Ops::Ascii(Argument<S>(GetArgumentData(0)), code))
+    if (!Ops::Ascii(TextArgument<S>(GetArgumentData(0)).View(), code))
     {
         request.GetData()->SetNull(true);
         return false;
@@ -204,9 +208,9 @@ template <typename S> bool ETInsertFn<S>::RetrieveData(ETDataRequest& request)
     {
         return false;
     }
-    return WriteText(Ops::Insert(Argument<S>(this->GetArgumentData(0)), *this->m_value2, *this->m_value3,
-                                 Argument<S>(this->GetArgumentData(3))),
-                     request);
+    Ops::Insert(TextArgument<S>(this->GetArgumentData(0)).View(), *this->m_value2, *this->m_value3,
+                TextArgument<S>(this->GetArgumentData(3)).View(), m_buffer);
+    return WriteText(m_buffer, request);
 }
 
 // ---- LCASE, UCASE ------------------------------------------------------------
@@ -260,7 +264,7 @@ template <typename S> orvel_wstring ETLeftFn<S>::GetLogString() const
 template <typename S> bool ETLeftFn<S>::RetrieveData(ETDataRequest& request)
 {
     return !this->FetchArguments(request) &&
-           WriteText(Ops::Left(Argument<S>(this->GetArgumentData(0)), *this->m_value2), request);
+           WriteText(Ops::Left(TextArgument<S>(this->GetArgumentData(0)).View(), *this->m_value2), request);
 }
 
 template <typename S> orvel_wstring ETRightFn<S>::GetLogString() const
@@ -271,7 +275,7 @@ template <typename S> orvel_wstring ETRightFn<S>::GetLogString() const
 template <typename S> bool ETRightFn<S>::RetrieveData(ETDataRequest& request)
 {
     return !this->FetchArguments(request) &&
-           WriteText(Ops::Right(Argument<S>(this->GetArgumentData(0)), *this->m_value2), request);
+           WriteText(Ops::Right(TextArgument<S>(this->GetArgumentData(0)).View(), *this->m_value2), request);
 }
 
 // ---- LENGTH ------------------------------------------------------------------
@@ -285,7 +289,7 @@ template <typename S> bool ETLengthFn<S>::RetrieveData(ETDataRequest& request)
 {
     if (!FetchArguments(request))
     {
-        SetInteger(request, Ops::Length(Argument<S>(GetArgumentData(0))), u"LENGTH");
+        SetInteger(request, Ops::Length(TextArgument<S>(GetArgumentData(0)).View()), u"LENGTH");
     }
     return false;
 }
@@ -301,10 +305,10 @@ template <typename S> bool ETLocate2Fn<S>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        SetInteger(
-            request,
-            Ops::Locate(Argument<S>(this->GetArgumentData(0)), Argument<S>(this->GetArgumentData(1)), 1),
-            u"LOCATE");
+        SetInteger(request,
+                   Ops::Locate(TextArgument<S>(this->GetArgumentData(0)).View(),
+                               TextArgument<S>(this->GetArgumentData(1)).View(), 1),
+                   u"LOCATE");
     }
     return false;
 }
@@ -319,8 +323,8 @@ template <typename S> bool ETLocate3Fn<S>::RetrieveData(ETDataRequest& request)
     if (!this->FetchArguments(request))
     {
         SetInteger(request,
-                   Ops::Locate(Argument<S>(this->GetArgumentData(0)), Argument<S>(this->GetArgumentData(1)),
-                               *this->m_value3),
+                   Ops::Locate(TextArgument<S>(this->GetArgumentData(0)).View(),
+                               TextArgument<S>(this->GetArgumentData(1)).View(), *this->m_value3),
                    u"LOCATE");
     }
     return false;
@@ -335,7 +339,8 @@ template <typename S> orvel_wstring ETLTrimFn<S>::GetLogString() const
 
 template <typename S> bool ETLTrimFn<S>::RetrieveData(ETDataRequest& request)
 {
-    return !FetchArguments(request) && WriteText(Ops::LTrim(Argument<S>(GetArgumentData(0))), request);
+    return !FetchArguments(request) &&
+           WriteText(Ops::LTrim(TextArgument<S>(GetArgumentData(0)).View()), request);
 }
 
 template <typename S> orvel_wstring ETRTrimFn<S>::GetLogString() const
@@ -345,7 +350,8 @@ template <typename S> orvel_wstring ETRTrimFn<S>::GetLogString() const
 
 template <typename S> bool ETRTrimFn<S>::RetrieveData(ETDataRequest& request)
 {
-    return !FetchArguments(request) && WriteText(Ops::RTrim(Argument<S>(GetArgumentData(0))), request);
+    return !FetchArguments(request) &&
+           WriteText(Ops::RTrim(TextArgument<S>(GetArgumentData(0)).View()), request);
 }
 
 // ---- REPEAT ------------------------------------------------------------------
@@ -390,19 +396,20 @@ template <typename S> orvel_wstring ETReplaceFn<S>::GetLogString() const
 
 template <typename S> bool ETReplaceFn<S>::RetrieveData(ETDataRequest& request)
 {
-    return !this->FetchArguments(request) && WriteText(Ops::Replace(Argument<S>(this->GetArgumentData(0)),
-                                                                    Argument<S>(this->GetArgumentData(1)),
-                                                                    Argument<S>(this->GetArgumentData(2))),
-                                                       request);
+    return !this->FetchArguments(request) &&
+           WriteText(Ops::Replace(TextArgument<S>(this->GetArgumentData(0)).View(),
+                                  TextArgument<S>(this->GetArgumentData(1)).View(),
+                                  TextArgument<S>(this->GetArgumentData(2)).View()),
+                     request);
 }
 
 // ---- SOUNDEX -----------------------------------------------------------------
 
 namespace {
 
-std::string SoundexBytes(const SqlData& data, const std::string*)
+std::string_view SoundexBytes(const SqlData& data, const std::string*)
 {
-    return Argument<std::string>(&data);
+    return TextArgument<std::string>(&data).View();
 }
 
 std::string SoundexBytes(const SqlData& data, const orvel_wstring*)
@@ -434,7 +441,8 @@ template <typename S> orvel_wstring ETSubstring2Fn<S>::GetLogString() const
 template <typename S> bool ETSubstring2Fn<S>::RetrieveData(ETDataRequest& request)
 {
     return !this->FetchArguments(request) &&
-           WriteText(Ops::Substring(Argument<S>(this->GetArgumentData(0)), *this->m_value2), request);
+           WriteText(Ops::Substring(TextArgument<S>(this->GetArgumentData(0)).View(), *this->m_value2),
+                     request);
 }
 
 template <typename S> orvel_wstring ETSubstring3Fn<S>::GetLogString() const
@@ -445,7 +453,8 @@ template <typename S> orvel_wstring ETSubstring3Fn<S>::GetLogString() const
 template <typename S> bool ETSubstring3Fn<S>::RetrieveData(ETDataRequest& request)
 {
     return !this->FetchArguments(request) &&
-           WriteText(Ops::Substring(Argument<S>(this->GetArgumentData(0)), *this->m_value2, *this->m_value3),
+           WriteText(Ops::Substring(TextArgument<S>(this->GetArgumentData(0)).View(), *this->m_value2,
+                                    *this->m_value3),
                      request);
 }
 

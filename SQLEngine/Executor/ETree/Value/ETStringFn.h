@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "SQLEngine/Executor/ETree/Value/ETScalarFn.h"
@@ -64,6 +65,10 @@ template <typename S> class ETInsertFn final : public ETQuaternaryFnT<unsigned c
 
 public:
     ET_STRING_FN_MEMBERS(ETInsertFn)
+
+private:
+    // The result is assembled here row after row; it only ever grows.
+    std::conditional_t<std::is_same<S, std::string>::value, std::string, std::u16string> m_buffer;
 };
 
 // LCASE(s) and UCASE(s): case mapping independent of the host's locale; both

@@ -25,12 +25,12 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 // Whether a cut before index i would separate the halves of a surrogate pair.
-bool SplitsPair(const std::string&, uint64_t)
+bool SplitsPair(std::string_view, uint64_t)
 {
     return false;
 }
 
-bool SplitsPair(const std::u16string& s, uint64_t i)
+bool SplitsPair(std::u16string_view s, uint64_t i)
 {
     return (i > 0) && (i < s.size()) && IsLowSurrogate(s[i]) && IsHighSurrogate(s[i - 1]);
 }
@@ -113,7 +113,8 @@ template <typename Text> Text SubstringOf(const Text& s, int64_t start, int64_t 
     return s.substr(begin, end - begin);
 }
 
-template <typename Text> Text InsertInto(const Text& s, int64_t start, int64_t length, const Text& r)
+template <typename Text, typename Result>
+void InsertInto(const Text& s, int64_t start, int64_t length, const Text& r, Result& result)
 {
     const uint64_t p = StartIndex(s, start);
     const uint64_t k = Clamp(length, s.size() - p);
@@ -123,12 +124,11 @@ template <typename Text> Text InsertInto(const Text& s, int64_t start, int64_t l
     const uint64_t end = (0 == k) ? begin : StartAt(s, p + k);
     ETStringFnOperations::CheckResultLength(
         (s.size() - (end - begin) + r.size()) * sizeof(typename Text::value_type), u"INSERT");
-    Text result;
+    result.clear();
     result.reserve(s.size() - (end - begin) + r.size());
     result.append(s, 0, begin);
     result.append(r);
     result.append(s, end, Text::npos);
-    return result;
 }
 
 template <typename Text> int64_t LengthOf(const Text& s)
@@ -161,13 +161,15 @@ template <typename Text> Text RTrimOf(const Text& s)
     return s.substr(0, end);
 }
 
-template <typename Text> Text ReplaceIn(const Text& s, const Text& f, const Text& r)
+template <typename Text>
+std::basic_string<typename Text::value_type> ReplaceIn(const Text& s, const Text& f, const Text& r)
 {
+    std::basic_string<typename Text::value_type> result;
     if (f.empty())
     {
-        return s;
+        result.assign(s);
+        return result;
     }
-    Text result;
     uint64_t from = 0;
     for (uint64_t at = s.find(f); Text::npos != at; at = s.find(f, at + f.size()))
     {
@@ -214,7 +216,7 @@ void ETStringFnOperations::CheckResultLength(uint64_t length, const char16_t* fu
     }
 }
 
-bool ETStringFnOperations::Ascii(const std::string& s, int32_t& code)
+bool ETStringFnOperations::Ascii(std::string_view s, int32_t& code)
 {
     if (s.empty())
     {
@@ -224,7 +226,7 @@ bool ETStringFnOperations::Ascii(const std::string& s, int32_t& code)
     return true;
 }
 
-bool ETStringFnOperations::Ascii(const std::u16string& s, int32_t& code)
+bool ETStringFnOperations::Ascii(std::u16string_view s, int32_t& code)
 {
     if (s.empty())
     {
@@ -239,69 +241,69 @@ bool ETStringFnOperations::Ascii(const std::u16string& s, int32_t& code)
     return true;
 }
 
-std::string ETStringFnOperations::Left(const std::string& s, int64_t n)
+std::string_view ETStringFnOperations::Left(std::string_view s, int64_t n)
 {
     return LeftOf(s, n);
 }
 
-std::u16string ETStringFnOperations::Left(const std::u16string& s, int64_t n)
+std::u16string_view ETStringFnOperations::Left(std::u16string_view s, int64_t n)
 {
     return LeftOf(s, n);
 }
 
-std::string ETStringFnOperations::Right(const std::string& s, int64_t n)
+std::string_view ETStringFnOperations::Right(std::string_view s, int64_t n)
 {
     return RightOf(s, n);
 }
 
-std::u16string ETStringFnOperations::Right(const std::u16string& s, int64_t n)
+std::u16string_view ETStringFnOperations::Right(std::u16string_view s, int64_t n)
 {
     return RightOf(s, n);
 }
 
-std::string ETStringFnOperations::Substring(const std::string& s, int64_t start)
+std::string_view ETStringFnOperations::Substring(std::string_view s, int64_t start)
 {
     return s.substr(StartIndex(s, start));
 }
 
-std::u16string ETStringFnOperations::Substring(const std::u16string& s, int64_t start)
+std::u16string_view ETStringFnOperations::Substring(std::u16string_view s, int64_t start)
 {
     return s.substr(StartAt(s, StartIndex(s, start)));
 }
 
-std::string ETStringFnOperations::Substring(const std::string& s, int64_t start, int64_t length)
+std::string_view ETStringFnOperations::Substring(std::string_view s, int64_t start, int64_t length)
 {
     return SubstringOf(s, start, length);
 }
 
-std::u16string ETStringFnOperations::Substring(const std::u16string& s, int64_t start, int64_t length)
+std::u16string_view ETStringFnOperations::Substring(std::u16string_view s, int64_t start, int64_t length)
 {
     return SubstringOf(s, start, length);
 }
 
-std::string ETStringFnOperations::Insert(const std::string& s, int64_t start, int64_t length,
-                                         const std::string& r)
+void ETStringFnOperations::Insert(std::string_view s, int64_t start, int64_t length, std::string_view r,
+                                  std::string& result)
 {
-    return InsertInto(s, start, length, r);
+    InsertInto(s, start, length, r, result);
 }
 
-std::u16string ETStringFnOperations::Insert(const std::u16string& s, int64_t start, int64_t length,
-                                            const std::u16string& r)
+void ETStringFnOperations::Insert(std::u16string_view s, int64_t start, int64_t length, std::u16string_view r,
+                                  std::u16string& result)
 {
-    return InsertInto(s, start, length, r);
+    InsertInto(s, start, length, r, result);
 }
 
-int64_t ETStringFnOperations::Length(const std::string& s)
-{
-    return LengthOf(s);
-}
-
-int64_t ETStringFnOperations::Length(const std::u16string& s)
+int64_t ETStringFnOperations::Length(std::string_view s)
 {
     return LengthOf(s);
 }
 
-int64_t ETStringFnOperations::Locate(const std::string& f, const std::string& s, int64_t start)
+int64_t ETStringFnOperations::Length(std::u16string_view s)
+{
+    return LengthOf(s);
+}
+
+int64_t ETStringFnOperations::Locate(std::string_view f, std::string_view s, int64_t start)
 {
     const uint64_t from = StartIndex(s, start);
     if (f.empty())
@@ -309,51 +311,51 @@ int64_t ETStringFnOperations::Locate(const std::string& f, const std::string& s,
         return (from < s.size()) ? static_cast<int64_t>(from) + 1 : 0;
     }
     const uint64_t at = s.find(f, from);
-    return (std::string::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
+    return (std::string_view::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
 }
 
-int64_t ETStringFnOperations::Locate(const std::u16string& f, const std::u16string& s, int64_t start)
+int64_t ETStringFnOperations::Locate(std::u16string_view f, std::u16string_view s, int64_t start)
 {
     if (f.empty())
     {
         return 0;
     }
     const uint64_t at = s.find(f, StartAt(s, StartIndex(s, start)));
-    return (std::u16string::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
+    return (std::u16string_view::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
 }
 
-std::string ETStringFnOperations::LTrim(const std::string& s)
+std::string_view ETStringFnOperations::LTrim(std::string_view s)
 {
     return LTrimOf(s);
 }
 
-std::u16string ETStringFnOperations::LTrim(const std::u16string& s)
+std::u16string_view ETStringFnOperations::LTrim(std::u16string_view s)
 {
     return LTrimOf(s);
 }
 
-std::string ETStringFnOperations::RTrim(const std::string& s)
+std::string_view ETStringFnOperations::RTrim(std::string_view s)
 {
     return RTrimOf(s);
 }
 
-std::u16string ETStringFnOperations::RTrim(const std::u16string& s)
+std::u16string_view ETStringFnOperations::RTrim(std::u16string_view s)
 {
     return RTrimOf(s);
 }
 
-std::string ETStringFnOperations::Replace(const std::string& s, const std::string& f, const std::string& r)
+std::string ETStringFnOperations::Replace(std::string_view s, std::string_view f, std::string_view r)
 {
     return ReplaceIn(s, f, r);
 }
 
-std::u16string ETStringFnOperations::Replace(const std::u16string& s, const std::u16string& f,
-                                             const std::u16string& r)
+std::u16string ETStringFnOperations::Replace(std::u16string_view s, std::u16string_view f,
+                                             std::u16string_view r)
 {
     return ReplaceIn(s, f, r);
 }
 
-std::string ETStringFnOperations::Soundex(const std::string& s)
+std::string ETStringFnOperations::Soundex(std::string_view s)
 {
     if (s.empty())
     {

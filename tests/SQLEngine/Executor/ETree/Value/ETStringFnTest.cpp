@@ -139,6 +139,18 @@ TEST(ETStringFnTest, CutsAndPositionsClampInBothForms)
                                           {{{V, "abc"}, {V, NUL}, {V, "x"}}, "NULL"}});
 }
 
+TEST(ETStringFnTest, InsertReusesItsBufferRowAfterRow)
+{
+    FnArguments call(std::vector<FnArgument>{{V, "abcdef"}, {I, "3"}, {I, "2"}, {V, "XY"}});
+    TypedTestValue* text = call.m_values[0];
+    ETInsertFn<std::string> node(call.m_metadata, std::move(call.m_list));
+    EXPECT_EQ("abXYef", EvaluateOnce(node, V));
+    text->m_bytes.assign({'z'});
+    EXPECT_EQ("zXY", EvaluateOnce(node, V));
+    text->m_isNull = true;
+    EXPECT_EQ("NULL", EvaluateOnce(node, V));
+}
+
 TEST(ETStringFnTest, NarrowAndWideFormsDifferWhereTheirTextsDo)
 {
     RunRows({
