@@ -44,7 +44,14 @@ class ETNode;
     X(UnaryArithmeticExpr)                                                                                   \
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
-    X(SimpleCase)
+    X(SimpleCase)                                                                                            \
+    X(Select)                                                                                                \
+    X(Project)                                                                                               \
+    X(Top)                                                                                                   \
+    X(Sort)                                                                                                  \
+    X(DistinctMove)                                                                                          \
+    X(UnionAll)                                                                                              \
+    X(SubQuery)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
