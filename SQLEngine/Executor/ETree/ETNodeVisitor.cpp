@@ -25,6 +25,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETTop.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnionAll.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"

@@ -51,7 +51,8 @@ class ETNode;
     X(Sort)                                                                                                  \
     X(DistinctMove)                                                                                          \
     X(UnionAll)                                                                                              \
-    X(SubQuery)
+    X(SubQuery)                                                                                              \
+    X(AggregateFn)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
