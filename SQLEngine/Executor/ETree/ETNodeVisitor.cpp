@@ -11,6 +11,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDummyTable.h"

@@ -52,7 +52,8 @@ class ETNode;
     X(DistinctMove)                                                                                          \
     X(UnionAll)                                                                                              \
     X(SubQuery)                                                                                              \
-    X(AggregateFn)
+    X(AggregateFn)                                                                                           \
+    X(Aggregation)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
