@@ -14,8 +14,6 @@
 // Usage: RelationalOperatorsBench [rows [run]]  (run: 0 to 5, one query only)
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,10 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "DSI/Client/DSIColumn.h"
-#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
-#include "DSI/DSIDefaultCollation.h"
 #include "DSI/IDriverPropertySource.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -46,7 +41,13 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "bench/ProcessBench.h"
+
 using namespace Orvel;
+using ProcessBench::Check;
+using ProcessBench::InChild;
+using ProcessBench::MakeColumn;
+using ProcessBench::PeakResidentMiB;
 using namespace Orvel::SQLEngine;
 
 namespace {
@@ -88,26 +89,6 @@ double CpuSeconds()
     timespec now;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-long PeakResidentMiB()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-DSI::IColumn* MakeColumn(int16_t sqlType, uint32_t length)
-{
-    Support::AutoPtr<Support::SqlTypeMetadata> metadata =
-        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
-    if (0 != length)
-    {
-        metadata->SetLengthOrIntervalPrecision(length);
-    }
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    columnMetadata->m_columnLength = length;
-    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
 }
 
 // The columns (g BIGINT, i BIGINT, d DOUBLE, s VARCHAR(20)), or the first n.
@@ -332,15 +313,6 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
                 static_cast<long long>(sink % 10));
 }
 
-void Check(int code, sqlite3* db)
-{
-    if ((SQLITE_OK != code) && (SQLITE_DONE != code) && (SQLITE_ROW != code))
-    {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 void RunSqlite(Query query, size_t count, int64_t groups)
 {
     const std::vector<Row> rows = MakeRows(count, groups);
@@ -384,20 +356,6 @@ void RunSqlite(Query query, size_t count, int64_t groups)
     sqlite3_close(db);
     std::printf("sqlite %-9s %-10s cpu %.3f s  rows %zu  rss %ld MiB  (%lld)\n", "", Describe(query), seconds, read,
                 PeakResidentMiB(), static_cast<long long>(sink % 10));
-}
-
-template <typename Body> void InChild(Body body)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        body();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 
 } // namespace
