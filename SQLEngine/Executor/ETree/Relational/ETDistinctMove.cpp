@@ -37,7 +37,7 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
         RaiseInvalidArgument("ETDistinctMove", SOURCE_UNIT, __LINE__);
     }
     const uint16_t count = m_columns->GetColumnCount();
-    m_keyTruncated.assign(count, false);
+    m_keyTruncated.assign(KEY_ROWS * count, false);
     for (uint16_t i = 0; i < count; ++i)
     {
         std::unique_ptr<ETDataRequest> request(new ETDataRequest(m_columns->GetColumn(i)->GetMetadata(), false));
@@ -136,7 +136,7 @@ void ETDistinctMove::StoreKeys()
         request.GetData()->SetNull(false);
         const bool hasMore = input->RetrieveData(m_keyColumns[i], request);
         const bool isCut = m_block->SetDataFromSqlData(i, request.GetData(), 0);
-        m_keyTruncated[i] = hasMore || isCut;
+        m_keyTruncated[TruncatedIndex(m_currentSlot, i)] = hasMore || isCut;
     }
 }
 
@@ -185,6 +185,11 @@ bool ETDistinctMove::DoMove(const ETMoveRequest& request)
     }
 }
 
+size_t ETDistinctMove::TruncatedIndex(bool slot, uint16_t key) const noexcept
+{
+    return (slot ? m_keyColumns.size() : 0) + key;
+}
+
 int32_t ETDistinctMove::FindKey(uint16_t column) const
 {
     for (size_t i = 0; i < m_keyColumns.size(); ++i)
@@ -200,7 +205,8 @@ int32_t ETDistinctMove::FindKey(uint16_t column) const
 bool ETDistinctMove::RetrieveData(uint16_t column, ETDataRequest& request)
 {
     const int32_t key = FindKey(column);
-    if ((key < 0) || !m_isComparerBound || m_keyTruncated[static_cast<size_t>(key)])
+    if ((key < 0) || !m_isComparerBound ||
+        m_keyTruncated[TruncatedIndex(m_currentSlot, static_cast<uint16_t>(key))])
     {
         return GetOperand()->RetrieveData(column, request);
     }

@@ -77,6 +77,8 @@ private:
     void ClearState();
     // The key index of an input column, or -1.
     int32_t FindKey(uint16_t column) const;
+    // Where the truncation mark of a stored row's key lies.
+    size_t TruncatedIndex(bool slot, uint16_t key) const noexcept;
 
     ETRowListener* m_rowListener = nullptr;
     int64_t m_runLength = 0;
@@ -84,6 +86,7 @@ private:
     std::vector<std::unique_ptr<ETDataRequest>> m_keyRequests;
     std::unique_ptr<RowBlockStore> m_keyRows;
     std::vector<uint16_t> m_keyColumns;
+    // Per stored row, per key: the stored value is incomplete.
     std::vector<bool> m_keyTruncated;
     std::unique_ptr<ETKeySet> m_keySet;
     DSI::RowBlock* m_block = nullptr;

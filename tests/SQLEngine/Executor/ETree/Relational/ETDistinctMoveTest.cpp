@@ -120,6 +120,18 @@ TEST_F(ETDistinctMoveTest, KeysComparedAsTheEngineComparesThem)
     }
 }
 
+TEST_F(ETDistinctMoveTest, AKeyTooLongToStoreIsReadFromTheInput)
+{
+    // The key store holds what the column's length allows; a longer value
+    // comes whole from the input, which stands on the run's last row.
+    const std::vector<ColumnSpec> input = {{"v", SQL_VARCHAR, 20}};
+    const std::vector<ColumnSpec> key = {{"v", SQL_VARCHAR, 4}};
+    AutoPtr<ETRelationalExpr> sorted = Sort(
+        AutoPtr<ETRelationalExpr>(new TypedRows(input, {{"zz"}, {"abcdefghijklmnopqrstuvwx"}, {"abcdefghijklmnopqrstuvwx"}})), {{0, true}}, input);
+    ETDistinctMove distinct(std::move(sorted), MakeTypedColumns(key), {0}, nullptr);
+    EXPECT_EQ(Rows({{"abcdefghijklmnopqrstuvwx"}, {"zz"}}), OpenAndRead(distinct));
+}
+
 TEST_F(ETDistinctMoveTest, GotoBookmarkTakesTheKeysOfTheRow)
 {
     AutoPtr<ETDistinctMove> distinct = Distinct({0});
