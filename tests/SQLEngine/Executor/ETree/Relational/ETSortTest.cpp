@@ -76,7 +76,8 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
 {
     // The inner rows of the outer row's key, in descending order of the word:
     // the materializer registers the sort with the outer relation.
-    TypedRows* outer = NewMain();
+    AutoPtr<TypedRows> outerRows(NewMain());
+    TypedRows* outer = outerRows.Get();
     outer->Open(0u);
     TypedRows* inner = NewMain();
     AutoPtr<ETRelationalExpr> select(
