@@ -114,7 +114,10 @@ public:
     void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
     ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
     uint64_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(uint64_t) override { RaiseInvalidArgument("GetChild", "RelationalOperatorsBench", __LINE__); }
+    ETNode* GetChild(uint64_t) override
+    {
+        RaiseInvalidArgument("GetChild", "RelationalOperatorsBench", __LINE__);
+    }
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"RowsRelation"); }
     void Open() override {}
     void Open(uint32_t) override { m_position = -1; }
@@ -266,8 +269,8 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
     if (query <= ORDER_BY_TEXT)
     {
         const uint16_t key = static_cast<uint16_t>(1 + query);
-        ETSort sort(Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 4)), MakeColumns(), {{key, true}},
-                    &cancel, nullptr);
+        ETSort sort(Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 4)), MakeColumns(),
+                    {{key, true}}, &cancel, nullptr);
         sort.Open(0u);
         read = ReadAll(sort, {-5, -5, 8, 12}, sink);
     }
@@ -275,9 +278,9 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
     {
         // SELECT g, COUNT(*), SUM(i), AVG(d) FROM t GROUP BY g: the input is
         // already the projection of the grouping key and the arguments.
-        Support::AutoPtr<ETRelationalExpr> sort(new ETSort(
-            Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 3)), MakeColumns(3), {{0, true}}, &cancel,
-            nullptr));
+        Support::AutoPtr<ETRelationalExpr> sort(
+            new ETSort(Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 3)), MakeColumns(3),
+                       {{0, true}}, &cancel, nullptr));
         ETDistinctMove* runs = new ETDistinctMove(std::move(sort), MakeColumns(1), {0}, nullptr);
         Support::AutoPtr<Support::SqlTypeMetadata> bigint =
             Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(-5, false, 0);
@@ -290,27 +293,29 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
             Support::SharedPtr<ETValueExpr>(new ETColumnRef(runs, 1)), bigint.Get())));
         values->AddElement(Support::SharedPtr<ETValueExpr>(new ETAvgAggrFn<double, double>(
             Support::SharedPtr<ETValueExpr>(new ETColumnRef(runs, 2)), real.Get())));
-        ETAggregation aggregation(Support::AutoPtr<ETRelationalExpr>(runs), std::move(values), described.Get(),
-                                  &cancel, true);
+        ETAggregation aggregation(Support::AutoPtr<ETRelationalExpr>(runs), std::move(values),
+                                  described.Get(), &cancel, true);
         runs->SetRowListener(aggregation.GetRowListener());
         aggregation.Open(0u);
         read = ReadAll(aggregation, {-5, -5, 8, 8}, sink);
     }
     else
     {
-        Support::AutoPtr<ETRelationalExpr> sort(new ETSort(
-            Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 1)), MakeColumns(1), {}, &cancel, nullptr));
+        Support::AutoPtr<ETRelationalExpr> sort(
+            new ETSort(Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 1)), MakeColumns(1), {},
+                       &cancel, nullptr));
         ETDistinctMove distinct(std::move(sort), MakeColumns(1), {0}, nullptr);
         distinct.Open(0u);
         read = ReadAll(distinct, {-5}, sink);
     }
     const double seconds = CpuSeconds() - start;
     const double blockCharge = 65536.0 + DSI::MemoryManager::BLOCK_OVERHEAD;
-    std::printf("engine %-9s %-10s cpu %.3f s  rows %zu  peak %.1f MiB  limit %.1f MiB  peak-limit %+.1f blocks  "
-                "rss %ld MiB  (%lld)\n",
-                variant, Describe(query), seconds, read, manager->GetPeakUsed() / 1048576.0, limit / 1048576.0,
-                (static_cast<double>(manager->GetPeakUsed()) - limit) / blockCharge, PeakResidentMiB(),
-                static_cast<long long>(sink % 10));
+    std::printf(
+        "engine %-9s %-10s cpu %.3f s  rows %zu  peak %.1f MiB  limit %.1f MiB  peak-limit %+.1f blocks  "
+        "rss %ld MiB  (%lld)\n",
+        variant, Describe(query), seconds, read, manager->GetPeakUsed() / 1048576.0, limit / 1048576.0,
+        (static_cast<double>(manager->GetPeakUsed()) - limit) / blockCharge, PeakResidentMiB(),
+        static_cast<long long>(sink % 10));
 }
 
 void RunSqlite(Query query, size_t count, int64_t groups)
@@ -318,7 +323,8 @@ void RunSqlite(Query query, size_t count, int64_t groups)
     const std::vector<Row> rows = MakeRows(count, groups);
     sqlite3* db = nullptr;
     Check(sqlite3_open(":memory:", &db), db);
-    Check(sqlite3_exec(db, "CREATE TABLE t(g INTEGER, i INTEGER, d REAL, s TEXT); BEGIN", nullptr, nullptr, nullptr),
+    Check(sqlite3_exec(db, "CREATE TABLE t(g INTEGER, i INTEGER, d REAL, s TEXT); BEGIN", nullptr, nullptr,
+                       nullptr),
           db);
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &insert, nullptr), db);
@@ -335,7 +341,8 @@ void RunSqlite(Query query, size_t count, int64_t groups)
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     const char* const texts[] = {"SELECT g, i, d, s FROM t ORDER BY i", "SELECT g, i, d, s FROM t ORDER BY d",
                                  "SELECT g, i, d, s FROM t ORDER BY s",
-                                 "SELECT g, COUNT(*), SUM(i), AVG(d) FROM t GROUP BY g", "SELECT DISTINCT g FROM t"};
+                                 "SELECT g, COUNT(*), SUM(i), AVG(d) FROM t GROUP BY g",
+                                 "SELECT DISTINCT g FROM t"};
     sqlite3_stmt* statement = nullptr;
     Check(sqlite3_prepare_v2(db, texts[query], -1, &statement, nullptr), db);
     const double start = CpuSeconds();
@@ -347,15 +354,15 @@ void RunSqlite(Query query, size_t count, int64_t groups)
         for (int i = 0; i < columns; ++i)
         {
             sink += (SQLITE_TEXT == sqlite3_column_type(statement, i)) ? sqlite3_column_bytes(statement, i)
-                                                                        : sqlite3_column_int64(statement, i);
+                                                                       : sqlite3_column_int64(statement, i);
         }
         ++read;
     }
     const double seconds = CpuSeconds() - start;
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    std::printf("sqlite %-9s %-10s cpu %.3f s  rows %zu  rss %ld MiB  (%lld)\n", "", Describe(query), seconds, read,
-                PeakResidentMiB(), static_cast<long long>(sink % 10));
+    std::printf("sqlite %-9s %-10s cpu %.3f s  rows %zu  rss %ld MiB  (%lld)\n", "", Describe(query), seconds,
+                read, PeakResidentMiB(), static_cast<long long>(sink % 10));
 }
 
 } // namespace
@@ -388,7 +395,8 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::printf("-- %s into up to %lld groups\n", Describe(run.m_query), static_cast<long long>(run.m_groups));
+            std::printf("-- %s into up to %lld groups\n", Describe(run.m_query),
+                        static_cast<long long>(run.m_groups));
         }
         InChild([&] { RunSqlite(run.m_query, count, run.m_groups); });
         InChild([&] { RunEngine("in-memory", run.m_query, count, run.m_groups, roomy); });

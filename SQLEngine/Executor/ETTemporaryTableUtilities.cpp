@@ -60,18 +60,20 @@ uint32_t GetNullCollation(DSIExtDataEngineContext* context)
 }
 
 Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,
-                                                                  DSI::IColumns* columns, ETRelationalExpr* source,
+                                                                  DSI::IColumns* columns,
+                                                                  ETRelationalExpr* source,
                                                                   const std::atomic<bool>* cancelFlag,
                                                                   DSIExtDataEngineContext* context)
 {
     DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
-    DSIExtCustomBehaviorProvider* provider = (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider();
+    DSIExtCustomBehaviorProvider* provider =
+        (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider();
     const uint32_t nullCollation = GetNullCollation(context);
     // The table takes the info, also when it fails.
     std::unique_ptr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(columns, source, false, manager));
-    return Support::AutoPtr<ETSortedTemporaryTable>(new ETSortedTemporaryTable(
-        keys, info.release(), source, SORT_BLOCK_SIZE, SORT_SWAP_PARAMETER, cancelFlag, provider, nullCollation,
-        manager));
+    return Support::AutoPtr<ETSortedTemporaryTable>(
+        new ETSortedTemporaryTable(keys, info.release(), source, SORT_BLOCK_SIZE, SORT_SWAP_PARAMETER,
+                                   cancelFlag, provider, nullCollation, manager));
 }
 
 void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests)

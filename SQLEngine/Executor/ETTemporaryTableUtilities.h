@@ -33,7 +33,8 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
 // placed by the connection's NULL collation (property 89). Without a context
 // (trees built by hand) the built-in comparators and NULL collation 1 (low).
 Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,
-                                                                  DSI::IColumns* columns, ETRelationalExpr* source,
+                                                                  DSI::IColumns* columns,
+                                                                  ETRelationalExpr* source,
                                                                   const std::atomic<bool>* cancelFlag,
                                                                   DSIExtDataEngineContext* context);
 

@@ -49,8 +49,9 @@ void ETDuplicatedRowListener::OnRow()
 
 ETAggregation::ETAggregation(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETValueList> values,
                              AEValueList* aeOutputList, const std::atomic<bool>* cancelFlag, bool isGrouped)
-    : ETBinaryLeftRelationalExprT<ETValueList>(std::move(input), std::move(values)), m_aeOutputList(aeOutputList),
-      m_rowListener(GetRightOperand()), m_isGrouped(isGrouped), m_cancelFlag(cancelFlag)
+    : ETBinaryLeftRelationalExprT<ETValueList>(std::move(input), std::move(values)),
+      m_aeOutputList(aeOutputList), m_rowListener(GetRightOperand()), m_isGrouped(isGrouped),
+      m_cancelFlag(cancelFlag)
 {
     if (nullptr == m_aeOutputList)
     {
@@ -137,11 +138,12 @@ bool ETAggregation::DoMove(const ETMoveRequest& request)
     return true;
 }
 
-Support::SharedPtr<AEProxyColumn> AppendProxyColumn(AEValueList* list, Support::SharedPtr<AEValueExpr> expression,
-                                                    AEQueryScope* scope)
+Support::SharedPtr<AEProxyColumn>
+AppendProxyColumn(AEValueList* list, Support::SharedPtr<AEValueExpr> expression, AEQueryScope* scope)
 {
     const uint64_t index = list->AddNode(expression);
-    return Support::SharedPtr<AEProxyColumn>(new AEProxyColumn(expression, scope, static_cast<uint16_t>(index)));
+    return Support::SharedPtr<AEProxyColumn>(
+        new AEProxyColumn(expression, scope, static_cast<uint16_t>(index)));
 }
 
 Support::AutoPtr<AEValueList> BuildGroupingProjection(AEValueList* outputList, AEQueryScope* scope)

@@ -65,7 +65,10 @@ public:
     bool IsBookmarkable() override { return GetLeftOperand()->IsBookmarkable(); }
     uint32_t GetBookmarkSize() override { return GetLeftOperand()->GetBookmarkSize(); }
     void GetBookmark(unsigned char* bookmark) override { GetLeftOperand()->GetBookmark(bookmark); }
-    bool GotoBookmark(const unsigned char* bookmark) override { return GetLeftOperand()->GotoBookmark(bookmark); }
+    bool GotoBookmark(const unsigned char* bookmark) override
+    {
+        return GetLeftOperand()->GotoBookmark(bookmark);
+    }
 
     // The listener the grouping input reports each row of a group to.
     ETRowListener* GetRowListener() noexcept { return &m_rowListener; }
@@ -96,8 +99,8 @@ Support::AutoPtr<AEValueList> BuildGroupingProjection(AEValueList* outputList, A
 
 // Appends the expression to the list and returns a proxy column of the
 // scope standing for that entry.
-Support::SharedPtr<AEProxyColumn> AppendProxyColumn(AEValueList* list, Support::SharedPtr<AEValueExpr> expression,
-                                                    AEQueryScope* scope);
+Support::SharedPtr<AEProxyColumn>
+AppendProxyColumn(AEValueList* list, Support::SharedPtr<AEValueExpr> expression, AEQueryScope* scope);
 
 } // namespace SQLEngine
 } // namespace Orvel

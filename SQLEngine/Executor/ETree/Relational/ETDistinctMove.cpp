@@ -32,7 +32,8 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
                                const std::vector<uint16_t>& keyColumns, DSIExtDataEngineContext* context)
     : ETUnaryRelationalExpr(std::move(input)), m_columns(std::move(keyDescriptions)), m_keyColumns(keyColumns)
 {
-    if (!m_columns || (0 == m_columns->GetColumnCount()) || (m_keyColumns.size() != m_columns->GetColumnCount()))
+    if (!m_columns || (0 == m_columns->GetColumnCount()) ||
+        (m_keyColumns.size() != m_columns->GetColumnCount()))
     {
         RaiseInvalidArgument("ETDistinctMove", SOURCE_UNIT, __LINE__);
     }
@@ -40,7 +41,8 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
     m_keyTruncated.assign(KEY_ROWS * count, false);
     for (uint16_t i = 0; i < count; ++i)
     {
-        std::unique_ptr<ETDataRequest> request(new ETDataRequest(m_columns->GetColumn(i)->GetMetadata(), false));
+        std::unique_ptr<ETDataRequest> request(
+            new ETDataRequest(m_columns->GetColumn(i)->GetMetadata(), false));
         request->SetMaxSize(-1);
         m_keyRequests.push_back(std::move(request));
     }

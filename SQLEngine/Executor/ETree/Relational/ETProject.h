@@ -35,7 +35,10 @@ public:
     bool IsBookmarkable() override { return GetLeftOperand()->IsBookmarkable(); }
     uint32_t GetBookmarkSize() override { return GetLeftOperand()->GetBookmarkSize(); }
     void GetBookmark(unsigned char* bookmark) override { GetLeftOperand()->GetBookmark(bookmark); }
-    bool GotoBookmark(const unsigned char* bookmark) override { return GetLeftOperand()->GotoBookmark(bookmark); }
+    bool GotoBookmark(const unsigned char* bookmark) override
+    {
+        return GetLeftOperand()->GotoBookmark(bookmark);
+    }
 
 protected:
     bool DoMove(const ETMoveRequest& request) override { return GetLeftOperand()->Move(request); }

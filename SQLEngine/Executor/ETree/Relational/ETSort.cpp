@@ -59,7 +59,8 @@ Support::orvel_wstring ETSort::GetLogString() const
     Support::orvel_wstring text(u"ETSort:");
     for (const ETSortColumn& key : m_keys)
     {
-        text += Support::orvel_wstring(u" ") + Support::NumberConverter::ConvertUInt16ToWString(key.m_column) +
+        text += Support::orvel_wstring(u" ") +
+                Support::NumberConverter::ConvertUInt16ToWString(key.m_column) +
                 Support::orvel_wstring(key.m_isAscending ? u" ASC" : u" DESC");
     }
     return text;

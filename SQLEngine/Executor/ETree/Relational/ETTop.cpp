@@ -122,8 +122,8 @@ Support::orvel_wstring ETTop::DescribeCount()
 
 void ETTop::RaiseInvalidCount(const Support::orvel_wstring& shown) const
 {
-    throw SESqlErrorException(SEUtils::MakeErrorInfo(m_isPercent ? InvalidValueForTopPercent : InvalidValueForTopN),
-                              {shown});
+    throw SESqlErrorException(
+        SEUtils::MakeErrorInfo(m_isPercent ? InvalidValueForTopPercent : InvalidValueForTopN), {shown});
 }
 
 void ETTop::ComputeLimit()

@@ -41,16 +41,16 @@ protected:
     AutoPtr<ETAggregation> Totals(int64_t above)
     {
         TypedRows* table = NewMain();
-        AutoPtr<ETRelationalExpr> input(
-            new ETSelect(AutoPtr<ETRelationalExpr>(table), Compare(GT, "BIGINT", Column(table, 0), BigInt(above))));
+        AutoPtr<ETRelationalExpr> input(new ETSelect(AutoPtr<ETRelationalExpr>(table),
+                                                     Compare(GT, "BIGINT", Column(table, 0), BigInt(above))));
         AutoPtr<ETValueList> values(new ETValueList());
         values->AddElement(CountStar());
         values->AddElement(Count(Column(table, 0), "BIGINT"));
         values->AddElement(SumBigInt(Column(table, 0)));
         values->AddElement(AvgDouble(Column(table, 1)));
         return AutoPtr<ETAggregation>(new ETAggregation(std::move(input), std::move(values),
-                                                        AEList({"BIGINT", "BIGINT", "DOUBLE", "DOUBLE"}), &m_cancel,
-                                                        false));
+                                                        AEList({"BIGINT", "BIGINT", "DOUBLE", "DOUBLE"}),
+                                                        &m_cancel, false));
     }
 
     // SELECT a, c, COUNT(*), SUM(d), AVG(b) FROM t WHERE a > above GROUP BY
@@ -60,8 +60,8 @@ protected:
     AutoPtr<ETAggregation> Grouped(int64_t above)
     {
         TypedRows* table = NewMain();
-        AutoPtr<ETRelationalExpr> filtered(
-            new ETSelect(AutoPtr<ETRelationalExpr>(table), Compare(GT, "BIGINT", Column(table, 0), BigInt(above))));
+        AutoPtr<ETRelationalExpr> filtered(new ETSelect(
+            AutoPtr<ETRelationalExpr>(table), Compare(GT, "BIGINT", Column(table, 0), BigInt(above))));
         AutoPtr<ETValueList> projected(new ETValueList());
         for (uint16_t column : {0, 2, 3, 1})
         {
@@ -69,19 +69,21 @@ protected:
         }
         const std::vector<ColumnSpec> specs = {MainColumns()[0], MainColumns()[2], MainColumns()[3],
                                                MainColumns()[1]};
-        AutoPtr<ETRelationalExpr> project(new ETProject(std::move(filtered), std::move(projected),
-                                                        AEList({"BIGINT", "VARCHAR(20)", "BIGINT", "DOUBLE"})));
-        ETDistinctMove* runs = new ETDistinctMove(Sort(std::move(project), {{0, true}, {1, true}}, specs),
-                                                  MakeTypedColumns({specs[0], specs[1]}), {0, 1}, MakeContext());
+        AutoPtr<ETRelationalExpr> project(
+            new ETProject(std::move(filtered), std::move(projected),
+                          AEList({"BIGINT", "VARCHAR(20)", "BIGINT", "DOUBLE"})));
+        ETDistinctMove* runs =
+            new ETDistinctMove(Sort(std::move(project), {{0, true}, {1, true}}, specs),
+                               MakeTypedColumns({specs[0], specs[1]}), {0, 1}, MakeContext());
         AutoPtr<ETValueList> values(new ETValueList());
         values->AddElement(Column(runs, 0));
         values->AddElement(Column(runs, 1));
         values->AddElement(CountStar());
         values->AddElement(SumBigInt(Column(runs, 2)));
         values->AddElement(AvgDouble(Column(runs, 3)));
-        AutoPtr<ETAggregation> aggregation(
-            new ETAggregation(AutoPtr<ETRelationalExpr>(runs), std::move(values),
-                              AEList({"BIGINT", "VARCHAR(20)", "BIGINT", "DOUBLE", "DOUBLE"}), &m_cancel, true));
+        AutoPtr<ETAggregation> aggregation(new ETAggregation(
+            AutoPtr<ETRelationalExpr>(runs), std::move(values),
+            AEList({"BIGINT", "VARCHAR(20)", "BIGINT", "DOUBLE", "DOUBLE"}), &m_cancel, true));
         runs->SetRowListener(aggregation->GetRowListener());
         return aggregation;
     }
@@ -92,8 +94,9 @@ TEST_F(ETAggregationTest, WithoutGroupByExactlyOneRow)
     for (int64_t above : {-1, 20, 1000})
     {
         AutoPtr<ETAggregation> totals = Totals(above);
-        const Rows expected = m_oracle.Query("SELECT COUNT(*), COUNT(a), CAST(SUM(a) AS REAL), AVG(b) FROM t WHERE a > " +
-                                             std::to_string(above));
+        const Rows expected =
+            m_oracle.Query("SELECT COUNT(*), COUNT(a), CAST(SUM(a) AS REAL), AVG(b) FROM t WHERE a > " +
+                           std::to_string(above));
         EXPECT_EQ(expected, OpenAndRead(*totals)) << above;
         // Read twice: Reset starts the accumulation again.
         totals->Reset();
@@ -146,10 +149,11 @@ TEST_F(ETAggregationTest, OneGroupPerRowInKeyOrder)
     AutoPtr<ETValueList> values(new ETValueList());
     values->AddElement(Column(runs, 0));
     values->AddElement(CountStar());
-    ETAggregation aggregation(AutoPtr<ETRelationalExpr>(runs), std::move(values), AEList({"BIGINT", "BIGINT"}),
-                              &m_cancel, true);
+    ETAggregation aggregation(AutoPtr<ETRelationalExpr>(runs), std::move(values),
+                              AEList({"BIGINT", "BIGINT"}), &m_cancel, true);
     runs->SetRowListener(aggregation.GetRowListener());
-    EXPECT_EQ(m_oracle.Query("SELECT d, COUNT(*) FROM t GROUP BY d ORDER BY d DESC"), OpenAndRead(aggregation));
+    EXPECT_EQ(m_oracle.Query("SELECT d, COUNT(*) FROM t GROUP BY d ORDER BY d DESC"),
+              OpenAndRead(aggregation));
     EXPECT_EQ(u"ETAggregation: grouped", aggregation.GetLogString().ToStdWString());
 }
 
@@ -168,26 +172,24 @@ TEST_F(ETAggregationTest, CancelStopsBeforeEachGroupAndRow)
     m_cancel = false;
 
     AutoPtr<ETValueList> values(new ETValueList());
-    EXPECT_THROW(ETAggregation(AutoPtr<ETRelationalExpr>(NewMain()), std::move(values), nullptr, nullptr, false),
-                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETAggregation(AutoPtr<ETRelationalExpr>(NewMain()), std::move(values), nullptr, nullptr, false),
+        SEInvalidArgumentException);
 }
 
 TEST_F(ETAggregationTest, GroupingProjectionTakesGroupingExpressionsAndColumnArguments)
 {
     // SELECT a, SUM(b), COUNT(*), SUM(1), c ... GROUP BY a, c
-    AutoPtr<AETreeTest::TestTable> table = MakeTable({{u"a", SQL_BIGINT, 0, 1},
-                                                      {u"b", SQL_DOUBLE, 0, 1},
-                                                      {u"c", SQL_VARCHAR, 20, 1}});
+    AutoPtr<AETreeTest::TestTable> table =
+        MakeTable({{u"a", SQL_BIGINT, 0, 1}, {u"b", SQL_DOUBLE, 0, 1}, {u"c", SQL_VARCHAR, 20, 1}});
     SharedPtr<AEValueExpr> a(new AEColumn(table.Get(), 0));
     SharedPtr<AEValueExpr> b(new AEColumn(table.Get(), 1));
     SharedPtr<AEValueExpr> c(new AEColumn(table.Get(), 2));
     SharedPtr<AEValueExpr> one = Number(u"1");
-    AutoPtr<AEValueList> output = List({a, SharedPtr<AEValueExpr>(new AEAggrFunction(SE_FUNCT_SUM,
-                                                                                     SE_SET_QUANTIFIER_ALL, b)),
-                                        SharedPtr<AEValueExpr>(new AECountStarAggrFunction()),
-                                        SharedPtr<AEValueExpr>(new AEAggrFunction(SE_FUNCT_SUM,
-                                                                                  SE_SET_QUANTIFIER_ALL, one)),
-                                        c});
+    AutoPtr<AEValueList> output =
+        List({a, SharedPtr<AEValueExpr>(new AEAggrFunction(SE_FUNCT_SUM, SE_SET_QUANTIFIER_ALL, b)),
+              SharedPtr<AEValueExpr>(new AECountStarAggrFunction()),
+              SharedPtr<AEValueExpr>(new AEAggrFunction(SE_FUNCT_SUM, SE_SET_QUANTIFIER_ALL, one)), c});
     AutoPtr<AEValueList> projection = BuildGroupingProjection(output.Get(), nullptr);
 
     ASSERT_EQ(3u, projection->GetNumChildren());
@@ -197,8 +199,9 @@ TEST_F(ETAggregationTest, GroupingProjectionTakesGroupingExpressionsAndColumnArg
 
     ASSERT_EQ(5u, output->GetNumChildren());
     auto proxyNumber = [](AENode* node) {
-        return (AE_NT_PROXY_COLUMN == node->GetNodeType()) ? node->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum()
-                                                           : -1;
+        return (AE_NT_PROXY_COLUMN == node->GetNodeType())
+                   ? node->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum()
+                   : -1;
     };
     EXPECT_EQ(0, proxyNumber(output->GetChild(0)));
     EXPECT_EQ(AE_NT_AGGR_FUNCTION, output->GetChild(1)->GetNodeType());

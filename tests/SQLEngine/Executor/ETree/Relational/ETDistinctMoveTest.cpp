@@ -37,9 +37,9 @@ protected:
         {
             values->AddElement(Column(table, column));
             specs.push_back(MainColumns()[column]);
-            types.push_back(MainColumns()[column].m_sqlType == SQL_VARCHAR   ? "VARCHAR(20)"
+            types.push_back(MainColumns()[column].m_sqlType == SQL_VARCHAR  ? "VARCHAR(20)"
                             : MainColumns()[column].m_sqlType == SQL_DOUBLE ? "DOUBLE"
-                                                                              : "BIGINT");
+                                                                            : "BIGINT");
             keys.push_back(static_cast<uint16_t>(keys.size()));
         }
         AutoPtr<ETRelationalExpr> project(
@@ -62,8 +62,8 @@ TEST_F(ETDistinctMoveTest, DistinctRowsAsSqliteGivesThem)
     for (const Case& test : cases)
     {
         AutoPtr<ETDistinctMove> distinct = Distinct(test.m_chosen);
-        const Rows expected = m_oracle.Query(std::string("SELECT DISTINCT ") + test.m_columns + " FROM t ORDER BY " +
-                                             test.m_columns);
+        const Rows expected = m_oracle.Query(std::string("SELECT DISTINCT ") + test.m_columns +
+                                             " FROM t ORDER BY " + test.m_columns);
         EXPECT_EQ(expected, OpenAndRead(*distinct)) << test.m_columns;
         // Reset starts the runs again.
         distinct->Reset();
@@ -126,8 +126,10 @@ TEST_F(ETDistinctMoveTest, AKeyTooLongToStoreIsReadFromTheInput)
     // comes whole from the input, which stands on the run's last row.
     const std::vector<ColumnSpec> input = {{"v", SQL_VARCHAR, 20}};
     const std::vector<ColumnSpec> key = {{"v", SQL_VARCHAR, 4}};
-    AutoPtr<ETRelationalExpr> sorted = Sort(
-        AutoPtr<ETRelationalExpr>(new TypedRows(input, {{"zz"}, {"abcdefghijklmnopqrstuvwx"}, {"abcdefghijklmnopqrstuvwx"}})), {{0, true}}, input);
+    AutoPtr<ETRelationalExpr> sorted =
+        Sort(AutoPtr<ETRelationalExpr>(
+                 new TypedRows(input, {{"zz"}, {"abcdefghijklmnopqrstuvwx"}, {"abcdefghijklmnopqrstuvwx"}})),
+             {{0, true}}, input);
     ETDistinctMove distinct(std::move(sorted), MakeTypedColumns(key), {0}, nullptr);
     EXPECT_EQ(Rows({{"abcdefghijklmnopqrstuvwx"}, {"zz"}}), OpenAndRead(distinct));
 }
@@ -157,10 +159,11 @@ TEST_F(ETDistinctMoveTest, RequiresKeys)
 {
     EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), MakeTypedColumns({}), {}, nullptr),
                  SEInvalidArgumentException);
-    EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {0}, nullptr),
-                 SEInvalidArgumentException);
-    EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), MakeTypedColumns({MainColumns()[0]}), {0, 1},
-                                nullptr),
+    EXPECT_THROW(
+        ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {0}, nullptr),
+        SEInvalidArgumentException);
+    EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), MakeTypedColumns({MainColumns()[0]}),
+                                {0, 1}, nullptr),
                  SEInvalidArgumentException);
 }
 

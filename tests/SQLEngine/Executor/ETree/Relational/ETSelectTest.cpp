@@ -25,17 +25,16 @@ TEST_F(ETSelectTest, FiltersAsSqliteDoes)
         Support::SharedPtr<ETValueExpr> m_value;
     };
     // Rows whose column is NULL are UNKNOWN and dropped.
-    const Case cases[] = {{"a >= 20", GE, "BIGINT", 0, BigInt(20)},
-                          {"a <> 7", NE, "BIGINT", 0, BigInt(7)},
-                          {"b < -12.5", LT, "DOUBLE", 1, Double(-12.5)},
-                          {"c = 'w12'", EQ, "VARCHAR(20)", 2, Text("w12")},
-                          {"c > 'w25'", GT, "VARCHAR(20)", 2, Text("w25")},
-                          {"a = NULL", EQ, "BIGINT", 0, Null()}};
+    const Case cases[] = {
+        {"a >= 20", GE, "BIGINT", 0, BigInt(20)},         {"a <> 7", NE, "BIGINT", 0, BigInt(7)},
+        {"b < -12.5", LT, "DOUBLE", 1, Double(-12.5)},    {"c = 'w12'", EQ, "VARCHAR(20)", 2, Text("w12")},
+        {"c > 'w25'", GT, "VARCHAR(20)", 2, Text("w25")}, {"a = NULL", EQ, "BIGINT", 0, Null()}};
     for (const Case& test : cases)
     {
         TypedRows* table = NewMain();
         AutoPtr<ETRelationalExpr> input(table);
-        ETSelect select(std::move(input), Compare(test.m_op, test.m_type, Column(table, test.m_column), test.m_value));
+        ETSelect select(std::move(input),
+                        Compare(test.m_op, test.m_type, Column(table, test.m_column), test.m_value));
         EXPECT_EQ(m_oracle.Query(std::string("SELECT * FROM t WHERE ") + test.m_where + " ORDER BY rowid"),
                   OpenAndRead(select))
             << test.m_where;

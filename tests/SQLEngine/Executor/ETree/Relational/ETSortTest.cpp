@@ -31,9 +31,10 @@ TEST_F(ETSortTest, OrdersAsSqliteDoes)
                           {"d DESC", {{3, false}}}};
     for (const Case& test : cases)
     {
-        AutoPtr<ETRelationalExpr> sort = Sort(AutoPtr<ETRelationalExpr>(NewMain()), test.m_keys, MainColumns(),
-                                              MakeContext());
-        EXPECT_EQ(m_oracle.Query(std::string("SELECT * FROM t ORDER BY ") + test.m_orderBy), OpenAndRead(*sort))
+        AutoPtr<ETRelationalExpr> sort =
+            Sort(AutoPtr<ETRelationalExpr>(NewMain()), test.m_keys, MainColumns(), MakeContext());
+        EXPECT_EQ(m_oracle.Query(std::string("SELECT * FROM t ORDER BY ") + test.m_orderBy),
+                  OpenAndRead(*sort))
             << test.m_orderBy;
         EXPECT_EQ(300, sort->GetRowCount());
     }
@@ -52,10 +53,10 @@ TEST_F(ETSortTest, NullsArePlacedByTheConnectionsNullCollation)
         const char* m_order;
     };
     // Collations: 0 high, 1 low, 2 start, 4 end.
-    const Case cases[] = {{0, true, "1 2 3 NULL NULL"},  {0, false, "NULL NULL 3 2 1"},
-                          {1, true, "NULL NULL 1 2 3"},  {1, false, "3 2 1 NULL NULL"},
-                          {2, true, "NULL NULL 1 2 3"},  {2, false, "NULL NULL 3 2 1"},
-                          {4, true, "1 2 3 NULL NULL"},  {4, false, "3 2 1 NULL NULL"}};
+    const Case cases[] = {{0, true, "1 2 3 NULL NULL"}, {0, false, "NULL NULL 3 2 1"},
+                          {1, true, "NULL NULL 1 2 3"}, {1, false, "3 2 1 NULL NULL"},
+                          {2, true, "NULL NULL 1 2 3"}, {2, false, "NULL NULL 3 2 1"},
+                          {4, true, "1 2 3 NULL NULL"}, {4, false, "3 2 1 NULL NULL"}};
     const std::vector<ColumnSpec> columns = {{"a", SQL_BIGINT, 0}};
     for (const Case& test : cases)
     {
@@ -80,9 +81,10 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     TypedRows* outer = outerRows.Get();
     outer->Open(0u);
     TypedRows* inner = NewMain();
-    AutoPtr<ETRelationalExpr> select(
-        new ETSelect(AutoPtr<ETRelationalExpr>(inner), Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
-    ETSort sort(std::move(select), MakeTypedColumns(MainColumns()), {{2, false}, {3, true}}, &m_cancel, nullptr);
+    AutoPtr<ETRelationalExpr> select(new ETSelect(AutoPtr<ETRelationalExpr>(inner),
+                                                  Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
+    ETSort sort(std::move(select), MakeTypedColumns(MainColumns()), {{2, false}, {3, true}}, &m_cancel,
+                nullptr);
     EXPECT_EQ(1, inner->m_readOnceNotices);
     EXPECT_TRUE(sort.IsInvalidated());
     outer->AddCacheInvalidationListener(&sort);
@@ -106,7 +108,8 @@ TEST_F(ETSortTest, SortsAgainOnlyAfterAnOuterRowMoved)
     EXPECT_TRUE(sort.IsInvalidated());
     sort.Reset();
     EXPECT_EQ(1, inner->m_resets);
-    EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"), ReadAll(sort));
+    EXPECT_EQ(m_oracle.Query("SELECT * FROM t WHERE a = " + m_rows[1][0] + " ORDER BY c DESC, d"),
+              ReadAll(sort));
 
     // Close empties the table: the next Open reads the input again.
     sort.Close();
@@ -159,8 +162,9 @@ TEST_F(ETSortTest, CancelStopsFillingAndReading)
     m_cancel = false;
     EXPECT_TRUE(sort->Move(ETMoveRequest()));
 
-    EXPECT_THROW(ETSort(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {}, nullptr, nullptr),
-                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETSort(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {}, nullptr, nullptr),
+        SEInvalidArgumentException);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ TEST_F(ETSubQueryTest, CorrelatedExistsIsEvaluatedAgainForEachOuterRow)
     AutoPtr<ETBooleanExpr> match(new ETAnd(Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 3)),
                                            Compare(GT, "VARCHAR(20)", Column(inner, 2), Text("w15"))));
     AutoPtr<ETRelationalExpr> subQuery(new ETSubQuery(
-        AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(inner), std::move(match))), true, false,
-        false));
+        AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(inner), std::move(match))), true,
+        false, false));
     EXPECT_TRUE(inner->IsRetainCachesMarked());
     EXPECT_EQ(u"ETSubQuery: correlated", subQuery->GetLogString().ToStdWString());
     ETSelect select(AutoPtr<ETRelationalExpr>(outer),
@@ -48,9 +48,10 @@ TEST_F(ETSubQueryTest, CorrelatedScalarSubQueryIsSortedForEachOuterRow)
     // SELECT d, (the id of the row of the outer key with the greatest b).
     TypedRows* outer = NewMain();
     TypedRows* inner = NewMain();
-    AutoPtr<ETRelationalExpr> select(
-        new ETSelect(AutoPtr<ETRelationalExpr>(inner), Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
-    AutoPtr<ETRelationalExpr> first(new ETTop(Sort(std::move(select), {{1, false}, {3, true}}), BigInt(1), false));
+    AutoPtr<ETRelationalExpr> select(new ETSelect(AutoPtr<ETRelationalExpr>(inner),
+                                                  Compare(EQ, "BIGINT", Column(inner, 0), Column(outer, 0))));
+    AutoPtr<ETRelationalExpr> first(
+        new ETTop(Sort(std::move(select), {{1, false}, {3, true}}), BigInt(1), false));
     ETRelationalExpr* top = first.Get();
     AutoPtr<ETRelationalExpr> idOnly;
     {
@@ -62,9 +63,10 @@ TEST_F(ETSubQueryTest, CorrelatedScalarSubQueryIsSortedForEachOuterRow)
     values->AddElement(Column(outer, 3));
     values->AddElement(SharedPtr<ETValueExpr>(new ETValueSubQuery(std::move(idOnly), Type("BIGINT"), true)));
     ETProject project(AutoPtr<ETRelationalExpr>(outer), std::move(values), AEList({"BIGINT", "BIGINT"}));
-    EXPECT_EQ(m_oracle.Query("SELECT d, (SELECT u.d FROM t AS u WHERE u.a = t.a ORDER BY u.b DESC, u.d LIMIT 1) "
-                             "FROM t ORDER BY rowid"),
-              OpenAndRead(project));
+    EXPECT_EQ(
+        m_oracle.Query("SELECT d, (SELECT u.d FROM t AS u WHERE u.a = t.a ORDER BY u.b DESC, u.d LIMIT 1) "
+                       "FROM t ORDER BY rowid"),
+        OpenAndRead(project));
 }
 
 TEST_F(ETSubQueryTest, ADerivedTableIsOnlyResetWhenNotCorrelated)

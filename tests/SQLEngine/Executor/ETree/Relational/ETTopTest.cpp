@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTop.h"
 #include "tests/SQLEngine/Executor/ETree/Relational/RelationalTestSupport.h"
 
@@ -33,7 +33,8 @@ class ETTopTest : public RelationalFixture
 protected:
     // The key of the error opening TOP over the first rows of the main table
     // raises, or "" when it opens.
-    std::string OpenError(SharedPtr<ETValueExpr> count, bool isPercent, size_t rows = 10, bool countKnown = true)
+    std::string OpenError(SharedPtr<ETValueExpr> count, bool isPercent, size_t rows = 10,
+                          bool countKnown = true)
     {
         TypedRows* table = new TypedRows(MainColumns(), Rows(m_rows.begin(), m_rows.begin() + rows));
         table->m_isCountKnown = countKnown;
@@ -56,7 +57,8 @@ TEST_F(ETTopTest, FirstRowsOfASortAsSqliteLimits)
     {
         TypedRows* table = NewMain();
         ETTop top(Sort(AutoPtr<ETRelationalExpr>(table), {{1, false}, {3, true}}), BigInt(n), false);
-        EXPECT_EQ(m_oracle.Query("SELECT * FROM t ORDER BY b DESC, d LIMIT " + std::to_string(n)), OpenAndRead(top))
+        EXPECT_EQ(m_oracle.Query("SELECT * FROM t ORDER BY b DESC, d LIMIT " + std::to_string(n)),
+                  OpenAndRead(top))
             << n;
         EXPECT_EQ(std::min<int64_t>(n, 300), top.GetRowCount());
         // Reset replays the same rows without reading the count again.

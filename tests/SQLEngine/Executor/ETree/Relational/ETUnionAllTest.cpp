@@ -75,7 +75,8 @@ TEST_F(ETUnionAllTest, UnionIsDistinctOverUnionAll)
     AutoPtr<ETRelationalExpr> both(new ETUnionAll(ProjectAC(Where(LT, "BIGINT", 0, BigInt(12))),
                                                   ProjectAC(Where(GT, "VARCHAR(20)", 2, Text("w20")))));
     ETDistinctMove distinct(Sort(std::move(both), {}, specs), MakeTypedColumns(specs), {0, 1}, MakeContext());
-    EXPECT_EQ(m_oracle.Query("SELECT a, c FROM t WHERE a < 12 UNION SELECT a, c FROM t WHERE c > 'w20' ORDER BY 1, 2"),
+    EXPECT_EQ(m_oracle.Query(
+                  "SELECT a, c FROM t WHERE a < 12 UNION SELECT a, c FROM t WHERE c > 'w20' ORDER BY 1, 2"),
               OpenAndRead(distinct));
 }
 
@@ -113,7 +114,8 @@ TEST_F(ETUnionAllTest, BookmarksNameTheSide)
     EXPECT_THROW(both.GotoBookmark(rightMark), SEInvalidArgumentException);
 
     // Without bookmarks on both sides the union has none.
-    ETUnionAll plain{AutoPtr<ETRelationalExpr>(NewMain()), AutoPtr<ETRelationalExpr>(new ETreeTest::TestRows(1))};
+    ETUnionAll plain{AutoPtr<ETRelationalExpr>(NewMain()),
+                     AutoPtr<ETRelationalExpr>(new ETreeTest::TestRows(1))};
     EXPECT_EQ(0u, plain.GetBookmarkSize());
     EXPECT_FALSE(plain.IsBookmarkable());
     EXPECT_THROW(plain.GetBookmark(leftMark), SEInvalidOperationException);

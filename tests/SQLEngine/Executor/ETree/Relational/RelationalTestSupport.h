@@ -16,15 +16,15 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSIDefaultCollation.h"
-#include "SQLEngine/Executor/ETDataRequest.h"
-#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
-#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
-#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
-#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
@@ -54,7 +54,8 @@ inline DSI::IColumn* MakeTypedColumn(const ColumnSpec& spec)
     {
         metadata->SetLengthOrIntervalPrecision(spec.m_length);
     }
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
+        new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
     columnMetadata->m_columnLength = spec.m_length;
     columnMetadata->m_name = Support::orvel_wstring::FromAscii(spec.m_name);
     return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
@@ -129,7 +130,10 @@ public:
     void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
     ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
     uint64_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(uint64_t) override { RaiseInvalidArgument("GetChild", "RelationalTestSupport.h", __LINE__); }
+    ETNode* GetChild(uint64_t) override
+    {
+        RaiseInvalidArgument("GetChild", "RelationalTestSupport.h", __LINE__);
+    }
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TypedRows"); }
     void Open() override { ++m_readOnceNotices; }
     void Open(uint32_t) override
@@ -306,15 +310,15 @@ inline Rows Sorted(Rows rows)
 }
 
 // Creates the table in SQLite and inserts the rows.
-inline void LoadIntoSqlite(SQLEngine::Test::SqliteOracle& oracle, const std::string& table, const std::vector<ColumnSpec>& specs,
-                           const Rows& rows)
+inline void LoadIntoSqlite(SQLEngine::Test::SqliteOracle& oracle, const std::string& table,
+                           const std::vector<ColumnSpec>& specs, const Rows& rows)
 {
     std::string create = "CREATE TABLE " + table + " (";
     for (size_t i = 0; i < specs.size(); ++i)
     {
-        const char* type = (SQL_BIGINT == specs[i].m_sqlType) ? "INTEGER"
+        const char* type = (SQL_BIGINT == specs[i].m_sqlType)   ? "INTEGER"
                            : (SQL_DOUBLE == specs[i].m_sqlType) ? "REAL"
-                                                                 : "TEXT";
+                                                                : "TEXT";
         create += (0 == i ? "" : ", ") + specs[i].m_name + " " + type;
     }
     oracle.Execute(create + ")");
@@ -354,7 +358,8 @@ inline Rows MainRows(size_t count, uint32_t seed = 7)
         const uint32_t a = next(40);
         const uint32_t b = next(400);
         const uint32_t c = next(33);
-        rows.push_back({(a < 3) ? "NULL" : std::to_string(a - 3), FormatDouble((static_cast<double>(b) - 200) / 4),
+        rows.push_back({(a < 3) ? "NULL" : std::to_string(a - 3),
+                        FormatDouble((static_cast<double>(b) - 200) / 4),
                         (c < 3) ? "NULL" : "w" + std::to_string(c - 3), std::to_string(i + 1)});
     }
     return rows;
@@ -401,12 +406,14 @@ protected:
 
     static Support::SharedPtr<ETValueExpr> BigInt(int64_t value)
     {
-        return Support::SharedPtr<ETValueExpr>(new ETreeTest::TestValue(ETreeTest::TestValue::BytesOf(value)));
+        return Support::SharedPtr<ETValueExpr>(
+            new ETreeTest::TestValue(ETreeTest::TestValue::BytesOf(value)));
     }
 
     static Support::SharedPtr<ETValueExpr> Double(double value)
     {
-        return Support::SharedPtr<ETValueExpr>(new ETreeTest::TestValue(ETreeTest::TestValue::BytesOf(value)));
+        return Support::SharedPtr<ETValueExpr>(
+            new ETreeTest::TestValue(ETreeTest::TestValue::BytesOf(value)));
     }
 
     static Support::SharedPtr<ETValueExpr> Text(const std::string& value)
@@ -414,10 +421,14 @@ protected:
         return Support::SharedPtr<ETValueExpr>(new ETreeTest::TestValue(value));
     }
 
-    static Support::SharedPtr<ETValueExpr> Null() { return Support::SharedPtr<ETValueExpr>(new ETreeTest::TestValue()); }
+    static Support::SharedPtr<ETValueExpr> Null()
+    {
+        return Support::SharedPtr<ETValueExpr>(new ETreeTest::TestValue());
+    }
 
     // left op right, both read in the type.
-    Support::AutoPtr<ETBooleanExpr> Compare(int32_t op, const std::string& type, Support::SharedPtr<ETValueExpr> left,
+    Support::AutoPtr<ETBooleanExpr> Compare(int32_t op, const std::string& type,
+                                            Support::SharedPtr<ETValueExpr> left,
                                             Support::SharedPtr<ETValueExpr> right)
     {
         Support::SharedPtr<DSI::ICollation> collation;
