@@ -67,14 +67,14 @@ protected:
         {
             projected->AddElement(Column(table, column));
         }
-        const std::vector<ColumnSpec> specs = {MainColumns()[0], MainColumns()[2], MainColumns()[3],
-                                               MainColumns()[1]};
+        const std::vector<ColumnDefinition> definitions = {MainColumns()[0], MainColumns()[2],
+                                                           MainColumns()[3], MainColumns()[1]};
         AutoPtr<ETRelationalExpr> project(
             new ETProject(std::move(filtered), std::move(projected),
                           AEList({"BIGINT", "VARCHAR(20)", "BIGINT", "DOUBLE"})));
         ETDistinctMove* runs =
-            new ETDistinctMove(Sort(std::move(project), {{0, true}, {1, true}}, specs),
-                               MakeTypedColumns({specs[0], specs[1]}), {0, 1}, MakeContext());
+            new ETDistinctMove(Sort(std::move(project), {{0, true}, {1, true}}, definitions),
+                               MakeTypedColumns({definitions[0], definitions[1]}), {0, 1}, MakeContext());
         AutoPtr<ETValueList> values(new ETValueList());
         values->AddElement(Column(runs, 0));
         values->AddElement(Column(runs, 1));
@@ -143,9 +143,9 @@ TEST_F(ETAggregationTest, OneGroupPerRowInKeyOrder)
     projected->AddElement(Column(table, 3));
     AutoPtr<ETRelationalExpr> project(
         new ETProject(AutoPtr<ETRelationalExpr>(table), std::move(projected), AEList({"BIGINT"})));
-    const std::vector<ColumnSpec> specs = {MainColumns()[3]};
-    ETDistinctMove* runs = new ETDistinctMove(Sort(std::move(project), {{0, false}}, specs),
-                                              MakeTypedColumns(specs), {0}, nullptr);
+    const std::vector<ColumnDefinition> definitions = {MainColumns()[3]};
+    ETDistinctMove* runs = new ETDistinctMove(Sort(std::move(project), {{0, false}}, definitions),
+                                              MakeTypedColumns(definitions), {0}, nullptr);
     AutoPtr<ETValueList> values(new ETValueList());
     values->AddElement(Column(runs, 0));
     values->AddElement(CountStar());

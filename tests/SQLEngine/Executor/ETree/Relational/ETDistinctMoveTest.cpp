@@ -30,13 +30,13 @@ protected:
     {
         TypedRows* table = NewMain();
         AutoPtr<ETValueList> values(new ETValueList());
-        std::vector<ColumnSpec> specs;
+        std::vector<ColumnDefinition> definitions;
         std::vector<std::string> types;
         std::vector<uint16_t> keys;
         for (uint16_t column : chosen)
         {
             values->AddElement(Column(table, column));
-            specs.push_back(MainColumns()[column]);
+            definitions.push_back(MainColumns()[column]);
             types.push_back(MainColumns()[column].m_sqlType == SQL_VARCHAR  ? "VARCHAR(20)"
                             : MainColumns()[column].m_sqlType == SQL_DOUBLE ? "DOUBLE"
                                                                             : "BIGINT");
@@ -44,8 +44,8 @@ protected:
         }
         AutoPtr<ETRelationalExpr> project(
             new ETProject(AutoPtr<ETRelationalExpr>(table), std::move(values), AEList(types)));
-        return AutoPtr<ETDistinctMove>(new ETDistinctMove(Sort(std::move(project), {}, specs),
-                                                          MakeTypedColumns(specs), keys, MakeContext()));
+        return AutoPtr<ETDistinctMove>(new ETDistinctMove(
+            Sort(std::move(project), {}, definitions), MakeTypedColumns(definitions), keys, MakeContext()));
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(ETDistinctMoveTest, TheListenerSeesEveryRowOfEachRun)
 TEST_F(ETDistinctMoveTest, KeysComparedAsTheEngineComparesThem)
 {
     // Trailing blanks compare equal (SQLite would keep "x" and "x  " apart).
-    const std::vector<ColumnSpec> columns = {{"v", SQL_VARCHAR, 20}, {"n", SQL_BIGINT, 0}};
+    const std::vector<ColumnDefinition> columns = {{"v", SQL_VARCHAR, 20}, {"n", SQL_BIGINT, 0}};
     struct Case
     {
         Rows m_input;
@@ -124,8 +124,8 @@ TEST_F(ETDistinctMoveTest, AKeyTooLongToStoreIsReadFromTheInput)
 {
     // The key store holds what the column's length allows; a longer value
     // comes whole from the input, which stands on the run's last row.
-    const std::vector<ColumnSpec> input = {{"v", SQL_VARCHAR, 20}};
-    const std::vector<ColumnSpec> key = {{"v", SQL_VARCHAR, 4}};
+    const std::vector<ColumnDefinition> input = {{"v", SQL_VARCHAR, 20}};
+    const std::vector<ColumnDefinition> key = {{"v", SQL_VARCHAR, 4}};
     AutoPtr<ETRelationalExpr> sorted =
         Sort(AutoPtr<ETRelationalExpr>(
                  new TypedRows(input, {{"zz"}, {"abcdefghijklmnopqrstuvwx"}, {"abcdefghijklmnopqrstuvwx"}})),

@@ -57,7 +57,7 @@ TEST_F(ETSortTest, NullsArePlacedByTheConnectionsNullCollation)
                           {1, true, "NULL NULL 1 2 3"}, {1, false, "3 2 1 NULL NULL"},
                           {2, true, "NULL NULL 1 2 3"}, {2, false, "NULL NULL 3 2 1"},
                           {4, true, "1 2 3 NULL NULL"}, {4, false, "3 2 1 NULL NULL"}};
-    const std::vector<ColumnSpec> columns = {{"a", SQL_BIGINT, 0}};
+    const std::vector<ColumnDefinition> columns = {{"a", SQL_BIGINT, 0}};
     for (const Case& test : cases)
     {
         m_connection->SetProperty(89, Support::AttributeData::MakeNewUInt16AttributeData(test.m_collation));

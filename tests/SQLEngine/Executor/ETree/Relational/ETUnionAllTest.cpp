@@ -71,10 +71,11 @@ TEST_F(ETUnionAllTest, ATableWithItselfGivesEveryRowTwiceLeftCopyFirst)
 
 TEST_F(ETUnionAllTest, UnionIsDistinctOverUnionAll)
 {
-    const std::vector<ColumnSpec> specs = {MainColumns()[0], MainColumns()[2]};
+    const std::vector<ColumnDefinition> definitions = {MainColumns()[0], MainColumns()[2]};
     AutoPtr<ETRelationalExpr> both(new ETUnionAll(ProjectAC(Where(LT, "BIGINT", 0, BigInt(12))),
                                                   ProjectAC(Where(GT, "VARCHAR(20)", 2, Text("w20")))));
-    ETDistinctMove distinct(Sort(std::move(both), {}, specs), MakeTypedColumns(specs), {0, 1}, MakeContext());
+    ETDistinctMove distinct(Sort(std::move(both), {}, definitions), MakeTypedColumns(definitions), {0, 1},
+                            MakeContext());
     EXPECT_EQ(m_oracle.Query(
                   "SELECT a, c FROM t WHERE a < 12 UNION SELECT a, c FROM t WHERE c > 'w20' ORDER BY 1, 2"),
               OpenAndRead(distinct));

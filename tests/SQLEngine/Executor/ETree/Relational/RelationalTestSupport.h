@@ -39,34 +39,35 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // A column of a test relation: its name in SQL and its type (BIGINT, DOUBLE
 // or VARCHAR of the length).
-struct ColumnSpec
+struct ColumnDefinition
 {
     std::string m_name;
     int16_t m_sqlType;
     uint32_t m_length;
 };
 
-inline DSI::IColumn* MakeTypedColumn(const ColumnSpec& spec)
+inline DSI::IColumn* MakeTypedColumn(const ColumnDefinition& definition)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> metadata =
-        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(spec.m_sqlType, false, 0);
-    if (0 != spec.m_length)
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(definition.m_sqlType, false,
+                                                                               0);
+    if (0 != definition.m_length)
     {
-        metadata->SetLengthOrIntervalPrecision(spec.m_length);
+        metadata->SetLengthOrIntervalPrecision(definition.m_length);
     }
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
         new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    columnMetadata->m_columnLength = spec.m_length;
-    columnMetadata->m_name = Support::orvel_wstring::FromAscii(spec.m_name);
+    columnMetadata->m_columnLength = definition.m_length;
+    columnMetadata->m_name = Support::orvel_wstring::FromAscii(definition.m_name);
     return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
 }
 
-inline std::unique_ptr<DSI::IColumns> MakeTypedColumns(const std::vector<ColumnSpec>& specs)
+inline std::unique_ptr<DSI::IColumns> MakeTypedColumns(const std::vector<ColumnDefinition>& definitions)
 {
     std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
-    for (const ColumnSpec& spec : specs)
+    for (const ColumnDefinition& definition : definitions)
     {
-        columns->AddColumn(MakeTypedColumn(spec));
+        columns->AddColumn(MakeTypedColumn(definition));
     }
     return std::unique_ptr<DSI::IColumns>(columns.release());
 }
@@ -123,8 +124,8 @@ inline std::string FormatValue(const Support::SqlData& data, int16_t sqlType)
 class TypedRows : public ETRelationalExpr
 {
 public:
-    TypedRows(const std::vector<ColumnSpec>& specs, Rows rows)
-        : m_specs(specs), m_columns(MakeTypedColumns(specs)), m_rows(std::move(rows))
+    TypedRows(const std::vector<ColumnDefinition>& definitions, Rows rows)
+        : m_definitions(definitions), m_columns(MakeTypedColumns(definitions)), m_rows(std::move(rows))
     {}
 
     void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
@@ -185,7 +186,7 @@ public:
             return false;
         }
         request.GetData()->SetNull(false);
-        switch (m_specs[column].m_sqlType)
+        switch (m_definitions[column].m_sqlType)
         {
         case SQL_BIGINT:
         {
@@ -253,7 +254,7 @@ protected:
 private:
     int64_t Count() const { return static_cast<int64_t>(m_rows.size()); }
 
-    std::vector<ColumnSpec> m_specs;
+    std::vector<ColumnDefinition> m_definitions;
     std::unique_ptr<DSI::IColumns> m_columns;
     Rows m_rows;
     int64_t m_position = -1;
@@ -311,15 +312,15 @@ inline Rows Sorted(Rows rows)
 
 // Creates the table in SQLite and inserts the rows.
 inline void LoadIntoSqlite(SQLEngine::Test::SqliteOracle& oracle, const std::string& table,
-                           const std::vector<ColumnSpec>& specs, const Rows& rows)
+                           const std::vector<ColumnDefinition>& definitions, const Rows& rows)
 {
     std::string create = "CREATE TABLE " + table + " (";
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < definitions.size(); ++i)
     {
-        const char* type = (SQL_BIGINT == specs[i].m_sqlType)   ? "INTEGER"
-                           : (SQL_DOUBLE == specs[i].m_sqlType) ? "REAL"
-                                                                : "TEXT";
-        create += (0 == i ? "" : ", ") + specs[i].m_name + " " + type;
+        const char* type = (SQL_BIGINT == definitions[i].m_sqlType)   ? "INTEGER"
+                           : (SQL_DOUBLE == definitions[i].m_sqlType) ? "REAL"
+                                                                      : "TEXT";
+        create += (0 == i ? "" : ", ") + definitions[i].m_name + " " + type;
     }
     oracle.Execute(create + ")");
     std::string insert = "BEGIN;";
@@ -328,8 +329,8 @@ inline void LoadIntoSqlite(SQLEngine::Test::SqliteOracle& oracle, const std::str
         insert += "INSERT INTO " + table + " VALUES (";
         for (size_t i = 0; i < row.size(); ++i)
         {
-            const bool isText = ("NULL" != row[i]) && (SQL_BIGINT != specs[i].m_sqlType) &&
-                                (SQL_DOUBLE != specs[i].m_sqlType);
+            const bool isText = ("NULL" != row[i]) && (SQL_BIGINT != definitions[i].m_sqlType) &&
+                                (SQL_DOUBLE != definitions[i].m_sqlType);
             insert += (0 == i ? "" : ", ") + (isText ? "'" + row[i] + "'" : row[i]);
         }
         insert += ");";
@@ -339,7 +340,7 @@ inline void LoadIntoSqlite(SQLEngine::Test::SqliteOracle& oracle, const std::str
 
 // The columns of the tests' main table: a small integer with NULLs, a
 // quarter-step double, a word of about 30 kinds with NULLs, and a unique id.
-inline std::vector<ColumnSpec> MainColumns()
+inline std::vector<ColumnDefinition> MainColumns()
 {
     return {{"a", SQL_BIGINT, 0}, {"b", SQL_DOUBLE, 0}, {"c", SQL_VARCHAR, 20}, {"d", SQL_BIGINT, 0}};
 }
@@ -456,7 +457,7 @@ protected:
     // table's columns unless others are given.
     Support::AutoPtr<ETRelationalExpr> Sort(Support::AutoPtr<ETRelationalExpr> input,
                                             const std::vector<ETSortColumn>& keys,
-                                            const std::vector<ColumnSpec>& columns = MainColumns(),
+                                            const std::vector<ColumnDefinition>& columns = MainColumns(),
                                             DSIExtDataEngineContext* context = nullptr)
     {
         return Support::AutoPtr<ETRelationalExpr>(
