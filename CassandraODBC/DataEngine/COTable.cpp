@@ -45,7 +45,7 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
       m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
-      m_clauseText(u""), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
+      m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
       m_isReadOnly(isReadOnly)
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
@@ -126,19 +126,20 @@ void COTable::GetTableName(orvel_wstring& tableName)
 
 void COTable::AddFilter(const orvel_wstring& condition)
 {
-    m_clauseText += orvel_wstring(m_clauseText.GetLength() == 0 ? u" WHERE " : u" AND ");
-    m_clauseText += condition;
+    m_filterText += orvel_wstring(m_filterText.GetLength() == 0 ? u" WHERE " : u" AND ");
+    m_filterText += condition;
 }
 
 void COTable::AddLimit(uint64_t limit)
 {
-    m_clauseText += orvel_wstring::FromUtf8(" LIMIT " + std::to_string(limit));
+    m_limit = limit;
+    m_hasLimit = true;
 }
 
 void COTable::ClearFilter()
 {
     LogEntry(m_log, TABLE_CLASS, "ClearFilter");
-    m_clauseText = orvel_wstring(u"");
+    m_filterText = orvel_wstring(u"");
 }
 
 void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
@@ -256,11 +257,23 @@ std::string COTable::BuildSelectText()
     m_scanContext.m_selectedCount = selected;
     m_scanContext.m_cqlColumnCount = cqlColumns;
     text += " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
-    if (m_clauseText.GetLength() > 0)
+    return text + ClauseText(true);
+}
+
+std::string COTable::BuildCountText() const
+{
+    return "SELECT COUNT(*) FROM " + Quote(m_tableRecord.GetKeyspace()) + "." +
+           Quote(m_tableRecord.GetBaseTableName()) + ClauseText(false);
+}
+
+std::string COTable::ClauseText(bool withLimit) const
+{
+    std::string text = m_filterText.ToUtf8String();
+    if (withLimit && m_hasLimit)
     {
-        text += m_clauseText.ToUtf8String() + " ALLOW FILTERING";
+        text += " LIMIT " + std::to_string(m_limit);
     }
-    return text;
+    return text.empty() ? text : text + " ALLOW FILTERING";
 }
 
 bool COTable::MoveToNextRow()

@@ -53,10 +53,13 @@ public:
     void GetTableName(Support::orvel_wstring& tableName) override;
 
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
-    // the first condition and " AND " before the others; " LIMIT n".
+    // the first condition and " AND " before the others; " LIMIT n", a new
+    // limit replacing the one set. Clearing the filter keeps the limit.
     void AddFilter(const Support::orvel_wstring& condition);
     void AddLimit(uint64_t limit);
     void ClearFilter();
+    bool HasFilter() const noexcept { return m_filterText.GetLength() > 0; }
+    bool HasLimit() const noexcept { return m_hasLimit; }
 
     // Partition-key and clustering-key names in key order (asked of the
     // schema when not known yet).
@@ -81,14 +84,32 @@ public:
     bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
     // Always false for a table; a COUNT(*) result says true.
     bool IsCountResult() const noexcept { return m_isCountResult; }
+    // The statement's time-out and cancel, for the queries made for the table.
+    RequestControl* GetRequestControl() const noexcept { return m_scanContext.m_control; }
 
     // Takes the projected columns (null: none), deleting the previous ones.
     void SetProjectedColumns(Support::AutoPtr<DSI::IColumns> columns);
     void SwapColumnMap(std::vector<uint16_t>& columnMap) { m_columnMap.swap(columnMap); }
 
+    // The record of a column as the engine numbers it (through the
+    // projection's map when there is one); null beyond the columns.
+    const CassandraColumnRecord* GetColumnRecord(uint16_t column) const noexcept
+    {
+        if (!m_columnMap.empty())
+        {
+            column = (column < m_columnMap.size()) ? m_columnMap[column] : UINT16_MAX;
+        }
+        return (column < m_visibleColumns.size()) ? &m_visibleColumns[column] : nullptr;
+    }
+    // The projected column number to the table's column number; empty
+    // without a projection.
+    const std::vector<uint16_t>& GetColumnMap() const noexcept { return m_columnMap; }
+
     // The SELECT the next execution sends, from the data-needed flags as they
     // stand (builds the select positions and the context's counts).
     std::string BuildSelectText();
+    // "SELECT COUNT(*) FROM" the table with its conditions, never its limit.
+    std::string BuildCountText() const;
 
 protected:
     void DoCloseCursor() override;
@@ -98,6 +119,8 @@ protected:
 private:
     bool IsSelected(size_t column) const;
     std::string Quote(const std::string& utf8Name) const;
+    // The conditions, the limit and, when either is there, " ALLOW FILTERING".
+    std::string ClauseText(bool withLimit) const;
 
     bool m_isCountResult;
     CQLQueryContext m_scanContext;
@@ -124,7 +147,10 @@ private:
     bool m_isIndexedColumnsLoaded;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
-    Support::orvel_wstring m_clauseText;
+    // " WHERE ..." of the conditions added.
+    Support::orvel_wstring m_filterText;
+    uint64_t m_limit;
+    bool m_hasLimit;
     Support::orvel_wstring m_keyspace;
     Support::orvel_wstring m_displayName;
     Support::orvel_wstring m_baseTableName;
