@@ -5,6 +5,7 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/IColumn.h"
@@ -19,7 +20,6 @@ using Support::orvel_wstring;
 namespace {
 
 const char* const TABLE_CLASS = "COTable";
-constexpr int32_t COLLECTION_KIND_MAP = 33;
 
 bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -51,6 +51,7 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
     LogEntry(m_log, TABLE_CLASS, "COTable");
     m_scanContext.m_session = m_client->GetSession();
     m_scanContext.m_control = m_dataEngine->GetRequestControl();
+    m_writeContext.m_session = m_scanContext.m_session;
     m_writeContext.m_control = m_scanContext.m_control;
     for (const CassandraColumnRecord& record : m_tableRecord.GetColumns())
     {
@@ -83,11 +84,9 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
     if (!m_isReadOnly)
     {
         m_columnNames.resize(columnCount);
-        for (uint16_t column = 0; column < columnCount; ++column)
+        for (uint16_t column = 0; (column < columnCount) && (column < m_visibleColumns.size()); ++column)
         {
-            orvel_wstring name;
-            m_columns->GetColumn(column)->GetName(name);
-            m_columnNames[column] = name.ToUtf8String();
+            m_columnNames[column] = orvel_wstring::FromUtf8(m_visibleColumns[column].m_cqlName);
         }
         m_rowValues.assign(columnCount, nullptr);
         m_keyColumnMask.assign(columnCount, false);

@@ -22,6 +22,7 @@ namespace CassandraODBC {
 
 class CassandraClient;
 class CODataEngine;
+class CollectionTableWriter;
 
 // One Cassandra table or collection virtual table as the SQL engine reads
 // it: the data engine opens one per table reference, the engine marks the
@@ -51,6 +52,23 @@ public:
     void GetCatalogName(Support::orvel_wstring& catalogName) override;
     void GetSchemaName(Support::orvel_wstring& schemaName) override;
     void GetTableName(Support::orvel_wstring& tableName) override;
+
+    // Writes, keyed by the current row's primary key: DELETE becomes a
+    // prepared CQL DELETE of the key, INSERT and UPDATE a prepared CQL INSERT
+    // of the key and the written columns. Rows go to Cassandra in batches of
+    // at most BatchLimit rows, split further so that no batch exceeds what
+    // Cassandra accepts, and the rest at OnFinishDMLBatch. A batch that fails
+    // is dropped and reported with the numbers of the rows it held
+    // ("COBatchWriteFailed"); rows of earlier batches stay written.
+    void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
+    void AppendRow() override;
+    void OnStartRowUpdate() override;
+    // "COKeyColumnDefaultValueError", "COInsertNullPrimaryKeyError" and
+    // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
+    bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
+    void OnFinishRowUpdate() override;
+    void DeleteRow() override;
+    void OnFinishDMLBatch() override;
 
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
@@ -118,6 +136,17 @@ protected:
 
 private:
     bool IsSelected(size_t column) const;
+    // Write steps.
+    void LoadKeyValues();
+    void SetMask(uint16_t column);
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
+    void PrepareAndBindCachedRows(bool isForced);
+    void FlushBatchedOps(bool isForced);
+    void SendBatch();
+    bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
+    bool IsListIndexColumn(uint16_t column) const;
+    // Made on the first change of a virtual table.
+    CollectionTableWriter& GetWriter();
     std::string Quote(const std::string& utf8Name) const;
     // The conditions, the limit and, when either is there, " ALLOW FILTERING".
     std::string ClauseText(bool withLimit) const;
@@ -132,7 +161,21 @@ private:
     std::vector<bool> m_keyColumnMask;
     std::vector<bool> m_nonNullMask;
     std::vector<Support::SqlData*> m_rowValues;
-    std::vector<std::string> m_columnNames;
+    // The current row's values when they are copied (EnableNullInsert off).
+    std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
+    // INSERT rows waiting to be bound (EnableNullInsert off).
+    std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;
+    // CQL names of the columns, for the write statements.
+    std::vector<Support::orvel_wstring> m_columnNames;
+    int32_t m_dmlKind = 0;
+    bool m_isRowAppend = false;
+    bool m_isRowUpdateStarted = false;
+    bool m_isFirstRowWritten = false;
+    // Rows of the statement already sent, and those in the open batch with
+    // an estimate of their size.
+    int64_t m_sentRows = 0;
+    int64_t m_batchedRows = 0;
+    uint64_t m_batchedBytes = 0;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;
     CassandraTableRecord m_tableRecord;
@@ -159,6 +202,7 @@ private:
     std::vector<uint16_t> m_columnMap;
     bool m_isExecuted;
     bool m_isReadOnly;
+    Support::AutoPtr<CollectionTableWriter> m_writer;
 };
 
 } // namespace CassandraODBC
