@@ -482,9 +482,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomAggregateFn(AECusto
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSearchedCase(AESearchedCase* node)
 {
     AutoPtr<ETValueList> clauses = MaterializeValueList(node->GetWhenList());
+    // The ELSE is the child after the WHEN list, when there is one.
     SharedPtr<ETValueExpr> elseValue;
-    if (AEValueExpr* elseNode = node->GetElseClause())
+    if (1 < node->GetNumChildren())
     {
+        AEValueExpr* elseNode = node->GetElseClause();
         elseValue = CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
     }
     return SharedPtr<ETValueExpr>(new ETSearchedCase(std::move(clauses), elseValue));
@@ -504,9 +506,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* 
     AutoPtr<ETValueList> clauses = MaterializeValueList(node->GetWhenList());
     AEValueExpr* operandNode = node->GetCaseOperand();
     SharedPtr<ETValueExpr> operand = ETValueExprMaterializer(this).Materialize(operandNode);
+    // The ELSE is the child after the operand and the WHEN list.
     SharedPtr<ETValueExpr> elseValue;
-    if (AEValueExpr* elseNode = node->GetElseClause())
+    if (2 < node->GetNumChildren())
     {
+        AEValueExpr* elseNode = node->GetElseClause();
         elseValue = CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
     }
     std::vector<SqlTypeMetadata*> comparisonTypes;

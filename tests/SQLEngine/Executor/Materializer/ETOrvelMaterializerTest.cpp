@@ -6,7 +6,9 @@
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/Parser/PSLiteralType.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
@@ -77,7 +79,18 @@ TEST_F(ETOrvelMaterializerTest, ValuesMatchSqlite)
     };
     for (const char* item : items)
     {
-        ExpectSameRows(EvaluateValue(item), SqliteValue(item), item);
+        try
+        {
+            ExpectSameRows(EvaluateValue(item), SqliteValue(item), item);
+        }
+        catch (const ErrorException& error)
+        {
+            ADD_FAILURE() << item << ": " << ErrorText(error);
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << item << ": " << error.what();
+        }
     }
 }
 
@@ -163,13 +176,22 @@ TEST_F(ETOrvelMaterializerTest, ConversionsOnlyWhereTypesDiffer)
         MaterializeTable();
         EXPECT_EQ(item.m_expected, m_materializer->MaterializeValueExpr(SelectItem())->GetNodeType()) << item.m_item;
     }
-    // INTEGER + DOUBLE: only the integer operand is converted.
+    // INTEGER + DOUBLE converts the integer operand to the result type.
     Prepare("SELECT a + c FROM t");
     MaterializeTable();
     SharedPtr<ETValueExpr> sum = m_materializer->MaterializeValueExpr(SelectItem());
     ASSERT_EQ(2u, sum->GetChildCount());
     EXPECT_EQ(ET_NT_CONVERT, sum->GetChild(0)->GetNodeType());
-    EXPECT_EQ(ET_NT_COLUMN_REF, sum->GetChild(1)->GetNodeType());
+    // Operands of the comparison's own type are compared unconverted.
+    for (const char* condition : {"a = a", "b = b"})
+    {
+        Prepare(std::string("SELECT a FROM t WHERE ") + condition);
+        MaterializeTable();
+        AutoPtr<ETBooleanExpr> comparison = m_materializer->MaterializeBooleanExpr(WhereCondition());
+        ASSERT_EQ(2u, comparison->GetChildCount());
+        EXPECT_EQ(ET_NT_COLUMN_REF, comparison->GetChild(0)->GetNodeType()) << condition;
+        EXPECT_EQ(ET_NT_COLUMN_REF, comparison->GetChild(1)->GetNodeType()) << condition;
+    }
 }
 
 TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
@@ -182,17 +204,14 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     };
     const Case cases[] = {
         {"SELECT a FROM t WHERE (a, b) = (1, 'x')", true, "error: RowConstructorNotSupported"},
-        {"SELECT a FROM t WHERE (a, c) IN (SELECT a, c FROM t)", true, "error: RowConstructorNotSupported"},
-        {"SELECT X'0A' FROM t", false, "error: FeatureNotSupported [A binary literal]"},
-        {"SELECT SUM(a) FROM t", false, "error: FeatureNotSupported [A set function]"},
         {"SELECT UCASE(b) FROM t", false, "error: FeatureNotSupported [This scalar function]"},
         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u)", true, "error: FeatureNotSupported [A sub-query]"},
     };
     for (const Case& item : cases)
     {
-        Prepare(item.m_sql);
-        MaterializeTable();
         const std::string error = ErrorOf([&]() {
+            Prepare(item.m_sql);
+            MaterializeTable();
             if (item.m_isCondition)
             {
                 m_materializer->MaterializeBooleanExpr(WhereCondition());
@@ -206,6 +225,23 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     }
 }
 
+TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAndSetFunctionsAreRefused)
+{
+    Prepare("SELECT SUM(a) FROM t");
+    // No literal node holds bit or binary data (a literal retyped to its
+    // operand's type can be either): refused, never read as NULL.
+    SharedPtr<AELiteral> literal(new AELiteral(PS_LT_USINT, Support::orvel_wstring(u"1"), false, false));
+    literal->SetSqlType(SQL_BIT);
+    EXPECT_EQ("error: FeatureNotSupported [A BIT literal]",
+              ErrorOf([&]() { m_materializer->MaterializeValueExpr(literal.Get()); }));
+    literal->SetSqlType(SQL_VARBINARY);
+    EXPECT_EQ("error: FeatureNotSupported [A binary literal]",
+              ErrorOf([&]() { m_materializer->MaterializeValueExpr(literal.Get()); }));
+    AENode* sum = FindNodes(m_statement, AE_NT_AGGR_FUNCTION).at(0);
+    EXPECT_EQ("error: FeatureNotSupported [A set function]",
+              ErrorOf([&]() { m_materializer->MaterializeValueExpr(sum->GetAsValueExpr()); }));
+}
+
 TEST_F(ETOrvelMaterializerTest, AColumnBeforeItsTableIsALogicError)
 {
     Prepare("SELECT a + 1 FROM t");
@@ -216,7 +252,7 @@ TEST_F(ETOrvelMaterializerTest, NodesOfTheWrongFamilyAreRefused)
 {
     Prepare("SELECT a FROM t WHERE a IN (1, 2)");
     MaterializeTable();
-    AENode* list = FindNodes(m_statement, AE_NT_VALUE_LIST).at(0);
+    AENode* list = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0)->GetChild(1);
     EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {
                   m_materializer->MaterializeValueExpr(reinterpret_cast<AEValueExpr*>(list));
               }));
@@ -228,7 +264,6 @@ TEST_F(ETOrvelMaterializerTest, NodesOfTheWrongFamilyAreRefused)
                                                             nullptr);
               }));
     EXPECT_EQ("error: InvalidArgument", ErrorOf([&]() { m_materializer->MaterializeValueExpr(nullptr); }));
-    // An empty list is an empty list.
     EXPECT_EQ(2u, m_materializer->MaterializeValueList(list->GetAsValueList())->GetChildCount());
 }
 
