@@ -74,6 +74,8 @@ TEST_F(ETOrvelMaterializerTest, ValuesMatchSqlite)
         "CASE WHEN b IS NULL THEN -1 ELSE a END",
         "CASE b WHEN 'abc' THEN 1 WHEN 'xyz' THEN 2 ELSE 0 END",
         "CASE WHEN c > 1 THEN c ELSE a END",
+        "CASE WHEN a > 2 THEN 'big' END",
+        "(a + 1) * (c - 1)",
         "CAST(a AS DOUBLE) / 4",
         "a + CAST(c AS INTEGER)",
     };
@@ -123,6 +125,19 @@ TEST_F(ETOrvelMaterializerTest, ConditionsMatchSqlite)
     for (const char* condition : conditions)
     {
         ExpectSameRows(EvaluateCondition(condition), SqliteCondition(condition), condition);
+    }
+}
+
+TEST_F(ETOrvelMaterializerTest, EmptyTextCountsAsNullWhenTheEngineSaysSo)
+{
+    SetEngineText(0, u"Y");
+    const std::vector<std::pair<const char*, const char*>> conditions = {
+        {"b IS NULL", "b IS NULL OR b = ''"},
+        {"b IS NOT NULL", "b IS NOT NULL AND b <> ''"},
+    };
+    for (const auto& condition : conditions)
+    {
+        ExpectSameRows(EvaluateCondition(condition.first), SqliteCondition(condition.second), condition.first);
     }
 }
 
