@@ -11,8 +11,6 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
@@ -128,8 +126,7 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
 
 AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeSubQuery(AERelationalExpr* subQuery)
 {
-    AutoPtr<ETOrvelMaterializer> materializer =
-        m_materializer->GetExecutorContext()->GetExecutor()->CreateMaterializer();
+    AutoPtr<ETOrvelMaterializer> materializer = m_materializer->CreateSubQueryMaterializer();
     return ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(subQuery);
 }
 

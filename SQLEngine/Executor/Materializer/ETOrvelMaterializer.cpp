@@ -142,6 +142,16 @@ bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
     return (nullptr != engineContext) && engineContext->IsTreatNullAsEmpty();
 }
 
+AutoPtr<ETOrvelMaterializer> ETOrvelMaterializer::CreateSubQueryMaterializer() const
+{
+    DSIExtQueryExecutor* executor = m_context->GetExecutor();
+    if (nullptr == executor)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    return executor->CreateMaterializer();
+}
+
 SharedPtr<ETValueExpr> ETOrvelMaterializer::CoerceOperand(AEValueExpr* operand, SharedPtr<ETValueExpr> node,
                                                          SqlTypeMetadata* target) const
 {
@@ -547,7 +557,7 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleWhenClause(AESimple
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQuery* node)
 {
-    AutoPtr<ETOrvelMaterializer> materializer = m_context->GetExecutor()->CreateMaterializer();
+    AutoPtr<ETOrvelMaterializer> materializer = CreateSubQueryMaterializer();
     AutoPtr<ETRelationalExpr> subQuery =
         ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(node->GetOperand());
     return SharedPtr<ETValueExpr>(new ETValueSubQuery(std::move(subQuery), node->GetMetadata(), node->IsCorrelated()));

@@ -40,6 +40,10 @@ public:
     // Zero-length values count as NULL in NULL tests, LIKE and comparisons.
     bool IsTreatNullAsEmpty() const;
 
+    // A separate materializer for a sub-query, from the same query executor;
+    // the caller owns it.
+    Support::AutoPtr<ETOrvelMaterializer> CreateSubQueryMaterializer() const;
+
     // The operand's node as its consumer needs it: unchanged when the target
     // type equals the operand's own type, else under a conversion that reads
     // the operand in its own type.

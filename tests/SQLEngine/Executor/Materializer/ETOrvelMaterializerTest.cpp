@@ -16,6 +16,10 @@
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
 namespace Orvel {
@@ -297,6 +301,18 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
     EXPECT_EQ("error: InvalidOperation [DefaultVisit]",
               ErrorOf([&]() { m_materializer->MaterializeStatement(reinterpret_cast<AEStatement*>(SelectItem())); }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
+    // Data modification is refused the same way, naming the statement.
+    SetConnectionText(40, u"N");
+    m_connection->SetProperty(16, Support::AttributeData::MakeNewUInt32AttributeData(0));
+    ASSERT_EQ("", ErrorOf([&]() { Prepare("INSERT INTO t VALUES (1, 'x', 2.5)"); }));
+    m_context->SetCurrentStatement(nullptr);
+    EXPECT_EQ("error: FeatureNotSupported [INSERT]",
+              ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
+    EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
+    EXPECT_THROW(ETStatementMaterializer(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(ETValueExprMaterializer(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(ETBooleanExprMaterializer(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(ETRelationalExprMaterializer(nullptr, nullptr), SEInvalidArgumentException);
 }
 
 TEST_F(ETOrvelMaterializerTest, ATableReadsTheDataStoreRows)
