@@ -47,9 +47,9 @@ SharedPtr<ETValueExpr> ETArithmeticExprMaterializer::MaterializeBinary(AEBinaryV
     }
     else
     {
-        built = ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(
-            op, resultType, leftNode->GetMetadata(), left, rightNode->GetMetadata(), right,
-            m_materializer->GetFunctorFactory());
+        built = ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(op, resultType, leftNode->GetMetadata(),
+                                                                     left, rightNode->GetMetadata(), right,
+                                                                     m_materializer->GetFunctorFactory());
     }
     return SharedPtr<ETValueExpr>(built);
 }
@@ -64,8 +64,8 @@ SharedPtr<ETValueExpr> ETArithmeticExprMaterializer::MaterializeNegate(AENegate*
     SharedPtr<ETValueExpr> operand = ETValueExprMaterializer(m_materializer).Materialize(operandNode);
     SqlTypeMetadata* resultType = node->GetMetadata();
     operand = m_materializer->CoerceOperand(operandNode, operand, resultType);
-    return SharedPtr<ETValueExpr>(
-        ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(resultType, operand, m_materializer->GetFunctorFactory()));
+    return SharedPtr<ETValueExpr>(ETArithmeticExprFactory::MakeNewUnaryArithmeticExpr(
+        resultType, operand, m_materializer->GetFunctorFactory()));
 }
 
 } // namespace SQLEngine

@@ -11,7 +11,8 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.cpp";
 }
 
-ETBooleanExprMaterializer::ETBooleanExprMaterializer(ETMaterializer* materializer) : m_materializer(materializer)
+ETBooleanExprMaterializer::ETBooleanExprMaterializer(ETMaterializer* materializer)
+    : m_materializer(materializer)
 {
     if (nullptr == materializer)
     {

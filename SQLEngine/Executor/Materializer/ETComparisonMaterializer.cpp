@@ -84,8 +84,8 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(node->GetRightOperand(), type);
     left = m_materializer->CoerceOperand(leftNode, left, type);
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
-    return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(), type,
-                                                            collation, left, std::move(subQuery),
+    return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(),
+                                                            type, collation, left, std::move(subQuery),
                                                             m_materializer->IsTreatNullAsEmpty());
 }
 
@@ -131,18 +131,20 @@ AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeSubQuery(AERelati
 }
 
 AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeConvertedSubQuery(AERelationalExpr* subQuery,
-                                                                                SqlTypeMetadata* target)
+                                                                                 SqlTypeMetadata* target)
 {
     AutoPtr<ETRelationalExpr> result = MaterializeSubQuery(subQuery);
     SqlTypeMetadata* columnType = subQuery->GetColumn(0)->GetMetadata();
     if (!target->IsEqual(*columnType))
     {
-        result = CreateRelationalConvertNode(columnType, std::move(result), m_materializer->GetWarningListener());
+        result =
+            CreateRelationalConvertNode(columnType, std::move(result), m_materializer->GetWarningListener());
     }
     return result;
 }
 
-AutoPtr<ETValueList> ETComparisonMaterializer::MaterializeValueList(AEValueList* list, SqlTypeMetadata* target)
+AutoPtr<ETValueList> ETComparisonMaterializer::MaterializeValueList(AEValueList* list,
+                                                                    SqlTypeMetadata* target)
 {
     AutoPtr<ETValueList> result(new ETValueList());
     for (uint64_t i = 0; i < list->GetNumChildren(); ++i)

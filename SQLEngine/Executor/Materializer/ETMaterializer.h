@@ -114,28 +114,33 @@ public:
                                                                  IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeIntersect(AEIntersect* node,
                                                                     IPushDownContainer* container) = 0;
-    virtual Support::AutoPtr<ETRelationalExpr> MaterializeJoin(AEJoin* node, IPushDownContainer* container) = 0;
+    virtual Support::AutoPtr<ETRelationalExpr> MaterializeJoin(AEJoin* node,
+                                                               IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeProject(AEProject* node,
                                                                   IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeSelect(AESelect* node,
                                                                  IPushDownContainer* container) = 0;
-    virtual Support::AutoPtr<ETRelationalExpr> MaterializeSort(AESort* node, IPushDownContainer* container) = 0;
+    virtual Support::AutoPtr<ETRelationalExpr> MaterializeSort(AESort* node,
+                                                               IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeSubQuery(AESubQuery* node,
                                                                    IPushDownContainer* container) = 0;
-    virtual Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node, IPushDownContainer* container) = 0;
+    virtual Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node,
+                                                                IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeTableConstructor(AETableConstructor* node,
                                                                            IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeTop(AETop* node, IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeTopNSort(AETopNSort* node,
                                                                    IPushDownContainer* container) = 0;
-    virtual Support::AutoPtr<ETRelationalExpr> MaterializeUnion(AEUnion* node, IPushDownContainer* container) = 0;
+    virtual Support::AutoPtr<ETRelationalExpr> MaterializeUnion(AEUnion* node,
+                                                                IPushDownContainer* container) = 0;
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeInsertionTable(AEInsertionTable* node,
                                                                          IPushDownContainer* container) = 0;
 
     virtual Support::SharedPtr<ETValueExpr> MaterializeAdd(AEAdd* node) = 0;
     virtual Support::SharedPtr<ETValueExpr> MaterializeAggrFunction(AEAggrFunction* node) = 0;
     virtual Support::SharedPtr<ETValueExpr> MaterializeColumn(AEColumn* node) = 0;
-    virtual Support::SharedPtr<ETValueExpr> MaterializeCountStarAggrFunction(AECountStarAggrFunction* node) = 0;
+    virtual Support::SharedPtr<ETValueExpr>
+    MaterializeCountStarAggrFunction(AECountStarAggrFunction* node) = 0;
     virtual Support::SharedPtr<ETValueExpr> MaterializeCustomAggregateFn(AECustomAggregateFn* node) = 0;
     virtual Support::SharedPtr<ETValueExpr> MaterializeCustomScalarFn(AECustomScalarFn* node) = 0;
     virtual Support::SharedPtr<ETValueExpr> MaterializeDefault(AEDefault* node) = 0;

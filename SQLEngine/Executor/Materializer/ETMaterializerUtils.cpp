@@ -146,7 +146,8 @@ void ETMaterializerUtils::PushDownThroughSubquery(AEStatement* statement, AESubQ
     for (;;)
     {
         const AENodeType type = node->GetNodeType();
-        if ((AE_NT_DISTINCT == type) || (AE_NT_TOP == type) || (AE_NT_SORT == type) || (AE_NT_TOP_N_SORT == type))
+        if ((AE_NT_DISTINCT == type) || (AE_NT_TOP == type) || (AE_NT_SORT == type) ||
+            (AE_NT_TOP_N_SORT == type))
         {
             node = node->GetChild(0);
             continue;
@@ -182,14 +183,16 @@ void ETMaterializerUtils::PushDownThroughSubquery(AEStatement* statement, AESubQ
     }
 }
 
-AutoPtr<IPushDownFilter> ETMaterializerUtils::CreateFilterWrapper(AEStatement* statement, AESubQuery* subQuery,
-                                                                  AEProject* project, IPushDownFilter* filter)
+AutoPtr<IPushDownFilter> ETMaterializerUtils::CreateFilterWrapper(AEStatement* statement,
+                                                                  AESubQuery* subQuery, AEProject* project,
+                                                                  IPushDownFilter* filter)
 {
     AutoPtr<AEBooleanExpr> rewritten = CloneBooleanExpr(filter->GetFilter());
     AEValueList* items = project->GetProjectionList();
     while (AEColumn* column = FindColumnOf(rewritten.Get(), subQuery))
     {
-        SharedPtr<AEValueExpr> item = CloneValueExpr(items->GetChild(column->GetColumnNum())->GetAsValueExpr());
+        SharedPtr<AEValueExpr> item =
+            CloneValueExpr(items->GetChild(column->GetColumnNum())->GetAsValueExpr());
         statement->AddDetachedValueExpr(AETreeManipulator::ReplaceValueExpr(column, item));
     }
     return AutoPtr<IPushDownFilter>(new PushDownFilterWrapper(filter, std::move(rewritten)));
@@ -367,8 +370,8 @@ bool ETMaterializerUtils::FindRelationOffset(AENode* expression, ETRelationalExp
         {
             return false;
         }
-        offset = static_cast<uint16_t>(offset + expression->GetChild(0)->GetAsRelationalExpr()->GetColumnCount() +
-                                       rightOffset);
+        offset = static_cast<uint16_t>(
+            offset + expression->GetChild(0)->GetAsRelationalExpr()->GetColumnCount() + rightOffset);
         return true;
     }
     default:

@@ -43,7 +43,7 @@ public:
     // passed down: null when none is left, else a new tree of clones (the
     // condition handed in stays as it is).
     static Support::AutoPtr<AEBooleanExpr> BuildResidualCondition(AEBooleanExpr* condition,
-                                                                   IPushDownContainer* container);
+                                                                  IPushDownContainer* container);
 
     // Passes the caller's filters and sort into a sub-query's container. Only
     // a sub-query over a projection (under DISTINCT, TOP and sorts) takes
@@ -52,7 +52,8 @@ public:
     // a UNION or a table takes none. Any other operand raises
     // "InvalidOperation" ("PushDownThroughSubquery").
     static void PushDownThroughSubquery(AEStatement* statement, AESubQuery* subQuery,
-                                        IPushDownContainer* callerContainer, ETPushDownContainer& subQueryContainer,
+                                        IPushDownContainer* callerContainer,
+                                        ETPushDownContainer& subQueryContainer,
                                         Support::AutoVector<IPushDownFilter>& wrappers);
     // The filter's conjunct with every column of the sub-query replaced by a
     // clone of the projection's item at that column's position; marking the
@@ -75,11 +76,10 @@ public:
 
     // left IN (v1, ..., vn) as ((left = v1 OR left = v2) OR ...), each value
     // converted to the comparison type; null for an empty list.
-    static Support::AutoPtr<ETBooleanExpr> MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
-                                                                         AEValueList* list,
-                                                                         Support::SharedPtr<ETValueExpr> left,
-                                                                         Support::SqlTypeMetadata* comparisonType,
-                                                                         AEBooleanExpr* predicate);
+    static Support::AutoPtr<ETBooleanExpr>
+    MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
+                                  Support::SharedPtr<ETValueExpr> left,
+                                  Support::SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate);
 
     // Puts a converting node over the operand when a column's type differs
     // from its target; an operand whose columns all match stays as it is.

@@ -86,7 +86,8 @@ constexpr uint16_t DEFAULT_PARAMETER_NUMBER = 65535;
 
 std::vector<Support::orvel_wstring> SourcePosition(int32_t line)
 {
-    return {Support::orvel_wstring::FromAscii(SOURCE_UNIT), Support::orvel_wstring::FromAscii(std::to_string(line))};
+    return {Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+            Support::orvel_wstring::FromAscii(std::to_string(line))};
 }
 
 [[noreturn]] void RaiseNotSupported(const char* construct)
@@ -153,7 +154,7 @@ AutoPtr<ETOrvelMaterializer> ETOrvelMaterializer::CreateSubQueryMaterializer() c
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::CoerceOperand(AEValueExpr* operand, SharedPtr<ETValueExpr> node,
-                                                         SqlTypeMetadata* target) const
+                                                          SqlTypeMetadata* target) const
 {
     SqlTypeMetadata* own = operand->GetMetadata();
     if ((nullptr == target) || target->IsEqual(*own))
@@ -207,7 +208,8 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeQuantifiedComparison(AEQu
 
 AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeExistsPredicate(AEExistsPredicate* node)
 {
-    AutoPtr<ETRelationalExpr> subQuery = ETRelationalExprMaterializer(this, nullptr).Materialize(node->GetOperand());
+    AutoPtr<ETRelationalExpr> subQuery =
+        ETRelationalExprMaterializer(this, nullptr).Materialize(node->GetOperand());
     return AutoPtr<ETBooleanExpr>(new ETExistsPredicate(std::move(subQuery)));
 }
 
@@ -223,7 +225,8 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeLikePredicate(AELikePredi
     SharedPtr<ETValueExpr> escape;
     if (AEValueExpr* escapeNode = node->GetEscapeCharacter())
     {
-        escape = CoerceOperand(escapeNode, ETValueExprMaterializer(this).Materialize(escapeNode), comparisonType);
+        escape =
+            CoerceOperand(escapeNode, ETValueExprMaterializer(this).Materialize(escapeNode), comparisonType);
     }
     return AutoPtr<ETBooleanExpr>(new ETLikePredicate(node, IsTreatNullAsEmpty(), value, pattern, escape));
 }
@@ -237,8 +240,7 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     }
     AEValueExpr* operandNode = operands->GetChild(0)->GetAsValueExpr();
     SharedPtr<ETValueExpr> operand = MaterializeValueExpr(operandNode);
-    return AutoPtr<ETBooleanExpr>(
-        new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
+    return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
 // Relational operators: the plain table here, the others through their
@@ -305,7 +307,7 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery*, 
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTableConstructor(AETableConstructor*,
-                                                                          IPushDownContainer*)
+                                                                           IPushDownContainer*)
 {
     MaterializeRelationalOperator("VALUES");
 }
@@ -325,7 +327,8 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeUnion(AEUnion*, IPushD
     MaterializeRelationalOperator("UNION");
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*,
+                                                                         IPushDownContainer*)
 {
     MaterializeRelationalOperator("INSERT");
 }
@@ -497,7 +500,8 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSearchedCase(AESearchedCa
     if (1 < node->GetNumChildren())
     {
         AEValueExpr* elseNode = node->GetElseClause();
-        elseValue = CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
+        elseValue =
+            CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
     }
     return SharedPtr<ETValueExpr>(new ETSearchedCase(std::move(clauses), elseValue));
 }
@@ -506,8 +510,8 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSearchedWhenClause(AESear
 {
     AutoPtr<ETBooleanExpr> condition = ETBooleanExprMaterializer(this).Materialize(node->GetLeftOperand());
     AEValueExpr* resultNode = node->GetRightOperand();
-    SharedPtr<ETValueExpr> result = CoerceOperand(resultNode, ETValueExprMaterializer(this).Materialize(resultNode),
-                                                  GetEnclosingCaseMetadata(node));
+    SharedPtr<ETValueExpr> result = CoerceOperand(
+        resultNode, ETValueExprMaterializer(this).Materialize(resultNode), GetEnclosingCaseMetadata(node));
     return SharedPtr<ETValueExpr>(new ETSearchedWhenClause(std::move(condition), result));
 }
 
@@ -521,7 +525,8 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* 
     if (2 < node->GetNumChildren())
     {
         AEValueExpr* elseNode = node->GetElseClause();
-        elseValue = CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
+        elseValue =
+            CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
     }
     std::vector<SqlTypeMetadata*> comparisonTypes;
     std::vector<SharedPtr<DSI::ICollation>> collations;
@@ -534,10 +539,9 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* 
         collations.push_back((i < columns.size()) && (nullptr != columns[i]) ? columns[i]->GetCollation()
                                                                              : SharedPtr<DSI::ICollation>());
     }
-    return SharedPtr<ETValueExpr>(new ETSimpleCase(operand, std::move(clauses), elseValue, GetWarningListener(),
-                                                   m_functorFactory, IsTreatNullAsEmpty(),
-                                                   operandNode->GetMetadata(), comparisonTypes,
-                                                   std::move(collations)));
+    return SharedPtr<ETValueExpr>(new ETSimpleCase(
+        operand, std::move(clauses), elseValue, GetWarningListener(), m_functorFactory, IsTreatNullAsEmpty(),
+        operandNode->GetMetadata(), comparisonTypes, std::move(collations)));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleWhenClause(AESimpleWhenClause* node)
@@ -560,7 +564,8 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
     AutoPtr<ETOrvelMaterializer> materializer = CreateSubQueryMaterializer();
     AutoPtr<ETRelationalExpr> subQuery =
         ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(node->GetOperand());
-    return SharedPtr<ETValueExpr>(new ETValueSubQuery(std::move(subQuery), node->GetMetadata(), node->IsCorrelated()));
+    return SharedPtr<ETValueExpr>(
+        new ETValueSubQuery(std::move(subQuery), node->GetMetadata(), node->IsCorrelated()));
 }
 
 // The pending entries.

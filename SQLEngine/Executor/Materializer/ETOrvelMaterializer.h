@@ -65,23 +65,31 @@ public:
                                                             IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeCrossJoin(AECrossJoin* node,
                                                             IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeDistinct(AEDistinct* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeDistinct(AEDistinct* node,
+                                                           IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeDummyTable(AEDummyTable* node,
                                                              IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeExcept(AEExcept* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeExcept(AEExcept* node,
+                                                         IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeIntersect(AEIntersect* node,
                                                             IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeJoin(AEJoin* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeProject(AEProject* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeSelect(AESelect* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeProject(AEProject* node,
+                                                          IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeSelect(AESelect* node,
+                                                         IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeSort(AESort* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeSubQuery(AESubQuery* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeSubQuery(AESubQuery* node,
+                                                           IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node,
+                                                        IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeTableConstructor(AETableConstructor* node,
                                                                    IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeTop(AETop* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeTopNSort(AETopNSort* node, IPushDownContainer* container) override;
-    Support::AutoPtr<ETRelationalExpr> MaterializeUnion(AEUnion* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTopNSort(AETopNSort* node,
+                                                           IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeUnion(AEUnion* node,
+                                                        IPushDownContainer* container) override;
     Support::AutoPtr<ETRelationalExpr> MaterializeInsertionTable(AEInsertionTable* node,
                                                                  IPushDownContainer* container) override;
 

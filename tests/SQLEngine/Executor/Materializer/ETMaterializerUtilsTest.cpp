@@ -70,7 +70,8 @@ TEST_F(ETMaterializerUtilsTest, ConjunctsBecomeFiltersAndTheUnmarkedOnesTheResid
     ETPushDownContainer container;
     container.AddFilters(std::vector<IPushDownFilter*>(filters.begin(), filters.end()));
     // Nothing marked: a copy of the whole condition, never the condition.
-    AutoPtr<AEBooleanExpr> residual = ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container);
+    AutoPtr<AEBooleanExpr> residual =
+        ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container);
     ASSERT_FALSE(residual.IsNull());
     EXPECT_NE(WhereCondition(), residual.Get());
     EXPECT_EQ(Text(WhereCondition()), Text(residual.Get()));
@@ -143,7 +144,8 @@ TEST_F(ETMaterializerUtilsTest, AClonedSubQueryKeepsItsOuterReferences)
         else
         {
             EXPECT_NE(original[i], copied[i]) << i;
-            EXPECT_NE(cloneRelations.end(), std::find(cloneRelations.begin(), cloneRelations.end(), copied[i]));
+            EXPECT_NE(cloneRelations.end(),
+                      std::find(cloneRelations.begin(), cloneRelations.end(), copied[i]));
         }
     }
 }
@@ -156,7 +158,8 @@ TEST_F(ETMaterializerUtilsTest, AFilterOnADerivedTableIsRewrittenInItsTerms)
     ASSERT_EQ(3u, filters.size());
     ETPushDownContainer outer;
     outer.AddFilters(std::vector<IPushDownFilter*>(filters.begin(), filters.end()));
-    AESubQuery* derived = FindNodes(m_statement, AE_NT_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
+    AESubQuery* derived =
+        FindNodes(m_statement, AE_NT_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
     ETPushDownContainer inner(&outer);
     AutoVector<IPushDownFilter> wrappers;
     ETMaterializerUtils::PushDownThroughSubquery(m_statement, derived, &outer, inner, wrappers);
@@ -242,7 +245,8 @@ TEST_F(ETMaterializerUtilsTest, ARelationIsFoundThroughJoinsAndSelections)
     Support::AutoVector<ETRelationalExpr> nodes;
     for (AENode* table : tables)
     {
-        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(table->GetAsRelationalExpr(), nullptr);
+        AutoPtr<ETRelationalExpr> node =
+            m_materializer->MaterializeRelationalExpr(table->GetAsRelationalExpr(), nullptr);
         nodes.push_back(node.Detach());
     }
     AENode* select = FindNodes(m_statement, AE_NT_SELECT).at(0);
@@ -254,8 +258,8 @@ TEST_F(ETMaterializerUtilsTest, ARelationIsFoundThroughJoinsAndSelections)
     EXPECT_EQ(0u, offset);
     // Not through a projection.
     offset = 0;
-    EXPECT_FALSE(
-        ETMaterializerUtils::FindRelationOffset(FindNodes(m_statement, AE_NT_PROJECT).at(0), nodes[1], offset));
+    EXPECT_FALSE(ETMaterializerUtils::FindRelationOffset(FindNodes(m_statement, AE_NT_PROJECT).at(0),
+                                                         nodes[1], offset));
     EXPECT_EQ(0u, offset);
 }
 

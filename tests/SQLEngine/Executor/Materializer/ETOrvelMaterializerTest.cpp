@@ -8,18 +8,18 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
-#include "SQLEngine/Parser/PSLiteralType.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
-#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "SQLEngine/Parser/PSLiteralType.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
 namespace Orvel {
@@ -141,7 +141,8 @@ TEST_F(ETOrvelMaterializerTest, EmptyTextCountsAsNullWhenTheEngineSaysSo)
     };
     for (const auto& condition : conditions)
     {
-        ExpectSameRows(EvaluateCondition(condition.first), SqliteCondition(condition.second), condition.first);
+        ExpectSameRows(EvaluateCondition(condition.first), SqliteCondition(condition.second),
+                       condition.first);
     }
 }
 
@@ -193,7 +194,8 @@ TEST_F(ETOrvelMaterializerTest, ConversionsOnlyWhereTypesDiffer)
     {
         Prepare(std::string("SELECT ") + item.m_item + " FROM t");
         MaterializeTable();
-        EXPECT_EQ(item.m_expected, m_materializer->MaterializeValueExpr(SelectItem())->GetNodeType()) << item.m_item;
+        EXPECT_EQ(item.m_expected, m_materializer->MaterializeValueExpr(SelectItem())->GetNodeType())
+            << item.m_item;
     }
     // INTEGER + DOUBLE converts the integer operand to the result type.
     Prepare("SELECT a + c FROM t");
@@ -272,9 +274,8 @@ TEST_F(ETOrvelMaterializerTest, NodesOfTheWrongFamilyAreRefused)
     Prepare("SELECT a FROM t WHERE a IN (1, 2)");
     MaterializeTable();
     AENode* list = FindNodes(m_statement, AE_NT_IN_PREDICATE).at(0)->GetChild(1);
-    EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {
-                  m_materializer->MaterializeValueExpr(reinterpret_cast<AEValueExpr*>(list));
-              }));
+    EXPECT_EQ("error: InvalidOperation [DefaultVisit]",
+              ErrorOf([&]() { m_materializer->MaterializeValueExpr(reinterpret_cast<AEValueExpr*>(list)); }));
     EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {
                   m_materializer->MaterializeBooleanExpr(reinterpret_cast<AEBooleanExpr*>(SelectItem()));
               }));
@@ -290,7 +291,8 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
 {
     Prepare("SELECT a FROM t");
     // Another statement is current: refused, and that one stays current.
-    EXPECT_EQ("error: InvalidArgument", ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
+    EXPECT_EQ("error: InvalidArgument",
+              ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(m_statement, m_context->GetCurrentStatement());
     m_context->SetCurrentStatement(nullptr);
     // The select list is not built here yet: the failure leaves no
@@ -298,8 +300,9 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
     EXPECT_EQ("error: FeatureNotSupported [A select list]",
               ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
-    EXPECT_EQ("error: InvalidOperation [DefaultVisit]",
-              ErrorOf([&]() { m_materializer->MaterializeStatement(reinterpret_cast<AEStatement*>(SelectItem())); }));
+    EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {
+                  m_materializer->MaterializeStatement(reinterpret_cast<AEStatement*>(SelectItem()));
+              }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
     // Data modification is refused the same way, naming the statement.
     SetConnectionText(40, u"N");

@@ -26,7 +26,8 @@ namespace {
 
 // The rows of t in both engines: a, b, c.
 const std::vector<std::vector<const char*>> s_rows = {
-    {"1", "abc", "2.5"}, {"-7", nullptr, "0.5"}, {nullptr, "xyz", nullptr}, {"12", "", "-3"}, {"3", "ab%c", "10"},
+    {"1", "abc", "2.5"}, {"-7", nullptr, "0.5"}, {nullptr, "xyz", nullptr},
+    {"12", "", "-3"},    {"3", "ab%c", "10"},
 };
 
 std::string SqliteLiteral(const char* cell, bool isText)
