@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -215,6 +216,24 @@ TEST_F(ETMaterializerUtilsTest, AnInListBecomesADisjunctionOfEqualities)
         EXPECT_EQ(item.m_top, in->GetNodeType()) << item.m_condition;
         EXPECT_EQ(item.m_left, in->GetChild(0)->GetNodeType()) << item.m_condition;
     }
+}
+
+TEST_F(ETMaterializerUtilsTest, ArgumentsAreConvertedToTheTypesTheirFunctionExpects)
+{
+    // LEFT expects an INTEGER count: the small literal count is converted.
+    Prepare("SELECT LEFT(b, 2) FROM t");
+    MaterializeTable();
+    AEScalarFn* left = FindNodes(m_statement, AE_NT_SCALAR_FN).at(0)->GetAsValueExpr()->GetAsScalarFn();
+    AutoPtr<ETValueList> arguments = ETMaterializerUtils::MaterializeArgumentList(
+        m_materializer.Get(), left->GetArguments(), left->GetArgumentMetadata());
+    ASSERT_EQ(2u, arguments->GetChildCount());
+    EXPECT_EQ(ET_NT_CONVERT, arguments->GetChild(1)->GetNodeType());
+    // Items beyond the expected types pass unconverted.
+    AutoVector<Support::SqlTypeMetadata> none;
+    arguments =
+        ETMaterializerUtils::MaterializeArgumentList(m_materializer.Get(), left->GetArguments(), none);
+    EXPECT_EQ(ET_NT_COLUMN_REF, arguments->GetChild(0)->GetNodeType());
+    EXPECT_EQ(ET_NT_LITERAL, arguments->GetChild(1)->GetNodeType());
 }
 
 TEST_F(ETMaterializerUtilsTest, RelationalOperandsAreConvertedOnlyWhereAColumnDiffers)
