@@ -100,6 +100,36 @@ TEST_F(ETOrvelMaterializerTest, ValuesMatchSqlite)
     }
 }
 
+TEST_F(ETOrvelMaterializerTest, DatetimeAndIntervalArithmeticKeepsTheOperandTypes)
+{
+    struct Case
+    {
+        const char* m_item;
+        const char* m_expected;
+    };
+    // SQLite has no intervals: the expected values are the calendar's. Day
+    // counts, dates and intervals reach the arithmetic unconverted.
+    const Case cases[] = {
+        {"{d '2020-01-30'} + 3", "2020-02-02"},
+        {"2 + {d '2020-02-28'}", "2020-03-01"},
+        {"{ts '2020-12-31 23:00:00'} + 1", "2021-01-01 23:00:00"},
+        {"INTERVAL '2' DAY * 3", "6"},
+        {"-INTERVAL '5' MINUTE", "-5"},
+        {"{d '2020-03-01'} - {d '2020-02-01'}", "29"},
+    };
+    for (const Case& item : cases)
+    {
+        try
+        {
+            EXPECT_EQ(item.m_expected, EvaluateValue(item.m_item).at(0)) << item.m_item;
+        }
+        catch (const ErrorException& error)
+        {
+            ADD_FAILURE() << item.m_item << ": " << ErrorText(error);
+        }
+    }
+}
+
 TEST_F(ETOrvelMaterializerTest, ConditionsMatchSqlite)
 {
     const char* const conditions[] = {
