@@ -44,7 +44,16 @@ class ETNode;
     X(UnaryArithmeticExpr)                                                                                   \
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
-    X(SimpleCase)
+    X(SimpleCase)                                                                                            \
+    X(CrossJoin)                                                                                             \
+    X(InnerJoin)                                                                                             \
+    X(LeftOuterJoin)                                                                                         \
+    X(RightOuterJoin)                                                                                        \
+    X(FullOuterJoin)                                                                                         \
+    X(IndexedInnerJoin)                                                                                      \
+    X(IndexedLeftOuterJoin)                                                                                  \
+    X(IndexedRightOuterJoin)                                                                                 \
+    X(IndexedResult)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
