@@ -1,0 +1,189 @@
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+#include "tests/SQLEngine/Executor/ETree/Relational/JoinTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace JoinTest {
+
+namespace {
+
+typedef Test::SqliteOracle::Rows Rows;
+
+ETIndexKey IntKey(int64_t value)
+{
+    ETIndexKey key(1);
+    if (NUL != value)
+    {
+        const int32_t narrow = static_cast<int32_t>(value);
+        key[0].m_isNull = false;
+        key[0].m_bytes.resize(sizeof(narrow));
+        std::memcpy(key[0].m_bytes.data(), &narrow, sizeof(narrow));
+    }
+    return key;
+}
+
+// An indexed result over IntRows (k, v) keyed on k.
+struct IndexedFixture
+{
+    explicit IndexedFixture(const IntTable& rows, bool isOuterJoinOperand = false)
+        : m_rows(new IntRows(rows, 2)), m_intType(IntegerType()), m_key(new ETColumnRef(m_rows, 0)),
+          m_result(Support::AutoPtr<ETRelationalExpr>(m_rows), IntColumns(2), nullptr, isOuterJoinOperand)
+    {
+        m_result.SetKeyInfo({m_key.Get()}, {m_intType.Get()}, {nullptr});
+        m_result.Open(0u);
+    }
+
+    // The values of column 1 from a seek on, while the rows go on.
+    std::vector<int64_t> SeekValues(int64_t key, uint32_t kind)
+    {
+        m_sought = IntKey(key);
+        std::vector<int64_t> values;
+        bool isOnRow = m_result.Seek(m_sought, kind);
+        ETMoveRequest next;
+        while (isOnRow)
+        {
+            values.push_back(m_reader.Read(&m_result, 1));
+            isOnRow = m_result.Move(next);
+        }
+        return values;
+    }
+
+    IntRows* m_rows;
+    Support::AutoPtr<Support::SqlTypeMetadata> m_intType;
+    Support::SharedPtr<ETColumnRef> m_key;
+    ETIndexedResult m_result;
+    ETIndexKey m_sought;
+    CellReader m_reader;
+};
+
+const IntTable ROWS = {{5, 50}, {2, 20}, {NUL, 0}, {7, 70}, {2, 21}, {5, 51}, {9, 90}};
+
+} // namespace
+
+TEST(ETIndexedResultTest, FirstEqualitySeekStreamsItsMatchesThenTheIndexAnswers)
+{
+    IndexedFixture fixture(ROWS);
+    ETMoveRequest next;
+    ASSERT_TRUE(fixture.m_result.Seek(fixture.m_sought = IntKey(2), ITemporaryIndex::SEEK_EQUAL));
+    // The first match comes before the operand is read to its end.
+    EXPECT_EQ(20, fixture.m_reader.Read(&fixture.m_result, 1));
+    EXPECT_EQ(2, fixture.m_rows->m_moves);
+    EXPECT_FALSE(fixture.m_result.IsComplete());
+    ASSERT_TRUE(fixture.m_result.Move(next));
+    EXPECT_EQ(21, fixture.m_reader.Read(&fixture.m_result, 1));
+    EXPECT_FALSE(fixture.m_result.Move(next));
+    EXPECT_TRUE(fixture.m_result.IsComplete());
+    EXPECT_FALSE(fixture.m_rows->IsOpen());
+    EXPECT_EQ(7, fixture.m_result.GetRowCount());
+
+    // Later seeks use the index only; an equality seek ends with its key.
+    const int moves = fixture.m_rows->m_moves;
+    EXPECT_EQ((std::vector<int64_t>{50, 51}), fixture.SeekValues(5, ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ((std::vector<int64_t>{}), fixture.SeekValues(4, ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ((std::vector<int64_t>{0}), fixture.SeekValues(NUL, ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ((std::vector<int64_t>{70, 90}), fixture.SeekValues(5, ITemporaryIndex::SEEK_GREATER));
+    EXPECT_EQ((std::vector<int64_t>{50, 51, 70, 90}), fixture.SeekValues(5, ITemporaryIndex::SEEK_GREATER_OR_EQUAL));
+    EXPECT_EQ((std::vector<int64_t>{20, 21, 50, 51, 70, 90}),
+              fixture.SeekValues(NUL, ITemporaryIndex::SEEK_FIRST_NOT_NULL));
+    EXPECT_EQ(moves, fixture.m_rows->m_moves);
+}
+
+TEST(ETIndexedResultTest, StreamingKindsAndWholeReadKinds)
+{
+    // A greater-than seek streams the rows above the key in operand order;
+    // later ones come in key order.
+    IndexedFixture greater(ROWS);
+    EXPECT_EQ((std::vector<int64_t>{50, 70, 51, 90}), greater.SeekValues(2, ITemporaryIndex::SEEK_GREATER));
+    EXPECT_EQ((std::vector<int64_t>{50, 51, 70, 90}), greater.SeekValues(2, ITemporaryIndex::SEEK_GREATER));
+    // The first and last kinds read everything first.
+    IndexedFixture first(ROWS);
+    EXPECT_EQ((std::vector<int64_t>{0, 20, 21, 50, 51, 70, 90}), first.SeekValues(NUL, ITemporaryIndex::SEEK_FIRST));
+    EXPECT_TRUE(first.m_result.IsComplete());
+    IndexedFixture last(ROWS);
+    EXPECT_EQ((std::vector<int64_t>{90}), last.SeekValues(NUL, ITemporaryIndex::SEEK_LAST));
+}
+
+TEST(ETIndexedResultTest, ResetScansFromTheFirstKeyAndCloseRereadsTheOperand)
+{
+    IndexedFixture fixture(ROWS);
+    fixture.SeekValues(7, ITemporaryIndex::SEEK_EQUAL);
+    ASSERT_TRUE(fixture.m_result.IsComplete());
+    fixture.m_result.Reset();
+    std::vector<int64_t> scanned;
+    ETMoveRequest next;
+    while (fixture.m_result.Move(next))
+    {
+        scanned.push_back(fixture.m_reader.Read(&fixture.m_result, 1));
+    }
+    EXPECT_EQ((std::vector<int64_t>{0, 20, 21, 50, 51, 70, 90}), scanned);
+
+    // Open keeps the table; Close drops it and the next Open reads again.
+    fixture.m_result.Open(0u);
+    EXPECT_EQ(1, fixture.m_rows->m_opens);
+    fixture.m_result.Close();
+    EXPECT_FALSE(fixture.m_result.IsOpen());
+    fixture.m_result.Open(0u);
+    EXPECT_EQ(2, fixture.m_rows->m_opens);
+    EXPECT_FALSE(fixture.m_result.IsComplete());
+    EXPECT_EQ((std::vector<int64_t>{20, 21}), fixture.SeekValues(2, ITemporaryIndex::SEEK_EQUAL));
+}
+
+TEST(ETIndexedResultTest, OuterJoinOperandReadsNullOffItsRowsAndColumnsFollowTheOperand)
+{
+    IndexedFixture fixture(ROWS, true);
+    EXPECT_EQ((std::vector<int64_t>{}), fixture.SeekValues(3, ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ(NUL, fixture.m_reader.Read(&fixture.m_result, 1));
+    EXPECT_THROW(fixture.m_reader.Read(&fixture.m_result, 2), SEInvalidArgumentException);
+    EXPECT_EQ(2, fixture.m_result.GetColumnCount());
+    EXPECT_TRUE(fixture.m_result.IsDataNeeded(1));
+    EXPECT_EQ(2, fixture.m_result.GetColumns()->GetColumnCount());
+    EXPECT_FALSE(fixture.m_result.IsBookmarkable());
+    EXPECT_EQ(8u, fixture.m_result.GetBookmarkSize());
+}
+
+TEST(ETIndexedResultTest, IndexedJoinProbesWithTheOuterRowAndNullProbesFindNothing)
+{
+    // Outer rows (x) with a NULL, which seeks a NULL key part and matches
+    // nothing though the inner side has a NULL key; inner rows (k, v)
+    // indexed on k.
+    IntRows* outer = new IntRows({{2, 0}, {NUL, 0}, {5, 0}, {2, 0}}, 2);
+    IntRows* innerRows = new IntRows(ROWS, 2);
+    Support::AutoPtr<Support::SqlTypeMetadata> type = IntegerType();
+    Support::SharedPtr<ETColumnRef> key(new ETColumnRef(innerRows, 0));
+    Support::SharedPtr<ETColumnRef> probe(new ETColumnRef(outer, 0));
+    ETIndexedResult* indexed =
+        new ETIndexedResult(Support::AutoPtr<ETRelationalExpr>(innerRows), IntColumns(2), nullptr, true);
+    indexed->SetKeyInfo({key.Get()}, {type.Get()}, {nullptr});
+    JoinCondition* condition = new JoinCondition(outer, indexed, [](const std::vector<int64_t>& l,
+                                                                    const std::vector<int64_t>& r) {
+        return Compare(l[0], r[0], [](int64_t x, int64_t y) { return x == y; });
+    });
+    ETIndexedLeftOuterJoin join(Support::AutoPtr<ETRelationalExpr>(outer), Support::AutoPtr<ETRelationalExpr>(indexed),
+                                Support::AutoPtr<ETBooleanExpr>(condition), {probe.Get()}, {type.Get()},
+                                ITemporaryIndex::SEEK_EQUAL);
+    join.Open(0u);
+    ETMoveRequest next;
+    CellReader reader;
+    std::vector<std::pair<int64_t, int64_t>> rows;
+    while (join.Move(next))
+    {
+        rows.push_back({reader.Read(&join, 0), reader.Read(&join, 3)});
+    }
+    const std::vector<std::pair<int64_t, int64_t>> expected = {
+        {2, 20}, {2, 21}, {NUL, NUL}, {5, 50}, {5, 51}, {2, 20}, {2, 21}};
+    EXPECT_EQ(expected, rows);
+    // The inner operand was read once.
+    EXPECT_EQ(static_cast<int>(ROWS.size()) + 1, innerRows->m_moves);
+}
+
+} // namespace JoinTest
+} // namespace SQLEngine
+} // namespace Orvel
