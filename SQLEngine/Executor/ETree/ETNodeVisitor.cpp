@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 
+#include "SQLEngine/Executor/ETSeekConditionGenerator.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"

@@ -53,7 +53,8 @@ class ETNode;
     X(IndexedInnerJoin)                                                                                      \
     X(IndexedLeftOuterJoin)                                                                                  \
     X(IndexedRightOuterJoin)                                                                                 \
-    X(IndexedResult)
+    X(IndexedResult)                                                                                         \
+    X(SeekConditionGenerator)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
