@@ -82,7 +82,9 @@ void ETIndexedResult::Open(uint32_t /*cursorType*/)
         return;
     }
     GetOperand()->Open(0u);
-    m_table = ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), !IsRetainCachesMarked());
+    // The operand is closed once read, so long values cannot be read again
+    // from it: the table keeps them whole in a cache of its own.
+    m_table = ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false);
     for (size_t j = 0; j < m_neededColumns.size(); ++j)
     {
         if (m_columns->GetColumn(static_cast<uint16_t>(j))->GetMetadata()->m_isLong)

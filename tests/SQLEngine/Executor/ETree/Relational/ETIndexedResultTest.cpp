@@ -149,6 +149,58 @@ TEST(ETIndexedResultTest, OuterJoinOperandReadsNullOffItsRowsAndColumnsFollowThe
     EXPECT_EQ(8u, fixture.m_result.GetBookmarkSize());
 }
 
+// Rows (k INTEGER, t LONGVARCHAR) with 8-byte bookmarks; once closed its
+// rows are gone, as a data store's cursor's are.
+class LongTextRows : public IntRows
+{
+public:
+    explicit LongTextRows(std::vector<std::string> texts) : IntRows({}, 2), m_texts(std::move(texts))
+    {
+        for (size_t i = 0; i < m_texts.size(); ++i)
+        {
+            m_rows.push_back({static_cast<int64_t>(i), 0});
+        }
+    }
+
+    bool GotoBookmark(const unsigned char* bookmark) override { return m_isOpen && IntRows::GotoBookmark(bookmark); }
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override
+    {
+        if (0 == column)
+        {
+            return IntRows::RetrieveData(column, request);
+        }
+        const std::string& text = m_texts.at(m_position - 1);
+        request.GetData()->SetNull(false);
+        return request.WriteValue(text.data(), static_cast<uint32_t>(text.size()));
+    }
+
+    std::vector<std::string> m_texts;
+};
+
+TEST(ETIndexedResultTest, LongValuesOutliveTheOperandClosedAfterItsLastRow)
+{
+    const std::string first(600, 'x');
+    const std::string second = std::string(300, 'y') + std::string(300, 'z');
+    LongTextRows* rows = new LongTextRows({first, second});
+    Support::AutoPtr<Support::SqlTypeMetadata> type = IntegerType();
+    Support::SharedPtr<ETColumnRef> key(new ETColumnRef(rows, 0));
+    ETIndexedResult result(Support::AutoPtr<ETRelationalExpr>(rows),
+                           SQLEngine::Test::MakeColumns({{SQL_INTEGER, 0}, {SQL_LONGVARCHAR, 1000}}), nullptr, false);
+    result.SetKeyInfo({key.Get()}, {type.Get()}, {nullptr});
+    result.Open(0u);
+    const ETIndexKey sought = IntKey(1);
+    ASSERT_TRUE(result.Seek(sought, ITemporaryIndex::SEEK_EQUAL));
+    ETMoveRequest next;
+    EXPECT_FALSE(result.Move(next));
+    ASSERT_TRUE(result.IsComplete());
+    ASSERT_FALSE(rows->IsOpen());
+    ASSERT_TRUE(result.Seek(sought, ITemporaryIndex::SEEK_EQUAL));
+    ETDataRequest text(result.GetColumn(1)->GetMetadata(), false);
+    text.SetMaxSize(-1);
+    result.RetrieveData(1, text);
+    EXPECT_EQ(second, SQLEngine::Test::GetText(*text.GetData()));
+}
+
 TEST(ETIndexedResultTest, IndexedJoinProbesWithTheOuterRowAndNullProbesFindNothing)
 {
     // Outer rows (x) with a NULL, which seeks a NULL key part and matches
