@@ -23,15 +23,6 @@ ETJoin::ETJoin(Support::AutoPtr<ETRelationalExpr> outer, Support::AutoPtr<ETRela
 
 ETJoin::~ETJoin() {}
 
-ETNode* ETJoin::GetChild(uint64_t index)
-{
-    if ((2 == index) && !m_condition.IsNull())
-    {
-        return m_condition.Get();
-    }
-    return ETBinaryRelationalExpr::GetChild(index);
-}
-
 Support::orvel_wstring ETJoin::GetLogString() const
 {
     return Support::orvel_wstring(m_logName);

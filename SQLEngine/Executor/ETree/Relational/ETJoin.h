@@ -10,8 +10,8 @@ namespace Orvel {
 namespace SQLEngine {
 
 // Base of the nested-loop joins. Child 0 is the outer operand, read once;
-// child 1 the inner operand, read again for every outer row; child 2 the
-// condition, when the join has one. The right outer joins hold their written
+// child 1 the inner operand, read again for every outer row; the condition,
+// owned too, is no child. The right outer joins hold their written
 // operands exchanged (the written right one is the outer loop) but show the
 // written left operand's columns first.
 class ETJoin : public ETBinaryRelationalExpr
@@ -19,8 +19,6 @@ class ETJoin : public ETBinaryRelationalExpr
 public:
     ~ETJoin() override;
 
-    uint64_t GetChildCount() const override { return m_condition.IsNull() ? 2 : 3; }
-    ETNode* GetChild(uint64_t index) override;
     bool IsJoin() const override { return true; }
     ETJoin* GetAsJoin() override { return this; }
     // Null for a cross join.

@@ -308,12 +308,12 @@ TEST(ETJoinTest, CrossJoinCountsAndConstructionErrors)
     const ConditionCase equal = Conditions()[0];
     JoinTree inner(Kind::Inner, {{1, 1}}, {{1, 1}}, &equal);
     EXPECT_EQ(-1, inner.m_join->GetRowCount());
-    EXPECT_EQ(3u, inner.m_join->GetChildCount());
-    EXPECT_EQ(inner.m_condition, inner.m_join->GetChild(2));
+    EXPECT_EQ(2u, inner.m_join->GetChildCount());
+    EXPECT_EQ(inner.m_condition, static_cast<ETJoin*>(inner.m_join.Get())->GetCondition());
     EXPECT_TRUE(inner.m_join->IsJoin());
     EXPECT_EQ(inner.m_join.Get(), inner.m_join->GetAsJoin());
     EXPECT_THROW(inner.m_join->IsDataNeeded(4), SEInvalidArgumentException);
-    EXPECT_THROW(inner.m_join->GetChild(3), SEInvalidArgumentException);
+    EXPECT_THROW(inner.m_join->GetChild(2), SEInvalidArgumentException);
 
     EXPECT_THROW(ETInnerJoin(Support::AutoPtr<ETRelationalExpr>(new IntRows({}, 1)),
                              Support::AutoPtr<ETRelationalExpr>(new IntRows({}, 1)), Support::AutoPtr<ETBooleanExpr>()),
