@@ -1,5 +1,10 @@
 #include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
 
+#include "DSI/DSIDefaultCollation.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+
 #include <gtest/gtest.h>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -199,6 +204,101 @@ TEST(ETIndexedResultTest, LongValuesOutliveTheOperandClosedAfterItsLastRow)
     text.SetMaxSize(-1);
     result.RetrieveData(1, text);
     EXPECT_EQ(second, SQLEngine::Test::GetText(*text.GetData()));
+}
+
+// Rows of VARCHAR cells (null pointers are NULL).
+class TextRows : public IntRows
+{
+public:
+    explicit TextRows(std::vector<std::vector<const char*>> texts)
+        : IntRows(IntTable(texts.size(), std::vector<int64_t>(2, 0)), 2), m_texts(std::move(texts))
+    {}
+
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override
+    {
+        const char* text = ((0 == m_position) || (m_position > m_texts.size())) ? nullptr
+                                                                                  : m_texts[m_position - 1].at(column);
+        request.GetData()->SetNull(nullptr == text);
+        if (nullptr == text)
+        {
+            return false;
+        }
+        return request.WriteValue(text, static_cast<uint32_t>(std::strlen(text)));
+    }
+
+    std::vector<std::vector<const char*>> m_texts;
+};
+
+TEST(ETIndexedResultTest, TextKeysJoinAsSqliteJoinsThem)
+{
+    const std::vector<std::vector<const char*>> left = {
+        {"apple", "1"}, {"kiwi", "2"}, {nullptr, "3"}, {"fig", "4"}, {"apple", "5"}, {"", "6"}, {"Apple", "7"}};
+    const std::vector<std::vector<const char*>> right = {
+        {"fig", "a"}, {"apple", "b"}, {"", "c"}, {nullptr, "d"}, {"apple", "e"}, {"pear", "f"}, {"applesauce", "g"}};
+    SQLEngine::Test::SqliteOracle oracle;
+    std::string sql = "CREATE TABLE l(a TEXT, b TEXT); CREATE TABLE r(c TEXT, d TEXT);";
+    for (const auto& rows : {std::make_pair("l", &left), std::make_pair("r", &right)})
+    {
+        for (const std::vector<const char*>& row : *rows.second)
+        {
+            sql += std::string("INSERT INTO ") + rows.first + " VALUES(" +
+                   (row[0] ? "'" + std::string(row[0]) + "'" : std::string("NULL")) + ", '" + row[1] + "');";
+        }
+    }
+    oracle.Execute(sql);
+
+    Support::AutoPtr<Support::SqlTypeMetadata> varchar =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_VARCHAR, false, 0);
+    varchar->SetLengthOrIntervalPrecision(20);
+    for (bool isLeft : {false, true})
+    {
+        SCOPED_TRACE(isLeft ? "left" : "inner");
+        TextRows* outer = new TextRows(left);
+        TextRows* innerRows = new TextRows(right);
+        Support::SharedPtr<ETColumnRef> key(new ETColumnRef(innerRows, 0));
+        Support::SharedPtr<ETColumnRef> probe(new ETColumnRef(outer, 0));
+        ETIndexedResult* indexed =
+            new ETIndexedResult(Support::AutoPtr<ETRelationalExpr>(innerRows),
+                                SQLEngine::Test::MakeColumns({{SQL_VARCHAR, 20}, {SQL_VARCHAR, 20}}), nullptr, isLeft);
+        indexed->SetKeyInfo({key.Get()}, {varchar.Get()}, {nullptr});
+        Support::SharedPtr<DSI::ICollation> collation = DSI::GetDefaultCollation();
+        Support::AutoPtr<ETBooleanExpr> on(ETComparisonFactory::MakeNewComparison(
+            SE_COMP_EQ, varchar.Get(), collation, Support::SharedPtr<ETValueExpr>(new ETColumnRef(outer, 0)),
+            Support::SharedPtr<ETValueExpr>(new ETColumnRef(indexed, 0)), nullptr, false));
+        std::unique_ptr<ETRelationalExpr> join;
+        if (isLeft)
+        {
+            join.reset(new ETIndexedLeftOuterJoin(Support::AutoPtr<ETRelationalExpr>(outer),
+                                                  Support::AutoPtr<ETRelationalExpr>(indexed), std::move(on),
+                                                  {probe.Get()}, {varchar.Get()}, ITemporaryIndex::SEEK_EQUAL));
+        }
+        else
+        {
+            join.reset(new ETIndexedInnerJoin(Support::AutoPtr<ETRelationalExpr>(outer),
+                                              Support::AutoPtr<ETRelationalExpr>(indexed), std::move(on),
+                                              {probe.Get()}, {varchar.Get()}, ITemporaryIndex::SEEK_EQUAL));
+        }
+        join->Open(0u);
+        Rows rows;
+        ETDataRequest text(varchar.Get(), true);
+        text.SetMaxSize(-1);
+        ETMoveRequest next;
+        while (join->Move(next))
+        {
+            std::vector<std::string> row;
+            for (uint16_t column = 0; column < 4; ++column)
+            {
+                text.GetData()->SetNull(false);
+                join->RetrieveData(column, text);
+                row.push_back(text.GetData()->IsNull() ? std::string("NULL")
+                                                       : SQLEngine::Test::GetText(*text.GetData()));
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(oracle.QuerySorted(std::string("SELECT l.a, l.b, r.c, r.d FROM l ") +
+                                     (isLeft ? "LEFT" : "INNER") + " JOIN r ON l.a = r.c"),
+                  Sorted(rows));
+    }
 }
 
 TEST(ETIndexedResultTest, IndexedJoinProbesWithTheOuterRowAndNullProbesFindNothing)
