@@ -224,6 +224,8 @@ bool ETIndexedResult::Fill()
     while (operand->Move(next))
     {
         m_table->AppendRow(true);
+        // Key expressions may read the new row through this node.
+        m_isOnRow = true;
         for (size_t j = 0; j < m_neededColumns.size(); ++j)
         {
             Support::SqlData* data = m_columnRequests[j].GetData();

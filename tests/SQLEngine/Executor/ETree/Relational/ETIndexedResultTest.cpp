@@ -141,6 +141,29 @@ TEST(ETIndexedResultTest, ResetScansFromTheFirstKeyAndCloseRereadsTheOperand)
     EXPECT_EQ((std::vector<int64_t>{20, 21}), fixture.SeekValues(2, ITemporaryIndex::SEEK_EQUAL));
 }
 
+TEST(ETIndexedResultTest, KeysReadThroughTheResultSeeTheRowBeingCopied)
+{
+    // As the materializer builds it: the key reads the sought side's column
+    // through the indexed result, which reads NULL off its rows.
+    IntRows* rows = new IntRows(ROWS, 2);
+    Support::AutoPtr<Support::SqlTypeMetadata> type = IntegerType();
+    ETIndexedResult result(Support::AutoPtr<ETRelationalExpr>(rows), IntColumns(2), nullptr, true);
+    Support::SharedPtr<ETColumnRef> key(new ETColumnRef(&result, 0));
+    result.SetKeyInfo({key.Get()}, {type.Get()}, {nullptr});
+    result.Open(0u);
+    // Reset leaves the node off rows before the first seek copies any.
+    result.Reset();
+    CellReader reader;
+    ETMoveRequest next;
+    ETIndexKey two = IntKey(2);
+    std::vector<int64_t> values;
+    for (bool isOnRow = result.Seek(two, ITemporaryIndex::SEEK_EQUAL); isOnRow; isOnRow = result.Move(next))
+    {
+        values.push_back(reader.Read(&result, 1));
+    }
+    EXPECT_EQ((std::vector<int64_t>{20, 21}), values);
+}
+
 TEST(ETIndexedResultTest, OuterJoinOperandReadsNullOffItsRowsAndColumnsFollowTheOperand)
 {
     IndexedFixture fixture(ROWS, true);
