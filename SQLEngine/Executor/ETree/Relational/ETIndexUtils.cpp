@@ -35,7 +35,7 @@ enum : uint32_t
     SIDE_INDEXED = 2,
 };
 
-// The join condition's pieces while it is examined.
+// The join condition taken apart while it is examined.
 struct JoinKeyAnalysis
 {
     std::vector<AERelationalExpr*> m_probeRelations;

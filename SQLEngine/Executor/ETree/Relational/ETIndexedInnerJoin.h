@@ -17,7 +17,7 @@ public:
     // The right operand must be an ETIndexedResult. Probes are value
     // expressions over the left operand's current row, one per key column
     // of the right one, with their types (neither owned); seekMode is the
-    // index seek kind. "InvalidArgument" for a missing piece.
+    // index seek kind. "InvalidArgument" for a missing argument.
     ETIndexedInnerJoin(Support::AutoPtr<ETRelationalExpr> left, Support::AutoPtr<ETRelationalExpr> right,
                        Support::AutoPtr<ETBooleanExpr> condition, const std::vector<ETValueExpr*>& probes,
                        const std::vector<Support::SqlTypeMetadata*>& probeTypes, int32_t seekMode);
