@@ -41,6 +41,13 @@ std::string StageLines(const std::string& log)
 
 } // namespace
 
+void AEOptimizerTestFixture::SetUp()
+{
+    AEBuilderTestFixture::SetUp();
+    // A writable data source, for DELETE and UPDATE.
+    SetConnectionText(40, u"N");
+}
+
 void AEOptimizerTestFixture::TearDown()
 {
     m_optimized.Reset();
@@ -93,14 +100,49 @@ std::string AEOptimizerTestFixture::Optimize(const std::string& sql, uint64_t pa
     m_optimized.Reset();
     try
     {
-        const orvel_wstring text = orvel_wstring::FromUtf8(sql);
-        m_prepared = PrepareStatement(text.GetConstBuffer());
+        // The statements of the tests are ASCII.
+        const std::u16string text(sql.begin(), sql.end());
+        m_prepared = PrepareStatement(text.c_str());
     }
     catch (const ErrorException& error)
     {
         return ErrorText(error);
     }
     return Execute(parameterSetCount);
+}
+
+std::string AEOptimizerTestFixture::Shape()
+{
+    return ShapeOf(m_optimized.Get());
+}
+
+std::string AEOptimizerTestFixture::ShapeOf(AENode* node)
+{
+    if (AE_NT_TABLE == node->GetNodeType())
+    {
+        return "{" + DescribeTable(node->GetAsRelationalExpr()->GetAsTable()->GetTable().Get()) + "}";
+    }
+    std::string name = node->GetLogString().ToUtf8String();
+    name = name.substr(2, name.find(':') - 2);
+    std::string conditions;
+    std::string operands;
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+    {
+        AENode* child = node->GetChild(i);
+        if (nullptr == child)
+        {
+            continue;
+        }
+        if (child->IsBooleanExpr())
+        {
+            conditions += "[" + ConditionText(child) + "]";
+        }
+        else if (child->IsRelationalExpr() || child->IsStatement() || (AE_NT_QUERY == node->GetNodeType()))
+        {
+            operands += (operands.empty() ? "" : ", ") + ShapeOf(child);
+        }
+    }
+    return name + conditions + "(" + operands + ")";
 }
 
 std::string AEOptimizerTestFixture::Remaining()

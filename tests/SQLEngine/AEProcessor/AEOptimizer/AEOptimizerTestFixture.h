@@ -22,6 +22,7 @@ namespace Test {
 class AEOptimizerTestFixture : public AEBuilderTestFixture
 {
 protected:
+    void SetUp() override;
     // The optimized clone goes before the prepared statement.
     void TearDown() override;
 
@@ -37,6 +38,11 @@ protected:
     std::string Optimize(const std::string& sql, uint64_t parameterSetCount = 1);
     // The tree that remains after the last execution.
     std::string Remaining();
+    // The same in one line: relational nodes and statements by their class
+    // name without "AE", conditions in brackets, tables by the description
+    // of what they read: "Project(Select[t.b EQ x]({t[t.a GT 1]}))".
+    std::string Shape();
+    static std::string ShapeOf(AENode* node);
 
     ScriptedHandlerFactory m_factory;
     bool m_withFactory = true;

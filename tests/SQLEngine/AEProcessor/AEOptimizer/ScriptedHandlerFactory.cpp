@@ -308,6 +308,8 @@ std::string ConditionText(const AENode* node)
         return ChildText(node, 0) + " IS NULL";
     case AE_NT_COMPARISON:
         return ChildText(node, 0) + " " + LogTail(node) + " " + ChildText(node, 1);
+    case AE_NT_PARAMETER:
+        return "?";
     case AE_NT_LITERAL:
         return Utf8(static_cast<const AELiteral*>(node->GetAsValueExpr())->GetLiteralValue());
     case AE_NT_COLUMN:
