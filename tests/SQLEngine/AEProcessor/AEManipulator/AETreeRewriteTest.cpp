@@ -7,8 +7,7 @@
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
-#include "tests/SQLEngine/AEBuilderTestFixture.h"
-#include "tests/SQLEngine/AEProcessor/TreeShape.h"
+#include "tests/SQLEngine/AEProcessor/AERewriteTestFixture.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -17,34 +16,7 @@ namespace {
 
 using namespace Orvel::Support;
 
-// Rewrites of trees built from SQL text, checked on the tree log.
-class AETreeRewriteTest : public AEBuilderTestFixture
-{
-protected:
-    AENode* Tree(const char16_t* sql)
-    {
-        m_root = PrepareStatement(sql);
-        return m_root;
-    }
-
-    std::string Shape() { return TreeShape(LogText(m_root)); }
-
-    AENode* Nth(AENodeType type, size_t index = 0)
-    {
-        std::vector<AENode*> nodes = FindNodes(m_root, type);
-        return (index < nodes.size()) ? nodes[index] : nullptr;
-    }
-
-    AERelationalExpr* Relation(AENodeType type, size_t index = 0)
-    {
-        return Nth(type, index)->GetAsRelationalExpr();
-    }
-
-    AEBooleanExpr* Condition(AENodeType type, size_t index = 0) { return Nth(type, index)->GetAsBooleanExpr(); }
-
-    AENode* m_root = nullptr;
-    DSIExtPassdownInformation m_advisor;
-};
+using AETreeRewriteTest = AERewriteTestFixture;
 
 // Keeps filters at joins: the data store takes the join with its filters.
 class JoinKeepingAdvisor : public DSIExtPassdownInformation
