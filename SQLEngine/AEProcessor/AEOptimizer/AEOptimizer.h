@@ -5,9 +5,8 @@ namespace SQLEngine {
 
 class AEStatement;
 
-// One pass of the optimizer: rewrites a statement's AE tree in place. The
-// statement node itself stays; nodes below it may be replaced, moved or
-// deleted.
+// One pass of the optimizer: rewrites the tree under a statement in place;
+// the statement node itself stays.
 class AEOptimizer
 {
 public:
