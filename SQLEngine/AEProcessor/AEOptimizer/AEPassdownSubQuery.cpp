@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
@@ -14,24 +15,6 @@ namespace Orvel {
 namespace SQLEngine {
 
 using namespace Orvel::Support;
-
-namespace {
-
-// ---- Tree manipulation built apart from the pass-down ---------------------
-// Puts a passed-down sub-query body in the sub-query's place in its
-// predicate. Until the tree manipulator's ReplaceSubQueryNode is part of the
-// engine, the body takes the place of the sub-query's operand instead (the
-// same rows; the sub-query node stays). Wiring it is one line:
-//   AETreeManipulator::ReplaceSubQueryNode(subQuery, std::move(replacement));
-// (the node handed back is deleted as it goes out of scope).
-void ReplaceSubQueryNode(AESubQuery* subQuery, AutoPtr<AERelationalExpr> replacement)
-{
-    subQuery->TakeOperand();
-    subQuery->SetOperand(std::move(replacement));
-}
-// -------------------------------------------------------------------------
-
-} // namespace
 
 void AEPassdownSubQuery::PassdownConditionSubQueries(AEBooleanExpr* condition)
 {
@@ -97,7 +80,8 @@ void AEPassdownSubQuery::PassdownSubQuery(AESubQuery* subQuery)
     AutoPtr<AERelationalExpr> replacement = handler.Passdown(subQuery->GetOperand());
     if (!replacement.IsNull())
     {
-        ReplaceSubQueryNode(subQuery, std::move(replacement));
+        // The sub-query node handed back goes here.
+        AETreeManipulator::ReplaceSubQueryNode(subQuery, std::move(replacement));
     }
 }
 
