@@ -466,6 +466,21 @@ AutoPtr<ISortHandler> ScriptedHandlerFactory::CreateSortHandler(SharedPtr<DSIExt
     return Makes("sort") ? AutoPtr<ISortHandler>(new ScriptedSort(this, table)) : AutoPtr<ISortHandler>();
 }
 
+void ScriptedHandlerFactory::Reset()
+{
+    m_noHandler.clear();
+    m_accepting.clear();
+    m_filterClauses.clear();
+    m_joinClauses.clear();
+    m_canHandleMoreClauses = true;
+    m_resultWhenNothingTaken = false;
+    m_nullResult = false;
+    m_joinResolvesNothing = false;
+    m_sortKeys = -1;
+    m_sortCode = 0;
+    m_record.clear();
+}
+
 std::string ScriptedHandlerFactory::Record() const
 {
     std::string text;

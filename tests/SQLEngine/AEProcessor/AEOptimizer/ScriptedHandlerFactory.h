@@ -82,6 +82,9 @@ public:
     Support::AutoPtr<ITopHandler> CreateTopHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<ISortHandler> CreateSortHandler(Support::SharedPtr<DSIExtResultSet> table) override;
 
+    // Back to the first script: every creator makes a handler that takes
+    // nothing; the record is emptied.
+    void Reset();
     // The record as one text, a line each.
     std::string Record() const;
     bool Makes(const char* kind) const { return 0 == m_noHandler.count(kind); }
