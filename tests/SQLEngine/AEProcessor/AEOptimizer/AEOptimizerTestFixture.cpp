@@ -1,5 +1,7 @@
 #include "tests/SQLEngine/AEProcessor/AEOptimizer/AEOptimizerTestFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -40,6 +42,29 @@ std::string StageLines(const std::string& log)
 }
 
 } // namespace
+
+const std::set<std::string> AEOptimizerTestFixture::ALL_OPERATIONS = {"aggregate", "top",   "distinct",
+                                                                      "sort",      "union", "project"};
+
+void AEOptimizerTestFixture::Check(const std::vector<PassdownCase>& cases)
+{
+    for (const PassdownCase& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        m_factory.Reset();
+        m_factory.m_accepting = c.accepting;
+        m_factory.m_filterClauses = c.clauses;
+        m_factory.m_joinClauses = c.clauses;
+        if (c.script)
+        {
+            c.script(m_factory);
+        }
+        EXPECT_EQ("", Optimize(c.sql));
+        const std::string record = m_factory.Record();
+        EXPECT_EQ(c.record, record.substr(record.find('\n') + 1));
+        EXPECT_EQ(c.shape, Shape());
+    }
+}
 
 void AEOptimizerTestFixture::SetUp()
 {

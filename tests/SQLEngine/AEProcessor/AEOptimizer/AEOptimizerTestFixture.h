@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
 #include "Support/AutoPtr.h"
@@ -22,6 +25,25 @@ namespace Test {
 class AEOptimizerTestFixture : public AEBuilderTestFixture
 {
 protected:
+    // One statement of a table of cases: what the scripted store takes (the
+    // operations, and the conditions its filter and join handlers take), the
+    // record of the offers (without the pass-down context line) and the
+    // shape of the tree that remains.
+    struct PassdownCase
+    {
+        const char* sql;
+        std::set<std::string> accepting;
+        std::set<std::string> clauses;
+        const char* record;
+        const char* shape;
+        std::function<void(ScriptedHandlerFactory&)> script = nullptr;
+    };
+    // Every operation kind of the scripted store.
+    static const std::set<std::string> ALL_OPERATIONS;
+
+    // Runs each case on a freshly scripted store.
+    void Check(const std::vector<PassdownCase>& cases);
+
     void SetUp() override;
     // The optimized clone goes before the prepared statement.
     void TearDown() override;

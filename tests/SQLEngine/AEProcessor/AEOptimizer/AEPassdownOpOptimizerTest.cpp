@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 #include "tests/SQLEngine/AEProcessor/AEOptimizer/AEOptimizerTestFixture.h"
 
 namespace Orvel {
@@ -15,69 +12,34 @@ namespace Test {
 class AEPassdownOpOptimizerTest : public AEOptimizerTestFixture
 {
 protected:
-    struct Case
-    {
-        const char* sql;
-        // The operations the store takes, and the conditions its filter and
-        // join handlers take.
-        std::set<std::string> accepting;
-        std::set<std::string> clauses;
-        const char* record;
-        const char* shape;
-        std::function<void(ScriptedHandlerFactory&)> script = nullptr;
-    };
-
     void SetUp() override
     {
         AEOptimizerTestFixture::SetUp();
         SetEngineText(3, u"N");
     }
-
-    void Check(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases)
-        {
-            SCOPED_TRACE(c.sql);
-            m_factory.Reset();
-            m_factory.m_accepting = c.accepting;
-            m_factory.m_filterClauses = c.clauses;
-            m_factory.m_joinClauses = c.clauses;
-            if (c.script)
-            {
-                c.script(m_factory);
-            }
-            EXPECT_EQ("", Optimize(c.sql));
-            // Without the first line, the pass-down context.
-            const std::string record = m_factory.Record();
-            EXPECT_EQ(c.record, record.substr(record.find('\n') + 1));
-            EXPECT_EQ(c.shape, Shape());
-        }
-    }
 };
-
-const std::set<std::string> ALL = {"aggregate", "top", "distinct", "sort", "union", "project"};
 
 TEST_F(AEPassdownOpOptimizerTest, FiltersAndProjections)
 {
     Check({
-        {"SELECT a FROM t WHERE a > 1", ALL, {"t.a GT 1"},
+        {"SELECT a FROM t WHERE a > 1", ALL_OPERATIONS, {"t.a GT 1"},
          "filter t: t.a GT 1 -> yes\nfilter t: result t[t.a GT 1]\nproject t[t.a GT 1] -> project(t[t.a GT 1])\n",
          "Query({project(t[t.a GT 1])})"},
         // A refused selection keeps the projection from being offered.
-        {"SELECT a FROM t WHERE a > 1", ALL, {}, "filter t: t.a GT 1 -> no\nfilter t: result null\n",
+        {"SELECT a FROM t WHERE a > 1", ALL_OPERATIONS, {}, "filter t: t.a GT 1 -> no\nfilter t: result null\n",
          "Query(Project(Select[t.a GT 1]({t})))"},
         // Without the project handler's consent the projection stays.
         {"SELECT a FROM t", {}, {}, "project t -> no\n", "Query(Project({t}))"},
-        {"SELECT 1", ALL, {}, "project no table -> project(no table)\n", "Query({project(no table)})"},
+        {"SELECT 1", ALL_OPERATIONS, {}, "project no table -> project(no table)\n", "Query({project(no table)})"},
         // A store that makes no handler at all changes nothing.
-        {"SELECT DISTINCT a FROM t WHERE a > 1 ORDER BY a", ALL, {"t.a GT 1"}, "",
+        {"SELECT DISTINCT a FROM t WHERE a > 1 ORDER BY a", ALL_OPERATIONS, {"t.a GT 1"}, "",
          "Query(Sort(Distinct(Project(Select[t.a GT 1]({t})))))",
          [](ScriptedHandlerFactory& f) {
              f.m_noHandler = {"filter", "join", "aggregate", "union", "project", "distinct", "top", "sort"};
          }},
         // Filters over a filtered result: the store keeps the first
         // conditions in the second result.
-        {"SELECT * FROM (SELECT * FROM t WHERE a > 1) x WHERE b = 'x'", ALL, {"t.a GT 1", "x.b EQ x"},
+        {"SELECT * FROM (SELECT * FROM t WHERE a > 1) x WHERE b = 'x'", ALL_OPERATIONS, {"t.a GT 1", "x.b EQ x"},
          "filter t: t.a GT 1 -> yes\nfilter t: result t[t.a GT 1]\n"
          "project t[t.a GT 1] -> project(t[t.a GT 1])\n"
          "filter project(t[t.a GT 1]): x.b EQ x -> yes\n"
@@ -92,26 +54,26 @@ TEST_F(AEPassdownOpOptimizerTest, AggregationDistinctTopAndSort)
     Check({
         // The proxy columns of the select list and HAVING read the new
         // table; HAVING is not offered over the aggregated result.
-        {"SELECT a, COUNT(*) FROM t GROUP BY a HAVING COUNT(*) > 1", ALL, {"agg. GT 1"},
+        {"SELECT a, COUNT(*) FROM t GROUP BY a HAVING COUNT(*) > 1", ALL_OPERATIONS, {"agg. GT 1"},
          "aggregate t -> aggregate(t)\n", "Query(Project(Select[agg. GT 1]({aggregate(t)})))"},
-        {"SELECT DISTINCT a FROM t", ALL, {},
+        {"SELECT DISTINCT a FROM t", ALL_OPERATIONS, {},
          "project t -> project(t)\ndistinct project(t) -> distinct(project(t))\n",
          "Query({distinct(project(t))})"},
-        {"SELECT TOP 2 a FROM t", ALL, {}, "project t -> project(t)\ntop project(t) -> top(project(t))\n",
+        {"SELECT TOP 2 a FROM t", ALL_OPERATIONS, {}, "project t -> project(t)\ntop project(t) -> top(project(t))\n",
          "Query({top(project(t))})"},
-        {"SELECT a FROM t ORDER BY a, b", ALL, {},
+        {"SELECT a FROM t ORDER BY a, b", ALL_OPERATIONS, {},
          "project t -> project(t)\nsort project(t): 2 of 2 keys, code 0\n"
          "sort project(t): result sort(project(t))\n",
          "Query({sort(project(t))})"},
         // All keys or none.
-        {"SELECT a FROM t ORDER BY a, b", ALL, {},
+        {"SELECT a FROM t ORDER BY a, b", ALL_OPERATIONS, {},
          "project t -> project(t)\nsort project(t): 1 of 2 keys, code 0\n", "Query(Sort({project(t)}))",
          [](ScriptedHandlerFactory& f) { f.m_sortKeys = 1; }},
-        {"SELECT a FROM t ORDER BY a", ALL, {},
+        {"SELECT a FROM t ORDER BY a", ALL_OPERATIONS, {},
          "project t -> project(t)\nsort project(t): 1 of 1 keys, code 1\n", "Query(Sort({project(t)}))",
          [](ScriptedHandlerFactory& f) { f.m_sortCode = 1; }},
         // TOP with ORDER BY: the sort, then the TOP over the sorted result.
-        {"SELECT TOP 2 a FROM t ORDER BY a", ALL, {},
+        {"SELECT TOP 2 a FROM t ORDER BY a", ALL_OPERATIONS, {},
          "project t -> project(t)\nsort project(t): 1 of 1 keys, code 0\n"
          "sort project(t): result sort(project(t))\ntop sort(project(t)) -> top(sort(project(t)))\n",
          "Query({top(sort(project(t)))})"},
@@ -129,20 +91,20 @@ TEST_F(AEPassdownOpOptimizerTest, AggregationDistinctTopAndSort)
 TEST_F(AEPassdownOpOptimizerTest, NothingFilteredAggregatedOrLimitedOverAClosedResult)
 {
     Check({
-        {"SELECT x.a FROM (SELECT TOP 1 a FROM t) x WHERE x.a > 1", ALL, {"x.a GT 1"},
+        {"SELECT x.a FROM (SELECT TOP 1 a FROM t) x WHERE x.a > 1", ALL_OPERATIONS, {"x.a GT 1"},
          "project t -> project(t)\ntop project(t) -> top(project(t))\n",
          "Query(Project(Select[x.a GT 1]({top(project(t))})))"},
-        {"SELECT COUNT(*) FROM (SELECT DISTINCT a FROM t) x", ALL, {},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT a FROM t) x", ALL_OPERATIONS, {},
          "project t -> project(t)\ndistinct project(t) -> distinct(project(t))\n",
          "Query(Project(Aggregate({distinct(project(t))})))"},
         // A projection of a closed result is closed as well.
-        {"SELECT TOP 1 * FROM (SELECT a FROM t UNION SELECT a FROM u) x", ALL, {},
+        {"SELECT TOP 1 * FROM (SELECT a FROM t UNION SELECT a FROM u) x", ALL_OPERATIONS, {},
          "project t -> project(t)\nproject u -> project(u)\n"
          "union project(t),project(u) -> union(project(t),project(u))\n"
          "project union(project(t),project(u)) -> project(union(project(t),project(u)))\n",
          "Query(Top({project(union(project(t),project(u)))}))"},
         // A sort or DISTINCT may still follow.
-        {"SELECT DISTINCT * FROM (SELECT TOP 1 a FROM t) x", ALL, {},
+        {"SELECT DISTINCT * FROM (SELECT TOP 1 a FROM t) x", ALL_OPERATIONS, {},
          "project t -> project(t)\ntop project(t) -> top(project(t))\n"
          "project top(project(t)) -> project(top(project(t)))\n"
          "distinct project(top(project(t))) -> distinct(project(top(project(t))))\n",
@@ -153,24 +115,24 @@ TEST_F(AEPassdownOpOptimizerTest, NothingFilteredAggregatedOrLimitedOverAClosedR
 TEST_F(AEPassdownOpOptimizerTest, UnionsCrossJoinsAndSubQueries)
 {
     Check({
-        {"SELECT a FROM t UNION SELECT a FROM u", ALL, {},
+        {"SELECT a FROM t UNION SELECT a FROM u", ALL_OPERATIONS, {},
          "project t -> project(t)\nproject u -> project(u)\n"
          "union project(t),project(u) -> union(project(t),project(u))\n",
          "Query({union(project(t),project(u))})"},
         // A cross join stays; its operands are processed when not tables.
-        {"SELECT t.a FROM t, (SELECT a FROM u WHERE a = 1) x", ALL, {"u.a EQ 1"},
+        {"SELECT t.a FROM t, (SELECT a FROM u WHERE a = 1) x", ALL_OPERATIONS, {"u.a EQ 1"},
          "filter u: u.a EQ 1 -> yes\nfilter u: result u[u.a EQ 1]\n"
          "project u[u.a EQ 1] -> project(u[u.a EQ 1])\n",
          "Query(Project(CrossJoin({t}, {project(u[u.a EQ 1])})))"},
         // An uncorrelated IN body is passed down on its own and replaces
         // its sub-query.
-        {"SELECT a FROM t WHERE a IN (SELECT a FROM u WHERE u.a = 1)", ALL, {"u.a EQ 1"},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u WHERE u.a = 1)", ALL_OPERATIONS, {"u.a EQ 1"},
          "filter u: u.a EQ 1 -> yes\nfilter u: result u[u.a EQ 1]\n"
          "project u[u.a EQ 1] -> project(u[u.a EQ 1])\n"
          "filter t: AEInPredicate(t.a, AETable: {project(u[u.a EQ 1])}.project) -> no\nfilter t: result null\n",
          "Query(Project(Select[AEInPredicate(t.a, AETable: {project(u[u.a EQ 1])}.project)]({t})))"},
         // Correlated bodies stay, in a predicate and as a derived table.
-        {"SELECT a FROM t WHERE EXISTS (SELECT a FROM u WHERE u.a = t.a)", ALL, {}, 
+        {"SELECT a FROM t WHERE EXISTS (SELECT a FROM u WHERE u.a = t.a)", ALL_OPERATIONS, {}, 
          "filter t: AEExistsPredicate(AESubQuery: (AEProject(AESelect(AETable: ks.u, u.a EQ t.a), u.a))) -> no\n"
          "filter t: result null\n",
          "Query(Project(Select[AEExistsPredicate(AESubQuery: (AEProject(AESelect(AETable: ks.u, u.a EQ t.a), "
@@ -198,7 +160,7 @@ TEST_F(AEPassdownOpOptimizerTest, SearchedDeleteAndUpdate)
          "filter t: (t.a GT 1 AND t.b EQ x) -> no\nfilter t: t.a GT 1 -> yes\nfilter t: t.b EQ x -> no\n"
          "filter t: result t[t.a GT 1]\n",
          "SearchedUpdate[t.b EQ x]({t[t.a GT 1]})"},
-        {"INSERT INTO t (a) VALUES (1)", ALL, {}, "", "Insert({t}, InsertionTable())"},
+        {"INSERT INTO t (a) VALUES (1)", ALL_OPERATIONS, {}, "", "Insert({t}, InsertionTable())"},
     });
 }
 
