@@ -3,6 +3,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <stdexcept>
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AENode.h"
@@ -12,6 +15,7 @@
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -53,6 +57,51 @@ TestColumn ColumnOf(DSI::IColumn* column)
                       column->GetColumnMetadata()->m_nullable};
 }
 
+using Row = AETreeEvaluator::Row;
+
+// The rows of a table as the store knows them; false when it does not.
+bool RowsOf(ScriptedHandlerFactory* factory, DSIExtResultSet* table, std::vector<Row>& rows)
+{
+    ScriptedResult* scripted = dynamic_cast<ScriptedResult*>(table);
+    if (nullptr != scripted)
+    {
+        rows = scripted->m_rows;
+        return scripted->m_hasRows;
+    }
+    if (nullptr == factory->m_data)
+    {
+        return false;
+    }
+    auto found = factory->m_data->find(TableName(table));
+    if (factory->m_data->end() == found)
+    {
+        return false;
+    }
+    rows = found->second;
+    return true;
+}
+
+// A column of a condition or value over one table, by its number.
+AETreeEvaluator::ColumnResolver ByNumber(const Row& row)
+{
+    return [&row](AEColumn* column) { return row.at(column->GetColumnNum()); };
+}
+
+// Works out the rows of a new result; a result whose rows the evaluator
+// cannot work out has none.
+void SetRows(ScriptedResult* result, const std::function<std::vector<Row>()>& rows)
+{
+    try
+    {
+        result->m_rows = rows();
+        result->m_hasRows = true;
+    }
+    catch (const std::logic_error&)
+    {
+        result->m_hasRows = false;
+    }
+}
+
 // One boolean handler for filters and joins: takes the scripted conditions
 // and describes its result by what it took.
 class ScriptedConditionHandler : public IJoinHandler
@@ -72,6 +121,7 @@ public:
         if (taken)
         {
             m_taken += "[" + text + "]";
+            m_takenExpressions.push_back(expression);
         }
         return taken;
     }
@@ -91,6 +141,8 @@ protected:
     virtual SharedPtr<DSIExtResultSet> MakeResult(const std::string& description) = 0;
 
     ScriptedHandlerFactory* m_factory;
+    // Still in the tree when the result is made.
+    std::vector<AEBooleanExpr*> m_takenExpressions;
 
 private:
     std::string m_kind;
@@ -110,8 +162,29 @@ public:
 protected:
     SharedPtr<DSIExtResultSet> MakeResult(const std::string& description) override
     {
-        return SharedPtr<DSIExtResultSet>(
-            new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get())));
+        ScriptedResult* result = new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get()));
+        SharedPtr<DSIExtResultSet> held(result);
+        std::vector<Row> base;
+        if (RowsOf(m_factory, m_table.Get(), base))
+        {
+            SetRows(result, [&]() {
+                std::vector<Row> rows;
+                for (const Row& row : base)
+                {
+                    bool holds = true;
+                    for (AEBooleanExpr* expression : m_takenExpressions)
+                    {
+                        holds = holds && (AETreeEvaluator::Holds(expression, ByNumber(row)) == true);
+                    }
+                    if (holds)
+                    {
+                        rows.push_back(row);
+                    }
+                }
+                return rows;
+            });
+        }
+        return held;
     }
 
 private:
@@ -127,7 +200,7 @@ public:
                                    Utf8(AEJoin::JoinTypeToString(joinType)) + "(" + DescribeTable(left.Get()) + "," +
                                        DescribeTable(right.Get()) + ")",
                                    &factory->m_joinClauses),
-          m_left(left), m_right(right)
+          m_left(left), m_right(right), m_joinType(joinType)
     {}
 
 protected:
@@ -141,22 +214,96 @@ protected:
         joined->m_right = m_right.Get();
         joined->m_leftColumnCount = static_cast<uint16_t>(ColumnsOf(m_left.Get()).size());
         joined->m_resolvesNothing = m_factory->m_joinResolvesNothing;
-        return SharedPtr<DSIExtResultSet>(joined);
+        SharedPtr<DSIExtResultSet> held(joined);
+        std::vector<Row> leftRows;
+        std::vector<Row> rightRows;
+        if (RowsOf(m_factory, m_left.Get(), leftRows) && RowsOf(m_factory, m_right.Get(), rightRows))
+        {
+            SetRows(joined, [&]() { return JoinRows(leftRows, rightRows); });
+        }
+        return held;
     }
 
 private:
+    // The joined rows: a column of the condition names one side's table.
+    std::vector<Row> JoinRows(const std::vector<Row>& left, const std::vector<Row>& right) const
+    {
+        const size_t leftWidth = ColumnsOf(m_left.Get()).size();
+        const size_t width = leftWidth + ColumnsOf(m_right.Get()).size();
+        std::vector<Row> rows;
+        std::vector<bool> rightMatched(right.size(), false);
+        for (const Row& l : left)
+        {
+            bool matched = false;
+            for (size_t r = 0; r < right.size(); ++r)
+            {
+                Row joined = l;
+                joined.insert(joined.end(), right[r].begin(), right[r].end());
+                bool holds = true;
+                for (AEBooleanExpr* expression : m_takenExpressions)
+                {
+                    holds = holds && (AETreeEvaluator::Holds(expression, [&](AEColumn* column) {
+                                          return joined.at(SideOffset(column, leftWidth) + column->GetColumnNum());
+                                      }) == true);
+                }
+                if (holds)
+                {
+                    matched = true;
+                    rightMatched[r] = true;
+                    rows.push_back(joined);
+                }
+            }
+            if (!matched && ((AE_LEFT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
+            {
+                rows.push_back(l);
+                rows.back().resize(width);
+            }
+        }
+        for (size_t r = 0; r < right.size(); ++r)
+        {
+            if (!rightMatched[r] && ((AE_RIGHT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
+            {
+                Row joined(leftWidth);
+                joined.insert(joined.end(), right[r].begin(), right[r].end());
+                rows.push_back(joined);
+            }
+        }
+        return rows;
+    }
+
+    // Where the columns of the column's side start in a joined row.
+    size_t SideOffset(AEColumn* column, size_t leftWidth) const
+    {
+        AENamedRelationalExpr* named = column->GetNamedRelationalExpr();
+        if (AE_NT_TABLE != named->GetNodeType())
+        {
+            throw std::logic_error("join condition column of no table");
+        }
+        return (named->GetAsTable()->GetTable().Get() == m_left.Get()) ? 0 : leftWidth;
+    }
+
     SharedPtr<DSIExtResultSet> m_left;
     SharedPtr<DSIExtResultSet> m_right;
+    int32_t m_joinType;
 };
 
 // The operation handlers that take a whole node: yes or no by the script.
+// The rows of the result, when given, come from the operand's rows.
 SharedPtr<DSIExtResultSet> Decide(ScriptedHandlerFactory* factory, const char* kind, const std::string& subject,
-                                  const std::string& name, const std::vector<TestColumn>& columns)
+                                  const std::string& name, const std::vector<TestColumn>& columns,
+                                  DSIExtResultSet* operand = nullptr,
+                                  const std::function<std::vector<Row>(const std::vector<Row>&)>& rows = nullptr)
 {
     SharedPtr<DSIExtResultSet> result;
     if (factory->Accepts(kind))
     {
-        result = new ScriptedResult(std::string(kind) + "(" + subject + ")", name, columns);
+        ScriptedResult* made = new ScriptedResult(std::string(kind) + "(" + subject + ")", name, columns);
+        result = made;
+        std::vector<Row> operandRows;
+        if (rows && (nullptr != operand) && RowsOf(factory, operand, operandRows))
+        {
+            SetRows(made, [&]() { return rows(operandRows); });
+        }
     }
     factory->m_record.push_back(std::string(kind) + " " + subject + " -> " +
                                 (result.IsNull() ? std::string("no") : DescribeTable(result.Get())));
@@ -208,7 +355,18 @@ public:
     SharedPtr<DSIExtResultSet> Passdown(AEDistinct*) override
     {
         return Decide(m_factory, "distinct", DescribeTable(m_table.Get()), TableName(m_table.Get()),
-                      ColumnsOf(m_table.Get()));
+                      ColumnsOf(m_table.Get()), m_table.Get(), [](const std::vector<Row>& rows) {
+                          std::set<Row> seen;
+                          std::vector<Row> distinct;
+                          for (const Row& row : rows)
+                          {
+                              if (seen.insert(row).second)
+                              {
+                                  distinct.push_back(row);
+                              }
+                          }
+                          return distinct;
+                      });
     }
 
 private:
@@ -256,8 +414,11 @@ public:
     }
     SharedPtr<DSIExtResultSet> CreateResult() override
     {
-        SharedPtr<DSIExtResultSet> result(new ScriptedResult("sort(" + DescribeTable(m_table.Get()) + ")",
-                                                             TableName(m_table.Get()), ColumnsOf(m_table.Get())));
+        ScriptedResult* sorted = new ScriptedResult("sort(" + DescribeTable(m_table.Get()) + ")",
+                                                    TableName(m_table.Get()), ColumnsOf(m_table.Get()));
+        SharedPtr<DSIExtResultSet> result(sorted);
+        // The same rows; the tests compare them sorted.
+        sorted->m_hasRows = RowsOf(m_factory, m_table.Get(), sorted->m_rows);
         m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": result " +
                                       DescribeTable(result.Get()));
         return result;
@@ -278,8 +439,22 @@ public:
     AutoPtr<AERelationalExpr> Passdown(AEProject* projection) override
     {
         const std::string subject = m_table.IsNull() ? std::string("no table") : DescribeTable(m_table.Get());
+        AENode* list = projection->GetProjectionList();
         SharedPtr<DSIExtResultSet> result =
-            Decide(m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)));
+            Decide(m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)),
+                   m_table.Get(), [list](const std::vector<Row>& rows) {
+                       std::vector<Row> projected;
+                       for (const Row& row : rows)
+                       {
+                           Row values;
+                           for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+                           {
+                               values.push_back(AETreeEvaluator::Value(list->GetChild(i), ByNumber(row)));
+                           }
+                           projected.push_back(values);
+                       }
+                       return projected;
+                   });
         return result.IsNull() ? AutoPtr<AERelationalExpr>() : AutoPtr<AERelationalExpr>(new AETable(result));
     }
 

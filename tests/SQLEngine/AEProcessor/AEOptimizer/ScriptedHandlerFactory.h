@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "tests/SQLEngine/AEProcessor/AEOptimizer/AETreeEvaluator.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
@@ -37,6 +38,10 @@ public:
     using TestTable::ResolveColumn;
 
     std::string m_description;
+    // The rows it delivers, when the store could work them out (filters,
+    // joins, projections of values, DISTINCT and sorts over rows it knows).
+    bool m_hasRows = false;
+    std::vector<AETreeEvaluator::Row> m_rows;
     DSIExtResultSet* m_left = nullptr;
     DSIExtResultSet* m_right = nullptr;
     uint16_t m_leftColumnCount = 0;
@@ -101,6 +106,9 @@ public:
     int32_t m_sortKeys = -1;
     int32_t m_sortCode = 0;
     std::vector<std::string> m_record;
+    // The rows of the base tables by name, from which results get theirs;
+    // none when null.
+    const std::map<std::string, std::vector<AETreeEvaluator::Row>>* m_data = nullptr;
 };
 
 } // namespace Test
