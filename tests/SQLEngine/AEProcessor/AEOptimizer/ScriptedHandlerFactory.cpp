@@ -107,8 +107,8 @@ void SetRows(ScriptedResult* result, const std::function<std::vector<Row>()>& ro
 class ScriptedConditionHandler : public IJoinHandler
 {
 public:
-    ScriptedConditionHandler(ScriptedHandlerFactory* factory, const std::string& kind, const std::string& subject,
-                             const std::set<std::string>* clauses)
+    ScriptedConditionHandler(ScriptedHandlerFactory* factory, const std::string& kind,
+                             const std::string& subject, const std::set<std::string>* clauses)
         : m_factory(factory), m_kind(kind), m_subject(subject), m_clauses(clauses)
     {}
 
@@ -117,7 +117,8 @@ public:
     {
         const std::string text = ConditionText(expression);
         const bool taken = 0 != m_clauses->count(text);
-        m_factory->m_record.push_back(m_kind + " " + m_subject + ": " + text + " -> " + (taken ? "yes" : "no"));
+        m_factory->m_record.push_back(m_kind + " " + m_subject + ": " + text + " -> " +
+                                      (taken ? "yes" : "no"));
         if (taken)
         {
             m_taken += "[" + text + "]";
@@ -162,7 +163,8 @@ public:
 protected:
     SharedPtr<DSIExtResultSet> MakeResult(const std::string& description) override
     {
-        ScriptedResult* result = new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get()));
+        ScriptedResult* result =
+            new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get()));
         SharedPtr<DSIExtResultSet> held(result);
         std::vector<Row> base;
         if (RowsOf(m_factory, m_table.Get(), base))
@@ -194,11 +196,11 @@ private:
 class ScriptedJoin : public ScriptedConditionHandler
 {
 public:
-    ScriptedJoin(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left, SharedPtr<DSIExtResultSet> right,
-                 int32_t joinType)
+    ScriptedJoin(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left,
+                 SharedPtr<DSIExtResultSet> right, int32_t joinType)
         : ScriptedConditionHandler(factory, "join",
-                                   Utf8(AEJoin::JoinTypeToString(joinType)) + "(" + DescribeTable(left.Get()) + "," +
-                                       DescribeTable(right.Get()) + ")",
+                                   Utf8(AEJoin::JoinTypeToString(joinType)) + "(" +
+                                       DescribeTable(left.Get()) + "," + DescribeTable(right.Get()) + ")",
                                    &factory->m_joinClauses),
           m_left(left), m_right(right), m_joinType(joinType)
     {}
@@ -242,9 +244,10 @@ private:
                 bool holds = true;
                 for (AEBooleanExpr* expression : m_takenExpressions)
                 {
-                    holds = holds && (AETreeEvaluator::Holds(expression, [&](AEColumn* column) {
-                                          return joined.at(SideOffset(column, leftWidth) + column->GetColumnNum());
-                                      }) == true);
+                    holds = holds &&
+                            (AETreeEvaluator::Holds(expression, [&](AEColumn* column) {
+                                 return joined.at(SideOffset(column, leftWidth) + column->GetColumnNum());
+                             }) == true);
                 }
                 if (holds)
                 {
@@ -261,7 +264,8 @@ private:
         }
         for (size_t r = 0; r < right.size(); ++r)
         {
-            if (!rightMatched[r] && ((AE_RIGHT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
+            if (!rightMatched[r] &&
+                ((AE_RIGHT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
             {
                 Row joined(leftWidth);
                 joined.insert(joined.end(), right[r].begin(), right[r].end());
@@ -289,10 +293,10 @@ private:
 
 // The operation handlers that take a whole node: yes or no by the script.
 // The rows of the result, when given, come from the operand's rows.
-SharedPtr<DSIExtResultSet> Decide(ScriptedHandlerFactory* factory, const char* kind, const std::string& subject,
-                                  const std::string& name, const std::vector<TestColumn>& columns,
-                                  DSIExtResultSet* operand = nullptr,
-                                  const std::function<std::vector<Row>(const std::vector<Row>&)>& rows = nullptr)
+SharedPtr<DSIExtResultSet>
+Decide(ScriptedHandlerFactory* factory, const char* kind, const std::string& subject, const std::string& name,
+       const std::vector<TestColumn>& columns, DSIExtResultSet* operand = nullptr,
+       const std::function<std::vector<Row>(const std::vector<Row>&)>& rows = nullptr)
 {
     SharedPtr<DSIExtResultSet> result;
     if (factory->Accepts(kind))
@@ -331,7 +335,8 @@ private:
 class ScriptedTop : public ITopHandler
 {
 public:
-    ScriptedTop(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table) : m_factory(factory), m_table(table)
+    ScriptedTop(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table)
+        : m_factory(factory), m_table(table)
     {}
 
     SharedPtr<DSIExtResultSet> Passdown(AETop*) override
@@ -377,7 +382,8 @@ private:
 class ScriptedUnion : public IUnionHandler
 {
 public:
-    ScriptedUnion(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left, SharedPtr<DSIExtResultSet> right)
+    ScriptedUnion(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left,
+                  SharedPtr<DSIExtResultSet> right)
         : m_factory(factory), m_left(left), m_right(right)
     {}
 
@@ -396,7 +402,8 @@ private:
 class ScriptedSort : public ISortHandler
 {
 public:
-    ScriptedSort(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table) : m_factory(factory), m_table(table)
+    ScriptedSort(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table)
+        : m_factory(factory), m_table(table)
     {}
 
     uint16_t Passdown(AESort* sort, int32_t& sortCode) override
@@ -405,11 +412,12 @@ public:
         const uint16_t taken =
             !m_factory->Accepts("sort")
                 ? 0
-                : static_cast<uint16_t>((m_factory->m_sortKeys < 0) ? keys
-                                                                    : std::min<size_t>(keys, m_factory->m_sortKeys));
+                : static_cast<uint16_t>(
+                      (m_factory->m_sortKeys < 0) ? keys : std::min<size_t>(keys, m_factory->m_sortKeys));
         sortCode = m_factory->m_sortCode;
-        m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": " + std::to_string(taken) + " of " +
-                                      std::to_string(keys) + " keys, code " + std::to_string(sortCode));
+        m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": " + std::to_string(taken) +
+                                      " of " + std::to_string(keys) + " keys, code " +
+                                      std::to_string(sortCode));
         return taken;
     }
     SharedPtr<DSIExtResultSet> CreateResult() override
@@ -440,21 +448,21 @@ public:
     {
         const std::string subject = m_table.IsNull() ? std::string("no table") : DescribeTable(m_table.Get());
         AENode* list = projection->GetProjectionList();
-        SharedPtr<DSIExtResultSet> result =
-            Decide(m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)),
-                   m_table.Get(), [list](const std::vector<Row>& rows) {
-                       std::vector<Row> projected;
-                       for (const Row& row : rows)
-                       {
-                           Row values;
-                           for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
-                           {
-                               values.push_back(AETreeEvaluator::Value(list->GetChild(i), ByNumber(row)));
-                           }
-                           projected.push_back(values);
-                       }
-                       return projected;
-                   });
+        SharedPtr<DSIExtResultSet> result = Decide(
+            m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)),
+            m_table.Get(), [list](const std::vector<Row>& rows) {
+                std::vector<Row> projected;
+                for (const Row& row : rows)
+                {
+                    Row values;
+                    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+                    {
+                        values.push_back(AETreeEvaluator::Value(list->GetChild(i), ByNumber(row)));
+                    }
+                    projected.push_back(values);
+                }
+                return projected;
+            });
         return result.IsNull() ? AutoPtr<AERelationalExpr>() : AutoPtr<AERelationalExpr>(new AETable(result));
     }
 
@@ -493,7 +501,8 @@ std::string ConditionText(const AENode* node)
         std::string name = LogTail(node);
         name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
         const size_t last = name.rfind('.');
-        const size_t before = (std::string::npos == last || 0 == last) ? std::string::npos : name.rfind('.', last - 1);
+        const size_t before =
+            (std::string::npos == last || 0 == last) ? std::string::npos : name.rfind('.', last - 1);
         return (std::string::npos == before) ? name : name.substr(before + 1);
     }
     case AE_NT_VALUE_LIST:
@@ -528,8 +537,7 @@ ScriptedResult::ScriptedResult(const std::string& description, const std::string
     : TestTable(TestTableDefinition{orvel_wstring::FromUtf8("{" + description + "}"), orvel_wstring(),
                                     orvel_wstring::FromUtf8(name), columns}),
       m_description(description)
-{
-}
+{}
 
 int16_t ScriptedResult::ResolveColumn(SharedPtr<DSIExtResultSet> joinedTable, uint16_t columnNumber)
 {
@@ -592,7 +600,8 @@ void ScriptedHandlerFactory::SetPassdownContext(int64_t passdownContext)
     m_record.push_back("context " + std::to_string(passdownContext));
 }
 
-AutoPtr<IAggregationHandler> ScriptedHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet> table)
+AutoPtr<IAggregationHandler>
+ScriptedHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet> table)
 {
     return Makes("aggregate") ? AutoPtr<IAggregationHandler>(new ScriptedAggregation(this, table))
                               : AutoPtr<IAggregationHandler>();

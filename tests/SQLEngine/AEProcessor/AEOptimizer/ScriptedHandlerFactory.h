@@ -32,7 +32,8 @@ std::string ConditionText(const AENode* node);
 class ScriptedResult : public TestTable
 {
 public:
-    ScriptedResult(const std::string& description, const std::string& name, const std::vector<TestColumn>& columns);
+    ScriptedResult(const std::string& description, const std::string& name,
+                   const std::vector<TestColumn>& columns);
 
     int16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> joinedTable, uint16_t columnNumber) override;
     using TestTable::ResolveColumn;
@@ -75,15 +76,20 @@ class ScriptedHandlerFactory : public DSIExtOperationHandlerFactory
 {
 public:
     void SetPassdownContext(int64_t passdownContext) override;
-    Support::AutoPtr<IAggregationHandler> CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table) override;
-    Support::AutoPtr<IBooleanExprHandler> CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IAggregationHandler>
+    CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IBooleanExprHandler>
+    CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<IJoinHandler> CreateJoinHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
                                                      Support::SharedPtr<DSIExtResultSet> rightTable,
                                                      int32_t joinType) override;
-    Support::AutoPtr<IUnionHandler> CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
-                                                       Support::SharedPtr<DSIExtResultSet> rightTable) override;
-    Support::AutoPtr<IProjectionHandler> CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> table) override;
-    Support::AutoPtr<IDistinctHandler> CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IUnionHandler>
+    CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
+                       Support::SharedPtr<DSIExtResultSet> rightTable) override;
+    Support::AutoPtr<IProjectionHandler>
+    CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IDistinctHandler>
+    CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<ITopHandler> CreateTopHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<ISortHandler> CreateSortHandler(Support::SharedPtr<DSIExtResultSet> table) override;
 
