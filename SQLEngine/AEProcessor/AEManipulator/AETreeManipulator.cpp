@@ -349,6 +349,13 @@ void AETreeManipulator::PushToJoin(AEBooleanExpr* condition, AERelationalExpr* j
         RaiseInvalidOperation("PushToJoin", __LINE__);
     }
     AEJoin* target = join->GetAsJoin();
+    if (AE_INNER_JOIN != target->GetJoinType())
+    {
+        // An outer join's condition decides which rows are null-extended,
+        // not which rows remain: the condition goes above the join.
+        PushToCrossJoin(condition, join);
+        return;
+    }
     condition->SetIsPushedDown(true);
     AEBooleanExpr* joinCondition = target->GetJoinCond();
     if ((nullptr != joinCondition) &&
@@ -559,13 +566,8 @@ void AETreeManipulator::ReplaceRelationalCondition(AERelationalExpr* parent, Aut
     join->SetJoinCond(std::move(node));
 }
 
-void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
+bool AETreeManipulator::CanRemoveUnder(const AENode* parent)
 {
-    AENode* parent = (nullptr == node) ? nullptr : node->GetParent();
-    if ((nullptr == parent) || !node->IsUnaryRelationalExpr())
-    {
-        RaiseInvalidArgument("RemoveUnaryRelationalExpr", __LINE__);
-    }
     switch (parent->GetNodeType())
     {
     case AE_NT_AGGREGATE:
@@ -577,8 +579,17 @@ void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
     case AE_NT_RESERVED_16:
     case AE_NT_JOIN:
     case AE_NT_UNION:
-        break;
+        return true;
     default:
+        return false;
+    }
+}
+
+void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
+{
+    AENode* parent = (nullptr == node) ? nullptr : node->GetParent();
+    if ((nullptr == parent) || !node->IsUnaryRelationalExpr() || !CanRemoveUnder(parent))
+    {
         RaiseInvalidArgument("RemoveUnaryRelationalExpr", __LINE__);
     }
     AutoPtr<AERelationalExpr> operand = node->GetAsUnaryRelationalExpr()->TakeOperand();

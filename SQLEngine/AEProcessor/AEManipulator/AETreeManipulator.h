@@ -48,7 +48,8 @@ public:
     // join the advisor may keep the condition where it is.
     static void PushToTable(DSIExtPassdownInformation* advisor, AEBooleanExpr* condition,
                             AERelationalExpr* table);
-    // Into the join condition, unless an equal condition is already in it.
+    // Into an inner join's condition, unless an equal condition is already
+    // in it; above an outer join, as above a cross join.
     static void PushToJoin(AEBooleanExpr* condition, AERelationalExpr* join);
     // A new selection over the cross join, or into the selection over it.
     static void PushToCrossJoin(AEBooleanExpr* condition, AERelationalExpr* crossJoin);
@@ -80,8 +81,10 @@ public:
     static void ReplaceRelationalCondition(AERelationalExpr* parent, Support::AutoPtr<AEBooleanExpr> node);
 
     // Deletes a unary node (with its own condition) and puts its operand in
-    // its place.
+    // its place; the parent must pass CanRemoveUnder, else "InvalidArgument".
     static void RemoveUnaryRelationalExpr(AERelationalExpr* node);
+    // Aggregation, DISTINCT, projection, selection, joins and set operations.
+    static bool CanRemoveUnder(const AENode* parent);
 
     // Puts the new expression where the old one stands (found by identity)
     // and hands the old one back. Parents that hold a replaceable value:
