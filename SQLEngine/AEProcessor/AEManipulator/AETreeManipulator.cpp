@@ -221,7 +221,7 @@ void AETreeManipulator::ReplaceRelExprOperand(AENode* parent, AutoPtr<AERelation
     {
         AENode* left = parent->GetChild(0);
         bool isLeft = false;
-        if (AE_NT_SELECT == oldType)
+        if (AE_NT_CROSS_JOIN == oldType)
         {
             isLeft = IsOfType(left, AE_NT_SELECT) && (nullptr == AsRelational(left)->GetAsSelect()->GetSelectCond());
         }
@@ -244,9 +244,15 @@ void AETreeManipulator::ReplaceRelExprOperand(AENode* parent, AutoPtr<AERelation
         }
         old = AsRelational(parent->GetChild(0));
     }
+    else if (parent->IsRelationalExpr() && (1 <= parent->GetNumChildren()) &&
+             (nullptr != parent->GetChild(0)) && parent->GetChild(0)->IsRelationalExpr())
+    {
+        // Unary relational nodes and sub-queries.
+        old = AsRelational(parent->GetChild(0));
+    }
     else
     {
-        // Unary relational parents; anything else must answer as a sort.
+        // Anything else must answer as a sort.
         old = AsRelational(parent->GetAsQueryOperation()->GetAsSort()->GetChild(0));
     }
     ReplaceRelationalChild(parent, old, std::move(operand));

@@ -32,10 +32,12 @@ public:
     // Turns an inner join whose condition is TRUE into a cross join of its
     // operands, in the join's place. The join is deleted.
     static void ConvertJoinToCrossJoin(AERelationalExpr* join);
-    // Puts the operand in the place of the parent's operand of the old node
-    // type: under a binary parent the left operand when it has the shape that
-    // type leaves behind (12: a selection without condition, 17: a join with
-    // a TRUE condition), else the right one. The replaced operand is deleted.
+    // Puts the operand in the place of the parent's operand that a
+    // conversion emptied: under a binary parent the left operand when it has
+    // the shape the conversion from the old type leaves (12, a cross join
+    // made a join: a selection without condition; 17, a join made a cross
+    // join: a join with a TRUE condition), else the right one. The replaced
+    // operand is deleted.
     static void ReplaceRelExprOperand(AENode* parent, Support::AutoPtr<AERelationalExpr> operand,
                                       AENodeType oldType);
 
