@@ -415,9 +415,10 @@ void AEFilterOptimizer::PrepareOuterJoinCondition(AERelationalExpr* join, int32_
         throw SEInvalidArgumentException("PrepareOuterJoinCondition", SOURCE_UNIT, __LINE__);
     }
     m_preservedKeys.clear();
+    // LEFT preserves the left side, RIGHT the right one, FULL both.
     for (uint64_t side = 0; side < 2; ++side)
     {
-        if (SuppliesNulls(joinType, 0 == side))
+        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) || ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
         {
             continue;
         }

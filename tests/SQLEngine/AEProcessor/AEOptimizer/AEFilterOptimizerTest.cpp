@@ -85,6 +85,12 @@ TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
         // Outer joins. ON conjuncts on the preserved side stay.
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND t.c > 1",
          "Query(Project(LeftJoin(t, u, (t.a = u.a AND t.c > 1))))"},
+        // Both sides of a FULL join are preserved: its ON conjuncts stay,
+        // even where a join inside one side holds their tables.
+        {u"SELECT * FROM t FULL JOIN u ON t.a = u.a AND u.d = 'x'",
+         "Query(Project(FullJoin(t, u, (t.a = u.a AND u.d = 'x'))))"},
+        {u"SELECT * FROM t FULL JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a AND w.y > 1",
+         "Query(Project(FullJoin(t, Join(u, w, u.a = w.x), (t.a = u.a AND w.y > 1))))"},
         // So do keyless ON conjuncts of LEFT and FULL joins.
         {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND 1 = 0", "Query(Project(LeftJoin(t, u, (t.a = u.a AND 1 = 0))))"},
         {u"SELECT * FROM t FULL JOIN u ON t.a = u.a AND 1 = 0", "Query(Project(FullJoin(t, u, (t.a = u.a AND 1 = 0))))"},
