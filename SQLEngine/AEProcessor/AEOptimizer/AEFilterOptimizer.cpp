@@ -324,6 +324,13 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
                 walker.SkipCurSubTree();
                 continue;
             }
+            if ((nullptr != target) && !IsWithin(node, target))
+            {
+                // A deeper place lies inside the place found so far: the
+                // other side of that join may supply nulls.
+                walker.SkipCurSubTree();
+                continue;
+            }
             if (!IsJoinOrCrossJoin(node))
             {
                 continue;

@@ -107,6 +107,8 @@ TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
          "Query(Project(Select(LeftJoin(t, Join(u, w, u.a = w.x), t.a = u.a), u.a = w.y)))"},
         {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a WHERE w.y IS NULL",
          "Query(Project(Select(LeftJoin(t, Join(u, w, u.a = w.x), t.a = u.a), w.y IS NULL)))"},
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a WHERE 1 = 0",
+         "Query(Project(LeftJoin(Select(t, 1 = 0), Join(u, w, u.a = w.x), t.a = u.a)))"},
         {u"SELECT * FROM t FULL JOIN u ON t.a = u.a WHERE 1 = 0",
          "Query(Project(Select(FullJoin(t, u, t.a = u.a), 1 = 0)))"},
         // WHERE conditions on a preserved side go into it.

@@ -55,11 +55,17 @@ protected:
     template <typename Rewrite> std::string RewriteKeepingRows(const char16_t* sql, Rewrite rewrite)
     {
         Tree(sql);
+        RewriteBuiltKeepingRows(sql, rewrite);
+        return Shape();
+    }
+
+    // The same for the tree Tree built from the SQL text, without the shape.
+    template <typename Rewrite> void RewriteBuiltKeepingRows(const char16_t* sql, Rewrite rewrite)
+    {
         const AETreeEvaluator::Rows expected = SqliteRows(sql);
         EXPECT_EQ(expected, Rows()) << "as built";
         rewrite(m_root->GetAsStatement());
         EXPECT_EQ(expected, Rows()) << "rewritten: " << Shape();
-        return Shape();
     }
 
     static std::string SqlText(const std::string& cell)
