@@ -51,12 +51,16 @@ TEST_F(AEOptimizerRowsTest, JoinShapesAndConditionsKeepTheRows)
         "t, u, w, t t2 WHERE t2.a = w.x AND {on} AND {on2}",
         "w, (SELECT u.a, u.d, t.b, t.c, t.a AS ta FROM t LEFT JOIN u ON {on}) d WHERE d.a = w.x",
     };
-    const char* const ons[] = {"t.a = u.a", "t.a = u.a AND u.d = 'x'", "t.a = u.a AND t.c > 1", "t.a = u.a AND 1 = 1",
+    const char* const ons[] = {"t.a = u.a", "t.a = u.a AND u.d = 'x'", "t.a = u.a AND t.c > 1",
                                "(t.a = u.a OR u.d IS NULL)", "t.a = u.a AND NOT (u.a = 3 OR t.b = 'y')"};
     const char* const ons2[] = {"u.a = w.x", "u.a = w.x AND w.y > 1", "u.a = w.x AND u.d IS NULL"};
     const char* const wheres[] = {"", "u.d IS NULL", "w.y IS NULL", "t.c > 1", "t.a = w.y",
                                   "NOT (u.d = 'x' AND t.c > 1)", "(u.a = w.x OR t.a IS NULL)", "1 = 0",
-                                  "EXISTS (SELECT * FROM w w2 WHERE w2.x = u.a)", "w.y < (SELECT w2.y FROM w w2 WHERE w2.x = u.a)"};
+                                  "EXISTS (SELECT * FROM w w2 WHERE w2.x = u.a)", "w.y < (SELECT w2.y FROM w w2 WHERE w2.x = u.a)",
+                                  "NOT (t.a IN (1, 3)) OR u.d IN ('x', 'z')",
+                                  // Outer references in a sub-query's own outer join.
+                                  "NOT EXISTS (SELECT * FROM u u2 LEFT JOIN w w2 ON u2.a = w2.x AND t.a = 3 "
+                                  "WHERE w2.y IS NULL AND u2.a = t.a)"};
     auto replace = [](std::string text, const std::string& key, const std::string& value) {
         const size_t at = text.find(key);
         return (std::string::npos == at) ? text : text.replace(at, key.size(), value);
