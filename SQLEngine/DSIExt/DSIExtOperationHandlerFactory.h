@@ -24,8 +24,7 @@ class AEUnion;
 // inner join, its conjuncts one by one) like a filter, then asked for the
 // joined table.
 class IJoinHandler : public IBooleanExprHandler
-{
-};
+{};
 
 // A data store's UNION of two tables.
 class IUnionHandler

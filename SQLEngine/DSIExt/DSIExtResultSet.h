@@ -65,7 +65,8 @@ public:
     // For a table the data store joined: its column number for a column of
     // one of the joined tables, -1 when it does not deliver that column. A
     // table that joins nothing has none to give ("InvalidOperation").
-    virtual int16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> /*joinedTable*/, uint16_t /*columnNumber*/)
+    virtual int16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> /*joinedTable*/,
+                                  uint16_t /*columnNumber*/)
     {
         throw SEInvalidOperationException("ResolveColumn", "SQLEngine/DSIExt/DSIExtResultSet.h", __LINE__);
     }

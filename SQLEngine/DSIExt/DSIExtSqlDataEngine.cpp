@@ -150,7 +150,8 @@ void LogTreeHeader(DSI::DSILog& log, const char* title)
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
 {
-    const bool skipLimitChecks = DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    const bool skipLimitChecks =
+        DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
     AutoPtr<PSParseResult> parsed =
         PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), sqlText, skipLimitChecks);
     DSIExtDataEngineContext* context = CreateContext();

@@ -58,8 +58,7 @@ AEOrvelOptimizer::AEOrvelOptimizer(DSIExtOperationHandlerFactory* handlerFactory
                                    DSIExtDataEngineContext* context, uint64_t parameterSetCount)
     : m_handlerFactory(handlerFactory), m_passdownInformation(passdownInformation), m_context(context),
       m_parameterSetCount(parameterSetCount)
-{
-}
+{}
 
 void AEOrvelOptimizer::Optimize(AEStatement* statement)
 {
@@ -71,7 +70,8 @@ void AEOrvelOptimizer::Optimize(AEStatement* statement)
     }
     // Property 3 is read for queries only: other statements never fail on it.
     if ((AE_NT_QUERY == statement->GetNodeType()) &&
-        DSIExtDataEngineContext::IsExactlyYes(m_context->GetEngineProperty(ENGINE_PROPERTY_REORDER_AND_FILTER)))
+        DSIExtDataEngineContext::IsExactlyYes(
+            m_context->GetEngineProperty(ENGINE_PROPERTY_REORDER_AND_FILTER)))
     {
         RunReorderStage(statement);
         LogStage(log.Get(), logMask, AE_TREE_LOG_POST_REORDER, "Post-ReOrder", u"AETreePostReOrder.dot",
@@ -88,7 +88,8 @@ void AEOrvelOptimizer::Optimize(AEStatement* statement)
         LogStage(log.Get(), logMask, AE_TREE_LOG_POST_PASSDOWN, "Post-Passdown", u"AETreePostPassdown.dot",
                  statement);
     }
-    if (DSIExtDataEngineContext::IsExactlyYes(m_context->GetEngineProperty(ENGINE_PROPERTY_OUTER_JOIN_NULLABILITY)))
+    if (DSIExtDataEngineContext::IsExactlyYes(
+            m_context->GetEngineProperty(ENGINE_PROPERTY_OUTER_JOIN_NULLABILITY)))
     {
         UpdateOuterJoinNullability(statement);
     }

@@ -26,8 +26,9 @@ public:
     // The factory is null when the data engine offers no pass-down. The
     // parameter-set count is 1 for queries and procedure calls, else the
     // number of parameter sets the statement executes with.
-    AEOrvelOptimizer(DSIExtOperationHandlerFactory* handlerFactory, DSIExtPassdownInformation* passdownInformation,
-                     DSIExtDataEngineContext* context, uint64_t parameterSetCount);
+    AEOrvelOptimizer(DSIExtOperationHandlerFactory* handlerFactory,
+                     DSIExtPassdownInformation* passdownInformation, DSIExtDataEngineContext* context,
+                     uint64_t parameterSetCount);
 
     // Every exception of a stage passes unchanged; the tree keeps the
     // rewrites made up to then.

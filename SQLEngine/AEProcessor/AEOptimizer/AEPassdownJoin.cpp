@@ -93,7 +93,8 @@ AutoPtr<AERelationalExpr> AEPassdownJoin::PassdownRemainingCond(AEJoin* join, Au
 {
     // The joined result is closed to filters (see AEPassdownState): the
     // rest of the condition is evaluated by the engine over it.
-    return AutoPtr<AERelationalExpr>(new AESelect(AutoPtr<AERelationalExpr>(joined.Detach()), join->TakeJoinCond()));
+    return AutoPtr<AERelationalExpr>(
+        new AESelect(AutoPtr<AERelationalExpr>(joined.Detach()), join->TakeJoinCond()));
 }
 
 void AEPassdownJoin::RemapColumnReferences(AETable* left, AETable* right, AETable* joined)

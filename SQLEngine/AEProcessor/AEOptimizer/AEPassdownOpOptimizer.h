@@ -18,7 +18,8 @@ class DSIExtOperationHandlerFactory;
 class AEPassdownOpOptimizer : public AEOptimizer
 {
 public:
-    explicit AEPassdownOpOptimizer(DSIExtOperationHandlerFactory* handlerFactory) : m_handlerFactory(handlerFactory)
+    explicit AEPassdownOpOptimizer(DSIExtOperationHandlerFactory* handlerFactory)
+        : m_handlerFactory(handlerFactory)
     {}
 
     void Optimize(AEStatement* statement) override;
@@ -27,8 +28,8 @@ private:
     static void PassdownQuery(AEQuery* query, AEPassdownState* state);
     // The WHERE condition is offered to the filter handler of the target
     // table; what is taken leaves the condition (TRUE when all of it goes).
-    static void PassdownSearchedStatement(AEStatement* statement, AENodeType whereType, AENodeType statementType,
-                                          AEPassdownState* state);
+    static void PassdownSearchedStatement(AEStatement* statement, AENodeType whereType,
+                                          AENodeType statementType, AEPassdownState* state);
 
     DSIExtOperationHandlerFactory* m_handlerFactory;
 };

@@ -17,7 +17,8 @@ AutoPtr<AETable> AEPassdownUnion::Passdown(AEUnion* node)
 {
     AETable* left = AEOptimizerUtils::GetTableNode(node->GetLeftOperand());
     AETable* right = AEOptimizerUtils::GetTableNode(node->GetRightOperand());
-    AutoPtr<IUnionHandler> handler = m_state->GetFactory()->CreateUnionHandler(left->GetTable(), right->GetTable());
+    AutoPtr<IUnionHandler> handler =
+        m_state->GetFactory()->CreateUnionHandler(left->GetTable(), right->GetTable());
     if (handler.IsNull())
     {
         return AutoPtr<AETable>();

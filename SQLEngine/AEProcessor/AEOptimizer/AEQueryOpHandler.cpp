@@ -44,7 +44,8 @@ SharedPtr<DSIExtResultSet> AEQueryOpHandler::PassdownBooleanExpr(IBooleanExprHan
     return PassdownClauses(handler, &walker);
 }
 
-SharedPtr<DSIExtResultSet> AEQueryOpHandler::PassdownClauses(IBooleanExprHandler* handler, AECNFWalker* walker)
+SharedPtr<DSIExtResultSet> AEQueryOpHandler::PassdownClauses(IBooleanExprHandler* handler,
+                                                             AECNFWalker* walker)
 {
     std::vector<uint64_t> accepted;
     uint64_t clauseNumber = 0;

@@ -32,9 +32,10 @@ public:
     // clauses are cut from the condition, which becomes null when nothing
     // remains. Without a result the condition stays whole. Should the handler
     // throw, the condition is left as it stood then.
-    static Support::SharedPtr<DSIExtResultSet> PassdownBooleanExpr(IBooleanExprHandler* handler,
-                                                                   Support::AutoPtr<AEBooleanExpr>* condition);
-    static Support::SharedPtr<DSIExtResultSet> PassdownClauses(IBooleanExprHandler* handler, AECNFWalker* walker);
+    static Support::SharedPtr<DSIExtResultSet>
+    PassdownBooleanExpr(IBooleanExprHandler* handler, Support::AutoPtr<AEBooleanExpr>* condition);
+    static Support::SharedPtr<DSIExtResultSet> PassdownClauses(IBooleanExprHandler* handler,
+                                                               AECNFWalker* walker);
 
 private:
     AEPassdownState* m_state;

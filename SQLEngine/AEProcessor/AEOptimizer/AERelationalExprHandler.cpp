@@ -158,7 +158,8 @@ void AERelationalExprHandler::VisitAggregate(AEAggregate* node)
     // aggregation's columns now read the new table's columns.
     std::vector<AEProxyColumn*> proxies;
     std::set<AEProxyColumn*> seen;
-    AETreeWalker walker(AEOptimizerUtils::FindScopeRoot(node->GetParent()));
+    AETreeWalker walker((nullptr == node->GetParent()) ? node
+                                                       : AEOptimizerUtils::FindScopeRoot(node->GetParent()));
     while (walker.HasMore())
     {
         AENode* found = walker.GetNext();
@@ -213,21 +214,13 @@ void AERelationalExprHandler::VisitDistinct(AEDistinct* node)
     SetReplacement(table, AutoPtr<AETable>(new AETable(result, table, -1, std::vector<uint16_t>())));
 }
 
-void AERelationalExprHandler::VisitExcept(AEExcept*)
-{
-}
+void AERelationalExprHandler::VisitExcept(AEExcept*) {}
 
-void AERelationalExprHandler::VisitIntersect(AEIntersect*)
-{
-}
+void AERelationalExprHandler::VisitIntersect(AEIntersect*) {}
 
-void AERelationalExprHandler::VisitTable(AETable*)
-{
-}
+void AERelationalExprHandler::VisitTable(AETable*) {}
 
-void AERelationalExprHandler::VisitTableConstructor(AETableConstructor*)
-{
-}
+void AERelationalExprHandler::VisitTableConstructor(AETableConstructor*) {}
 
 void AERelationalExprHandler::VisitJoin(AEJoin* node)
 {
@@ -318,7 +311,8 @@ void AERelationalExprHandler::VisitSubQuery(AESubQuery* node)
     }
     AETable* table = AEOptimizerUtils::GetTableNode(node->GetOperand());
     table->ApplyNamesFrom(node);
-    AENode* scope = (nullptr == node->GetParent()) ? node : AEOptimizerUtils::FindScopeRoot(node->GetParent());
+    AENode* scope =
+        (nullptr == node->GetParent()) ? node : AEOptimizerUtils::FindScopeRoot(node->GetParent());
     for (AEColumn* column : AEOptimizerUtils::CollectColumnReferences(scope, node, node))
     {
         column->Repoint(table);

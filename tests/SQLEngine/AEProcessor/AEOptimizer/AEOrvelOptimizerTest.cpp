@@ -32,7 +32,10 @@ protected:
         return banners;
     }
 
-    std::string DotFile(const char* name) const { return TestDirectory::ReadFile(LogDirectory() + "/" + name); }
+    std::string DotFile(const char* name) const
+    {
+        return TestDirectory::ReadFile(LogDirectory() + "/" + name);
+    }
 };
 
 TEST_F(AEOrvelOptimizerTest, StagesRunAndLogByPropertiesAndStatementKind)

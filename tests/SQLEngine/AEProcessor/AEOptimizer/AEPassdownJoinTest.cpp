@@ -23,27 +23,41 @@ TEST_F(AEPassdownJoinTest, JoinsTakenWholeOrInPart)
     Check({
         // What the join handler leaves stays as a selection over the joined
         // table; a joined result is offered no filter.
-        {innerJoin, {}, {"t.a EQ u.a"},
-         "join AE_INNER_JOIN(t,u): (t.a EQ u.a AND t.b EQ x) -> no\njoin AE_INNER_JOIN(t,u): t.a EQ u.a -> yes\n"
-         "join AE_INNER_JOIN(t,u): t.b EQ x -> no\njoin AE_INNER_JOIN(t,u): result AE_INNER_JOIN(t,u)[t.a EQ u.a]\n",
+        {innerJoin,
+         {},
+         {"t.a EQ u.a"},
+         "join AE_INNER_JOIN(t,u): (t.a EQ u.a AND t.b EQ x) -> no\njoin AE_INNER_JOIN(t,u): t.a EQ u.a -> "
+         "yes\n"
+         "join AE_INNER_JOIN(t,u): t.b EQ x -> no\njoin AE_INNER_JOIN(t,u): result AE_INNER_JOIN(t,u)[t.a EQ "
+         "u.a]\n",
          "Query(Project(Select[join.b EQ x]({AE_INNER_JOIN(t,u)[t.a EQ u.a]})))"},
-        {innerJoin, {"project"}, {"t.a EQ u.a", "t.b EQ x"},
-         "join AE_INNER_JOIN(t,u): (t.a EQ u.a AND t.b EQ x) -> no\njoin AE_INNER_JOIN(t,u): t.a EQ u.a -> yes\n"
+        {innerJoin,
+         {"project"},
+         {"t.a EQ u.a", "t.b EQ x"},
+         "join AE_INNER_JOIN(t,u): (t.a EQ u.a AND t.b EQ x) -> no\njoin AE_INNER_JOIN(t,u): t.a EQ u.a -> "
+         "yes\n"
          "join AE_INNER_JOIN(t,u): t.b EQ x -> yes\n"
          "join AE_INNER_JOIN(t,u): result AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ x]\n"
-         "project AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ x] -> project(AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ x])\n",
+         "project AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ x] -> project(AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ "
+         "x])\n",
          "Query({project(AE_INNER_JOIN(t,u)[t.a EQ u.a][t.b EQ x])})"},
         // No join handler: the join stays, its operands passed down.
-        {"SELECT t.a FROM t JOIN (SELECT a FROM u WHERE a = 1) x ON t.a = x.a", {}, {"u.a EQ 1"},
+        {"SELECT t.a FROM t JOIN (SELECT a FROM u WHERE a = 1) x ON t.a = x.a",
+         {},
+         {"u.a EQ 1"},
          "filter u: u.a EQ 1 -> yes\nfilter u: result u[u.a EQ 1]\nproject u[u.a EQ 1] -> no\n",
          "Query(Project(Join[t.a EQ x.a]({t}, SubQuery(Project({u[u.a EQ 1]})))))",
          [](ScriptedHandlerFactory& f) { f.m_noHandler = {"join"}; }},
         // An outer join's condition is offered whole only: refused, the
         // join keeps it intact although the store takes a part of it.
-        {"SELECT t.a FROM t LEFT JOIN u ON t.a = u.a AND u.d = 'x'", {}, {"t.a EQ u.a"},
+        {"SELECT t.a FROM t LEFT JOIN u ON t.a = u.a AND u.d = 'x'",
+         {},
+         {"t.a EQ u.a"},
          "join AE_LEFT_OUTER_JOIN(t,u): (t.a EQ u.a AND u.d EQ x) -> no\n",
          "Query(Project(Join[(t.a EQ u.a AND u.d EQ x)]({t}, {u})))"},
-        {"SELECT t.a FROM t FULL OUTER JOIN u ON t.a = u.a", {}, {"t.a EQ u.a"},
+        {"SELECT t.a FROM t FULL OUTER JOIN u ON t.a = u.a",
+         {},
+         {"t.a EQ u.a"},
          "join AE_FULL_OUTER_JOIN(t,u): t.a EQ u.a -> yes\n"
          "join AE_FULL_OUTER_JOIN(t,u): result AE_FULL_OUTER_JOIN(t,u)[t.a EQ u.a]\n"
          "project AE_FULL_OUTER_JOIN(t,u)[t.a EQ u.a] -> no\n",

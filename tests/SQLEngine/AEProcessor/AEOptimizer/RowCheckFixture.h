@@ -41,11 +41,13 @@ protected:
         }
     }
 
+    using Rows = std::vector<std::vector<std::string>>;
+
     // The rows of the tree as it stands.
-    AETreeEvaluator::Rows Rows() { return m_evaluator.Evaluate(m_root); }
+    Rows TreeRows() { return m_evaluator.SortedRows(m_root); }
 
     // SQLite's rows of the statement, sorted.
-    AETreeEvaluator::Rows SqliteRows(const char16_t* sql)
+    Rows SqliteRows(const char16_t* sql)
     {
         return m_oracle.QuerySorted(Support::orvel_wstring(sql).ToUtf8String());
     }
@@ -62,10 +64,10 @@ protected:
     // The same for the tree Tree built from the SQL text, without the shape.
     template <typename Rewrite> void RewriteBuiltKeepingRows(const char16_t* sql, Rewrite rewrite)
     {
-        const AETreeEvaluator::Rows expected = SqliteRows(sql);
-        EXPECT_EQ(expected, Rows()) << "as built";
+        const Rows expected = SqliteRows(sql);
+        EXPECT_EQ(expected, TreeRows()) << "as built";
         rewrite(m_root->GetAsStatement());
-        EXPECT_EQ(expected, Rows()) << "rewritten: " << Shape();
+        EXPECT_EQ(expected, TreeRows()) << "rewritten: " << Shape();
     }
 
     static std::string SqlText(const std::string& cell)
@@ -75,14 +77,33 @@ protected:
         return (("NULL" == cell) || ('\0' == *end)) ? cell : "'" + cell + "'";
     }
 
-    static inline const std::map<std::string, AETreeEvaluator::Rows> s_tables = {
+    // The rows of t, u and w, NULL as "NULL".
+    static inline const std::map<std::string, Rows> s_tables = {
         {"t", {{"1", "x", "1.5"}, {"2", "y", "2.5"}, {"3", "NULL", "3.5"}, {"NULL", "x", "0.5"}, {"4", "z", "NULL"}}},
         {"u", {{"1", "x"}, {"1", "y"}, {"3", "NULL"}, {"5", "x"}, {"NULL", "z"}}},
         {"w", {{"1", "1"}, {"3", "2"}, {"5", "5"}, {"NULL", "3"}, {"2", "NULL"}}},
     };
 
+    static AETreeEvaluator MakeEvaluator()
+    {
+        AETreeEvaluator evaluator;
+        for (const auto& table : s_tables)
+        {
+            for (const auto& cells : table.second)
+            {
+                AETreeEvaluator::Row row;
+                for (const std::string& cell : cells)
+                {
+                    row.push_back(("NULL" == cell) ? AETreeEvaluator::Cell() : AETreeEvaluator::Cell(cell));
+                }
+                evaluator.m_tables[table.first].push_back(row);
+            }
+        }
+        return evaluator;
+    }
+
     SqliteOracle m_oracle;
-    AETreeEvaluator m_evaluator{s_tables};
+    AETreeEvaluator m_evaluator = MakeEvaluator();
 };
 
 } // namespace Test

@@ -3,6 +3,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <stdexcept>
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AENode.h"
@@ -12,6 +15,7 @@
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -53,13 +57,58 @@ TestColumn ColumnOf(DSI::IColumn* column)
                       column->GetColumnMetadata()->m_nullable};
 }
 
+using Row = AETreeEvaluator::Row;
+
+// The rows of a table as the store knows them; false when it does not.
+bool RowsOf(ScriptedHandlerFactory* factory, DSIExtResultSet* table, std::vector<Row>& rows)
+{
+    ScriptedResult* scripted = dynamic_cast<ScriptedResult*>(table);
+    if (nullptr != scripted)
+    {
+        rows = scripted->m_rows;
+        return scripted->m_hasRows;
+    }
+    if (nullptr == factory->m_data)
+    {
+        return false;
+    }
+    auto found = factory->m_data->find(TableName(table));
+    if (factory->m_data->end() == found)
+    {
+        return false;
+    }
+    rows = found->second;
+    return true;
+}
+
+// A column of a condition or value over one table, by its number.
+AETreeEvaluator::ColumnResolver ByNumber(const Row& row)
+{
+    return [&row](AEColumn* column) { return row.at(column->GetColumnNum()); };
+}
+
+// Works out the rows of a new result; a result whose rows the evaluator
+// cannot work out has none.
+void SetRows(ScriptedResult* result, const std::function<std::vector<Row>()>& rows)
+{
+    try
+    {
+        result->m_rows = rows();
+        result->m_hasRows = true;
+    }
+    catch (const std::logic_error&)
+    {
+        result->m_hasRows = false;
+    }
+}
+
 // One boolean handler for filters and joins: takes the scripted conditions
 // and describes its result by what it took.
 class ScriptedConditionHandler : public IJoinHandler
 {
 public:
-    ScriptedConditionHandler(ScriptedHandlerFactory* factory, const std::string& kind, const std::string& subject,
-                             const std::set<std::string>* clauses)
+    ScriptedConditionHandler(ScriptedHandlerFactory* factory, const std::string& kind,
+                             const std::string& subject, const std::set<std::string>* clauses)
         : m_factory(factory), m_kind(kind), m_subject(subject), m_clauses(clauses)
     {}
 
@@ -68,10 +117,12 @@ public:
     {
         const std::string text = ConditionText(expression);
         const bool taken = 0 != m_clauses->count(text);
-        m_factory->m_record.push_back(m_kind + " " + m_subject + ": " + text + " -> " + (taken ? "yes" : "no"));
+        m_factory->m_record.push_back(m_kind + " " + m_subject + ": " + text + " -> " +
+                                      (taken ? "yes" : "no"));
         if (taken)
         {
             m_taken += "[" + text + "]";
+            m_takenExpressions.push_back(expression);
         }
         return taken;
     }
@@ -91,6 +142,8 @@ protected:
     virtual SharedPtr<DSIExtResultSet> MakeResult(const std::string& description) = 0;
 
     ScriptedHandlerFactory* m_factory;
+    // Still in the tree when the result is made.
+    std::vector<AEBooleanExpr*> m_takenExpressions;
 
 private:
     std::string m_kind;
@@ -110,8 +163,30 @@ public:
 protected:
     SharedPtr<DSIExtResultSet> MakeResult(const std::string& description) override
     {
-        return SharedPtr<DSIExtResultSet>(
-            new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get())));
+        ScriptedResult* result =
+            new ScriptedResult(description, TableName(m_table.Get()), ColumnsOf(m_table.Get()));
+        SharedPtr<DSIExtResultSet> held(result);
+        std::vector<Row> base;
+        if (RowsOf(m_factory, m_table.Get(), base))
+        {
+            SetRows(result, [&]() {
+                std::vector<Row> rows;
+                for (const Row& row : base)
+                {
+                    bool holds = true;
+                    for (AEBooleanExpr* expression : m_takenExpressions)
+                    {
+                        holds = holds && (AETreeEvaluator::Holds(expression, ByNumber(row)) == true);
+                    }
+                    if (holds)
+                    {
+                        rows.push_back(row);
+                    }
+                }
+                return rows;
+            });
+        }
+        return held;
     }
 
 private:
@@ -121,13 +196,13 @@ private:
 class ScriptedJoin : public ScriptedConditionHandler
 {
 public:
-    ScriptedJoin(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left, SharedPtr<DSIExtResultSet> right,
-                 int32_t joinType)
+    ScriptedJoin(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left,
+                 SharedPtr<DSIExtResultSet> right, int32_t joinType)
         : ScriptedConditionHandler(factory, "join",
-                                   Utf8(AEJoin::JoinTypeToString(joinType)) + "(" + DescribeTable(left.Get()) + "," +
-                                       DescribeTable(right.Get()) + ")",
+                                   Utf8(AEJoin::JoinTypeToString(joinType)) + "(" +
+                                       DescribeTable(left.Get()) + "," + DescribeTable(right.Get()) + ")",
                                    &factory->m_joinClauses),
-          m_left(left), m_right(right)
+          m_left(left), m_right(right), m_joinType(joinType)
     {}
 
 protected:
@@ -141,22 +216,98 @@ protected:
         joined->m_right = m_right.Get();
         joined->m_leftColumnCount = static_cast<uint16_t>(ColumnsOf(m_left.Get()).size());
         joined->m_resolvesNothing = m_factory->m_joinResolvesNothing;
-        return SharedPtr<DSIExtResultSet>(joined);
+        SharedPtr<DSIExtResultSet> held(joined);
+        std::vector<Row> leftRows;
+        std::vector<Row> rightRows;
+        if (RowsOf(m_factory, m_left.Get(), leftRows) && RowsOf(m_factory, m_right.Get(), rightRows))
+        {
+            SetRows(joined, [&]() { return JoinRows(leftRows, rightRows); });
+        }
+        return held;
     }
 
 private:
+    // The joined rows: a column of the condition names one side's table.
+    std::vector<Row> JoinRows(const std::vector<Row>& left, const std::vector<Row>& right) const
+    {
+        const size_t leftWidth = ColumnsOf(m_left.Get()).size();
+        const size_t width = leftWidth + ColumnsOf(m_right.Get()).size();
+        std::vector<Row> rows;
+        std::vector<bool> rightMatched(right.size(), false);
+        for (const Row& l : left)
+        {
+            bool matched = false;
+            for (size_t r = 0; r < right.size(); ++r)
+            {
+                Row joined = l;
+                joined.insert(joined.end(), right[r].begin(), right[r].end());
+                bool holds = true;
+                for (AEBooleanExpr* expression : m_takenExpressions)
+                {
+                    holds = holds &&
+                            (AETreeEvaluator::Holds(expression, [&](AEColumn* column) {
+                                 return joined.at(SideOffset(column, leftWidth) + column->GetColumnNum());
+                             }) == true);
+                }
+                if (holds)
+                {
+                    matched = true;
+                    rightMatched[r] = true;
+                    rows.push_back(joined);
+                }
+            }
+            if (!matched && ((AE_LEFT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
+            {
+                rows.push_back(l);
+                rows.back().resize(width);
+            }
+        }
+        for (size_t r = 0; r < right.size(); ++r)
+        {
+            if (!rightMatched[r] &&
+                ((AE_RIGHT_OUTER_JOIN == m_joinType) || (AE_FULL_OUTER_JOIN == m_joinType)))
+            {
+                Row joined(leftWidth);
+                joined.insert(joined.end(), right[r].begin(), right[r].end());
+                rows.push_back(joined);
+            }
+        }
+        return rows;
+    }
+
+    // Where the columns of the column's side start in a joined row.
+    size_t SideOffset(AEColumn* column, size_t leftWidth) const
+    {
+        AENamedRelationalExpr* named = column->GetNamedRelationalExpr();
+        if (AE_NT_TABLE != named->GetNodeType())
+        {
+            throw std::logic_error("join condition column of no table");
+        }
+        return (named->GetAsTable()->GetTable().Get() == m_left.Get()) ? 0 : leftWidth;
+    }
+
     SharedPtr<DSIExtResultSet> m_left;
     SharedPtr<DSIExtResultSet> m_right;
+    int32_t m_joinType;
 };
 
 // The operation handlers that take a whole node: yes or no by the script.
-SharedPtr<DSIExtResultSet> Decide(ScriptedHandlerFactory* factory, const char* kind, const std::string& subject,
-                                  const std::string& name, const std::vector<TestColumn>& columns)
+// The rows of the result, when given, come from the operand's rows.
+SharedPtr<DSIExtResultSet>
+Decide(ScriptedHandlerFactory* factory, const char* kind, const std::string& subject, const std::string& name,
+       const std::vector<TestColumn>& columns, DSIExtResultSet* operand = nullptr,
+       const std::function<std::vector<Row>(const std::vector<Row>&)>& rows = nullptr)
 {
     SharedPtr<DSIExtResultSet> result;
     if (factory->Accepts(kind))
     {
-        result = new ScriptedResult(std::string(kind) + "(" + subject + ")", name, columns);
+        ScriptedResult* made = new ScriptedResult(std::string(kind) + "(" + subject + ")", name, columns);
+        result = made;
+        std::vector<Row> operandRows;
+        if (rows && (nullptr != operand) && RowsOf(factory, operand, operandRows))
+        {
+            SetRows(made, [&]() { return rows(operandRows); });
+        }
     }
     factory->m_record.push_back(std::string(kind) + " " + subject + " -> " +
                                 (result.IsNull() ? std::string("no") : DescribeTable(result.Get())));
@@ -184,7 +335,8 @@ private:
 class ScriptedTop : public ITopHandler
 {
 public:
-    ScriptedTop(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table) : m_factory(factory), m_table(table)
+    ScriptedTop(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table)
+        : m_factory(factory), m_table(table)
     {}
 
     SharedPtr<DSIExtResultSet> Passdown(AETop*) override
@@ -208,7 +360,18 @@ public:
     SharedPtr<DSIExtResultSet> Passdown(AEDistinct*) override
     {
         return Decide(m_factory, "distinct", DescribeTable(m_table.Get()), TableName(m_table.Get()),
-                      ColumnsOf(m_table.Get()));
+                      ColumnsOf(m_table.Get()), m_table.Get(), [](const std::vector<Row>& rows) {
+                          std::set<Row> seen;
+                          std::vector<Row> distinct;
+                          for (const Row& row : rows)
+                          {
+                              if (seen.insert(row).second)
+                              {
+                                  distinct.push_back(row);
+                              }
+                          }
+                          return distinct;
+                      });
     }
 
 private:
@@ -219,7 +382,8 @@ private:
 class ScriptedUnion : public IUnionHandler
 {
 public:
-    ScriptedUnion(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left, SharedPtr<DSIExtResultSet> right)
+    ScriptedUnion(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> left,
+                  SharedPtr<DSIExtResultSet> right)
         : m_factory(factory), m_left(left), m_right(right)
     {}
 
@@ -238,7 +402,8 @@ private:
 class ScriptedSort : public ISortHandler
 {
 public:
-    ScriptedSort(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table) : m_factory(factory), m_table(table)
+    ScriptedSort(ScriptedHandlerFactory* factory, SharedPtr<DSIExtResultSet> table)
+        : m_factory(factory), m_table(table)
     {}
 
     uint16_t Passdown(AESort* sort, int32_t& sortCode) override
@@ -247,17 +412,21 @@ public:
         const uint16_t taken =
             !m_factory->Accepts("sort")
                 ? 0
-                : static_cast<uint16_t>((m_factory->m_sortKeys < 0) ? keys
-                                                                    : std::min<size_t>(keys, m_factory->m_sortKeys));
+                : static_cast<uint16_t>(
+                      (m_factory->m_sortKeys < 0) ? keys : std::min<size_t>(keys, m_factory->m_sortKeys));
         sortCode = m_factory->m_sortCode;
-        m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": " + std::to_string(taken) + " of " +
-                                      std::to_string(keys) + " keys, code " + std::to_string(sortCode));
+        m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": " + std::to_string(taken) +
+                                      " of " + std::to_string(keys) + " keys, code " +
+                                      std::to_string(sortCode));
         return taken;
     }
     SharedPtr<DSIExtResultSet> CreateResult() override
     {
-        SharedPtr<DSIExtResultSet> result(new ScriptedResult("sort(" + DescribeTable(m_table.Get()) + ")",
-                                                             TableName(m_table.Get()), ColumnsOf(m_table.Get())));
+        ScriptedResult* sorted = new ScriptedResult("sort(" + DescribeTable(m_table.Get()) + ")",
+                                                    TableName(m_table.Get()), ColumnsOf(m_table.Get()));
+        SharedPtr<DSIExtResultSet> result(sorted);
+        // The same rows; the tests compare them sorted.
+        sorted->m_hasRows = RowsOf(m_factory, m_table.Get(), sorted->m_rows);
         m_factory->m_record.push_back("sort " + DescribeTable(m_table.Get()) + ": result " +
                                       DescribeTable(result.Get()));
         return result;
@@ -278,8 +447,22 @@ public:
     AutoPtr<AERelationalExpr> Passdown(AEProject* projection) override
     {
         const std::string subject = m_table.IsNull() ? std::string("no table") : DescribeTable(m_table.Get());
-        SharedPtr<DSIExtResultSet> result =
-            Decide(m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)));
+        AENode* list = projection->GetProjectionList();
+        SharedPtr<DSIExtResultSet> result = Decide(
+            m_factory, "project", subject, "project", ColumnsOf(static_cast<AERelationalExpr*>(projection)),
+            m_table.Get(), [list](const std::vector<Row>& rows) {
+                std::vector<Row> projected;
+                for (const Row& row : rows)
+                {
+                    Row values;
+                    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+                    {
+                        values.push_back(AETreeEvaluator::Value(list->GetChild(i), ByNumber(row)));
+                    }
+                    projected.push_back(values);
+                }
+                return projected;
+            });
         return result.IsNull() ? AutoPtr<AERelationalExpr>() : AutoPtr<AERelationalExpr>(new AETable(result));
     }
 
@@ -318,7 +501,8 @@ std::string ConditionText(const AENode* node)
         std::string name = LogTail(node);
         name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
         const size_t last = name.rfind('.');
-        const size_t before = (std::string::npos == last || 0 == last) ? std::string::npos : name.rfind('.', last - 1);
+        const size_t before =
+            (std::string::npos == last || 0 == last) ? std::string::npos : name.rfind('.', last - 1);
         return (std::string::npos == before) ? name : name.substr(before + 1);
     }
     case AE_NT_VALUE_LIST:
@@ -353,8 +537,7 @@ ScriptedResult::ScriptedResult(const std::string& description, const std::string
     : TestTable(TestTableDefinition{orvel_wstring::FromUtf8("{" + description + "}"), orvel_wstring(),
                                     orvel_wstring::FromUtf8(name), columns}),
       m_description(description)
-{
-}
+{}
 
 int16_t ScriptedResult::ResolveColumn(SharedPtr<DSIExtResultSet> joinedTable, uint16_t columnNumber)
 {
@@ -417,7 +600,8 @@ void ScriptedHandlerFactory::SetPassdownContext(int64_t passdownContext)
     m_record.push_back("context " + std::to_string(passdownContext));
 }
 
-AutoPtr<IAggregationHandler> ScriptedHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet> table)
+AutoPtr<IAggregationHandler>
+ScriptedHandlerFactory::CreateAggregationHandler(SharedPtr<DSIExtResultSet> table)
 {
     return Makes("aggregate") ? AutoPtr<IAggregationHandler>(new ScriptedAggregation(this, table))
                               : AutoPtr<IAggregationHandler>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "tests/SQLEngine/AEProcessor/AEOptimizer/AETreeEvaluator.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
@@ -31,12 +32,17 @@ std::string ConditionText(const AENode* node);
 class ScriptedResult : public TestTable
 {
 public:
-    ScriptedResult(const std::string& description, const std::string& name, const std::vector<TestColumn>& columns);
+    ScriptedResult(const std::string& description, const std::string& name,
+                   const std::vector<TestColumn>& columns);
 
     int16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> joinedTable, uint16_t columnNumber) override;
     using TestTable::ResolveColumn;
 
     std::string m_description;
+    // The rows it delivers, when the store could work them out (filters,
+    // joins, projections of values, DISTINCT and sorts over rows it knows).
+    bool m_hasRows = false;
+    std::vector<AETreeEvaluator::Row> m_rows;
     DSIExtResultSet* m_left = nullptr;
     DSIExtResultSet* m_right = nullptr;
     uint16_t m_leftColumnCount = 0;
@@ -70,15 +76,20 @@ class ScriptedHandlerFactory : public DSIExtOperationHandlerFactory
 {
 public:
     void SetPassdownContext(int64_t passdownContext) override;
-    Support::AutoPtr<IAggregationHandler> CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table) override;
-    Support::AutoPtr<IBooleanExprHandler> CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IAggregationHandler>
+    CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IBooleanExprHandler>
+    CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<IJoinHandler> CreateJoinHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
                                                      Support::SharedPtr<DSIExtResultSet> rightTable,
                                                      int32_t joinType) override;
-    Support::AutoPtr<IUnionHandler> CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
-                                                       Support::SharedPtr<DSIExtResultSet> rightTable) override;
-    Support::AutoPtr<IProjectionHandler> CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> table) override;
-    Support::AutoPtr<IDistinctHandler> CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IUnionHandler>
+    CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
+                       Support::SharedPtr<DSIExtResultSet> rightTable) override;
+    Support::AutoPtr<IProjectionHandler>
+    CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> table) override;
+    Support::AutoPtr<IDistinctHandler>
+    CreateDistinctHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<ITopHandler> CreateTopHandler(Support::SharedPtr<DSIExtResultSet> table) override;
     Support::AutoPtr<ISortHandler> CreateSortHandler(Support::SharedPtr<DSIExtResultSet> table) override;
 
@@ -101,6 +112,9 @@ public:
     int32_t m_sortKeys = -1;
     int32_t m_sortCode = 0;
     std::vector<std::string> m_record;
+    // The rows of the base tables by name, from which results get theirs;
+    // none when null.
+    const std::map<std::string, std::vector<AETreeEvaluator::Row>>* m_data = nullptr;
 };
 
 } // namespace Test
