@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
 #include "tests/SQLEngine/AEProcessor/AERewriteTestFixture.h"
 
@@ -219,6 +220,27 @@ TEST_F(AETreeRewriteTest, ReplacesTheOperandAConversionEmptied)
     AutoPtr<AERelationalExpr> operand = inner->TakeOperand();
     AETreeManipulator::ReplaceRelExprOperand(outer, std::move(operand), AE_NT_JOIN);
     EXPECT_EQ("Query(Project(Select(Cross(t, u), t.a = 1)))", Shape());
+}
+
+TEST_F(AETreeRewriteTest, InsertsSelectionsUnderQueriesAndBinaryNodes)
+{
+    Tree(u"SELECT * FROM t, u WHERE t.a = 1");
+    AEQuery* query = m_root->GetAsStatement()->GetAsQuery();
+    AutoPtr<AEBooleanExpr> condition(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    EXPECT_THROW(AETreeManipulator::InsertSelectUnderQuery(query, AutoPtr<AEBooleanExpr>()),
+                 SEInvalidArgumentException);
+    AETreeManipulator::InsertSelectUnderQuery(query, std::move(condition));
+    EXPECT_EQ("Query(Select(Project(Select(Cross(t, u), t.a = 1)), t.a = 1))", Shape());
+    EXPECT_EQ(m_root, Nth(AE_NT_SELECT)->GetParent());
+    // Under a binary node: the side of the operand given, else refused.
+    AERelationalExpr* cross = Relation(AE_NT_CROSS_JOIN);
+    condition.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    AETreeManipulator::InsertSelectUnderBinary(cross, Relation(AE_NT_TABLE, 1), std::move(condition));
+    EXPECT_EQ("Query(Select(Project(Select(Cross(t, Select(u, t.a = 1)), t.a = 1)), t.a = 1))", Shape());
+    EXPECT_TRUE(Condition(AE_NT_COMPARISON, 0)->IsPushedDown());
+    condition.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    EXPECT_THROW(AETreeManipulator::InsertSelectUnderBinary(cross, Relation(AE_NT_TABLE, 1), std::move(condition)),
+                 SEInvalidArgumentException);
 }
 
 TEST_F(AETreeRewriteTest, SearchesIncludeTheRoot)
