@@ -34,6 +34,48 @@ TEST_F(AEOptimizerRowsTest, OptimizedTreesKeepTheRows)
     }
 }
 
+// Statements of every other shape go through the stages whole.
+TEST_F(AEOptimizerRowsTest, OtherStatementShapesOptimize)
+{
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"SELECT a FROM t WHERE a = 1 UNION SELECT a FROM u WHERE a = 2",
+         "Query(Union(Project(Select(t, t.a = 1)), Project(Select(u, u.a = 2))))"},
+        {u"SELECT DISTINCT t.a FROM t, u, w WHERE t.a = u.a AND u.a = w.x ORDER BY t.a",
+         "Query(Sort(Distinct(Project(Join(Join(t, u, t.a = u.a), w, u.a = w.x)))))"},
+        {u"SELECT TOP 2 t.a FROM t, u WHERE t.a = u.a AND t.c > 1",
+         "Query(Top(Project(Join(Select(t, t.c > 1), u, t.a = u.a))))"},
+        {u"SELECT t.a, COUNT(*) FROM t, u, w WHERE t.a = w.x AND u.a = 1 GROUP BY t.a HAVING COUNT(*) > 0",
+         "Query(Project(Select(Aggregate(Cross(Join(t, w, t.a = w.x), Select(u, u.a = 1)), "
+         "ValueList(t.a, CountStarAggrFunction), ProxyColumn: a), ProxyColumn: AEAggregate - column #1 > 0)))"},
+        // (The sub-query of the select list is optimized too: see below.)
+        {u"SELECT (SELECT MAX(w.y) FROM w, u WHERE w.x = u.a AND u.a = t.a) FROM t", "Query(Project(t))"},
+        {u"SELECT a FROM t WHERE a > ALL (SELECT x FROM w, u WHERE w.x = u.a AND w.y > 1)",
+         "Query(Project(Select(t, QuantifiedComparison: GT(t.a, Sub (Project(Join(Select(w, w.y > 1), u, "
+         "w.x = u.a)))))))"},
+        {u"SELECT a FROM t WHERE a IN (SELECT x FROM w WHERE y = t.a) AND NOT (c > 1 OR b IS NULL)",
+         "Query(Project(Select(t, (InPredicate(t.a, Sub (Project(Select(w, w.y = t.a)))) AND "
+         "NOT (t.c > 1 OR t.b IS NULL)))))"},
+        {u"SELECT CASE WHEN t.a = 1 THEN 'one' ELSE 'other' END FROM t JOIN u ON t.a = u.a AND u.d = 'x'",
+         "Query(Project(Join(t, Select(u, u.d = 'x'), t.a = u.a)))"},
+        {u"SELECT * FROM (SELECT t.a FROM t, u WHERE t.a = u.a) d1, (SELECT w.x FROM w WHERE w.y > 1) d2 "
+         u"WHERE d1.a = d2.x",
+         "Query(Project(Join(Sub d1(Project(Join(t, u, t.a = u.a))), Sub d2(Project(Select(w, w.y > 1))), "
+         "d1.a = d2.x)))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Support::orvel_wstring(c.first).ToUtf8String());
+        Tree(c.first);
+        EXPECT_NO_THROW(AEOrvelOptimizer(nullptr, &m_advisor, m_engine->GetContext(), 1)
+                            .Optimize(m_root->GetAsStatement()));
+        EXPECT_EQ(c.second, Shape());
+    }
+    // The select list's sub-query: its cross join became a join.
+    Tree(u"SELECT (SELECT MAX(w.y) FROM w, u WHERE w.x = u.a AND u.a = t.a) FROM t");
+    AEOrvelOptimizer(nullptr, &m_advisor, m_engine->GetContext(), 1).Optimize(m_root->GetAsStatement());
+    EXPECT_EQ("Join(w, Select(u, u.a = t.a), w.x = u.a)", TreeShape(LogText(Nth(AE_NT_JOIN))));
+}
+
 // Every combination of join shapes, ON conjuncts and WHERE conditions over
 // the three tables: the optimized tree's rows are SQLite's.
 TEST_F(AEOptimizerRowsTest, JoinShapesAndConditionsKeepTheRows)
