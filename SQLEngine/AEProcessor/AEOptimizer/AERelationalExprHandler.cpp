@@ -387,7 +387,8 @@ void AERelationalExprHandler::VisitSort(AESort* node)
 
 void AERelationalExprHandler::VisitTopNSort(AETopNSort* node)
 {
-    AETable* table = PassdownToTable(node, false);
+    // Its TOP comes last: over a closed result it would not be offered.
+    AETable* table = PassdownToTable(node, true);
     if (nullptr == table)
     {
         return;

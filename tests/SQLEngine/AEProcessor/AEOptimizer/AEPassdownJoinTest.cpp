@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include "tests/SQLEngine/AEProcessor/AEOptimizer/AEOptimizerTestFixture.h"
 
 namespace Orvel {
@@ -78,6 +80,20 @@ TEST_F(AEPassdownJoinTest, ColumnReferencesFollowTheJoinedTable)
     // A column the joined result cannot deliver ends the optimization.
     m_factory.m_joinResolvesNothing = true;
     EXPECT_EQ("error: LogicError", Execute());
+    // No column was moved into the joined table the failure deleted; the
+    // condition the store took is gone, as rewrites made before a failure
+    // stay (the clone of this execution is dropped with the error).
+    EXPECT_EQ("Query(Sort(Project(Select[u.d EQ x](Join({t}, {u})))))", Shape());
+    EXPECT_NE(std::string::npos, Remaining().find("AEColumn: \"ks\".\"u\".\"d\""));
+}
+
+TEST_F(AEPassdownJoinTest, OnlyAJoinedTableResolvesColumnsOfOthers)
+{
+    TestTableDefinition definition;
+    definition.m_name = u"t";
+    definition.m_columns = {{u"a", SQL_INTEGER, 0, 1}};
+    Support::SharedPtr<DSIExtResultSet> table(new TestTable(definition));
+    EXPECT_THROW(table->ResolveColumn(table, 0), Support::ErrorException);
 }
 
 } // namespace Test

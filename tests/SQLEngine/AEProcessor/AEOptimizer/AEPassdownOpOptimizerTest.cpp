@@ -144,6 +144,12 @@ TEST_F(AEPassdownOpOptimizerTest, NothingFilteredAggregatedOrLimitedOverAClosedR
          "union project(t),project(u) -> union(project(t),project(u))\n"
          "project union(project(t),project(u)) -> project(union(project(t),project(u)))\n",
          "Query(Top({project(union(project(t),project(u)))}))"},
+        {"SELECT TOP 1 a FROM (SELECT DISTINCT a FROM t) x ORDER BY a",
+         ALL_OPERATIONS,
+         {},
+         "project t -> project(t)\ndistinct project(t) -> distinct(project(t))\n"
+         "project distinct(project(t)) -> project(distinct(project(t)))\n",
+         "Query(TopNSort({project(distinct(project(t)))}))"},
         // A sort or DISTINCT may still follow.
         {"SELECT DISTINCT * FROM (SELECT TOP 1 a FROM t) x",
          ALL_OPERATIONS,
@@ -190,6 +196,11 @@ TEST_F(AEPassdownOpOptimizerTest, UnionsCrossJoinsAndSubQueries)
          "filter t: result null\n",
          "Query(Project(Select[AEExistsPredicate(AESubQuery: (AEProject(AESelect(AETable: ks.u, u.a EQ t.a), "
          "u.a)))]({t})))"},
+        {"SELECT (SELECT d FROM u WHERE u.a = t.a) FROM t",
+         {},
+         {"u.a EQ t.a"},
+         "project t -> no\n",
+         "Query(Project({t}))"},
         {"SELECT (SELECT COUNT(*) FROM u) FROM t",
          {"aggregate"},
          {},
@@ -228,6 +239,31 @@ TEST_F(AEPassdownOpOptimizerTest, SearchedDeleteAndUpdate)
          "SearchedUpdate[t.b EQ x]({t[t.a GT 1]})"},
         {"INSERT INTO t (a) VALUES (1)", ALL_OPERATIONS, {}, "", "Insert({t}, InsertionTable())"},
     });
+}
+
+// A handler that fails leaves every condition where it stood: in the
+// selection, the join and the statement, never lost with the failure.
+TEST_F(AEPassdownOpOptimizerTest, AFailingHandlerLeavesTheConditionsInTheTree)
+{
+    struct Case
+    {
+        const char* sql;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"SELECT a FROM t WHERE a > 1 AND b = 'x'", "Query(Project(Select[(t.a GT 1 AND t.b EQ x)]({t})))"},
+        {"SELECT t.a FROM t JOIN u ON t.a = u.a AND t.b = 'x'",
+         "Query(Project(Join[(t.a EQ u.a AND t.b EQ x)]({t}, {u})))"},
+        {"DELETE FROM t WHERE a > 1 AND b = 'x'", "SearchedDelete[(t.a GT 1 AND t.b EQ x)]({t})"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        m_factory.Reset();
+        m_factory.m_throwOn = "t.b EQ x";
+        EXPECT_EQ("error: COExecutionFailed", Optimize(c.sql));
+        EXPECT_EQ(c.shape, Shape());
+    }
 }
 
 } // namespace Test

@@ -116,6 +116,10 @@ public:
     bool Passdown(AEBooleanExpr* expression) override
     {
         const std::string text = ConditionText(expression);
+        if (text == m_factory->m_throwOn)
+        {
+            throw ErrorException(DIAG_HY000, 4, orvel_wstring(u"COExecutionFailed"));
+        }
         const bool taken = 0 != m_clauses->count(text);
         m_factory->m_record.push_back(m_kind + " " + m_subject + ": " + text + " -> " +
                                       (taken ? "yes" : "no"));
@@ -660,6 +664,7 @@ void ScriptedHandlerFactory::Reset()
     m_resultWhenNothingTaken = false;
     m_nullResult = false;
     m_joinResolvesNothing = false;
+    m_throwOn.clear();
     m_sortKeys = -1;
     m_sortCode = 0;
     m_record.clear();

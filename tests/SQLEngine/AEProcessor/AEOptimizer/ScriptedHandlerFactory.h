@@ -109,6 +109,9 @@ public:
     bool m_resultWhenNothingTaken = false;
     bool m_nullResult = false;
     bool m_joinResolvesNothing = false;
+    // A condition (ConditionText) on whose offer the handler throws
+    // ("COExecutionFailed").
+    std::string m_throwOn;
     int32_t m_sortKeys = -1;
     int32_t m_sortCode = 0;
     std::vector<std::string> m_record;
