@@ -137,6 +137,11 @@ Support::IWarningListener* ETOrvelMaterializer::GetWarningListener() const
     return m_context->GetWarningListener();
 }
 
+const std::atomic<bool>* ETOrvelMaterializer::GetCancelFlag() const
+{
+    return m_context->GetCancelFlag();
+}
+
 bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
 {
     DSIExtDataEngineContext* engineContext = m_context->GetDataEngineContext();
@@ -243,8 +248,8 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
-// Relational operators: the plain table here, the others through their
-// pending entries.
+// Relational operators: the table and the joins here, the others in
+// ETOrvelMaterializerRelational.cpp.
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
 {
@@ -253,7 +258,7 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, I
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
 {
-    MaterializeAggregation("Grouping and aggregation");
+    RaiseNotSupported("Grouping and aggregation");
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
@@ -264,78 +269,6 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin*, IPushDownContainer*)
 {
     MaterializeJoinOperator("A join");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDistinct(AEDistinct*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("DISTINCT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDummyTable(AEDummyTable*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A query without tables");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeExcept(AEExcept*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("EXCEPT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeIntersect(AEIntersect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INTERSECT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A select list");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A search condition");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSort(AESort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A sub-query");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTableConstructor(AETableConstructor*,
-                                                                           IPushDownContainer*)
-{
-    MaterializeRelationalOperator("VALUES");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTop(AETop*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTopNSort(AETopNSort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP with ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeUnion(AEUnion*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("UNION");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*,
-                                                                         IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INSERT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProcedure(AEProcedure*)
-{
-    MaterializeRelationalOperator("A procedure call");
 }
 
 AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
@@ -570,17 +503,7 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
 
 // The pending entries.
 
-void ETOrvelMaterializer::MaterializeRelationalOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
 void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
-void ETOrvelMaterializer::MaterializeAggregation(const char* construct)
 {
     RaiseNotSupported(construct);
 }
