@@ -25,6 +25,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETLiteral.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
+#include "SQLEngine/Executor/ETree/Value/ETScalarFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"

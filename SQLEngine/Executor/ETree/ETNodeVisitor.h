@@ -45,7 +45,8 @@ class ETNode;
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
     X(SimpleCase)                                                                                            \
-    X(AggregateFn)
+    X(AggregateFn)                                                                                           \
+    X(ScalarFn)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)
