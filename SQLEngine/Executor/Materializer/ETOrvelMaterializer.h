@@ -131,7 +131,6 @@ private:
     [[noreturn]] static void MaterializeJoinOperator(const char* construct);
     [[noreturn]] static void MaterializeAggregation(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
-    [[noreturn]] static void MaterializeAggregateFunction(const char* construct);
 
     DSIExtExecutorContext* m_context;
     IFunctorFactory* m_functorFactory;
