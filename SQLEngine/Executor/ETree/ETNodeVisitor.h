@@ -45,7 +45,15 @@ class ETNode;
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
     X(SimpleCase)                                                                                            \
+    X(Select)                                                                                                \
+    X(Project)                                                                                               \
+    X(Top)                                                                                                   \
+    X(Sort)                                                                                                  \
+    X(DistinctMove)                                                                                          \
+    X(UnionAll)                                                                                              \
+    X(SubQuery)                                                                                              \
     X(AggregateFn)                                                                                           \
+    X(Aggregation)                                                                                           \
     X(ScalarFn)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
