@@ -51,7 +51,7 @@ public:
 
     bool IsCanceled() const noexcept { return m_isCanceled.load(); }
     void SetCanceled(bool isCanceled) noexcept { m_isCanceled.store(isCanceled); }
-    // For the operators that poll the flag while the tree runs.
+    // The flag's address, for the operators that poll it while they run.
     const std::atomic<bool>* GetCancelFlag() const noexcept { return &m_isCanceled; }
 
     // Stores the statement being materialized; "InvalidArgument" while one

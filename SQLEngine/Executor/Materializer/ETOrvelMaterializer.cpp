@@ -48,11 +48,14 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
+#include "SQLEngine/Executor/ETree/Value/ETScalarFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
@@ -61,6 +64,7 @@
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
@@ -385,7 +389,14 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     const ScalarFnId id = node->GetScalarFnId();
     if ((SCALAR_FN_CONVERT != id) && (SCALAR_FN_CAST != id))
     {
-        MaterializeScalarFunction("This scalar function");
+        AutoPtr<ETValueList> list;
+        if (nullptr != node->GetArguments())
+        {
+            list = ETMaterializerUtils::MaterializeArgumentList(this, node->GetArguments(),
+                                                                node->GetArgumentMetadata());
+        }
+        return SharedPtr<ETValueExpr>(
+            ETScalarFnFactory::MakeNewScalarFn(node, GetDataEngineContext(), std::move(list)));
     }
     AEValueList* arguments = node->GetArguments();
     if ((nullptr == arguments) || (0 == arguments->GetNumChildren()) || node->GetArgumentMetadata().empty())
@@ -409,9 +420,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomSc
     MaterializeScalarFunction("A data-store scalar function");
 }
 
-SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction*)
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction* node)
 {
-    MaterializeAggregateFunction("A set function");
+    SharedPtr<ETValueExpr> operand = ETValueExprMaterializer(this).Materialize(node->GetOperand());
+    return SharedPtr<ETValueExpr>(ETAggrFnFactory::MakeNewAggrFn(
+        node, std::move(operand), m_context->GetCancelFlag(), GetDataEngineContext()));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCountStarAggrFunction(AECountStarAggrFunction*)
@@ -509,11 +522,6 @@ void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
 }
 
 void ETOrvelMaterializer::MaterializeScalarFunction(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
-void ETOrvelMaterializer::MaterializeAggregateFunction(const char* construct)
 {
     RaiseNotSupported(construct);
 }

@@ -23,9 +23,10 @@ struct AESortSpec;
 // through the query executor; one instance serves the whole statement and
 // keeps no state between operations beyond the context it reads.
 //
-// Joins, the scalar-function factory and the data-modification and schema
-// statements each go through one entry of their own below, which refuses the
-// statement as not supported until their builders are part of the engine.
+// Joins, the data store's own scalar functions and the data-modification and
+// schema statements each go through one entry of their own below, which
+// refuses the statement as not supported until their builders are part of
+// the engine.
 class ETOrvelMaterializer : public ETMaterializer
 {
 public:
@@ -135,7 +136,6 @@ private:
     // raises "FeatureNotSupported" naming the construct.
     [[noreturn]] static void MaterializeJoinOperator(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
-    [[noreturn]] static void MaterializeAggregateFunction(const char* construct);
 
     // The operand sorted on the keys, under a container that takes over the
     // caller's filters. No keys means every column, ascending: the keys are

@@ -255,7 +255,6 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     };
     const Case cases[] = {
         {"SELECT a FROM t WHERE (a, b) = (1, 'x')", true, "error: RowConstructorNotSupported"},
-        {"SELECT UCASE(b) FROM t", false, "error: FeatureNotSupported [This scalar function]"},
     };
     for (const Case& item : cases)
     {
@@ -275,9 +274,9 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     }
 }
 
-TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAndSetFunctionsAreRefused)
+TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAreRefused)
 {
-    Prepare("SELECT SUM(a) FROM t");
+    Prepare("SELECT a FROM t");
     // No literal node holds bit or binary data (a literal retyped to its
     // operand's type can be either): refused, never read as NULL.
     SharedPtr<AELiteral> literal(new AELiteral(PS_LT_USINT, Support::orvel_wstring(u"1"), false, false));
@@ -287,9 +286,6 @@ TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAndSetFunctionsAreRefused)
     literal->SetSqlType(SQL_VARBINARY);
     EXPECT_EQ("error: FeatureNotSupported [A binary literal]",
               ErrorOf([&]() { m_materializer->MaterializeValueExpr(literal.Get()); }));
-    AENode* sum = FindNodes(m_statement, AE_NT_AGGR_FUNCTION).at(0);
-    EXPECT_EQ("error: FeatureNotSupported [A set function]",
-              ErrorOf([&]() { m_materializer->MaterializeValueExpr(sum->GetAsValueExpr()); }));
 }
 
 TEST_F(ETOrvelMaterializerTest, AColumnBeforeItsTableIsALogicError)
