@@ -61,6 +61,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
+#include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
@@ -252,17 +253,18 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
-// Relational operators: the table and the joins here, the others in
-// ETOrvelMaterializerRelational.cpp.
+// Relational operators: the table, aggregation and the joins here, the
+// others in ETOrvelMaterializerRelational.cpp.
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
 {
     return ETTableMaterializer(this).Materialize(node, container);
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate* node,
+                                                                    IPushDownContainer* container)
 {
-    RaiseNotSupported("Grouping and aggregation");
+    return ETAggregateMaterializer(this, container).Materialize(node);
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
