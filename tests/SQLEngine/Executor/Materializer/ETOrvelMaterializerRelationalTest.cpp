@@ -6,12 +6,14 @@
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -203,6 +205,35 @@ TEST_F(ETOrvelMaterializerRelationalTest, InsertedRowsAreChainedConstructors)
     }
     node->Close();
     EXPECT_EQ((Rows{{"1", "x", "2"}, {"2", "NULL", "0.5"}, {"3", "zz", "NULL"}}), read);
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, ProcedureArgumentsTakeTheirParameterTypes)
+{
+    // q (a INTEGER, b VARCHAR), both inputs, with one result set.
+    TestProcedureEntry entry;
+    entry.m_catalog = Support::orvel_wstring(u"ks");
+    entry.m_name = Support::orvel_wstring(u"q");
+    entry.m_procedure = Support::SharedPtr<DSIExtProcedure>(new TestProcedure(
+        {DSIExtProcedureParameter(1, 0, SQL_INTEGER), DSIExtProcedureParameter(1, 1, SQL_VARCHAR)},
+        {{{Support::orvel_wstring(u"r"), SQL_INTEGER, 0, 1}}}, false));
+    m_engine->m_procedures.push_back(entry);
+    AutoPtr<ETStatement> statement;
+    try
+    {
+        statement = MaterializeQuery("{call q(1, 2)}");
+    }
+    catch (const ErrorException& error)
+    {
+        FAIL() << ErrorText(error);
+    }
+    ASSERT_EQ(ET_NT_PROCEDURE_CALL, statement->GetNodeType());
+    ETNode* procedure = statement->GetChild(0);
+    ASSERT_EQ(ET_NT_PROCEDURE, procedure->GetNodeType());
+    ASSERT_EQ(2u, procedure->GetChildCount());
+    // The INTEGER given for the VARCHAR parameter is converted.
+    EXPECT_EQ(ET_NT_CONVERT, procedure->GetChild(1)->GetNodeType());
+    EXPECT_EQ(nullptr,
+              FindNodes(m_statement, AE_NT_PROCEDURE).at(0)->GetAsRelationalExpr()->GetExecutionNode());
 }
 
 TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)
