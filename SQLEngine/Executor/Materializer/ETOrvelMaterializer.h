@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "SQLEngine/Executor/Materializer/ETMaterializer.h"
 
 namespace Orvel {
@@ -18,7 +20,7 @@ class IFunctorFactory;
 // through the query executor; one instance serves the whole statement and
 // keeps no state between operations beyond the context it reads.
 //
-// The relational operators, joins, aggregation, the scalar and aggregate
+// The relational operators, aggregation, the scalar and aggregate
 // function factories and the data-modification and schema statements each
 // go through one entry of their own below, which refuses the statement as
 // not supported until their builders are part of the engine.
@@ -39,6 +41,9 @@ public:
     Support::IWarningListener* GetWarningListener() const;
     // Zero-length values count as NULL in NULL tests, LIKE and comparisons.
     bool IsTreatNullAsEmpty() const;
+    // Whether the data engine's property holds exactly "Y" (false without a
+    // data-engine context).
+    bool IsEnginePropertySet(int32_t propertyId) const;
 
     // A separate materializer for a sub-query, from the same query executor;
     // the caller owns it.
@@ -128,7 +133,6 @@ private:
     // The pending entries, one per family of operations built elsewhere; each
     // raises "FeatureNotSupported" naming the construct.
     [[noreturn]] static void MaterializeRelationalOperator(const char* construct);
-    [[noreturn]] static void MaterializeJoinOperator(const char* construct);
     [[noreturn]] static void MaterializeAggregation(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
     [[noreturn]] static void MaterializeAggregateFunction(const char* construct);
