@@ -89,7 +89,8 @@ protected:
         MaterializerTestFixture::SetUp();
         m_engine->m_tables[1].m_rows = s_uRows;
         m_engine->m_tables[2].m_rows = s_wRows;
-        m_oracle.Execute("CREATE TABLE u (a INTEGER, d VARCHAR(10)); CREATE TABLE w (x INTEGER, y INTEGER)");
+        // Rows of this test's own in both engines.
+        m_oracle.Execute("DELETE FROM u; DELETE FROM w");
         for (const std::vector<const char*>& row : s_uRows)
         {
             m_oracle.Execute("INSERT INTO u VALUES (" + Cell(row[0], false) + ", " + Cell(row[1], true) + ")");
