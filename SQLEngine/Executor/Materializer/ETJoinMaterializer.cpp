@@ -263,6 +263,9 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
     if (operands.m_innerOuterReferences.empty() && (AE_FULL_OUTER_JOIN != joinType) &&
         m_materializer->IsEnginePropertySet(INDEXED_JOINS_ALLOWED))
     {
+        // The indexed result copies only the columns its operand reports as
+        // needed: every column the statement reads is marked first.
+        statement->GetReferencedTables();
         DSIExtDataEngineContext* engineContext = m_materializer->GetDataEngineContext();
         operands.m_inner = ETIndexUtils::MakeIndexedResult(
             node, residual, std::move(operands.m_inner), outer, inner,

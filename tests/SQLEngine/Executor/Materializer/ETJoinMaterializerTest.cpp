@@ -29,8 +29,6 @@ using Support::AutoPtr;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
 // u (a INTEGER, d VARCHAR(10)) and w (x INTEGER, y INTEGER): duplicate,
 // missing and NULL keys against t's a (1, -7, NULL, 12, 3).
 const std::vector<std::vector<const char*>> s_uRows = {
@@ -345,6 +343,34 @@ TEST_F(ETJoinMaterializerTest, ResetForgetsTheIndexedResult)
     AutoPtr<ETRelationalExpr> again = m_materializer->MaterializeRelationalExpr(join, nullptr);
     EXPECT_EQ(first, ReadRows(join, again.Get()));
     EXPECT_EQ(m_oracle.QuerySorted(sql), first);
+}
+
+// Whole queries over joins: selections above and inside, expressions over
+// both sides, derived tables, aggregation and correlation.
+TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
+{
+    const char* queries[] = {
+        "SELECT t.a, u.d FROM t JOIN u ON t.a = u.a WHERE t.c > 0",
+        "SELECT t.a, t.b FROM t LEFT JOIN u ON t.a = u.a WHERE u.d IS NULL",
+        "SELECT u.d, t.b FROM t RIGHT JOIN u ON t.a = u.a AND t.c < 5 WHERE u.a > 0",
+        "SELECT t.a + u.a, w.y FROM t JOIN u ON t.a = u.a LEFT JOIN w ON w.x = u.a",
+        "SELECT t.a, x.d FROM t JOIN (SELECT a, d FROM u WHERE a > 1) x ON t.a = x.a",
+        "SELECT t.a, u.d FROM t, u WHERE t.a = u.a",
+        "SELECT DISTINCT t.b FROM t JOIN u ON t.a = u.a",
+        "SELECT COUNT(*), COUNT(t.a), COUNT(u.a) FROM t FULL JOIN u ON t.a = u.a",
+        "SELECT u.a, COUNT(w.y) FROM u LEFT JOIN w ON u.a = w.x GROUP BY u.a",
+        "SELECT t.a FROM t WHERE EXISTS (SELECT * FROM u JOIN w ON u.a = w.x WHERE u.a = t.a)",
+        "SELECT t.a, u.d, w.y FROM t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a WHERE w.y IS NULL",
+    };
+    for (bool allowed : {true, false})
+    {
+        SetIndexedJoins(allowed);
+        for (const char* sql : queries)
+        {
+            SCOPED_TRACE(allowed ? "indexed joins" : "plain joins");
+            ExpectSameRows(sql, false);
+        }
+    }
 }
 
 TEST_F(ETJoinMaterializerTest, RefusesMissingMaterializer)
