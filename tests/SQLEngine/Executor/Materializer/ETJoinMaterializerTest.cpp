@@ -117,10 +117,33 @@ protected:
     {
         Prepare(sql);
         m_statement->GetReferencedTables();
+        if (m_markNullSupplying)
+        {
+            for (AENode* node : FindNodes(m_statement, AE_NT_JOIN))
+            {
+                const AEJoinType joinType = node->GetAsRelationalExpr()->GetAsJoin()->GetJoinType();
+                if (AE_INNER_JOIN != joinType)
+                {
+                    node->GetChild(AE_RIGHT_OUTER_JOIN == joinType ? 0 : 1)
+                        ->GetAsRelationalExpr()
+                        ->SetOuterJoinNullable(true);
+                }
+                if (AE_FULL_OUTER_JOIN == joinType)
+                {
+                    node->GetChild(0)->GetAsRelationalExpr()->SetOuterJoinNullable(true);
+                }
+            }
+        }
         AERelationalExpr* join = TopJoin();
         AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(join, nullptr);
         type = node->GetNodeType();
         EXPECT_EQ(node.Get(), join->GetExecutionNode());
+        m_cachedTables = 0;
+        for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+        {
+            ETRelationalExpr* executed = table->GetAsRelationalExpr()->GetExecutionNode();
+            m_cachedTables += ((nullptr != executed) && (ET_NT_CACHED_TABLE == executed->GetNodeType())) ? 1 : 0;
+        }
         return ReadRows(join, node.Get());
     }
 
@@ -156,6 +179,12 @@ protected:
     }
 
     void SetIndexedJoins(bool allowed) { SetEngineText(1, allowed ? u"Y" : u"N"); }
+
+    // JoinRows marks the NULL-supplying operands of outer joins, as the
+    // optimizer does, so that engine property 2 caches their tables.
+    bool m_markNullSupplying = false;
+    // The tables the last JoinRows read through a cache.
+    int m_cachedTables = 0;
 };
 
 // Each join against SQLite, with indexed joins allowed and refused: the node
@@ -220,11 +249,24 @@ TEST_F(ETJoinMaterializerTest, NestedJoinsMatchSqlite)
     {
         const std::string sql = std::string("SELECT t.a, t.b, u.a, u.d, w.x, w.y FROM ") + from;
         const Rows expected = m_oracle.QuerySorted(sql);
-        for (bool allowed : {true, false})
+        for (int mode = 0; mode < 4; ++mode)
         {
-            SetIndexedJoins(allowed);
+            // Indexed joins allowed or not; NULL-supplying tables cached
+            // (engine property 2) or not.
+            SetIndexedJoins(0 != (mode & 1));
+            SetEngineText(2, (0 != (mode & 2)) ? u"Y" : u"N");
+            m_markNullSupplying = (0 != (mode & 2));
             ETNodeType type = ET_NT_CROSS_JOIN;
-            EXPECT_EQ(expected, JoinRows(sql, type)) << sql << " indexed " << allowed;
+            EXPECT_EQ(expected, JoinRows(sql, type)) << sql << " mode " << mode;
+            if (2 == mode)
+            {
+                // The NULL-supplying tables are read through caches (an
+                // indexed result would take their place as execution node).
+                EXPECT_EQ(std::string::npos != sql.find("OUTER") || std::string::npos != sql.find("LEFT") ||
+                              std::string::npos != sql.find("RIGHT") || std::string::npos != sql.find("FULL"),
+                          0 < m_cachedTables)
+                    << sql;
+            }
         }
     }
 }
