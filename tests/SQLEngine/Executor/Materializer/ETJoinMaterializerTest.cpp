@@ -69,12 +69,19 @@ public:
                 }
             }
         }
+        if ((node == m_correlated) && (nullptr != container))
+        {
+            // As a seek that reads another relation's row would.
+            container->AddOuterReference(m_reference);
+        }
         return ETOrvelMaterializer::MaterializeTable(node, container);
     }
 
     std::vector<AETable*> m_order;
     std::map<AETable*, std::vector<AEBooleanExpr*>> m_filters;
     AETable* m_deciding = nullptr;
+    AETable* m_correlated = nullptr;
+    AERelationalExpr* m_reference = nullptr;
 };
 
 } // namespace
@@ -362,6 +369,31 @@ TEST_F(ETJoinMaterializerTest, DecidedConjunctsLeaveTheResidual)
             // The always-true condition: every row of t meets every row of u.
             EXPECT_EQ(5u * s_uRows.size(), ReadRows(join, node.Get()).size());
         }
+    }
+}
+
+// An inner operand that reads the outer row is read again for each outer
+// row (never cached); a relation of the join itself is no outer reference
+// beyond the join, one outside it is.
+TEST_F(ETJoinMaterializerTest, CorrelatedInnerOperandIsNotCached)
+{
+    SetIndexedJoins(true);
+    Prepare("SELECT * FROM t JOIN u ON t.a = u.a");
+    m_statement->GetReferencedTables();
+    AEJoin* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetAsJoin();
+    AETable* t = join->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+    AETable* u = join->GetChild(1)->GetAsRelationalExpr()->GetAsTable();
+    AERelationalExpr* project = FindNodes(m_statement, AE_NT_PROJECT).at(0)->GetAsRelationalExpr();
+    for (AERelationalExpr* reference : {static_cast<AERelationalExpr*>(t), project})
+    {
+        RecordingMaterializer recorder(m_context);
+        recorder.m_correlated = u;
+        recorder.m_reference = reference;
+        ETPushDownContainer caller;
+        AutoPtr<ETRelationalExpr> node = ETJoinMaterializer(&recorder).MaterializeJoin(join, &caller);
+        EXPECT_EQ(ET_NT_INNER_JOIN, node->GetNodeType());
+        EXPECT_EQ(reference == project, 1u == caller.GetOuterReferences().count(project));
+        EXPECT_EQ(0u, caller.GetOuterReferences().count(t));
     }
 }
 
