@@ -73,6 +73,7 @@ TEST_F(ETAggregateMaterializerTest, AggregatesMatchSqlite)
         {"SELECT COUNT(*) FROM t UNION ALL SELECT COUNT(*) FROM u", false, ""},
         {"SELECT x, COUNT(*) FROM w GROUP BY x UNION SELECT a, COUNT(*) FROM u GROUP BY a", false, ""},
         // Aggregates in sub-queries, correlated or not.
+        {"SELECT (SELECT COUNT(*) FROM w), (SELECT MIN(d) FROM u)", false, ""},
         {"SELECT a FROM t WHERE a > (SELECT AVG(x) FROM w)", false, ""},
         {"SELECT a, (SELECT MAX(y) FROM w WHERE w.x = t.a) FROM t", false, ""},
         {"SELECT a FROM u WHERE a IN (SELECT x FROM w GROUP BY x HAVING COUNT(*) > 1)", false, ""},

@@ -91,6 +91,9 @@ TEST_F(ETOrvelMaterializerRelationalTest, QueriesMatchSqlite)
         {"SELECT * FROM (SELECT DISTINCT x FROM w) d WHERE d.x > 1", false, ""},
         {"SELECT * FROM (SELECT x FROM w UNION SELECT a FROM u) n WHERE n.x > 2", false, ""},
         {"SELECT x FROM w WHERE x IN (SELECT a FROM t WHERE a IN (SELECT a FROM u))", false, ""},
+        // No table at all: one row.
+        {"SELECT 1 + 2, 'x'", false, ""},
+        {"SELECT 7 FROM t WHERE a = 1 UNION ALL SELECT 8", false, ""},
         // VALUES and CASE.
         {"SELECT * FROM t WHERE a IN (VALUES (1), (12))", false, "SELECT * FROM t WHERE a IN (1, 12)"},
         {"SELECT CASE WHEN a > 2 THEN 'big' WHEN a IS NULL THEN 'none' ELSE 'small' END FROM t", false, ""},
