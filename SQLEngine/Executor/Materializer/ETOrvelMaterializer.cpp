@@ -61,6 +61,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
+#include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
@@ -255,9 +256,10 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, I
     return ETTableMaterializer(this).Materialize(node, container);
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate* node,
+                                                                    IPushDownContainer* container)
 {
-    MaterializeAggregation("Grouping and aggregation");
+    return ETAggregateMaterializer(this, container).Materialize(node);
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
@@ -589,11 +591,6 @@ void ETOrvelMaterializer::MaterializeRelationalOperator(const char* construct)
 }
 
 void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
-void ETOrvelMaterializer::MaterializeAggregation(const char* construct)
 {
     RaiseNotSupported(construct);
 }

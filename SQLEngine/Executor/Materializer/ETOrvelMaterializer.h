@@ -129,7 +129,6 @@ private:
     // raises "FeatureNotSupported" naming the construct.
     [[noreturn]] static void MaterializeRelationalOperator(const char* construct);
     [[noreturn]] static void MaterializeJoinOperator(const char* construct);
-    [[noreturn]] static void MaterializeAggregation(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
 
     DSIExtExecutorContext* m_context;
