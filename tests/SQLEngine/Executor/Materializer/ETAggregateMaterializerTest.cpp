@@ -171,6 +171,32 @@ TEST_F(ETAggregateMaterializerTest, TheProjectionHoldsGroupingValuesThenColumnAr
     EXPECT_EQ(ET_NT_DISTINCT_MOVE, project->GetExecutionNode()->GetNodeType());
 }
 
+// The aggregation and the grouped input poll the executor context's cancel
+// flag.
+TEST_F(ETAggregateMaterializerTest, ACancelStopsTheAggregation)
+{
+    for (const char* sql : {"SELECT SUM(a) FROM t", "SELECT b, COUNT(DISTINCT a) FROM t GROUP BY b"})
+    {
+        Prepare(sql);
+        m_materializer.Reset(new ProjectingMaterializer(m_context));
+        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(Aggregate(), nullptr);
+        node->Open(0);
+        m_context->SetCanceled(true);
+        std::string error;
+        try
+        {
+            node->Move(ETMoveRequest());
+        }
+        catch (const ErrorException& e)
+        {
+            error = e.GetMessageKey().ToUtf8String();
+        }
+        m_context->SetCanceled(false);
+        node->Close();
+        EXPECT_EQ("OperationCanceled", error) << sql;
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, ANullMaterializerIsRefused)
 {
     EXPECT_THROW(ETAggregateMaterializer(nullptr, nullptr), ErrorException);
