@@ -54,7 +54,17 @@ class ETNode;
     X(SubQuery)                                                                                              \
     X(AggregateFn)                                                                                           \
     X(Aggregation)                                                                                           \
-    X(ScalarFn)
+    X(ScalarFn)                                                                                              \
+    X(CrossJoin)                                                                                             \
+    X(InnerJoin)                                                                                             \
+    X(LeftOuterJoin)                                                                                         \
+    X(RightOuterJoin)                                                                                        \
+    X(FullOuterJoin)                                                                                         \
+    X(IndexedInnerJoin)                                                                                      \
+    X(IndexedLeftOuterJoin)                                                                                  \
+    X(IndexedRightOuterJoin)                                                                                 \
+    X(IndexedResult)                                                                                         \
+    X(SeekConditionGenerator)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

@@ -1,48 +1,43 @@
 #include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
-#include "DSI/Client/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
-#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
-#include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
-#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-namespace {
-
 using Support::AutoPtr;
+
+namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETAggregateMaterializer.cpp";
 
-// Points every proxy column below the node (the node included) at the
-// relational expression.
-void PointProxies(AENode* node, AERelationalExpr* relation)
+// The grouping projection an earlier run put under the aggregate, or null:
+// after the rewrite the first entry of the aggregation list (a grouping
+// expression) is a proxy of the operand, which is the projection.
+AEProject* FindGroupingProjection(AEAggregate* node)
 {
-    if (AE_NT_PROXY_COLUMN == node->GetNodeType())
+    AERelationalExpr* operand = node->GetOperand();
+    AEValueList* list = node->GetAggregationList();
+    if ((AE_NT_PROJECT != operand->GetNodeType()) || (0 == list->GetNumChildren()) ||
+        (AE_NT_PROXY_COLUMN != list->GetChild(0)->GetNodeType()))
     {
-        node->GetAsValueExpr()->GetAsProxyColumn()->SetRelationalExpr(relation);
+        return nullptr;
     }
-    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
-    {
-        AENode* child = node->GetChild(i);
-        if (nullptr != child)
-        {
-            PointProxies(child, relation);
-        }
-    }
+    AEProxyColumn* first = list->GetChild(0)->GetAsValueExpr()->GetAsProxyColumn();
+    return (first->GetRelationalExpr() == operand) ? operand->GetAsProject() : nullptr;
 }
 
 } // namespace
@@ -53,26 +48,21 @@ ETAggregateMaterializer::ETAggregateMaterializer(ETOrvelMaterializer* materializ
 {
     if (nullptr == materializer)
     {
-        throw SEInvalidArgumentException("ETAggregateMaterializer", SOURCE_UNIT, __LINE__);
+        ETNode::RaiseInvalidArgument("ETAggregateMaterializer", SOURCE_UNIT, __LINE__);
     }
 }
 
 AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node)
 {
-    if (nullptr == node)
-    {
-        throw SEInvalidArgumentException("Materialize", SOURCE_UNIT, __LINE__);
-    }
-    DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
-    AEValueList* grouping = node->GetGroupingList();
-    const bool isGrouped = (nullptr != grouping) && (0 < grouping->GetNumChildren());
+    AEValueList* groupingList = node->GetGroupingList();
+    const bool isGrouped = (nullptr != groupingList) && (0 < groupingList->GetNumChildren());
     AutoPtr<ETRelationalExpr> input;
     ETDistinctMove* groups = nullptr;
     if (isGrouped)
     {
         AutoPtr<ETDistinctMove> grouped = BuildGroupedInput(node);
         groups = grouped.Get();
-        input.Reset(grouped.Detach());
+        input = AutoPtr<ETRelationalExpr>(grouped.Detach());
     }
     else
     {
@@ -80,8 +70,8 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node
     }
     AutoPtr<ETValueList> values = m_materializer->MaterializeValueList(node->GetAggregationList());
     AutoPtr<ETAggregation> aggregation(new ETAggregation(std::move(input), std::move(values),
-                                                         node->GetAggregationList(), context->GetCancelFlag(),
-                                                         isGrouped));
+                                                         node->GetAggregationList(),
+                                                         m_materializer->GetCancelFlag(), isGrouped));
     if (nullptr != groups)
     {
         groups->SetRowListener(aggregation->GetRowListener());
@@ -90,43 +80,40 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node
     return AutoPtr<ETRelationalExpr>(aggregation.Detach());
 }
 
-AutoPtr<ETRelationalExpr> ETAggregateMaterializer::MaterializeOperand(AERelationalExpr* expression)
+AutoPtr<ETRelationalExpr> ETAggregateMaterializer::MaterializeOperand(AERelationalExpr* operand)
 {
     ETPushDownContainer container(m_container);
-    return m_materializer->MaterializeRelationalExpr(expression, &container);
+    return ETRelationalExprMaterializer(m_materializer, &container).Materialize(operand);
 }
 
 AutoPtr<ETDistinctMove> ETAggregateMaterializer::BuildGroupedInput(AEAggregate* node)
 {
-    DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
     AEValueList* aggregationList = node->GetAggregationList();
+    AEProject* project = FindGroupingProjection(node);
+    if (nullptr == project)
+    {
+        AutoPtr<AEValueList> projection = BuildGroupingProjection(aggregationList, node->GetQueryScope());
+        project = new AEProject(node->TakeOperand(), std::move(projection));
+        node->SetOperand(AutoPtr<AERelationalExpr>(project));
+        ETMaterializerUtils::SetProxyColumnsRelation(aggregationList, project);
+    }
+    AutoPtr<ETRelationalExpr> rows = MaterializeOperand(project);
 
-    // The rewrite, whole before any execution node is built: the grouping
-    // expressions lead the aggregation list, so they take columns 0 to n-1.
-    AutoPtr<AEValueList> projection = BuildGroupingProjection(aggregationList, node->GetQueryScope());
-    AutoPtr<AEProject> newProject(new AEProject(node->TakeOperand(), std::move(projection)));
-    AEProject* project = newProject.Get();
-    node->SetOperand(AutoPtr<AERelationalExpr>(newProject.Detach()));
-    PointProxies(aggregationList, project);
-
-    AutoPtr<ETRelationalExpr> projected = MaterializeOperand(project);
     const uint16_t count = static_cast<uint16_t>(node->GetGroupingList()->GetNumChildren());
-    std::vector<uint16_t> keys;
-    std::vector<ETSortColumn> order;
+    std::vector<uint16_t> keyColumns;
+    std::vector<ETSortColumn> keys;
     for (uint16_t i = 0; i < count; ++i)
     {
-        keys.push_back(i);
-        order.push_back({i, true});
+        keyColumns.push_back(i);
+        keys.push_back(ETSortColumn{i, true});
     }
-    AutoPtr<ETRelationalExpr> sorted(
-        new ETSort(std::move(projected), std::unique_ptr<DSI::IColumns>(project->CreateColumns().Detach()),
-                   order, context->GetCancelFlag(), context->GetDataEngineContext()));
+    AutoPtr<ETRelationalExpr> sort(
+        new ETSort(std::move(rows), std::unique_ptr<DSI::IColumns>(project->CreateColumns().Detach()), keys,
+                   m_materializer->GetCancelFlag(), m_materializer->GetDataEngineContext()));
     AutoPtr<ETDistinctMove> groups(new ETDistinctMove(
-        std::move(sorted), std::unique_ptr<DSI::IColumns>(project->CreateColumnsSubset(keys).Detach()), keys,
-        context->GetDataEngineContext()));
-    // The proxies read the project's columns through the project's link:
-    // from here on it names the detector, which stands on the current row
-    // of the sorted projection.
+        std::move(sort), std::unique_ptr<DSI::IColumns>(project->CreateColumnsSubset(keyColumns).Detach()),
+        keyColumns, m_materializer->GetDataEngineContext()));
+    // The proxies of the aggregation list read the current row of the groups.
     project->SetExecutionNode(groups.Get());
     return groups;
 }

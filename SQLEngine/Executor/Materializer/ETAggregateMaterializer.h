@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
@@ -8,35 +9,34 @@ namespace SQLEngine {
 
 class AEAggregate;
 class AERelationalExpr;
-class ETDistinctMove;
 class ETOrvelMaterializer;
 class IPushDownContainer;
 
-// Builds the aggregation of a query block. Without GROUP BY the aggregation
-// reads its whole input as one group. With GROUP BY the AE tree below the
-// aggregate is rewritten first: one projection computes the grouping
-// expressions (columns 0 to n-1) and the aggregates' arguments, proxies in
-// the aggregation list stand for its columns; the projected rows are sorted
-// on the grouping columns and a group detector between the sort and the
-// aggregation tells it where groups end. The rewrite stays in the AE tree.
-// Lives on the stack for one aggregate.
+// Builds the aggregation of one query block. Without GROUP BY the input is
+// read as one group. With GROUP BY the grouping expressions and the
+// aggregates' arguments are first computed by one projection over the input
+// (a rewrite of the algebraic tree below the aggregate), whose rows are
+// sorted on the grouping columns and cut into groups by a distinct move that
+// reports each row of a group to the aggregation. Lives on the stack for one
+// aggregate.
 class ETAggregateMaterializer
 {
 public:
-    // A null materializer raises "InvalidArgument"; the container (may be
-    // null) is the one the aggregate was materialized under.
+    // The container (may be null) is the caller's. A null materializer
+    // raises "InvalidArgument".
     ETAggregateMaterializer(ETOrvelMaterializer* materializer, IPushDownContainer* container);
 
-    // The ETAggregation of the node, linked to it; owned by the caller.
+    // The aggregation (owned by the caller), linked to the node.
     Support::AutoPtr<ETRelationalExpr> Materialize(AEAggregate* node);
 
-    // The expression under a new, empty container of its own whose parent is
-    // the aggregate's container, so outer references travel up.
-    Support::AutoPtr<ETRelationalExpr> MaterializeOperand(AERelationalExpr* expression);
+    // The operand under a container of its own, empty, whose parent is the
+    // caller's: no filter passes an aggregation, outer references still
+    // climb above it.
+    Support::AutoPtr<ETRelationalExpr> MaterializeOperand(AERelationalExpr* operand);
 
-    // The rewrite and the sorted, grouped input of a node with GROUP BY;
-    // afterwards the proxies of the aggregation list read the detector's
-    // current row.
+    // The projection of the grouping expressions and arguments, sorted on the
+    // grouping columns and cut into groups. The rewrite is made once: a
+    // later run over the same tree reuses the projection it finds.
     Support::AutoPtr<ETDistinctMove> BuildGroupedInput(AEAggregate* node);
 
 private:

@@ -142,6 +142,11 @@ Support::IWarningListener* ETOrvelMaterializer::GetWarningListener() const
     return m_context->GetWarningListener();
 }
 
+const std::atomic<bool>* ETOrvelMaterializer::GetCancelFlag() const
+{
+    return m_context->GetCancelFlag();
+}
+
 bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
 {
     DSIExtDataEngineContext* engineContext = m_context->GetDataEngineContext();
@@ -248,8 +253,8 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
-// Relational operators: the plain table here, the others through their
-// pending entries.
+// Relational operators: the table, aggregation and the joins here, the
+// others in ETOrvelMaterializerRelational.cpp.
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
 {
@@ -270,78 +275,6 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin*, IPushDownContainer*)
 {
     MaterializeJoinOperator("A join");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDistinct(AEDistinct*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("DISTINCT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDummyTable(AEDummyTable*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A query without tables");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeExcept(AEExcept*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("EXCEPT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeIntersect(AEIntersect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INTERSECT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A select list");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A search condition");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSort(AESort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A sub-query");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTableConstructor(AETableConstructor*,
-                                                                           IPushDownContainer*)
-{
-    MaterializeRelationalOperator("VALUES");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTop(AETop*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTopNSort(AETopNSort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP with ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeUnion(AEUnion*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("UNION");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*,
-                                                                         IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INSERT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProcedure(AEProcedure*)
-{
-    MaterializeRelationalOperator("A procedure call");
 }
 
 AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
@@ -584,11 +517,6 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
 }
 
 // The pending entries.
-
-void ETOrvelMaterializer::MaterializeRelationalOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
 
 void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
 {

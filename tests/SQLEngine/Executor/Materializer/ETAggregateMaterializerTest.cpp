@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,15 +6,13 @@
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
-#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
-#include "SQLEngine/Executor/ETree/Relational/ETProject.h"
-#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
-#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/ETree/Relational/ETSort.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
-#include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
 namespace Orvel {
@@ -24,182 +21,157 @@ namespace Test {
 namespace {
 
 using Support::AutoPtr;
-using Support::ErrorException;
-using Rows = std::vector<std::vector<std::string>>;
-
-// The materializer with a plain select list: the projection the grouped
-// path builds is materialized as a projection of its input.
-class ProjectingMaterializer : public ETOrvelMaterializer
-{
-public:
-    explicit ProjectingMaterializer(DSIExtExecutorContext* context) : ETOrvelMaterializer(context) {}
-
-    AutoPtr<ETRelationalExpr> MaterializeProject(AEProject* node, IPushDownContainer* container) override
-    {
-        AutoPtr<ETRelationalExpr> input = MaterializeRelationalExpr(node->GetOperand(), container);
-        AutoPtr<ETValueList> values = MaterializeValueList(node->GetProjectionList());
-        AutoPtr<ETRelationalExpr> result(
-            new ETProject(std::move(input), std::move(values), node->GetProjectionList()));
-        node->SetExecutionNode(result.Get());
-        return result;
-    }
-};
 
 class ETAggregateMaterializerTest : public MaterializerTestFixture
 {
 protected:
-    // The query's aggregate, after Prepare.
-    AEAggregate* Aggregate()
+    // The aggregation of the query just materialized.
+    ETRelationalExpr* Aggregation(AEAggregate** node = nullptr)
     {
-        return FindNodes(m_statement, AE_NT_AGGREGATE).at(0)->GetAsRelationalExpr()->GetAsAggregate();
-    }
-
-    // The aggregation of the query's block over t: every row of it, each
-    // cell as text.
-    Rows Run(const std::string& sql)
-    {
-        Prepare(sql);
-        m_materializer.Reset(new ProjectingMaterializer(m_context));
-        AEAggregate* aggregate = Aggregate();
-        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(aggregate, nullptr);
-        EXPECT_EQ(node.Get(), aggregate->GetExecutionNode());
-        EXPECT_EQ(ET_NT_AGGREGATION, node->GetNodeType());
-        AEValueList* columns = aggregate->GetAggregationList();
-        Rows rows;
-        node->Open(0);
-        while (node->Move(ETMoveRequest()))
+        AENode* aggregate = FindNodes(m_statement, AE_NT_AGGREGATE).at(0);
+        if (nullptr != node)
         {
-            std::vector<std::string> row;
-            for (uint16_t i = 0; i < columns->GetNumChildren(); ++i)
-            {
-                ETDataRequest request(columns->GetChild(i)->GetAsValueExpr()->GetMetadata(), false);
-                request.SetMaxSize(-1);
-                request.GetData()->SetNull(false);
-                node->RetrieveData(i, request);
-                row.push_back(ETreeTest::ValueText(*request.GetData()));
-            }
-            rows.push_back(row);
+            *node = aggregate->GetAsRelationalExpr()->GetAsAggregate();
         }
-        node->Close();
-        return rows;
-    }
-
-    void ExpectSameRows(Rows engine, Rows sqlite, const std::string& sql)
-    {
-        std::sort(engine.begin(), engine.end());
-        std::sort(sqlite.begin(), sqlite.end());
-        ASSERT_EQ(sqlite.size(), engine.size()) << sql;
-        for (size_t r = 0; r < engine.size(); ++r)
-        {
-            ASSERT_EQ(sqlite[r].size(), engine[r].size()) << sql;
-            for (size_t c = 0; c < engine[r].size(); ++c)
-            {
-                EXPECT_TRUE(SameCell(engine[r][c], sqlite[r][c]))
-                    << sql << " row " << r << " column " << c << ": engine " << engine[r][c] << ", SQLite "
-                    << sqlite[r][c];
-            }
-        }
+        return aggregate->GetAsRelationalExpr()->GetExecutionNode();
     }
 };
 
-TEST_F(ETAggregateMaterializerTest, AggregatesWithoutGroupByReadTheWholeInput)
+TEST_F(ETAggregateMaterializerTest, AggregatesMatchSqlite)
 {
-    const char* const queries[] = {
-        "SELECT COUNT(*), SUM(a), AVG(c), MIN(b), MAX(b), COUNT(DISTINCT b) FROM t",
-        "SELECT SUM(1), COUNT(c), MAX(a + c) FROM t",
+    struct Case
+    {
+        const char* m_sql;
+        bool m_isOrdered;
+        const char* m_sqliteSql;
     };
-    for (const char* sql : queries)
-    {
-        try
-        {
-            const Rows engine = Run(sql);
-            // No projection and no sort were put under the aggregate.
-            EXPECT_NE(AE_NT_PROJECT, Aggregate()->GetOperand()->GetNodeType()) << sql;
-            ExpectSameRows(engine, m_oracle.Query(sql), sql);
-        }
-        catch (const ErrorException& error)
-        {
-            ADD_FAILURE() << sql << ": " << ErrorText(error);
-        }
-    }
-}
-
-TEST_F(ETAggregateMaterializerTest, GroupsMatchSqlite)
-{
-    const char* const queries[] = {
-        "SELECT b, SUM(a) FROM t GROUP BY b",
-        "SELECT b, COUNT(*), SUM(1), MAX(c), AVG(a) FROM t GROUP BY b",
-        "SELECT a, b, COUNT(c) FROM t GROUP BY a, b",
-        "SELECT a + 1, COUNT(*) FROM t GROUP BY a + 1",
-        "SELECT c, MIN(b), COUNT(DISTINCT a) FROM t GROUP BY c",
+    const Case cases[] = {
+        // One group for the whole input, also an empty one.
+        {"SELECT COUNT(*), SUM(a), AVG(c), MIN(b), MAX(b), MIN(c), MAX(a) FROM t", false, ""},
+        {"SELECT COUNT(y), COUNT(DISTINCT y), SUM(DISTINCT y), AVG(DISTINCT y), MIN(y), MAX(x) FROM w", false,
+         ""},
+        {"SELECT COUNT(*), COUNT(a), SUM(a), MAX(b) FROM t WHERE a > 100", false, ""},
+        {"SELECT SUM(x * y), MAX(x + 1), COUNT(DISTINCT x) FROM w", false, ""},
+        // Groups, NULL groups among them, with HAVING.
+        {"SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x", false, ""},
+        {"SELECT x, COUNT(y), COUNT(DISTINCT y), AVG(y) FROM w GROUP BY x HAVING COUNT(*) > 1", false, ""},
+        {"SELECT a, COUNT(*), MAX(d), MIN(d) FROM u GROUP BY a", false, ""},
+        {"SELECT d, COUNT(*) FROM u GROUP BY d", false, ""},
+        {"SELECT x, COUNT(*), SUM(1) FROM w GROUP BY x", false, ""},
+        {"SELECT x, y, COUNT(*) FROM w GROUP BY x, y", false, ""},
+        {"SELECT y, x, COUNT(*) FROM w GROUP BY x, y", false, ""},
+        {"SELECT SUM(y) FROM w GROUP BY x", false, ""},
+        {"SELECT x, SUM(y) * 2, MAX(y) - MIN(y) FROM w GROUP BY x", false, ""},
+        {"SELECT x FROM w GROUP BY x HAVING SUM(y) > 10", false, ""},
+        {"SELECT b, SUM(a) FROM t WHERE a > -10 GROUP BY b HAVING MAX(c) < 5", false, ""},
+        // Grouping under and over the other operators.
+        {"SELECT x, SUM(y) FROM w GROUP BY x ORDER BY x DESC", true, ""},
+        {"SELECT DISTINCT COUNT(*) FROM w GROUP BY x", false, ""},
+        {"SELECT * FROM (SELECT x, COUNT(*) AS n FROM w GROUP BY x) g WHERE g.n > 1", false, ""},
+        {"SELECT TOP 1 x, COUNT(*) FROM w GROUP BY x ORDER BY 2 DESC", true,
+         "SELECT x, COUNT(*) FROM w GROUP BY x ORDER BY 2 DESC LIMIT 1"},
+        {"SELECT COUNT(*) FROM t UNION ALL SELECT COUNT(*) FROM u", false, ""},
+        {"SELECT x, COUNT(*) FROM w GROUP BY x UNION SELECT a, COUNT(*) FROM u GROUP BY a", false, ""},
+        // Aggregates in sub-queries, correlated or not.
+        {"SELECT (SELECT COUNT(*) FROM w), (SELECT MIN(d) FROM u)", false, ""},
+        {"SELECT a FROM t WHERE a > (SELECT AVG(x) FROM w)", false, ""},
+        {"SELECT a, (SELECT MAX(y) FROM w WHERE w.x = t.a) FROM t", false, ""},
+        {"SELECT a FROM u WHERE a IN (SELECT x FROM w GROUP BY x HAVING COUNT(*) > 1)", false, ""},
+        {"SELECT x, (SELECT COUNT(*) FROM u WHERE u.a = w.x) FROM w", false, ""},
     };
-    for (const char* sql : queries)
+    for (const auto& item : cases)
     {
-        try
+        ExpectSameRows(item.m_sql, item.m_isOrdered, item.m_sqliteSql);
+    }
+    ExpectSameRows("SELECT x, SUM(y) FROM w WHERE y <> ? GROUP BY x", false,
+                   "SELECT x, SUM(y) FROM w WHERE y <> 7 GROUP BY x", {7});
+}
+
+TEST_F(ETAggregateMaterializerTest, WithoutGroupByTheInputIsOneGroup)
+{
+    AutoPtr<ETStatement> statement = MaterializeQuery("SELECT COUNT(*), SUM(x) FROM w");
+    AEAggregate* node = nullptr;
+    ETRelationalExpr* aggregation = Aggregation(&node);
+    ASSERT_NE(nullptr, aggregation);
+    EXPECT_EQ(ET_NT_AGGREGATION, aggregation->GetNodeType());
+    EXPECT_FALSE(static_cast<ETAggregation*>(aggregation)->IsGrouped());
+    EXPECT_EQ(AE_NT_TABLE, node->GetOperand()->GetNodeType());
+    EXPECT_EQ(ET_NT_TABLE, aggregation->GetChild(0)->GetNodeType());
+}
+
+TEST_F(ETAggregateMaterializerTest, GroupsAreSortedProjectedRows)
+{
+    struct Case
+    {
+        const char* m_sql;
+        std::vector<uint16_t> m_keys;
+        uint64_t m_projected;
+    };
+    const Case cases[] = {
+        {"SELECT x, SUM(y) FROM w GROUP BY x", {0}, 2},
+        {"SELECT x, y, COUNT(*) FROM w GROUP BY x, y", {0, 1}, 2},
+        // COUNT(*) and an aggregate of a constant read no column.
+        {"SELECT x, COUNT(*), SUM(1) FROM w GROUP BY x", {0}, 1},
+    };
+    for (const Case& item : cases)
+    {
+        AutoPtr<ETStatement> statement = MaterializeQuery(item.m_sql);
+        AEAggregate* node = nullptr;
+        ETRelationalExpr* aggregation = Aggregation(&node);
+        ASSERT_EQ(ET_NT_AGGREGATION, aggregation->GetNodeType()) << item.m_sql;
+        EXPECT_TRUE(static_cast<ETAggregation*>(aggregation)->IsGrouped());
+        ETNode* groups = aggregation->GetChild(0);
+        ASSERT_EQ(ET_NT_DISTINCT_MOVE, groups->GetNodeType()) << item.m_sql;
+        ETNode* sort = groups->GetChild(0);
+        ASSERT_EQ(ET_NT_SORT, sort->GetNodeType());
+        std::vector<uint16_t> keys;
+        for (const ETSortColumn& key : static_cast<ETSort*>(sort)->GetKeys())
         {
-            ExpectSameRows(Run(sql), m_oracle.Query(sql), sql);
+            EXPECT_TRUE(key.m_isAscending);
+            keys.push_back(key.m_column);
         }
-        catch (const ErrorException& error)
-        {
-            ADD_FAILURE() << sql << ": " << ErrorText(error);
-        }
+        EXPECT_EQ(item.m_keys, keys) << item.m_sql;
+        EXPECT_EQ(ET_NT_PROJECT, sort->GetChild(0)->GetNodeType());
+        ASSERT_EQ(AE_NT_PROJECT, node->GetOperand()->GetNodeType());
+        EXPECT_EQ(item.m_projected, node->GetOperand()->GetAsProject()->GetProjectionList()->GetNumChildren())
+            << item.m_sql;
+        EXPECT_EQ(groups, node->GetOperand()->GetExecutionNode());
     }
 }
 
-// SELECT g, COUNT(*), SUM(1), SUM(x) ... GROUP BY g: the projection holds g
-// and x only; the grouping value and SUM's argument are proxies of its
-// columns 0 and 1.
-TEST_F(ETAggregateMaterializerTest, TheProjectionHoldsGroupingValuesThenColumnArguments)
+TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
 {
-    Prepare("SELECT b, COUNT(*), SUM(1), SUM(a) FROM t GROUP BY b");
-    m_materializer.Reset(new ProjectingMaterializer(m_context));
-    AEAggregate* aggregate = Aggregate();
-    AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(aggregate, nullptr);
-    ASSERT_EQ(AE_NT_PROJECT, aggregate->GetOperand()->GetNodeType());
-    AEProject* project = aggregate->GetOperand()->GetAsProject();
-    ASSERT_EQ(2u, project->GetProjectionList()->GetNumChildren());
-    AEValueList* list = aggregate->GetAggregationList();
-    ASSERT_EQ(AE_NT_PROXY_COLUMN, list->GetChild(0)->GetNodeType());
-    AEProxyColumn* group = list->GetChild(0)->GetAsValueExpr()->GetAsProxyColumn();
-    EXPECT_EQ(0, group->GetColumnNum());
-    EXPECT_EQ(project, group->GetRelationalExpr());
-    EXPECT_EQ(AE_NT_COUNT_STAR_AGGR_FUNCTION, list->GetChild(1)->GetNodeType());
-    EXPECT_NE(AE_NT_PROXY_COLUMN, list->GetChild(2)->GetChild(0)->GetNodeType());
-    ASSERT_EQ(AE_NT_PROXY_COLUMN, list->GetChild(3)->GetChild(0)->GetNodeType());
-    EXPECT_EQ(1, list->GetChild(3)->GetChild(0)->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum());
-    // The project's link names the group detector, which the proxies read.
-    EXPECT_EQ(ET_NT_DISTINCT_MOVE, project->GetExecutionNode()->GetNodeType());
-}
-
-// The aggregation and the grouped input poll the executor context's cancel
-// flag.
-TEST_F(ETAggregateMaterializerTest, ACancelStopsTheAggregation)
-{
-    for (const char* sql : {"SELECT SUM(a) FROM t", "SELECT b, COUNT(DISTINCT a) FROM t GROUP BY b"})
+    const std::string sql = "SELECT x, COUNT(*), SUM(y) FROM w GROUP BY x HAVING MAX(y) > 5";
+    const Rows first = RunQuery(sql);
+    AEAggregate* node = nullptr;
+    Aggregation(&node);
+    AERelationalExpr* project = node->GetOperand();
+    for (int run = 0; run < 2; ++run)
     {
-        Prepare(sql);
-        m_materializer.Reset(new ProjectingMaterializer(m_context));
-        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(Aggregate(), nullptr);
-        node->Open(0);
-        m_context->SetCanceled(true);
-        std::string error;
-        try
+        m_statement->ResetExecutionState();
+        AutoPtr<ETStatement> statement = m_materializer->MaterializeStatement(m_statement);
+        EXPECT_EQ(project, node->GetOperand());
+        EXPECT_EQ(AE_NT_TABLE, project->GetAsProject()->GetOperand()->GetNodeType());
+        ETRelationalExpr* rows = statement->GetAsQuery()->GetTop();
+        rows->Open(0);
+        size_t count = 0;
+        while (rows->Move(ETMoveRequest()))
         {
-            node->Move(ETMoveRequest());
+            ++count;
         }
-        catch (const ErrorException& e)
-        {
-            error = e.GetMessageKey().ToUtf8String();
-        }
-        m_context->SetCanceled(false);
-        node->Close();
-        EXPECT_EQ("OperationCanceled", error) << sql;
+        rows->Close();
+        EXPECT_EQ(first.size(), count);
     }
+    EXPECT_EQ(2u, first.size());
 }
 
-TEST_F(ETAggregateMaterializerTest, ANullMaterializerIsRefused)
+TEST_F(ETAggregateMaterializerTest, RefusedAggregates)
 {
-    EXPECT_THROW(ETAggregateMaterializer(nullptr, nullptr), ErrorException);
+    EXPECT_THROW(ETAggregateMaterializer(nullptr, nullptr), SEInvalidArgumentException);
+    // An aggregate over columns of two query blocks is refused while the
+    // tree is built.
+    EXPECT_EQ("error: MultiColumnsInAggrFn",
+              Build("SELECT a FROM t WHERE a > ALL (SELECT SUM(x + t.a) FROM w GROUP BY y)").substr(0, 27));
 }
 
 } // namespace

@@ -255,7 +255,6 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     };
     const Case cases[] = {
         {"SELECT a FROM t WHERE (a, b) = (1, 'x')", true, "error: RowConstructorNotSupported"},
-        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u)", true, "error: FeatureNotSupported [A sub-query]"},
     };
     for (const Case& item : cases)
     {
@@ -321,9 +320,10 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
               ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(m_statement, m_context->GetCurrentStatement());
     m_context->SetCurrentStatement(nullptr);
-    // The select list is not built here yet: the failure leaves no
-    // statement current.
-    EXPECT_EQ("error: FeatureNotSupported [A select list]",
+    // A failure leaves no statement current.
+    Prepare("SELECT a FROM t WHERE (a, b) = (1, 'x')");
+    m_context->SetCurrentStatement(nullptr);
+    EXPECT_EQ("error: RowConstructorNotSupported",
               ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
     EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {

@@ -1,0 +1,250 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/AENodeType.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
+#include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
+#include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
+#include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+using Support::AutoPtr;
+using Support::ErrorException;
+
+// Whole SELECT statements through the parser, the builder and the
+// materializer, run over the in-memory tables and held against SQLite.
+class ETOrvelMaterializerRelationalTest : public MaterializerTestFixture
+{
+protected:
+    // The error a statement's materialization or run raised, or "".
+    std::string ErrorOf(const std::string& sql)
+    {
+        try
+        {
+            RunQuery(sql);
+        }
+        catch (const ErrorException& error)
+        {
+            return ErrorText(error);
+        }
+        return "";
+    }
+};
+
+TEST_F(ETOrvelMaterializerRelationalTest, QueriesMatchSqlite)
+{
+    struct Case
+    {
+        const char* m_sql;
+        bool m_isOrdered;
+        const char* m_sqliteSql;
+    };
+    const Case cases[] = {
+        // Projections and filters.
+        {"SELECT a, b, c FROM t", false, ""},
+        {"SELECT a + 1, c * 2, b FROM t WHERE a > 0 AND c < 5", false, ""},
+        {"SELECT b FROM t WHERE b LIKE 'ab%' OR a IS NULL", false, ""},
+        {"SELECT a FROM t WHERE NOT (a BETWEEN 1 AND 3)", false, ""},
+        {"SELECT * FROM w WHERE y IS NULL OR x = 2", false, ""},
+        // DISTINCT, over one and several columns, NULLs included.
+        {"SELECT DISTINCT x FROM w", false, ""},
+        {"SELECT DISTINCT x, y FROM w", false, ""},
+        {"SELECT DISTINCT a FROM u", false, ""},
+        // Unions, with and without duplicates, across column types.
+        {"SELECT x FROM w UNION SELECT a FROM u", false, ""},
+        {"SELECT x FROM w UNION ALL SELECT a FROM u", false, ""},
+        {"SELECT a FROM t UNION ALL SELECT c FROM t", false, ""},
+        {"SELECT a, b FROM t UNION SELECT a, d FROM u UNION SELECT x, 'w' FROM w", false, ""},
+        // ORDER BY, on selected and unselected columns, both directions.
+        {"SELECT a, b FROM t WHERE a IS NOT NULL ORDER BY a DESC", true, ""},
+        {"SELECT b FROM t WHERE a IS NOT NULL ORDER BY a", true, ""},
+        {"SELECT x, y FROM w WHERE y IS NOT NULL ORDER BY y DESC, x", true, ""},
+        {"SELECT DISTINCT x FROM w ORDER BY x DESC", true, ""},
+        {"SELECT x FROM w UNION SELECT a FROM t WHERE a IS NOT NULL ORDER BY 1", true, ""},
+        // TOP and LIMIT.
+        {"SELECT TOP 2 a FROM t WHERE a IS NOT NULL ORDER BY a", true,
+         "SELECT a FROM t WHERE a IS NOT NULL ORDER BY a LIMIT 2"},
+        {"SELECT TOP 3 x FROM w ORDER BY x DESC", true, "SELECT x FROM w ORDER BY x DESC LIMIT 3"},
+        {"SELECT x FROM w ORDER BY x LIMIT 4", true, ""},
+        {"SELECT TOP 0 a FROM t", false, "SELECT a FROM t LIMIT 0"},
+        {"SELECT TOP 10 a FROM t", false, "SELECT a FROM t"},
+        // Sub-queries: IN, EXISTS, scalar, derived tables, correlated or not.
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u)", false, ""},
+        {"SELECT a FROM t WHERE a NOT IN (SELECT x FROM w WHERE x IS NOT NULL)", false, ""},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)", false, ""},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM w WHERE w.x = t.a)", false, ""},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a > 4)", false, ""},
+        {"SELECT a, (SELECT d FROM u WHERE u.a = 1) FROM t", false, ""},
+        {"SELECT a, (SELECT d FROM u WHERE u.a = t.a AND u.d <> 'drei') FROM t", false, ""},
+        {"SELECT s.a, s.b FROM (SELECT a, b FROM t WHERE a > 0) s WHERE s.a < 10", false, ""},
+        {"SELECT * FROM (SELECT DISTINCT x FROM w) d WHERE d.x > 1", false, ""},
+        {"SELECT * FROM (SELECT x FROM w UNION SELECT a FROM u) n WHERE n.x > 2", false, ""},
+        {"SELECT x FROM w WHERE x IN (SELECT a FROM t WHERE a IN (SELECT a FROM u))", false, ""},
+        // No table at all: one row.
+        {"SELECT 1 + 2, 'x'", false, ""},
+        {"SELECT 7 FROM t WHERE a = 1 UNION ALL SELECT 8", false, ""},
+        // VALUES and CASE.
+        {"SELECT * FROM t WHERE a IN (VALUES (1), (12))", false, "SELECT * FROM t WHERE a IN (1, 12)"},
+        {"SELECT CASE WHEN a > 2 THEN 'big' WHEN a IS NULL THEN 'none' ELSE 'small' END FROM t", false, ""},
+        {"SELECT CASE x WHEN 1 THEN 'one' WHEN 2 THEN 'two' END, y FROM w", false, ""},
+        {"SELECT a FROM t WHERE CASE WHEN c > 1 THEN a ELSE 0 END > 2", false, ""},
+    };
+    for (const Case& item : cases)
+    {
+        ExpectSameRows(item.m_sql, item.m_isOrdered, item.m_sqliteSql);
+    }
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, ParametersReachEveryOperator)
+{
+    ExpectSameRows("SELECT a, b FROM t WHERE a > ? AND a < ?", false,
+                   "SELECT a, b FROM t WHERE a > 0 AND a < 12", {0, 12});
+    ExpectSameRows("SELECT x FROM w WHERE x IN (SELECT a FROM u WHERE a <> ?)", false,
+                   "SELECT x FROM w WHERE x IN (SELECT a FROM u WHERE a <> 3)", {3});
+    ExpectSameRows("SELECT x + ? FROM w UNION SELECT a FROM t WHERE a IS NOT NULL", false,
+                   "SELECT x + 100 FROM w UNION SELECT a FROM t WHERE a IS NOT NULL", {100});
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, OperatorsAndTheirLinks)
+{
+    // DISTINCT: the duplicates of a sort on every column removed.
+    AutoPtr<ETStatement> statement = MaterializeQuery("SELECT DISTINCT x, y FROM w");
+    AENode* distinct = FindNodes(m_statement, AE_NT_DISTINCT).at(0);
+    ETRelationalExpr* top = statement->GetAsQuery()->GetTop();
+    EXPECT_EQ(top, distinct->GetAsRelationalExpr()->GetExecutionNode());
+    ASSERT_EQ(ET_NT_DISTINCT_MOVE, top->GetNodeType());
+    EXPECT_EQ(ET_NT_SORT, top->GetChild(0)->GetNodeType());
+
+    // UNION ALL of an INTEGER and a DOUBLE column converts the integer side;
+    // UNION adds the sort and the duplicate removal.
+    statement = MaterializeQuery("SELECT a FROM t UNION ALL SELECT c FROM t");
+    top = statement->GetAsQuery()->GetTop();
+    ASSERT_EQ(ET_NT_UNION_ALL, top->GetNodeType());
+    EXPECT_EQ(ET_NT_RELATIONAL_CONVERT, top->GetChild(0)->GetNodeType());
+    statement = MaterializeQuery("SELECT a FROM t UNION SELECT c FROM t");
+    top = statement->GetAsQuery()->GetTop();
+    ASSERT_EQ(ET_NT_DISTINCT_MOVE, top->GetNodeType());
+    ASSERT_EQ(ET_NT_SORT, top->GetChild(0)->GetNodeType());
+    EXPECT_EQ(ET_NT_UNION_ALL, top->GetChild(0)->GetChild(0)->GetNodeType());
+    EXPECT_EQ(top, FindNodes(m_statement, AE_NT_UNION).at(0)->GetAsRelationalExpr()->GetExecutionNode());
+
+    // A selection over a table: nothing is decided by the scan, so the
+    // select evaluates the whole condition.
+    statement = MaterializeQuery("SELECT a FROM t WHERE a > 1 AND c < 5");
+    AENode* select = FindNodes(m_statement, AE_NT_SELECT).at(0);
+    ETNode* selectNode = select->GetAsRelationalExpr()->GetExecutionNode();
+    ASSERT_NE(nullptr, selectNode);
+    EXPECT_EQ(ET_NT_SELECT, selectNode->GetNodeType());
+
+    // An uncorrelated sub-query of a predicate is read once and cached; a
+    // correlated one is evaluated again for each outer row.
+    statement = MaterializeQuery("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a > 4)");
+    AENode* subQuery = FindNodes(m_statement, AE_NT_SUBQUERY).at(0);
+    EXPECT_EQ(ET_NT_RELATIONAL_CACHE, subQuery->GetAsRelationalExpr()->GetExecutionNode()->GetNodeType());
+    statement = MaterializeQuery("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)");
+    subQuery = FindNodes(m_statement, AE_NT_SUBQUERY).at(0);
+    EXPECT_EQ(ET_NT_SUB_QUERY, subQuery->GetAsRelationalExpr()->GetExecutionNode()->GetNodeType());
+
+    // TOP: the count converted to a row count.
+    statement = MaterializeQuery("SELECT TOP 2 a FROM t ORDER BY a");
+    top = statement->GetAsQuery()->GetTop();
+    EXPECT_EQ(top, FindNodes(m_statement, AE_NT_TOP_N_SORT).at(0)->GetAsRelationalExpr()->GetExecutionNode());
+    ASSERT_EQ(ET_NT_TOP, top->GetNodeType());
+    EXPECT_EQ(ET_NT_SORT, top->GetChild(0)->GetNodeType());
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, InsertedRowsAreChainedConstructors)
+{
+    SetConnectionText(40, u"N");
+    m_connection->SetProperty(16, Support::AttributeData::MakeNewUInt32AttributeData(0));
+    AENode* rows = nullptr;
+    AutoPtr<ETRelationalExpr> node;
+    try
+    {
+        Prepare("INSERT INTO t VALUES (1, 'x', 1 + 1), (2, NULL, 0.5), (3, 'zz', NULL)");
+        rows = FindNodes(m_statement, AE_NT_INSERTION_TABLE).at(0);
+        node = m_materializer->MaterializeRelationalExpr(rows->GetAsRelationalExpr(), nullptr);
+    }
+    catch (const ErrorException& error)
+    {
+        FAIL() << ErrorText(error);
+    }
+    ASSERT_EQ(ET_NT_UNION_ALL, node->GetNodeType());
+    ASSERT_EQ(ET_NT_UNION_ALL, node->GetChild(0)->GetNodeType());
+    EXPECT_EQ(ET_NT_TABLE_CONSTRUCTOR, node->GetChild(1)->GetNodeType());
+    // The INTEGER sum of the DOUBLE column is converted, NULL is not.
+    ETNode* third = node->GetChild(1)->GetChild(0);
+    EXPECT_EQ(ET_NT_NULL, third->GetChild(2)->GetNodeType());
+    ETNode* first = node->GetChild(0)->GetChild(0)->GetChild(0);
+    EXPECT_EQ(ET_NT_CONVERT, first->GetChild(2)->GetNodeType());
+    EXPECT_EQ(nullptr, rows->GetAsRelationalExpr()->GetExecutionNode());
+
+    AERelationalExpr* target = rows->GetAsRelationalExpr();
+    node->Open(0);
+    Rows read;
+    while (node->Move(ETMoveRequest()))
+    {
+        std::vector<std::string> row;
+        for (uint16_t i = 0; i < 3; ++i)
+        {
+            ETDataRequest request(target->GetColumn(i)->GetMetadata(), false);
+            request.SetMaxSize(-1);
+            request.GetData()->SetNull(false);
+            node->RetrieveData(i, request);
+            row.push_back(NormalizedCell(ETreeTest::ValueText(*request.GetData())));
+        }
+        read.push_back(row);
+    }
+    node->Close();
+    EXPECT_EQ((Rows{{"1", "x", "2"}, {"2", "NULL", "0.5"}, {"3", "zz", "NULL"}}), read);
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, ProcedureArgumentsTakeTheirParameterTypes)
+{
+    // q (a INTEGER, b VARCHAR), both inputs, with one result set.
+    TestProcedureEntry entry;
+    entry.m_catalog = Support::orvel_wstring(u"ks");
+    entry.m_name = Support::orvel_wstring(u"q");
+    entry.m_procedure = Support::SharedPtr<DSIExtProcedure>(new TestProcedure(
+        {DSIExtProcedureParameter(1, 0, SQL_INTEGER), DSIExtProcedureParameter(1, 1, SQL_VARCHAR)},
+        {{{Support::orvel_wstring(u"r"), SQL_INTEGER, 0, 1}}}, false));
+    m_engine->m_procedures.push_back(entry);
+    AutoPtr<ETStatement> statement;
+    try
+    {
+        statement = MaterializeQuery("{call q(1, 2)}");
+    }
+    catch (const ErrorException& error)
+    {
+        FAIL() << ErrorText(error);
+    }
+    ASSERT_EQ(ET_NT_PROCEDURE_CALL, statement->GetNodeType());
+    ETNode* procedure = statement->GetChild(0);
+    ASSERT_EQ(ET_NT_PROCEDURE, procedure->GetNodeType());
+    ASSERT_EQ(2u, procedure->GetChildCount());
+    // The INTEGER given for the VARCHAR parameter is converted.
+    EXPECT_EQ(ET_NT_CONVERT, procedure->GetChild(1)->GetNodeType());
+    EXPECT_EQ(nullptr,
+              FindNodes(m_statement, AE_NT_PROCEDURE).at(0)->GetAsRelationalExpr()->GetExecutionNode());
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)
+{
+    EXPECT_EQ("error: InvalidOperation [MaterializeExcept]",
+              ErrorOf("SELECT x FROM w EXCEPT SELECT a FROM u"));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
