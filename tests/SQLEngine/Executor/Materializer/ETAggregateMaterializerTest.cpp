@@ -165,6 +165,30 @@ TEST_F(ETAggregateMaterializerTest, ASecondRunReusesTheGroupingProjection)
     EXPECT_EQ(2u, first.size());
 }
 
+// The aggregation polls the executor context's cancel flag, grouped or not.
+TEST_F(ETAggregateMaterializerTest, ACancelStopsTheAggregation)
+{
+    for (const char* sql : {"SELECT SUM(x) FROM w", "SELECT x, COUNT(DISTINCT y) FROM w GROUP BY x"})
+    {
+        AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        ETRelationalExpr* aggregation = Aggregation();
+        aggregation->Open(0);
+        m_context->SetCanceled(true);
+        std::string error;
+        try
+        {
+            aggregation->Move(ETMoveRequest());
+        }
+        catch (const Support::ErrorException& e)
+        {
+            error = e.GetMessageKey().ToUtf8String();
+        }
+        m_context->SetCanceled(false);
+        aggregation->Close();
+        EXPECT_EQ("OperationCanceled", error) << sql;
+    }
+}
+
 TEST_F(ETAggregateMaterializerTest, RefusedAggregates)
 {
     EXPECT_THROW(ETAggregateMaterializer(nullptr, nullptr), SEInvalidArgumentException);
