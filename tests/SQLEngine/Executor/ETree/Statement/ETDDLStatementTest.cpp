@@ -53,7 +53,8 @@ public:
         m_tables.erase(std::remove_if(m_tables.begin(), m_tables.end(),
                                       [&](const Test::TestTableDefinition& table) {
                                           return (table.m_catalog == catalogName) &&
-                                                 (table.m_schema == schemaName) && (table.m_name == tableName);
+                                                 (table.m_schema == schemaName) &&
+                                                 (table.m_name == tableName);
                                       }),
                        m_tables.end());
     }
@@ -91,9 +92,8 @@ protected:
     SharedPtr<TableSpecification> Specification(const char16_t* name)
     {
         Support::AutoVector<TableConstraint> constraints;
-        return SharedPtr<TableSpecification>(
-            new TableSpecification(ColumnsOf(*m_table), constraints, orvel_wstring(), orvel_wstring(),
-                                   orvel_wstring(name)));
+        return SharedPtr<TableSpecification>(new TableSpecification(
+            ColumnsOf(*m_table), constraints, orvel_wstring(), orvel_wstring(), orvel_wstring(name)));
     }
 
     bool Exists(const char16_t* name)
@@ -108,11 +108,13 @@ protected:
         try
         {
             const int64_t count = statement.Execute();
-            return ((-1 == count) && (-1 == statement.GetRowCount())) ? "" : "row count " + std::to_string(count);
+            return ((-1 == count) && (-1 == statement.GetRowCount())) ? ""
+                                                                      : "row count " + std::to_string(count);
         }
         catch (const SESqlErrorException& error)
         {
-            std::string text = std::to_string(error.GetDiagState()) + " " + error.GetMessageKey().ToUtf8String();
+            std::string text =
+                std::to_string(error.GetDiagState()) + " " + error.GetMessageKey().ToUtf8String();
             for (const orvel_wstring& parameter : error.GetMessageParameters())
             {
                 text += " " + parameter.ToUtf8String();
@@ -198,7 +200,8 @@ TEST_F(ETDDLStatementTest, DataStoreRefusalsPassThrough)
 {
     // A table of a store without index support.
     SQLEngine::Test::TestTableDefinition definition = TableNamed(u"plain");
-    definition.m_indexes = {{orvel_wstring(u"pk"), true, true, INDEX_TYPE_OTHER, {{0, INDEX_COLUMN_ASCENDING}}}};
+    definition.m_indexes = {
+        {orvel_wstring(u"pk"), true, true, INDEX_TYPE_OTHER, {{0, INDEX_COLUMN_ASCENDING}}}};
     SharedPtr<DSIExtResultSet> plain(new SQLEngine::Test::TestTable(definition));
     ETCreateIndexStatement create(orvel_wstring(u"ix"), IndexColumns(*plain), orvel_wstring(), false, plain,
                                   m_context);
@@ -226,7 +229,8 @@ public:
 
 TEST_F(ETDDLStatementTest, NodesHaveNoChildrenAndShowTheirKind)
 {
-    EXPECT_THROW(ETCreateTableStatement(m_context, SharedPtr<TableSpecification>()), SEInvalidArgumentException);
+    EXPECT_THROW(ETCreateTableStatement(m_context, SharedPtr<TableSpecification>()),
+                 SEInvalidArgumentException);
     EXPECT_THROW(ETDropIndexStatement(orvel_wstring(u"ix"), SharedPtr<DSIExtResultSet>(), m_context),
                  SEInvalidArgumentException);
 

@@ -32,11 +32,11 @@ namespace Orvel {
 namespace SQLEngine {
 namespace StatementTest {
 
+using ETreeTest::TestCondition;
+using ETreeTest::TestValue;
 using Support::AutoPtr;
 using Support::orvel_wstring;
 using Support::SharedPtr;
-using ETreeTest::TestCondition;
-using ETreeTest::TestValue;
 
 Test::TestTableDefinition Definition(const char16_t* name, std::vector<Test::TestColumn> columns)
 {
@@ -84,18 +84,26 @@ protected:
     void SetUp() override
     {
         SqlEngineTestFixture::SetUp();
-        m_sqlite.Execute("CREATE TABLE t (a INTEGER, b VARCHAR(10), c DOUBLE DEFAULT 2.5);"
-                         "INSERT INTO t VALUES (1, 'x', 1.5), (2, 'y', NULL), (3, 'x', 3.0), (NULL, 'z', 4.25),"
-                         " (5, NULL, 0.5)");
-        m_table = SharedPtr<MemoryTable>(new MemoryTable(
-            Definition(u"t", {{orvel_wstring(u"a"), SQL_INTEGER, 0, SQL_NULLABLE},
-                              {orvel_wstring(u"b"), SQL_VARCHAR, 10, SQL_NULLABLE},
-                              {orvel_wstring(u"c"), SQL_DOUBLE, 0, SQL_NULLABLE}}),
-            {{"1", "x", "1.5"}, {"2", "y", "NULL"}, {"3", "x", "3.0"}, {"NULL", "z", "4.25"}, {"5", "NULL", "0.5"}},
-            {nullptr, nullptr, "2.5"}));
+        m_sqlite.Execute(
+            "CREATE TABLE t (a INTEGER, b VARCHAR(10), c DOUBLE DEFAULT 2.5);"
+            "INSERT INTO t VALUES (1, 'x', 1.5), (2, 'y', NULL), (3, 'x', 3.0), (NULL, 'z', 4.25),"
+            " (5, NULL, 0.5)");
+        m_table = SharedPtr<MemoryTable>(
+            new MemoryTable(Definition(u"t", {{orvel_wstring(u"a"), SQL_INTEGER, 0, SQL_NULLABLE},
+                                              {orvel_wstring(u"b"), SQL_VARCHAR, 10, SQL_NULLABLE},
+                                              {orvel_wstring(u"c"), SQL_DOUBLE, 0, SQL_NULLABLE}}),
+                            {{"1", "x", "1.5"},
+                             {"2", "y", "NULL"},
+                             {"3", "x", "3.0"},
+                             {"NULL", "z", "4.25"},
+                             {"5", "NULL", "0.5"}},
+                            {nullptr, nullptr, "2.5"}));
     }
 
-    AutoPtr<ETTable> Target() { return AutoPtr<ETTable>(new ETTable(SharedPtr<DSIExtResultSet>(m_table), false)); }
+    AutoPtr<ETTable> Target()
+    {
+        return AutoPtr<ETTable>(new ETTable(SharedPtr<DSIExtResultSet>(m_table), false));
+    }
     AutoPtr<DSI::IColumns> TargetColumns() { return ColumnsOf(*m_table); }
 
     SharedPtr<ETValueExpr> Column(ETRelationalExpr* relation, uint16_t column)
@@ -105,7 +113,8 @@ protected:
 
     Support::SqlTypeMetadata* Type(int16_t sqlType)
     {
-        m_types.push_back(Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0));
+        m_types.push_back(
+            Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0));
         return m_types.back().Get();
     }
 
@@ -170,7 +179,8 @@ TEST_F(ETDMLStatementTest, InsertOfValuesMatchesSqlite)
         EXPECT_EQ(std::vector<int64_t>{1}, Run(insert));
         ExpectAsSqlite("INSERT INTO t (b, a) VALUES ('new', 7)", 1);
     }
-    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}), nullptr);
+    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}),
+                    nullptr);
     EXPECT_EQ(std::vector<int64_t>{1}, Run(insert));
     ExpectAsSqlite("INSERT INTO t VALUES (8, NULL, 6.5)", 1);
 }
@@ -179,22 +189,24 @@ TEST_F(ETDMLStatementTest, InsertFromASubTreeMatchesSqlite)
 {
     m_sqlite.Execute("CREATE TABLE u (y VARCHAR(10), x INTEGER);"
                      "INSERT INTO u VALUES ('p', 10), (NULL, 11), ('r', NULL)");
-    SharedPtr<MemoryTable> u(new MemoryTable(Definition(u"u", {{orvel_wstring(u"y"), SQL_VARCHAR, 10, SQL_NULLABLE},
-                                                              {orvel_wstring(u"x"), SQL_INTEGER, 0, SQL_NULLABLE}}),
-                                             {{"p", "10"}, {"NULL", "11"}, {"r", "NULL"}}));
+    SharedPtr<MemoryTable> u(
+        new MemoryTable(Definition(u"u", {{orvel_wstring(u"y"), SQL_VARCHAR, 10, SQL_NULLABLE},
+                                          {orvel_wstring(u"x"), SQL_INTEGER, 0, SQL_NULLABLE}}),
+                        {{"p", "10"}, {"NULL", "11"}, {"r", "NULL"}}));
     {
         AutoPtr<ETTable> target = Target();
         AutoPtr<ETValueList> columns(new ETValueList());
         columns->AddElement(Column(target.Get(), 1));
         columns->AddElement(Column(target.Get(), 0));
         ETInsert insert(std::move(target), TargetColumns(), std::move(columns),
-                        AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(u), false)), nullptr);
+                        AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(u), false)),
+                        nullptr);
         EXPECT_EQ(std::vector<int64_t>{3}, Run(insert));
         ExpectAsSqlite("INSERT INTO t (b, a) SELECT y, x FROM u", 3);
     }
     // The table read into itself: the source sees only the rows it had.
-    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), AutoPtr<ETRelationalExpr>(Target().Detach()),
-                    nullptr);
+    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(),
+                    AutoPtr<ETRelationalExpr>(Target().Detach()), nullptr);
     EXPECT_EQ(std::vector<int64_t>{8}, Run(insert));
     ExpectAsSqlite("INSERT INTO t SELECT * FROM t", 8);
 }
@@ -204,8 +216,8 @@ TEST_F(ETDMLStatementTest, SearchedUpdateMatchesSqlite)
     {
         AutoPtr<ETTable> target = Target();
         AutoPtr<ETBooleanExpr> condition = Compare(SE_COMP_GT, target.Get(), 0, SQL_INTEGER, Int(2));
-        ETSearchedUpdate update(std::move(target), TargetColumns(), SetClauses({{2, Real(9.5)}, {1, Text("w")}}),
-                                std::move(condition));
+        ETSearchedUpdate update(std::move(target), TargetColumns(),
+                                SetClauses({{2, Real(9.5)}, {1, Text("w")}}), std::move(condition));
         EXPECT_EQ(std::vector<int64_t>{2}, Run(update));
         ExpectAsSqlite("UPDATE t SET c = 9.5, b = 'w' WHERE a > 2", 2);
     }
@@ -214,7 +226,8 @@ TEST_F(ETDMLStatementTest, SearchedUpdateMatchesSqlite)
     AutoPtr<ETBooleanExpr> condition = Compare(SE_COMP_EQ, target.Get(), 1, SQL_VARCHAR, Text("x"));
     SharedPtr<ETValueExpr> plusTen(ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(
         SE_ARITH_ADDITION, Type(SQL_INTEGER), Column(target.Get(), 0), Int(10), nullptr));
-    ETSearchedUpdate update(std::move(target), TargetColumns(), SetClauses({{0, plusTen}}), std::move(condition));
+    ETSearchedUpdate update(std::move(target), TargetColumns(), SetClauses({{0, plusTen}}),
+                            std::move(condition));
     EXPECT_EQ(std::vector<int64_t>{1}, Run(update));
     ExpectAsSqlite("UPDATE t SET a = a + 10 WHERE b = 'x'", 1);
 }
@@ -258,16 +271,18 @@ TEST_F(ETDMLStatementTest, InsertOfNoRowsStillStartsAndFinishesOneBatch)
     for (const bool knowsRowCount : {true, false})
     {
         m_table->m_calls.clear();
-        SharedPtr<MemoryTable> source(new MemoryTable(
-            Definition(u"s", {{orvel_wstring(u"a"), SQL_INTEGER, 0, SQL_NULLABLE},
-                              {orvel_wstring(u"b"), SQL_VARCHAR, 10, SQL_NULLABLE},
-                              {orvel_wstring(u"c"), SQL_DOUBLE, 0, SQL_NULLABLE}}),
-            {}));
+        SharedPtr<MemoryTable> source(
+            new MemoryTable(Definition(u"s", {{orvel_wstring(u"a"), SQL_INTEGER, 0, SQL_NULLABLE},
+                                              {orvel_wstring(u"b"), SQL_VARCHAR, 10, SQL_NULLABLE},
+                                              {orvel_wstring(u"c"), SQL_DOUBLE, 0, SQL_NULLABLE}}),
+                            {}));
         source->m_knowsRowCount = knowsRowCount;
         ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(),
-                        AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(source), false)), nullptr);
+                        AutoPtr<ETRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(source), false)),
+                        nullptr);
         EXPECT_EQ(std::vector<int64_t>{0}, Run(insert, 1));
-        EXPECT_EQ((std::vector<std::string>{knowsRowCount ? "start 0 0" : "start 0 -1", "finish"}), m_table->m_calls);
+        EXPECT_EQ((std::vector<std::string>{knowsRowCount ? "start 0 0" : "start 0 -1", "finish"}),
+                  m_table->m_calls);
     }
 }
 
@@ -359,7 +374,8 @@ TEST_F(ETDMLStatementTest, TruncationNamesTheStatementsColumnAndClosesTheBatch)
         EXPECT_EQ("finish", m_table->m_calls.back());
     }
     m_table->m_calls.clear();
-    ETSearchedUpdate update(Target(), TargetColumns(), SetClauses({{0, Int(4)}, {1, Text("longer than ten")}}),
+    ETSearchedUpdate update(Target(), TargetColumns(),
+                            SetClauses({{0, Int(4)}, {1, Text("longer than ten")}}),
                             AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
     update.Open(1);
     try
@@ -379,16 +395,16 @@ TEST_F(ETDMLStatementTest, TruncationNamesTheStatementsColumnAndClosesTheBatch)
 TEST_F(ETDMLStatementTest, LongValuesTravelInChunksAtTheirOffsets)
 {
     ASSERT_EQ(65532, DSI::DSIDriverSingleton::GetLongDataSize());
-    SharedPtr<MemoryTable> notes(new MemoryTable(
-        Definition(u"notes", {{orvel_wstring(u"n"), SQL_LONGVARCHAR, 0, SQL_NULLABLE},
-                              {orvel_wstring(u"k"), SQL_INTEGER, 0, SQL_NULLABLE}}),
-        {}));
+    SharedPtr<MemoryTable> notes(
+        new MemoryTable(Definition(u"notes", {{orvel_wstring(u"n"), SQL_LONGVARCHAR, 0, SQL_NULLABLE},
+                                              {orvel_wstring(u"k"), SQL_INTEGER, 0, SQL_NULLABLE}}),
+                        {}));
     std::string value(150000, 'v');
     value[65531] = 'a';
     value[65532] = 'b';
     value.back() = 'z';
-    ETInsert insert(AutoPtr<ETTable>(new ETTable(SharedPtr<DSIExtResultSet>(notes), false)), ColumnsOf(*notes),
-                    AutoPtr<ETValueList>(), Values({Text(value), Int(1)}), nullptr);
+    ETInsert insert(AutoPtr<ETTable>(new ETTable(SharedPtr<DSIExtResultSet>(notes), false)),
+                    ColumnsOf(*notes), AutoPtr<ETValueList>(), Values({Text(value), Int(1)}), nullptr);
     EXPECT_EQ(std::vector<int64_t>{1}, Run(insert));
     EXPECT_EQ((std::vector<std::string>{"start 0 1", "append", "write 0 at 0", "write 0 at 65532",
                                         "write 0 at 131064", "write 1 at 0", "finish row", "finish"}),
@@ -427,10 +443,12 @@ TEST_F(ETDMLStatementTest, StatementDestroyedOpenFinishesItsBatch)
 
 TEST_F(ETDMLStatementTest, BadOperandsAndChildPositionsAreRefused)
 {
-    EXPECT_THROW(ETInsert(AutoPtr<ETTable>(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(1)}), nullptr),
-                 SEInvalidArgumentException);
-    EXPECT_THROW(ETInsert(Target(), AutoPtr<DSI::IColumns>(), AutoPtr<ETValueList>(), Values({Int(1)}), nullptr),
-                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETInsert(AutoPtr<ETTable>(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(1)}), nullptr),
+        SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETInsert(Target(), AutoPtr<DSI::IColumns>(), AutoPtr<ETValueList>(), Values({Int(1)}), nullptr),
+        SEInvalidArgumentException);
     // Three table columns, one source column.
     EXPECT_THROW(ETInsert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(1)}), nullptr),
                  SEInvalidArgumentException);
@@ -438,21 +456,24 @@ TEST_F(ETDMLStatementTest, BadOperandsAndChildPositionsAreRefused)
         AutoPtr<ETTable> target = Target();
         AutoPtr<ETValueList> columns(new ETValueList());
         columns->AddElement(Column(target.Get(), 7));
-        EXPECT_THROW(ETInsert(std::move(target), TargetColumns(), std::move(columns), Values({Int(1)}), nullptr),
-                     SEInvalidArgumentException);
+        EXPECT_THROW(
+            ETInsert(std::move(target), TargetColumns(), std::move(columns), Values({Int(1)}), nullptr),
+            SEInvalidArgumentException);
     }
     EXPECT_THROW(ETInsertDefaults(AutoPtr<ETTable>()), SEInvalidArgumentException);
     EXPECT_THROW(ETSearchedDelete(Target(), AutoPtr<ETBooleanExpr>()), SEInvalidArgumentException);
     EXPECT_THROW(ETSearchedUpdate(Target(), TargetColumns(), SetClauses({{3, Int(1)}}),
                                   AutoPtr<ETBooleanExpr>(new ETBooleanTrue())),
                  SEInvalidArgumentException);
-    EXPECT_THROW(ETSearchedUpdate(Target(), TargetColumns(), SetClauses({{0, Int(1)}}), AutoPtr<ETBooleanExpr>()),
-                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETSearchedUpdate(Target(), TargetColumns(), SetClauses({{0, Int(1)}}), AutoPtr<ETBooleanExpr>()),
+        SEInvalidArgumentException);
     EXPECT_THROW(ETSearchedUpdate(Target(), TargetColumns(), AutoPtr<ETSetClauseList>(),
                                   AutoPtr<ETBooleanExpr>(new ETBooleanTrue())),
                  SEInvalidArgumentException);
 
-    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}), nullptr);
+    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}),
+                    nullptr);
     EXPECT_EQ(2u, insert.GetChildCount());
     EXPECT_THROW(insert.GetChild(2), SEInvalidArgumentException);
     ETSearchedDelete remove(Target(), AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
@@ -483,7 +504,8 @@ public:
 
 TEST_F(ETDMLStatementTest, NodesShowTheirKind)
 {
-    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}), nullptr);
+    ETInsert insert(Target(), TargetColumns(), AutoPtr<ETValueList>(), Values({Int(8), Null(), Real(6.5)}),
+                    nullptr);
     ETInsertDefaults defaults(Target());
     ETSearchedDelete remove(Target(), AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
     ETSearchedUpdate update(Target(), TargetColumns(), SetClauses({{0, Int(1)}}),
@@ -508,7 +530,8 @@ TEST_F(ETDMLStatementTest, NodesShowTheirKind)
         EXPECT_EQ(orvel_wstring(node.m_log), node.m_node->GetLogString());
         node.m_node->Accept(&visitor);
     }
-    EXPECT_EQ("Insert InsertDefaults SearchedDelete SearchedUpdate SetClauseList SetClause ", visitor.m_visits);
+    EXPECT_EQ("Insert InsertDefaults SearchedDelete SearchedUpdate SetClauseList SetClause ",
+              visitor.m_visits);
 }
 
 } // namespace StatementTest

@@ -149,16 +149,16 @@ public:
         }
         if (IsCharacter(column))
         {
-            return DSI::DSITypeUtilities::OutputBinaryData(cell.m_bytes.data(),
-                                                           static_cast<uint32_t>(cell.m_bytes.size()), data,
-                                                           offset, maxSize);
+            return DSI::DSITypeUtilities::OutputBinaryData(
+                cell.m_bytes.data(), static_cast<uint32_t>(cell.m_bytes.size()), data, offset, maxSize);
         }
         std::memcpy(data->GetBuffer(), cell.m_bytes.data(), cell.m_bytes.size());
         return false;
     }
     int64_t GetRowCount() override
     {
-        return m_knowsRowCount ? static_cast<int64_t>(std::count(m_deleted.begin(), m_deleted.end(), false)) : -1;
+        return m_knowsRowCount ? static_cast<int64_t>(std::count(m_deleted.begin(), m_deleted.end(), false))
+                               : -1;
     }
     IIndexMetadataList* GetIndexMetadataList() override { return &m_indexList; }
 
@@ -195,9 +195,8 @@ public:
             cell.m_bytes.clear();
             return false;
         }
-        const std::string bytes(static_cast<const char*>(data->GetBuffer()), IsCharacter(column)
-                                                                                 ? data->GetLength()
-                                                                                 : FixedSize(column));
+        const std::string bytes(static_cast<const char*>(data->GetBuffer()),
+                                IsCharacter(column) ? data->GetLength() : FixedSize(column));
         if (0 == offset)
         {
             cell.m_bytes = bytes;
@@ -241,7 +240,8 @@ public:
         }
         m_appended.clear();
     }
-    void CreateIndex(const Support::orvel_wstring& indexName, Support::AutoVector<DSIExtIndexColumn>& indexColumns,
+    void CreateIndex(const Support::orvel_wstring& indexName,
+                     Support::AutoVector<DSIExtIndexColumn>& indexColumns,
                      const Support::orvel_wstring& qualifier, bool isUnique) override
     {
         m_calls.push_back("create index " + indexName.ToUtf8String());
@@ -251,9 +251,10 @@ public:
     {
         m_calls.push_back("drop index " + index->GetName().ToUtf8String());
         auto& indexes = m_indexList.m_indexes;
-        indexes.erase(std::remove_if(indexes.begin(), indexes.end(),
-                                     [index](const std::unique_ptr<MemoryIndex>& held) { return held.get() == index; }),
-                      indexes.end());
+        indexes.erase(
+            std::remove_if(indexes.begin(), indexes.end(),
+                           [index](const std::unique_ptr<MemoryIndex>& held) { return held.get() == index; }),
+            indexes.end());
     }
 
     // The DML calls seen, in order ("start kind rows", "append", "update",
@@ -271,7 +272,8 @@ protected:
         do
         {
             ++m_current;
-        } while ((m_current < static_cast<int64_t>(m_rows.size())) && m_deleted[static_cast<size_t>(m_current)]);
+        } while ((m_current < static_cast<int64_t>(m_rows.size())) &&
+                 m_deleted[static_cast<size_t>(m_current)]);
         return m_current < static_cast<int64_t>(m_rows.size());
     }
 
