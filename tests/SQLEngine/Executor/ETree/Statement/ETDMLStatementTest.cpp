@@ -351,13 +351,13 @@ TEST_F(ETDMLStatementTest, UpdateAndDeleteReadTheTargetAgainForEveryParameterSet
 TEST_F(ETDMLStatementTest, TruncationNamesTheStatementsColumnAndClosesTheBatch)
 {
     {
-        // The value for b is the second of the insert list.
+        // b, the table's second column, is the first of the insert list.
         AutoPtr<ETTable> target = Target();
         AutoPtr<ETValueList> columns(new ETValueList());
-        columns->AddElement(Column(target.Get(), 0));
         columns->AddElement(Column(target.Get(), 1));
+        columns->AddElement(Column(target.Get(), 0));
         ETInsert insert(std::move(target), TargetColumns(), std::move(columns),
-                        Values({Int(1), Text("longer than ten")}), nullptr);
+                        Values({Text("longer than ten"), Int(1)}), nullptr);
         insert.Open(1);
         try
         {
@@ -368,14 +368,14 @@ TEST_F(ETDMLStatementTest, TruncationNamesTheStatementsColumnAndClosesTheBatch)
         {
             EXPECT_EQ(Support::DIAG_22001, error.GetDiagState());
             EXPECT_EQ(orvel_wstring(u"RightDataTruncation"), error.GetMessageKey());
-            EXPECT_EQ(2, error.GetColumnNumber());
+            EXPECT_EQ(1, error.GetColumnNumber());
             EXPECT_EQ(-1, error.GetRowNumber());
         }
         EXPECT_EQ("finish", m_table->m_calls.back());
     }
     m_table->m_calls.clear();
     ETSearchedUpdate update(Target(), TargetColumns(),
-                            SetClauses({{0, Int(4)}, {1, Text("longer than ten")}}),
+                            SetClauses({{2, Real(1.0)}, {0, Int(4)}, {1, Text("longer than ten")}}),
                             AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
     update.Open(1);
     try
@@ -385,7 +385,8 @@ TEST_F(ETDMLStatementTest, TruncationNamesTheStatementsColumnAndClosesTheBatch)
     }
     catch (const SESqlErrorException& error)
     {
-        EXPECT_EQ(2, error.GetColumnNumber());
+        // The third SET clause, for the table's second column.
+        EXPECT_EQ(3, error.GetColumnNumber());
         EXPECT_EQ(-2, error.GetRowNumber());
     }
     EXPECT_EQ("finish", m_table->m_calls.back());
