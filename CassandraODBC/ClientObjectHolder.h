@@ -59,6 +59,7 @@ typedef ClientObjectHolder<CassStatement, &cass_statement_free> StatementHolder;
 typedef ClientObjectHolder<CassBatch, &cass_batch_free> BatchHolder;
 typedef ClientObjectHolder<const CassResult, &cass_result_free> ResultHolder;
 typedef ClientObjectHolder<CassSsl, &cass_ssl_free> SslHolder;
+typedef ClientObjectHolder<CassCollection, &cass_collection_free> CollectionHolder;
 
 } // namespace CassandraODBC
 } // namespace Orvel

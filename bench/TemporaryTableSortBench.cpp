@@ -9,8 +9,6 @@
 // Usage: TemporaryTableSortBench [rows]
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,16 +21,19 @@
 #include <string>
 #include <vector>
 
-#include "DSI/Client/DSIColumn.h"
-#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
-#include "DSI/DSIDefaultCollation.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "bench/ProcessBench.h"
+
 using namespace Orvel;
+using ProcessBench::Check;
+using ProcessBench::InChild;
+using ProcessBench::MakeColumn;
+using ProcessBench::PeakResidentMiB;
 
 namespace {
 
@@ -71,26 +72,6 @@ std::vector<Row> MakeRows(size_t count)
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakResidentMiB()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-DSI::IColumn* MakeColumn(int16_t sqlType, uint32_t length)
-{
-    Support::AutoPtr<Support::SqlTypeMetadata> metadata =
-        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(sqlType, false, 0);
-    if (0 != length)
-    {
-        metadata->SetLengthOrIntervalPrecision(length);
-    }
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
-    columnMetadata->m_columnLength = length;
-    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
 }
 
 // Fills, sorts and reads the table; prints the times and the memory figures.
@@ -176,15 +157,6 @@ void RunStableSort(uint16_t column, size_t count)
     std::printf("stable   column %u  sort %.3f s  rss %ld MiB\n", column, Seconds(start), PeakResidentMiB());
 }
 
-void Check(int code, sqlite3* db)
-{
-    if ((SQLITE_OK != code) && (SQLITE_DONE != code) && (SQLITE_ROW != code))
-    {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 void RunSqlite(uint16_t column, size_t count)
 {
     const std::vector<Row> rows = MakeRows(count);
@@ -222,20 +194,6 @@ void RunSqlite(uint16_t column, size_t count)
     sqlite3_close(db);
     std::printf("sqlite   column %u  order by %.3f s  rows %zu  rss %ld MiB  (%lld)\n", column, seconds, read,
                 PeakResidentMiB(), static_cast<long long>(sink % 10));
-}
-
-template <typename Body> void InChild(Body body)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        body();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 
 } // namespace

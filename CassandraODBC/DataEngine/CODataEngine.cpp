@@ -1,11 +1,15 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 
 #include "CassandraODBC/COConnection.h"
+#include "CassandraODBC/CQLTableDefinition.h"
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/COColumnFactory.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "CassandraODBC/DataEngine/CQLStatementText.h"
+#include "CassandraODBC/DataEngine/Passdown/COOperationHandlerFactory.h"
 #include "CassandraODBC/DataEngine/Metadata/COForeignKeysMetadataSource.h"
 #include "CassandraODBC/DataEngine/Metadata/COMetadataHelper.h"
 #include "CassandraODBC/DataEngine/Metadata/COMetadataTable.h"
@@ -21,6 +25,7 @@
 #include "DSI/DSILogUtilities.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/DSIExt/TableDefinition.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -208,6 +213,43 @@ bool CODataEngine::IsTableNotFoundError(const Support::ErrorException& error)
     const orvel_wstring key = error.GetMessageKey();
     return DSIExtSqlDataEngine::IsTableNotFoundError(error) || (orvel_wstring(u"CONullKeyspace") == key) ||
            (orvel_wstring(u"CONoPrimaryKeys") == key) || (orvel_wstring(u"COUnsupportedType") == key);
+}
+
+void CODataEngine::CreateTable(Support::SharedPtr<SQLEngine::TableSpecification> table)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "CreateTable");
+    BuildCreateTable(table->GetSchemaName().ToUtf8String(), table->GetTableName().ToUtf8String(),
+                     *table->GetColumns(), table->GetConstraints(), *m_client);
+}
+
+void CODataEngine::DropTable(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
+                             const orvel_wstring& tableName)
+{
+    LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "DropTable");
+    // A table that does not open is left to the server, which names the fault.
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> opened =
+        OpenTable(catalogName, schemaName, tableName, SQLEngine::TABLE_OPEN_READ_ONLY);
+    if (!opened.IsNull() && static_cast<COTable*>(opened.Get())->IsVirtualTable())
+    {
+        ThrowCassandraError(u"CODropVirtualNoSupported", {});
+    }
+    BuildDropTable(schemaName.ToUtf8String(), tableName.ToUtf8String(), *m_client);
+}
+
+AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CODataEngine::CreateCustomBehaviorProvider()
+{
+    return AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider>(new COCustomBehaviorProvider());
+}
+
+Support::IWarningListener* CODataEngine::GetWarningListener() const
+{
+    return GetParentStatement()->GetWarningListener();
+}
+
+AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CODataEngine::CreateOperationHandlerFactory()
+{
+    return AutoPtr<SQLEngine::DSIExtOperationHandlerFactory>(
+        new COOperationHandlerFactory(m_client, GetParentStatement()->GetLog(), this));
 }
 
 AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()

@@ -35,7 +35,17 @@ public:
                                                              const Support::orvel_wstring& schemaName,
                                                              const Support::orvel_wstring& tableName,
                                                              int32_t openType) override;
+    // CREATE TABLE and DROP TABLE sent as CQL, the schema name as the
+    // keyspace; a collection virtual table is not dropped
+    // ("CODropVirtualNoSupported").
+    void CreateTable(Support::SharedPtr<SQLEngine::TableSpecification> table) override;
+    void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                   const Support::orvel_wstring& tableName) override;
     Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The engine's behaviour with the driver's CREATE TABLE column factory.
+    Support::AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
+    // The driver's pass-down handlers (COOperationHandlerFactory).
+    Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override;
     // Also the driver's own: no keyspace ("CONullKeyspace"), a table without
     // a partition key ("CONoPrimaryKeys") and a column of a type the driver
     // cannot present ("COUnsupportedType").
@@ -46,6 +56,9 @@ public:
     const ConnectionSettings* GetSettings() const noexcept { return m_settings; }
     void SetPassdownContext(uint64_t context) noexcept { m_passdownContext = context; }
     uint64_t GetPassdownContext() const noexcept { return m_passdownContext; }
+    // The statement's warning listener (for the TOP pass-down's reading of a
+    // parameter); null when it has none.
+    Support::IWarningListener* GetWarningListener() const;
     // The statement's time-out and cancel; NULL for a statement of another driver class.
     RequestControl* GetRequestControl() const noexcept { return m_requestControl; }
 

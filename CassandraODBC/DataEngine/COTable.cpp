@@ -5,6 +5,7 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/IColumn.h"
@@ -19,7 +20,6 @@ using Support::orvel_wstring;
 namespace {
 
 const char* const TABLE_CLASS = "COTable";
-constexpr int32_t COLLECTION_KIND_MAP = 33;
 
 bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -45,12 +45,13 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
       m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
-      m_clauseText(u""), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
+      m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
       m_isReadOnly(isReadOnly)
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
     m_scanContext.m_session = m_client->GetSession();
     m_scanContext.m_control = m_dataEngine->GetRequestControl();
+    m_writeContext.m_session = m_scanContext.m_session;
     m_writeContext.m_control = m_scanContext.m_control;
     for (const CassandraColumnRecord& record : m_tableRecord.GetColumns())
     {
@@ -83,11 +84,9 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
     if (!m_isReadOnly)
     {
         m_columnNames.resize(columnCount);
-        for (uint16_t column = 0; column < columnCount; ++column)
+        for (uint16_t column = 0; (column < columnCount) && (column < m_visibleColumns.size()); ++column)
         {
-            orvel_wstring name;
-            m_columns->GetColumn(column)->GetName(name);
-            m_columnNames[column] = name.ToUtf8String();
+            m_columnNames[column] = orvel_wstring::FromUtf8(m_visibleColumns[column].m_cqlName);
         }
         m_rowValues.assign(columnCount, nullptr);
         m_keyColumnMask.assign(columnCount, false);
@@ -126,19 +125,20 @@ void COTable::GetTableName(orvel_wstring& tableName)
 
 void COTable::AddFilter(const orvel_wstring& condition)
 {
-    m_clauseText += orvel_wstring(m_clauseText.GetLength() == 0 ? u" WHERE " : u" AND ");
-    m_clauseText += condition;
+    m_filterText += orvel_wstring(m_filterText.GetLength() == 0 ? u" WHERE " : u" AND ");
+    m_filterText += condition;
 }
 
 void COTable::AddLimit(uint64_t limit)
 {
-    m_clauseText += orvel_wstring::FromUtf8(" LIMIT " + std::to_string(limit));
+    m_limit = limit;
+    m_hasLimit = true;
 }
 
 void COTable::ClearFilter()
 {
     LogEntry(m_log, TABLE_CLASS, "ClearFilter");
-    m_clauseText = orvel_wstring(u"");
+    m_filterText = orvel_wstring(u"");
 }
 
 void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
@@ -256,11 +256,23 @@ std::string COTable::BuildSelectText()
     m_scanContext.m_selectedCount = selected;
     m_scanContext.m_cqlColumnCount = cqlColumns;
     text += " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
-    if (m_clauseText.GetLength() > 0)
+    return text + ClauseText(true);
+}
+
+std::string COTable::BuildCountText() const
+{
+    return "SELECT COUNT(*) FROM " + Quote(m_tableRecord.GetKeyspace()) + "." +
+           Quote(m_tableRecord.GetBaseTableName()) + ClauseText(false);
+}
+
+std::string COTable::ClauseText(bool withLimit) const
+{
+    std::string text = m_filterText.ToUtf8String();
+    if (withLimit && m_hasLimit)
     {
-        text += m_clauseText.ToUtf8String() + " ALLOW FILTERING";
+        text += " LIMIT " + std::to_string(m_limit);
     }
-    return text;
+    return text.empty() ? text : text + " ALLOW FILTERING";
 }
 
 bool COTable::MoveToNextRow()

@@ -22,6 +22,7 @@ namespace CassandraODBC {
 
 class CassandraClient;
 class CODataEngine;
+class CollectionTableWriter;
 
 // One Cassandra table or collection virtual table as the SQL engine reads
 // it: the data engine opens one per table reference, the engine marks the
@@ -52,11 +53,31 @@ public:
     void GetSchemaName(Support::orvel_wstring& schemaName) override;
     void GetTableName(Support::orvel_wstring& tableName) override;
 
+    // Writes, keyed by the current row's primary key: DELETE becomes a
+    // prepared CQL DELETE of the key, INSERT and UPDATE a prepared CQL INSERT
+    // of the key and the written columns. Rows go to Cassandra in batches of
+    // at most BatchLimit rows, split further so that no batch exceeds what
+    // Cassandra accepts, and the rest at OnFinishDMLBatch. A batch that fails
+    // is dropped and reported with the numbers of the rows it held
+    // ("COBatchWriteFailed"); rows of earlier batches stay written.
+    void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
+    void AppendRow() override;
+    void OnStartRowUpdate() override;
+    // "COKeyColumnDefaultValueError", "COInsertNullPrimaryKeyError" and
+    // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
+    bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
+    void OnFinishRowUpdate() override;
+    void DeleteRow() override;
+    void OnFinishDMLBatch() override;
+
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
-    // the first condition and " AND " before the others; " LIMIT n".
+    // the first condition and " AND " before the others; " LIMIT n", a new
+    // limit replacing the one set. Clearing the filter keeps the limit.
     void AddFilter(const Support::orvel_wstring& condition);
     void AddLimit(uint64_t limit);
     void ClearFilter();
+    bool HasFilter() const noexcept { return m_filterText.GetLength() > 0; }
+    bool HasLimit() const noexcept { return m_hasLimit; }
 
     // Partition-key and clustering-key names in key order (asked of the
     // schema when not known yet).
@@ -81,14 +102,32 @@ public:
     bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
     // Always false for a table; a COUNT(*) result says true.
     bool IsCountResult() const noexcept { return m_isCountResult; }
+    // The statement's time-out and cancel, for the queries made for the table.
+    RequestControl* GetRequestControl() const noexcept { return m_scanContext.m_control; }
 
     // Takes the projected columns (null: none), deleting the previous ones.
     void SetProjectedColumns(Support::AutoPtr<DSI::IColumns> columns);
     void SwapColumnMap(std::vector<uint16_t>& columnMap) { m_columnMap.swap(columnMap); }
 
+    // The record of a column as the engine numbers it (through the
+    // projection's map when there is one); null beyond the columns.
+    const CassandraColumnRecord* GetColumnRecord(uint16_t column) const noexcept
+    {
+        if (!m_columnMap.empty())
+        {
+            column = (column < m_columnMap.size()) ? m_columnMap[column] : UINT16_MAX;
+        }
+        return (column < m_visibleColumns.size()) ? &m_visibleColumns[column] : nullptr;
+    }
+    // The projected column number to the table's column number; empty
+    // without a projection.
+    const std::vector<uint16_t>& GetColumnMap() const noexcept { return m_columnMap; }
+
     // The SELECT the next execution sends, from the data-needed flags as they
     // stand (builds the select positions and the context's counts).
     std::string BuildSelectText();
+    // "SELECT COUNT(*) FROM" the table with its conditions, never its limit.
+    std::string BuildCountText() const;
 
 protected:
     void DoCloseCursor() override;
@@ -97,7 +136,20 @@ protected:
 
 private:
     bool IsSelected(size_t column) const;
+    // Write steps.
+    void LoadKeyValues();
+    void SetMask(uint16_t column);
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
+    void PrepareAndBindCachedRows(bool isForced);
+    void FlushBatchedOps(bool isForced);
+    void SendBatch();
+    bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
+    bool IsListIndexColumn(uint16_t column) const;
+    // Makes the virtual table's writer on its first change.
+    void CreateWriter();
     std::string Quote(const std::string& utf8Name) const;
+    // The conditions, the limit and, when either is there, " ALLOW FILTERING".
+    std::string ClauseText(bool withLimit) const;
 
     bool m_isCountResult;
     CQLQueryContext m_scanContext;
@@ -109,7 +161,21 @@ private:
     std::vector<bool> m_keyColumnMask;
     std::vector<bool> m_nonNullMask;
     std::vector<Support::SqlData*> m_rowValues;
-    std::vector<std::string> m_columnNames;
+    // The current row's values when they are copied (EnableNullInsert off).
+    std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
+    // INSERT rows waiting to be bound (EnableNullInsert off).
+    std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;
+    // CQL names of the columns, for the write statements.
+    std::vector<Support::orvel_wstring> m_columnNames;
+    int32_t m_dmlKind = 0;
+    bool m_isRowAppend = false;
+    bool m_isRowUpdateStarted = false;
+    bool m_isFirstRowWritten = false;
+    // Rows of the statement already sent, and those in the open batch with
+    // an estimate of their size.
+    int64_t m_sentRows = 0;
+    int64_t m_batchedRows = 0;
+    uint64_t m_batchedBytes = 0;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;
     CassandraTableRecord m_tableRecord;
@@ -124,7 +190,10 @@ private:
     bool m_isIndexedColumnsLoaded;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
-    Support::orvel_wstring m_clauseText;
+    // " WHERE ..." of the conditions added.
+    Support::orvel_wstring m_filterText;
+    uint64_t m_limit;
+    bool m_hasLimit;
     Support::orvel_wstring m_keyspace;
     Support::orvel_wstring m_displayName;
     Support::orvel_wstring m_baseTableName;
@@ -133,6 +202,7 @@ private:
     std::vector<uint16_t> m_columnMap;
     bool m_isExecuted;
     bool m_isReadOnly;
+    Support::AutoPtr<CollectionTableWriter> m_writer;
 };
 
 } // namespace CassandraODBC

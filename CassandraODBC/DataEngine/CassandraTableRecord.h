@@ -13,6 +13,9 @@ namespace CassandraODBC {
 // Collection kind of a Cassandra table; virtual tables carry the client
 // library's list (32), map (33) or set (34) code.
 constexpr int32_t COLLECTION_KIND_NONE = 0;
+constexpr int32_t COLLECTION_KIND_LIST = 32;
+constexpr int32_t COLLECTION_KIND_MAP = 33;
+constexpr int32_t COLLECTION_KIND_SET = 34;
 
 // One table or virtual table: its columns in presentation order and the
 // names under which it is listed and read. Invariant: no two columns share a

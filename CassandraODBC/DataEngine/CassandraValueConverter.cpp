@@ -15,6 +15,7 @@
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "DSI/DSITypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
@@ -1687,6 +1688,23 @@ bool CassandraValueConverter::NanosecondsToTime(int64_t nanoseconds, Support::TD
     time.Second = static_cast<uint16_t>(seconds % 60);
     time.Fraction = static_cast<uint32_t>(nanoseconds % 1000000000);
     return true;
+}
+
+Support::AutoPtr<Support::SqlData> CassandraValueConverter::CopyValue(const Support::SqlData& value)
+{
+    Support::AutoPtr<Support::SqlData> copy = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(value.GetMetadata());
+    copy->SetNull(value.IsNull());
+    copy->SetTag(value.GetTag());
+    if (!value.IsNull())
+    {
+        copy->SetLength(value.GetLength());
+        const uint32_t length = std::min(value.GetLength(), copy->GetLength());
+        if (0 != length)
+        {
+            std::memcpy(copy->GetBuffer(), value.GetBuffer(), length);
+        }
+    }
+    return copy;
 }
 
 } // namespace CassandraODBC

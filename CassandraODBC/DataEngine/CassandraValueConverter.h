@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -103,6 +104,10 @@ public:
     // The text of a scalar value as a character column shows it: text types
     // as they are (no quotes), every other type as ElementText gives it.
     static void ScalarText(const CassValue* value, size_t maximum, std::string& text);
+
+    // A copy of the value in a holder of its own (same type, null flag, tag,
+    // bytes and length), for values kept beyond the engine's row.
+    static Support::AutoPtr<Support::SqlData> CopyValue(const Support::SqlData& value);
 
     // Binds the value (null pointer: NULL) to the context's statement at the
     // parameter index or, without a context, appends it to the collection,

@@ -13,16 +13,6 @@ namespace SQLEngine {
 
 namespace {
 
-// The single value of a list, or null when the list holds another count.
-AEValueExpr* SingleValue(AEValueList* list)
-{
-    if ((nullptr == list) || (1 != list->GetNumChildren()))
-    {
-        return nullptr;
-    }
-    return list->GetChild(0)->GetAsValueExpr();
-}
-
 // Whether the value is a literal or a negated literal; fills the record.
 bool GetLiteralValue(AEValueExpr* value, DSIExtLiteralValue& literal)
 {
@@ -45,8 +35,18 @@ bool GetLiteralValue(AEValueExpr* value, DSIExtLiteralValue& literal)
     return false;
 }
 
-// The operator with its operands swapped.
-SEComparisonType Mirror(SEComparisonType comparisonOp)
+} // namespace
+
+AEValueExpr* DSIExtSimpleBooleanExprHandler::SingleValue(AEValueList* list)
+{
+    if ((nullptr == list) || (1 != list->GetNumChildren()))
+    {
+        return nullptr;
+    }
+    return list->GetChild(0)->GetAsValueExpr();
+}
+
+SEComparisonType DSIExtSimpleBooleanExprHandler::Mirror(SEComparisonType comparisonOp)
 {
     switch (comparisonOp)
     {
@@ -64,13 +64,11 @@ SEComparisonType Mirror(SEComparisonType comparisonOp)
 }
 
 // The base-table column of a NULL predicate's single operand.
-bool GetNullPredicateColumn(AENullPredicate* node, DSIExtColumnReference& column)
+static bool GetNullPredicateColumn(AENullPredicate* node, DSIExtColumnReference& column)
 {
-    AEValueExpr* value = SingleValue(node->GetOperand());
+    AEValueExpr* value = DSIExtSimpleBooleanExprHandler::SingleValue(node->GetOperand());
     return (nullptr != value) && GetColumnReference(value, column);
 }
-
-} // namespace
 
 bool DSIExtSimpleBooleanExprHandler::PassdownComparison(AEComparison* node)
 {

@@ -10,6 +10,9 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class AEValueExpr;
+class AEValueList;
+
 // A filter handler for data stores that take only simple shapes: a column of
 // the table compared with a literal (possibly negated) or with another
 // column, a column IN a list of literals, and a column IS [NOT] NULL. The
@@ -44,6 +47,11 @@ public:
                                            const std::vector<DSIExtLiteralValue>& values) = 0;
     // True for IS NULL, false for IS NOT NULL.
     virtual bool PassdownSimpleNullPredicate(const DSIExtColumnReference& column, bool isNull) = 0;
+
+    // The single value of a list, or null when the list holds another count.
+    static AEValueExpr* SingleValue(AEValueList* list);
+    // The operator with its operands swapped (GT <-> LT, GE <-> LE).
+    static SEComparisonType Mirror(SEComparisonType comparisonOp);
 };
 
 } // namespace SQLEngine

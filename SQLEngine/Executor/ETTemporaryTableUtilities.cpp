@@ -5,6 +5,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
@@ -16,6 +17,12 @@ namespace {
 
 // An append block and a read block.
 constexpr uint64_t RESERVED_BLOCKS = 2;
+// The sort's table: its block size, and the swap parameter that bounds its
+// resident blocks and merge fan-in.
+constexpr uint64_t SORT_BLOCK_SIZE = 65536;
+constexpr uint64_t SORT_SWAP_PARAMETER = 256;
+constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
+constexpr uint32_t DEFAULT_NULL_COLLATION = 1;
 // The long-data prefix read per request.
 constexpr int64_t LONG_DATA_PIECE = 256;
 
@@ -41,6 +48,32 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
     // The table takes the info and the assistant, also when it fails.
     return Support::AutoPtr<ETTemporaryTable>(new ETTemporaryTable(
         info.release(), source, blockSize, RESERVED_BLOCKS, assistant.release(), manager));
+}
+
+uint32_t GetNullCollation(DSIExtDataEngineContext* context)
+{
+    if (nullptr == context)
+    {
+        return DEFAULT_NULL_COLLATION;
+    }
+    return context->GetConnectionProperty(CONNECTION_PROPERTY_NULL_COLLATION)->GetUInt32Value();
+}
+
+Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,
+                                                                  DSI::IColumns* columns,
+                                                                  ETRelationalExpr* source,
+                                                                  const std::atomic<bool>* cancelFlag,
+                                                                  DSIExtDataEngineContext* context)
+{
+    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    DSIExtCustomBehaviorProvider* provider =
+        (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider();
+    const uint32_t nullCollation = GetNullCollation(context);
+    // The table takes the info, also when it fails.
+    std::unique_ptr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(columns, source, false, manager));
+    return Support::AutoPtr<ETSortedTemporaryTable>(
+        new ETSortedTemporaryTable(keys, info.release(), source, SORT_BLOCK_SIZE, SORT_SWAP_PARAMETER,
+                                   cancelFlag, provider, nullCollation, manager));
 }
 
 void InitializeDataRequests(DSI::IColumns* columns, std::vector<ETDataRequest>& requests)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AutoPtr.h"
 
@@ -14,6 +15,7 @@ class IColumns;
 }
 namespace SQLEngine {
 
+class DSIExtDataEngineContext;
 class ETRelationalExpr;
 
 // A temporary table over the columns, filled from the source: rows in blocks
@@ -24,6 +26,21 @@ class ETRelationalExpr;
 Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source,
                                                       uint64_t blockSize, uint32_t swapParameter,
                                                       bool reuseSourceForLongData);
+
+// The table of a sort over the source's columns: blocks of 64 KiB, swap
+// parameter 256, long data in a cache of its own only when the source cannot
+// be repositioned, comparators from the context's custom behaviour and NULLs
+// placed by the connection's NULL collation (property 89). Without a context
+// (trees built by hand) the built-in comparators and NULL collation 1 (low).
+Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,
+                                                                  DSI::IColumns* columns,
+                                                                  ETRelationalExpr* source,
+                                                                  const std::atomic<bool>* cancelFlag,
+                                                                  DSIExtDataEngineContext* context);
+
+// The NULL collation of the context's connection (property 89), 1 (low)
+// without a context.
+uint32_t GetNullCollation(DSIExtDataEngineContext* context);
 
 // One request per column (the vector has the column count): the column's
 // type with a holder of its own, at most 256 bytes at a time for long data,

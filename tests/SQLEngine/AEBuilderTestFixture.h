@@ -67,6 +67,8 @@ protected:
     // The statement tree that Prepare builds from the SQL text; it lives until
     // the next call or the end of the test.
     AENode* PrepareStatement(const char16_t* sql);
+    // The query executor of the last PrepareStatement (null before one).
+    DSI::IQueryExecutor* GetPreparedExecutor() const noexcept { return m_preparedExecutor.Get(); }
     // The nodes of one type in the tree, in pre-order.
     static std::vector<AENode*> FindNodes(AENode* root, int32_t type);
 

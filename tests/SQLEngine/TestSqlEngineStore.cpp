@@ -1,7 +1,13 @@
 #include "tests/SQLEngine/TestSqlEngineStore.h"
 
+#include <sqlext.h>
+
+#include <cstring>
+#include <string>
+
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/DSIErrors.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
@@ -72,7 +78,9 @@ TestIndex::TestIndex(const TestIndexDefinition& definition, DSI::IColumns& table
 }
 
 TestTable::TestTable(const TestTableDefinition& definition)
-    : m_rowCount(definition.m_rowCount), m_definition(definition), m_columns(true)
+    : m_rowCount(definition.m_rows.empty() ? definition.m_rowCount
+                                           : static_cast<int64_t>(definition.m_rows.size())),
+      m_definition(definition), m_columns(true)
 {
     for (const TestColumn& column : definition.m_columns)
     {
@@ -97,6 +105,42 @@ TestTable::TestTable(const TestTableDefinition& definition)
     for (const TestIndexDefinition& index : definition.m_indexes)
     {
         m_indexes.AddIndex(new TestIndex(index, m_columns));
+    }
+}
+
+bool TestTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset, int64_t maxSize)
+{
+    if ((m_row < 0) || (static_cast<size_t>(m_row) >= m_definition.m_rows.size()))
+    {
+        return false;
+    }
+    const char* cell = m_definition.m_rows[static_cast<size_t>(m_row)].at(column);
+    data->SetNull(nullptr == cell);
+    if (nullptr == cell)
+    {
+        return false;
+    }
+    const auto write = [data](const auto& value) {
+        std::memcpy(data->GetBuffer(), &value, sizeof(value));
+        return false;
+    };
+    switch (m_definition.m_columns.at(column).m_sqlType)
+    {
+    case SQL_TINYINT:
+        return write(static_cast<int8_t>(std::stoll(cell)));
+    case SQL_SMALLINT:
+        return write(static_cast<int16_t>(std::stoll(cell)));
+    case SQL_INTEGER:
+        return write(static_cast<int32_t>(std::stoll(cell)));
+    case SQL_BIGINT:
+        return write(static_cast<int64_t>(std::stoll(cell)));
+    case SQL_REAL:
+        return write(std::stof(cell));
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return write(std::stod(cell));
+    default:
+        return DSI::DSITypeUtilities::OutputStringData(orvel_wstring::FromUtf8(cell), data, offset, maxSize);
     }
 }
 

@@ -64,6 +64,9 @@ struct TestTableDefinition
     std::vector<TestIndexDefinition> m_indexes = {};
     bool m_hasRowCount = true;
     int64_t m_rowCount = 0;
+    // Rows the table reads, one text cell per column in the column's own type
+    // (a null pointer is NULL); when given, they also set the row count.
+    std::vector<std::vector<const char*>> m_rows = {};
 };
 
 // An index description over a test table's columns.
@@ -89,7 +92,8 @@ class TestTable : public DSIExtSimpleResultSet
 public:
     explicit TestTable(const TestTableDefinition& definition);
 
-    bool RetrieveData(uint16_t, Support::SqlData*, int64_t, int64_t) override { return false; }
+    // The current row's cell of the definition's rows; false without rows.
+    bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     bool HasRowCount() override { return m_definition.m_hasRowCount; }
     IIndexMetadataList* GetIndexMetadataList() override { return &m_indexes; }
     int64_t GetRowCount() override { return m_rowCount; }
@@ -104,8 +108,16 @@ public:
     int32_t m_resetCount = 0;
 
 protected:
-    void DoCloseCursor() override { ++m_closeCount; }
-    void DoReset() override { ++m_resetCount; }
+    void DoCloseCursor() override
+    {
+        ++m_closeCount;
+        m_row = -1;
+    }
+    void DoReset() override
+    {
+        ++m_resetCount;
+        m_row = -1;
+    }
     bool MoveToNextRow() override { return ++m_row < m_rowCount; }
 
 private:

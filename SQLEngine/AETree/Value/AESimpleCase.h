@@ -48,6 +48,12 @@ public:
     // The clauses' own types combined under the comparison rules; computed
     // once and kept by the node.
     Support::SqlTypeMetadata* GetWhenComparisonMetadata();
+    // Per WHEN clause, the column attributes (the collation) under which the
+    // operand is compared with that clause's value.
+    const Support::AutoVector<DSI::DSIColumnMetadata>& GetWhenComparisonColumns() const noexcept
+    {
+        return m_whenComparisonColumns;
+    }
 
 protected:
     // Clones of the children and metadata computed afresh.

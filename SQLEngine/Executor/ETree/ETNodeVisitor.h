@@ -45,6 +45,26 @@ class ETNode;
     X(Convert)                                                                                               \
     X(Literal)                                                                                               \
     X(SimpleCase)                                                                                            \
+    X(Select)                                                                                                \
+    X(Project)                                                                                               \
+    X(Top)                                                                                                   \
+    X(Sort)                                                                                                  \
+    X(DistinctMove)                                                                                          \
+    X(UnionAll)                                                                                              \
+    X(SubQuery)                                                                                              \
+    X(AggregateFn)                                                                                           \
+    X(Aggregation)                                                                                           \
+    X(ScalarFn)                                                                                              \
+    X(CrossJoin)                                                                                             \
+    X(InnerJoin)                                                                                             \
+    X(LeftOuterJoin)                                                                                         \
+    X(RightOuterJoin)                                                                                        \
+    X(FullOuterJoin)                                                                                         \
+    X(IndexedInnerJoin)                                                                                      \
+    X(IndexedLeftOuterJoin)                                                                                  \
+    X(IndexedRightOuterJoin)                                                                                 \
+    X(IndexedResult)                                                                                         \
+    X(SeekConditionGenerator)                                                                                \
     X(SetClause)                                                                                             \
     X(SetClauseList)                                                                                         \
     X(CreateIndexStatement)                                                                                  \

@@ -1,27 +1,140 @@
 #pragma once
 
+#include "SQLEngine/Executor/Materializer/ETMaterializer.h"
+
 namespace Orvel {
+namespace Support {
+class IWarningListener;
+class SqlTypeMetadata;
+} // namespace Support
 namespace SQLEngine {
 
+class DSIExtDataEngineContext;
 class DSIExtExecutorContext;
+class IFunctorFactory;
 
 // The engine's materializer, which turns an optimized statement into an
-// execution tree. A result factory makes one per materialization through
-// the query executor. Until the execution tree is part of the build it only
-// carries the executor context it is bound to.
-class ETOrvelMaterializer
+// execution tree. A result factory makes one per materialization run
+// through the query executor; one instance serves the whole statement and
+// keeps no state between operations beyond the context it reads.
+//
+// The relational operators, joins, aggregation, the scalar and aggregate
+// function factories and the data-modification and schema statements each
+// go through one entry of their own below, which refuses the statement as
+// not supported until their builders are part of the engine.
+class ETOrvelMaterializer : public ETMaterializer
 {
 public:
-    // The context is not owned.
-    explicit ETOrvelMaterializer(DSIExtExecutorContext* context) : m_context(context) {}
+    // The context is not owned; null raises "InvalidArgument". The data
+    // store's functor factory is read once here.
+    explicit ETOrvelMaterializer(DSIExtExecutorContext* context);
 
     ETOrvelMaterializer(const ETOrvelMaterializer&) = delete;
     ETOrvelMaterializer& operator=(const ETOrvelMaterializer&) = delete;
 
-    DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_context; }
+    DSIExtExecutorContext* GetExecutorContext() const override { return m_context; }
+    DSIExtDataEngineContext* GetDataEngineContext() const;
+    // May be null: no functor of the data store's own.
+    IFunctorFactory* GetFunctorFactory() const noexcept { return m_functorFactory; }
+    Support::IWarningListener* GetWarningListener() const;
+    // Zero-length values count as NULL in NULL tests, LIKE and comparisons.
+    bool IsTreatNullAsEmpty() const;
+
+    // A separate materializer for a sub-query, from the same query executor;
+    // the caller owns it.
+    Support::AutoPtr<ETOrvelMaterializer> CreateSubQueryMaterializer() const;
+
+    // The operand's node as its consumer needs it: unchanged when the target
+    // type equals the operand's own type, else under a conversion that reads
+    // the operand in its own type.
+    Support::SharedPtr<ETValueExpr> CoerceOperand(AEValueExpr* operand, Support::SharedPtr<ETValueExpr> node,
+                                                  Support::SqlTypeMetadata* target) const;
+
+    Support::AutoPtr<ETBooleanExpr> MaterializeAnd(AEAnd* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeBooleanTrue(AEBooleanTrue* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeComparison(AEComparison* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeExistsPredicate(AEExistsPredicate* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeInPredicate(AEInPredicate* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeLikePredicate(AELikePredicate* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeNot(AENot* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeNullPredicate(AENullPredicate* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeOr(AEOr* node) override;
+    Support::AutoPtr<ETBooleanExpr> MaterializeQuantifiedComparison(AEQuantifiedComparison* node) override;
+
+    Support::AutoPtr<ETRelationalExpr> MaterializeAggregate(AEAggregate* node,
+                                                            IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeCrossJoin(AECrossJoin* node,
+                                                            IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeDistinct(AEDistinct* node,
+                                                           IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeDummyTable(AEDummyTable* node,
+                                                             IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeExcept(AEExcept* node,
+                                                         IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeIntersect(AEIntersect* node,
+                                                            IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeJoin(AEJoin* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeProject(AEProject* node,
+                                                          IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeSelect(AESelect* node,
+                                                         IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeSort(AESort* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeSubQuery(AESubQuery* node,
+                                                           IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node,
+                                                        IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTableConstructor(AETableConstructor* node,
+                                                                   IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTop(AETop* node, IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeTopNSort(AETopNSort* node,
+                                                           IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeUnion(AEUnion* node,
+                                                        IPushDownContainer* container) override;
+    Support::AutoPtr<ETRelationalExpr> MaterializeInsertionTable(AEInsertionTable* node,
+                                                                 IPushDownContainer* container) override;
+
+    Support::SharedPtr<ETValueExpr> MaterializeAdd(AEAdd* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeAggrFunction(AEAggrFunction* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeColumn(AEColumn* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeCountStarAggrFunction(AECountStarAggrFunction* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeCustomAggregateFn(AECustomAggregateFn* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeCustomScalarFn(AECustomScalarFn* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeDefault(AEDefault* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeDivide(AEDivide* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeLiteral(AELiteral* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeIntervalLiteral(AEIntervalLiteral* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeMultiply(AEMultiply* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeNegate(AENegate* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeNull(AENull* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeParameter(AEParameter* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeProxyColumn(AEProxyColumn* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeRename(AERename* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeScalarFn(AEScalarFn* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeSearchedCase(AESearchedCase* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeSearchedWhenClause(AESearchedWhenClause* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeSimpleCase(AESimpleCase* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeSimpleWhenClause(AESimpleWhenClause* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeSubtract(AESubtract* node) override;
+    Support::SharedPtr<ETValueExpr> MaterializeValueSubQuery(AEValueSubQuery* node) override;
+
+    Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure* node) override;
+    Support::AutoPtr<ETNode> MaterializeSetClause(AESetClause* node) override;
+
+    // The pending entry of the data-modification and schema statements and
+    // their set clauses: "FeatureNotSupported" naming the statement.
+    [[noreturn]] static void MaterializeDataModification(const char* construct);
 
 private:
+    // The pending entries, one per family of operations built elsewhere; each
+    // raises "FeatureNotSupported" naming the construct.
+    [[noreturn]] static void MaterializeRelationalOperator(const char* construct);
+    [[noreturn]] static void MaterializeJoinOperator(const char* construct);
+    [[noreturn]] static void MaterializeAggregation(const char* construct);
+    [[noreturn]] static void MaterializeScalarFunction(const char* construct);
+    [[noreturn]] static void MaterializeAggregateFunction(const char* construct);
+
     DSIExtExecutorContext* m_context;
+    IFunctorFactory* m_functorFactory;
 };
 
 } // namespace SQLEngine

@@ -18,55 +18,13 @@
 #include "DSI/IResults.h"
 #include "DSI/IStatement.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "tests/CassandraODBC/Live/LiveFixture.h"
+#include "tests/CassandraODBC/Live/DataEngineLiveFixture.h"
 
 namespace Orvel {
 namespace CassandraODBC {
 namespace Test {
 
-using Support::orvel_wstring;
-
-namespace {
-
-const char* const KEYSPACE = "orvel_cassandra1_engine";
-
-} // namespace
-
-class DataEngineLiveTest : public LiveFixture
-{
-protected:
-    void SetUp() override
-    {
-        LiveFixture::SetUp();
-        // The Driver Manager's side sets the client kind before statements exist.
-        m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
-                                   Support::AttributeData::MakeNewInt32AttributeData(0));
-        m_connection = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
-        ASSERT_NE(nullptr, m_connection->GetClient());
-        ASSERT_EQ("", Run(m_connection->GetClient(),
-                          std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +
-                              " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"));
-        m_statement = m_connection->CreateStatement();
-        m_engine = m_statement->CreateDataEngine();
-    }
-
-    void TearDown() override
-    {
-        m_engine.Reset();
-        m_statement.Reset();
-        m_connection.Reset();
-        LiveFixture::TearDown();
-    }
-
-    DSI::IResult* CurrentResult(DSI::IQueryExecutor& executor)
-    {
-        return executor.GetResults()->GetCurrentResult();
-    }
-
-    Support::AutoPtr<COConnection> m_connection;
-    Support::AutoPtr<DSI::IStatement> m_statement;
-    Support::AutoPtr<DSI::IDataEngine> m_engine;
-};
+using DataEngineLiveTest = DataEngineLiveFixture;
 
 TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgain)
 {
@@ -118,37 +76,6 @@ TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)
     cass_int64_t n = 0;
     cass_value_get_int64(cass_row_get_column(cass_iterator_get_row(rows.Get()), 0), &n);
     EXPECT_EQ(2, n);
-}
-
-// Every row of the table, the needed columns' cells read as text ("NULL").
-std::vector<std::string> ScanText(COTable& table, const std::vector<uint16_t>& columns)
-{
-    std::vector<std::string> rows;
-    while (table.Move(DSI::DIRECTION_NEXT, 0))
-    {
-        std::string row;
-        for (uint16_t column : columns)
-        {
-            Support::AutoPtr<Support::SqlData> data = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
-                table.GetSelectColumns()->GetColumn(column)->GetMetadata());
-            table.RetrieveData(column, data.Get(), 0, -1);
-            std::string cell = "NULL";
-            if (!data->IsNull())
-            {
-                switch (data->GetMetadata()->GetSqlType())
-                {
-                case SQL_INTEGER:
-                    cell = std::to_string(*static_cast<const int32_t*>(data->GetBuffer()));
-                    break;
-                default:
-                    cell = orvel_wstring::FromCharData(*data).ToUtf8String();
-                }
-            }
-            row += (row.empty() ? "" : "|") + cell;
-        }
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)

@@ -151,7 +151,8 @@ void AEValueExprRewriter::VisitSearchedCase(AESearchedCase* node)
         return;
     }
     RewriteList(node->GetWhenList());
-    if (nullptr != node->GetElseClause())
+    // A CASE without ELSE has no child after the WHEN list.
+    if (1 < node->GetNumChildren())
     {
         node->SetElseClause(RewriteOperand(node->TakeElseClause()));
     }
@@ -177,7 +178,8 @@ void AEValueExprRewriter::VisitSimpleCase(AESimpleCase* node)
     }
     node->SetCaseOperand(RewriteOperand(node->TakeCaseOperand()));
     RewriteList(node->GetWhenList());
-    if (nullptr != node->GetElseClause())
+    // A CASE without ELSE has no child after the operand and WHEN list.
+    if (2 < node->GetNumChildren())
     {
         node->SetElseClause(RewriteOperand(node->TakeElseClause()));
     }

@@ -1,0 +1,360 @@
+// The write side of COTable: rows keyed by their primary key, batched.
+
+#include <algorithm>
+#include <cstring>
+
+#include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/COTable.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/CollectionTableWriter.h"
+#include "CassandraODBC/DriverLogging.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+using Support::AutoPtr;
+using Support::SqlData;
+
+namespace {
+
+const char* const TABLE_CLASS = "COTable";
+
+constexpr int32_t DML_UPDATE = 1;
+
+// Cassandra refuses a batch over several partitions whose mutations exceed
+// batch_size_fail_threshold (50 KiB by default); batches are cut well below.
+constexpr uint64_t BATCH_BYTES_LIMIT = 32 * 1024;
+// What a cell costs beyond its value in the estimate.
+constexpr uint64_t CELL_OVERHEAD_BYTES = 16;
+
+[[noreturn]] void RaiseReadOnly(const char* operation)
+{
+    throw SQLEngine::SEInvalidOperationException(operation, __FILE__, __LINE__);
+}
+
+} // namespace
+
+bool COTable::IsListIndexColumn(uint16_t column) const
+{
+    return (column < m_visibleColumns.size()) && (COLUMN_KIND_LIST_INDEX == m_visibleColumns[column].m_kind);
+}
+
+void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
+{
+    m_dmlKind = dmlKind;
+    m_sentRows = 0;
+    m_batchedRows = 0;
+    m_batchedBytes = 0;
+    m_pendingOperations = 0;
+    m_cachedRows.clear();
+    m_client->ResetBatch(m_writeContext);
+}
+
+void COTable::AppendRow()
+{
+    if (m_isReadOnly)
+    {
+        RaiseReadOnly("AppendRow");
+    }
+    m_isRowAppend = true;
+    m_isRowUpdateStarted = false;
+    m_rowValues.assign(m_rowValues.size(), nullptr);
+    m_rowCopies.clear();
+    m_rowCopies.resize(m_rowValues.size());
+    m_listIndex = -1;
+}
+
+void COTable::OnStartRowUpdate()
+{
+    LogEntry(m_log, TABLE_CLASS, "OnStartRowUpdate");
+    if (m_isReadOnly)
+    {
+        RaiseReadOnly("OnStartRowUpdate");
+    }
+    m_isRowAppend = false;
+    m_isRowUpdateStarted = true;
+    m_rowValues.assign(m_rowValues.size(), nullptr);
+    m_rowCopies.clear();
+    m_rowCopies.resize(m_rowValues.size());
+    LoadKeyValues();
+}
+
+void COTable::SetMask(uint16_t column)
+{
+    m_keyColumnMask[column] = true;
+}
+
+void COTable::LoadKeyValues()
+{
+    for (uint16_t column = 0; column < m_keyValues.size(); ++column)
+    {
+        if (m_keyValues[column].IsNull())
+        {
+            m_keyValues[column] =
+                Support::SqlDataFactory::GetInstance()->MakeNewSqlData(m_columns->GetColumn(column)->GetMetadata());
+        }
+        CassandraValueConverter::ReadCell(m_selectPositions[column], column, m_keyValues[column].Get(), 0, -1,
+                                          m_scanContext);
+        m_rowValues[column] = m_keyValues[column].Get();
+        SetMask(column);
+    }
+}
+
+bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
+{
+    if (column >= m_rowValues.size())
+    {
+        throw SQLEngine::SEInvalidArgumentException("WriteData", __FILE__, __LINE__);
+    }
+    const bool isKey = IsKeyColumn(column);
+    const bool isListIndex = IsListIndexColumn(column);
+    if (isDefault)
+    {
+        // Cassandra has no column defaults: a key needs a value, and so does
+        // every column of a virtual row but its position.
+        if (isKey || (IsVirtualTable() && !isListIndex))
+        {
+            ThrowCassandraError(u"COKeyColumnDefaultValueError", {});
+        }
+        return false;
+    }
+    const bool isNull = (nullptr == data) || data->IsNull();
+    if (isNull && (isKey || (IsVirtualTable() && !isListIndex)))
+    {
+        ThrowCassandraError(u"COInsertNullPrimaryKeyError", {});
+    }
+    if (m_isRowUpdateStarted && isKey)
+    {
+        ThrowCassandraError(u"COUpdatePrimaryKeyError", {});
+    }
+    if (isListIndex && !isNull)
+    {
+        int32_t index = 0;
+        std::memcpy(&index, data->GetBuffer(), std::min<size_t>(sizeof(index), data->GetLength()));
+        m_listIndex = (index < 0) ? -1 : index;
+    }
+    if (m_settings->m_enableNullInsert)
+    {
+        m_rowValues[column] = data;
+    }
+    else
+    {
+        m_rowCopies[column] = CassandraValueConverter::CopyValue(*data);
+        m_rowValues[column] = m_rowCopies[column].Get();
+        if (!isNull)
+        {
+            m_nonNullMask[column] = true;
+        }
+    }
+    if (!m_isFirstRowWritten)
+    {
+        SetMask(column);
+    }
+    return false;
+}
+
+void COTable::OnFinishRowUpdate()
+{
+    LogEntry(m_log, TABLE_CLASS, "OnFinishRowUpdate");
+    m_isFirstRowWritten = true;
+    if (IsVirtualTable())
+    {
+        CreateWriter();
+        CollectionTableWriter& writer = *m_writer;
+        const size_t keyCount = m_keyValues.size();
+        const std::vector<SqlData*> keys(m_rowValues.begin(), m_rowValues.begin() + keyCount);
+        const size_t count = m_rowValues.size();
+        const bool isMap = COLLECTION_KIND_MAP == m_tableRecord.GetCollectionKind();
+        const bool isList = COLLECTION_KIND_LIST == m_tableRecord.GetCollectionKind();
+        SqlData* first = isMap ? m_rowValues[count - 2] : m_rowValues[count - 1];
+        SqlData* second = isMap ? m_rowValues[count - 1] : nullptr;
+        if (m_isRowAppend)
+        {
+            writer.InsertElement(keys, first, second, isList ? m_listIndex : -1);
+        }
+        else
+        {
+            writer.UpdateElement(keys, m_scanContext.m_elementIndex, first, second);
+            if (isList && (nullptr != m_rowValues[count - 2]))
+            {
+                writer.RecordMove(keys, m_scanContext.m_elementIndex, m_listIndex);
+            }
+        }
+    }
+    else if ((DML_UPDATE == m_dmlKind) || m_settings->m_enableNullInsert)
+    {
+        if (m_writeContext.m_prepared.IsNull())
+        {
+            m_client->PrepareInsert(m_keyspace, m_baseTableName, m_keyColumnMask, m_columnNames, m_writeContext);
+        }
+        BindToBatch(m_keyColumnMask, m_rowValues);
+    }
+    else
+    {
+        m_cachedRows.push_back(std::move(m_rowCopies));
+        m_rowCopies.clear();
+        PrepareAndBindCachedRows(false);
+    }
+    ++m_pendingOperations;
+    FlushBatchedOps(false);
+}
+
+void COTable::DeleteRow()
+{
+    LogEntry(m_log, TABLE_CLASS, "DeleteRow");
+    if (m_isReadOnly)
+    {
+        RaiseReadOnly("DeleteRow");
+    }
+    m_rowValues.assign(m_rowValues.size(), nullptr);
+    LoadKeyValues();
+    if (IsVirtualTable())
+    {
+        const std::vector<SqlData*> keys(m_rowValues.begin(), m_rowValues.begin() + m_keyValues.size());
+        CreateWriter();
+        m_writer->DeleteElement(keys, m_scanContext.m_elementIndex);
+    }
+    else
+    {
+        if (m_writeContext.m_prepared.IsNull())
+        {
+            m_client->PrepareDelete(m_keyspace, m_baseTableName, m_keyColumnMask, m_columnNames, m_writeContext);
+        }
+        BindToBatch(m_keyColumnMask, m_rowValues);
+    }
+    ++m_pendingOperations;
+    FlushBatchedOps(false);
+}
+
+void COTable::OnFinishDMLBatch()
+{
+    if (!m_settings->m_enableNullInsert)
+    {
+        PrepareAndBindCachedRows(true);
+    }
+    FlushBatchedOps(true);
+}
+
+void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row)
+{
+    uint64_t bytes = 0;
+    for (size_t column = 0; column < mask.size(); ++column)
+    {
+        if (mask[column])
+        {
+            bytes += CELL_OVERHEAD_BYTES + (((nullptr == row[column]) || row[column]->IsNull()) ? 0 : row[column]->GetLength());
+        }
+    }
+    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > BATCH_BYTES_LIMIT))
+    {
+        SendBatch();
+    }
+    CassandraClient::BindRow(mask, row, m_writeContext);
+    m_client->AddToBatch(m_writeContext);
+    ++m_batchedRows;
+    m_batchedBytes += bytes;
+}
+
+void COTable::PrepareAndBindCachedRows(bool isForced)
+{
+    LogEntry(m_log, TABLE_CLASS, "prepareAndBindCachedRows");
+    if (m_cachedRows.empty() || (!isForced && (m_cachedRows.size() < m_settings->m_batchLimit)))
+    {
+        return;
+    }
+    // A column stays named when any cached row gives it a value; rows
+    // without one bind NULL there.
+    std::vector<bool> mask = m_keyColumnMask;
+    for (size_t column = 0; column < mask.size(); ++column)
+    {
+        mask[column] = mask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || m_nonNullMask[column]);
+    }
+    m_client->PrepareInsert(m_keyspace, m_baseTableName, mask, m_columnNames, m_writeContext);
+    std::vector<SqlData*> row(mask.size(), nullptr);
+    for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
+    {
+        for (size_t column = 0; column < row.size(); ++column)
+        {
+            row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
+        }
+        BindToBatch(mask, row);
+        cached.clear();
+    }
+    m_cachedRows.clear();
+    m_nonNullMask.assign(m_nonNullMask.size(), false);
+}
+
+void COTable::FlushBatchedOps(bool isForced)
+{
+    LogEntry(m_log, TABLE_CLASS, "FlushBatchedOps");
+    if (!isForced && (m_pendingOperations < static_cast<int64_t>(m_settings->m_batchLimit)))
+    {
+        return;
+    }
+    if (IsVirtualTable())
+    {
+        // A base row's collection is written once the scan has left the row.
+        if (!m_writer.IsNull() && (isForced || m_scanContext.m_hasCrossedRow))
+        {
+            m_writer->Flush();
+            m_writer->Reset();
+        }
+        m_pendingOperations = 0;
+        return;
+    }
+    SendBatch();
+    m_pendingOperations = 0;
+}
+
+void COTable::SendBatch()
+{
+    if (m_writeContext.m_batch.IsNull() || (0 == m_batchedRows))
+    {
+        return;
+    }
+    const int64_t firstRow = m_sentRows + 1;
+    const int64_t lastRow = m_sentRows + m_batchedRows;
+    m_sentRows = lastRow;
+    m_batchedRows = 0;
+    m_batchedBytes = 0;
+    try
+    {
+        m_client->ExecuteBatch(m_writeContext);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        // The batch is dropped, never sent again: its rows are reported.
+        m_writeContext.DropBatch();
+        std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+                                                          Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+        for (const Support::orvel_wstring& parameter : error.GetMessageParameters())
+        {
+            parameters.push_back(parameter);
+        }
+        parameters.resize(4);
+        throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
+                                      Support::orvel_wstring(u"COBatchWriteFailed"), parameters);
+    }
+    m_writeContext.DropBatch();
+}
+
+void COTable::CreateWriter()
+{
+    if (m_writer.IsNull())
+    {
+        const size_t count = m_visibleColumns.size();
+        const bool isMap = COLLECTION_KIND_MAP == m_tableRecord.GetCollectionKind();
+        Support::SqlTypeMetadata* firstType = m_columns->GetColumn(static_cast<uint16_t>(isMap ? count - 2 : count - 1))->GetMetadata();
+        Support::SqlTypeMetadata* secondType = m_columns->GetColumn(static_cast<uint16_t>(count - 1))->GetMetadata();
+        m_writer.Reset(new CollectionTableWriter(m_client, m_tableRecord, m_visibleColumns,
+                                                 m_tableRecord.GetCollectionKind(), m_keyValues.size(), firstType,
+                                                 secondType));
+    }
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class AEValueList;
+
+// The output columns computed as value expressions over the input's current
+// row; the algebraic list of the projection describes them.
+class ETProject : public ETBinaryLeftRelationalExprT<ETValueList>
+{
+public:
+    // Absent operands or an absent algebraic list raise "InvalidArgument".
+    // The algebraic list (not owned) outlives the node.
+    ETProject(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETValueList> values,
+              AEValueList* aeValues);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_PROJECT; }
+    Support::orvel_wstring GetLogString() const override;
+    void Open(uint32_t cursorType) override;
+    void Close() override;
+    bool IsOpen() const override { return GetLeftOperand()->IsOpen(); }
+    void Reset() override;
+    // "InvalidArgument" for a column the projection does not have.
+    DSI::IColumn* GetColumn(uint16_t column) override;
+    uint16_t GetColumnCount() override { return static_cast<uint16_t>(GetRightOperand()->GetChildCount()); }
+    bool IsDataNeeded(uint16_t) override { return true; }
+    int64_t GetRowCount() override { return GetLeftOperand()->GetRowCount(); }
+    // "InvalidArgument" for a column the projection does not have.
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    bool IsBookmarkable() override { return GetLeftOperand()->IsBookmarkable(); }
+    uint32_t GetBookmarkSize() override { return GetLeftOperand()->GetBookmarkSize(); }
+    void GetBookmark(unsigned char* bookmark) override { GetLeftOperand()->GetBookmark(bookmark); }
+    bool GotoBookmark(const unsigned char* bookmark) override
+    {
+        return GetLeftOperand()->GotoBookmark(bookmark);
+    }
+
+protected:
+    bool DoMove(const ETMoveRequest& request) override { return GetLeftOperand()->Move(request); }
+
+private:
+    AEValueList* m_aeValues;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

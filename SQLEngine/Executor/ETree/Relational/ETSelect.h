@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The rows of its input for which the condition is TRUE (WHERE, HAVING and
+// ON conditions the data store did not take); FALSE and UNKNOWN drop a row.
+class ETSelect : public ETBinaryLeftRelationalExprT<ETBooleanExpr>
+{
+public:
+    // Absent operands raise "InvalidArgument".
+    ETSelect(Support::AutoPtr<ETRelationalExpr> input, Support::AutoPtr<ETBooleanExpr> condition);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_SELECT; }
+    Support::orvel_wstring GetLogString() const override;
+    void Open(uint32_t cursorType) override;
+    void Close() override;
+    bool IsOpen() const override { return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen(); }
+    void Reset() override;
+    DSI::IColumn* GetColumn(uint16_t column) override { return GetLeftOperand()->GetColumn(column); }
+    uint16_t GetColumnCount() override { return GetLeftOperand()->GetColumnCount(); }
+    bool IsDataNeeded(uint16_t column) override { return GetLeftOperand()->IsDataNeeded(column); }
+    // The rows that pass are not known before they are read.
+    int64_t GetRowCount() override { return -1; }
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override
+    {
+        return GetLeftOperand()->RetrieveData(column, request);
+    }
+    bool IsBookmarkable() override { return GetLeftOperand()->IsBookmarkable(); }
+    uint32_t GetBookmarkSize() override { return GetLeftOperand()->GetBookmarkSize(); }
+    void GetBookmark(unsigned char* bookmark) override { GetLeftOperand()->GetBookmark(bookmark); }
+    bool GotoBookmark(const unsigned char* bookmark) override
+    {
+        return GetLeftOperand()->GotoBookmark(bookmark);
+    }
+
+protected:
+    bool DoMove(const ETMoveRequest& request) override;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,155 @@
+#include "SQLEngine/Executor/ETree/Relational/ETSort.h"
+
+#include <cstring>
+
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "Support/NumberConverter.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETSort.cpp";
+
+// Every column ascending, in column order, when no key is given.
+std::vector<ETSortColumn> KeysOrAllColumns(const std::vector<ETSortColumn>& keys, DSI::IColumns* columns)
+{
+    if (!keys.empty())
+    {
+        return keys;
+    }
+    std::vector<ETSortColumn> all;
+    for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+    {
+        all.push_back(ETSortColumn{i, true});
+    }
+    return all;
+}
+
+} // namespace
+
+ETSort::ETSort(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> columns,
+               const std::vector<ETSortColumn>& keys, const std::atomic<bool>* cancelFlag,
+               DSIExtDataEngineContext* context)
+    : ETUnaryRelationalExpr(std::move(input)), m_columns(std::move(columns)), m_cancelFlag(cancelFlag)
+{
+    if (!m_columns)
+    {
+        RaiseInvalidArgument("ETSort", SOURCE_UNIT, __LINE__);
+    }
+    m_keys = KeysOrAllColumns(keys, m_columns.get());
+    GetOperand()->Open();
+    m_sortedTable = MakeSortedTemporaryTable(m_keys, m_columns.get(), GetOperand(), m_cancelFlag, context);
+}
+
+ETSort::~ETSort() {}
+
+void ETSort::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitSort(this);
+}
+
+Support::orvel_wstring ETSort::GetLogString() const
+{
+    // "ETSort: " and each key as its column number and direction.
+    Support::orvel_wstring text(u"ETSort:");
+    for (const ETSortColumn& key : m_keys)
+    {
+        text += Support::orvel_wstring(u" ") +
+                Support::NumberConverter::ConvertUInt16ToWString(key.m_column) +
+                Support::orvel_wstring(key.m_isAscending ? u" ASC" : u" DESC");
+    }
+    return text;
+}
+
+void ETSort::FillAndSort()
+{
+    m_sortedTable->CloseCursor();
+    FillTemporaryTable(m_columns.get(), GetOperand(), m_sortedTable.Get(), m_cancelFlag);
+    m_sortedTable->Sort();
+    m_sortedTable->SetCursorType(m_cursorType);
+    SetInvalidated(false);
+    m_isPositioned = false;
+}
+
+void ETSort::Open(uint32_t cursorType)
+{
+    m_cursorType = static_cast<int32_t>(cursorType);
+    GetOperand()->Open(0u);
+    FillAndSort();
+}
+
+void ETSort::Reset()
+{
+    if (IsInvalidated())
+    {
+        GetOperand()->Reset();
+        FillAndSort();
+    }
+    m_isPositioned = false;
+}
+
+void ETSort::Close()
+{
+    GetOperand()->Close();
+    m_sortedTable->CloseCursor();
+    m_isPositioned = false;
+}
+
+DSI::IColumn* ETSort::GetColumn(uint16_t column)
+{
+    if (column >= m_columns->GetColumnCount())
+    {
+        RaiseInvalidArgument("GetColumn", SOURCE_UNIT, __LINE__);
+    }
+    return m_columns->GetColumn(column);
+}
+
+bool ETSort::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (m_sortedTable.IsNull())
+    {
+        RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    return m_sortedTable->RetrieveData(column, request.GetData(), request.GetOffset(), request.GetMaxSize());
+}
+
+bool ETSort::DoMove(const ETMoveRequest& request)
+{
+    if (nullptr != m_cancelFlag)
+    {
+        CheckOperationCanceled(m_cancelFlag->load());
+    }
+    if (m_isPositioned)
+    {
+        return m_sortedTable->Move(request.m_direction, request.m_offset);
+    }
+    m_isPositioned = true;
+    return m_sortedTable->Move(TemporaryTable::DIRECTION_FIRST, 0);
+}
+
+void ETSort::GetBookmark(unsigned char* bookmark)
+{
+    const uint64_t row = m_sortedTable->GetPosition();
+    std::memcpy(bookmark, &row, sizeof(row));
+}
+
+bool ETSort::GotoBookmark(const unsigned char* bookmark)
+{
+    uint64_t row = 0;
+    std::memcpy(&row, bookmark, sizeof(row));
+    // A row past the table (or beyond the signed range) is no row of it.
+    if (row >= static_cast<uint64_t>(m_sortedTable->GetRowCount()))
+    {
+        return false;
+    }
+    m_isPositioned = true;
+    return m_sortedTable->Move(TemporaryTable::DIRECTION_ABSOLUTE, static_cast<int64_t>(row));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

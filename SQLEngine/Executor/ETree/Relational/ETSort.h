@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DSI/IColumns.h"
+#include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETSortedTemporaryTable.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+class DSIExtDataEngineContext;
+
+// ORDER BY, and the sorted input of DISTINCT and of grouping: the input is
+// copied into a sorted temporary table, sorted once and replayed from the
+// first row after every Open, Reset or Close. As a cache-invalidation
+// listener of the outer relations its input depends on, it sorts again at
+// the next Reset once one of them has moved.
+class ETSort : public ETUnaryRelationalExpr, public ETCacheInvalidationListener
+{
+public:
+    // The keys in order of significance; none means every column, ascending,
+    // in column order. The context (may be null: built-in comparators, NULL
+    // collation low) is read here only. Absent input or columns raise
+    // "InvalidArgument". Tells the input it is read once.
+    ETSort(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> columns,
+           const std::vector<ETSortColumn>& keys, const std::atomic<bool>* cancelFlag,
+           DSIExtDataEngineContext* context);
+    ~ETSort() override;
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_SORT; }
+    Support::orvel_wstring GetLogString() const override;
+    // Reads the whole input (opened forward only) and sorts it.
+    void Open(uint32_t cursorType) override;
+    void Close() override;
+    bool IsOpen() const override { return !m_sortedTable.IsNull(); }
+    void Reset() override;
+    DSI::IColumn* GetColumn(uint16_t column) override;
+    DSI::IColumns* GetColumns() override { return m_columns.get(); }
+    uint16_t GetColumnCount() override { return m_columns->GetColumnCount(); }
+    bool IsDataNeeded(uint16_t column) override { return GetOperand()->IsDataNeeded(column); }
+    int64_t GetRowCount() override { return m_sortedTable.IsNull() ? -1 : m_sortedTable->GetRowCount(); }
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    // A bookmark is the 8-byte index of the row in the sorted table.
+    bool IsBookmarkable() override { return true; }
+    uint32_t GetBookmarkSize() override { return BOOKMARK_SIZE; }
+    void GetBookmark(unsigned char* bookmark) override;
+    bool GotoBookmark(const unsigned char* bookmark) override;
+
+    const std::vector<ETSortColumn>& GetKeys() const noexcept { return m_keys; }
+
+protected:
+    // The first move after Open, Reset or Close goes to the first row,
+    // whatever the request; "OperationCanceled" when the cancel flag is set.
+    bool DoMove(const ETMoveRequest& request) override;
+
+private:
+    static constexpr uint32_t BOOKMARK_SIZE = 8;
+
+    // Empties the table, copies the open input into it and sorts it.
+    void FillAndSort();
+
+    Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
+    std::unique_ptr<DSI::IColumns> m_columns;
+    std::vector<ETSortColumn> m_keys;
+    const std::atomic<bool>* m_cancelFlag;
+    bool m_isPositioned = false;
+    int32_t m_cursorType = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

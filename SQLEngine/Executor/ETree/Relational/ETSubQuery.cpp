@@ -1,0 +1,84 @@
+#include "SQLEngine/Executor/ETree/Relational/ETSubQuery.h"
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETSubQuery.cpp";
+} // namespace
+
+ETSubQuery::ETSubQuery(Support::AutoPtr<ETRelationalExpr> input, bool isCorrelated, bool isOuterJoinOperand,
+                       bool isDerivedTable)
+    : ETUnaryRelationalExpr(std::move(input)), m_isCorrelated(isCorrelated),
+      m_isOuterJoinOperand(isOuterJoinOperand), m_isDerivedTable(isDerivedTable)
+{
+    if (m_isCorrelated)
+    {
+        GetOperand()->RetainCaches();
+    }
+}
+
+void ETSubQuery::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitSubQuery(this);
+}
+
+Support::orvel_wstring ETSubQuery::GetLogString() const
+{
+    Support::orvel_wstring text(u"ETSubQuery");
+    if (m_isCorrelated)
+    {
+        text += Support::orvel_wstring(u": correlated");
+    }
+    return text;
+}
+
+void ETSubQuery::Open(uint32_t cursorType)
+{
+    // A correlated one is evaluated at its first Reset, once the outer row
+    // it depends on stands.
+    if (!m_isCorrelated || m_isDerivedTable)
+    {
+        GetOperand()->Open(cursorType);
+    }
+    m_cursorType = static_cast<int32_t>(cursorType);
+    m_hasRow = false;
+}
+
+void ETSubQuery::Reset()
+{
+    m_hasRow = false;
+    if (!m_isCorrelated)
+    {
+        GetOperand()->Reset();
+        return;
+    }
+    GetOperand()->Close();
+    GetOperand()->Open(0u);
+}
+
+bool ETSubQuery::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (m_isOuterJoinOperand && !m_hasRow)
+    {
+        if (column >= GetColumnCount())
+        {
+            RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
+        }
+        request.GetData()->SetNull(true);
+        return false;
+    }
+    return GetOperand()->RetrieveData(column, request);
+}
+
+bool ETSubQuery::DoMove(const ETMoveRequest& request)
+{
+    m_hasRow = GetOperand()->Move(request);
+    return m_hasRow;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DSI/ICollation.h"
+#include "DSI/ICollationComparator.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The direction of ETExtremeCharAggrFn: whether a new value whose order
+// against the kept one is the collation's answer replaces it. Ties keep the
+// earlier value.
+struct ETMaxCharFunctor
+{
+    static constexpr int32_t FUNCTION_KIND = SE_FUNCT_MAX;
+    static bool Replaces(int32_t order) noexcept { return order > 0; }
+};
+
+struct ETMinCharFunctor
+{
+    static constexpr int32_t FUNCTION_KIND = SE_FUNCT_MIN;
+    static bool Replaces(int32_t order) noexcept { return order < 0; }
+};
+
+// MIN and MAX over character and wide-character values, compared whole by
+// the collation of the aggregate's column in the operand's encoding. The
+// kept value is a copy; the empty string is a value, not NULL. The result is
+// read in pieces by the request's offset and maximum size. Instantiated in
+// ETExtremeCharAggrFn.cpp for the two functors.
+template <typename F> class ETExtremeCharAggrFn final : public ETAggregateFn
+{
+public:
+    // A null collation means the default one.
+    ETExtremeCharAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
+                        Support::SharedPtr<DSI::ICollation> collation);
+
+    Support::orvel_wstring GetLogString() const override;
+    // The kept bytes stay allocated for the next group.
+    void Reset() override { m_length = -1; }
+    void Update() override;
+    bool RetrieveData(ETDataRequest& request) override;
+
+private:
+    Support::AutoPtr<DSI::ICollationComparator> m_comparator;
+    std::vector<unsigned char> m_buffer;
+    int64_t m_length = -1; // -1: no value
+};
+
+extern template class ETExtremeCharAggrFn<ETMaxCharFunctor>;
+extern template class ETExtremeCharAggrFn<ETMinCharFunctor>;
+
+} // namespace SQLEngine
+} // namespace Orvel

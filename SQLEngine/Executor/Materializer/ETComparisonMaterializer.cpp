@@ -1,0 +1,160 @@
+#include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+
+#include <string>
+
+#include "DSI/IColumn.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/IFunctorFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+using Support::SharedPtr;
+using Support::SqlTypeMetadata;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETComparisonMaterializer.cpp";
+
+// The one value of a side; a row value is refused.
+AEValueExpr* SingleValue(AEValueList* list)
+{
+    if ((nullptr == list) || (1 != list->GetNumChildren()))
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(RowConstructorNotSupported), {});
+    }
+    return list->GetChild(0)->GetAsValueExpr();
+}
+
+SharedPtr<DSI::ICollation> CollationOf(AEBooleanExpr* node)
+{
+    const DSI::DSIColumnMetadata* column = node->GetColumnMetadata();
+    return (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
+}
+
+} // namespace
+
+ETComparisonMaterializer::ETComparisonMaterializer(ETOrvelMaterializer* materializer)
+    : m_materializer(materializer)
+{
+    if (nullptr == materializer)
+    {
+        ETNode::RaiseInvalidArgument("ETComparisonMaterializer", SOURCE_UNIT, __LINE__);
+    }
+}
+
+AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AEComparison* node)
+{
+    AEValueExpr* leftNode = SingleValue(node->GetLeftOperand());
+    AEValueExpr* rightNode = SingleValue(node->GetRightOperand());
+    SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
+    SharedPtr<ETValueExpr> right = ETValueExprMaterializer(m_materializer).Materialize(rightNode);
+    SqlTypeMetadata* type = node->GetMetadata();
+    left = m_materializer->CoerceOperand(leftNode, left, type);
+    right = m_materializer->CoerceOperand(rightNode, right, type);
+    SharedPtr<DSI::ICollation> collation = CollationOf(node);
+    return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewComparison(
+        node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
+        m_materializer->IsTreatNullAsEmpty()));
+}
+
+AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison(AEQuantifiedComparison* node)
+{
+    AEValueExpr* leftNode = SingleValue(node->GetLeftOperand());
+    SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
+    SqlTypeMetadata* type = node->GetMetadata();
+    AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(node->GetRightOperand(), type);
+    left = m_materializer->CoerceOperand(leftNode, left, type);
+    SharedPtr<DSI::ICollation> collation = CollationOf(node);
+    return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(),
+                                                            type, collation, left, std::move(subQuery),
+                                                            m_materializer->IsTreatNullAsEmpty());
+}
+
+AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPredicate* node)
+{
+    AEValueExpr* leftNode = SingleValue(node->GetLeftOperand());
+    SharedPtr<ETValueExpr> left = ETValueExprMaterializer(m_materializer).Materialize(leftNode);
+    SqlTypeMetadata* type = node->GetMetadata();
+    left = m_materializer->CoerceOperand(leftNode, left, type);
+    SharedPtr<DSI::ICollation> collation = CollationOf(node);
+    AENode* right = node->GetRightOperand();
+    const AENodeType rightType = (nullptr == right) ? AE_NT_VALUE_LIST : right->GetNodeType();
+    if ((AE_NT_SUBQUERY == rightType) || (AE_NT_TABLE == rightType))
+    {
+        AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(right->GetAsRelationalExpr(), type);
+        return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewInPredicate(
+            type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
+            m_materializer->IsTreatNullAsEmpty()));
+    }
+    if ((nullptr == right) || (AE_NT_VALUE_LIST != rightType))
+    {
+        throw AEInvalidAetException({Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+                                     Support::orvel_wstring::FromAscii(std::to_string(__LINE__))});
+    }
+    AEValueList* values = right->GetAsValueList();
+    AutoPtr<IComparisonFunctor> functor;
+    if (IFunctorFactory* factory = m_materializer->GetFunctorFactory())
+    {
+        functor = factory->CreateComparisonFunctor(0, type, collation);
+    }
+    if (!functor.IsNull())
+    {
+        AutoPtr<ETValueList> list = MaterializeValueList(values, type);
+        return AutoPtr<ETBooleanExpr>(new ETInVLPredicate(type, left, std::move(list), std::move(functor)));
+    }
+    return ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, left, type, node);
+}
+
+AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeSubQuery(AERelationalExpr* subQuery)
+{
+    AutoPtr<ETOrvelMaterializer> materializer = m_materializer->CreateSubQueryMaterializer();
+    return ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(subQuery);
+}
+
+AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeConvertedSubQuery(AERelationalExpr* subQuery,
+                                                                                 SqlTypeMetadata* target)
+{
+    AutoPtr<ETRelationalExpr> result = MaterializeSubQuery(subQuery);
+    SqlTypeMetadata* columnType = subQuery->GetColumn(0)->GetMetadata();
+    if (!target->IsEqual(*columnType))
+    {
+        result =
+            CreateRelationalConvertNode(columnType, std::move(result), m_materializer->GetWarningListener());
+    }
+    return result;
+}
+
+AutoPtr<ETValueList> ETComparisonMaterializer::MaterializeValueList(AEValueList* list,
+                                                                    SqlTypeMetadata* target)
+{
+    AutoPtr<ETValueList> result(new ETValueList());
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
+        SharedPtr<ETValueExpr> value = ETValueExprMaterializer(m_materializer).Materialize(item);
+        result->AddElement(m_materializer->CoerceOperand(item, value, target));
+    }
+    return result;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,395 @@
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
+
+#include <map>
+#include <set>
+
+#include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
+#include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+using Support::AutoVector;
+using Support::SharedPtr;
+using Support::SqlTypeMetadata;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETMaterializerUtils.cpp";
+
+// The input/output type of a parameter that receives a procedure's return
+// value.
+constexpr int32_t RETURN_VALUE_PARAMETER = 5;
+
+// A conjunct rewritten for the inside of a sub-query that stands for a filter
+// of the outer query: marking it marks the outer filter.
+class PushDownFilterWrapper : public IPushDownFilter
+{
+public:
+    PushDownFilterWrapper(IPushDownFilter* filter, AutoPtr<AEBooleanExpr> rewritten)
+        : m_filter(filter), m_rewritten(std::move(rewritten))
+    {}
+
+    AEBooleanExpr* GetFilter() override { return m_rewritten.Get(); }
+    void SetPassedDown() override { m_filter->SetPassedDown(); }
+    bool IsPassedDown() const override { return m_filter->IsPassedDown(); }
+
+private:
+    IPushDownFilter* m_filter;
+    AutoPtr<AEBooleanExpr> m_rewritten;
+};
+
+AutoPtr<AEBooleanExpr> RebuildWithout(AEBooleanExpr* condition, const std::set<AEBooleanExpr*>& consumed)
+{
+    if (nullptr == condition)
+    {
+        return AutoPtr<AEBooleanExpr>();
+    }
+    if (AE_NT_AND != condition->GetNodeType())
+    {
+        return (0 != consumed.count(condition)) ? AutoPtr<AEBooleanExpr>()
+                                                : ETMaterializerUtils::CloneBooleanExpr(condition);
+    }
+    AEAnd* conjunction = condition->GetAsAnd();
+    AutoPtr<AEBooleanExpr> left = RebuildWithout(conjunction->GetLeftOperand(), consumed);
+    AutoPtr<AEBooleanExpr> right = RebuildWithout(conjunction->GetRightOperand(), consumed);
+    if (left.IsNull())
+    {
+        return right;
+    }
+    if (right.IsNull())
+    {
+        return left;
+    }
+    return AutoPtr<AEBooleanExpr>(new AEAnd(std::move(left), std::move(right)));
+}
+
+// The first column of the relation in the tree (pre-order), or null.
+AEColumn* FindColumnOf(AENode* root, AERelationalExpr* relation)
+{
+    AETreeWalker walker(root);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_COLUMN == node->GetNodeType())
+        {
+            AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+            if (static_cast<AERelationalExpr*>(column->GetNamedRelationalExpr()) == relation)
+            {
+                return column;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ETMaterializerUtils::AddConjunctFilters(AEBooleanExpr* condition, AutoVector<IPushDownFilter>& filters)
+{
+    while (AE_NT_AND == condition->GetNodeType())
+    {
+        AEAnd* conjunction = condition->GetAsAnd();
+        AddConjunctFilters(conjunction->GetLeftOperand(), filters);
+        condition = conjunction->GetRightOperand();
+    }
+    AutoPtr<IPushDownFilter> filter(new ETPushDownFilter(condition));
+    filters.push_back(filter.Get());
+    filter.Detach();
+}
+
+AutoPtr<AEBooleanExpr> ETMaterializerUtils::BuildResidualCondition(AEBooleanExpr* condition,
+                                                                   IPushDownContainer* container)
+{
+    std::set<AEBooleanExpr*> consumed;
+    if (nullptr != container)
+    {
+        for (IPushDownFilter* filter : container->GetFilters())
+        {
+            if (filter->IsPassedDown())
+            {
+                consumed.insert(filter->GetFilter());
+            }
+        }
+    }
+    return RebuildWithout(condition, consumed);
+}
+
+void ETMaterializerUtils::PushDownThroughSubquery(AEStatement* statement, AESubQuery* subQuery,
+                                                  IPushDownContainer* callerContainer,
+                                                  ETPushDownContainer& subQueryContainer,
+                                                  AutoVector<IPushDownFilter>& wrappers)
+{
+    AENode* node = subQuery->GetOperand();
+    for (;;)
+    {
+        const AENodeType type = node->GetNodeType();
+        if ((AE_NT_DISTINCT == type) || (AE_NT_TOP == type) || (AE_NT_SORT == type) ||
+            (AE_NT_TOP_N_SORT == type))
+        {
+            node = node->GetChild(0);
+            continue;
+        }
+        if ((AE_NT_PROJECT != type) && (AE_NT_UNION != type) && (AE_NT_TABLE != type))
+        {
+            ETNode::RaiseInvalidOperation("PushDownThroughSubquery", SOURCE_UNIT, __LINE__);
+        }
+        break;
+    }
+    if (nullptr == callerContainer)
+    {
+        return;
+    }
+    if (AE_NT_PROJECT == node->GetNodeType())
+    {
+        AEProject* project = node->GetAsRelationalExpr()->GetAsProject();
+        for (IPushDownFilter* filter : callerContainer->GetFilters())
+        {
+            if (!ReferencesRelation(subQuery, filter->GetFilter()))
+            {
+                subQueryContainer.AddFilter(filter);
+                continue;
+            }
+            AutoPtr<IPushDownFilter> wrapper = CreateFilterWrapper(statement, subQuery, project, filter);
+            wrappers.push_back(wrapper.Get());
+            subQueryContainer.AddFilter(wrapper.Detach());
+        }
+    }
+    if (nullptr != callerContainer->GetSort())
+    {
+        subQueryContainer.SetSort(callerContainer->GetSort());
+    }
+}
+
+AutoPtr<IPushDownFilter> ETMaterializerUtils::CreateFilterWrapper(AEStatement* statement,
+                                                                  AESubQuery* subQuery, AEProject* project,
+                                                                  IPushDownFilter* filter)
+{
+    AutoPtr<AEBooleanExpr> rewritten = CloneBooleanExpr(filter->GetFilter());
+    AEValueList* items = project->GetProjectionList();
+    while (AEColumn* column = FindColumnOf(rewritten.Get(), subQuery))
+    {
+        SharedPtr<AEValueExpr> item =
+            CloneValueExpr(items->GetChild(column->GetColumnNum())->GetAsValueExpr());
+        statement->AddDetachedValueExpr(AETreeManipulator::ReplaceValueExpr(column, item));
+    }
+    return AutoPtr<IPushDownFilter>(new PushDownFilterWrapper(filter, std::move(rewritten)));
+}
+
+AutoPtr<AENode> ETMaterializerUtils::CloneExpression(AENode* node)
+{
+    if (nullptr == node)
+    {
+        ETNode::RaiseInvalidArgument("CloneExpression", SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<AENode> clone(node->Clone());
+    std::map<const AERelationalExpr*, AERelationalExpr*> copies;
+    for (AETreeWalker walker(clone.Get()); walker.HasMore();)
+    {
+        AENode* current = walker.GetNext();
+        if (current->IsRelationalExpr() && (nullptr != current->GetAsRelationalExpr()->GetClonedFrom()))
+        {
+            copies[current->GetAsRelationalExpr()->GetClonedFrom()] = current->GetAsRelationalExpr();
+        }
+    }
+    if (copies.empty())
+    {
+        return clone;
+    }
+    for (AETreeWalker walker(clone.Get()); walker.HasMore();)
+    {
+        AENode* current = walker.GetNext();
+        if (AE_NT_COLUMN == current->GetNodeType())
+        {
+            AEColumn* column = current->GetAsValueExpr()->GetAsColumn();
+            auto found = copies.find(column->GetNamedRelationalExpr());
+            if (copies.end() != found)
+            {
+                column->Repoint(found->second->GetAsNamedRelationalExpr());
+            }
+        }
+        else if (AE_NT_PROXY_COLUMN == current->GetNodeType())
+        {
+            AEProxyColumn* proxy = current->GetAsValueExpr()->GetAsProxyColumn();
+            auto found = copies.find(proxy->GetRelationalExpr());
+            if (copies.end() != found)
+            {
+                proxy->SetRelationalExpr(found->second);
+            }
+        }
+    }
+    return clone;
+}
+
+AutoPtr<AEBooleanExpr> ETMaterializerUtils::CloneBooleanExpr(AEBooleanExpr* expression)
+{
+    AutoPtr<AENode> clone = CloneExpression(expression);
+    AEBooleanExpr* result = clone->GetAsBooleanExpr();
+    clone.Detach();
+    return AutoPtr<AEBooleanExpr>(result);
+}
+
+SharedPtr<AEValueExpr> ETMaterializerUtils::CloneValueExpr(AEValueExpr* expression)
+{
+    AutoPtr<AENode> clone = CloneExpression(expression);
+    SharedPtr<AEValueExpr> result(clone->GetAsValueExpr());
+    clone.Detach();
+    return result;
+}
+
+AutoPtr<ETValueList> ETMaterializerUtils::MaterializeArgumentList(ETOrvelMaterializer* materializer,
+                                                                  AEValueList* list,
+                                                                  const AutoVector<SqlTypeMetadata>& targets)
+{
+    const uint64_t count = list->GetNumChildren();
+    size_t shift = 0;
+    AENode* owner = list->GetParent();
+    if ((nullptr != owner) && (AE_NT_PROCEDURE == owner->GetNodeType()) && !targets.empty() && (0 < count))
+    {
+        AEProcedure* procedure = owner->GetAsRelationalExpr()->GetAsProcedure();
+        AENode* first = list->GetChild(0);
+        if (procedure->GetProcedure()->HasReturnValue() && (AE_NT_PARAMETER == first->GetNodeType()) &&
+            (RETURN_VALUE_PARAMETER != first->GetAsValueExpr()->GetAsParameter()->GetParameterType()))
+        {
+            shift = 1;
+        }
+    }
+    AutoPtr<ETValueList> result(new ETValueList());
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
+        SharedPtr<ETValueExpr> value = ETValueExprMaterializer(materializer).Materialize(item);
+        const size_t position = static_cast<size_t>(i) + shift;
+        if (position < targets.size())
+        {
+            value = materializer->CoerceOperand(item, value, targets[position]);
+        }
+        result->AddElement(value);
+    }
+    return result;
+}
+
+AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
+                                                                          AEValueList* list,
+                                                                          SharedPtr<ETValueExpr> left,
+                                                                          SqlTypeMetadata* comparisonType,
+                                                                          AEBooleanExpr* predicate)
+{
+    const DSI::DSIColumnMetadata* column = predicate->GetColumnMetadata();
+    SharedPtr<DSI::ICollation> collation =
+        (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
+    AutoPtr<ETBooleanExpr> result;
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
+        SharedPtr<ETValueExpr> value = ETValueExprMaterializer(materializer).Materialize(item);
+        value = materializer->CoerceOperand(item, value, comparisonType);
+        AutoPtr<ETBooleanExpr> equality(ETComparisonFactory::MakeNewComparison(
+            0, comparisonType, collation, left, value, materializer->GetFunctorFactory(),
+            materializer->IsTreatNullAsEmpty()));
+        if (result.IsNull())
+        {
+            result = std::move(equality);
+        }
+        else
+        {
+            result = AutoPtr<ETBooleanExpr>(new ETOr(std::move(result), std::move(equality)));
+        }
+    }
+    return result;
+}
+
+void ETMaterializerUtils::ConvertRelationalOperand(const std::vector<SqlTypeMetadata*>& targets,
+                                                   AERelationalExpr* operand, AutoPtr<ETRelationalExpr>& node,
+                                                   Support::IWarningListener* listener)
+{
+    const uint16_t count = operand->GetColumnCount();
+    std::vector<SqlTypeMetadata*> sourceTypes(count, nullptr);
+    bool converts = false;
+    for (uint16_t i = 0; (i < count) && (i < targets.size()); ++i)
+    {
+        SqlTypeMetadata* own = operand->GetColumn(i)->GetMetadata();
+        if ((nullptr != targets[i]) && !targets[i]->IsEqual(*own))
+        {
+            sourceTypes[i] = own;
+            converts = true;
+        }
+    }
+    if (converts)
+    {
+        node = AutoPtr<ETRelationalExpr>(new ETRelationalConvert(std::move(node), sourceTypes, listener));
+    }
+}
+
+bool ETMaterializerUtils::FindRelationOffset(AENode* expression, ETRelationalExpr* target, uint16_t& offset)
+{
+    if ((nullptr == expression) || !expression->IsRelationalExpr())
+    {
+        return false;
+    }
+    AERelationalExpr* relation = expression->GetAsRelationalExpr();
+    if (relation->GetExecutionNode() == target)
+    {
+        return true;
+    }
+    switch (expression->GetNodeType())
+    {
+    case AE_NT_SELECT:
+        return FindRelationOffset(expression->GetChild(0), target, offset);
+    case AE_NT_JOIN:
+    case AE_NT_CROSS_JOIN:
+    {
+        if (FindRelationOffset(expression->GetChild(0), target, offset))
+        {
+            return true;
+        }
+        uint16_t rightOffset = 0;
+        if (!FindRelationOffset(expression->GetChild(1), target, rightOffset))
+        {
+            return false;
+        }
+        offset = static_cast<uint16_t>(
+            offset + expression->GetChild(0)->GetAsRelationalExpr()->GetColumnCount() + rightOffset);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ETMaterializerUtils::SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation)
+{
+    for (AETreeWalker walker(expression); walker.HasMore();)
+    {
+        AENode* current = walker.GetNext();
+        if (AE_NT_PROXY_COLUMN == current->GetNodeType())
+        {
+            current->GetAsValueExpr()->GetAsProxyColumn()->SetRelationalExpr(relation);
+        }
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "Support/AutoPtr.h"
+#include "Support/AutoVector.h"
+#include "Support/SharedPtr.h"
+
+namespace Orvel {
+namespace Support {
+class IWarningListener;
+class SqlTypeMetadata;
+} // namespace Support
+namespace SQLEngine {
+
+class AEBooleanExpr;
+class AENode;
+class AEProject;
+class AERelationalExpr;
+class AEStatement;
+class AESubQuery;
+class AEValueExpr;
+class AEValueList;
+class ETOrvelMaterializer;
+class ETPushDownContainer;
+class IPushDownContainer;
+class IPushDownFilter;
+
+// Operations the materialization steps share: moving conjuncts between
+// containers and conditions, cloning expressions with their own relations,
+// and the conversions of argument lists, IN lists and relational operands.
+// No state.
+class ETMaterializerUtils
+{
+public:
+    // One new filter per conjunct of the AND tree, leaves left to right.
+    static void AddConjunctFilters(AEBooleanExpr* condition, Support::AutoVector<IPushDownFilter>& filters);
+
+    // The condition without the conjuncts the container's filters mark as
+    // passed down: null when none is left, else a new tree of clones (the
+    // condition handed in stays as it is).
+    static Support::AutoPtr<AEBooleanExpr> BuildResidualCondition(AEBooleanExpr* condition,
+                                                                  IPushDownContainer* container);
+
+    // Passes the caller's filters and sort into a sub-query's container. Only
+    // a sub-query over a projection (under DISTINCT, TOP and sorts) takes
+    // filters: a conjunct on the sub-query's columns is rewritten in terms of
+    // its select list (the wrappers go to the list given, which owns them);
+    // a UNION or a table takes none. Any other operand raises
+    // "InvalidOperation" ("PushDownThroughSubquery").
+    static void PushDownThroughSubquery(AEStatement* statement, AESubQuery* subQuery,
+                                        IPushDownContainer* callerContainer,
+                                        ETPushDownContainer& subQueryContainer,
+                                        Support::AutoVector<IPushDownFilter>& wrappers);
+    // The filter's conjunct with every column of the sub-query replaced by a
+    // clone of the projection's item at that column's position; marking the
+    // wrapper marks the filter. The replaced columns go to the statement.
+    static Support::AutoPtr<IPushDownFilter> CreateFilterWrapper(AEStatement* statement, AESubQuery* subQuery,
+                                                                 AEProject* project, IPushDownFilter* filter);
+
+    // A deep copy whose columns of relations inside the copy name the copied
+    // relations; references to relations outside stay shared.
+    static Support::AutoPtr<AENode> CloneExpression(AENode* node);
+    static Support::AutoPtr<AEBooleanExpr> CloneBooleanExpr(AEBooleanExpr* expression);
+    static Support::SharedPtr<AEValueExpr> CloneValueExpr(AEValueExpr* expression);
+
+    // Each item materialized and converted to the target at its position
+    // (shifted by one for a procedure with a return value called without a
+    // marker for it); items beyond the targets pass unconverted.
+    static Support::AutoPtr<ETValueList>
+    MaterializeArgumentList(ETOrvelMaterializer* materializer, AEValueList* list,
+                            const Support::AutoVector<Support::SqlTypeMetadata>& targets);
+
+    // left IN (v1, ..., vn) as ((left = v1 OR left = v2) OR ...), each value
+    // converted to the comparison type; null for an empty list.
+    static Support::AutoPtr<ETBooleanExpr>
+    MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
+                                  Support::SharedPtr<ETValueExpr> left,
+                                  Support::SqlTypeMetadata* comparisonType, AEBooleanExpr* predicate);
+
+    // Puts a converting node over the operand when a column's type differs
+    // from its target; an operand whose columns all match stays as it is.
+    static void ConvertRelationalOperand(const std::vector<Support::SqlTypeMetadata*>& targets,
+                                         AERelationalExpr* operand, Support::AutoPtr<ETRelationalExpr>& node,
+                                         Support::IWarningListener* listener);
+
+    // Whether the node of a relation inside the expression (through
+    // selections and both sides of joins) is the target; the offset grows by
+    // the columns of the left operands passed on the way.
+    static bool FindRelationOffset(AENode* expression, ETRelationalExpr* target, uint16_t& offset);
+
+    // Every proxy column of the expression reads the given relation.
+    static void SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation);
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,604 @@
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+
+#include <sqlext.h>
+
+#include <string>
+
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
+#include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
+#include "SQLEngine/Executor/ETree/Value/ETNull.h"
+#include "SQLEngine/Executor/ETree/Value/ETParameter.h"
+#include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
+#include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
+#include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
+#include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+using Support::SharedPtr;
+using Support::SqlTypeMetadata;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETOrvelMaterializer.cpp";
+
+// The scalar functions that only convert their argument.
+constexpr ScalarFnId SCALAR_FN_CONVERT = 72;
+constexpr ScalarFnId SCALAR_FN_CAST = 73;
+
+// The parameter number that stands for DEFAULT in a parameter position.
+constexpr uint16_t DEFAULT_PARAMETER_NUMBER = 65535;
+
+std::vector<Support::orvel_wstring> SourcePosition(int32_t line)
+{
+    return {Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+            Support::orvel_wstring::FromAscii(std::to_string(line))};
+}
+
+[[noreturn]] void RaiseNotSupported(const char* construct)
+{
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported),
+                              {Support::orvel_wstring::FromAscii(construct)});
+}
+
+// The type of the CASE a WHEN clause belongs to (the clause's parent is the
+// WHEN list, whose parent is the CASE).
+SqlTypeMetadata* GetEnclosingCaseMetadata(AENode* clause)
+{
+    AENode* list = clause->GetParent();
+    AENode* caseNode = (nullptr == list) ? nullptr : list->GetParent();
+    if (nullptr == caseNode)
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    return caseNode->GetAsValueExpr()->GetMetadata();
+}
+
+} // namespace
+
+ETOrvelMaterializer::ETOrvelMaterializer(DSIExtExecutorContext* context)
+    : m_context(context), m_functorFactory(nullptr)
+{
+    if (nullptr == context)
+    {
+        ETNode::RaiseInvalidArgument("ETOrvelMaterializer", SOURCE_UNIT, __LINE__);
+    }
+    DSIExtDataEngineContext* engineContext = context->GetDataEngineContext();
+    DSIExtCustomBehaviorProvider* provider =
+        (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider();
+    if (nullptr != provider)
+    {
+        m_functorFactory = provider->GetFunctorFactory();
+    }
+}
+
+DSIExtDataEngineContext* ETOrvelMaterializer::GetDataEngineContext() const
+{
+    return m_context->GetDataEngineContext();
+}
+
+Support::IWarningListener* ETOrvelMaterializer::GetWarningListener() const
+{
+    return m_context->GetWarningListener();
+}
+
+bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
+{
+    DSIExtDataEngineContext* engineContext = m_context->GetDataEngineContext();
+    return (nullptr != engineContext) && engineContext->IsTreatNullAsEmpty();
+}
+
+AutoPtr<ETOrvelMaterializer> ETOrvelMaterializer::CreateSubQueryMaterializer() const
+{
+    DSIExtQueryExecutor* executor = m_context->GetExecutor();
+    if (nullptr == executor)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    return executor->CreateMaterializer();
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::CoerceOperand(AEValueExpr* operand, SharedPtr<ETValueExpr> node,
+                                                          SqlTypeMetadata* target) const
+{
+    SqlTypeMetadata* own = operand->GetMetadata();
+    if ((nullptr == target) || target->IsEqual(*own))
+    {
+        return node;
+    }
+    return CreateConvertNode(own, node, GetWarningListener());
+}
+
+// Boolean connectives and predicates.
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeAnd(AEAnd* node)
+{
+    AutoPtr<ETBooleanExpr> left = ETBooleanExprMaterializer(this).Materialize(node->GetLeftOperand());
+    AutoPtr<ETBooleanExpr> right = ETBooleanExprMaterializer(this).Materialize(node->GetRightOperand());
+    return AutoPtr<ETBooleanExpr>(new ETAnd(std::move(left), std::move(right)));
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeOr(AEOr* node)
+{
+    AutoPtr<ETBooleanExpr> left = ETBooleanExprMaterializer(this).Materialize(node->GetLeftOperand());
+    AutoPtr<ETBooleanExpr> right = ETBooleanExprMaterializer(this).Materialize(node->GetRightOperand());
+    return AutoPtr<ETBooleanExpr>(new ETOr(std::move(left), std::move(right)));
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNot(AENot* node)
+{
+    AutoPtr<ETBooleanExpr> operand = ETBooleanExprMaterializer(this).Materialize(node->GetOperand());
+    return AutoPtr<ETBooleanExpr>(new ETNot(std::move(operand)));
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeBooleanTrue(AEBooleanTrue*)
+{
+    return AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeComparison(AEComparison* node)
+{
+    return ETComparisonMaterializer(this).MaterializeComparison(node);
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeInPredicate(AEInPredicate* node)
+{
+    return ETComparisonMaterializer(this).MaterializeInPredicate(node);
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeQuantifiedComparison(AEQuantifiedComparison* node)
+{
+    return ETComparisonMaterializer(this).MaterializeQuantifiedComparison(node);
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeExistsPredicate(AEExistsPredicate* node)
+{
+    AutoPtr<ETRelationalExpr> subQuery =
+        ETRelationalExprMaterializer(this, nullptr).Materialize(node->GetOperand());
+    return AutoPtr<ETBooleanExpr>(new ETExistsPredicate(std::move(subQuery)));
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeLikePredicate(AELikePredicate* node)
+{
+    SqlTypeMetadata* comparisonType = node->GetMetadata();
+    AEValueExpr* valueNode = node->GetLeftOperand();
+    AEValueExpr* patternNode = node->GetRightOperand();
+    SharedPtr<ETValueExpr> value = ETValueExprMaterializer(this).Materialize(valueNode);
+    SharedPtr<ETValueExpr> pattern = ETValueExprMaterializer(this).Materialize(patternNode);
+    value = CoerceOperand(valueNode, value, comparisonType);
+    pattern = CoerceOperand(patternNode, pattern, comparisonType);
+    SharedPtr<ETValueExpr> escape;
+    if (AEValueExpr* escapeNode = node->GetEscapeCharacter())
+    {
+        escape =
+            CoerceOperand(escapeNode, ETValueExprMaterializer(this).Materialize(escapeNode), comparisonType);
+    }
+    return AutoPtr<ETBooleanExpr>(new ETLikePredicate(node, IsTreatNullAsEmpty(), value, pattern, escape));
+}
+
+AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredicate* node)
+{
+    AEValueList* operands = node->GetOperand();
+    if ((nullptr == operands) || (1 != operands->GetNumChildren()))
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    AEValueExpr* operandNode = operands->GetChild(0)->GetAsValueExpr();
+    SharedPtr<ETValueExpr> operand = MaterializeValueExpr(operandNode);
+    return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
+}
+
+// Relational operators: the plain table here, the others through their
+// pending entries.
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
+{
+    return ETTableMaterializer(this).Materialize(node, container);
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
+{
+    MaterializeAggregation("Grouping and aggregation");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
+{
+    MaterializeJoinOperator("A cross join");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin*, IPushDownContainer*)
+{
+    MaterializeJoinOperator("A join");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDistinct(AEDistinct*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("DISTINCT");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDummyTable(AEDummyTable*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("A query without tables");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeExcept(AEExcept*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("EXCEPT");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeIntersect(AEIntersect*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("INTERSECT");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("A select list");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("A search condition");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSort(AESort*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("ORDER BY");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("A sub-query");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTableConstructor(AETableConstructor*,
+                                                                           IPushDownContainer*)
+{
+    MaterializeRelationalOperator("VALUES");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTop(AETop*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("TOP");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTopNSort(AETopNSort*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("TOP with ORDER BY");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeUnion(AEUnion*, IPushDownContainer*)
+{
+    MaterializeRelationalOperator("UNION");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*,
+                                                                         IPushDownContainer*)
+{
+    MaterializeRelationalOperator("INSERT");
+}
+
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProcedure(AEProcedure*)
+{
+    MaterializeRelationalOperator("A procedure call");
+}
+
+AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
+{
+    MaterializeDataModification("UPDATE");
+}
+
+// Values.
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAdd(AEAdd* node)
+{
+    return ETArithmeticExprMaterializer(this).MaterializeBinary(node, 0);
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSubtract(AESubtract* node)
+{
+    return ETArithmeticExprMaterializer(this).MaterializeBinary(node, 1);
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeMultiply(AEMultiply* node)
+{
+    return ETArithmeticExprMaterializer(this).MaterializeBinary(node, 2);
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeDivide(AEDivide* node)
+{
+    return ETArithmeticExprMaterializer(this).MaterializeBinary(node, 3);
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeNegate(AENegate* node)
+{
+    return ETArithmeticExprMaterializer(this).MaterializeNegate(node);
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeColumn(AEColumn* node)
+{
+    ETRelationalExpr* relation = node->GetResolutionContext();
+    if ((nullptr == relation) && (nullptr != node->GetNamedRelationalExpr()))
+    {
+        relation = node->GetNamedRelationalExpr()->GetExecutionNode();
+    }
+    if (nullptr == relation)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    return SharedPtr<ETValueExpr>(new ETColumnRef(relation, node->GetColumnNum()));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeProxyColumn(AEProxyColumn* node)
+{
+    AERelationalExpr* source = node->GetRelationalExpr();
+    ETRelationalExpr* relation = (nullptr == source) ? nullptr : source->GetExecutionNode();
+    if (nullptr == relation)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    return SharedPtr<ETValueExpr>(new ETColumnRef(relation, node->GetColumnNum()));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeLiteral(AELiteral* node)
+{
+    SqlTypeMetadata* type = node->GetMetadata();
+    AutoPtr<ETLiteral> literal = MakeLiteralNode(node->GetLiteralValue(), *type);
+    if (literal.IsNull())
+    {
+        // No literal node holds bit or binary values: refused here rather
+        // than read later as NULL.
+        RaiseNotSupported((SQL_BIT == type->GetSqlType()) ? "A BIT literal" : "A binary literal");
+    }
+    return SharedPtr<ETValueExpr>(literal.Detach());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeIntervalLiteral(AEIntervalLiteral* node)
+{
+    AutoPtr<ETLiteral> literal = MakeLiteralNode(node->GetText(), *node->GetMetadata());
+    if (literal.IsNull())
+    {
+        RaiseNotSupported("An interval literal");
+    }
+    return SharedPtr<ETValueExpr>(literal.Detach());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeNull(AENull*)
+{
+    return SharedPtr<ETValueExpr>(new ETNull());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeDefault(AEDefault*)
+{
+    return SharedPtr<ETValueExpr>(new ETDefault());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeParameter(AEParameter* node)
+{
+    if (DEFAULT_PARAMETER_NUMBER == node->GetParameterNumber())
+    {
+        return SharedPtr<ETValueExpr>(new ETDefault());
+    }
+    AEStatement* statement = m_context->GetCurrentStatement();
+    if (nullptr == statement)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    return SharedPtr<ETValueExpr>(new ETParameter(statement->GetParameterData(node)));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeRename(AERename* node)
+{
+    return ETValueExprMaterializer(this).Materialize(node->GetOperand());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node)
+{
+    const ScalarFnId id = node->GetScalarFnId();
+    if ((SCALAR_FN_CONVERT != id) && (SCALAR_FN_CAST != id))
+    {
+        MaterializeScalarFunction("This scalar function");
+    }
+    AEValueList* arguments = node->GetArguments();
+    if ((nullptr == arguments) || (0 == arguments->GetNumChildren()) || node->GetArgumentMetadata().empty())
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    AEValueExpr* argumentNode = arguments->GetChild(0)->GetAsValueExpr();
+    SharedPtr<ETValueExpr> argument = ETValueExprMaterializer(this).Materialize(argumentNode);
+    SqlTypeMetadata* own = argumentNode->GetMetadata();
+    // Only the SQL type decides: length, precision and scale are the
+    // consumer's to apply when it reads the value.
+    if (node->GetArgumentMetadata()[0]->GetSqlType() == own->GetSqlType())
+    {
+        return argument;
+    }
+    return CreateConvertNode(own, argument, GetWarningListener());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn*)
+{
+    MaterializeScalarFunction("A data-store scalar function");
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction*)
+{
+    MaterializeAggregateFunction("A set function");
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCountStarAggrFunction(AECountStarAggrFunction*)
+{
+    return SharedPtr<ETValueExpr>(new ETCountStarAggrFn());
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomAggregateFn(AECustomAggregateFn* node)
+{
+    node->UpdateMetadata(GetDataEngineContext());
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(CustomSetFnNotSupported), {node->GetFunctionName()});
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSearchedCase(AESearchedCase* node)
+{
+    AutoPtr<ETValueList> clauses = MaterializeValueList(node->GetWhenList());
+    // The ELSE is the child after the WHEN list, when there is one.
+    SharedPtr<ETValueExpr> elseValue;
+    if (1 < node->GetNumChildren())
+    {
+        AEValueExpr* elseNode = node->GetElseClause();
+        elseValue =
+            CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
+    }
+    return SharedPtr<ETValueExpr>(new ETSearchedCase(std::move(clauses), elseValue));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSearchedWhenClause(AESearchedWhenClause* node)
+{
+    AutoPtr<ETBooleanExpr> condition = ETBooleanExprMaterializer(this).Materialize(node->GetLeftOperand());
+    AEValueExpr* resultNode = node->GetRightOperand();
+    SharedPtr<ETValueExpr> result = CoerceOperand(
+        resultNode, ETValueExprMaterializer(this).Materialize(resultNode), GetEnclosingCaseMetadata(node));
+    return SharedPtr<ETValueExpr>(new ETSearchedWhenClause(std::move(condition), result));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleCase(AESimpleCase* node)
+{
+    AutoPtr<ETValueList> clauses = MaterializeValueList(node->GetWhenList());
+    AEValueExpr* operandNode = node->GetCaseOperand();
+    SharedPtr<ETValueExpr> operand = ETValueExprMaterializer(this).Materialize(operandNode);
+    // The ELSE is the child after the operand and the WHEN list.
+    SharedPtr<ETValueExpr> elseValue;
+    if (2 < node->GetNumChildren())
+    {
+        AEValueExpr* elseNode = node->GetElseClause();
+        elseValue =
+            CoerceOperand(elseNode, ETValueExprMaterializer(this).Materialize(elseNode), node->GetMetadata());
+    }
+    std::vector<SqlTypeMetadata*> comparisonTypes;
+    std::vector<SharedPtr<DSI::ICollation>> collations;
+    AEValueList* whenList = node->GetWhenList();
+    const Support::AutoVector<DSI::DSIColumnMetadata>& columns = node->GetWhenComparisonColumns();
+    for (uint64_t i = 0; i < whenList->GetNumChildren(); ++i)
+    {
+        AESimpleWhenClause* clause = whenList->GetChild(i)->GetAsValueExpr()->GetAsSimpleWhenClause();
+        comparisonTypes.push_back(clause->GetComparisonMetadata());
+        collations.push_back((i < columns.size()) && (nullptr != columns[i]) ? columns[i]->GetCollation()
+                                                                             : SharedPtr<DSI::ICollation>());
+    }
+    return SharedPtr<ETValueExpr>(new ETSimpleCase(
+        operand, std::move(clauses), elseValue, GetWarningListener(), m_functorFactory, IsTreatNullAsEmpty(),
+        operandNode->GetMetadata(), comparisonTypes, std::move(collations)));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeSimpleWhenClause(AESimpleWhenClause* node)
+{
+    AEValueExpr* whenNode = node->GetLeftOperand();
+    AEValueExpr* resultNode = node->GetRightOperand();
+    SharedPtr<ETValueExpr> whenValue = ETValueExprMaterializer(this).Materialize(whenNode);
+    SharedPtr<ETValueExpr> result = ETValueExprMaterializer(this).Materialize(resultNode);
+    result = CoerceOperand(resultNode, result, GetEnclosingCaseMetadata(node));
+    // WHEN NULL is tested as IS NULL, so its value needs no conversion.
+    if (nullptr == dynamic_cast<ETNull*>(whenValue.Get()))
+    {
+        whenValue = CoerceOperand(whenNode, whenValue, node->GetComparisonMetadata());
+    }
+    return SharedPtr<ETValueExpr>(new ETSimpleWhenClause(whenValue, result));
+}
+
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQuery* node)
+{
+    AutoPtr<ETOrvelMaterializer> materializer = CreateSubQueryMaterializer();
+    AutoPtr<ETRelationalExpr> subQuery =
+        ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(node->GetOperand());
+    return SharedPtr<ETValueExpr>(
+        new ETValueSubQuery(std::move(subQuery), node->GetMetadata(), node->IsCorrelated()));
+}
+
+// The pending entries.
+
+void ETOrvelMaterializer::MaterializeRelationalOperator(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+void ETOrvelMaterializer::MaterializeAggregation(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+void ETOrvelMaterializer::MaterializeScalarFunction(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+void ETOrvelMaterializer::MaterializeAggregateFunction(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+void ETOrvelMaterializer::MaterializeDataModification(const char* construct)
+{
+    RaiseNotSupported(construct);
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

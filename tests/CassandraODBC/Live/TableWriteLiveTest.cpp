@@ -1,0 +1,287 @@
+// Writes through COTable against the plain test node, driven as the engine
+// drives them: inserts, updates and deletes keyed by the primary key, in
+// batches, and element changes of collection virtual tables.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "CassandraODBC/DataEngine/Passdown/COFilterHandler.h"
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
+#include "tests/CassandraODBC/Live/DataEngineLiveFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+
+using Support::AutoPtr;
+using Support::SharedPtr;
+using Support::SqlData;
+
+namespace {
+
+constexpr int32_t DML_INSERT = 0;
+constexpr int32_t DML_UPDATE = 1;
+constexpr int32_t DML_DELETE = 2;
+
+} // namespace
+
+class TableWriteLiveTest : public DataEngineLiveFixture
+{
+protected:
+    CassandraClient* Client() { return m_connection->GetClient(); }
+
+    void MakeTable(const std::string& name, const std::string& definition)
+    {
+        const std::string table = std::string(KEYSPACE) + "." + name;
+        ASSERT_EQ("", Run(Client(), "DROP TABLE IF EXISTS " + table));
+        ASSERT_EQ("", Run(Client(), "CREATE TABLE " + table + " " + definition));
+    }
+
+    // The table opened for writing, as the engine opens it for a statement.
+    SharedPtr<COTable> OpenForWriting(const char* name)
+    {
+        CODataEngine& engine = static_cast<CODataEngine&>(*m_engine);
+        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        CassandraTableRecord record;
+        Client()->ReadSchema(engine.GetSchemaCache(), orvel_wstring(), orvel_wstring());
+        EXPECT_TRUE(Client()->FindTable(orvel_wstring(u"Cassandra"), orvel_wstring::FromUtf8(KEYSPACE),
+                                        orvel_wstring::FromUtf8(name), engine.GetSchemaCache(), *columns, record,
+                                        true));
+        return SharedPtr<COTable>(new COTable(Client(), &m_connection->GetSettings(),
+                                              AutoPtr<DSI::IColumns>(columns.Detach()), record, &engine, nullptr,
+                                              false, false));
+    }
+
+    // A value of the column's type from its text ("NULL" for SQL NULL).
+    SqlData* Value(COTable& table, uint16_t column, const std::string& text)
+    {
+        m_values.push_back(
+            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(table.GetSelectColumns()->GetColumn(column)->GetMetadata()));
+        if ("NULL" == text)
+        {
+            m_values.back()->SetNull(true);
+        }
+        else
+        {
+            Fill(*m_values.back(), text);
+        }
+        return m_values.back().Get();
+    }
+
+    // Inserts the rows (column texts in column order).
+    void Insert(COTable& table, const std::vector<std::vector<std::string>>& rows)
+    {
+        table.OnStartDMLBatch(DML_INSERT, static_cast<int64_t>(rows.size()));
+        for (const std::vector<std::string>& row : rows)
+        {
+            table.AppendRow();
+            for (uint16_t column = 0; column < row.size(); ++column)
+            {
+                table.WriteData(column, Value(table, column, row[column]), 0, false);
+            }
+            table.OnFinishRowUpdate();
+        }
+        table.OnFinishDMLBatch();
+    }
+
+    // The rows of a CQL query as "a|b" texts, sorted.
+    std::vector<std::string> Rows(const std::string& cql)
+    {
+        CQLQueryContext context(Client()->GetSession());
+        Client()->ExecuteText(cql, context);
+        std::vector<std::string> rows;
+        IteratorHolder iterator(cass_iterator_from_result(context.m_result.Get()));
+        while (cass_iterator_next(iterator.Get()))
+        {
+            const CassRow* row = cass_iterator_get_row(iterator.Get());
+            std::string text;
+            for (size_t column = 0; column < cass_result_column_count(context.m_result.Get()); ++column)
+            {
+                std::string cell;
+                CassandraValueConverter::ScalarText(cass_row_get_column(row, column), 1000, cell);
+                const CassValue* value = cass_row_get_column(row, column);
+                text += (0 == column ? "" : "|") + (cass_value_is_null(value) ? std::string("NULL") : cell);
+            }
+            rows.push_back(text);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::string Table(const char* name) const { return std::string(KEYSPACE) + "." + name; }
+
+    std::vector<AutoPtr<SqlData>> m_values;
+};
+
+TEST_F(TableWriteLiveTest, InsertsAreSentInBatchesOfTheLimitAndTheRestAtTheEnd)
+{
+    MakeTable("w_insert", "(k int, c int, v text, PRIMARY KEY (k, c))");
+    m_connection->GetSettings().m_batchLimit = 5;
+    for (bool enableNullInsert : {true, false})
+    {
+        ASSERT_EQ("", Run(Client(), "TRUNCATE " + Table("w_insert")));
+        m_connection->GetSettings().m_enableNullInsert = enableNullInsert;
+        SharedPtr<COTable> table = OpenForWriting("w_insert");
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 0; i < 12; ++i)
+        {
+            rows.push_back({std::to_string(i % 3), std::to_string(i), (i % 4) ? "v" + std::to_string(i) : "NULL"});
+        }
+        Insert(*table, rows);
+        std::vector<std::string> written = Rows("SELECT k, c, v FROM " + Table("w_insert"));
+        ASSERT_EQ(12u, written.size()) << enableNullInsert;
+        EXPECT_EQ("0|0|NULL", written[0]);
+        EXPECT_EQ("0|3|v3", written[1]);
+    }
+}
+
+TEST_F(TableWriteLiveTest, KeysMustHaveValuesAndCannotBeUpdated)
+{
+    MakeTable("w_keys", "(k int PRIMARY KEY, v int)");
+    SharedPtr<COTable> table = OpenForWriting("w_keys");
+    table->OnStartDMLBatch(DML_INSERT, 1);
+    table->AppendRow();
+    EXPECT_EQ("COInsertNullPrimaryKeyError", RaisedKey([&]() { table->WriteData(0, Value(*table, 0, "NULL"), 0, false); }));
+    EXPECT_EQ("COKeyColumnDefaultValueError", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
+    // A default for an ordinary column is no value at all.
+    EXPECT_FALSE(table->WriteData(1, nullptr, 0, true));
+
+    Insert(*table, {{"1", "10"}});
+    SharedPtr<COTable> scanned = OpenForWriting("w_keys");
+    scanned->OnStartDMLBatch(DML_UPDATE, 1);
+    ASSERT_TRUE(scanned->Move(DSI::DIRECTION_NEXT, 0));
+    scanned->OnStartRowUpdate();
+    EXPECT_EQ("COUpdatePrimaryKeyError", RaisedKey([&]() { scanned->WriteData(0, Value(*scanned, 0, "2"), 0, false); }));
+}
+
+TEST_F(TableWriteLiveTest, UpdatesAndDeletesAreKeyedByTheScannedRow)
+{
+    MakeTable("w_rows", "(k int, c int, v int, PRIMARY KEY (k, c))");
+    SharedPtr<COTable> table = OpenForWriting("w_rows");
+    Insert(*table, {{"1", "1", "10"}, {"1", "2", "20"}, {"2", "1", "30"}});
+
+    // UPDATE ... SET v = v + 1 over every row, DELETE of the rows with c = 2.
+    SharedPtr<COTable> updated = OpenForWriting("w_rows");
+    updated->SetDataNeeded(2, true);
+    updated->OnStartDMLBatch(DML_UPDATE, 3);
+    while (updated->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        AutoPtr<SqlData> value = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            updated->GetSelectColumns()->GetColumn(2)->GetMetadata());
+        updated->RetrieveData(2, value.Get(), 0, -1);
+        updated->OnStartRowUpdate();
+        updated->WriteData(2, Value(*updated, 2, std::to_string(RecordOf<int32_t>(*value) + 1)), 0, false);
+        updated->OnFinishRowUpdate();
+    }
+    updated->OnFinishDMLBatch();
+    EXPECT_EQ((std::vector<std::string>{"1|1|11", "1|2|21", "2|1|31"}), Rows("SELECT k, c, v FROM " + Table("w_rows")));
+
+    SharedPtr<COTable> deleted = OpenForWriting("w_rows");
+    deleted->OnStartDMLBatch(DML_DELETE, 1);
+    while (deleted->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        AutoPtr<SqlData> c = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            deleted->GetSelectColumns()->GetColumn(1)->GetMetadata());
+        deleted->RetrieveData(1, c.Get(), 0, -1);
+        if (2 == RecordOf<int32_t>(*c))
+        {
+            deleted->DeleteRow();
+        }
+    }
+    deleted->OnFinishDMLBatch();
+    EXPECT_EQ((std::vector<std::string>{"1|1|11", "2|1|31"}), Rows("SELECT k, c, v FROM " + Table("w_rows")));
+}
+
+TEST_F(TableWriteLiveTest, LargeBatchesAreCutBelowWhatCassandraRefuses)
+{
+    MakeTable("w_large", "(k int PRIMARY KEY, v text)");
+    SharedPtr<COTable> table = OpenForWriting("w_large");
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 200; ++i)
+    {
+        rows.push_back({std::to_string(i), std::string(1000, 'a' + i % 26)});
+    }
+    // 200 partitions of 1 KB in one batch would exceed Cassandra's 50 KiB.
+    Insert(*table, rows);
+    EXPECT_EQ(200u, Rows("SELECT k FROM " + Table("w_large")).size());
+}
+
+TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
+{
+    MakeTable("w_failed", "(k int PRIMARY KEY, v int)");
+    // Rows are bound as they come, to the statement prepared for the first.
+    m_connection->GetSettings().m_enableNullInsert = true;
+    SharedPtr<COTable> table = OpenForWriting("w_failed");
+    table->OnStartDMLBatch(DML_INSERT, 3);
+    for (const char* key : {"1", "2", "3"})
+    {
+        table->AppendRow();
+        table->WriteData(0, Value(*table, 0, key), 0, false);
+        table->WriteData(1, Value(*table, 1, "7"), 0, false);
+        table->OnFinishRowUpdate();
+    }
+    ASSERT_EQ("", Run(Client(), "DROP TABLE " + Table("w_failed")));
+    Support::ErrorException raised(orvel_wstring(u""));
+    EXPECT_EQ("COBatchWriteFailed", RaisedKey([&]() { table->OnFinishDMLBatch(); }, &raised));
+    ASSERT_EQ(4u, raised.GetMessageParameters().size());
+    EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
+    EXPECT_EQ("3", raised.GetMessageParameters()[1].ToUtf8String());
+    // The failed batch is not sent again.
+    EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
+}
+
+TEST_F(TableWriteLiveTest, ListElementsAreInsertedChangedMovedAndDeleted)
+{
+    MakeTable("w_list", "(k int PRIMARY KEY, l list<text>)");
+    ASSERT_EQ("", Run(Client(), "INSERT INTO " + Table("w_list") + " (k, l) VALUES (1, ['a', 'b', 'c'])"));
+    // The virtual table: k, l_index, l_value.
+    SharedPtr<COTable> inserted = OpenForWriting("w_list_vt_l");
+    Insert(*inserted, {{"1", "NULL", "d"}, {"2", "NULL", "x"}});
+    EXPECT_EQ((std::vector<std::string>{"1|['a', 'b', 'c', 'd']", "2|['x']"}), Rows("SELECT k, l FROM " + Table("w_list")));
+
+    // Change b to B, move c (index 2) to 0, delete d.
+    SharedPtr<COTable> changed = OpenForWriting("w_list_vt_l");
+    changed->SetDataNeeded(2, true);
+    changed->OnStartDMLBatch(DML_UPDATE, 4);
+    while (changed->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        AutoPtr<SqlData> key = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            changed->GetSelectColumns()->GetColumn(0)->GetMetadata());
+        changed->RetrieveData(0, key.Get(), 0, -1);
+        AutoPtr<SqlData> element = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            changed->GetSelectColumns()->GetColumn(2)->GetMetadata());
+        changed->RetrieveData(2, element.Get(), 0, -1);
+        const std::string text = orvel_wstring::FromCharData(*element).ToUtf8String();
+        if ((1 != RecordOf<int32_t>(*key)) || ("a" == text))
+        {
+            continue;
+        }
+        if ("d" == text)
+        {
+            changed->DeleteRow();
+            continue;
+        }
+        changed->OnStartRowUpdate();
+        if ("b" == text)
+        {
+            changed->WriteData(2, Value(*changed, 2, "B"), 0, false);
+        }
+        else
+        {
+            changed->WriteData(1, Value(*changed, 1, "0"), 0, false);
+        }
+        changed->OnFinishRowUpdate();
+    }
+    changed->OnFinishDMLBatch();
+    EXPECT_EQ((std::vector<std::string>{"1|['c', 'a', 'B']", "2|['x']"}), Rows("SELECT k, l FROM " + Table("w_list")));
+}
+
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/Executor/ETree/Relational/ETProject.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRowListener.h"
+#include "tests/SQLEngine/Executor/ETree/Relational/RelationalTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace RelationalTest {
+namespace {
+
+using Support::AutoPtr;
+
+// Counts the rows of each run.
+class CountingListener : public ETRowListener
+{
+public:
+    void OnRow() override { ++m_rows; }
+
+    int64_t m_rows = 0;
+};
+
+class ETDistinctMoveTest : public RelationalFixture
+{
+protected:
+    // SELECT DISTINCT over the chosen columns of the main table: a
+    // projection, sorted on every column, cut into runs.
+    AutoPtr<ETDistinctMove> Distinct(const std::vector<uint16_t>& chosen)
+    {
+        TypedRows* table = NewMain();
+        AutoPtr<ETValueList> values(new ETValueList());
+        std::vector<ColumnDefinition> definitions;
+        std::vector<std::string> types;
+        std::vector<uint16_t> keys;
+        for (uint16_t column : chosen)
+        {
+            values->AddElement(Column(table, column));
+            definitions.push_back(MainColumns()[column]);
+            types.push_back(MainColumns()[column].m_sqlType == SQL_VARCHAR  ? "VARCHAR(20)"
+                            : MainColumns()[column].m_sqlType == SQL_DOUBLE ? "DOUBLE"
+                                                                            : "BIGINT");
+            keys.push_back(static_cast<uint16_t>(keys.size()));
+        }
+        AutoPtr<ETRelationalExpr> project(
+            new ETProject(AutoPtr<ETRelationalExpr>(table), std::move(values), AEList(types)));
+        return AutoPtr<ETDistinctMove>(new ETDistinctMove(
+            Sort(std::move(project), {}, definitions), MakeTypedColumns(definitions), keys, MakeContext()));
+    }
+};
+
+TEST_F(ETDistinctMoveTest, DistinctRowsAsSqliteGivesThem)
+{
+    struct Case
+    {
+        const char* m_columns;
+        std::vector<uint16_t> m_chosen;
+    };
+    // Rows that differ only in columns not selected come once; NULLs are
+    // equal to each other.
+    const Case cases[] = {{"a", {0}}, {"c", {2}}, {"a, c", {0, 2}}, {"c, a, b", {2, 0, 1}}};
+    for (const Case& test : cases)
+    {
+        AutoPtr<ETDistinctMove> distinct = Distinct(test.m_chosen);
+        const Rows expected = m_oracle.Query(std::string("SELECT DISTINCT ") + test.m_columns +
+                                             " FROM t ORDER BY " + test.m_columns);
+        EXPECT_EQ(expected, OpenAndRead(*distinct)) << test.m_columns;
+        // Reset starts the runs again.
+        distinct->Reset();
+        EXPECT_EQ(expected, ReadAll(*distinct)) << test.m_columns;
+        EXPECT_FALSE(distinct->Move(ETMoveRequest()));
+        EXPECT_EQ(-1, distinct->GetRowCount());
+    }
+}
+
+TEST_F(ETDistinctMoveTest, TheListenerSeesEveryRowOfEachRun)
+{
+    AutoPtr<ETDistinctMove> distinct = Distinct({0, 2});
+    CountingListener listener;
+    distinct->SetRowListener(&listener);
+    distinct->Open(0u);
+    std::vector<std::vector<std::string>> counted;
+    while (distinct->Move(ETMoveRequest()))
+    {
+        counted.push_back({std::to_string(listener.m_rows)});
+        EXPECT_EQ(listener.m_rows, distinct->GetRunLength());
+        listener.m_rows = 0;
+    }
+    EXPECT_EQ(m_oracle.Query("SELECT COUNT(*) FROM t GROUP BY a, c ORDER BY a, c"), counted);
+    EXPECT_EQ(u"ETDistinctMove", distinct->GetLogString().ToStdWString());
+}
+
+TEST_F(ETDistinctMoveTest, KeysComparedAsTheEngineComparesThem)
+{
+    // Trailing blanks compare equal (SQLite would keep "x" and "x  " apart).
+    const std::vector<ColumnDefinition> columns = {{"v", SQL_VARCHAR, 20}, {"n", SQL_BIGINT, 0}};
+    struct Case
+    {
+        Rows m_input;
+        std::vector<std::string> m_keys;
+    };
+    // Which of the equal values stands for the run is open: the keys are
+    // shown without trailing blanks.
+    const Case cases[] = {{{{"x", "1"}, {"x  ", "2"}, {"y", "3"}, {"y ", "4"}}, {"x", "y"}},
+                          {{{"NULL", "1"}, {"NULL", "2"}, {"", "3"}}, {"NULL", ""}},
+                          {{{"b", "1"}, {"a", "2"}, {"b", "3"}, {"a ", "4"}, {"c", "5"}}, {"a", "b", "c"}},
+                          {{}, {}},
+                          {{{"only", "1"}}, {"only"}}};
+    for (const Case& test : cases)
+    {
+        AutoPtr<ETRelationalExpr> sorted =
+            Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, test.m_input)), {{0, true}}, columns);
+        ETDistinctMove distinct(std::move(sorted), MakeTypedColumns({columns[0]}), {0}, nullptr);
+        std::vector<std::string> keys;
+        for (const std::vector<std::string>& row : OpenAndRead(distinct))
+        {
+            keys.push_back(row[0].substr(0, row[0].find_last_not_of(' ') + 1));
+        }
+        EXPECT_EQ(test.m_keys, keys) << test.m_input.size();
+    }
+}
+
+TEST_F(ETDistinctMoveTest, AKeyTooLongToStoreIsReadFromTheInput)
+{
+    // The key store holds what the column's length allows; a longer value
+    // comes whole from the input, which stands on the run's last row.
+    const std::vector<ColumnDefinition> input = {{"v", SQL_VARCHAR, 20}};
+    const std::vector<ColumnDefinition> key = {{"v", SQL_VARCHAR, 4}};
+    AutoPtr<ETRelationalExpr> sorted =
+        Sort(AutoPtr<ETRelationalExpr>(
+                 new TypedRows(input, {{"zz"}, {"abcdefghijklmnopqrstuvwx"}, {"abcdefghijklmnopqrstuvwx"}})),
+             {{0, true}}, input);
+    ETDistinctMove distinct(std::move(sorted), MakeTypedColumns(key), {0}, nullptr);
+    EXPECT_EQ(Rows({{"abcdefghijklmnopqrstuvwx"}, {"zz"}}), OpenAndRead(distinct));
+}
+
+TEST_F(ETDistinctMoveTest, GotoBookmarkTakesTheKeysOfTheRow)
+{
+    AutoPtr<ETDistinctMove> distinct = Distinct({0});
+    distinct->Open(0u);
+    ASSERT_TRUE(distinct->Move(ETMoveRequest()));
+    ASSERT_TRUE(distinct->Move(ETMoveRequest()));
+    ASSERT_EQ(8u, distinct->GetBookmarkSize());
+    unsigned char bookmark[8];
+    distinct->GetBookmark(bookmark);
+    EXPECT_FALSE(distinct->IsBookmarkable());
+    const Rows rest = ReadAll(*distinct);
+    ASSERT_FALSE(rest.empty());
+    ASSERT_TRUE(distinct->GotoBookmark(bookmark));
+    ETDataRequest request(Type("BIGINT"), false);
+    request.SetMaxSize(-1);
+    distinct->RetrieveData(0, request);
+    EXPECT_EQ("0", FormatValue(*request.GetData(), SQL_BIGINT));
+    // The same bookmark again does not move.
+    EXPECT_TRUE(distinct->GotoBookmark(bookmark));
+}
+
+TEST_F(ETDistinctMoveTest, RequiresKeys)
+{
+    EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), MakeTypedColumns({}), {}, nullptr),
+                 SEInvalidArgumentException);
+    EXPECT_THROW(
+        ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {0}, nullptr),
+        SEInvalidArgumentException);
+    EXPECT_THROW(ETDistinctMove(AutoPtr<ETRelationalExpr>(NewMain()), MakeTypedColumns({MainColumns()[0]}),
+                                {0, 1}, nullptr),
+                 SEInvalidArgumentException);
+}
+
+} // namespace
+} // namespace RelationalTest
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETDistinctValueStore.h"
+#include "tests/SQLEngine/AETree/AEContextFixture.h"
+#include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace ETreeTest {
+namespace {
+
+using Support::AutoPtr;
+using Support::SharedPtr;
+using Support::SqlTypeMetadata;
+
+// A DISTINCT aggregate over a column of values fed one group at a time.
+struct DistinctRig
+{
+    DistinctRig(const std::string& function, const std::string& type, const std::string& resultType)
+        : m_operandType(MakeType(type)), m_resultType(MakeType(resultType)),
+          m_column(new GroupColumn(*m_operandType, {})),
+          m_node(MakeAggregate(function, SharedPtr<ETValueExpr>(m_column), m_operandType.Get(), 0, &m_cancel))
+    {}
+
+    void Feed(const std::vector<std::string>& texts)
+    {
+        for (const std::string& text : texts)
+        {
+            m_column->m_values.emplace_back(new TypedTestValue(*m_operandType, text.c_str()));
+            m_column->m_row = m_column->m_values.size() - 1;
+            m_node->Update();
+        }
+    }
+
+    std::string Read()
+    {
+        return Outcome([&]() {
+            ETDataRequest request(m_resultType.Get(), false);
+            request.GetData()->SetNull(false);
+            EXPECT_FALSE(m_node->RetrieveData(request));
+            return ValueText(*request.GetData());
+        });
+    }
+
+    std::atomic<bool> m_cancel{false};
+    AutoPtr<SqlTypeMetadata> m_operandType;
+    AutoPtr<SqlTypeMetadata> m_resultType;
+    GroupColumn* m_column;
+    SharedPtr<ETAggregateFn> m_node;
+};
+
+TEST(ETDistinctAggregateFnTest, ResultIsComputedOncePerGroup)
+{
+    DistinctRig rig("SUM DISTINCT", "INTEGER", "DOUBLE");
+    rig.m_node->Reset();
+    rig.Feed({"2", "1", "2", "1"});
+    EXPECT_EQ("3", rig.Read());
+    rig.Feed({"10"}); // after the first read: stored, but the result stays
+    EXPECT_EQ("3", rig.Read());
+    rig.m_node->Reset();
+    EXPECT_EQ("NULL", rig.Read());
+    rig.m_node->Reset();
+    rig.Feed({"5", "5"});
+    EXPECT_EQ("5", rig.Read());
+    // Close drops the values but keeps the result until Reset.
+    rig.m_node->Open();
+    rig.m_node->Close();
+    EXPECT_FALSE(rig.m_column->IsOpen());
+    EXPECT_EQ("5", rig.Read());
+    rig.m_node->Reset();
+    EXPECT_EQ("NULL", rig.Read());
+}
+
+TEST(ETDistinctAggregateFnTest, CancelStopsTheReplay)
+{
+    DistinctRig rig("COUNT DISTINCT", "INTEGER", "BIGINT");
+    rig.m_node->Reset();
+    rig.Feed({"1", "2"});
+    rig.m_cancel = true;
+    EXPECT_EQ("!OperationCanceled", rig.Read());
+    EXPECT_EQ("!OperationCanceled", rig.Read()); // no result was kept
+    rig.m_cancel = false;
+    rig.m_node->Reset();
+    rig.Feed({"1", "2", "2"});
+    EXPECT_EQ("2", rig.Read());
+}
+
+TEST(ETDistinctAggregateFnTest, LongValuesAreComparedWhole)
+{
+    const std::string prefix(300, 'x');
+    DistinctRig text("COUNT DISTINCT", "LONGVARCHAR", "BIGINT");
+    text.m_node->Reset();
+    text.Feed({prefix + "a", prefix + "b", prefix + "a", prefix + "a  ", "", prefix});
+    EXPECT_EQ("4", text.Read());
+    DistinctRig binary("COUNT DISTINCT", "LONGVARBINARY", "BIGINT");
+    binary.m_node->Reset();
+    binary.Feed({prefix + "a", prefix + "b", prefix + "a", prefix + "a ", prefix});
+    EXPECT_EQ("4", binary.Read());
+    binary.m_node->Reset();
+    EXPECT_EQ("0", binary.Read());
+}
+
+TEST(ETDistinctAggregateFnTest, LargeGroupsSpillAndStayExact)
+{
+    DistinctRig count("COUNT DISTINCT", "BIGINT", "BIGINT");
+    DistinctRig sum("SUM DISTINCT", "BIGINT", "DOUBLE");
+    std::vector<std::string> values;
+    for (int i = 0; i < 30000; ++i)
+    {
+        values.push_back(std::to_string((i * 7919) % 10000));
+    }
+    count.m_node->Reset();
+    count.Feed(values);
+    EXPECT_EQ("10000", count.Read());
+    sum.m_node->Reset();
+    sum.Feed(values);
+    EXPECT_EQ("49995000", sum.Read());
+}
+
+TEST(ETDistinctAggregateFnTest, StoreRefusesMisuse)
+{
+    AutoPtr<SqlTypeMetadata> type = MakeType("INTEGER");
+    ETDistinctValueStore store(*type, 0, nullptr, nullptr);
+    ETDataRequest request(type.Get(), false);
+    const int value = 7;
+    request.WriteValue(&value, sizeof(value));
+    EXPECT_EQ("!InvalidOperation", Outcome([&]() {
+                  store.WriteData(request.GetData());
+                  return std::string("written");
+              }));
+    EXPECT_EQ("!InvalidOperation", Outcome([&]() {
+                  store.RetrieveValue(request);
+                  return std::string("read");
+              }));
+    EXPECT_FALSE(store.MoveToNextValue()); // empty
+    store.AppendRow();
+    store.WriteData(request.GetData());
+    EXPECT_TRUE(store.MoveToNextValue());
+    EXPECT_FALSE(store.MoveToNextValue());
+    store.Clear();
+    EXPECT_FALSE(store.MoveToNextValue());
+}
+
+class DistinctContextTest : public AETreeTest::AEContextFixture
+{};
+
+// The statement's context supplies the custom comparators and the NULL
+// collation (connection property 89) of the store's table.
+TEST_F(DistinctContextTest, StoreTakesTheStatementsContext)
+{
+    for (uint16_t nullCollation : {0, 1, 2, 4})
+    {
+        m_connection->SetProperty(89, Support::AttributeData::MakeNewUInt16AttributeData(nullCollation));
+        DSIExtDataEngineContext* context = MakeContext();
+        AutoPtr<SqlTypeMetadata> type = ETreeTest::MakeType("VARCHAR");
+        AutoPtr<SqlTypeMetadata> result = ETreeTest::MakeType("BIGINT");
+        GroupColumn* column = new GroupColumn(*type, {"b", nullptr, "a", "b"});
+        ETCountDistinctAggrFn node(SharedPtr<ETValueExpr>(column), type.Get(), 20, nullptr, context);
+        EXPECT_EQ("2", RunGroup(node, *column, *result)) << nullCollation;
+    }
+}
+
+} // namespace
+} // namespace ETreeTest
+} // namespace SQLEngine
+} // namespace Orvel

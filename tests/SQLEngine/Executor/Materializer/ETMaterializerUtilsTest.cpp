@@ -1,0 +1,288 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/AENodeType.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+namespace {
+
+using Support::AutoPtr;
+using Support::AutoVector;
+using Support::SharedPtr;
+
+class ETMaterializerUtilsTest : public MaterializerTestFixture
+{
+protected:
+    // The filters of the WHERE condition of the prepared statement.
+    AutoVector<IPushDownFilter> Filters(const std::string& sql)
+    {
+        Prepare(sql);
+        AutoVector<IPushDownFilter> filters;
+        ETMaterializerUtils::AddConjunctFilters(WhereCondition(), filters);
+        return filters;
+    }
+
+    std::string Text(AENode* node) { return (nullptr == node) ? "none" : LogText(node); }
+
+    // The relations a column of the tree names, by their log strings, in
+    // pre-order.
+    static std::vector<AENode*> ColumnRelations(AENode* root)
+    {
+        std::vector<AENode*> relations;
+        for (AENode* column : FindNodes(root, AE_NT_COLUMN))
+        {
+            relations.push_back(column->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr());
+        }
+        return relations;
+    }
+};
+
+TEST_F(ETMaterializerUtilsTest, ConjunctsBecomeFiltersAndTheUnmarkedOnesTheResidual)
+{
+    AutoVector<IPushDownFilter> filters = Filters("SELECT a FROM t WHERE a > 0 AND (c > 0 AND b IS NULL)");
+    ASSERT_EQ(3u, filters.size());
+    EXPECT_EQ(AE_NT_COMPARISON, filters[0]->GetFilter()->GetNodeType());
+    EXPECT_EQ(AE_NT_COMPARISON, filters[1]->GetFilter()->GetNodeType());
+    EXPECT_EQ(AE_NT_NULL_PREDICATE, filters[2]->GetFilter()->GetNodeType());
+    EXPECT_EQ(1u, Filters("SELECT a FROM t WHERE a > 0 OR c > 0").size());
+
+    filters = Filters("SELECT a FROM t WHERE a > 0 AND (c > 0 AND b IS NULL)");
+    ETPushDownContainer container;
+    container.AddFilters(std::vector<IPushDownFilter*>(filters.begin(), filters.end()));
+    // Nothing marked: a copy of the whole condition, never the condition.
+    AutoPtr<AEBooleanExpr> residual =
+        ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container);
+    ASSERT_FALSE(residual.IsNull());
+    EXPECT_NE(WhereCondition(), residual.Get());
+    EXPECT_EQ(Text(WhereCondition()), Text(residual.Get()));
+    // The middle conjunct decided below: the other two remain.
+    filters[1]->SetPassedDown();
+    residual = ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container);
+    ASSERT_EQ(AE_NT_AND, residual->GetNodeType());
+    EXPECT_EQ(AE_NT_COMPARISON, residual->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_NULL_PREDICATE, residual->GetChild(1)->GetNodeType());
+    // Everything decided below: no residual.
+    filters[0]->SetPassedDown();
+    filters[2]->SetPassedDown();
+    EXPECT_TRUE(ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container).IsNull());
+}
+
+TEST_F(ETMaterializerUtilsTest, ContainersPassOuterReferencesUpToTheScopeThatHoldsThem)
+{
+    Prepare("SELECT t.a FROM t, u, w");
+    std::vector<AENode*> tables = FindNodes(m_statement, AE_NT_TABLE);
+    ASSERT_EQ(3u, tables.size());
+    AERelationalExpr* t = tables[0]->GetAsRelationalExpr();
+    AERelationalExpr* u = tables[1]->GetAsRelationalExpr();
+    AERelationalExpr* w = tables[2]->GetAsRelationalExpr();
+    ETPushDownContainer top;
+    ETPushDownContainer join(&top);
+    join.AddLocalRelation(t);
+    join.AddLocalRelation(u);
+    ETPushDownContainer operand(&join);
+    operand.AddOuterReference(u);
+    operand.AddOuterReference(w);
+    EXPECT_EQ((std::set<AERelationalExpr*>{u, w}), operand.GetOuterReferences());
+    // The join's own relation stops there; the other climbs on.
+    EXPECT_EQ((std::set<AERelationalExpr*>{w}), join.GetOuterReferences());
+    EXPECT_EQ((std::set<AERelationalExpr*>{w}), top.GetOuterReferences());
+
+    EXPECT_THROW(operand.AddOuterReference(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(operand.AddFilter(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(ETPushDownFilter(nullptr), SEInvalidArgumentException);
+    std::vector<AESortSpec> sort;
+    EXPECT_THROW(operand.SetSort(nullptr), SEInvalidArgumentException);
+    operand.SetSort(&sort);
+    EXPECT_EQ(&sort, operand.GetSort());
+    EXPECT_THROW(operand.SetSort(&sort), SEInvalidOperationException);
+}
+
+TEST_F(ETMaterializerUtilsTest, AClonedSubQueryKeepsItsOuterReferences)
+{
+    Prepare("SELECT a FROM t WHERE EXISTS (SELECT d FROM u WHERE u.a = t.a)");
+    AEBooleanExpr* exists = WhereCondition();
+    AutoPtr<AEBooleanExpr> clone = ETMaterializerUtils::CloneBooleanExpr(exists);
+    const std::vector<AENode*> original = ColumnRelations(exists);
+    const std::vector<AENode*> copied = ColumnRelations(clone.Get());
+    ASSERT_EQ(original.size(), copied.size());
+    std::vector<AENode*> cloneRelations;
+    for (AETreeWalker walker(clone.Get()); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_TABLE == node->GetNodeType())
+        {
+            cloneRelations.push_back(node);
+        }
+    }
+    AENode* outerTable = FindNodes(m_statement, AE_NT_TABLE).at(0);
+    for (size_t i = 0; i < copied.size(); ++i)
+    {
+        if (original[i] == outerTable)
+        {
+            EXPECT_EQ(outerTable, copied[i]) << i;
+        }
+        else
+        {
+            EXPECT_NE(original[i], copied[i]) << i;
+            EXPECT_NE(cloneRelations.end(),
+                      std::find(cloneRelations.begin(), cloneRelations.end(), copied[i]));
+        }
+    }
+}
+
+TEST_F(ETMaterializerUtilsTest, AFilterOnADerivedTableIsRewrittenInItsTerms)
+{
+    Prepare("SELECT x FROM (SELECT a + 1 AS x, b FROM t) s WHERE s.x > 2 AND s.b IS NULL AND 1 = 1");
+    AutoVector<IPushDownFilter> filters;
+    ETMaterializerUtils::AddConjunctFilters(WhereCondition(), filters);
+    ASSERT_EQ(3u, filters.size());
+    ETPushDownContainer outer;
+    outer.AddFilters(std::vector<IPushDownFilter*>(filters.begin(), filters.end()));
+    AESubQuery* derived =
+        FindNodes(m_statement, AE_NT_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
+    ETPushDownContainer inner(&outer);
+    AutoVector<IPushDownFilter> wrappers;
+    ETMaterializerUtils::PushDownThroughSubquery(m_statement, derived, &outer, inner, wrappers);
+    ASSERT_EQ(3u, inner.GetFilters().size());
+    ASSERT_EQ(2u, wrappers.size());
+    // The builder puts the constant conjunct first. The derived table's
+    // column is its select item, over the table inside.
+    IPushDownFilter* rewritten = inner.GetFilters()[1];
+
+    EXPECT_EQ(1u, FindNodes(rewritten->GetFilter(), AE_NT_ADD).size());
+    for (AENode* relation : ColumnRelations(rewritten->GetFilter()))
+    {
+        EXPECT_EQ(AE_NT_TABLE, relation->GetNodeType());
+    }
+    // A conjunct that does not read the derived table passes as it is.
+    EXPECT_EQ(filters[0], inner.GetFilters()[0]);
+    // Deciding the rewritten conjunct decides the outer one.
+    rewritten->SetPassedDown();
+    EXPECT_TRUE(filters[1]->IsPassedDown());
+    EXPECT_FALSE(filters[2]->IsPassedDown());
+
+    // A UNION receives no filter.
+    Prepare("SELECT a FROM (SELECT a FROM t UNION SELECT a FROM u) s WHERE s.a > 2");
+    AutoVector<IPushDownFilter> unionFilters;
+    ETMaterializerUtils::AddConjunctFilters(WhereCondition(), unionFilters);
+    ETPushDownContainer unionOuter;
+    unionOuter.AddFilters(std::vector<IPushDownFilter*>(unionFilters.begin(), unionFilters.end()));
+    ETPushDownContainer unionInner(&unionOuter);
+    AutoVector<IPushDownFilter> unionWrappers;
+    ETMaterializerUtils::PushDownThroughSubquery(
+        m_statement, FindNodes(m_statement, AE_NT_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery(),
+        &unionOuter, unionInner, unionWrappers);
+    EXPECT_TRUE(unionInner.GetFilters().empty());
+}
+
+TEST_F(ETMaterializerUtilsTest, AnInListBecomesADisjunctionOfEqualities)
+{
+    struct Case
+    {
+        const char* m_condition;
+        ETNodeType m_top;
+        ETNodeType m_left;
+    };
+    const Case cases[] = {
+        {"a IN (1)", ET_NT_COMPARISON, ET_NT_COLUMN_REF},
+        {"a IN (1, 2, 3)", ET_NT_OR, ET_NT_OR},
+    };
+    for (const Case& item : cases)
+    {
+        Prepare(std::string("SELECT a FROM t WHERE ") + item.m_condition);
+        MaterializeTable();
+        AutoPtr<ETBooleanExpr> in = m_materializer->MaterializeBooleanExpr(WhereCondition());
+        EXPECT_EQ(item.m_top, in->GetNodeType()) << item.m_condition;
+        EXPECT_EQ(item.m_left, in->GetChild(0)->GetNodeType()) << item.m_condition;
+    }
+}
+
+TEST_F(ETMaterializerUtilsTest, ArgumentsAreConvertedToTheTypesTheirFunctionExpects)
+{
+    // LEFT expects an INTEGER count: the small literal count is converted.
+    Prepare("SELECT LEFT(b, 2) FROM t");
+    MaterializeTable();
+    AEScalarFn* left = FindNodes(m_statement, AE_NT_SCALAR_FN).at(0)->GetAsValueExpr()->GetAsScalarFn();
+    AutoPtr<ETValueList> arguments = ETMaterializerUtils::MaterializeArgumentList(
+        m_materializer.Get(), left->GetArguments(), left->GetArgumentMetadata());
+    ASSERT_EQ(2u, arguments->GetChildCount());
+    EXPECT_EQ(ET_NT_CONVERT, arguments->GetChild(1)->GetNodeType());
+    // Items beyond the expected types pass unconverted.
+    AutoVector<Support::SqlTypeMetadata> none;
+    arguments =
+        ETMaterializerUtils::MaterializeArgumentList(m_materializer.Get(), left->GetArguments(), none);
+    EXPECT_EQ(ET_NT_COLUMN_REF, arguments->GetChild(0)->GetNodeType());
+    EXPECT_EQ(ET_NT_LITERAL, arguments->GetChild(1)->GetNodeType());
+}
+
+TEST_F(ETMaterializerUtilsTest, RelationalOperandsAreConvertedOnlyWhereAColumnDiffers)
+{
+    Prepare("SELECT a FROM t");
+    MaterializeTable();
+    AERelationalExpr* table = FindNodes(m_statement, AE_NT_TABLE).at(0)->GetAsRelationalExpr();
+    std::vector<Support::SqlTypeMetadata*> targets;
+    for (uint16_t i = 0; i < table->GetColumnCount(); ++i)
+    {
+        targets.push_back(table->GetColumn(i)->GetMetadata());
+    }
+    ETRelationalExpr* scan = m_table.Get();
+    ETMaterializerUtils::ConvertRelationalOperand(targets, table, m_table, nullptr);
+    EXPECT_EQ(scan, m_table.Get());
+    AutoPtr<Support::SqlTypeMetadata> bigint =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_BIGINT, false, 0);
+    targets[0] = bigint.Get();
+    ETMaterializerUtils::ConvertRelationalOperand(targets, table, m_table, nullptr);
+    EXPECT_EQ(ET_NT_RELATIONAL_CONVERT, m_table->GetNodeType());
+}
+
+TEST_F(ETMaterializerUtilsTest, ARelationIsFoundThroughJoinsAndSelections)
+{
+    Prepare("SELECT t.a FROM t, u WHERE t.a = u.a");
+    std::vector<AENode*> tables = FindNodes(m_statement, AE_NT_TABLE);
+    ASSERT_EQ(2u, tables.size());
+    Support::AutoVector<ETRelationalExpr> nodes;
+    for (AENode* table : tables)
+    {
+        AutoPtr<ETRelationalExpr> node =
+            m_materializer->MaterializeRelationalExpr(table->GetAsRelationalExpr(), nullptr);
+        nodes.push_back(node.Detach());
+    }
+    AENode* select = FindNodes(m_statement, AE_NT_SELECT).at(0);
+    uint16_t offset = 0;
+    EXPECT_TRUE(ETMaterializerUtils::FindRelationOffset(select, nodes[1], offset));
+    EXPECT_EQ(3u, offset);
+    offset = 0;
+    EXPECT_TRUE(ETMaterializerUtils::FindRelationOffset(select, nodes[0], offset));
+    EXPECT_EQ(0u, offset);
+    // Not through a projection.
+    offset = 0;
+    EXPECT_FALSE(ETMaterializerUtils::FindRelationOffset(FindNodes(m_statement, AE_NT_PROJECT).at(0),
+                                                         nodes[1], offset));
+    EXPECT_EQ(0u, offset);
+}
+
+} // namespace
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

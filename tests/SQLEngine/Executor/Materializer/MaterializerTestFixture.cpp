@@ -1,0 +1,173 @@
+#include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+using Support::AutoPtr;
+using Support::SharedPtr;
+
+namespace {
+
+// The rows of t in both engines: a, b, c.
+const std::vector<std::vector<const char*>> s_rows = {
+    {"1", "abc", "2.5"}, {"-7", nullptr, "0.5"}, {nullptr, "xyz", nullptr},
+    {"12", "", "-3"},    {"3", "ab%c", "10"},
+};
+
+std::string SqliteLiteral(const char* cell, bool isText)
+{
+    if (nullptr == cell)
+    {
+        return "NULL";
+    }
+    return isText ? "'" + std::string(cell) + "'" : std::string(cell);
+}
+
+} // namespace
+
+void MaterializerTestFixture::SetUp()
+{
+    AEBuilderTestFixture::SetUp();
+    m_engine->m_tables[0].m_rows = s_rows;
+    m_oracle.Execute("CREATE TABLE t (a INTEGER, b VARCHAR(20), c DOUBLE)");
+    for (const std::vector<const char*>& row : s_rows)
+    {
+        m_oracle.Execute("INSERT INTO t VALUES (" + SqliteLiteral(row[0], false) + ", " +
+                         SqliteLiteral(row[1], true) + ", " + SqliteLiteral(row[2], false) + ")");
+    }
+}
+
+void MaterializerTestFixture::TearDown()
+{
+    if (nullptr != m_context)
+    {
+        m_context->SetCurrentStatement(nullptr);
+    }
+    m_table.Reset();
+    m_materializer.Reset();
+    AEBuilderTestFixture::TearDown();
+}
+
+AENode* MaterializerTestFixture::Prepare(const std::string& sql)
+{
+    if (nullptr != m_context)
+    {
+        m_context->SetCurrentStatement(nullptr);
+    }
+    m_table.Reset();
+    m_materializer.Reset();
+    const std::u16string text = Support::orvel_wstring::FromUtf8(sql).ToStdWString();
+    m_statement = PrepareStatement(text.c_str())->GetAsStatement();
+    m_context = dynamic_cast<DSIExtQueryExecutor*>(GetPreparedExecutor())->GetExecutorContext();
+    m_materializer = m_context->GetExecutor()->CreateMaterializer();
+    m_context->SetCurrentStatement(m_statement);
+    return m_statement;
+}
+
+void MaterializerTestFixture::MaterializeTable()
+{
+    AENode* table = FindNodes(m_statement, AE_NT_TABLE).at(0);
+    m_table = m_materializer->MaterializeRelationalExpr(table->GetAsRelationalExpr(), nullptr);
+}
+
+AEValueExpr* MaterializerTestFixture::SelectItem()
+{
+    AENode* project = FindNodes(m_statement, AE_NT_PROJECT).at(0);
+    return project->GetAsRelationalExpr()->GetAsProject()->GetProjectionList()->GetChild(0)->GetAsValueExpr();
+}
+
+AEBooleanExpr* MaterializerTestFixture::WhereCondition()
+{
+    AENode* select = FindNodes(m_statement, AE_NT_SELECT).at(0);
+    return select->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond();
+}
+
+std::vector<std::string> MaterializerTestFixture::EvaluateValue(const std::string& item)
+{
+    Prepare("SELECT " + item + " FROM t");
+    MaterializeTable();
+    AEValueExpr* value = SelectItem();
+    SharedPtr<ETValueExpr> node = m_materializer->MaterializeValueExpr(value);
+    ETDataRequest request(value->GetMetadata(), false);
+    request.SetMaxSize(-1);
+    m_table->Open(0);
+    node->Open();
+    std::vector<std::string> values;
+    while (m_table->Move(ETMoveRequest()))
+    {
+        request.GetData()->SetNull(false);
+        node->RetrieveData(request);
+        values.push_back(ETreeTest::ValueText(*request.GetData()));
+    }
+    node->Close();
+    m_table->Close();
+    return values;
+}
+
+std::vector<std::string> MaterializerTestFixture::EvaluateCondition(const std::string& condition)
+{
+    Prepare("SELECT a FROM t WHERE " + condition);
+    MaterializeTable();
+    AutoPtr<ETBooleanExpr> node = m_materializer->MaterializeBooleanExpr(WhereCondition());
+    m_table->Open(0);
+    node->Open();
+    std::vector<std::string> outcomes;
+    while (m_table->Move(ETMoveRequest()))
+    {
+        const ETBoolean outcome = node->Evaluate();
+        outcomes.push_back((ET_TRUE == outcome) ? "TRUE" : ((ET_FALSE == outcome) ? "FALSE" : "NULL"));
+    }
+    node->Close();
+    m_table->Close();
+    return outcomes;
+}
+
+std::vector<std::string> MaterializerTestFixture::SqliteValue(const std::string& item)
+{
+    std::vector<std::string> values;
+    for (const std::vector<std::string>& row : m_oracle.Query("SELECT " + item + " FROM t ORDER BY rowid"))
+    {
+        values.push_back(row.at(0));
+    }
+    return values;
+}
+
+std::vector<std::string> MaterializerTestFixture::SqliteCondition(const std::string& condition)
+{
+    return SqliteValue("CASE WHEN " + condition + " THEN 'TRUE' WHEN NOT (" + condition +
+                       ") THEN 'FALSE' ELSE 'NULL' END");
+}
+
+bool MaterializerTestFixture::SameCell(const std::string& left, const std::string& right)
+{
+    if (left == right)
+    {
+        return true;
+    }
+    char* leftEnd = nullptr;
+    char* rightEnd = nullptr;
+    const double leftNumber = std::strtod(left.c_str(), &leftEnd);
+    const double rightNumber = std::strtod(right.c_str(), &rightEnd);
+    return !left.empty() && !right.empty() && ('\0' == *leftEnd) && ('\0' == *rightEnd) &&
+           (std::fabs(leftNumber - rightNumber) <= 1e-9 * std::fmax(1.0, std::fabs(leftNumber)));
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sqlext.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "tests/SQLEngine/AEBuilderTestFixture.h"
+#include "tests/SQLEngine/SqliteOracle.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+// SQL text through the parser and builder, then the materializer, then the
+// execution nodes evaluated over the rows of the in-memory table t (a
+// INTEGER, b VARCHAR(20), c DOUBLE); SQLite holds the same rows in a table
+// of the same name, so both can answer the same expressions.
+class MaterializerTestFixture : public AEBuilderTestFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Prepares "SELECT <item> FROM t [WHERE <condition>]" and a materializer
+    // over its executor, with the statement current (for parameters).
+    AENode* Prepare(const std::string& sql);
+    // The table node of the prepared statement, materialized and linked.
+    void MaterializeTable();
+    // The first select item and the WHERE condition of the prepared
+    // statement.
+    AEValueExpr* SelectItem();
+    AEBooleanExpr* WhereCondition();
+
+    // Per row of t, the select item's text ("NULL" for NULL).
+    std::vector<std::string> EvaluateValue(const std::string& item);
+    // Per row of t, the condition's outcome: "TRUE", "FALSE" or "NULL".
+    std::vector<std::string> EvaluateCondition(const std::string& condition);
+
+    // Per row of SQLite's t, in insertion order.
+    std::vector<std::string> SqliteValue(const std::string& item);
+    std::vector<std::string> SqliteCondition(const std::string& condition);
+
+    // Text cells are equal as text, or as numbers when both are numbers.
+    static bool SameCell(const std::string& left, const std::string& right);
+
+    AEStatement* m_statement = nullptr;
+    DSIExtExecutorContext* m_context = nullptr;
+    Support::AutoPtr<ETOrvelMaterializer> m_materializer;
+    Support::AutoPtr<ETRelationalExpr> m_table;
+    SqliteOracle m_oracle;
+};
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
