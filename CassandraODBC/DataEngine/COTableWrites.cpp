@@ -298,8 +298,12 @@ void COTable::FlushBatchedOps(bool isForced)
     if (IsVirtualTable())
     {
         // A base row's collection is written once the scan has left the row.
-        if (!m_writer.IsNull() && (isForced || m_scanContext.m_hasCrossedRow))
+        if (!m_writer.IsNull())
         {
+            if (!isForced && !m_scanContext.m_hasCrossedRow)
+            {
+                return;
+            }
             m_writer->Flush();
             m_writer->Reset();
         }
