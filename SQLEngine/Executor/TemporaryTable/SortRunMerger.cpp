@@ -36,38 +36,59 @@ void SortRunMerger::CheckCanceled() const
     CheckOperationCanceled(IsCanceled());
 }
 
-void SortRunMerger::SortBlock(const ETKeySet& keySet, DSI::RowBlock* block)
+void SortRunMerger::SortBlock(DSI::RowBlock* block)
 {
     unsigned char* data = block->GetDataArea();
-    int64_t* entries = reinterpret_cast<int64_t*>(data);
-    std::sort(entries, entries + block->GetRowCount(), [&keySet, data](int64_t left, int64_t right) {
-        return ETRowComparator::Compare(keySet, data + left, data + right);
+    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
+    m_entries.resize(rowCount);
+    for (uint64_t i = 0; i < rowCount; ++i)
+    {
+        int64_t offset = 0;
+        std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
+        m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+    }
+    const ETKeySet& keySet = m_keySet;
+    std::sort(m_entries.begin(), m_entries.end(), [&keySet, data](const SortEntry& left, const SortEntry& right) {
+        return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
+                                        data + right.m_offset);
     });
-}
-
-const unsigned char* SortRunMerger::RowOf(const RunCursor& cursor) const
-{
-    return cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
+    // The rows move into their order too, so that a merge reads each run
+    // front to back rather than all over the block.
+    const DSI::RowBlockLayout& layout = block->GetLayout();
+    const uint64_t rowSize = layout.m_rowSize;
+    m_rowScratch.resize(rowCount * rowSize);
+    for (uint64_t i = 0; i < rowCount; ++i)
+    {
+        std::memcpy(m_rowScratch.data() + i * rowSize, data + m_entries[i].m_offset, rowSize);
+    }
+    if (0 != rowCount)
+    {
+        std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), rowCount * rowSize);
+    }
+    for (uint64_t i = 0; i < rowCount; ++i)
+    {
+        const int64_t offset = static_cast<int64_t>(layout.m_rowsStart + i * rowSize);
+        std::memcpy(data + i * sizeof(int64_t), &offset, sizeof(offset));
+    }
 }
 
 void SortRunMerger::PositionRun(RunCursor& cursor, bool isFirstPass)
 {
+    // The cursor's block is pinned while the cursor holds it.
     DSI::RowBlock* block = cursor.m_block;
-    if (nullptr != block)
+    const uint64_t first = (nullptr == block) ? 0 : static_cast<uint64_t>(block->GetFirstRowNumber());
+    if ((nullptr != block) && (first <= cursor.m_currentRow) &&
+        (cursor.m_currentRow < first + block->GetRowCount()))
     {
-        // The cursor's block is pinned while the cursor holds it.
-        const uint64_t first = static_cast<uint64_t>(block->GetFirstRowNumber());
-        if ((first <= cursor.m_currentRow) && (cursor.m_currentRow < first + block->GetRowCount()))
-        {
-            RowBlockStore::PositionOnRow(block, cursor.m_currentRow);
-            return;
-        }
+        RowBlockStore::PositionOnRow(block, cursor.m_currentRow);
     }
-    if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
+    else if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
     {
-        SortBlock(m_keySet, cursor.m_block);
+        SortBlock(cursor.m_block);
         RowBlockStore::PositionOnRow(cursor.m_block, cursor.m_currentRow);
     }
+    cursor.m_row = cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
+    cursor.m_prefix = ETRowComparator::MakePrefix(m_keySet, cursor.m_row);
 }
 
 void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
@@ -80,7 +101,7 @@ void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
         {
             DSI::RowBlock* cursor = nullptr;
             store->GetRow(cursor, 0);
-            SortBlock(m_keySet, cursor);
+            SortBlock(cursor);
             store->ReleaseReadBlock(cursor);
         }
         return;
@@ -176,8 +197,9 @@ void SortRunMerger::MergePasses()
 void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t runLength, bool isFirstPass)
 {
     // A heap ordered so that its front is the cursor whose row sorts first.
-    const auto sortsAfter = [this](const RunCursor& left, const RunCursor& right) {
-        return ETRowComparator::Compare(m_keySet, RowOf(right), RowOf(left));
+    const ETKeySet& keySet = m_keySet;
+    const auto sortsAfter = [&keySet](const RunCursor& left, const RunCursor& right) {
+        return ETRowComparator::Compare(keySet, right.m_prefix, right.m_row, left.m_prefix, left.m_row);
     };
     const uint64_t rowCount = m_source->GetRowCount();
     const uint64_t rowSize = m_source->GetLayout().m_rowSize;
@@ -185,7 +207,7 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
     for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
     {
         CheckCanceled();
-        RunCursor cursor{run * runLength, run * runLength, nullptr};
+        RunCursor cursor{run * runLength, run * runLength, nullptr, nullptr, ETRowComparator::Prefix{0, 0}};
         PositionRun(cursor, isFirstPass);
         m_heap.push_back(cursor);
         std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
@@ -195,7 +217,7 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         RunCursor& cursor = m_heap.back();
         DSI::RowBlock* target = m_destination->AppendRow();
-        std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), RowOf(cursor), rowSize);
+        std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), cursor.m_row, rowSize);
         ++cursor.m_currentRow;
         if (((cursor.m_currentRow - cursor.m_firstRow) < runLength) && (cursor.m_currentRow < rowCount))
         {
