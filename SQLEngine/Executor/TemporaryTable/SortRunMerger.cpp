@@ -138,11 +138,16 @@ void SortRunMerger::ReleaseRunCursors()
 {
     if (nullptr != m_source)
     {
-        for (RunCursor& cursor : m_heap)
+        for (RunCursor& cursor : m_cursors)
         {
-            m_source->ReleaseReadBlock(cursor.m_block);
+            // A null block would name the store's own read block.
+            if (nullptr != cursor.m_block)
+            {
+                m_source->ReleaseReadBlock(cursor.m_block);
+            }
         }
     }
+    m_cursors.clear();
     m_heap.clear();
 }
 
@@ -196,37 +201,47 @@ void SortRunMerger::MergePasses()
 
 void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t runLength, bool isFirstPass)
 {
-    // A heap ordered so that its front is the cursor whose row sorts first.
+    // A heap of the runs' prefixes, ordered so that its front is the run
+    // whose row sorts first; rows are read only where prefixes tie.
     const ETKeySet& keySet = m_keySet;
-    const auto sortsAfter = [&keySet](const RunCursor& left, const RunCursor& right) {
-        return ETRowComparator::Compare(keySet, right.m_prefix, right.m_row, left.m_prefix, left.m_row);
+    const std::vector<RunCursor>& cursors = m_cursors;
+    const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
+        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
+                                        cursors[left.m_cursor].m_row);
     };
     const uint64_t rowCount = m_source->GetRowCount();
     const uint64_t rowSize = m_source->GetLayout().m_rowSize;
     m_heap.clear();
+    m_cursors.clear();
+    m_cursors.reserve(runCount);
+    m_heap.reserve(runCount);
     for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
     {
         CheckCanceled();
-        RunCursor cursor{run * runLength, run * runLength, nullptr, nullptr, ETRowComparator::Prefix{0, 0}};
+        m_cursors.push_back(RunCursor{run * runLength, run * runLength, nullptr, nullptr, ETRowComparator::Prefix{0, 0}});
+        RunCursor& cursor = m_cursors.back();
         PositionRun(cursor, isFirstPass);
-        m_heap.push_back(cursor);
+        m_heap.push_back(HeapEntry{cursor.m_prefix, static_cast<uint32_t>(m_cursors.size() - 1)});
         std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
     }
     while (CheckOperationCanceled(IsCanceled()) && !m_heap.empty())
     {
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
-        RunCursor& cursor = m_heap.back();
+        HeapEntry& entry = m_heap.back();
+        RunCursor& cursor = m_cursors[entry.m_cursor];
         DSI::RowBlock* target = m_destination->AppendRow();
         std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), cursor.m_row, rowSize);
         ++cursor.m_currentRow;
         if (((cursor.m_currentRow - cursor.m_firstRow) < runLength) && (cursor.m_currentRow < rowCount))
         {
             PositionRun(cursor, isFirstPass);
+            entry.m_prefix = cursor.m_prefix;
             std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         }
         else
         {
             m_source->ReleaseReadBlock(cursor.m_block);
+            cursor.m_block = nullptr;
             m_heap.pop_back();
         }
     }

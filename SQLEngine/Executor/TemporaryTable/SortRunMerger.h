@@ -54,6 +54,12 @@ private:
         const unsigned char* m_row;
         ETRowComparator::Prefix m_prefix;
     };
+    // A run in the merge heap: its row's prefix and its cursor's index.
+    struct HeapEntry
+    {
+        ETRowComparator::Prefix m_prefix;
+        uint32_t m_cursor;
+    };
     // A row of the block being sorted: its offset in the block's data.
     struct SortEntry
     {
@@ -77,7 +83,9 @@ private:
     const std::atomic<bool>* m_cancelFlag;
     std::unique_ptr<RowBlockStore> m_source;
     std::unique_ptr<RowBlockStore> m_destination;
-    std::vector<RunCursor> m_heap;
+    // The runs of the group being merged; m_block is null once a run ends.
+    std::vector<RunCursor> m_cursors;
+    std::vector<HeapEntry> m_heap;
     // Scratch of SortBlock, one entry per row of a block.
     std::vector<SortEntry> m_entries;
     std::vector<unsigned char> m_rowScratch;
