@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include "DSI/DSIDefaultCollation.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
@@ -183,7 +185,7 @@ TEST(ETRowComparatorTest, InPlaceOrdersAndPrefixesAgreeWithTheComparators)
     }
 }
 
-TEST(ETRowComparatorTest, ProvidersComparatorsAreCalled)
+TEST(ETRowComparatorTest, ComparatorsOtherThanTheBuiltInOnesAreCalled)
 {
     // A comparator derived from a built-in one may order otherwise: only the
     // built-in types themselves are compared in place.
@@ -216,6 +218,37 @@ TEST(ETRowComparatorTest, ProvidersComparatorsAreCalled)
     EXPECT_FALSE(keys.IsPrefixExact());
     Reversed reference;
     ExpectAgreement(keys, reference, {Bytes<int32_t>(-3), Bytes<int32_t>(0), Bytes<int32_t>(8)}, false, "reversed");
+
+    // A collation of the default's id whose comparer folds case.
+    struct FoldingComparer : DSI::ICollationComparator
+    {
+        int32_t Compare(const void* left, int32_t leftLength, const void* right, int32_t rightLength) override
+        {
+            const auto fold = [](const void* data, int32_t length) {
+                std::string text(static_cast<const char*>(data), static_cast<size_t>(length));
+                for (char& c : text)
+                {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                return text;
+            };
+            return fold(left, leftLength).compare(fold(right, rightLength));
+        }
+    };
+    struct FoldingCollation : DSI::DSIDefaultCollation
+    {
+        Support::AutoPtr<DSI::ICollationComparator> CreateComparator(int32_t) override
+        {
+            return Support::AutoPtr<DSI::ICollationComparator>(new FoldingComparer());
+        }
+    };
+    Support::AutoPtr<Support::SqlTypeMetadata> text = Metadata(12);
+    ETKeySet folded({ETKeyColumnDefinition(0, text.Get(), Support::SharedPtr<DSI::ICollation>(new FoldingCollation()),
+                                           true)},
+                    nullptr, 1);
+    EXPECT_EQ(ETKeyValueKind::CALL_COMPARATOR, folded.GetKeyColumns().front().m_kind);
+    ETCharCellComparator foldingReference(Support::AutoPtr<DSI::ICollationComparator>(new FoldingComparer()));
+    ExpectAgreement(folded, foldingReference, {"a", "B", "b", "c", "C "}, true, "folded");
 }
 
 TEST(ETRowComparatorTest, LaterKeysDecideWherePrefixesTie)
