@@ -14,6 +14,9 @@ namespace SQLEngine {
 
 namespace {
 
+// The most row bytes of a block that SortBlock copies through its scratch.
+constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
+
 [[noreturn]] void RaiseNoBlocksForPass()
 {
     throw Support::ErrorException(Support::DIAG_HY013, Support::COMPONENT_ID_DSI,
@@ -53,21 +56,27 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
                                         data + right.m_offset);
     });
     // The rows move into their order too, so that a merge reads each run
-    // front to back rather than all over the block.
+    // front to back rather than all over the block. In blocks larger than
+    // the scratch may grow, only the offsets move.
     const DSI::RowBlockLayout& layout = block->GetLayout();
     const uint64_t rowSize = layout.m_rowSize;
-    m_rowScratch.resize(rowCount * rowSize);
+    const bool isMovingRows = (rowCount * rowSize <= ROW_MOVE_LIMIT);
+    if (isMovingRows)
+    {
+        m_rowScratch.resize(rowCount * rowSize);
+        for (uint64_t i = 0; i < rowCount; ++i)
+        {
+            std::memcpy(m_rowScratch.data() + i * rowSize, data + m_entries[i].m_offset, rowSize);
+        }
+        if (0 != rowCount)
+        {
+            std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), rowCount * rowSize);
+        }
+    }
     for (uint64_t i = 0; i < rowCount; ++i)
     {
-        std::memcpy(m_rowScratch.data() + i * rowSize, data + m_entries[i].m_offset, rowSize);
-    }
-    if (0 != rowCount)
-    {
-        std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), rowCount * rowSize);
-    }
-    for (uint64_t i = 0; i < rowCount; ++i)
-    {
-        const int64_t offset = static_cast<int64_t>(layout.m_rowsStart + i * rowSize);
+        const int64_t offset =
+            isMovingRows ? static_cast<int64_t>(layout.m_rowsStart + i * rowSize) : m_entries[i].m_offset;
         std::memcpy(data + i * sizeof(int64_t), &offset, sizeof(offset));
     }
 }

@@ -138,6 +138,41 @@ TEST(SortRunMergerTest, RowsMoveWholeAndTiesBeyondThePrefixAreOrdered)
     EXPECT_EQ(expected, rows);
 }
 
+TEST(SortRunMergerTest, BlocksOfWideRowsAreSortedThroughTheirOffsets)
+{
+    // Blocks of four 300 KB rows: too large to move their rows.
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(64 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}, {12, 300000}});
+    const uint64_t rowSize = RowBlockStore::MakeLayout(0, columns.get(), nullptr, 256).m_rowSize;
+    std::unique_ptr<RowBlockStore> store(
+        new RowBlockStore(4 * (rowSize + 8), columns.get(), nullptr, 256, 1,
+                          new ETMSSwapAssistant(manager->FilterByStrategy(4), manager.get()), manager.get()));
+    ETKeySet keys({ETKeyColumnDefinition(0, columns->GetColumn(0)->GetMetadata(), DSI::GetDefaultCollation(), true)},
+                  nullptr, 1);
+    Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+    for (int64_t value : {5, 3, 8, 1, 9, 2, 7, 4, 6})
+    {
+        DSI::RowBlock* block = store->AppendRow();
+        SetValue<int64_t>(*number, value);
+        SetText(*text, std::string(static_cast<size_t>(value), 'x'));
+        block->SetDataFromSqlData(0, number.Get(), 0);
+        block->SetDataFromSqlData(1, text.Get(), 0);
+    }
+    SortRunMerger merger(keys, 2, nullptr);
+    merger.Run(store);
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < store->GetRowCount(); ++row)
+    {
+        store->GetRow(cursor, row);
+        cursor->GetData(0, number.Get(), 0, -1);
+        cursor->GetData(1, text.Get(), 0, -1);
+        EXPECT_EQ(static_cast<int64_t>(row + 1), GetValue<int64_t>(*number));
+        EXPECT_EQ(row + 1, GetText(*text).size());
+    }
+    store->ReleaseReadBlock(cursor);
+}
+
 TEST(SortRunMergerTest, MemoryOnlyStrategySortsWhatFitsAndRefusesWhatDoesNot)
 {
     BookmarkStore fitting(64, DSI::MEMORY_STRATEGY_MEMORY_ONLY, 8);
