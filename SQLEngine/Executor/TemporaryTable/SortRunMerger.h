@@ -40,8 +40,8 @@ public:
     // "DSIMemAllocErr" (HY013) when a pass cannot get its blocks.
     void Run(std::unique_ptr<RowBlockStore>& store);
 
-    // Sorts the block's rows by the key set: the rows are moved into order
-    // and the offset table follows them.
+    // Sorts the block's rows by the key set: the offset table is permuted,
+    // and in blocks of up to 1 MiB of rows the rows move into that order.
     void SortBlock(DSI::RowBlock* block);
 
 private:
