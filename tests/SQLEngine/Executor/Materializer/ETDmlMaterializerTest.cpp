@@ -127,11 +127,12 @@ protected:
 
     // The statement executed for the parameter sets given: the row count of
     // each execution ("," between them), or the error text.
-    std::string Run(const std::string& sql, uint64_t parameterSets = 1)
+    std::string Run(const std::string& sql, uint64_t parameterSets = 1,
+                    const std::vector<int32_t>& parameters = {})
     {
         try
         {
-            AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+            AutoPtr<ETStatement> statement = MaterializeQuery(sql, parameters);
             ETRowCountStatement* rows = statement->GetAsRowCountStatement();
             rows->Open(parameterSets);
             std::string counts;
@@ -171,11 +172,13 @@ protected:
     }
 
     // One statement in both engines: the same row count and the same rows
-    // left in the table it changes.
-    void ExpectSameEffect(const std::string& sql, const char16_t* table)
+    // left in the table it changes. SQLite runs its own text when given
+    // (where the syntax differs); the engine binds the parameters given.
+    void ExpectSameEffect(const std::string& sql, const char16_t* table, const std::string& sqliteSql = "",
+                          const std::vector<int32_t>& parameters = {})
     {
-        const std::string count = Run(sql);
-        m_oracle.Execute(sql);
+        const std::string count = Run(sql, 1, parameters);
+        m_oracle.Execute(sqliteSql.empty() ? sql : sqliteSql);
         EXPECT_EQ(m_oracle.Query("SELECT changes()").at(0).at(0), count) << sql;
         const std::string name = orvel_wstring(table).ToUtf8String();
         EXPECT_EQ(SqliteRows(name), EngineRows(table)) << sql;
@@ -245,6 +248,20 @@ TEST_F(ETDmlMaterializerTest, UpdatesAndDeletesMatchSqlite)
     {
         ExpectSameEffect(statement.first, statement.second);
     }
+}
+
+TEST_F(ETDmlMaterializerTest, ParametersAndDefaultsMatchSqlite)
+{
+    ExpectSameEffect("INSERT INTO w VALUES (?, ?)", u"w", "INSERT INTO w VALUES (40, -40)", {40, -40});
+    ExpectSameEffect("INSERT INTO w (y) VALUES (?)", u"w", "INSERT INTO w (y) VALUES (41)", {41});
+    ExpectSameEffect("UPDATE w SET y = ? + y WHERE x = ?", u"w", "UPDATE w SET y = 100 + y WHERE x = 2",
+                     {100, 2});
+    ExpectSameEffect("DELETE FROM w WHERE x = ? OR y = ?", u"w", "DELETE FROM w WHERE x = 1 OR y = 5",
+                     {1, 5});
+    // DEFAULT writes the column's default (NULL in both engines).
+    ExpectSameEffect("INSERT INTO w VALUES (DEFAULT, 5)", u"w", "INSERT INTO w VALUES (NULL, 5)");
+    ExpectSameEffect("UPDATE t SET b = DEFAULT, c = 1 WHERE a < 3", u"t",
+                     "UPDATE t SET b = NULL, c = 1 WHERE a < 3");
 }
 
 TEST_F(ETDmlMaterializerTest, StatementRunsOncePerParameterSet)
