@@ -2,9 +2,11 @@
 
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
+#include "SQLEngine/Executor/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
@@ -63,6 +65,28 @@ AutoPtr<ETValueList> ETMaterializer::MaterializeValueList(AEValueList* list)
             ETNode::RaiseInvalidArgument("AddNode", SOURCE_UNIT, __LINE__);
         }
         result->AddElement(item);
+    }
+    return result;
+}
+
+AutoPtr<ETSetClauseList> ETMaterializer::MaterializeSetClauseList(AESetClauseList* list)
+{
+    if (nullptr == list)
+    {
+        ETNode::RaiseInvalidArgument("MaterializeSetClauseList", SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<ETSetClauseList> result(new ETSetClauseList());
+    const uint64_t count = list->GetNumChildren();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        AENode* child = list->GetChild(i);
+        SharedPtr<ETSetClause> clause =
+            MaterializeSetClause((nullptr == child) ? nullptr : child->GetAsSetClause());
+        if (clause.IsNull())
+        {
+            ETNode::RaiseInvalidArgument("AddNode", SOURCE_UNIT, __LINE__);
+        }
+        result->AddElement(clause);
     }
     return result;
 }

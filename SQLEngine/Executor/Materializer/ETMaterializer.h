@@ -50,6 +50,7 @@ class AESearchedCase;
 class AESearchedWhenClause;
 class AESelect;
 class AESetClause;
+class AESetClauseList;
 class AESimpleCase;
 class AESimpleWhenClause;
 class AESort;
@@ -69,6 +70,8 @@ class ETBooleanExpr;
 class ETNode;
 class ETQuery;
 class ETRelationalExpr;
+class ETSetClause;
+class ETSetClauseList;
 class ETStatement;
 class ETValueExpr;
 class ETValueList;
@@ -164,7 +167,7 @@ public:
     virtual Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure* node) = 0;
     // A set clause of a searched UPDATE, as the data-modification statement
     // holds it.
-    virtual Support::AutoPtr<ETNode> MaterializeSetClause(AESetClause* node) = 0;
+    virtual Support::SharedPtr<ETSetClause> MaterializeSetClause(AESetClause* node) = 0;
 
     // The entry operations: each runs a fresh dispatch visitor. A null node
     // raises "InvalidArgument"; a node of another family "InvalidOperation"
@@ -177,6 +180,8 @@ public:
     // Each item through a fresh value visitor, in order; an empty list gives
     // an empty list.
     Support::AutoPtr<ETValueList> MaterializeValueList(AEValueList* list);
+    // Each clause through MaterializeSetClause, in order.
+    Support::AutoPtr<ETSetClauseList> MaterializeSetClauseList(AESetClauseList* list);
     // The query's operand, which must be relational ("InvalidArgument"
     // otherwise, before anything is built), without a container.
     Support::AutoPtr<ETQuery> MaterializeQuery(AEQuery* query);

@@ -15,6 +15,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
@@ -22,6 +23,7 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
@@ -135,6 +137,39 @@ AutoPtr<AEBooleanExpr> ETMaterializerUtils::BuildResidualCondition(AEBooleanExpr
         }
     }
     return RebuildWithout(condition, consumed);
+}
+
+AutoPtr<ETBooleanExpr>
+ETMaterializerUtils::MaterializeResidualCondition(ETMaterializer* materializer, AEBooleanExpr* condition,
+                                                  const AutoVector<IPushDownFilter>& filters,
+                                                  IPushDownContainer* container, const char* operation)
+{
+    bool isAnyPassedDown = false;
+    for (IPushDownFilter* filter : filters)
+    {
+        isAnyPassedDown = isAnyPassedDown || filter->IsPassedDown();
+    }
+    if (!isAnyPassedDown)
+    {
+        // Nothing decided below: the condition itself, with no copy to keep.
+        return ETBooleanExprMaterializer(materializer).Materialize(condition);
+    }
+    AutoPtr<AEBooleanExpr> rest = BuildResidualCondition(condition, container);
+    if (rest.IsNull())
+    {
+        return AutoPtr<ETBooleanExpr>();
+    }
+    AEStatement* statement = materializer->GetExecutorContext()->GetCurrentStatement();
+    if (nullptr == statement)
+    {
+        // Only a statement run keeps what the residual refers to.
+        ETNode::RaiseInvalidOperation(operation, SOURCE_UNIT, __LINE__);
+    }
+    AutoPtr<ETBooleanExpr> residual = ETBooleanExprMaterializer(materializer).Materialize(rest.Get());
+    // The links of the residual's nodes and the new execution nodes refer
+    // into it: the statement keeps it.
+    statement->AddOwnedNode(rest.Detach());
+    return residual;
 }
 
 void ETMaterializerUtils::PushDownThroughSubquery(AEStatement* statement, AESubQuery* subQuery,

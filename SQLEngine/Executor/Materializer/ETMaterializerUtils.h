@@ -25,6 +25,8 @@ class AEStatement;
 class AESubQuery;
 class AEValueExpr;
 class AEValueList;
+class ETBooleanExpr;
+class ETMaterializer;
 class ETOrvelMaterializer;
 class ETPushDownContainer;
 class IPushDownContainer;
@@ -45,6 +47,15 @@ public:
     // condition handed in stays as it is).
     static Support::AutoPtr<AEBooleanExpr> BuildResidualCondition(AEBooleanExpr* condition,
                                                                   IPushDownContainer* container);
+    // The condition's conjuncts that no step below took, materialized: the
+    // condition itself when none of its filters was passed down, else a
+    // residual of clones that the current statement keeps (the new nodes
+    // refer into it). Null when every conjunct was taken. A residual without
+    // a current statement raises "InvalidOperation" (operation).
+    static Support::AutoPtr<ETBooleanExpr>
+    MaterializeResidualCondition(ETMaterializer* materializer, AEBooleanExpr* condition,
+                                 const Support::AutoVector<IPushDownFilter>& filters,
+                                 IPushDownContainer* container, const char* operation);
 
     // Passes the caller's filters and sort into a sub-query's container. Only
     // a sub-query over a projection (under DISTINCT, TOP and sorts) takes

@@ -65,6 +65,7 @@
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
@@ -291,9 +292,9 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin* node, IPu
     return ETJoinMaterializer(this).MaterializeJoin(node, container);
 }
 
-AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
+SharedPtr<ETSetClause> ETOrvelMaterializer::MaterializeSetClause(AESetClause* node)
 {
-    MaterializeDataModification("UPDATE");
+    return ETDmlMaterializer(this).MaterializeSetClause(node);
 }
 
 // Values.
@@ -530,11 +531,6 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
 // The pending entries.
 
 void ETOrvelMaterializer::MaterializeScalarFunction(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
-void ETOrvelMaterializer::MaterializeDataModification(const char* construct)
 {
     RaiseNotSupported(construct);
 }

@@ -24,9 +24,8 @@ struct AESortSpec;
 // through the query executor; one instance serves the whole statement and
 // keeps no state between operations beyond the context it reads.
 //
-// The data store's own scalar functions and the data-modification and
-// schema statements each go through one entry of their own below, which
-// refuses the statement as not supported until their builders are part of
+// The data store's own scalar functions go through one entry of their own
+// below, which refuses them as not supported until their builder is part of
 // the engine.
 class ETOrvelMaterializer : public ETMaterializer
 {
@@ -129,11 +128,7 @@ public:
     Support::SharedPtr<ETValueExpr> MaterializeValueSubQuery(AEValueSubQuery* node) override;
 
     Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure* node) override;
-    Support::AutoPtr<ETNode> MaterializeSetClause(AESetClause* node) override;
-
-    // The pending entry of the data-modification and schema statements and
-    // their set clauses: "FeatureNotSupported" naming the statement.
-    [[noreturn]] static void MaterializeDataModification(const char* construct);
+    Support::SharedPtr<ETSetClause> MaterializeSetClause(AESetClause* node) override;
 
 private:
     // The pending entries, one per family of operations built elsewhere; each

@@ -267,37 +267,12 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect* node,
     }
     AutoPtr<ETRelationalExpr> input =
         ETRelationalExprMaterializer(this, &local).Materialize(node->GetOperand());
-
-    bool isAnyPassedDown = false;
-    for (IPushDownFilter* filter : ownFilters)
+    AutoPtr<ETBooleanExpr> residual = ETMaterializerUtils::MaterializeResidualCondition(
+        this, condition, ownFilters, &local, "MaterializeSelect");
+    if (residual.IsNull())
     {
-        isAnyPassedDown = isAnyPassedDown || filter->IsPassedDown();
-    }
-    AutoPtr<ETBooleanExpr> residual;
-    if (!isAnyPassedDown)
-    {
-        // Nothing decided below: the condition itself is the residual, with
-        // no copy to keep.
-        residual = ETBooleanExprMaterializer(this).Materialize(condition);
-    }
-    else
-    {
-        AutoPtr<AEBooleanExpr> rest = ETMaterializerUtils::BuildResidualCondition(condition, &local);
-        if (rest.IsNull())
-        {
-            node->SetExecutionNode(input.Get());
-            return input;
-        }
-        AEStatement* statement = GetExecutorContext()->GetCurrentStatement();
-        if (nullptr == statement)
-        {
-            // Only a statement run keeps what the residual refers to.
-            ETNode::RaiseInvalidOperation("MaterializeSelect", SOURCE_UNIT, __LINE__);
-        }
-        residual = ETBooleanExprMaterializer(this).Materialize(rest.Get());
-        // The links of the residual's nodes and the new execution nodes
-        // refer into it: the statement keeps it.
-        statement->AddOwnedNode(rest.Detach());
+        node->SetExecutionNode(input.Get());
+        return input;
     }
     AutoPtr<ETRelationalExpr> result(new ETSelect(std::move(input), std::move(residual)));
     node->SetExecutionNode(result.Get());

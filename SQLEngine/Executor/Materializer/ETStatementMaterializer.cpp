@@ -1,12 +1,22 @@
 #include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
 
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETDdlMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETDmlMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializer.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -64,44 +74,44 @@ void ETStatementMaterializer::VisitProcedureCall(AEProcedureCall* node)
     m_result = Support::AutoPtr<ETStatement>(new ETProcedureCall(std::move(procedure)));
 }
 
-void ETStatementMaterializer::VisitInsert(AEInsert*)
+void ETStatementMaterializer::VisitInsert(AEInsert* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("INSERT");
+    m_result = ETDmlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitInsertDefaults(AEInsertDefaults*)
+void ETStatementMaterializer::VisitInsertDefaults(AEInsertDefaults* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("INSERT");
+    m_result = ETDmlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitSearchedDelete(AESearchedDelete*)
+void ETStatementMaterializer::VisitSearchedDelete(AESearchedDelete* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("DELETE");
+    m_result = ETDmlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitSearchedUpdate(AESearchedUpdate*)
+void ETStatementMaterializer::VisitSearchedUpdate(AESearchedUpdate* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("UPDATE");
+    m_result = ETDmlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitCreateIndex(AECreateIndex*)
+void ETStatementMaterializer::VisitCreateIndex(AECreateIndex* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("CREATE INDEX");
+    m_result = ETDdlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitCreateTable(AECreateTable*)
+void ETStatementMaterializer::VisitCreateTable(AECreateTable* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("CREATE TABLE");
+    m_result = ETDdlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitDropIndex(AEDropIndex*)
+void ETStatementMaterializer::VisitDropIndex(AEDropIndex* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("DROP INDEX");
+    m_result = ETDdlMaterializer(m_materializer).Materialize(node);
 }
 
-void ETStatementMaterializer::VisitDropTable(AEDropTable*)
+void ETStatementMaterializer::VisitDropTable(AEDropTable* node)
 {
-    ETOrvelMaterializer::MaterializeDataModification("DROP TABLE");
+    m_result = ETDdlMaterializer(m_materializer).Materialize(node);
 }
 
 void ETStatementMaterializer::VisitAlterTable(AEAlterTable*)

@@ -11,8 +11,9 @@ class AEStatement;
 class ETMaterializer;
 
 // The root of a materialization run: one statement into one execution
-// statement. Queries and procedure calls are built here; the statement
-// kinds no node class stands for are refused with their entry's name.
+// statement. Queries and procedure calls are built here, data modification
+// and schema statements by their own materializers; the statement kinds no
+// node class stands for are refused with their entry's name.
 class ETStatementMaterializer : public AENodeVisitor
 {
 public:

@@ -88,6 +88,43 @@ TEST_F(ETMaterializerUtilsTest, ConjunctsBecomeFiltersAndTheUnmarkedOnesTheResid
     EXPECT_TRUE(ETMaterializerUtils::BuildResidualCondition(WhereCondition(), &container).IsNull());
 }
 
+TEST_F(ETMaterializerUtilsTest, TheResidualIsMaterializedAndKeptByTheStatement)
+{
+    AutoVector<IPushDownFilter> filters = Filters("SELECT a FROM t WHERE a > 0 AND (c > 0 AND b IS NULL)");
+    ETPushDownContainer container;
+    container.AddFilters(std::vector<IPushDownFilter*>(filters.begin(), filters.end()));
+    MaterializeTable();
+    const auto residual = [&]() {
+        return ETMaterializerUtils::MaterializeResidualCondition(m_materializer.Get(), WhereCondition(),
+                                                                 filters, &container, "Test");
+    };
+    // Nothing decided below: the condition itself, linked to its node.
+    AutoPtr<ETBooleanExpr> node = residual();
+    ASSERT_FALSE(node.IsNull());
+    EXPECT_EQ(node.Get(), WhereCondition()->GetExecutionNode());
+    // Part decided: the rest, as a copy whose nodes are the new node's.
+    filters[0]->SetPassedDown();
+    node = residual();
+    ASSERT_FALSE(node.IsNull());
+    EXPECT_EQ(ET_NT_AND, node->GetNodeType());
+    EXPECT_NE(node.Get(), WhereCondition()->GetExecutionNode());
+    // ... which only a statement run can keep.
+    m_context->SetCurrentStatement(nullptr);
+    try
+    {
+        residual();
+        ADD_FAILURE() << "a residual without a statement to keep it";
+    }
+    catch (const Support::ErrorException& error)
+    {
+        EXPECT_EQ("error: InvalidOperation [Test]", ErrorText(error));
+    }
+    // Everything decided below: nothing left to evaluate.
+    filters[1]->SetPassedDown();
+    filters[2]->SetPassedDown();
+    EXPECT_TRUE(residual().IsNull());
+}
+
 TEST_F(ETMaterializerUtilsTest, ContainersPassOuterReferencesUpToTheScopeThatHoldsThem)
 {
     Prepare("SELECT t.a FROM t, u, w");

@@ -330,13 +330,14 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
                   m_materializer->MaterializeStatement(reinterpret_cast<AEStatement*>(SelectItem()));
               }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
-    // Data modification is refused the same way, naming the statement.
+    // Data modification goes through the same run.
     SetConnectionText(40, u"N");
     m_connection->SetProperty(16, Support::AttributeData::MakeNewUInt32AttributeData(0));
     ASSERT_EQ("", ErrorOf([&]() { Prepare("INSERT INTO t VALUES (1, 'x', 2.5)"); }));
     m_context->SetCurrentStatement(nullptr);
-    EXPECT_EQ("error: FeatureNotSupported [INSERT]",
-              ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
+    AutoPtr<ETStatement> insert;
+    EXPECT_EQ("", ErrorOf([&]() { insert = m_materializer->MaterializeStatement(m_statement); }));
+    EXPECT_EQ(ET_NT_INSERT, insert.IsNull() ? ET_NT_QUERY : insert->GetNodeType());
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
     EXPECT_THROW(ETStatementMaterializer(nullptr), SEInvalidArgumentException);
     EXPECT_THROW(ETValueExprMaterializer(nullptr), SEInvalidArgumentException);

@@ -97,6 +97,10 @@ AENode* MaterializerTestFixture::Prepare(const std::string& sql)
     }
     m_table.Reset();
     m_materializer.Reset();
+    // The previous executor goes first; a statement that fails to build
+    // leaves nothing of it behind.
+    m_context = nullptr;
+    m_statement = nullptr;
     const std::u16string text = Support::orvel_wstring::FromUtf8(sql).ToStdWString();
     m_statement = PrepareStatement(text.c_str())->GetAsStatement();
     m_context = dynamic_cast<DSIExtQueryExecutor*>(GetPreparedExecutor())->GetExecutorContext();

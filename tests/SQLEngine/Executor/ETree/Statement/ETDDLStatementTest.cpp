@@ -21,47 +21,6 @@ using Support::AutoPtr;
 using Support::orvel_wstring;
 using Support::SharedPtr;
 
-// The test engine whose tables CREATE TABLE and DROP TABLE change; the calls
-// that reach it are traced.
-class MemoryEngine : public Test::TestSqlDataEngine
-{
-public:
-    using TestSqlDataEngine::TestSqlDataEngine;
-
-    void CreateTable(SharedPtr<TableSpecification> table) override
-    {
-        m_calls.push_back("create table " + table->GetTableName().ToUtf8String());
-        Test::TestTableDefinition definition;
-        definition.m_catalog = table->GetCatalogName();
-        definition.m_schema = table->GetSchemaName();
-        definition.m_name = table->GetTableName();
-        DSI::IColumns* columns = table->GetColumns();
-        for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
-        {
-            DSI::IColumn* column = columns->GetColumn(i);
-            Test::TestColumn entry{orvel_wstring(), column->GetMetadata()->GetSqlType(),
-                                   column->GetColumnMetadata()->m_columnLength, column->IsNullable()};
-            column->GetName(entry.m_name);
-            definition.m_columns.push_back(entry);
-        }
-        m_tables.push_back(definition);
-    }
-    void DropTable(const orvel_wstring& catalogName, const orvel_wstring& schemaName,
-                   const orvel_wstring& tableName) override
-    {
-        m_calls.push_back("drop table " + tableName.ToUtf8String());
-        m_tables.erase(std::remove_if(m_tables.begin(), m_tables.end(),
-                                      [&](const Test::TestTableDefinition& table) {
-                                          return (table.m_catalog == catalogName) &&
-                                                 (table.m_schema == schemaName) &&
-                                                 (table.m_name == tableName);
-                                      }),
-                       m_tables.end());
-    }
-
-    std::vector<std::string> m_calls;
-};
-
 Test::TestTableDefinition TableNamed(const char16_t* name)
 {
     Test::TestTableDefinition definition;

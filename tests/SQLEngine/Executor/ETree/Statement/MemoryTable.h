@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IColumn.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
+#include "SQLEngine/DSIExt/TableDefinition.h"
 #include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
@@ -377,6 +379,47 @@ private:
     Row m_pending;
     bool m_isAppending = false;
     int64_t m_current = -1;
+};
+
+// The test engine whose tables CREATE TABLE and DROP TABLE change; the calls
+// that reach it are traced.
+class MemoryEngine : public Test::TestSqlDataEngine
+{
+public:
+    using TestSqlDataEngine::TestSqlDataEngine;
+
+    void CreateTable(Support::SharedPtr<TableSpecification> table) override
+    {
+        m_calls.push_back("create table " + table->GetTableName().ToUtf8String());
+        Test::TestTableDefinition definition;
+        definition.m_catalog = table->GetCatalogName();
+        definition.m_schema = table->GetSchemaName();
+        definition.m_name = table->GetTableName();
+        DSI::IColumns* columns = table->GetColumns();
+        for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+        {
+            DSI::IColumn* column = columns->GetColumn(i);
+            Test::TestColumn entry{Support::orvel_wstring(), column->GetMetadata()->GetSqlType(),
+                                   column->GetColumnMetadata()->m_columnLength, column->IsNullable()};
+            column->GetName(entry.m_name);
+            definition.m_columns.push_back(entry);
+        }
+        m_tables.push_back(definition);
+    }
+    void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                   const Support::orvel_wstring& tableName) override
+    {
+        m_calls.push_back("drop table " + tableName.ToUtf8String());
+        m_tables.erase(std::remove_if(m_tables.begin(), m_tables.end(),
+                                      [&](const Test::TestTableDefinition& table) {
+                                          return (table.m_catalog == catalogName) &&
+                                                 (table.m_schema == schemaName) &&
+                                                 (table.m_name == tableName);
+                                      }),
+                       m_tables.end());
+    }
+
+    std::vector<std::string> m_calls;
 };
 
 // A list of a table's columns that leaves them the table's.
