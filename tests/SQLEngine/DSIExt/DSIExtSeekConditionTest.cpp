@@ -268,8 +268,8 @@ TEST(DSIExtSeekConditionTest, RangesHaveTheirInclusivenessAndOpenEnds)
     const int32_t thirty = 30;
     struct Case
     {
-        DSIExtBoundType m_lower;
-        DSIExtBoundType m_upper;
+        BoundType m_lower;
+        BoundType m_upper;
         std::vector<size_t> m_rows;
     };
     // c over all rows, NULL c never matching: 10, 20, NULL, 30, 40.
