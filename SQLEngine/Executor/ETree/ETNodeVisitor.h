@@ -64,7 +64,13 @@ class ETNode;
     X(IndexedLeftOuterJoin)                                                                                  \
     X(IndexedRightOuterJoin)                                                                                 \
     X(IndexedResult)                                                                                         \
-    X(SeekConditionGenerator)
+    X(SeekConditionGenerator)                                                                                \
+    X(Index)                                                                                                 \
+    X(IndexedTable)                                                                                          \
+    X(IndexBookmarkSource)                                                                                   \
+    X(CachedBookmarkSource)                                                                                  \
+    X(SortedBookmarkSource)                                                                                  \
+    X(BookmarkSourceIntersection)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

@@ -18,6 +18,7 @@
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleColumnCondition.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/SQLEngine/DSIExt/SeekOnlyIndex.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -39,7 +40,7 @@ DSIExtKeySegment Text(const std::string& value)
 // An index on (a INTEGER, b VARCHAR, c INTEGER) over rows in memory. Seek
 // evaluates the condition it receives and keeps the numbers of the rows
 // that match, so a test sees what the condition means to a data store.
-class TestIndex : public DSIExtIndex
+class TestIndex : public Test::SeekOnlyIndex
 {
 public:
     struct Row

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "tests/ODBC/RecordingWarningListener.h"
+#include "tests/SQLEngine/DSIExt/SeekOnlyIndex.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
@@ -20,7 +21,7 @@ namespace {
 using ETreeTest::TestValue;
 
 // An index over key columns of the given types that accepts every shape.
-class FakeIndex : public DSIExtIndex
+class FakeIndex : public SeekOnlyIndex
 {
 public:
     explicit FakeIndex(const std::vector<ColumnType>& types) : m_columns(MakeColumns(types)) {}
