@@ -20,6 +20,7 @@
 #include "SQLEngine/DSIExt/DSIExtSimpleColumnCondition.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "SQLEngine/DSIExt/IBookmarkComparator.h"
+#include "SQLEngine/Executor/ETIndexBookmarkSource.h"
 #include "SQLEngine/Executor/ETSeekConditionGenerator.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndex.h"
 #include "tests/ODBC/RecordingWarningListener.h"
@@ -477,6 +478,96 @@ protected:
                 index, std::move(sources), Support::AutoPtr<DSIExtColumnCondition>()));
         };
     }
+
+    // key column IN the values, after equality values on the leading ones.
+    static GeneratorMaker In(std::vector<Support::SharedPtr<ETValueExpr>> prefix,
+                             std::vector<Support::SharedPtr<ETValueExpr>> values)
+    {
+        return [prefix, values](DSIExtIndex* index) {
+            ETSeekConditionDataSources prefixSources;
+            for (size_t i = 0; i < prefix.size(); ++i)
+            {
+                prefixSources.push_back(Key(index, static_cast<uint16_t>(i), prefix[i]));
+            }
+            ETSeekConditionDataSources inSources;
+            for (const Support::SharedPtr<ETValueExpr>& value : values)
+            {
+                inSources.push_back(Key(index, static_cast<uint16_t>(prefix.size()), value));
+            }
+            return Support::AutoPtr<ETSeekConditionGenerator>(
+                new ETInSCG(index, std::move(prefixSources), std::move(inSources), nullptr));
+        };
+    }
+
+    // A fixed condition on the key column after the equality values.
+    static GeneratorMaker Fixed(std::vector<Support::SharedPtr<ETValueExpr>> prefix,
+                                std::function<Support::AutoPtr<DSIExtColumnCondition>()> condition)
+    {
+        return [prefix, condition](DSIExtIndex* index) {
+            ETSeekConditionDataSources prefixSources;
+            for (size_t i = 0; i < prefix.size(); ++i)
+            {
+                prefixSources.push_back(Key(index, static_cast<uint16_t>(i), prefix[i]));
+            }
+            return Support::AutoPtr<ETSeekConditionGenerator>(
+                new ETSeekConditionGenerator(index, std::move(prefixSources), condition()));
+        };
+    }
+
+    // A range on the key column after the equality values; a bound is a
+    // BIGINT value, or a DOUBLE converted when given as "d:<value>".
+    GeneratorMaker Range(std::vector<Support::SharedPtr<ETValueExpr>> prefix, BoundType lowerType,
+                         std::string lower, BoundType upperType, std::string upper)
+    {
+        return [this, prefix, lowerType, lower, upperType, upper](DSIExtIndex* index) {
+            ETSeekConditionDataSources prefixSources;
+            for (size_t i = 0; i < prefix.size(); ++i)
+            {
+                prefixSources.push_back(Key(index, static_cast<uint16_t>(i), prefix[i]));
+            }
+            const uint16_t column = static_cast<uint16_t>(prefix.size());
+            auto bound = [&](const std::string& text) -> std::unique_ptr<ETSeekConditionDataSource> {
+                if (text.empty())
+                {
+                    return nullptr;
+                }
+                if (0 == text.compare(0, 2, "d:"))
+                {
+                    return DoubleKey(index, column, std::stod(text.substr(2)));
+                }
+                if (0 == text.compare(0, 2, "t:"))
+                {
+                    return Key(index, column, Text(text.substr(2)));
+                }
+                return Key(index, column, BigInt(std::stoll(text)));
+            };
+            return Support::AutoPtr<ETSeekConditionGenerator>(new ETRangeSCG(
+                index, std::move(prefixSources), lowerType, bound(lower), upperType, bound(upper)));
+        };
+    }
+    static Support::AutoPtr<DSIExtColumnCondition> NotNull()
+    {
+        return Support::AutoPtr<DSIExtColumnCondition>(
+            new DSIExtSimpleColumnCondition(DSIEXT_COLUMN_NOT_NULL));
+    }
+
+    // The bookmarks of an index read, screened by the condition when given.
+    Support::AutoPtr<ETBookmarkSource> IndexSource(FakeIndexMetadata* metadata, const GeneratorMaker& maker,
+                                                   ETBooleanExpr* screening = nullptr)
+    {
+        Support::AutoPtr<ETScreeningPredicate> predicate;
+        if (nullptr != screening)
+        {
+            predicate = Support::AutoPtr<ETScreeningPredicate>(
+                new ETScreeningPredicate(Support::AutoPtr<ETBooleanExpr>(screening)));
+        }
+        return Support::AutoPtr<ETBookmarkSource>(
+            new ETIndexBookmarkSource(Index(metadata, maker), std::move(predicate)));
+    }
+
+    static constexpr BoundType INCLUSIVE = DSIEXT_BOUND_INCLUSIVE;
+    static constexpr BoundType EXCLUSIVE = DSIEXT_BOUND_EXCLUSIVE;
+    static constexpr BoundType NONE = DSIEXT_BOUND_NONE;
 
     // Reads the chosen columns of every row the relation gives.
     static Rows ReadColumns(ETRelationalExpr& relation, const std::vector<uint16_t>& columns)
