@@ -121,7 +121,10 @@ bool ETIndex::ResetSeek()
     {
         operand->Reset();
     }
-    return Seek();
+    const bool isChanged = Seek();
+    // An open index is now positioned: the next move need not seek again.
+    m_isSought = m_isSought || m_isOpen;
+    return isChanged;
 }
 
 DSI::IColumn* ETIndex::GetColumn(uint16_t column)

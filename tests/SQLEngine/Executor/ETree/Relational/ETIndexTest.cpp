@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
 #include "tests/SQLEngine/Executor/ETree/Relational/FakeIndexedTable.h"
 
 namespace Orvel {
@@ -153,6 +155,51 @@ TEST_F(ETIndexTest, ANoMatchInnerSideOfAnOuterJoinReadsNull)
         EXPECT_FALSE(index->RetrieveData(column, request));
         EXPECT_TRUE(request.GetData()->IsNull());
     }
+}
+
+TEST_F(ETIndexTest, TheInnerSideOfALeftOuterJoinSeeksForEachOuterValue)
+{
+    // Outer rows with equal values of a next to each other.
+    Rows outerRows = m_rows;
+    std::stable_sort(
+        outerRows.begin(), outerRows.end(),
+        [](const std::vector<std::string>& l, const std::vector<std::string>& r) { return l[0] < r[0]; });
+    RelationalTest::TypedRows* outer =
+        new RelationalTest::TypedRows(RelationalTest::MainColumns(), outerRows);
+    ETSeekConditionDataSource* source = nullptr;
+    AutoPtr<ETIndex> inner = Index(
+        m_onAC,
+        [&](DSIExtIndex* opened) {
+            ETSeekConditionDataSources sources;
+            sources.push_back(Key(opened, 0, Column(outer, 0)));
+            source = sources.back().get();
+            return AutoPtr<ETSeekConditionGenerator>(
+                new ETSeekConditionGenerator(opened, std::move(sources), AutoPtr<DSIExtColumnCondition>()));
+        },
+        true);
+    outer->AddCacheInvalidationListener(source);
+    ETLeftOuterJoin join(AutoPtr<ETRelationalExpr>(outer), AutoPtr<ETRelationalExpr>(inner.Detach()),
+                         AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
+    join.Open(0u);
+    EXPECT_EQ(m_oracle.QuerySorted("SELECT o.d, i.a, i.c FROM t o LEFT JOIN t i ON i.a = o.a"),
+              RelationalTest::Sorted(ReadColumns(join, {3, 4, 6})));
+    // Every outer row with a value moved the outer relation: its value is
+    // read again and sought; NULL values seek nothing.
+    const Rows withValue = m_oracle.Query("SELECT COUNT(*) FROM t WHERE a IS NOT NULL");
+    EXPECT_EQ(std::stoi(withValue[0][0]), FakeIndex::s_counters.m_seeks);
+}
+
+TEST_F(ETIndexTest, AnUncorrelatedInnerSideIsSoughtOnceAndRewoundForEveryOtherOuterRow)
+{
+    RelationalTest::TypedRows* outer = new RelationalTest::TypedRows(RelationalTest::MainColumns(), m_rows);
+    AutoPtr<ETIndex> inner = Index(m_onAC, Equal({BigInt(7)}), true);
+    ETLeftOuterJoin join(AutoPtr<ETRelationalExpr>(outer), AutoPtr<ETRelationalExpr>(inner.Detach()),
+                         AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
+    join.Open(0u);
+    EXPECT_EQ(m_oracle.QuerySorted("SELECT o.d, i.a, i.c FROM t o LEFT JOIN t i ON i.a = 7"),
+              RelationalTest::Sorted(ReadColumns(join, {3, 4, 6})));
+    EXPECT_EQ(1, FakeIndex::s_counters.m_seeks);
+    EXPECT_EQ(static_cast<int>(m_rows.size()) - 1, FakeIndex::s_counters.m_rewinds);
 }
 
 TEST_F(ETIndexTest, DescribesItselfAndRefusesWhatAnIndexCannotDo)
