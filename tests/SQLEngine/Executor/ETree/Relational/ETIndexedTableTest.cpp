@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SQLEngine/Executor/ETBookmarkSourceIntersection.h"
+#include "SQLEngine/Executor/ETree/ETTreeLog.h"
 #include "tests/SQLEngine/Executor/ListBookmarkSource.h"
 
 namespace Orvel {
@@ -57,6 +58,19 @@ TEST_F(ETIndexedTableTest, TwoIntersectedIndexReadsGiveTheRowsOfBothInRowOrder)
     // Neither index yields its bookmarks in order: both are sorted first.
     EXPECT_EQ(ET_NT_SORTED_BOOKMARK_SOURCE, intersection->GetChild(0)->GetNodeType());
     EXPECT_EQ(ET_NT_SORTED_BOOKMARK_SOURCE, intersection->GetChild(1)->GetNodeType());
+    EXPECT_EQ(Support::orvel_wstring(u"ETIndexedTable\r\n"
+                                     u"    ETBookmarkSourceIntersection\r\n"
+                                     u"        ETSortedBookmarkSource\r\n"
+                                     u"            ETIndexBookmarkSource\r\n"
+                                     u"                ETIndex\r\n"
+                                     u"                    ETSeekConditionGenerator\r\n"
+                                     u"                        TestValue\r\n"
+                                     u"                        TestValue\r\n"
+                                     u"        ETSortedBookmarkSource\r\n"
+                                     u"            ETIndexBookmarkSource\r\n"
+                                     u"                ETIndex\r\n"
+                                     u"                    ETSeekConditionGenerator"),
+              ETTreeLog::GetTreeText(table.Get()));
     table->Open(0u);
     const Rows expected = m_oracle.Query(std::string(BOTH) + "ORDER BY d");
     ASSERT_LT(3u, expected.size());
