@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/ETSortedBookmarkSource.h"
 
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
 
@@ -35,6 +36,12 @@ void ETSortedBookmarkSource::OnFilled()
 {
     SortRunMerger merger(*m_keySet, MERGE_FAN_IN_LIMIT, m_cancelFlag);
     merger.Run(GetStore());
+    // A cancel may end the merge early with the bookmarks partly ordered:
+    // they must not be handed on as sorted.
+    if (nullptr != m_cancelFlag)
+    {
+        CheckOperationCanceled(m_cancelFlag->load());
+    }
 }
 
 } // namespace SQLEngine

@@ -117,6 +117,11 @@ TEST_F(ETCachedBookmarkSourceTest, TheSortedSourceOrdersManyBookmarksAcrossBlock
     child->m_bookmarks = {5, 3, 4, 3};
     EXPECT_TRUE(sorted.Reset());
     EXPECT_EQ((std::vector<uint32_t>{3, 3, 4, 5}), ListBookmarkSource::Drain(sorted));
+
+    // A cancel stops the sort of many bookmarks.
+    child->m_bookmarks = bookmarks;
+    m_cancel = true;
+    EXPECT_THROW(sorted.Reset(), SESqlEngineException);
 }
 
 } // namespace IndexTest
