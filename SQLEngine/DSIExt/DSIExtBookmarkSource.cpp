@@ -5,6 +5,14 @@
 namespace Orvel {
 namespace SQLEngine {
 
+DSIExtBookmarkSource::DSIExtBookmarkSource(IBookmarkComparator* comparator) : m_comparator(comparator)
+{
+    if (nullptr == comparator)
+    {
+        throw SEInvalidOperationException("DSIExtBookmarkSource", "DSIExtBookmarkSource", __LINE__);
+    }
+}
+
 const unsigned char* DSIExtBookmarkSource::GetBookmark()
 {
     const unsigned char* bookmark = GetCurrentBookmark();

@@ -23,7 +23,7 @@ enum DSIExtColumnConditionType : int32_t
 };
 
 // One end of a range.
-enum DSIExtBoundType : int32_t
+enum BoundType : int32_t
 {
     DSIEXT_BOUND_INCLUSIVE = 0,
     DSIEXT_BOUND_EXCLUSIVE = 1,

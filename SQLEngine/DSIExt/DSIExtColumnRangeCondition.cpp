@@ -11,7 +11,7 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/DSIExt/DSIExtColumnRangeCondition.cpp";
 
-bool IsValidBound(DSIExtBoundType type)
+bool IsValidBound(BoundType type)
 {
     return (DSIEXT_BOUND_INCLUSIVE == type) || (DSIEXT_BOUND_EXCLUSIVE == type) ||
            (DSIEXT_BOUND_NONE == type);
@@ -19,9 +19,8 @@ bool IsValidBound(DSIExtBoundType type)
 
 } // namespace
 
-DSIExtColumnRangeCondition::DSIExtColumnRangeCondition(SqlTypeMetadata* columnType,
-                                                       DSIExtBoundType lowerBoundType,
-                                                       DSIExtBoundType upperBoundType)
+DSIExtColumnRangeCondition::DSIExtColumnRangeCondition(SqlTypeMetadata* columnType, BoundType lowerBoundType,
+                                                       BoundType upperBoundType)
     : DSIExtColumnCondition(DSIEXT_COLUMN_RANGE), m_columnType(columnType), m_lowerBoundType(lowerBoundType),
       m_upperBoundType(upperBoundType)
 {
@@ -55,7 +54,7 @@ AutoPtr<DSIExtColumnCondition> DSIExtColumnRangeCondition::Clone() const
     return AutoPtr<DSIExtColumnCondition>(copy.Detach());
 }
 
-void DSIExtColumnRangeCondition::SetLowerBoundType(DSIExtBoundType type)
+void DSIExtColumnRangeCondition::SetLowerBoundType(BoundType type)
 {
     if (!IsValidBound(type))
     {
@@ -68,7 +67,7 @@ void DSIExtColumnRangeCondition::SetLowerBoundType(DSIExtBoundType type)
     m_lowerBoundType = type;
 }
 
-void DSIExtColumnRangeCondition::SetUpperBoundType(DSIExtBoundType type)
+void DSIExtColumnRangeCondition::SetUpperBoundType(BoundType type)
 {
     if (!IsValidBound(type))
     {

@@ -15,8 +15,8 @@ class DSIExtColumnRangeCondition : public DSIExtColumnCondition
 {
 public:
     // The type stays the caller's. Both ends open is "InvalidArgument".
-    DSIExtColumnRangeCondition(Support::SqlTypeMetadata* columnType, DSIExtBoundType lowerBoundType,
-                               DSIExtBoundType upperBoundType);
+    DSIExtColumnRangeCondition(Support::SqlTypeMetadata* columnType, BoundType lowerBoundType,
+                               BoundType upperBoundType);
 
     const DSIExtColumnRangeCondition* GetAsColumnRange() const override { return this; }
     DSIExtColumnRangeCondition* GetAsColumnRange() override { return this; }
@@ -26,14 +26,14 @@ public:
     // Changes a bound's kind before a seek; an end open at construction has
     // no value to bound with and stays open ("InvalidOperation" otherwise),
     // an unknown kind is "InvalidArgument".
-    void SetLowerBoundType(DSIExtBoundType type);
-    void SetUpperBoundType(DSIExtBoundType type);
+    void SetLowerBoundType(BoundType type);
+    void SetUpperBoundType(BoundType type);
     // "InvalidOperation" on an open end.
     void SetMinimumSegment(const DSIExtKeySegment& segment);
     void SetMaximumSegment(const DSIExtKeySegment& segment);
 
-    DSIExtBoundType GetLowerBoundType() const noexcept { return m_lowerBoundType; }
-    DSIExtBoundType GetUpperBoundType() const noexcept { return m_upperBoundType; }
+    BoundType GetLowerBoundType() const noexcept { return m_lowerBoundType; }
+    BoundType GetUpperBoundType() const noexcept { return m_upperBoundType; }
     // A NULL segment for an open end.
     DSIExtKeySegment GetLowerBound() const;
     DSIExtKeySegment GetUpperBound() const;
@@ -41,8 +41,8 @@ public:
 
 private:
     Support::SqlTypeMetadata* m_columnType;
-    DSIExtBoundType m_lowerBoundType;
-    DSIExtBoundType m_upperBoundType;
+    BoundType m_lowerBoundType;
+    BoundType m_upperBoundType;
     Support::AutoPtr<DSIExtKeyBuffer> m_lowerBound;
     Support::AutoPtr<DSIExtKeyBuffer> m_upperBound;
 };

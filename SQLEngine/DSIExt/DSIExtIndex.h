@@ -8,13 +8,20 @@ namespace Orvel {
 namespace DSI {
 class IColumns;
 }
+namespace Support {
+class SqlData;
+}
 namespace SQLEngine {
 
+class DSIExtIndexMetadata;
 class DSIExtSeekCondition;
+class IBookmarkComparator;
 
 // An opened index of a data store's table, which the engine reads through
 // seek conditions. No data store of this system exposes indexes yet; how an
 // index carries out a seek and yields rows is the data store's affair.
+//
+// Index columns are numbered in key order from 0, as the key columns are.
 class DSIExtIndex
 {
 public:
@@ -29,9 +36,43 @@ public:
     // Whether a condition of the kind is accepted on the key column at the
     // position (from 0).
     virtual bool IsColumnConditionSupported(DSIExtColumnConditionType type, uint16_t position) = 0;
-    // Positions the index on the rows the condition describes (all rows for
-    // null). The condition's segments are valid only during the call.
+    // Positions the index before the first of the rows the condition
+    // describes (all rows in index order for null). The condition's
+    // segments are valid only during the call.
     virtual void Seek(const DSIExtSeekCondition* condition) = 0;
+
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    // The description the index was opened from; owned by the table.
+    virtual DSIExtIndexMetadata* GetMetadata() = 0;
+    // Steps to the next entry of the current seek; false at its end.
+    virtual bool MoveNext() = 0;
+    // Back to before the first entry of the current seek.
+    virtual void Rewind() = 0;
+    // Reads the current entry's index column as a table's RetrieveData does;
+    // true when more of the value remains.
+    virtual bool RetrieveData(uint16_t indexColumn, Support::SqlData* data, int64_t offset,
+                              int64_t maxSize) = 0;
+
+    // The row operations of the table, passed through an index read; an
+    // index that cannot write refuses with SEInvalidOperationException.
+    virtual void DeleteRow();
+    virtual bool WriteData(uint16_t indexColumn, Support::SqlData* data, int64_t offset, bool isDefault);
+    virtual void OnStartDMLBatch(int32_t /*dmlKind*/, int64_t /*rowEstimate*/) {}
+    virtual void OnFinishDMLBatch() {}
+    virtual void OnStartRowUpdate() {}
+    virtual void OnFinishRowUpdate() {}
+
+    // Whether each entry names its table row by a bookmark.
+    virtual bool ProvidesTableBookmarks() { return false; }
+    // Whether a seek yields its entries in ascending bookmark order.
+    virtual bool KeepsBookmarkOrder() { return false; }
+    // Orders the table bookmarks; null when the index gives none. Owned by
+    // the index.
+    virtual IBookmarkComparator* GetBookmarkComparator() { return nullptr; }
+    // The current entry's table bookmark, valid until the next move;
+    // SEInvalidOperationException "GetTableBookmark" without bookmarks.
+    virtual const unsigned char* GetTableBookmark();
 };
 
 } // namespace SQLEngine

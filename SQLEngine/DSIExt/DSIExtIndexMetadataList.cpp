@@ -14,6 +14,12 @@ const AutoVector<DSIExtIndexColumn>& DSIExtIndexMetadata::GetColumns()
     return s_noColumns;
 }
 
+const std::map<uint16_t, uint16_t>& DSIExtIndexMetadata::GetColumnMap()
+{
+    static const std::map<uint16_t, uint16_t> s_noColumns;
+    return s_noColumns;
+}
+
 DSIExtIndexMetadata* DSIExtIndexMetadataList::FindIndex(const orvel_wstring& name)
 {
     for (DSIExtIndexMetadata* index : m_indexes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
 #include "Support/AutoVector.h"
@@ -29,6 +30,12 @@ public:
     virtual int16_t GetIndexType() { return INDEX_TYPE_OTHER; }
     virtual bool IsPrimaryKey() { return false; }
     virtual bool IsUnique() { return false; }
+    // Table column number -> index column number, for the table columns the
+    // index holds; none by default.
+    virtual const std::map<uint16_t, uint16_t>& GetColumnMap();
+    // Whether the index's seeks yield their entries in ascending bookmark
+    // order.
+    virtual bool KeepsBookmarkOrder() { return false; }
 };
 
 // The indexes of a table, looked up by name or position.

@@ -20,7 +20,7 @@ class IWarningListener;
 namespace SQLEngine {
 
 // How a data source's value relates to the index column's type.
-enum ETConversionStatus : int32_t
+enum ConversionStatus : int32_t
 {
     // The key holds the value (or NULL).
     ET_CONVERSION_EXACT = 0,

@@ -31,8 +31,8 @@ Support::AutoPtr<DSIExtColumnCondition> MakeInSet(DSIExtIndex* index, size_t pos
         new DSIExtColumnInSetCondition(KeyColumn(index, position)->GetMetadata()));
 }
 
-Support::AutoPtr<DSIExtColumnCondition> MakeRange(DSIExtIndex* index, size_t position, DSIExtBoundType lowerType,
-                                                  DSIExtBoundType upperType)
+Support::AutoPtr<DSIExtColumnCondition> MakeRange(DSIExtIndex* index, size_t position, BoundType lowerType,
+                                                  BoundType upperType)
 {
     DSI::IColumn* column = KeyColumn(index, position);
     if (!index->IsColumnConditionSupported(DSIEXT_COLUMN_RANGE, static_cast<uint16_t>(position)))
@@ -85,7 +85,7 @@ void ETSeekConditionGenerator::AddChild(ETSeekConditionDataSource* source)
     m_children.push_back(source->GetOperand());
 }
 
-ETSeekGeneration ETSeekConditionGenerator::GenerateSeekCondition()
+SeekGeneration ETSeekConditionGenerator::GenerateSeekCondition()
 {
     m_isGenerated = false;
     bool isChanged = false;
@@ -100,24 +100,24 @@ ETSeekGeneration ETSeekConditionGenerator::GenerateSeekCondition()
         const bool isRefreshed = source->UpdateData(status);
         if (ET_CONVERSION_EXACT != status)
         {
-            return ET_SEEK_NO_MATCH;
+            return SeekGeneration::NoMatch;
         }
         const DSIExtKeySegment key = source->GetData();
         if (nullptr == key.m_data)
         {
-            return ET_SEEK_NO_MATCH;
+            return SeekGeneration::NoMatch;
         }
         m_seekCondition.SetSegment(static_cast<uint16_t>(i), key);
         isChanged = isChanged || isRefreshed;
     }
-    ETSeekGeneration result = UpdateLastColumnCondition();
-    if (ET_SEEK_NO_MATCH == result)
+    SeekGeneration result = UpdateLastColumnCondition();
+    if (SeekGeneration::NoMatch == result)
     {
         return result;
     }
-    if ((ET_SEEK_SAME_CONDITION == result) && isChanged)
+    if ((SeekGeneration::SameCondition == result) && isChanged)
     {
-        result = ET_SEEK_NEW_CONDITION;
+        result = SeekGeneration::NewCondition;
     }
     m_isGenerated = true;
     return result;
@@ -157,7 +157,7 @@ ETInSCG::ETInSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, E
 
 ETInSCG::~ETInSCG() {}
 
-ETSeekGeneration ETInSCG::UpdateLastColumnCondition()
+SeekGeneration ETInSCG::UpdateLastColumnCondition()
 {
     bool isChanged = false;
     std::vector<DSIExtKeySegment> keys;
@@ -179,11 +179,11 @@ ETSeekGeneration ETInSCG::UpdateLastColumnCondition()
     }
     if (keys.empty())
     {
-        return ET_SEEK_NO_MATCH;
+        return SeekGeneration::NoMatch;
     }
     if (!isChanged)
     {
-        return ET_SEEK_SAME_CONDITION;
+        return SeekGeneration::SameCondition;
     }
     ICellComparator* comparator = m_comparator.get();
     auto compare = [comparator](const DSIExtKeySegment& left, const DSIExtKeySegment& right) {
@@ -201,11 +201,11 @@ ETSeekGeneration ETInSCG::UpdateLastColumnCondition()
                keys.end());
     // The condition refers to the sources' values.
     m_inSet->SetSegments(keys, false);
-    return ET_SEEK_NEW_CONDITION;
+    return SeekGeneration::NewCondition;
 }
 
-ETRangeSCG::ETRangeSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, DSIExtBoundType lowerType,
-                       std::unique_ptr<ETSeekConditionDataSource> lowerSource, DSIExtBoundType upperType,
+ETRangeSCG::ETRangeSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, BoundType lowerType,
+                       std::unique_ptr<ETSeekConditionDataSource> lowerSource, BoundType upperType,
                        std::unique_ptr<ETSeekConditionDataSource> upperSource)
     : ETSeekConditionGenerator(index, std::move(prefixSources),
                                MakeRange(index, prefixSources.size(), lowerType, upperType)),
@@ -250,19 +250,19 @@ void ETRangeSCG::TakeBackLastCondition()
     }
 }
 
-ETSeekGeneration ETRangeSCG::UpdateLastColumnCondition()
+SeekGeneration ETRangeSCG::UpdateLastColumnCondition()
 {
     TakeBackLastCondition();
     DSIExtColumnRangeCondition* range = m_rangeSlot->GetAsColumnRange();
     bool isChanged = false;
-    DSIExtBoundType lower = DSIEXT_BOUND_NONE;
-    DSIExtBoundType upper = DSIEXT_BOUND_NONE;
+    BoundType lower = DSIEXT_BOUND_NONE;
+    BoundType upper = DSIEXT_BOUND_NONE;
     DSIExtKeySegment key;
     if (m_lowerSource)
     {
         if (!ResolveBound(m_lowerSource.get(), m_lowerType, true, isChanged, lower, key))
         {
-            return ET_SEEK_NO_MATCH;
+            return SeekGeneration::NoMatch;
         }
         if (DSIEXT_BOUND_NONE != lower)
         {
@@ -273,14 +273,14 @@ ETSeekGeneration ETRangeSCG::UpdateLastColumnCondition()
     {
         if (!ResolveBound(m_upperSource.get(), m_upperType, false, isChanged, upper, key))
         {
-            return ET_SEEK_NO_MATCH;
+            return SeekGeneration::NoMatch;
         }
         if (DSIEXT_BOUND_NONE != upper)
         {
             range->SetMaximumSegment(key);
         }
     }
-    const ETSeekGeneration result = isChanged ? ET_SEEK_NEW_CONDITION : ET_SEEK_SAME_CONDITION;
+    const SeekGeneration result = isChanged ? SeekGeneration::NewCondition : SeekGeneration::SameCondition;
     if ((DSIEXT_BOUND_NONE == lower) && (DSIEXT_BOUND_NONE == upper))
     {
         m_seekCondition.SetLastColumnCondition(std::move(m_notNullSlot));
@@ -292,8 +292,8 @@ ETSeekGeneration ETRangeSCG::UpdateLastColumnCondition()
     return result;
 }
 
-bool ETRangeSCG::ResolveBound(ETSeekConditionDataSource* source, DSIExtBoundType type, bool isLower,
-                              bool& isChanged, DSIExtBoundType& bound, DSIExtKeySegment& key)
+bool ETRangeSCG::ResolveBound(ETSeekConditionDataSource* source, BoundType type, bool isLower,
+                              bool& isChanged, BoundType& bound, DSIExtKeySegment& key)
 {
     int32_t status = ET_CONVERSION_EXACT;
     isChanged = source->UpdateData(status) || isChanged;

@@ -18,14 +18,14 @@ class DSIExtCustomBehaviorProvider;
 class DSIExtIndex;
 
 // The outcome of generating a seek condition.
-enum ETSeekGeneration : int32_t
+enum class SeekGeneration : int32_t
 {
     // The condition differs from the previous one.
-    ET_SEEK_NEW_CONDITION = 0,
+    NewCondition = 0,
     // Nothing changed since the previous generation.
-    ET_SEEK_SAME_CONDITION = 1,
+    SameCondition = 1,
     // No row of the index can match (a NULL or out-of-range equality value).
-    ET_SEEK_NO_MATCH = 2,
+    NoMatch = 2,
 };
 
 typedef std::vector<std::unique_ptr<ETSeekConditionDataSource>> ETSeekConditionDataSources;
@@ -50,9 +50,9 @@ public:
     Support::orvel_wstring GetLogString() const override;
 
     // Refreshes the last column condition; nothing to refresh here.
-    virtual ETSeekGeneration UpdateLastColumnCondition() { return ET_SEEK_SAME_CONDITION; }
+    virtual SeekGeneration UpdateLastColumnCondition() { return SeekGeneration::SameCondition; }
     // Refreshes the segments and the last condition from the sources.
-    ETSeekGeneration GenerateSeekCondition();
+    SeekGeneration GenerateSeekCondition();
     // "InvalidOperation" unless the last generation found a condition.
     const DSIExtSeekCondition& GetGeneratedSeekCondition() const;
 
@@ -79,7 +79,7 @@ public:
             DSIExtCustomBehaviorProvider* customBehavior);
     ~ETInSCG() override;
 
-    ETSeekGeneration UpdateLastColumnCondition() override;
+    SeekGeneration UpdateLastColumnCondition() override;
 
 private:
     ETSeekConditionDataSources m_inSources;
@@ -96,24 +96,24 @@ public:
     // An absent bound (DSIEXT_BOUND_NONE) has no source, a present one has
     // one; the index must accept a range on the key column after the
     // prefix. "InvalidArgument" otherwise.
-    ETRangeSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, DSIExtBoundType lowerType,
-               std::unique_ptr<ETSeekConditionDataSource> lowerSource, DSIExtBoundType upperType,
+    ETRangeSCG(DSIExtIndex* index, ETSeekConditionDataSources prefixSources, BoundType lowerType,
+               std::unique_ptr<ETSeekConditionDataSource> lowerSource, BoundType upperType,
                std::unique_ptr<ETSeekConditionDataSource> upperSource);
     ~ETRangeSCG() override;
 
-    ETSeekGeneration UpdateLastColumnCondition() override;
+    SeekGeneration UpdateLastColumnCondition() override;
 
 private:
     // Takes the installed condition back into its slot.
     void TakeBackLastCondition();
     // The bound an end takes for its source's value, and its key (none when
     // the end is dropped); false when no row can match.
-    bool ResolveBound(ETSeekConditionDataSource* source, DSIExtBoundType type, bool isLower, bool& isChanged,
-                      DSIExtBoundType& bound, DSIExtKeySegment& key);
+    bool ResolveBound(ETSeekConditionDataSource* source, BoundType type, bool isLower, bool& isChanged,
+                      BoundType& bound, DSIExtKeySegment& key);
 
-    DSIExtBoundType m_lowerType;
+    BoundType m_lowerType;
     std::unique_ptr<ETSeekConditionDataSource> m_lowerSource;
-    DSIExtBoundType m_upperType;
+    BoundType m_upperType;
     std::unique_ptr<ETSeekConditionDataSource> m_upperSource;
     Support::AutoPtr<DSIExtColumnCondition> m_notNullSlot;
     Support::AutoPtr<DSIExtColumnCondition> m_rangeSlot;

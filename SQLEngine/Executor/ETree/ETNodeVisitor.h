@@ -74,7 +74,13 @@ class ETNode;
     X(Insert)                                                                                                \
     X(InsertDefaults)                                                                                        \
     X(SearchedDelete)                                                                                        \
-    X(SearchedUpdate)
+    X(SearchedUpdate)                                                                                        \
+    X(Index)                                                                                                 \
+    X(IndexedTable)                                                                                          \
+    X(IndexBookmarkSource)                                                                                   \
+    X(CachedBookmarkSource)                                                                                  \
+    X(SortedBookmarkSource)                                                                                  \
+    X(BookmarkSourceIntersection)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

@@ -18,6 +18,7 @@
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleColumnCondition.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "tests/SQLEngine/DSIExt/SeekOnlyIndex.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -39,7 +40,7 @@ DSIExtKeySegment Text(const std::string& value)
 // An index on (a INTEGER, b VARCHAR, c INTEGER) over rows in memory. Seek
 // evaluates the condition it receives and keeps the numbers of the rows
 // that match, so a test sees what the condition means to a data store.
-class TestIndex : public DSIExtIndex
+class TestIndex : public Test::SeekOnlyIndex
 {
 public:
     struct Row
@@ -268,8 +269,8 @@ TEST(DSIExtSeekConditionTest, RangesHaveTheirInclusivenessAndOpenEnds)
     const int32_t thirty = 30;
     struct Case
     {
-        DSIExtBoundType m_lower;
-        DSIExtBoundType m_upper;
+        BoundType m_lower;
+        BoundType m_upper;
         std::vector<size_t> m_rows;
     };
     // c over all rows, NULL c never matching: 10, 20, NULL, 30, 40.

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtBookmarkSource.h"
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
+#include "SQLEngine/DSIExt/IBookmarkComparator.h"
 #include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
@@ -42,19 +43,34 @@ public:
     int32_t m_current = -1;
 };
 
+// One-byte bookmarks in byte order.
+class ByteBookmarkComparator : public IBookmarkComparator
+{
+public:
+    int32_t Compare(const void* left, int32_t, const void* right, int32_t) override
+    {
+        return *static_cast<const unsigned char*>(left) - *static_cast<const unsigned char*>(right);
+    }
+    uint16_t GetBookmarkSize() override { return 1; }
+    bool CanOrderBookmarks() override { return true; }
+};
+
 // Walks the bookmarks of a list.
 class ListBookmarkSource : public DSIExtBookmarkSource
 {
 public:
-    explicit ListBookmarkSource(std::vector<unsigned char> bookmarks) : m_bookmarks(std::move(bookmarks)) {}
+    explicit ListBookmarkSource(std::vector<unsigned char> bookmarks)
+        : DSIExtBookmarkSource(&s_comparator), m_bookmarks(std::move(bookmarks))
+    {}
 
     bool IsSorted() override { return false; }
     bool MoveToNextBookmark() override { return ++m_position < static_cast<int32_t>(m_bookmarks.size()); }
     bool IsUnique() override { return true; }
-    void Reset() override
+    bool Reset() override
     {
         m_position = -1;
         ++m_resetCount;
+        return false;
     }
 
     int32_t m_resetCount = 0;
@@ -68,9 +84,12 @@ protected:
     }
 
 private:
+    static ByteBookmarkComparator s_comparator;
     std::vector<unsigned char> m_bookmarks;
     int32_t m_position = -1;
 };
+
+ByteBookmarkComparator ListBookmarkSource::s_comparator;
 
 } // namespace
 

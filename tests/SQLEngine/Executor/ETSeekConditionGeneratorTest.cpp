@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "tests/ODBC/RecordingWarningListener.h"
+#include "tests/SQLEngine/DSIExt/SeekOnlyIndex.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
@@ -20,7 +21,7 @@ namespace {
 using ETreeTest::TestValue;
 
 // An index over key columns of the given types that accepts every shape.
-class FakeIndex : public DSIExtIndex
+class FakeIndex : public SeekOnlyIndex
 {
 public:
     explicit FakeIndex(const std::vector<ColumnType>& types) : m_columns(MakeColumns(types)) {}
@@ -95,7 +96,7 @@ TEST(ETSeekConditionGeneratorTest, InListSortsDropsNullsAndDuplicatesAndTellsWha
                       nullptr);
     EXPECT_EQ(ET_NT_SEEK_CONDITION_GENERATOR, generator.GetNodeType());
     EXPECT_EQ(5u, generator.GetChildCount());
-    ASSERT_EQ(ET_SEEK_NEW_CONDITION, generator.GenerateSeekCondition());
+    ASSERT_EQ(SeekGeneration::NewCondition, generator.GenerateSeekCondition());
     const DSIExtSeekCondition& condition = generator.GetGeneratedSeekCondition();
     EXPECT_EQ(7, IntOf(condition.GetSegments()[0]));
     const std::vector<DSIExtKeySegment>& values = condition.GetLastColumnCondition()->GetAsColumnInSet()->GetValues();
@@ -105,16 +106,16 @@ TEST(ETSeekConditionGeneratorTest, InListSortsDropsNullsAndDuplicatesAndTellsWha
 
     // Nothing invalidated: the same condition, evaluated no further.
     const int retrievals = fixture.m_values[1]->m_retrievals;
-    EXPECT_EQ(ET_SEEK_SAME_CONDITION, generator.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::SameCondition, generator.GenerateSeekCondition());
     EXPECT_EQ(retrievals, fixture.m_values[1]->m_retrievals);
     // A new prefix value makes it a new condition.
     prefixSource->SetInvalidated(true);
-    EXPECT_EQ(ET_SEEK_NEW_CONDITION, generator.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::NewCondition, generator.GenerateSeekCondition());
 
     // Only NULLs: no match, and no condition to read.
     ETInSCG nulls(&index, ETSeekConditionDataSources(), List(fixture.Integer(nullptr), fixture.Integer(nullptr)),
                   nullptr);
-    EXPECT_EQ(ET_SEEK_NO_MATCH, nulls.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::NoMatch, nulls.GenerateSeekCondition());
     EXPECT_THROW(nulls.GetGeneratedSeekCondition(), SEInvalidOperationException);
     EXPECT_THROW(ETInSCG(&index, ETSeekConditionDataSources(), ETSeekConditionDataSources(), nullptr),
                  SEInvalidArgumentException);
@@ -129,32 +130,33 @@ TEST(ETSeekConditionGeneratorTest, RangeBoundsOutsideTheColumnOrRoundedStayExact
     {
         const char* m_name;
         FakeIndex* m_index;
-        DSIExtBoundType m_lowerType;
+        BoundType m_lowerType;
         double m_lower;
-        DSIExtBoundType m_upperType;
+        BoundType m_upperType;
         double m_upper;
-        ETSeekGeneration m_outcome;
+        SeekGeneration m_outcome;
         // The installed condition: 'N' not null, 'R' range; then the bounds.
         char m_condition;
-        DSIExtBoundType m_lowerResult;
+        BoundType m_lowerResult;
         int32_t m_lowerValue;
-        DSIExtBoundType m_upperResult;
+        BoundType m_upperResult;
         int32_t m_upperValue;
     };
-    const DSIExtBoundType I = DSIEXT_BOUND_INCLUSIVE;
-    const DSIExtBoundType X = DSIEXT_BOUND_EXCLUSIVE;
-    const DSIExtBoundType O = DSIEXT_BOUND_NONE;
+    const BoundType I = DSIEXT_BOUND_INCLUSIVE;
+    const BoundType X = DSIEXT_BOUND_EXCLUSIVE;
+    const BoundType O = DSIEXT_BOUND_NONE;
     const Case cases[] = {
-        {"smallint between -100000 and 100000", &smallint, I, -100000, I, 100000, ET_SEEK_NEW_CONDITION, 'N', O, 0, O, 0},
-        {"smallint > 100000", &smallint, X, 100000, O, 0, ET_SEEK_NO_MATCH, '-', O, 0, O, 0},
-        {"smallint < -100000", &smallint, O, 0, X, -100000, ET_SEEK_NO_MATCH, '-', O, 0, O, 0},
-        {"integer > 2.5", &integer, X, 2.5, O, 0, ET_SEEK_NEW_CONDITION, 'R', X, 2, O, 0},
-        {"integer >= 2.5", &integer, I, 2.5, O, 0, ET_SEEK_NEW_CONDITION, 'R', X, 2, O, 0},
-        {"integer <= 2.5", &integer, O, 0, I, 2.5, ET_SEEK_NEW_CONDITION, 'R', O, 0, I, 2},
-        {"integer < 2.5", &integer, O, 0, X, 2.5, ET_SEEK_NEW_CONDITION, 'R', O, 0, I, 2},
-        {"integer <= -2.5", &integer, O, 0, I, -2.5, ET_SEEK_NEW_CONDITION, 'R', O, 0, X, -2},
-        {"integer >= -2.5", &integer, I, -2.5, O, 0, ET_SEEK_NEW_CONDITION, 'R', I, -2, O, 0},
-        {"integer between 1 and 4", &integer, I, 1, X, 4, ET_SEEK_NEW_CONDITION, 'R', I, 1, X, 4},
+        {"smallint between -100000 and 100000", &smallint, I, -100000, I, 100000,
+         SeekGeneration::NewCondition, 'N', O, 0, O, 0},
+        {"smallint > 100000", &smallint, X, 100000, O, 0, SeekGeneration::NoMatch, '-', O, 0, O, 0},
+        {"smallint < -100000", &smallint, O, 0, X, -100000, SeekGeneration::NoMatch, '-', O, 0, O, 0},
+        {"integer > 2.5", &integer, X, 2.5, O, 0, SeekGeneration::NewCondition, 'R', X, 2, O, 0},
+        {"integer >= 2.5", &integer, I, 2.5, O, 0, SeekGeneration::NewCondition, 'R', X, 2, O, 0},
+        {"integer <= 2.5", &integer, O, 0, I, 2.5, SeekGeneration::NewCondition, 'R', O, 0, I, 2},
+        {"integer < 2.5", &integer, O, 0, X, 2.5, SeekGeneration::NewCondition, 'R', O, 0, I, 2},
+        {"integer <= -2.5", &integer, O, 0, I, -2.5, SeekGeneration::NewCondition, 'R', O, 0, X, -2},
+        {"integer >= -2.5", &integer, I, -2.5, O, 0, SeekGeneration::NewCondition, 'R', I, -2, O, 0},
+        {"integer between 1 and 4", &integer, I, 1, X, 4, SeekGeneration::NewCondition, 'R', I, 1, X, 4},
     };
     for (const Case& c : cases)
     {
@@ -164,7 +166,7 @@ TEST(ETSeekConditionGeneratorTest, RangeBoundsOutsideTheColumnOrRoundedStayExact
                              (O == c.m_lowerType) ? nullptr : fixture.Double(c.m_lower, type), c.m_upperType,
                              (O == c.m_upperType) ? nullptr : fixture.Double(c.m_upper, type));
         ASSERT_EQ(c.m_outcome, generator.GenerateSeekCondition());
-        if (ET_SEEK_NO_MATCH == c.m_outcome)
+        if (SeekGeneration::NoMatch == c.m_outcome)
         {
             continue;
         }
@@ -186,7 +188,7 @@ TEST(ETSeekConditionGeneratorTest, RangeBoundsOutsideTheColumnOrRoundedStayExact
             EXPECT_EQ(c.m_upperValue, IntOf(range->GetUpperBound()));
         }
         // Unchanged sources give the same condition, installed again.
-        EXPECT_EQ(ET_SEEK_SAME_CONDITION, generator.GenerateSeekCondition());
+        EXPECT_EQ(SeekGeneration::SameCondition, generator.GenerateSeekCondition());
         EXPECT_EQ(last, generator.GetGeneratedSeekCondition().GetLastColumnCondition());
     }
     EXPECT_THROW(ETRangeSCG(&integer, ETSeekConditionDataSources(), I, nullptr, O, nullptr),
@@ -202,11 +204,11 @@ TEST(ETSeekConditionGeneratorTest, EqualityPrefixesNullsRoundingAndIsNull)
     // A NULL equality value matches nothing.
     ETSeekConditionGenerator nullPrefix(&index, List(fixture.Integer(nullptr)),
                                         Support::AutoPtr<DSIExtColumnCondition>());
-    EXPECT_EQ(ET_SEEK_NO_MATCH, nullPrefix.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::NoMatch, nullPrefix.GenerateSeekCondition());
     // c = 2.5 on an INTEGER column is no key of the column.
     ETSeekConditionGenerator rounded(&index, List(fixture.Double(2.5, index.Type(0))),
                                      Support::AutoPtr<DSIExtColumnCondition>());
-    EXPECT_EQ(ET_SEEK_NO_MATCH, rounded.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::NoMatch, rounded.GenerateSeekCondition());
     // IS NULL on the first column: its segment stays NULL.
     const int32_t five = 5;
     ETSeekConditionDataSources prefix;
@@ -214,14 +216,14 @@ TEST(ETSeekConditionGeneratorTest, EqualityPrefixesNullsRoundingAndIsNull)
     prefix.push_back(fixture.Integer(&five));
     ETSeekConditionGenerator isNull(&index, std::move(prefix), Support::AutoPtr<DSIExtColumnCondition>());
     EXPECT_EQ(1u, isNull.GetChildCount());
-    ASSERT_EQ(ET_SEEK_NEW_CONDITION, isNull.GenerateSeekCondition());
+    ASSERT_EQ(SeekGeneration::NewCondition, isNull.GenerateSeekCondition());
     EXPECT_EQ(nullptr, isNull.GetGeneratedSeekCondition().GetSegments()[0].m_data);
     EXPECT_EQ(5, IntOf(isNull.GetGeneratedSeekCondition().GetSegments()[1]));
     // Without prefix sources the fixed condition is the same from the start.
     ETSeekConditionGenerator notNull(&index, ETSeekConditionDataSources(),
                                      Support::AutoPtr<DSIExtColumnCondition>(
                                          new DSIExtSimpleColumnCondition(DSIEXT_COLUMN_NOT_NULL)));
-    EXPECT_EQ(ET_SEEK_SAME_CONDITION, notNull.GenerateSeekCondition());
+    EXPECT_EQ(SeekGeneration::SameCondition, notNull.GenerateSeekCondition());
     EXPECT_THROW(notNull.GetChild(0), SEInvalidArgumentException);
 }
 
