@@ -74,7 +74,7 @@ public:
     virtual void SetBookmarkSource(DSIExtBookmarkSource* bookmarkSource) = 0;
     // Writes a column of the row being built or changed from offset (bytes
     // already written); with isDefault the value is absent and the column
-    // takes its default. True when the data store wants more of the value.
+    // takes its default. True when the value was cut to fit the column.
     virtual bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) = 0;
 
 protected:
