@@ -36,7 +36,8 @@ constexpr uint32_t ACCESS_MODE_READ_ONLY = 1;
 bool DSIExtDataEngineContext::IsExactlyYes(AttributeData* value)
 {
     const orvel_wstring* text = (nullptr == value) ? nullptr : value->GetWStringValue();
-    return (nullptr != text) && !text->IsNull() && (orvel_wstring(u"Y") == *text);
+    // Compared in place: this runs several times per prepare.
+    return (nullptr != text) && !text->IsNull() && (1 == text->GetLength()) && (u'Y' == text->GetConstBuffer()[0]);
 }
 
 DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSIExtSqlDataEngine* engine)

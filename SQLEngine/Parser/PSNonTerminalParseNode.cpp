@@ -12,20 +12,13 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Parser/PSNonTerminalParseNode.cpp";
 } // namespace
 
-PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType type) : m_type(type)
+PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType type)
+    : m_type(type), m_name(PSNonTerminalMaps::FindName(type)), m_text(PSNonTerminalMaps::FindText(type))
 {
-    const Support::orvel_wstring* name = PSNonTerminalMaps::FindName(type);
-    if (nullptr == name)
+    if ((nullptr == m_name) || (nullptr == m_text))
     {
         throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
     }
-    const Support::orvel_wstring* text = PSNonTerminalMaps::FindText(type);
-    if (nullptr == text)
-    {
-        throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
-    }
-    m_name = *name;
-    m_text = *text;
 }
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(const PSNonTerminalParseNode& other)

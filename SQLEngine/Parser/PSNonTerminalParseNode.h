@@ -27,10 +27,10 @@ public:
     // its result's list. A null child is refused like in AddChild.
     void SetChild(uint64_t index, PSParseNode* child) override;
     // The enumerator name ("PS_NT_OUTER_JOIN").
-    Support::orvel_wstring GetLogString() const override { return m_name; }
+    Support::orvel_wstring GetLogString() const override { return *m_name; }
     PSNonTerminalType GetNonTerminalType() const override { return m_type; }
     // The SQL text ("RIGHT OUTER JOIN").
-    const Support::orvel_wstring& GetStringValue() const override { return m_text; }
+    const Support::orvel_wstring& GetStringValue() const override { return *m_text; }
     PSNonTerminalParseNode* GetAsNonTerminalParseNode() override { return this; }
     // Clones every child too; the caller releases the copy with
     // PSParseResult::DeleteTree.
@@ -44,8 +44,10 @@ private:
 
     PSNonTerminalType m_type;
     std::vector<PSParseNode*> m_children;
-    Support::orvel_wstring m_name;
-    Support::orvel_wstring m_text;
+    // Entries of the non-terminal maps, which are built once and never
+    // change or go: no copy of the texts per node.
+    const Support::orvel_wstring* m_name;
+    const Support::orvel_wstring* m_text;
 };
 
 } // namespace SQLEngine

@@ -61,12 +61,19 @@ PSNonTerminalType PSParseNode::GetNonTerminalType() const
 
 const Support::orvel_wstring& PSParseNode::GetStringValue() const
 {
-    return m_stringValue;
+    if (m_hasStringValue)
+    {
+        return m_stringValue;
+    }
+    // Never destroyed: parses may run on other threads at process exit.
+    static const Support::orvel_wstring* const s_empty = new Support::orvel_wstring(u"");
+    return *s_empty;
 }
 
 void PSParseNode::SetStringValue(const Support::orvel_wstring& value)
 {
     m_stringValue = value;
+    m_hasStringValue = true;
 }
 
 PSNonTerminalParseNode* PSParseNode::GetAsNonTerminalParseNode()

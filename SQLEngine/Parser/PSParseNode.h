@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "SQLEngine/Parser/PSFlagValue.h"
 #include "SQLEngine/Parser/PSIntervalKind.h"
@@ -53,15 +54,24 @@ public:
     uint32_t GetHeight() const noexcept { return m_height; }
 
 protected:
-    PSParseNode() : m_stringValue(u"") {}
+    PSParseNode() = default;
     PSParseNode(const PSParseNode& other) = default;
     PSParseNode& operator=(const PSParseNode&) = delete;
 
     void SetHeight(uint32_t height) noexcept { m_height = height; }
+    // SetStringValue for a text the node may keep without a copy.
+    void TakeStringValue(Support::orvel_wstring&& value) noexcept
+    {
+        m_stringValue = std::move(value);
+        m_hasStringValue = true;
+    }
 
 private:
+    // Left NULL until set: most nodes never carry a text, and GetStringValue
+    // answers the empty text for them without a text object per node.
     Support::orvel_wstring m_stringValue;
     uint32_t m_height = 1;
+    bool m_hasStringValue = false;
 };
 
 } // namespace SQLEngine
