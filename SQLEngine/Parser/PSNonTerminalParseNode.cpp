@@ -47,6 +47,12 @@ void PSNonTerminalParseNode::CheckChild(const char* method, const PSParseNode* c
 void PSNonTerminalParseNode::AddChild(PSParseNode* child)
 {
     CheckChild("AddChild", child, __LINE__);
+    // Most constructs have two to four children: one allocation instead of
+    // growing through one, two and four.
+    if (m_children.empty())
+    {
+        m_children.reserve(4);
+    }
     m_children.push_back(child);
     if (child->GetHeight() + 1 > GetHeight())
     {
