@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -52,6 +53,11 @@ public:
     virtual PSParseNode* Clone() const = 0;
 
     uint32_t GetHeight() const noexcept { return m_height; }
+
+    // Node memory comes from a per-thread cache of freed node blocks: a
+    // statement makes and frees dozens of small nodes.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
 protected:
     PSParseNode() = default;
