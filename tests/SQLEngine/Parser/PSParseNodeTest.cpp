@@ -254,6 +254,33 @@ TEST(PSParseNodeTest, NonTerminalsAddSetAndGetChildren)
     EXPECT_EQ(list, result.GetRoot());
 }
 
+// Children past the ones a node holds in itself keep their order through
+// get, set and clone.
+TEST(PSParseNodeTest, LongChildListsKeepTheirOrder)
+{
+    PSParseResult result;
+    PSNonTerminalParseNode* list = new PSNonTerminalParseNode(PS_NT_COLUMN_NAME_LIST);
+    result.AddNode(list);
+    std::vector<PSParseNode*> children;
+    for (int i = 0; i < 7; ++i)
+    {
+        children.push_back(new PSIdentifierParseNode(orvel_wstring::FromAscii(std::to_string(i)), 0));
+        result.AddNode(children.back());
+        list->AddChild(children.back());
+    }
+    list->SetChild(5, children[1]);
+    children[5] = children[1];
+    ASSERT_EQ(7u, list->GetChildCount());
+    EXPECT_THROW(list->GetChild(7), SEInvalidArgumentException);
+    PSParseNode* copy = list->Clone();
+    for (uint64_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(children[i], list->GetChild(i));
+        EXPECT_EQ(Utf8(children[i]->GetStringValue()), Utf8(copy->GetChild(i)->GetStringValue()));
+    }
+    PSParseResult::DeleteTree(copy);
+}
+
 TEST(PSParseNodeTest, CloningCopiesTheWholeShapeAndSharesNoNode)
 {
     PSParseResult result;
