@@ -40,7 +40,41 @@ std::atomic<EncodingType> s_ansiEncoding{ENC_UTF8};
 std::atomic<EncodingType> s_driverManagerEncoding{ENC_UTF8};
 std::atomic<IStringConverter*> s_platformConverter{nullptr};
 
-typedef std::unique_ptr<icu::UnicodeString> TextPtr;
+// The shared empty text: empty strings made from code units or copied from
+// another empty string point to it instead of each allocating a text of their
+// own (parse trees and column metadata hold many). It is never written: every
+// change takes a text of the string's own first (OwnText), and it is never
+// deleted (DeleteText), so it also outlives static destruction.
+icu::UnicodeString* SharedEmptyText()
+{
+    static icu::UnicodeString* const s_empty = new icu::UnicodeString();
+    return s_empty;
+}
+
+void DeleteText(icu::UnicodeString* text) noexcept
+{
+    if (SharedEmptyText() != text)
+    {
+        delete text;
+    }
+}
+
+// The text itself, after replacing the shared empty text by one of its own.
+icu::UnicodeString* OwnText(icu::UnicodeString*& text)
+{
+    if (SharedEmptyText() == text)
+    {
+        text = new icu::UnicodeString();
+    }
+    return text;
+}
+
+struct TextDeleter
+{
+    void operator()(icu::UnicodeString* text) const noexcept { DeleteText(text); }
+};
+
+typedef std::unique_ptr<icu::UnicodeString, TextDeleter> TextPtr;
 
 const char* const SOURCE_UNIT = "orvel_wstring.cpp";
 
@@ -138,6 +172,10 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
         {
             return TextPtr();
         }
+        if (text.IsEmpty())
+        {
+            return TextPtr(SharedEmptyText());
+        }
         // The local string's text is moved out, not copied.
         return TextPtr(
             new icu::UnicodeString(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
@@ -155,7 +193,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
 
     if (0 == byteLength)
     {
-        return TextPtr(new icu::UnicodeString());
+        return TextPtr(SharedEmptyText());
     }
     if (ENC_UTF8 == encoding)
     {
@@ -202,8 +240,11 @@ TextPtr CopyUnits(const void* units, int32_t length, const char* method)
     {
         ThrowInvalidLength(method, __LINE__);
     }
+    if (0 == length)
+    {
+        return TextPtr(SharedEmptyText());
+    }
     TextPtr text(new icu::UnicodeString());
-    if (0 < length)
     {
         char16_t* buffer = text->getBuffer(length);
         if (nullptr == buffer)
@@ -229,7 +270,11 @@ int32_t NarrowLength(const char* ansi)
 
 TextPtr CopyText(const icu::UnicodeString* text)
 {
-    return TextPtr((nullptr == text) ? nullptr : new icu::UnicodeString(*text));
+    if ((nullptr == text) || text->isEmpty())
+    {
+        return TextPtr((nullptr == text) ? nullptr : SharedEmptyText());
+    }
+    return TextPtr(new icu::UnicodeString(*text));
 }
 
 bool IsBlankOrTab(char16_t c)
@@ -336,6 +381,7 @@ orvel_wstring orvel_wstring::FromAscii(const char* ascii, size_t length)
     orvel_wstring result(u"");
     if (0 < units)
     {
+        result.AdoptText(new icu::UnicodeString());
         char16_t* buffer = result.m_text->getBuffer(units);
         if (nullptr == buffer)
         {
@@ -374,7 +420,7 @@ orvel_wstring orvel_wstring::FromCharData(const SqlData& data)
 
 orvel_wstring::~orvel_wstring()
 {
-    delete m_text;
+    DeleteText(m_text);
 }
 
 // Assignment -----------------------------------------------------------------
@@ -389,12 +435,17 @@ orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
     {
         Clear();
     }
-    else if (nullptr != m_text)
+    else if (other.m_text->isEmpty())
+    {
+        AdoptText(SharedEmptyText());
+    }
+    else if ((nullptr != m_text) && (SharedEmptyText() != m_text))
     {
         *m_text = *other.m_text;
     }
     else
     {
+        // NULL or the shared empty text: neither is this string's to change.
         m_text = new icu::UnicodeString(*other.m_text);
     }
     return *this;
@@ -404,7 +455,7 @@ orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
 {
     if (this != &other)
     {
-        delete m_text;
+        DeleteText(m_text);
         m_text = other.m_text;
         other.m_text = nullptr;
     }
@@ -450,7 +501,7 @@ void orvel_wstring::Swap(orvel_wstring& other) noexcept
 
 void orvel_wstring::Clear() noexcept
 {
-    delete m_text;
+    DeleteText(m_text);
     m_text = nullptr;
 }
 
@@ -458,7 +509,7 @@ void orvel_wstring::AdoptText(icu::UnicodeString* text) noexcept
 {
     if (text != m_text)
     {
-        delete m_text;
+        DeleteText(m_text);
         m_text = text;
     }
 }
@@ -484,11 +535,11 @@ orvel_wstring& orvel_wstring::operator+=(const orvel_wstring& other)
     }
     if (nullptr == m_text)
     {
-        m_text = new icu::UnicodeString(*other.m_text);
+        m_text = CopyText(other.m_text).release();
     }
-    else
+    else if (!other.m_text->isEmpty())
     {
-        m_text->append(*other.m_text);
+        OwnText(m_text)->append(*other.m_text);
     }
     return *this;
 }
@@ -600,7 +651,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 {
     const int32_t capacity =
         (byteLength < 0) ? 0 : static_cast<int32_t>((static_cast<int64_t>(byteLength) + 1) / 2);
-    if (nullptr == m_text)
+    if ((nullptr == m_text) || (SharedEmptyText() == m_text))
     {
         m_text = new icu::UnicodeString(capacity, 0, 0);
     }
@@ -614,7 +665,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 
 void orvel_wstring::ReleaseBuffer(int32_t length)
 {
-    if (nullptr != m_text)
+    if ((nullptr != m_text) && (SharedEmptyText() != m_text))
     {
         m_text->releaseBuffer(length);
     }
@@ -827,7 +878,10 @@ void orvel_wstring::TrimLeft()
     {
         ++start;
     }
-    m_text->remove(0, start);
+    if (0 < start)
+    {
+        m_text->remove(0, start);
+    }
 }
 
 void orvel_wstring::TrimRight()
@@ -841,12 +895,15 @@ void orvel_wstring::TrimRight()
     {
         --end;
     }
-    m_text->truncate(end);
+    if (end < m_text->length())
+    {
+        m_text->truncate(end);
+    }
 }
 
 void orvel_wstring::ToLower()
 {
-    if (nullptr != m_text)
+    if (!IsEmpty())
     {
         m_text->toLower(icu::Locale::getRoot());
     }
@@ -854,7 +911,7 @@ void orvel_wstring::ToLower()
 
 void orvel_wstring::ToUpper()
 {
-    if (nullptr != m_text)
+    if (!IsEmpty())
     {
         m_text->toUpper(icu::Locale::getRoot());
     }
@@ -862,7 +919,7 @@ void orvel_wstring::ToUpper()
 
 void orvel_wstring::ReplaceAll(const orvel_wstring& from, const orvel_wstring& to)
 {
-    if ((nullptr == m_text) || from.IsEmpty())
+    if (IsEmpty() || from.IsEmpty())
     {
         return;
     }
@@ -899,7 +956,7 @@ void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstri
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICURegexError"), parameters);
     }
-    *m_text = replaced;
+    *OwnText(m_text) = replaced;
 }
 
 // Class-wide encodings -------------------------------------------------------

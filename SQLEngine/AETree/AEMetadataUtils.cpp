@@ -477,8 +477,21 @@ int16_t AEMetadataUtils::CalculateScale(int32_t operation, int16_t /*p1*/, int16
 void AEMetadataUtils::MergeColumnMetadata(int32_t operation, DSI::DSIColumnMetadata* a,
                                           DSI::DSIColumnMetadata* b, DSI::DSIColumnMetadata* result)
 {
-    const DSI::DSIColumnMetadata left(*a);
-    const DSI::DSIColumnMetadata right(*b);
+    // The fields read, copied first: result may be a or b.
+    struct Fields
+    {
+        explicit Fields(const DSI::DSIColumnMetadata& column)
+            : m_caseSensitive(column.m_caseSensitive), m_autoUnique(column.m_autoUnique),
+              m_nullable(column.m_nullable), m_searchable(column.m_searchable), m_updatable(column.m_updatable)
+        {}
+        bool m_caseSensitive;
+        bool m_autoUnique;
+        int32_t m_nullable;
+        int32_t m_searchable;
+        int32_t m_updatable;
+    };
+    const Fields left(*a);
+    const Fields right(*b);
     result->m_caseSensitive = left.m_caseSensitive || right.m_caseSensitive;
     result->m_autoUnique = left.m_autoUnique || right.m_autoUnique;
     if ((1 == left.m_nullable) || (1 == right.m_nullable))

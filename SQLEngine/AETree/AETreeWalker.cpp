@@ -15,6 +15,8 @@ AETreeWalker::AETreeWalker(AENode* root) : m_current(nullptr), m_next(root)
     {
         AENode::RaiseInvalidArgument("AETreeWalker", SOURCE_UNIT, __LINE__);
     }
+    // Deep enough for the usual statement: one allocation, no regrowth.
+    m_stack.reserve(16);
 }
 
 uint64_t AETreeWalker::GetNextLevel() const

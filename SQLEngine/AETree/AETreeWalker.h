@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "SQLEngine/AETree/AENodeIterator.h"
 
@@ -30,7 +30,9 @@ public:
 private:
     void Advance();
 
-    std::deque<AENodeIterator> m_stack;
+    // A vector reserved once: a deque allocates two blocks as soon as it is
+    // made, and walkers are made many times per statement.
+    std::vector<AENodeIterator> m_stack;
     AENode* m_current;
     AENode* m_next;
 };

@@ -36,7 +36,8 @@ constexpr uint32_t ACCESS_MODE_READ_ONLY = 1;
 bool DSIExtDataEngineContext::IsExactlyYes(AttributeData* value)
 {
     const orvel_wstring* text = (nullptr == value) ? nullptr : value->GetWStringValue();
-    return (nullptr != text) && !text->IsNull() && (orvel_wstring(u"Y") == *text);
+    // Compared in place: this runs several times per prepare.
+    return (nullptr != text) && !text->IsNull() && (1 == text->GetLength()) && (u'Y' == text->GetConstBuffer()[0]);
 }
 
 DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSIExtSqlDataEngine* engine)
@@ -51,10 +52,7 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSI
     {
         GetConnectionProperty(CONNECTION_PROPERTY_CURRENT_CATALOG);
     }
-    for (const auto& property : engine->GetProperties())
-    {
-        m_engineProperties[property.first] = property.second->Clone();
-    }
+    m_engineProperties = engine->GetPropertySnapshot();
     m_isUnicodeApplication = (0 == GetConnectionProperty(CONNECTION_PROPERTY_ANSI_APP)->GetInt32Value());
     const orvel_wstring* treatNullAsEmpty = GetEngineProperty(0)->GetWStringValue();
     m_isTreatNullAsEmpty = (nullptr != treatNullAsEmpty) && !treatNullAsEmpty->IsNull() &&
@@ -92,8 +90,8 @@ AttributeData* DSIExtDataEngineContext::GetConnectionProperty(int32_t propertyId
 
 AttributeData* DSIExtDataEngineContext::GetEngineProperty(int32_t propertyId)
 {
-    auto found = m_engineProperties.find(propertyId);
-    if (m_engineProperties.end() == found)
+    auto found = m_engineProperties->find(propertyId);
+    if (m_engineProperties->end() == found)
     {
         throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp),
                                   {NumberConverter::ConvertInt32ToWString(propertyId)});

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Support/AutoPtr.h"
@@ -91,7 +92,9 @@ private:
     int64_t m_refCount;
     std::map<Support::orvel_wstring, int16_t, Support::CaseInsensitiveComparator> m_typeNames;
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_connectionProperties;
-    std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_engineProperties;
+    // The engine's properties when the context was made; shared with the
+    // other contexts made before a property changed, never changed.
+    std::shared_ptr<const std::map<int32_t, Support::AutoPtr<Support::AttributeData>>> m_engineProperties;
     std::vector<AEParameter*> m_allParameters;
     std::vector<AEParameter*> m_inputParameters;
     std::vector<AEParameter*> m_defaultParameters;

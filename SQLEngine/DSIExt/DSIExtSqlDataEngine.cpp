@@ -150,12 +150,11 @@ void LogTreeHeader(DSI::DSILog& log, const char* title)
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
 {
-    const bool skipLimitChecks =
-        DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    const bool skipLimitChecks = IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS);
     AutoPtr<PSParseResult> parsed =
         PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), sqlText, skipLimitChecks);
     DSIExtDataEngineContext* context = CreateContext();
-    if (DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_PARSE_TREE_LOG)))
+    if (IsPropertyExactlyYes(ENGINE_PROPERTY_PARSE_TREE_LOG))
     {
         PSParseTreeLog log(orvel_wstring(u"ParseTree.log"));
         log.SetLogLevel(TRACE_LOG_LEVEL);
@@ -405,12 +404,36 @@ AttributeData* DSIExtSqlDataEngine::GetProperty(int32_t propertyId)
         throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp),
                                   {NumberConverter::ConvertInt32ToWString(propertyId)});
     }
+    // The caller may change the value in place.
+    m_propertySnapshot.reset();
     return found->second.Get();
+}
+
+bool DSIExtSqlDataEngine::IsPropertyExactlyYes(int32_t propertyId)
+{
+    const auto found = m_properties.find(propertyId);
+    return (m_properties.end() == found) ? DSIExtDataEngineContext::IsExactlyYes(GetProperty(propertyId))
+                                         : DSIExtDataEngineContext::IsExactlyYes(found->second.Get());
 }
 
 void DSIExtSqlDataEngine::SetProperty(int32_t propertyId, AutoPtr<AttributeData> value)
 {
     m_properties[propertyId] = std::move(value);
+    m_propertySnapshot.reset();
+}
+
+std::shared_ptr<const DSIExtSqlDataEngine::PropertySnapshot> DSIExtSqlDataEngine::GetPropertySnapshot()
+{
+    if (!m_propertySnapshot)
+    {
+        std::shared_ptr<PropertySnapshot> snapshot = std::make_shared<PropertySnapshot>();
+        for (const auto& property : GetProperties())
+        {
+            (*snapshot)[property.first] = property.second->Clone();
+        }
+        m_propertySnapshot = std::move(snapshot);
+    }
+    return m_propertySnapshot;
 }
 
 SharedPtr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const orvel_wstring&, const orvel_wstring&,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "DSI/DSIDataEngine.h"
@@ -113,6 +114,12 @@ public:
     // Stores the value, deleting the one it replaces.
     virtual void SetProperty(int32_t propertyId, Support::AutoPtr<Support::AttributeData> value);
 
+    typedef std::map<int32_t, Support::AutoPtr<Support::AttributeData>> PropertySnapshot;
+    // Copies of the properties as they are now, for a context to keep. One
+    // copy serves every context made until a property may have changed
+    // (SetProperty, or GetProperty handing out a writable value).
+    std::shared_ptr<const PropertySnapshot> GetPropertySnapshot();
+
     // The table, or null when there is no such table; open type
     // TABLE_OPEN_READ_ONLY or TABLE_OPEN_READ_WRITE.
     virtual Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::orvel_wstring& catalogName,
@@ -192,7 +199,11 @@ protected:
     MakeDefaultMetadataSource(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions);
 
 private:
+    // A yes/no property is exactly "Y", read without handing out the value.
+    bool IsPropertyExactlyYes(int32_t propertyId);
+
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_properties;
+    std::shared_ptr<const PropertySnapshot> m_propertySnapshot;
     // Holds one reference.
     DSIExtDataEngineContext* m_context = nullptr;
 };

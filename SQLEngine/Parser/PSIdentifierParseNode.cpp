@@ -1,14 +1,16 @@
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 
+#include <utility>
+
 #include "SQLEngine/Parser/IParseTreeVisitor.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-PSIdentifierParseNode::PSIdentifierParseNode(const Support::orvel_wstring& text, int32_t quotedMark)
+PSIdentifierParseNode::PSIdentifierParseNode(Support::orvel_wstring text, int32_t quotedMark)
     : m_quotedMark(quotedMark)
 {
-    SetStringValue(text);
+    TakeStringValue(std::move(text));
 }
 
 void PSIdentifierParseNode::Accept(IParseTreeVisitor* visitor)

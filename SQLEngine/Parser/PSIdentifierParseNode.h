@@ -12,7 +12,7 @@ namespace SQLEngine {
 class PSIdentifierParseNode : public PSParseNode
 {
 public:
-    PSIdentifierParseNode(const Support::orvel_wstring& text, int32_t quotedMark);
+    PSIdentifierParseNode(Support::orvel_wstring text, int32_t quotedMark);
 
     PSParseNodeType GetNodeType() const override { return PS_DT_IDENTIFIER; }
     void Accept(IParseTreeVisitor* visitor) override;

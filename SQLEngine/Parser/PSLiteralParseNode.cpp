@@ -1,14 +1,16 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 
+#include <utility>
+
 #include "SQLEngine/Parser/IParseTreeVisitor.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
-PSLiteralParseNode::PSLiteralParseNode(const Support::orvel_wstring& text, PSLiteralType literalType)
+PSLiteralParseNode::PSLiteralParseNode(Support::orvel_wstring text, PSLiteralType literalType)
     : m_literalType(literalType)
 {
-    SetStringValue(text);
+    TakeStringValue(std::move(text));
 }
 
 void PSLiteralParseNode::Accept(IParseTreeVisitor* visitor)

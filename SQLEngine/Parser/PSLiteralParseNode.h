@@ -9,7 +9,7 @@ namespace SQLEngine {
 class PSLiteralParseNode : public PSParseNode
 {
 public:
-    PSLiteralParseNode(const Support::orvel_wstring& text, PSLiteralType literalType);
+    PSLiteralParseNode(Support::orvel_wstring text, PSLiteralType literalType);
 
     PSParseNodeType GetNodeType() const override { return PS_DT_LITERAL; }
     void Accept(IParseTreeVisitor* visitor) override;

@@ -12,20 +12,13 @@ namespace {
 const char* const SOURCE_UNIT = "SQLEngine/Parser/PSNonTerminalParseNode.cpp";
 } // namespace
 
-PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType type) : m_type(type)
+PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType type)
+    : m_type(type), m_name(PSNonTerminalMaps::FindName(type)), m_text(PSNonTerminalMaps::FindText(type))
 {
-    const Support::orvel_wstring* name = PSNonTerminalMaps::FindName(type);
-    if (nullptr == name)
+    if ((nullptr == m_name) || (nullptr == m_text))
     {
         throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
     }
-    const Support::orvel_wstring* text = PSNonTerminalMaps::FindText(type);
-    if (nullptr == text)
-    {
-        throw SEInvalidArgumentException("PSNonTerminalParseNode", SOURCE_UNIT, __LINE__);
-    }
-    m_name = *name;
-    m_text = *text;
 }
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(const PSNonTerminalParseNode& other)
@@ -54,30 +47,48 @@ void PSNonTerminalParseNode::CheckChild(const char* method, const PSParseNode* c
 void PSNonTerminalParseNode::AddChild(PSParseNode* child)
 {
     CheckChild("AddChild", child, __LINE__);
-    m_children.push_back(child);
+    if (m_childCount < INLINE_CHILDREN)
+    {
+        m_inlineChildren[m_childCount] = child;
+    }
+    else
+    {
+        m_moreChildren.push_back(child);
+    }
+    ++m_childCount;
     if (child->GetHeight() + 1 > GetHeight())
     {
         SetHeight(child->GetHeight() + 1);
     }
 }
 
+PSParseNode*& PSNonTerminalParseNode::ChildSlot(uint64_t index)
+{
+    return (index < INLINE_CHILDREN) ? m_inlineChildren[index] : m_moreChildren[index - INLINE_CHILDREN];
+}
+
+PSParseNode* PSNonTerminalParseNode::ChildAt(uint64_t index) const
+{
+    return const_cast<PSNonTerminalParseNode*>(this)->ChildSlot(index);
+}
+
 PSParseNode* PSNonTerminalParseNode::GetChild(uint64_t index) const
 {
-    if (index >= m_children.size())
+    if (index >= m_childCount)
     {
         throw SEInvalidArgumentException("GetChild", SOURCE_UNIT, __LINE__);
     }
-    return m_children[index];
+    return ChildAt(index);
 }
 
 void PSNonTerminalParseNode::SetChild(uint64_t index, PSParseNode* child)
 {
-    if (index >= m_children.size())
+    if (index >= m_childCount)
     {
         throw SEInvalidArgumentException("SetChild", SOURCE_UNIT, __LINE__);
     }
     CheckChild("SetChild", child, __LINE__);
-    m_children[index] = child;
+    ChildSlot(index) = child;
     // The height stays an upper bound: the child replaced may have been higher.
     if (child->GetHeight() + 1 > GetHeight())
     {
@@ -90,9 +101,9 @@ PSParseNode* PSNonTerminalParseNode::Clone() const
     PSNonTerminalParseNode* copy = new PSNonTerminalParseNode(*this);
     try
     {
-        for (const PSParseNode* child : m_children)
+        for (uint64_t i = 0; i < m_childCount; ++i)
         {
-            PSParseNode* childCopy = child->Clone();
+            PSParseNode* childCopy = ChildAt(i)->Clone();
             try
             {
                 copy->AddChild(childCopy);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "SQLEngine/Parser/PSFlagValue.h"
 #include "SQLEngine/Parser/PSIntervalKind.h"
@@ -52,16 +54,30 @@ public:
 
     uint32_t GetHeight() const noexcept { return m_height; }
 
+    // Node memory comes from a per-thread cache of freed node blocks: a
+    // statement makes and frees dozens of small nodes.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
 protected:
-    PSParseNode() : m_stringValue(u"") {}
+    PSParseNode() = default;
     PSParseNode(const PSParseNode& other) = default;
     PSParseNode& operator=(const PSParseNode&) = delete;
 
     void SetHeight(uint32_t height) noexcept { m_height = height; }
+    // SetStringValue for a text the node may keep without a copy.
+    void TakeStringValue(Support::orvel_wstring&& value) noexcept
+    {
+        m_stringValue = std::move(value);
+        m_hasStringValue = true;
+    }
 
 private:
+    // Left NULL until set: most nodes never carry a text, and GetStringValue
+    // answers the empty text for them without a text object per node.
     Support::orvel_wstring m_stringValue;
     uint32_t m_height = 1;
+    bool m_hasStringValue = false;
 };
 
 } // namespace SQLEngine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -72,6 +73,8 @@ PSParser::PSParser(PSParserLimits* limits, const orvel_wstring& sqlText)
     limits->CheckStatement(static_cast<uint32_t>(sqlText.GetLength()));
     m_lexer.Reset(new PSLexer(this));
     m_nodes.Reset(new std::vector<PSParseNode*>());
+    // Room for the nodes of a typical statement: no regrowth while parsing.
+    m_nodes->reserve(64);
 }
 
 PSParser::~PSParser()
@@ -285,20 +288,34 @@ void PSParser::DeleteNode(PSParseNode* node)
 
 char* PSParser::AllocateTokenBuffer(size_t size)
 {
-    try
+    // Token texts are cut from blocks of TOKEN_BLOCK_SIZE bytes (a longer
+    // text gets a block of its own), not allocated one by one.
+    if (m_tokenBuffers.empty() || (size > m_tokenBlockSize - m_tokenBlockUsed))
     {
-        m_tokenBuffers.emplace_back(new char[size]());
+        const size_t blockSize = std::max(size, TOKEN_BLOCK_SIZE);
+        try
+        {
+            m_tokenBuffers.emplace_back(new char[blockSize]);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw SESqlEngineException(Support::DIAG_HY001, orvel_wstring(u"MemAllocErr"));
+        }
+        m_tokenBlockSize = blockSize;
+        m_tokenBlockUsed = 0;
     }
-    catch (const std::bad_alloc&)
-    {
-        throw SESqlEngineException(Support::DIAG_HY001, orvel_wstring(u"MemAllocErr"));
-    }
-    return m_tokenBuffers.back().get();
+    char* buffer = m_tokenBuffers.back().get() + m_tokenBlockUsed;
+    m_tokenBlockUsed += size;
+    // Zero-filled: the scanner relies on the terminator after the text.
+    std::memset(buffer, 0, size);
+    return buffer;
 }
 
 void PSParser::ReleaseTokenBuffers() noexcept
 {
     m_tokenBuffers.clear();
+    m_tokenBlockSize = 0;
+    m_tokenBlockUsed = 0;
 }
 
 PSParseNode* PSParser::Append(PSParseNode* list, PSParseNode* child)

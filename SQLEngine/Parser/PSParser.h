@@ -112,7 +112,11 @@ private:
     std::string m_text;
     PSParserLimits* m_limits;
     PSParseErrorInfo m_errorInfo;
+    static constexpr size_t TOKEN_BLOCK_SIZE = 1024;
     std::vector<std::unique_ptr<char[]>> m_tokenBuffers;
+    // Size of the last block and the bytes of it already given out.
+    size_t m_tokenBlockSize = 0;
+    size_t m_tokenBlockUsed = 0;
     std::exception_ptr m_pendingException;
 };
 

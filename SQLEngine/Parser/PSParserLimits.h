@@ -46,6 +46,8 @@ public:
     void CheckStatement(uint32_t utf16Length) const;
 
     bool IsSkippingChecks() const noexcept { return m_skipLimitChecks; }
+    uint16_t GetMaxIdentifierLength() const noexcept { return m_maxIdentifierLength; }
+    bool HasReservedWords() const noexcept { return !m_reservedWords.empty(); }
 
     // Test access to set limits without a connection.
     void SetMaxIdentifierLength(uint16_t limit) noexcept { m_maxIdentifierLength = limit; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "SQLEngine/Parser/PSParseNode.h"
 
 namespace Orvel {
@@ -9,7 +11,7 @@ namespace SQLEngine {
 class PSScalarOrAggrFnParseNode : public PSParseNode
 {
 public:
-    explicit PSScalarOrAggrFnParseNode(const Support::orvel_wstring& name) : m_name(name) {}
+    explicit PSScalarOrAggrFnParseNode(Support::orvel_wstring name) : m_name(std::move(name)) {}
 
     PSParseNodeType GetNodeType() const override { return PS_DT_SCALARORAGGRFN; }
     void Accept(IParseTreeVisitor* visitor) override;

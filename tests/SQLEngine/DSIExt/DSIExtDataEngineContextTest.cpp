@@ -136,6 +136,28 @@ TEST_F(DSIExtDataEngineContextTest, PropertiesAndTypeNames)
     EXPECT_EQ(context, m_engine->GetContext());
 }
 
+// A context keeps the engine's properties as they were when it was made: a
+// later change, through SetProperty or through the value GetProperty hands
+// out, reaches only contexts made after it.
+TEST_F(DSIExtDataEngineContextTest, ContextsKeepThePropertiesOfTheirTime)
+{
+    m_engine->SetProperty(0, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"N")));
+    DSIExtDataEngineContext* first = Context();
+    first->Retain();
+    m_engine->SetProperty(0, AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
+    DSIExtDataEngineContext* second = Context();
+    second->Retain();
+    *m_engine->GetProperty(0)->GetWStringValue() = orvel_wstring(u"X");
+    DSIExtDataEngineContext* third = Context();
+    EXPECT_EQ(orvel_wstring(u"N"), *first->GetEngineProperty(0)->GetWStringValue());
+    EXPECT_EQ(orvel_wstring(u"Y"), *second->GetEngineProperty(0)->GetWStringValue());
+    EXPECT_EQ(orvel_wstring(u"X"), *third->GetEngineProperty(0)->GetWStringValue());
+    EXPECT_FALSE(first->IsTreatNullAsEmpty());
+    EXPECT_TRUE(second->IsTreatNullAsEmpty());
+    first->Release();
+    second->Release();
+}
+
 TEST_F(DSIExtDataEngineContextTest, ColumnFactoryChecksTypeParameters)
 {
     IColumnFactory* factory = Context()->GetCustomBehaviorProvider()->GetColumnFactory();

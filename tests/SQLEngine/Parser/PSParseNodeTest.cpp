@@ -1,5 +1,6 @@
 #include "SQLEngine/Parser/PSParseNode.h"
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -253,6 +254,33 @@ TEST(PSParseNodeTest, NonTerminalsAddSetAndGetChildren)
     EXPECT_EQ(list, result.GetRoot());
 }
 
+// Children past the ones a node holds in itself keep their order through
+// get, set and clone.
+TEST(PSParseNodeTest, LongChildListsKeepTheirOrder)
+{
+    PSParseResult result;
+    PSNonTerminalParseNode* list = new PSNonTerminalParseNode(PS_NT_COLUMN_NAME_LIST);
+    result.AddNode(list);
+    std::vector<PSParseNode*> children;
+    for (int i = 0; i < 7; ++i)
+    {
+        children.push_back(new PSIdentifierParseNode(orvel_wstring::FromAscii(std::to_string(i)), 0));
+        result.AddNode(children.back());
+        list->AddChild(children.back());
+    }
+    list->SetChild(5, children[1]);
+    children[5] = children[1];
+    ASSERT_EQ(7u, list->GetChildCount());
+    EXPECT_THROW(list->GetChild(7), SEInvalidArgumentException);
+    PSParseNode* copy = list->Clone();
+    for (uint64_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(children[i], list->GetChild(i));
+        EXPECT_EQ(Utf8(children[i]->GetStringValue()), Utf8(copy->GetChild(i)->GetStringValue()));
+    }
+    PSParseResult::DeleteTree(copy);
+}
+
 TEST(PSParseNodeTest, CloningCopiesTheWholeShapeAndSharesNoNode)
 {
     PSParseResult result;
@@ -275,6 +303,35 @@ TEST(PSParseNodeTest, CloningCopiesTheWholeShapeAndSharesNoNode)
     EXPECT_EQ("PS_NT_SORT_SPECIFICATION_LIST", Utf8(copy->GetLogString()));
     EXPECT_EQ(3u, copy->GetHeight());
     PSParseResult::DeleteTree(copy);
+}
+
+// Node memory freed on one thread serves nodes on another, and nodes made on
+// a thread that has ended are freed safely: each node keeps its own values
+// whatever block it reuses.
+TEST(PSParseNodeTest, NodesMoveBetweenThreads)
+{
+    std::vector<PSParseNode*> made;
+    std::thread maker([&made] {
+        for (int i = 0; i < 300; ++i)
+        {
+            made.push_back(new PSIdentifierParseNode(orvel_wstring::FromAscii(std::to_string(i)), i % 2));
+        }
+    });
+    maker.join();
+    for (PSParseNode* node : made)
+    {
+        delete node;
+    }
+    std::vector<PSParseNode*> again;
+    for (int i = 0; i < 300; ++i)
+    {
+        again.push_back(new PSLiteralParseNode(orvel_wstring::FromAscii(std::to_string(i)), PS_LT_USINT));
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        EXPECT_EQ(std::to_string(i), Utf8(again[i]->GetStringValue()));
+        delete again[i];
+    }
 }
 
 // Building deeper than the bound is refused as the parser refuses a statement
