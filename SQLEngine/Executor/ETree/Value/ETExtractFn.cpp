@@ -31,7 +31,7 @@ struct FieldValues
     bool m_isNegative = false;
     bool m_isSingleField = false;
 
-    void Set(ETExtractField field, uint32_t value)
+    void Set(ETExtractType field, uint32_t value)
     {
         m_has[field] = true;
         m_value[field] = value;
@@ -39,7 +39,7 @@ struct FieldValues
 };
 
 FieldValues Fields(bool isNegative, uint32_t fraction,
-                   std::initializer_list<std::pair<ETExtractField, uint32_t>> values)
+                   std::initializer_list<std::pair<ETExtractType, uint32_t>> values)
 {
     FieldValues f;
     for (const auto& value : values)
@@ -120,7 +120,7 @@ FieldValues FieldsOf(const TDWTimestamp& v)
 // instance. type is the value's type: its precision is the number of
 // fraction digits kept of the seconds (and counts the units of an
 // interval's fraction; a timestamp's fraction is in nanoseconds).
-void WriteField(const FieldValues& fields, ETExtractField field, bool isTimestamp,
+void WriteField(const FieldValues& fields, ETExtractType field, bool isTimestamp,
                 const SqlTypeMetadata& type, ETDataRequest& request)
 {
     void* out = request.GetData()->GetBuffer();
@@ -173,21 +173,14 @@ template <typename R> constexpr bool IsTimestamp()
 
 } // namespace
 
-ETExtractField GetExtractField(const orvel_wstring& keyword)
+const char16_t* GetExtractTypeName(ETExtractType field)
 {
-    for (int32_t field = FIELD_YEAR; field < FIELD_NONE; ++field)
-    {
-        if (keyword.IsEqual(orvel_wstring(FIELD_NAMES[field]), false))
-        {
-            return static_cast<ETExtractField>(field);
-        }
-    }
-    return FIELD_NONE;
+    return ((field >= FIELD_YEAR) && (field < FIELD_NONE)) ? FIELD_NAMES[field] : u"";
 }
 
 template <typename R>
 ETExtractFn<R>::ETExtractFn(const std::vector<SqlTypeMetadata*>& metadata, AutoPtr<ETValueList> arguments,
-                            ETExtractField field)
+                            ETExtractType field)
     : ETBinaryFnT<unsigned char, R>(metadata, std::move(arguments)), m_field(field)
 {}
 

@@ -10,7 +10,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 // The fields EXTRACT names; FIELD_NONE for any other keyword.
-enum ETExtractField : int32_t
+enum ETExtractType : int32_t
 {
     FIELD_YEAR = 0,
     FIELD_MONTH = 1,
@@ -32,17 +32,17 @@ template <typename R> class ETExtractFn final : public ETBinaryFnT<unsigned char
 {
 public:
     ETExtractFn(const std::vector<Support::SqlTypeMetadata*>& metadata,
-                Support::AutoPtr<ETValueList> arguments, ETExtractField field);
+                Support::AutoPtr<ETValueList> arguments, ETExtractType field);
 
     Support::orvel_wstring GetLogString() const override;
     bool RetrieveData(ETDataRequest& request) override;
 
 private:
-    ETExtractField m_field;
+    ETExtractType m_field;
 };
 
-// The field named by an EXTRACT keyword, in any letter case.
-ETExtractField GetExtractField(const Support::orvel_wstring& keyword);
+// The keyword of a field ("YEAR" ... "SECOND"); empty for FIELD_NONE.
+const char16_t* GetExtractTypeName(ETExtractType field);
 
 } // namespace SQLEngine
 } // namespace Orvel

@@ -186,13 +186,13 @@ ETValueExpr* MakeSign(const SqlTypeMetadata& result, const Metadata& m, Argument
     }
 }
 
-constexpr uint32_t FieldBit(ETExtractField field)
+constexpr uint32_t FieldBit(ETExtractType field)
 {
     return uint32_t(1) << field;
 }
 
 template <typename R>
-ETValueExpr* MakeExtractOf(const Metadata& m, Arguments& a, ETExtractField field, uint32_t accepted,
+ETValueExpr* MakeExtractOf(const Metadata& m, Arguments& a, ETExtractType field, uint32_t accepted,
                            const orvel_wstring& keyword)
 {
     if (0 == (accepted & FieldBit(field)))
@@ -212,7 +212,7 @@ ETValueExpr* MakeExtract(const ETScalarFnFactory::ScalarFnFacts& facts, Argument
     {
         RaiseInvalidArgument(__LINE__);
     }
-    const ETExtractField field = GetExtractField(facts.m_extractKeyword);
+    const ETExtractType field = ETScalarFnFactory::GetExtractType(facts.m_extractKeyword);
     const orvel_wstring& keyword = facts.m_extractKeyword;
     constexpr uint32_t YEAR = FieldBit(FIELD_YEAR);
     constexpr uint32_t MONTH = FieldBit(FIELD_MONTH);
@@ -463,6 +463,19 @@ ETValueExpr* ETScalarFnFactory::MakeNewScalarFn(const ScalarFnFacts& facts, DSIE
     default:
         RaiseInvalidArgument(__LINE__);
     }
+}
+
+ETExtractType ETScalarFnFactory::GetExtractType(const Support::orvel_wstring& keyword)
+{
+    for (int32_t field = FIELD_YEAR; field < FIELD_NONE; ++field)
+    {
+        const ETExtractType type = static_cast<ETExtractType>(field);
+        if (keyword.IsEqual(Support::orvel_wstring(GetExtractTypeName(type)), false))
+        {
+            return type;
+        }
+    }
+    return FIELD_NONE;
 }
 
 } // namespace SQLEngine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "SQLEngine/AETree/SEUtils.h"
@@ -18,6 +19,9 @@ class ETValueList;
 // Makes the execution node of a built-in scalar function from its id and
 // the types its typing rules gave: the class by id, the instance of a
 // type-generic class by the result's or an argument's type. No state.
+// The field of EXTRACT (ETExtractFn.h).
+enum ETExtractType : int32_t;
+
 class ETScalarFnFactory
 {
 public:
@@ -49,6 +53,10 @@ public:
     // The same from the facts of a call.
     static ETValueExpr* MakeNewScalarFn(const ScalarFnFacts& facts, DSIExtDataEngineContext* context,
                                         Support::AutoPtr<ETValueList> arguments);
+
+    // The field an EXTRACT keyword names, in any letter case; FIELD_NONE for
+    // any other text.
+    static ETExtractType GetExtractType(const Support::orvel_wstring& keyword);
 };
 
 } // namespace SQLEngine

@@ -5,6 +5,7 @@
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/ETree/Value/ETExtractFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETScalarFnFactory.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ScalarFnTestSupport.h"
 
 namespace Orvel {
@@ -14,7 +15,7 @@ namespace {
 
 using namespace Orvel::Support;
 
-using Call = std::string (*)(const std::string&, const std::vector<FnArgument>&, ETExtractField);
+using Call = std::string (*)(const std::string&, const std::vector<FnArgument>&, ETExtractType);
 
 constexpr const char* NUL = nullptr;
 
@@ -23,14 +24,14 @@ struct ExtractRow
     Call m_call;
     const char* m_type;
     const char* m_value;
-    ETExtractField m_field;
+    ETExtractType m_field;
     const char* m_resultType;
     const char* m_expected;
 };
 
 template <typename R> Call Extract()
 {
-    return &CallFn<ETExtractFn<R>, ETExtractField>;
+    return &CallFn<ETExtractFn<R>, ETExtractType>;
 }
 
 TEST(ETExtractFnTest, FieldsOfTimestampsAndIntervals)
@@ -92,7 +93,7 @@ TEST(ETExtractFnTest, FieldsOfTimestampsAndIntervals)
 
 TEST(ETExtractFnTest, InvalidFieldNamesTheTypeAndTheField)
 {
-    const auto parameters = [](ETExtractField field) {
+    const auto parameters = [](ETExtractType field) {
         FnArguments call(std::vector<FnArgument>{{"VARCHAR", "x"}, {"DAY TO HOUR(2)", "3 04"}});
         ETExtractFn<TDWDayHourInterval> node(call.m_metadata, std::move(call.m_list), field);
         AutoPtr<SqlTypeMetadata> type = MakeType("INTEGER");
@@ -115,10 +116,10 @@ TEST(ETExtractFnTest, InvalidFieldNamesTheTypeAndTheField)
 
 TEST(ETExtractFnTest, KeywordsMatchInAnyCase)
 {
-    EXPECT_EQ(FIELD_YEAR, GetExtractField(orvel_wstring(u"year")));
-    EXPECT_EQ(FIELD_SECOND, GetExtractField(orvel_wstring(u"Second")));
-    EXPECT_EQ(FIELD_NONE, GetExtractField(orvel_wstring(u"WEEK")));
-    EXPECT_EQ(FIELD_NONE, GetExtractField(orvel_wstring(u"")));
+    EXPECT_EQ(FIELD_YEAR, ETScalarFnFactory::GetExtractType(orvel_wstring(u"year")));
+    EXPECT_EQ(FIELD_SECOND, ETScalarFnFactory::GetExtractType(orvel_wstring(u"Second")));
+    EXPECT_EQ(FIELD_NONE, ETScalarFnFactory::GetExtractType(orvel_wstring(u"WEEK")));
+    EXPECT_EQ(FIELD_NONE, ETScalarFnFactory::GetExtractType(orvel_wstring(u"")));
 }
 
 } // namespace
