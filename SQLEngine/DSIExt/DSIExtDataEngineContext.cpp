@@ -31,13 +31,13 @@ constexpr int32_t CONNECTION_PROPERTY_DATA_SOURCE_READ_ONLY = 40;
 constexpr int32_t CONNECTION_PROPERTY_SCHEMA_TERM = 99;
 constexpr uint32_t ACCESS_MODE_READ_ONLY = 1;
 
-bool IsExactlyYes(AttributeData* value)
+} // namespace
+
+bool DSIExtDataEngineContext::IsExactlyYes(AttributeData* value)
 {
-    const orvel_wstring* text = value->GetWStringValue();
+    const orvel_wstring* text = (nullptr == value) ? nullptr : value->GetWStringValue();
     return (nullptr != text) && !text->IsNull() && (orvel_wstring(u"Y") == *text);
 }
-
-} // namespace
 
 DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* statement, DSIExtSqlDataEngine* engine)
     : m_refCount(0), m_engine(engine), m_statement(statement), m_isUnicodeApplication(false),

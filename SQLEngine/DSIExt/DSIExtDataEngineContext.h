@@ -45,6 +45,9 @@ public:
     Support::AttributeData* GetEngineProperty(int32_t propertyId);
     // Connection property 9 is exactly "Y".
     bool IsCatalogSupported();
+    // A yes/no property counts as set only when its text is exactly "Y"
+    // (case-sensitive); a NULL or non-text value is not set.
+    static bool IsExactlyYes(Support::AttributeData* value);
     // Connection property 17 read 0 at construction.
     bool IsUnicodeApplication() const noexcept { return m_isUnicodeApplication; }
     // Engine property 0 equals "Y" ignoring case.

@@ -19,7 +19,7 @@ AutoPtr<IBooleanExprHandler> DSIExtOperationHandlerFactory::CreateFilterHandler(
 }
 
 AutoPtr<IJoinHandler> DSIExtOperationHandlerFactory::CreateJoinHandler(SharedPtr<DSIExtResultSet>,
-                                                                       SharedPtr<DSIExtResultSet>)
+                                                                       SharedPtr<DSIExtResultSet>, int32_t)
 {
     return AutoPtr<IJoinHandler>();
 }

@@ -13,30 +13,51 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// Handlers of operations the engine has no base for; no data store of this
-// system makes one, so they declare nothing beyond their lifetime.
-class IJoinHandler
-{
-public:
-    virtual ~IJoinHandler() = default;
-};
+class AEDistinct;
+class AESort;
+class AEUnion;
 
+// Handlers of operations the engine has no base for; no data store of this
+// system makes one.
+
+// A data store's join of two tables: offered the ON condition (or, for an
+// inner join, its conjuncts one by one) like a filter, then asked for the
+// joined table.
+class IJoinHandler : public IBooleanExprHandler
+{};
+
+// A data store's UNION of two tables.
 class IUnionHandler
 {
 public:
     virtual ~IUnionHandler() = default;
+
+    // The table of the union's rows; null when the union is not taken.
+    virtual Support::SharedPtr<DSIExtResultSet> Passdown(AEUnion* unionNode) = 0;
 };
 
+// A data store's DISTINCT over one table.
 class IDistinctHandler
 {
 public:
     virtual ~IDistinctHandler() = default;
+
+    // The table of the distinct rows; null when DISTINCT is not taken.
+    virtual Support::SharedPtr<DSIExtResultSet> Passdown(AEDistinct* distinct) = 0;
 };
 
+// A data store's ORDER BY over one table.
 class ISortHandler
 {
 public:
     virtual ~ISortHandler() = default;
+
+    // The number of leading sort keys the data store takes; the sort code
+    // (preset to -1) is the store's own record of how it sorts, 1 meaning it
+    // cannot deliver the order after all.
+    virtual uint16_t Passdown(AESort* sort, int32_t& sortCode) = 0;
+    // The sorted table; null when the sort is not taken.
+    virtual Support::SharedPtr<DSIExtResultSet> CreateResult() = 0;
 };
 
 // The data store's maker of pass-down handlers, each bound to the table the
@@ -58,8 +79,12 @@ public:
     CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> table);
     virtual Support::AutoPtr<IBooleanExprHandler>
     CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> table);
+    // The join type is that of AEJoin (0 inner, 1 left, 2 right, 3 full
+    // outer): a store that joined an outer join as an inner one would lose
+    // rows.
     virtual Support::AutoPtr<IJoinHandler> CreateJoinHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
-                                                             Support::SharedPtr<DSIExtResultSet> rightTable);
+                                                             Support::SharedPtr<DSIExtResultSet> rightTable,
+                                                             int32_t joinType);
     virtual Support::AutoPtr<IUnionHandler>
     CreateUnionHandler(Support::SharedPtr<DSIExtResultSet> leftTable,
                        Support::SharedPtr<DSIExtResultSet> rightTable);

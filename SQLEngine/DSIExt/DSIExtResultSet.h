@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "DSI/IResult.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
+#include "Support/SharedPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/UnsafeSharedObject.h"
 #include "Support/orvel_wstring.h"
@@ -60,6 +62,14 @@ public:
     virtual void Reset() = 0;
     // The number of the column of the name; false when there is none.
     virtual bool ResolveColumn(const Support::orvel_wstring& columnName, uint16_t& columnNumber) = 0;
+    // For a table the data store joined: its column number for a column of
+    // one of the joined tables, -1 when it does not deliver that column. A
+    // table that joins nothing has none to give ("InvalidOperation").
+    virtual int16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> /*joinedTable*/,
+                                  uint16_t /*columnNumber*/)
+    {
+        throw SEInvalidOperationException("ResolveColumn", "SQLEngine/DSIExt/DSIExtResultSet.h", __LINE__);
+    }
     // The walk to follow instead of scanning; null stops following one.
     virtual void SetBookmarkSource(DSIExtBookmarkSource* bookmarkSource) = 0;
     // Writes a column of the row being built or changed from offset (bytes

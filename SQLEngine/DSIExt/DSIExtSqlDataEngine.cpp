@@ -139,13 +139,6 @@ DSIExtDataEngineContext* DSIExtSqlDataEngine::CreateContext()
 
 namespace {
 
-// Engine properties that are set only when exactly "Y".
-bool IsExactlyYes(AttributeData* value)
-{
-    const orvel_wstring* text = (nullptr == value) ? nullptr : value->GetWStringValue();
-    return (nullptr != text) && !text->IsNull() && (*text == orvel_wstring(u"Y"));
-}
-
 // The header line of each tree in a tree log.
 void LogTreeHeader(DSI::DSILog& log, const char* title)
 {
@@ -157,11 +150,12 @@ void LogTreeHeader(DSI::DSILog& log, const char* title)
 
 AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
 {
-    const bool skipLimitChecks = IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
+    const bool skipLimitChecks =
+        DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS));
     AutoPtr<PSParseResult> parsed =
         PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), sqlText, skipLimitChecks);
     DSIExtDataEngineContext* context = CreateContext();
-    if (IsExactlyYes(GetProperty(ENGINE_PROPERTY_PARSE_TREE_LOG)))
+    if (DSIExtDataEngineContext::IsExactlyYes(GetProperty(ENGINE_PROPERTY_PARSE_TREE_LOG)))
     {
         PSParseTreeLog log(orvel_wstring(u"ParseTree.log"));
         log.SetLogLevel(TRACE_LOG_LEVEL);

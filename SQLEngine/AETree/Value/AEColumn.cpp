@@ -149,6 +149,16 @@ void AEColumn::Repoint(AENamedRelationalExpr* expression)
     m_isRegistered = true;
 }
 
+void AEColumn::Repoint(AENamedRelationalExpr* expression, uint16_t columnNumber)
+{
+    if (AEColumnInfo::NO_COLUMN == columnNumber)
+    {
+        RaiseInvalidArgument("Repoint", SOURCE_UNIT, __LINE__);
+    }
+    Repoint(expression);
+    m_info.m_columnNumber = columnNumber;
+}
+
 void AEColumn::Accept(AENodeVisitor* visitor)
 {
     visitor->VisitColumn(this);

@@ -49,6 +49,9 @@ public:
     // Moves the reference to another expression (a clone's own copy): the
     // column leaves the old expression's registry and joins the new one's.
     void Repoint(AENamedRelationalExpr* expression);
+    // The same, for an expression that delivers the column under another
+    // number (a table the data store joined).
+    void Repoint(AENamedRelationalExpr* expression, uint16_t columnNumber);
 
     ETRelationalExpr* GetResolutionContext() const noexcept { return m_info.m_resolutionContext; }
     void SetResolutionContext(ETRelationalExpr* context) noexcept { m_info.m_resolutionContext = context; }

@@ -602,7 +602,7 @@ TEST_F(DSIExtQueryExecutorTest, TheDataEnginesPassdownObjectsReachTheExecutorCon
     EXPECT_TRUE(made->CreateProjectionHandler(table->GetTable()).IsNull());
     EXPECT_TRUE(made->CreateAggregationHandler(table->GetTable()).IsNull());
     EXPECT_TRUE(made->CreateTopHandler(table->GetTable()).IsNull());
-    EXPECT_TRUE(made->CreateJoinHandler(table->GetTable(), table->GetTable()).IsNull());
+    EXPECT_TRUE(made->CreateJoinHandler(table->GetTable(), table->GetTable(), 0).IsNull());
 }
 
 } // namespace

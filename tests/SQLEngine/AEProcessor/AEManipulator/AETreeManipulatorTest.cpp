@@ -36,11 +36,19 @@ TEST_F(AETreeManipulatorTest, ReplacesAValueWhereItStands)
     SharedPtr<AEValueExpr> two = Number(u"2");
     EXPECT_EQ(sum.Get(), AETreeManipulator::ReplaceValueExpr(sum.Get(), two).Get());
     EXPECT_EQ(two.Get(), negated->GetChild(0));
-    // In a list: the first element equal to the old value.
+    // In a list: the element that is the old value, not an equal one before it.
     SharedPtr<AEValueExpr> three = Number(u"3");
     EXPECT_EQ(negated.Get(), AETreeManipulator::ReplaceValueExpr(negated.Get(), three).Get());
     EXPECT_EQ(three.Get(), list->GetChild(0));
     EXPECT_EQ(list.Get(), three->GetParent());
+    AutoPtr<AETable> other = MakeTable();
+    SharedPtr<AEValueExpr> first = Col(other.Get(), 0);
+    SharedPtr<AEValueExpr> second = Col(other.Get(), 0);
+    AutoPtr<AEValueList> twins = List({first, second});
+    SharedPtr<AEValueExpr> four = Number(u"4");
+    EXPECT_EQ(second.Get(), AETreeManipulator::ReplaceValueExpr(second.Get(), four).Get());
+    EXPECT_EQ(first.Get(), twins->GetChild(0));
+    EXPECT_EQ(four.Get(), twins->GetChild(1));
     // A TOP's row count.
     SharedPtr<AEValueExpr> five = Number(u"5");
     AETop top(AutoPtr<AERelationalExpr>(table.Detach()), five, false);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/DSIExt/IFunctorFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Value/IBinaryArithmeticFunctor.h"
 #include "Support/EncodingType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/orvel_wstring.h"
