@@ -54,7 +54,17 @@ class ETNode;
     X(SubQuery)                                                                                              \
     X(AggregateFn)                                                                                           \
     X(Aggregation)                                                                                           \
-    X(ScalarFn)
+    X(ScalarFn)                                                                                              \
+    X(SetClause)                                                                                             \
+    X(SetClauseList)                                                                                         \
+    X(CreateIndexStatement)                                                                                  \
+    X(CreateTableStatement)                                                                                  \
+    X(DropIndexStatement)                                                                                    \
+    X(DropTableStatement)                                                                                    \
+    X(Insert)                                                                                                \
+    X(InsertDefaults)                                                                                        \
+    X(SearchedDelete)                                                                                        \
+    X(SearchedUpdate)
 
 #define ET_DECLARE_NODE_CLASS(Name) class ET##Name;
 ET_VISITED_NODE_CLASSES(ET_DECLARE_NODE_CLASS)

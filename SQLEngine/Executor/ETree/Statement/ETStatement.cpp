@@ -46,5 +46,19 @@ int64_t ETRowCountStatement::ExecuteCurrentParamSet()
     }
 }
 
+void ETRowCountStatement::CloseIfOpen() noexcept
+{
+    if (IsOpenForExecution())
+    {
+        try
+        {
+            Close();
+        }
+        catch (...)
+        {}
+        SetOpenForExecution(false);
+    }
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -48,6 +48,8 @@ public:
 protected:
     bool IsOpenForExecution() const noexcept { return 1 == m_openState; }
     void SetOpenForExecution(bool isOpen) noexcept { m_openState = isOpen ? 1 : 0; }
+    // For destructors: an open statement is closed, ignoring any failure.
+    void CloseIfOpen() noexcept;
 
 private:
     int32_t m_openState = 0;
