@@ -201,10 +201,6 @@ protected:
     {
         return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root, sqlText);
     }
-    // An executor whose statements describe no result and refuse to run,
-    // where the engine has no execution side to give them yet.
-    Support::AutoPtr<DSI::IQueryExecutor>
-    CreateQueryExecutor(Support::AutoPtr<AEStatements> statements) override;
 
 public:
     Support::AutoPtr<DSI::DSIMetadataSource>

@@ -231,9 +231,12 @@ struct FactoryLog
 class RecordingResultFactory : public ETResultFactory
 {
 public:
-    RecordingResultFactory(FactoryLog& log, const std::string& name) : m_log(log), m_name(name) {}
+    RecordingResultFactory(DSIExtExecutorContext* context, FactoryLog& log, const std::string& name)
+        : ETResultFactory(context, false, false), m_log(log), m_name(name)
+    {}
 
-    AutoPtr<DSI::IResults> GetPreparedResults() override { return OneResult(); }
+    AutoPtr<DSI::IResults> CreatePreparedResults() override { return OneResult(); }
+    orvel_wstring GetETreeLog() override { return orvel_wstring(); }
     void ExecuteCurrentParameterSet(const std::vector<DSI::IParameterSource*>& inputValues,
                                     const std::vector<DSI::IParameterSource*>& outputValues,
                                     const DSIExtPushedParamStore::ParameterPieces* pushed) override
@@ -270,7 +273,7 @@ public:
         m_log.m_calls.push_back(m_name + " results");
         return OneResult();
     }
-    void SetParameterSetInfo(uint64_t count, bool isChanged) override
+    void StartExecution(uint64_t count, bool isChanged) override
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
     }
@@ -301,7 +304,7 @@ public:
 protected:
     AutoPtr<ETResultFactory> MakeResultFactory(AEStatement*) override
     {
-        return AutoPtr<ETResultFactory>(new RecordingResultFactory(m_log, "f" + std::to_string(++m_made)));
+        return AutoPtr<ETResultFactory>(new RecordingResultFactory(GetExecutorContext(), m_log, "f" + std::to_string(++m_made)));
     }
 
 private:

@@ -4,6 +4,8 @@
 
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
 #include "SQLEngine/AETree/Statement/AEDropTable.h"
@@ -113,7 +115,10 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
         EXPECT_EQ(AE_NT_DROP_TABLE, standIn->GetStatements()->GetStatement(0)->GetNodeType());
         EXPECT_EQ(m_engine->GetContext(), standIn->GetContext());
         EXPECT_EQ(0u, standIn->GetNumParams());
-        EXPECT_THROW(standIn->Execute(nullptr, nullptr, nullptr, nullptr), DSI::DSIException);
+        // Before execution the statement's results say what it will give: a
+        // row count.
+        ASSERT_NE(nullptr, standIn->GetResults()->GetCurrentResult());
+        EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT, standIn->GetResults()->GetCurrentResult()->GetResultType());
     }
     EXPECT_FALSE(LogExists("AETree.log"));
     EXPECT_FALSE(LogExists("ParseTree.log"));
