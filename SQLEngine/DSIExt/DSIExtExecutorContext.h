@@ -51,6 +51,8 @@ public:
 
     bool IsCanceled() const noexcept { return m_isCanceled.load(); }
     void SetCanceled(bool isCanceled) noexcept { m_isCanceled.store(isCanceled); }
+    // The flag's address, for the operators that poll it while they run.
+    const std::atomic<bool>* GetCancelFlag() const noexcept { return &m_isCanceled; }
 
     // Stores the statement being materialized; "InvalidArgument" while one
     // is stored. Null clears it.

@@ -181,6 +181,7 @@ void AEProcedure::InitializeExpectedArgMetadata()
         metadata[position] = expectedType.Detach();
     }
     m_expectedArgMetadata = std::move(metadata);
+    m_expectedArgTypes.assign(m_expectedArgMetadata.begin(), m_expectedArgMetadata.end());
 }
 
 void AEProcedure::ValidateSemantics()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/AutoPtr.h"
@@ -48,6 +50,11 @@ public:
     {
         return m_expectedArgMetadata;
     }
+    // The same types as a plain view (not owning), for the execution node.
+    const std::vector<Support::SqlTypeMetadata*>& GetExpectedArgTypes() const noexcept
+    {
+        return m_expectedArgTypes;
+    }
     bool HasReturnPlaceholder() const noexcept { return m_hasReturnPlaceholder; }
 
 protected:
@@ -62,6 +69,7 @@ private:
     Support::AutoPtr<AEValueList> m_arguments;
     Support::SharedPtr<DSIExtProcedure> m_procedure;
     Support::AutoVector<Support::SqlTypeMetadata> m_expectedArgMetadata;
+    std::vector<Support::SqlTypeMetadata*> m_expectedArgTypes;
     bool m_hasReturnPlaceholder;
 };
 

@@ -48,11 +48,14 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
+#include "SQLEngine/Executor/ETree/Value/ETScalarFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETSearchedCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
@@ -61,6 +64,7 @@
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
@@ -135,6 +139,11 @@ DSIExtDataEngineContext* ETOrvelMaterializer::GetDataEngineContext() const
 Support::IWarningListener* ETOrvelMaterializer::GetWarningListener() const
 {
     return m_context->GetWarningListener();
+}
+
+const std::atomic<bool>* ETOrvelMaterializer::GetCancelFlag() const
+{
+    return m_context->GetCancelFlag();
 }
 
 bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
@@ -243,8 +252,8 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
-// Relational operators: the plain table here, the others through their
-// pending entries.
+// Relational operators: the table and the joins here, the others in
+// ETOrvelMaterializerRelational.cpp.
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
 {
@@ -253,7 +262,7 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, I
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
 {
-    MaterializeAggregation("Grouping and aggregation");
+    RaiseNotSupported("Grouping and aggregation");
 }
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
@@ -264,78 +273,6 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin*, IPushDownContainer*)
 {
     MaterializeJoinOperator("A join");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDistinct(AEDistinct*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("DISTINCT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeDummyTable(AEDummyTable*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A query without tables");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeExcept(AEExcept*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("EXCEPT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeIntersect(AEIntersect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INTERSECT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A select list");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSelect(AESelect*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A search condition");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSort(AESort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("A sub-query");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTableConstructor(AETableConstructor*,
-                                                                           IPushDownContainer*)
-{
-    MaterializeRelationalOperator("VALUES");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTop(AETop*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTopNSort(AETopNSort*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("TOP with ORDER BY");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeUnion(AEUnion*, IPushDownContainer*)
-{
-    MaterializeRelationalOperator("UNION");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeInsertionTable(AEInsertionTable*,
-                                                                         IPushDownContainer*)
-{
-    MaterializeRelationalOperator("INSERT");
-}
-
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProcedure(AEProcedure*)
-{
-    MaterializeRelationalOperator("A procedure call");
 }
 
 AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
@@ -452,7 +389,14 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     const ScalarFnId id = node->GetScalarFnId();
     if ((SCALAR_FN_CONVERT != id) && (SCALAR_FN_CAST != id))
     {
-        MaterializeScalarFunction("This scalar function");
+        AutoPtr<ETValueList> list;
+        if (nullptr != node->GetArguments())
+        {
+            list = ETMaterializerUtils::MaterializeArgumentList(this, node->GetArguments(),
+                                                                node->GetArgumentMetadata());
+        }
+        return SharedPtr<ETValueExpr>(
+            ETScalarFnFactory::MakeNewScalarFn(node, GetDataEngineContext(), std::move(list)));
     }
     AEValueList* arguments = node->GetArguments();
     if ((nullptr == arguments) || (0 == arguments->GetNumChildren()) || node->GetArgumentMetadata().empty())
@@ -476,9 +420,11 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomSc
     MaterializeScalarFunction("A data-store scalar function");
 }
 
-SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction*)
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction* node)
 {
-    MaterializeAggregateFunction("A set function");
+    SharedPtr<ETValueExpr> operand = ETValueExprMaterializer(this).Materialize(node->GetOperand());
+    return SharedPtr<ETValueExpr>(ETAggrFnFactory::MakeNewAggrFn(
+        node, std::move(operand), m_context->GetCancelFlag(), GetDataEngineContext()));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCountStarAggrFunction(AECountStarAggrFunction*)
@@ -570,27 +516,12 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
 
 // The pending entries.
 
-void ETOrvelMaterializer::MaterializeRelationalOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
 void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
 {
     RaiseNotSupported(construct);
 }
 
-void ETOrvelMaterializer::MaterializeAggregation(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
 void ETOrvelMaterializer::MaterializeScalarFunction(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
-
-void ETOrvelMaterializer::MaterializeAggregateFunction(const char* construct)
 {
     RaiseNotSupported(construct);
 }

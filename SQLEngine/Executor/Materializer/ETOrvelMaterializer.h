@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <vector>
+
 #include "SQLEngine/Executor/Materializer/ETMaterializer.h"
 
 namespace Orvel {
@@ -9,19 +12,21 @@ class SqlTypeMetadata;
 } // namespace Support
 namespace SQLEngine {
 
+class AEQueryOperation;
 class DSIExtDataEngineContext;
 class DSIExtExecutorContext;
 class IFunctorFactory;
+struct AESortSpec;
 
 // The engine's materializer, which turns an optimized statement into an
 // execution tree. A result factory makes one per materialization run
 // through the query executor; one instance serves the whole statement and
 // keeps no state between operations beyond the context it reads.
 //
-// The relational operators, joins, aggregation, the scalar and aggregate
-// function factories and the data-modification and schema statements each
-// go through one entry of their own below, which refuses the statement as
-// not supported until their builders are part of the engine.
+// Joins, the data store's own scalar functions and the data-modification and
+// schema statements each go through one entry of their own below, which
+// refuses the statement as not supported until their builders are part of
+// the engine.
 class ETOrvelMaterializer : public ETMaterializer
 {
 public:
@@ -37,6 +42,8 @@ public:
     // May be null: no functor of the data store's own.
     IFunctorFactory* GetFunctorFactory() const noexcept { return m_functorFactory; }
     Support::IWarningListener* GetWarningListener() const;
+    // Polled by the sorting, caching and aggregating operators.
+    const std::atomic<bool>* GetCancelFlag() const;
     // Zero-length values count as NULL in NULL tests, LIKE and comparisons.
     bool IsTreatNullAsEmpty() const;
 
@@ -127,11 +134,28 @@ public:
 private:
     // The pending entries, one per family of operations built elsewhere; each
     // raises "FeatureNotSupported" naming the construct.
-    [[noreturn]] static void MaterializeRelationalOperator(const char* construct);
     [[noreturn]] static void MaterializeJoinOperator(const char* construct);
-    [[noreturn]] static void MaterializeAggregation(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
-    [[noreturn]] static void MaterializeAggregateFunction(const char* construct);
+
+    // The operand sorted on the keys, under a container that takes over the
+    // caller's filters. No keys means every column, ascending: the keys are
+    // filled in then. With isUnion the operand is a union, whose rows are
+    // gathered without removing duplicates first.
+    Support::AutoPtr<ETRelationalExpr> CreateSort(IPushDownContainer* container, AERelationalExpr* operand,
+                                                  std::vector<AESortSpec>& keys, bool isUnion);
+    // The operand's first rows (sorted first when keys are given); the
+    // caller's filters stay above the limit.
+    Support::AutoPtr<ETRelationalExpr> CreateTop(IPushDownContainer* container, AERelationalExpr* operand,
+                                                 AEValueExpr* count, bool isPercent,
+                                                 const std::vector<AESortSpec>* keys);
+    // Both operands' rows, each side converted to the union's column types.
+    Support::AutoPtr<ETRelationalExpr> CreateUnionAll(IPushDownContainer* container, AEUnion* node);
+    // The duplicates of a sort on every column removed; the keys must cover
+    // each column of the node once, else "InvalidOperation" (operation).
+    Support::AutoPtr<ETRelationalExpr> CreateDistinctMove(AEQueryOperation* node,
+                                                          Support::AutoPtr<ETRelationalExpr> sort,
+                                                          const std::vector<AESortSpec>& keys,
+                                                          const char* operation);
 
     DSIExtExecutorContext* m_context;
     IFunctorFactory* m_functorFactory;

@@ -255,8 +255,6 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     };
     const Case cases[] = {
         {"SELECT a FROM t WHERE (a, b) = (1, 'x')", true, "error: RowConstructorNotSupported"},
-        {"SELECT UCASE(b) FROM t", false, "error: FeatureNotSupported [This scalar function]"},
-        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u)", true, "error: FeatureNotSupported [A sub-query]"},
     };
     for (const Case& item : cases)
     {
@@ -276,9 +274,9 @@ TEST_F(ETOrvelMaterializerTest, RefusedExpressions)
     }
 }
 
-TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAndSetFunctionsAreRefused)
+TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAreRefused)
 {
-    Prepare("SELECT SUM(a) FROM t");
+    Prepare("SELECT a FROM t");
     // No literal node holds bit or binary data (a literal retyped to its
     // operand's type can be either): refused, never read as NULL.
     SharedPtr<AELiteral> literal(new AELiteral(PS_LT_USINT, Support::orvel_wstring(u"1"), false, false));
@@ -288,9 +286,6 @@ TEST_F(ETOrvelMaterializerTest, BinaryLiteralsAndSetFunctionsAreRefused)
     literal->SetSqlType(SQL_VARBINARY);
     EXPECT_EQ("error: FeatureNotSupported [A binary literal]",
               ErrorOf([&]() { m_materializer->MaterializeValueExpr(literal.Get()); }));
-    AENode* sum = FindNodes(m_statement, AE_NT_AGGR_FUNCTION).at(0);
-    EXPECT_EQ("error: FeatureNotSupported [A set function]",
-              ErrorOf([&]() { m_materializer->MaterializeValueExpr(sum->GetAsValueExpr()); }));
 }
 
 TEST_F(ETOrvelMaterializerTest, AColumnBeforeItsTableIsALogicError)
@@ -325,9 +320,10 @@ TEST_F(ETOrvelMaterializerTest, AStatementRunClearsTheCurrentStatement)
               ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(m_statement, m_context->GetCurrentStatement());
     m_context->SetCurrentStatement(nullptr);
-    // The select list is not built here yet: the failure leaves no
-    // statement current.
-    EXPECT_EQ("error: FeatureNotSupported [A select list]",
+    // A failure leaves no statement current.
+    Prepare("SELECT a FROM t WHERE (a, b) = (1, 'x')");
+    m_context->SetCurrentStatement(nullptr);
+    EXPECT_EQ("error: RowConstructorNotSupported",
               ErrorOf([&]() { m_materializer->MaterializeStatement(m_statement); }));
     EXPECT_EQ(nullptr, m_context->GetCurrentStatement());
     EXPECT_EQ("error: InvalidOperation [DefaultVisit]", ErrorOf([&]() {

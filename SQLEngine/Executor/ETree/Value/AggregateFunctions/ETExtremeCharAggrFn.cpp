@@ -6,6 +6,7 @@
 #include "DSI/DSIDefaultCollation.h"
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateResults.h"
+#include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -18,11 +19,14 @@ ETExtremeCharAggrFn<F>::ETExtremeCharAggrFn(Support::SharedPtr<ETValueExpr> oper
 {
     // Values are compared whole, never by a prefix.
     ReadWholeValues();
-    if (collation.IsNull())
+    if (!GetOperandMetadata().m_isBinary)
     {
-        collation = DSI::GetDefaultCollation();
+        if (collation.IsNull())
+        {
+            collation = DSI::GetDefaultCollation();
+        }
+        m_comparator = collation->CreateComparator(GetOperandMetadata().m_encoding);
     }
-    m_comparator = collation->CreateComparator(GetOperandMetadata().m_encoding);
     const int64_t octets = GetOperandMetadata().m_octetLength;
     m_buffer.resize(((octets > 0) && (octets <= 256)) ? static_cast<size_t>(octets) : 256);
 }
@@ -40,9 +44,7 @@ template <typename F> void ETExtremeCharAggrFn<F>::Update()
     }
     const Support::SqlData* data = GetOperandRequest().GetData();
     const uint32_t length = data->GetLength();
-    if ((m_length >= 0) &&
-        !F::Replaces(m_comparator->Compare(data->GetBuffer(), static_cast<int32_t>(length), m_buffer.data(),
-                                           static_cast<int32_t>(m_length))))
+    if ((m_length >= 0) && !F::Replaces(Compare(data->GetBuffer(), length)))
     {
         return;
     }
@@ -55,6 +57,17 @@ template <typename F> void ETExtremeCharAggrFn<F>::Update()
         std::memcpy(m_buffer.data(), data->GetBuffer(), length);
     }
     m_length = length;
+}
+
+template <typename F> int32_t ETExtremeCharAggrFn<F>::Compare(const void* value, uint32_t length) const
+{
+    if (m_comparator.IsNull())
+    {
+        return ETBinaryCellComparator().Compare(value, static_cast<int32_t>(length), m_buffer.data(),
+                                                static_cast<int32_t>(m_length));
+    }
+    return m_comparator->Compare(value, static_cast<int32_t>(length), m_buffer.data(),
+                                 static_cast<int32_t>(m_length));
 }
 
 template <typename F> bool ETExtremeCharAggrFn<F>::RetrieveData(ETDataRequest& request)

@@ -28,7 +28,9 @@ struct ETMinCharFunctor
 };
 
 // MIN and MAX over character and wide-character values, compared whole by
-// the collation of the aggregate's column in the operand's encoding. The
+// the collation of the aggregate's column in the operand's encoding, and
+// over binary values, compared whole as unsigned bytes (a proper prefix
+// first; the collation is not used). The
 // kept value is a copy; the empty string is a value, not NULL. The result is
 // read in pieces by the request's offset and maximum size. Instantiated in
 // ETExtremeCharAggrFn.cpp for the two functors.
@@ -46,7 +48,10 @@ public:
     bool RetrieveData(ETDataRequest& request) override;
 
 private:
-    Support::AutoPtr<DSI::ICollationComparator> m_comparator;
+    // Orders the new value against the kept one.
+    int32_t Compare(const void* value, uint32_t length) const;
+
+    Support::AutoPtr<DSI::ICollationComparator> m_comparator; // null for binary values
     std::vector<unsigned char> m_buffer;
     int64_t m_length = -1; // -1: no value
 };
