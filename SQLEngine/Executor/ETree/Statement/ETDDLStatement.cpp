@@ -139,7 +139,8 @@ ETDropTableStatement::ETDropTableStatement(const Support::orvel_wstring& catalog
                                            const Support::orvel_wstring& schemaName,
                                            const Support::orvel_wstring& tableName,
                                            DSIExtDataEngineContext* engineContext)
-    : m_catalogName(catalogName), m_schemaName(schemaName), m_tableName(tableName), m_engineContext(engineContext)
+    : m_catalogName(catalogName), m_schemaName(schemaName), m_tableName(tableName),
+      m_engineContext(engineContext)
 {
     if (nullptr == m_engineContext)
     {

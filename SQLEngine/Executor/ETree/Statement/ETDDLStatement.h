@@ -42,7 +42,8 @@ public:
     // qualifier: the optional second name given with the index name (NULL
     // when absent). The columns are copied; the context is not owned. An
     // absent table or context raises "InvalidArgument".
-    ETCreateIndexStatement(const Support::orvel_wstring& indexName, const std::vector<DSIExtIndexColumn>& indexColumns,
+    ETCreateIndexStatement(const Support::orvel_wstring& indexName,
+                           const std::vector<DSIExtIndexColumn>& indexColumns,
                            const Support::orvel_wstring& qualifier, bool isUnique,
                            Support::SharedPtr<DSIExtResultSet> table, DSIExtDataEngineContext* engineContext);
 

@@ -7,8 +7,8 @@
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Statement/ETDMLWriter.h"
-#include "Support/ErrorException.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -155,7 +155,8 @@ void ETInsert::InsertRows()
             ETWriteSource from;
             from.m_relation = source;
             from.m_column = slot.m_sourcePosition;
-            WriteColumnValue(*table, column, *slot.m_request, from, reportedColumn, Support::UNKNOWN_ROW_NUMBER);
+            WriteColumnValue(*table, column, *slot.m_request, from, reportedColumn,
+                             Support::UNKNOWN_ROW_NUMBER);
         }
         table->OnFinishRowUpdate();
         ++m_rowCount;

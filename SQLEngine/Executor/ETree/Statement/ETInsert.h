@@ -18,8 +18,8 @@ namespace SQLEngine {
 // INSERT INTO table [(columns)] source: appends one row to the table per row
 // of the source (a query, or a table constructor for VALUES). Columns the
 // statement does not name take their defaults.
-class ETInsert : public ETBinaryExprT<ETRowCountStatement, ETTable, ETRelationalExpr, Support::AutoPtr<ETTable>,
-                                      Support::AutoPtr<ETRelationalExpr>>
+class ETInsert : public ETBinaryExprT<ETRowCountStatement, ETTable, ETRelationalExpr,
+                                      Support::AutoPtr<ETTable>, Support::AutoPtr<ETRelationalExpr>>
 {
 public:
     // targetColumns describe the table's columns (their types); columnList

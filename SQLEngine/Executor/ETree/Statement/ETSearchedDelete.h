@@ -15,12 +15,13 @@ namespace SQLEngine {
 // which the condition is TRUE (FALSE and UNKNOWN keep the row). The target
 // already carries what the data store filters itself; the condition is the
 // rest (TRUE when nothing is left).
-class ETSearchedDelete
-    : public ETUnaryExprT<ETRowCountStatement, ETUpdatableRelationalExpr, Support::AutoPtr<ETUpdatableRelationalExpr>>
+class ETSearchedDelete : public ETUnaryExprT<ETRowCountStatement, ETUpdatableRelationalExpr,
+                                             Support::AutoPtr<ETUpdatableRelationalExpr>>
 {
 public:
     // An absent target or condition raises "InvalidArgument".
-    ETSearchedDelete(Support::AutoPtr<ETUpdatableRelationalExpr> target, Support::AutoPtr<ETBooleanExpr> condition);
+    ETSearchedDelete(Support::AutoPtr<ETUpdatableRelationalExpr> target,
+                     Support::AutoPtr<ETBooleanExpr> condition);
     // An open statement is closed first; a failure of that close is ignored.
     ~ETSearchedDelete() override;
 

@@ -27,7 +27,8 @@ public:
     // and go when the constructor ends. An absent target, column
     // description, clause list or condition, or a clause naming no column of
     // the target, raises "InvalidArgument".
-    ETSearchedUpdate(Support::AutoPtr<ETUpdatableRelationalExpr> target, Support::AutoPtr<DSI::IColumns> targetColumns,
+    ETSearchedUpdate(Support::AutoPtr<ETUpdatableRelationalExpr> target,
+                     Support::AutoPtr<DSI::IColumns> targetColumns,
                      Support::AutoPtr<ETSetClauseList> setClauses, Support::AutoPtr<ETBooleanExpr> condition);
     // An open statement is closed first; a failure of that close is ignored.
     ~ETSearchedUpdate() override;
