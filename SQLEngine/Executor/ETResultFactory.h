@@ -88,7 +88,7 @@ protected:
     // marks the columns it reads.
     void Optimize(AEStatement* statement, uint64_t parameterSetCount);
     // Materializes an optimized statement with a new materializer.
-    Support::AutoPtr<ETStatement> Materialize(AEStatement* statement);
+    virtual Support::AutoPtr<ETStatement> Materialize(AEStatement* statement);
     // Appends the tree to "ETree.log" when engine property 8 is "Y".
     void LogETree(ETNode* root);
 

@@ -1,0 +1,413 @@
+#include "SQLEngine/Executor/ETResultFactory.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Executor/ETResultFactoryHelper.h"
+#include "SQLEngine/Executor/ETRowCountResultFactory.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "tests/DSI/TestDataStore/TestResultRows.h"
+#include "tests/SQLEngine/DSIExt/TestParameterValue.h"
+#include "tests/SQLEngine/SqlEngineTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+namespace {
+
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::orvel_wstring;
+using Support::SharedPtr;
+
+std::string Int32Bytes(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// An input value of parameter 1..n as the ODBC layer hands it over.
+TestParameterValue Input(uint16_t number, int32_t value)
+{
+    TestParameterValue input(number, SQL_INTEGER, Int32Bytes(value));
+    input.m_parameterType = AEParameter::PARAM_INPUT;
+    return input;
+}
+
+// "KEY STATE [first parameter]" of a failure (no state for HY000).
+std::string Failure(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ErrorException& error)
+    {
+        std::string text = error.GetMessageKey().ToUtf8String();
+        if (Support::DIAG_07002 == error.GetDiagState())
+        {
+            text += " 07002";
+        }
+        else if (Support::DIAG_HY105 == error.GetDiagState())
+        {
+            text += " HY105";
+        }
+        else if (Support::DIAG_HY000 != error.GetDiagState())
+        {
+            text += " other state";
+        }
+        const std::vector<orvel_wstring>& parameters = error.GetMessageParameters();
+        return text + " [" + (parameters.empty() ? std::string() : parameters[0].ToUtf8String()) + "]";
+    }
+    return "no failure";
+}
+
+// The rows of every result of a list, one list of rows per result.
+std::vector<std::vector<std::string>> ReadAll(DSI::IResults& results, const std::vector<uint16_t>& columns)
+{
+    std::vector<std::vector<std::string>> all;
+    results.Reset();
+    for (DSI::IResult* result = results.GetCurrentResult(); nullptr != result;
+         result = results.MoveToNextResult() ? results.GetCurrentResult() : nullptr)
+    {
+        result->SetCursorType(0);
+        all.push_back(DSI::Test::FetchRows(*result, columns));
+        result->CloseCursor();
+    }
+    return all;
+}
+
+// A statement that reports its first parameter's value as its row count and
+// records the values each execution saw ("N" for NULL, "D" for DEFAULT).
+class RecordingStatement : public ETRowCountStatement
+{
+public:
+    RecordingStatement(std::vector<SharedPtr<ETParameterData>> data, std::vector<std::string>& seen)
+        : m_data(std::move(data)), m_seen(seen)
+    {}
+    void Accept(ETNodeVisitor* visitor) override { visitor->DefaultVisit(this); }
+    ETNodeType GetNodeType() const override { return ET_NT_SEARCHED_DELETE; }
+    uint64_t GetChildCount() const override { return 0; }
+    ETNode* GetChild(uint64_t) override { RaiseInvalidArgument("GetChild", "test", __LINE__); }
+    orvel_wstring GetLogString() const override { return orvel_wstring(u"RecordingStatement"); }
+    int64_t GetRowCount() override { return m_rowCount; }
+    void Open(uint64_t) override { SetOpenForExecution(true); }
+    void Close() override { SetOpenForExecution(false); }
+    int64_t Execute() override
+    {
+        std::string values;
+        m_rowCount = 1;
+        for (const SharedPtr<ETParameterData>& data : m_data)
+        {
+            int32_t value = 0;
+            if (data->IsDefault() || data->IsNull())
+            {
+                values += data->IsDefault() ? "D" : "N";
+                continue;
+            }
+            std::memcpy(&value, data->GetInputBytes().data(), sizeof(value));
+            values += (values.empty() ? "" : ",") + std::to_string(value);
+            m_rowCount = (&data == &m_data.front()) ? value : m_rowCount;
+        }
+        m_seen.push_back(values);
+        return m_rowCount;
+    }
+
+private:
+    std::vector<SharedPtr<ETParameterData>> m_data;
+    std::vector<std::string>& m_seen;
+    int64_t m_rowCount = 1;
+};
+
+// The row-count factory over a stand-in tree: data-modification statements
+// are not materialized by the engine yet, and the factory's own rules (when
+// a tree is kept, how values reach it, how row counts add up) do not depend
+// on what the tree does.
+class RecordingRowCountFactory : public ETRowCountResultFactory
+{
+public:
+    using ETRowCountResultFactory::ETRowCountResultFactory;
+
+    AutoPtr<ETStatement> Materialize(AEStatement* statement) override
+    {
+        ++m_materializations;
+        std::vector<SharedPtr<ETParameterData>> data;
+        AETreeWalker walker(statement);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_PARAMETER == node->GetNodeType())
+            {
+                data.push_back(statement->GetParameterData(node->GetAsValueExpr()->GetAsParameter()));
+            }
+        }
+        return AutoPtr<ETStatement>(new RecordingStatement(std::move(data), m_seen));
+    }
+
+    int32_t m_materializations = 0;
+    std::vector<std::string> m_seen;
+};
+
+class ETResultFactoryTest : public SqlEngineTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        SqlEngineTestFixture::SetUp();
+        TestTableDefinition table;
+        table.m_name = u"t";
+        table.m_columns = {{u"a", SQL_INTEGER, 0, 1}, {u"b", SQL_VARCHAR, 10, 1}};
+        table.m_rows = {{"1", "one"}, {"2", "two"}, {"3", nullptr}};
+        m_engine->m_tables = {table};
+        // A writable data source.
+        m_connection->SetProperty(40, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"N")));
+    }
+    void TearDown() override
+    {
+        m_executor.Reset();
+        SqlEngineTestFixture::TearDown();
+    }
+
+    DSIExtQueryExecutor* Prepare(const char16_t* sql)
+    {
+        m_executor.Reset();
+        m_executor = m_engine->Prepare(orvel_wstring(sql));
+        return dynamic_cast<DSIExtQueryExecutor*>(m_executor.Get());
+    }
+    DSIExtQueryExecutor* GetExecutor() { return static_cast<DSIExtQueryExecutor*>(m_executor.Get()); }
+    AEStatement* GetStatement() { return GetExecutor()->GetStatements()->GetStatement(0); }
+    AutoPtr<ETResultFactory> MakeFactory() { return MakeResultFactory(GetStatement(), GetExecutor()->GetExecutorContext()); }
+    AutoPtr<RecordingRowCountFactory> MakeRowCountFactory(bool isCumulative)
+    {
+        return AutoPtr<RecordingRowCountFactory>(
+            new RecordingRowCountFactory(GetStatement(), GetExecutor()->GetExecutorContext(), isCumulative, false));
+    }
+
+    // Runs the sets (one value of parameter 1 each) as one execution and
+    // answers the row counts the results present.
+    std::vector<int64_t> RunSets(ETResultFactory& factory, const std::vector<int32_t>& values, bool isChanged = false)
+    {
+        factory.StartExecution(values.size(), isChanged);
+        for (int32_t value : values)
+        {
+            TestParameterValue input = Input(1, value);
+            factory.ExecuteCurrentParameterSet({&input}, {}, nullptr);
+        }
+        AutoPtr<DSI::IResults> results = factory.GetResults();
+        std::vector<int64_t> counts;
+        results->Reset();
+        for (DSI::IResult* result = results->GetCurrentResult(); nullptr != result;
+             result = results->MoveToNextResult() ? results->GetCurrentResult() : nullptr)
+        {
+            counts.push_back(result->GetRowCount());
+        }
+        return counts;
+    }
+
+    AutoPtr<DSI::IQueryExecutor> m_executor;
+};
+
+TEST_F(ETResultFactoryTest, QueryIsDescribedAtPrepareAndRunsAnewAtEveryExecution)
+{
+    DSIExtQueryExecutor* executor = Prepare(u"SELECT a, b FROM t WHERE a > 1");
+    ASSERT_NE(nullptr, executor);
+    DSI::IResult* prepared = executor->GetResults()->GetCurrentResult();
+    ASSERT_NE(nullptr, prepared);
+    EXPECT_EQ(DSI::RESULT_TYPE_RESULT_SET, prepared->GetResultType());
+    EXPECT_EQ(2u, prepared->GetSelectColumns()->GetColumnCount());
+    EXPECT_FALSE(prepared->HasRowCount());
+    EXPECT_FALSE(prepared->Move(DSI::DIRECTION_NEXT, 0));
+    EXPECT_THROW(prepared->RetrieveData(0, nullptr, 0, -1), SEInvalidOperationException);
+
+    const int32_t opened = m_engine->m_openCount;
+    for (int32_t run = 1; run <= 2; ++run)
+    {
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ((std::vector<std::vector<std::string>>{{"2|two", "3|NULL"}}),
+                  ReadAll(*executor->GetResults(), {0, 1}));
+        // Each execution reads the table through an object of its own.
+        EXPECT_EQ(opened + run, m_engine->m_openCount);
+    }
+}
+
+TEST_F(ETResultFactoryTest, EveryParameterSetOfAQueryGetsItsOwnResultSet)
+{
+    Prepare(u"SELECT b FROM t WHERE a = ?");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    TestParameterValue value = Input(1, 1);
+    // Out of order: no execution started, no tree made yet.
+    EXPECT_THROW(factory->ExecuteCurrentParameterSet({&value}, {}, nullptr), SEInvalidOperationException);
+    EXPECT_THROW(factory->GetResults(), SEInvalidOperationException);
+    EXPECT_THROW(factory->GetETreeLog(), SEInvalidOperationException);
+    EXPECT_THROW(factory->StartExecution(0, false), SEInvalidArgumentException);
+
+    factory->StartExecution(3, false);
+    for (int32_t key : {3, 1, 2})
+    {
+        TestParameterValue input = Input(1, key);
+        factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    }
+    // More sets than announced.
+    EXPECT_THROW(factory->ExecuteCurrentParameterSet({&value}, {}, nullptr), SEInvalidOperationException);
+    EXPECT_NE(std::string::npos, factory->GetETreeLog().ToUtf8String().find("ETQuery"));
+    AutoPtr<DSI::IResults> results = factory->GetResults();
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"NULL"}, {"one"}, {"two"}}), ReadAll(*results, {0}));
+    EXPECT_THROW(factory->GetResults(), SEInvalidOperationException);
+
+    // The next execution binds its own values; the earlier results stay.
+    factory->StartExecution(1, false);
+    TestParameterValue next = Input(1, 2);
+    factory->ExecuteCurrentParameterSet({&next}, {}, nullptr);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"two"}}), ReadAll(*factory->GetResults(), {0}));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"NULL"}, {"one"}, {"two"}}), ReadAll(*results, {0}));
+}
+
+TEST_F(ETResultFactoryTest, EveryNodeOfAMarkerGetsItsValue)
+{
+    // BETWEEN puts the one marker into both of its comparisons.
+    Prepare(u"SELECT a FROM t WHERE ? BETWEEN a AND 2");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    factory->StartExecution(1, false);
+    TestParameterValue input = Input(1, 2);
+    factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "2"}}), ReadAll(*factory->GetResults(), {0}));
+}
+
+TEST_F(ETResultFactoryTest, ParameterValuesAreCheckedBeforeAnythingRuns)
+{
+    Prepare(u"SELECT b FROM t WHERE a = ?");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    TestParameterValue beyond = Input(2, 1);
+    TestParameterValue first = Input(1, 1);
+    TestParameterValue defaulted = Input(1, 1);
+    defaulted.m_isDefault = true;
+    TestParameterValue output = Input(1, 1);
+    output.m_parameterType = AEParameter::PARAM_OUTPUT;
+    struct Case
+    {
+        std::vector<DSI::IParameterSource*> m_inputs;
+        std::vector<DSI::IParameterSource*> m_outputs;
+        std::string m_failure;
+    };
+    const std::vector<Case> cases = {
+        {{&first, &beyond}, {}, "InvalidNumberParameters 07002 [1]"},
+        // DEFAULT where the statement has no default: the position counts
+        // from 0.
+        {{&defaulted}, {}, "DefaultSpecForNonDefaultParam [0]"},
+        {{&output}, {}, "IncompatibleParameterTypes HY105 [1]"},
+        // An input without its value.
+        {{}, {}, "InvalidArgument [BindParameterValues]"},
+    };
+    for (const Case& each : cases)
+    {
+        factory->StartExecution(1, false);
+        EXPECT_EQ(each.m_failure,
+                  Failure([&] { factory->ExecuteCurrentParameterSet(each.m_inputs, each.m_outputs, nullptr); }));
+        EXPECT_EQ(0u, factory->GetResults()->GetResultCount());
+    }
+}
+
+TEST_F(ETResultFactoryTest, PushedDataTakesThePlaceOfTheBoundValue)
+{
+    Prepare(u"SELECT b FROM t WHERE a = ?");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    DSIExtPushedParamStore::ParameterPieces pushed;
+    pushed[1].emplace_back();
+    pushed[1].back().m_sqlType = SQL_INTEGER;
+    pushed[1].back().m_length = 4;
+    pushed[1].back().m_data.reset(new uint8_t[8]());
+    const int32_t key = 2;
+    std::memcpy(pushed[1].back().m_data.get(), &key, sizeof(key));
+    factory->StartExecution(1, false);
+    TestParameterValue input = Input(1, 1);
+    factory->ExecuteCurrentParameterSet({&input}, {}, &pushed);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"two"}}), ReadAll(*factory->GetResults(), {0}));
+}
+
+TEST_F(ETResultFactoryTest, StatementKindsChooseTheirFactory)
+{
+    DSIExtQueryExecutor* executor = Prepare(u"DELETE FROM t WHERE a = ?");
+    DSI::IResult* prepared = executor->GetResults()->GetCurrentResult();
+    ASSERT_NE(nullptr, prepared);
+    EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT, prepared->GetResultType());
+    EXPECT_EQ(0, prepared->GetRowCount());
+
+    // Statements the engine cannot run are refused when they are prepared.
+    ETResultFactoryHelper helper(executor->GetExecutorContext(), false, false);
+    EXPECT_EQ("InvalidOperation [VisitAlterTable]", Failure([&] { helper.VisitAlterTable(nullptr); }));
+    EXPECT_EQ("InvalidOperation [VisitSetSchema]", Failure([&] { helper.VisitSetSchema(nullptr); }));
+
+    // Batched selects are not offered: preparing fails.
+    m_connection->SetProperty(149, Support::AttributeData::MakeNewUInt32AttributeData(2));
+    EXPECT_THROW(Prepare(u"SELECT a FROM t"), SEInvalidArgumentException);
+}
+
+TEST_F(ETResultFactoryTest, RowCountTreeIsKeptOnlyWhileItStillFits)
+{
+    Prepare(u"DELETE FROM t WHERE a = ?");
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(false);
+    EXPECT_EQ((std::vector<int64_t>{3, 0, 5}), RunSets(*factory, {3, 0, 5}));
+    EXPECT_EQ(1, factory->m_materializations);
+    // The same count again: the tree stays and takes the new values.
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3}), RunSets(*factory, {1, 2, 3}));
+    EXPECT_EQ(1, factory->m_materializations);
+    EXPECT_EQ((std::vector<std::string>{"3", "0", "5", "1", "2", "3"}), factory->m_seen);
+    EXPECT_EQ("RecordingStatement", factory->GetETreeLog().ToUtf8String());
+    // Another count, or a changed parameter description, builds anew.
+    RunSets(*factory, {4, 4});
+    EXPECT_EQ(2, factory->m_materializations);
+    RunSets(*factory, {4, 4}, true);
+    EXPECT_EQ(3, factory->m_materializations);
+    // A single set with parameters: a new tree every execution.
+    EXPECT_EQ((std::vector<int64_t>{7}), RunSets(*factory, {7}));
+    EXPECT_EQ((std::vector<int64_t>{8}), RunSets(*factory, {8}));
+    EXPECT_EQ(5, factory->m_materializations);
+
+    // Out of order.
+    factory->StartExecution(1, false);
+    TestParameterValue input = Input(1, 1);
+    factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    EXPECT_THROW(factory->ExecuteCurrentParameterSet({&input}, {}, nullptr), SEInvalidOperationException);
+    factory->GetResults();
+    EXPECT_THROW(factory->GetResults(), SEInvalidOperationException);
+}
+
+TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)
+{
+    Prepare(u"DELETE FROM t");
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(false);
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        factory->StartExecution(1, false);
+        factory->ExecuteCurrentParameterSet({}, {}, nullptr);
+        EXPECT_EQ(1u, factory->GetResults()->GetResultCount());
+    }
+    EXPECT_EQ(1, factory->m_materializations);
+}
+
+TEST_F(ETResultFactoryTest, CumulativeRowCountsAddUp)
+{
+    Prepare(u"DELETE FROM t WHERE a = ?");
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(true);
+    EXPECT_EQ((std::vector<int64_t>{8}), RunSets(*factory, {3, 0, 5}));
+    // An unknown count makes the whole unknown.
+    EXPECT_EQ((std::vector<int64_t>{-1}), RunSets(*factory, {3, -1, 5}));
+}
+
+} // namespace
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
