@@ -60,6 +60,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/Executor/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
@@ -415,9 +416,29 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     return CreateConvertNode(own, argument, GetWarningListener());
 }
 
-SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn*)
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* node)
 {
-    MaterializeScalarFunction("A data-store scalar function");
+    DSIExtCustomScalarFn* function = node->GetFunction();
+    if (nullptr == function)
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    // Each argument is read in the type the function declares for it.
+    AutoPtr<ETValueList> list(new ETValueList());
+    AEValueList* arguments = node->GetArguments();
+    const std::vector<SqlTypeMetadata*>& inputTypes = function->GetInputMetadata();
+    const uint64_t count = (nullptr == arguments) ? 0 : arguments->GetNumChildren();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        AEValueExpr* item = arguments->GetChild(i)->GetAsValueExpr();
+        SharedPtr<ETValueExpr> value = ETValueExprMaterializer(this).Materialize(item);
+        if (i < inputTypes.size())
+        {
+            value = CoerceOperand(item, value, inputTypes[static_cast<size_t>(i)]);
+        }
+        list->AddElement(value);
+    }
+    return SharedPtr<ETValueExpr>(new ETCustomFn(SharedPtr<DSIExtCustomScalarFn>(function), std::move(list)));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction* node)
