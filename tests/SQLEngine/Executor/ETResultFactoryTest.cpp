@@ -5,20 +5,26 @@
 
 #include <cstring>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "DSI/IResult.h"
+#include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/IResults.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtParameterValue.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/Executor/ETResultFactoryHelper.h"
 #include "SQLEngine/Executor/ETRowCountResultFactory.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "tests/DSI/TestDataStore/TestResultRows.h"
 #include "tests/SQLEngine/DSIExt/TestParameterValue.h"
@@ -161,6 +167,87 @@ public:
     std::vector<std::string> m_seen;
 };
 
+// The latest result of a procedure; the earlier ones stay alive for the
+// results that still read them.
+class LatestResults : public DSI::IResults
+{
+public:
+    DSI::IResult* GetCurrentResult() override
+    {
+        return ((0 == m_position) && !m_all.empty()) ? m_all.back() : nullptr;
+    }
+    uint64_t GetResultCount() override { return m_all.empty() ? 0 : 1; }
+    bool MoveToNextResult() override
+    {
+        m_position = 1;
+        return false;
+    }
+    void Reset() override { m_position = 0; }
+
+    Support::AutoVector<DSI::IResult> m_all;
+    uint64_t m_position = 0;
+};
+
+// p(INTEGER [, INTEGER, OUT INTEGER]): returns the rows of t whose a is at
+// most its first argument, or that argument as its row count.
+class CountingProcedure : public DSIExtProcedure
+{
+public:
+    CountingProcedure(bool returnsRows, uint16_t parameterCount) : m_returnsRows(returnsRows)
+    {
+        for (uint16_t position = 0; position < parameterCount; ++position)
+        {
+            m_parameters.emplace_back((2 == position) ? AEParameter::PARAM_OUTPUT : AEParameter::PARAM_INPUT,
+                                      position, SQL_INTEGER);
+        }
+        m_parameters.front().m_hasDefaultValue = true;
+        Produce(0);
+    }
+    std::vector<DSIExtProcedureParameter>* GetParameters() override { return &m_parameters; }
+    void GetProcedureName(orvel_wstring& name) override { name = u"p"; }
+    DSI::IResults* GetResults() override { return &m_results; }
+    bool HasReturnValue() override { return false; }
+    void Execute(std::vector<DSIExtParameterValue>& values) override
+    {
+        ETDataRequest& request = values.at(0).GetDataRequest();
+        request.GetData()->SetNull(false);
+        values.at(0).GetSource()->RetrieveData(request);
+        int32_t value = 0;
+        std::memcpy(&value, request.GetData()->GetBuffer(), sizeof(value));
+        m_seen.push_back(value);
+        Produce(value);
+    }
+
+    std::vector<int32_t> m_seen;
+
+private:
+    void Produce(int32_t value)
+    {
+        if (!m_returnsRows)
+        {
+            m_results.m_all.push_back(new DSI::DSIRowCountResult(value));
+            return;
+        }
+        TestTableDefinition rows;
+        rows.m_columns = {{u"a", SQL_INTEGER, 0, 1}};
+        m_texts.push_back({});
+        for (int32_t i = 1; i <= value; ++i)
+        {
+            m_texts.back().push_back(std::to_string(i));
+        }
+        for (const std::string& text : m_texts.back())
+        {
+            rows.m_rows.push_back({text.c_str()});
+        }
+        m_results.m_all.push_back(new TestTable(rows));
+    }
+
+    bool m_returnsRows;
+    std::vector<DSIExtProcedureParameter> m_parameters;
+    std::list<std::vector<std::string>> m_texts;
+    LatestResults m_results;
+};
+
 class ETResultFactoryTest : public SqlEngineTestFixture
 {
 protected:
@@ -215,6 +302,17 @@ protected:
             counts.push_back(result->GetRowCount());
         }
         return counts;
+    }
+
+    // Registers p for the next statements.
+    CountingProcedure* AddProcedure(bool returnsRows, uint16_t parameterCount = 1)
+    {
+        TestProcedureEntry entry;
+        entry.m_name = u"p";
+        CountingProcedure* procedure = new CountingProcedure(returnsRows, parameterCount);
+        entry.m_procedure = SharedPtr<DSIExtProcedure>(procedure);
+        m_engine->m_procedures = {entry};
+        return procedure;
     }
 
     AutoPtr<DSI::IQueryExecutor> m_executor;
@@ -405,6 +503,64 @@ TEST_F(ETResultFactoryTest, CumulativeRowCountsAddUp)
     EXPECT_EQ((std::vector<int64_t>{8}), RunSets(*factory, {3, 0, 5}));
     // An unknown count makes the whole unknown.
     EXPECT_EQ((std::vector<int64_t>{-1}), RunSets(*factory, {3, -1, 5}));
+}
+
+TEST_F(ETResultFactoryTest, ProcedureWithRowsGivesOneResultSetPerParameterSet)
+{
+    CountingProcedure* procedure = AddProcedure(true);
+    DSIExtQueryExecutor* executor = Prepare(u"{call p(?)}");
+    DSI::IResult* prepared = executor->GetResults()->GetCurrentResult();
+    ASSERT_NE(nullptr, prepared);
+    EXPECT_EQ(DSI::RESULT_TYPE_RESULT_SET, prepared->GetResultType());
+    EXPECT_EQ(1u, prepared->GetSelectColumns()->GetColumnCount());
+
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    factory->StartExecution(2, false);
+    for (int32_t value : {2, 1})
+    {
+        TestParameterValue input = Input(1, value);
+        factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    }
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), procedure->m_seen);
+    EXPECT_NE(std::string::npos, factory->GetETreeLog().ToUtf8String().find("ETProcedure: p"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "2"}, {"1"}}), ReadAll(*factory->GetResults(), {0}));
+}
+
+TEST_F(ETResultFactoryTest, ProcedureWithoutRowsGivesRowCounts)
+{
+    AddProcedure(false);
+    DSIExtQueryExecutor* executor = Prepare(u"{call p(?)}");
+    EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT, executor->GetResults()->GetCurrentResult()->GetResultType());
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    EXPECT_EQ((std::vector<int64_t>{3, 0, 5}), RunSets(*factory, {3, 0, 5}));
+
+    // Connection property 95 = 2: one count for all sets.
+    m_connection->SetProperty(95, Support::AttributeData::MakeNewUInt32AttributeData(2));
+    Prepare(u"{call p(?)}");
+    AutoPtr<ETResultFactory> cumulative = MakeFactory();
+    EXPECT_EQ((std::vector<int64_t>{8}), RunSets(*cumulative, {3, 0, 5}));
+}
+
+TEST_F(ETResultFactoryTest, OutputParametersAreCheckedAgainstTheirPlace)
+{
+    AddProcedure(false, 3);
+    Prepare(u"{call p(?, ?, ?)}");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    TestParameterValue first = Input(1, 1);
+    TestParameterValue second = Input(2, 2);
+    TestParameterValue defaulted(3, SQL_INTEGER, "", false, true);
+    defaulted.m_parameterType = AEParameter::PARAM_OUTPUT;
+    TestParameterValue text(3, SQL_VARCHAR, "");
+    text.m_parameterType = AEParameter::PARAM_OUTPUT;
+    TestParameterValue wrongKind = Input(3, 0);
+    factory->StartExecution(1, false);
+    // DEFAULT for an output: the position counts from 0.
+    EXPECT_EQ("InvalidDefaultParam [2]",
+              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second}, {&defaulted}, nullptr); }));
+    EXPECT_EQ("IncompatibleParameterSqlTypes [3]",
+              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second}, {&text}, nullptr); }));
+    EXPECT_EQ("IncompatibleParameterTypes HY105 [3]",
+              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second, &wrongKind}, {}, nullptr); }));
 }
 
 } // namespace
