@@ -4,6 +4,7 @@
 #include "CassandraODBC/CQLTableDefinition.h"
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/COColumnFactory.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
@@ -233,6 +234,11 @@ void CODataEngine::DropTable(const orvel_wstring& catalogName, const orvel_wstri
         ThrowCassandraError(u"CODropVirtualNoSupported", {});
     }
     BuildDropTable(schemaName.ToUtf8String(), tableName.ToUtf8String(), *m_client);
+}
+
+AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CODataEngine::CreateCustomBehaviorProvider()
+{
+    return AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider>(new COCustomBehaviorProvider());
 }
 
 Support::IWarningListener* CODataEngine::GetWarningListener() const

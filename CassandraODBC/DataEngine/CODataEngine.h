@@ -42,6 +42,8 @@ public:
     void DropTable(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
                    const Support::orvel_wstring& tableName) override;
     Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The engine's behaviour with the driver's CREATE TABLE column factory.
+    Support::AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
     // The driver's pass-down handlers (COOperationHandlerFactory).
     Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override;
     // Also the driver's own: no keyspace ("CONullKeyspace"), a table without

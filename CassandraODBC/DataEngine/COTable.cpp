@@ -284,7 +284,13 @@ bool COTable::MoveToNextRow()
         m_scanContext.m_session = m_client->GetSession();
         m_isExecuted = true;
     }
-    return CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging);
+    const bool isOnRow = CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging);
+    if (IsVirtualTable() && m_scanContext.m_hasCrossedRow)
+    {
+        // Changes to the base row just left may be written now.
+        FlushBatchedOps(false);
+    }
+    return isOnRow;
 }
 
 bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)

@@ -145,8 +145,8 @@ private:
     void SendBatch();
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     bool IsListIndexColumn(uint16_t column) const;
-    // Made on the first change of a virtual table.
-    CollectionTableWriter& GetWriter();
+    // Makes the virtual table's writer on its first change.
+    void CreateWriter();
     std::string Quote(const std::string& utf8Name) const;
     // The conditions, the limit and, when either is there, " ALLOW FILTERING".
     std::string ClauseText(bool withLimit) const;

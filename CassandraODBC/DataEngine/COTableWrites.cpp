@@ -163,7 +163,8 @@ void COTable::OnFinishRowUpdate()
     m_isFirstRowWritten = true;
     if (IsVirtualTable())
     {
-        CollectionTableWriter& writer = GetWriter();
+        CreateWriter();
+        CollectionTableWriter& writer = *m_writer;
         const size_t keyCount = m_keyValues.size();
         const std::vector<SqlData*> keys(m_rowValues.begin(), m_rowValues.begin() + keyCount);
         const size_t count = m_rowValues.size();
@@ -214,7 +215,8 @@ void COTable::DeleteRow()
     if (IsVirtualTable())
     {
         const std::vector<SqlData*> keys(m_rowValues.begin(), m_rowValues.begin() + m_keyValues.size());
-        GetWriter().DeleteElement(keys, m_scanContext.m_elementIndex);
+        CreateWriter();
+        m_writer->DeleteElement(keys, m_scanContext.m_elementIndex);
     }
     else
     {
@@ -296,8 +298,12 @@ void COTable::FlushBatchedOps(bool isForced)
     if (IsVirtualTable())
     {
         // A base row's collection is written once the scan has left the row.
-        if (!m_writer.IsNull() && (isForced || m_scanContext.m_hasCrossedRow))
+        if (!m_writer.IsNull())
         {
+            if (!isForced && !m_scanContext.m_hasCrossedRow)
+            {
+                return;
+            }
             m_writer->Flush();
             m_writer->Reset();
         }
@@ -340,7 +346,7 @@ void COTable::SendBatch()
     m_writeContext.DropBatch();
 }
 
-CollectionTableWriter& COTable::GetWriter()
+void COTable::CreateWriter()
 {
     if (m_writer.IsNull())
     {
@@ -352,7 +358,6 @@ CollectionTableWriter& COTable::GetWriter()
                                                  m_tableRecord.GetCollectionKind(), m_keyValues.size(), firstType,
                                                  secondType));
     }
-    return *m_writer;
 }
 
 } // namespace CassandraODBC

@@ -55,6 +55,32 @@ AutoPtr<DSIExtColumnCondition> DSIExtColumnRangeCondition::Clone() const
     return AutoPtr<DSIExtColumnCondition>(copy.Detach());
 }
 
+void DSIExtColumnRangeCondition::SetLowerBoundType(DSIExtBoundType type)
+{
+    if (!IsValidBound(type))
+    {
+        throw SEInvalidArgumentException("SetLowerBoundType", SOURCE_UNIT, __LINE__);
+    }
+    if (m_lowerBound.IsNull() && (DSIEXT_BOUND_NONE != type))
+    {
+        throw SEInvalidOperationException("SetLowerBoundType", SOURCE_UNIT, __LINE__);
+    }
+    m_lowerBoundType = type;
+}
+
+void DSIExtColumnRangeCondition::SetUpperBoundType(DSIExtBoundType type)
+{
+    if (!IsValidBound(type))
+    {
+        throw SEInvalidArgumentException("SetUpperBoundType", SOURCE_UNIT, __LINE__);
+    }
+    if (m_upperBound.IsNull() && (DSIEXT_BOUND_NONE != type))
+    {
+        throw SEInvalidOperationException("SetUpperBoundType", SOURCE_UNIT, __LINE__);
+    }
+    m_upperBoundType = type;
+}
+
 void DSIExtColumnRangeCondition::SetMinimumSegment(const DSIExtKeySegment& segment)
 {
     if (m_lowerBound.IsNull())

@@ -23,6 +23,11 @@ public:
     // The same bounds, each in bytes of its own.
     Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
 
+    // Changes a bound's kind before a seek; an end open at construction has
+    // no value to bound with and stays open ("InvalidOperation" otherwise),
+    // an unknown kind is "InvalidArgument".
+    void SetLowerBoundType(DSIExtBoundType type);
+    void SetUpperBoundType(DSIExtBoundType type);
     // "InvalidOperation" on an open end.
     void SetMinimumSegment(const DSIExtKeySegment& segment);
     void SetMaximumSegment(const DSIExtKeySegment& segment);

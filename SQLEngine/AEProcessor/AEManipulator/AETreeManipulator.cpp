@@ -221,7 +221,7 @@ void AETreeManipulator::ReplaceRelExprOperand(AENode* parent, AutoPtr<AERelation
     {
         AENode* left = parent->GetChild(0);
         bool isLeft = false;
-        if (AE_NT_SELECT == oldType)
+        if (AE_NT_CROSS_JOIN == oldType)
         {
             isLeft = IsOfType(left, AE_NT_SELECT) && (nullptr == AsRelational(left)->GetAsSelect()->GetSelectCond());
         }
@@ -244,9 +244,15 @@ void AETreeManipulator::ReplaceRelExprOperand(AENode* parent, AutoPtr<AERelation
         }
         old = AsRelational(parent->GetChild(0));
     }
+    else if (parent->IsRelationalExpr() && (1 <= parent->GetNumChildren()) &&
+             (nullptr != parent->GetChild(0)) && parent->GetChild(0)->IsRelationalExpr())
+    {
+        // Unary relational nodes and sub-queries.
+        old = AsRelational(parent->GetChild(0));
+    }
     else
     {
-        // Unary relational parents; anything else must answer as a sort.
+        // Anything else must answer as a sort.
         old = AsRelational(parent->GetAsQueryOperation()->GetAsSort()->GetChild(0));
     }
     ReplaceRelationalChild(parent, old, std::move(operand));
@@ -349,6 +355,13 @@ void AETreeManipulator::PushToJoin(AEBooleanExpr* condition, AERelationalExpr* j
         RaiseInvalidOperation("PushToJoin", __LINE__);
     }
     AEJoin* target = join->GetAsJoin();
+    if (AE_INNER_JOIN != target->GetJoinType())
+    {
+        // An outer join's condition decides which rows are null-extended,
+        // not which rows remain: the condition goes above the join.
+        PushToCrossJoin(condition, join);
+        return;
+    }
     condition->SetIsPushedDown(true);
     AEBooleanExpr* joinCondition = target->GetJoinCond();
     if ((nullptr != joinCondition) &&
@@ -559,13 +572,8 @@ void AETreeManipulator::ReplaceRelationalCondition(AERelationalExpr* parent, Aut
     join->SetJoinCond(std::move(node));
 }
 
-void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
+bool AETreeManipulator::CanRemoveUnder(const AENode* parent)
 {
-    AENode* parent = (nullptr == node) ? nullptr : node->GetParent();
-    if ((nullptr == parent) || !node->IsUnaryRelationalExpr())
-    {
-        RaiseInvalidArgument("RemoveUnaryRelationalExpr", __LINE__);
-    }
     switch (parent->GetNodeType())
     {
     case AE_NT_AGGREGATE:
@@ -577,8 +585,17 @@ void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
     case AE_NT_RESERVED_16:
     case AE_NT_JOIN:
     case AE_NT_UNION:
-        break;
+        return true;
     default:
+        return false;
+    }
+}
+
+void AETreeManipulator::RemoveUnaryRelationalExpr(AERelationalExpr* node)
+{
+    AENode* parent = (nullptr == node) ? nullptr : node->GetParent();
+    if ((nullptr == parent) || !node->IsUnaryRelationalExpr() || !CanRemoveUnder(parent))
+    {
         RaiseInvalidArgument("RemoveUnaryRelationalExpr", __LINE__);
     }
     AutoPtr<AERelationalExpr> operand = node->GetAsUnaryRelationalExpr()->TakeOperand();

@@ -32,10 +32,12 @@ public:
     // Turns an inner join whose condition is TRUE into a cross join of its
     // operands, in the join's place. The join is deleted.
     static void ConvertJoinToCrossJoin(AERelationalExpr* join);
-    // Puts the operand in the place of the parent's operand of the old node
-    // type: under a binary parent the left operand when it has the shape that
-    // type leaves behind (12: a selection without condition, 17: a join with
-    // a TRUE condition), else the right one. The replaced operand is deleted.
+    // Puts the operand in the place of the parent's operand that a
+    // conversion emptied: under a binary parent the left operand when it has
+    // the shape the conversion from the old type leaves (12, a cross join
+    // made a join: a selection without condition; 17, a join made a cross
+    // join: a join with a TRUE condition), else the right one. The replaced
+    // operand is deleted.
     static void ReplaceRelExprOperand(AENode* parent, Support::AutoPtr<AERelationalExpr> operand,
                                       AENodeType oldType);
 
@@ -48,7 +50,8 @@ public:
     // join the advisor may keep the condition where it is.
     static void PushToTable(DSIExtPassdownInformation* advisor, AEBooleanExpr* condition,
                             AERelationalExpr* table);
-    // Into the join condition, unless an equal condition is already in it.
+    // Into an inner join's condition, unless an equal condition is already
+    // in it; above an outer join, as above a cross join.
     static void PushToJoin(AEBooleanExpr* condition, AERelationalExpr* join);
     // A new selection over the cross join, or into the selection over it.
     static void PushToCrossJoin(AEBooleanExpr* condition, AERelationalExpr* crossJoin);
@@ -80,8 +83,10 @@ public:
     static void ReplaceRelationalCondition(AERelationalExpr* parent, Support::AutoPtr<AEBooleanExpr> node);
 
     // Deletes a unary node (with its own condition) and puts its operand in
-    // its place.
+    // its place; the parent must pass CanRemoveUnder, else "InvalidArgument".
     static void RemoveUnaryRelationalExpr(AERelationalExpr* node);
+    // Aggregation, DISTINCT, projection, selection, joins and set operations.
+    static bool CanRemoveUnder(const AENode* parent);
 
     // Puts the new expression where the old one stands (found by identity)
     // and hands the old one back. Parents that hold a replaceable value:

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AEPassdownOpOptimizer.h"
+#include "SQLEngine/AEProcessor/AEOptimizer/AEReorderer.h"
 #include "SQLEngine/AETree/AEGraphVizLogVisitor.h"
 #include "SQLEngine/AETree/AETreeLog.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -36,19 +38,18 @@ constexpr uint32_t AE_TREE_LOG_GRAPHVIZ = 0x10;
 // The rule after a stage word in the banner line.
 constexpr size_t TREE_LOG_RULE_LENGTH = 58;
 
-// ---- Stages built apart from the pipeline -------------------------------
-// The join reordering and filter optimization stages are called through these
-// two functions only. Until those stages are part of the engine they leave
-// the tree as it is; wiring them is one line each:
-//   RunReorderStage: AEReorderer reorderer; reorderer.Optimize(statement);
-//   RunFilterStage:  AEFilterOptimizer optimizer(context, passdownInformation);
-//                    optimizer.Optimize(statement);
-void RunReorderStage(AEStatement* /*statement*/) {}
+void RunReorderStage(AEStatement* statement)
+{
+    AEReorderer reorderer;
+    reorderer.Optimize(statement);
+}
 
-void RunFilterStage(AEStatement* /*statement*/, DSIExtDataEngineContext* /*context*/,
-                    DSIExtPassdownInformation* /*passdownInformation*/)
-{}
-// -------------------------------------------------------------------------
+void RunFilterStage(AEStatement* statement, DSIExtDataEngineContext* context,
+                    DSIExtPassdownInformation* passdownInformation)
+{
+    AEFilterOptimizer optimizer(context, passdownInformation);
+    optimizer.Optimize(statement);
+}
 
 } // namespace
 

@@ -63,6 +63,11 @@ void AEStatement::ResetExecutionState()
         if (node->IsValueExpr())
         {
             node->GetAsValueExpr()->SetExecutionNode(nullptr);
+            // A column redirected to an indexed result of the last run.
+            if (AE_NT_COLUMN == node->GetNodeType())
+            {
+                node->GetAsValueExpr()->GetAsColumn()->SetResolutionContext(nullptr);
+            }
         }
         else if (node->IsRelationalExpr())
         {

@@ -55,6 +55,16 @@ class ETNode;
     X(AggregateFn)                                                                                           \
     X(Aggregation)                                                                                           \
     X(ScalarFn)                                                                                              \
+    X(CrossJoin)                                                                                             \
+    X(InnerJoin)                                                                                             \
+    X(LeftOuterJoin)                                                                                         \
+    X(RightOuterJoin)                                                                                        \
+    X(FullOuterJoin)                                                                                         \
+    X(IndexedInnerJoin)                                                                                      \
+    X(IndexedLeftOuterJoin)                                                                                  \
+    X(IndexedRightOuterJoin)                                                                                 \
+    X(IndexedResult)                                                                                         \
+    X(SeekConditionGenerator)                                                                                \
     X(SetClause)                                                                                             \
     X(SetClauseList)                                                                                         \
     X(CreateIndexStatement)                                                                                  \

@@ -379,6 +379,34 @@ bool ETMaterializerUtils::FindRelationOffset(AENode* expression, ETRelationalExp
     }
 }
 
+ETRelationalExpr* ETMaterializerUtils::ResolveColumnSource(AEColumn* column, uint16_t& columnNumber)
+{
+    columnNumber = column->GetColumnNum();
+    AENamedRelationalExpr* relation = column->GetNamedRelationalExpr();
+    ETRelationalExpr* own = (nullptr == relation) ? nullptr : relation->GetExecutionNode();
+    ETRelationalExpr* context = column->GetResolutionContext();
+    if ((nullptr == context) || (context == own) || (nullptr == own))
+    {
+        return (nullptr == own) ? context : own;
+    }
+    for (AENode* parent = relation->GetParent(); nullptr != parent; parent = parent->GetParent())
+    {
+        if (!parent->IsRelationalExpr() || (parent->GetAsRelationalExpr()->GetExecutionNode() != context))
+        {
+            continue;
+        }
+        uint16_t offset = 0;
+        if (!FindRelationOffset(parent, own, offset))
+        {
+            break;
+        }
+        columnNumber = static_cast<uint16_t>(columnNumber + offset);
+        return context;
+    }
+    // A context that no enclosing relation executes is not this run's.
+    return own;
+}
+
 void ETMaterializerUtils::SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation)
 {
     for (AETreeWalker walker(expression); walker.HasMore();)

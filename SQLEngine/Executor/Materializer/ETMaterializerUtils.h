@@ -17,6 +17,7 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEBooleanExpr;
+class AEColumn;
 class AENode;
 class AEProject;
 class AERelationalExpr;
@@ -91,6 +92,14 @@ public:
     // selections and both sides of joins) is the target; the offset grows by
     // the columns of the left operands passed on the way.
     static bool FindRelationOffset(AENode* expression, ETRelationalExpr* target, uint16_t& offset);
+
+    // The node a column reads and its number there. A column whose relation
+    // lies inside a join operand that was cached into an indexed result (its
+    // resolution context) reads that result at the column's place among the
+    // operand's columns; the column's own number stays as it is, since it
+    // names the column of its relation for every later run. Otherwise the
+    // relation's own node, at the column's number; null when it has none.
+    static ETRelationalExpr* ResolveColumnSource(AEColumn* column, uint16_t& columnNumber);
 
     // Every proxy column of the expression reads the given relation.
     static void SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation);

@@ -62,13 +62,16 @@
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueSubQuery.h"
+#include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -151,6 +154,17 @@ bool ETOrvelMaterializer::IsTreatNullAsEmpty() const
 {
     DSIExtDataEngineContext* engineContext = m_context->GetDataEngineContext();
     return (nullptr != engineContext) && engineContext->IsTreatNullAsEmpty();
+}
+
+bool ETOrvelMaterializer::IsEnginePropertySet(int32_t propertyId) const
+{
+    DSIExtDataEngineContext* engineContext = m_context->GetDataEngineContext();
+    if (nullptr == engineContext)
+    {
+        return false;
+    }
+    const Support::orvel_wstring* value = engineContext->GetEngineProperty(propertyId)->GetWStringValue();
+    return (nullptr != value) && (Support::orvel_wstring(u"Y") == *value);
 }
 
 AutoPtr<ETOrvelMaterializer> ETOrvelMaterializer::CreateSubQueryMaterializer() const
@@ -253,27 +267,29 @@ AutoPtr<ETBooleanExpr> ETOrvelMaterializer::MaterializeNullPredicate(AENullPredi
     return AutoPtr<ETBooleanExpr>(new ETNullPredicate(node->GetMetadata(), operand, IsTreatNullAsEmpty()));
 }
 
-// Relational operators: the table and the joins here, the others in
-// ETOrvelMaterializerRelational.cpp.
+// Relational operators: the table, aggregation and the joins here, the
+// others in ETOrvelMaterializerRelational.cpp.
 
 AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeTable(AETable* node, IPushDownContainer* container)
 {
     return ETTableMaterializer(this).Materialize(node, container);
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeAggregate(AEAggregate* node,
+                                                                    IPushDownContainer* container)
 {
-    RaiseNotSupported("Grouping and aggregation");
+    return ETAggregateMaterializer(this, container).Materialize(node);
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeCrossJoin(AECrossJoin* node,
+                                                                    IPushDownContainer* container)
 {
-    MaterializeJoinOperator("A cross join");
+    return ETJoinMaterializer(this).MaterializeCrossJoin(node, container);
 }
 
-AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin*, IPushDownContainer*)
+AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeJoin(AEJoin* node, IPushDownContainer* container)
 {
-    MaterializeJoinOperator("A join");
+    return ETJoinMaterializer(this).MaterializeJoin(node, container);
 }
 
 AutoPtr<ETNode> ETOrvelMaterializer::MaterializeSetClause(AESetClause*)
@@ -310,16 +326,13 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeNegate(AENegate* node)
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeColumn(AEColumn* node)
 {
-    ETRelationalExpr* relation = node->GetResolutionContext();
-    if ((nullptr == relation) && (nullptr != node->GetNamedRelationalExpr()))
-    {
-        relation = node->GetNamedRelationalExpr()->GetExecutionNode();
-    }
+    uint16_t columnNumber = node->GetColumnNum();
+    ETRelationalExpr* relation = ETMaterializerUtils::ResolveColumnSource(node, columnNumber);
     if (nullptr == relation)
     {
         throw SELogicErrorException(SourcePosition(__LINE__));
     }
-    return SharedPtr<ETValueExpr>(new ETColumnRef(relation, node->GetColumnNum()));
+    return SharedPtr<ETValueExpr>(new ETColumnRef(relation, columnNumber));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeProxyColumn(AEProxyColumn* node)
@@ -536,11 +549,6 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeValueSubQuery(AEValueSubQ
 }
 
 // The pending entries.
-
-void ETOrvelMaterializer::MaterializeJoinOperator(const char* construct)
-{
-    RaiseNotSupported(construct);
-}
 
 void ETOrvelMaterializer::MaterializeScalarFunction(const char* construct)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "SQLEngine/Executor/Materializer/ETMaterializer.h"
@@ -23,7 +24,7 @@ struct AESortSpec;
 // through the query executor; one instance serves the whole statement and
 // keeps no state between operations beyond the context it reads.
 //
-// Joins, the data store's own scalar functions and the data-modification and
+// The data store's own scalar functions and the data-modification and
 // schema statements each go through one entry of their own below, which
 // refuses the statement as not supported until their builders are part of
 // the engine.
@@ -46,6 +47,9 @@ public:
     const std::atomic<bool>* GetCancelFlag() const;
     // Zero-length values count as NULL in NULL tests, LIKE and comparisons.
     bool IsTreatNullAsEmpty() const;
+    // Whether the data engine's property holds exactly "Y" (false without a
+    // data-engine context).
+    bool IsEnginePropertySet(int32_t propertyId) const;
 
     // A separate materializer for a sub-query, from the same query executor;
     // the caller owns it.
@@ -134,7 +138,6 @@ public:
 private:
     // The pending entries, one per family of operations built elsewhere; each
     // raises "FeatureNotSupported" naming the construct.
-    [[noreturn]] static void MaterializeJoinOperator(const char* construct);
     [[noreturn]] static void MaterializeScalarFunction(const char* construct);
 
     // The operand sorted on the keys, under a container that takes over the

@@ -322,7 +322,8 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeProject(AEProject* nod
         for (uint64_t i = 0; i < values->GetChildCount(); ++i)
         {
             SharedPtr<ETValueExpr> value(values->GetElement(i));
-            ETColumnRef* reference = value->GetAsColumnRef();
+            ETColumnRef* reference =
+                (ET_NT_COLUMN_REF == value->GetNodeType()) ? value->GetAsColumnRef() : nullptr;
             uint16_t offset = 0;
             if ((nullptr != reference) &&
                 ETMaterializerUtils::FindRelationOffset(operand, reference->GetRelation(), offset))

@@ -1,12 +1,10 @@
 #include "SQLEngine/Executor/Materializer/ETTableMaterializer.h"
 
 #include "SQLEngine/AETree/Relational/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETTable.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
-#include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -38,13 +36,13 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         ETNode::RaiseInvalidArgument("Materialize", SOURCE_UNIT, __LINE__);
     }
     AutoPtr<ETRelationalExpr> result;
-    if (table->IsOuterJoinNullable() && IsEnginePropertySet(CACHE_NULL_SUPPLYING_TABLES))
+    if (table->IsOuterJoinNullable() && m_materializer->IsEnginePropertySet(CACHE_NULL_SUPPLYING_TABLES))
     {
         result = AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
     }
     else
     {
-        if (IsEnginePropertySet(TRY_INDEX_ACCESS))
+        if (m_materializer->IsEnginePropertySet(TRY_INDEX_ACCESS))
         {
             result = MaterializeTable(table, container);
         }
@@ -60,17 +58,6 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
 AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable*, IPushDownContainer*)
 {
     return AutoPtr<ETRelationalExpr>();
-}
-
-bool ETTableMaterializer::IsEnginePropertySet(int32_t propertyId) const
-{
-    DSIExtDataEngineContext* context = m_materializer->GetDataEngineContext();
-    if (nullptr == context)
-    {
-        return false;
-    }
-    const Support::orvel_wstring* value = context->GetEngineProperty(propertyId)->GetWStringValue();
-    return (nullptr != value) && (Support::orvel_wstring(u"Y") == *value);
 }
 
 } // namespace SQLEngine

@@ -28,9 +28,6 @@ public:
     Support::AutoPtr<ETRelationalExpr> MaterializeTable(AETable* table, IPushDownContainer* container);
 
 private:
-    // Whether the engine property holds exactly "Y".
-    bool IsEnginePropertySet(int32_t propertyId) const;
-
     ETOrvelMaterializer* m_materializer;
 };
 

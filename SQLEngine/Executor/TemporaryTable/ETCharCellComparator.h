@@ -20,6 +20,8 @@ public:
         return m_comparer->Compare(left, leftLength, right, rightLength);
     }
 
+    const DSI::ICollationComparator& GetComparer() const noexcept { return *m_comparer; }
+
 private:
     Support::AutoPtr<DSI::ICollationComparator> m_comparer;
 };

@@ -53,6 +53,9 @@ public:
     bool Move(int32_t direction, int64_t offset) override;
 
     ITemporaryIndex* GetIndex() const noexcept { return m_index.get(); }
+    // The key of the row appended last while it is not yet in the index;
+    // null otherwise.
+    const ETIndexKey* GetPendingKey() const noexcept { return m_currentKey.get(); }
 
 private:
     std::unique_ptr<ITemporaryIndex> m_index;

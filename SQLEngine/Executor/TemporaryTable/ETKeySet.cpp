@@ -1,8 +1,14 @@
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 
+#include <typeinfo>
+
+#include "DSI/DSIDefaultComparator.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
+#include "Support/EncodingRegistry.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -33,6 +39,67 @@ AutoPtr<ICellComparator> MakeComparator(const Support::SqlTypeMetadata& metadata
     return comparator;
 }
 
+template <typename Value> bool IsBuiltIn(const ICellComparator& comparator)
+{
+    return typeid(comparator) == typeid(ETCellComparatorT<Value>);
+}
+
+// The kind of the built-in comparators whose order the row comparisons know;
+// exact types only, since a derived comparator may order otherwise.
+ETKeyValueKind Classify(const ICellComparator& comparator, bool isVariableLength, uint8_t& width)
+{
+    width = 0;
+    if (isVariableLength)
+    {
+        if (typeid(comparator) == typeid(ETBinaryCellComparator))
+        {
+            return ETKeyValueKind::BYTES;
+        }
+        if ((typeid(comparator) == typeid(ETCharCellComparator)) ||
+            (typeid(comparator) == typeid(ETTrimCharCellComparator)))
+        {
+            const DSI::ICollationComparator& comparer =
+                static_cast<const ETCharCellComparator&>(comparator).GetComparer();
+            // The default order of a byte encoding: memcmp after the trailing
+            // blanks and tabs go, the shorter first.
+            if ((typeid(comparer) == typeid(DSI::DSIDefaultComparator)) &&
+                Support::EncodingRegistry::IsByteOrientedEncoding(
+                    static_cast<const DSI::DSIDefaultComparator&>(comparer).GetEncoding()))
+            {
+                return ETKeyValueKind::BYTE_TEXT;
+            }
+        }
+        return ETKeyValueKind::CALL_COMPARATOR;
+    }
+    struct Known
+    {
+        bool m_isMatch;
+        ETKeyValueKind m_kind;
+        uint8_t m_width;
+    };
+    const Known known[] = {
+        {IsBuiltIn<int64_t>(comparator), ETKeyValueKind::SIGNED, 8},
+        {IsBuiltIn<int32_t>(comparator), ETKeyValueKind::SIGNED, 4},
+        {IsBuiltIn<int16_t>(comparator), ETKeyValueKind::SIGNED, 2},
+        {IsBuiltIn<int8_t>(comparator), ETKeyValueKind::SIGNED, 1},
+        {IsBuiltIn<uint64_t>(comparator), ETKeyValueKind::UNSIGNED, 8},
+        {IsBuiltIn<uint32_t>(comparator), ETKeyValueKind::UNSIGNED, 4},
+        {IsBuiltIn<uint16_t>(comparator), ETKeyValueKind::UNSIGNED, 2},
+        {IsBuiltIn<uint8_t>(comparator), ETKeyValueKind::UNSIGNED, 1},
+        {IsBuiltIn<double>(comparator), ETKeyValueKind::FLOATING, 8},
+        {IsBuiltIn<float>(comparator), ETKeyValueKind::FLOATING, 4},
+    };
+    for (const Known& entry : known)
+    {
+        if (entry.m_isMatch)
+        {
+            width = entry.m_width;
+            return entry.m_kind;
+        }
+    }
+    return ETKeyValueKind::CALL_COMPARATOR;
+}
+
 } // namespace
 
 ETKeyColumnDefinition::ETKeyColumnDefinition(uint64_t offset, const Support::SqlTypeMetadata* metadata,
@@ -48,12 +115,14 @@ ETKeyColumnDefinition::ETKeyColumnDefinition(uint64_t offset, const Support::Sql
 ETKeyColumn::ETKeyColumn(uint64_t offset, ICellComparator* comparator, bool ownsComparator, bool isVariableLength,
                          bool isAscending, bool isNullsFirst)
     : m_offset(offset), m_comparator(comparator), m_ownsComparator(ownsComparator),
-      m_isVariableLength(isVariableLength), m_isAscending(isAscending), m_isNullsFirst(isNullsFirst)
+      m_isVariableLength(isVariableLength), m_isAscending(isAscending), m_isNullsFirst(isNullsFirst),
+      m_kind(ETKeyValueKind::CALL_COMPARATOR), m_valueWidth(0)
 {
     if (nullptr == comparator)
     {
         throw SEInvalidArgumentException("ETKeyColumn", SOURCE_UNIT, __LINE__);
     }
+    m_kind = Classify(*comparator, isVariableLength, m_valueWidth);
 }
 
 ETKeySet::ETKeySet(const std::vector<ETKeyColumnDefinition>& definitions, DSIExtCustomBehaviorProvider* provider,
@@ -76,6 +145,17 @@ ETKeySet::ETKeySet(const std::vector<ETKeyColumnDefinition>& definitions, DSIExt
 ETKeySet::ETKeySet(ICellComparator* comparator, uint64_t offset)
 {
     m_keyColumns.push_back(ETKeyColumn(offset, comparator, false, true, true, true));
+    ClassifyPrefix();
+}
+
+void ETKeySet::ClassifyPrefix() noexcept
+{
+    // Integers and floating values fit the prefix whole; text and bytes keep
+    // only their first bytes.
+    const ETKeyValueKind kind = m_keyColumns.front().m_kind;
+    m_isPrefixExact = (1 == m_keyColumns.size()) &&
+                      ((ETKeyValueKind::SIGNED == kind) || (ETKeyValueKind::UNSIGNED == kind) ||
+                       (ETKeyValueKind::FLOATING == kind));
 }
 
 ETKeySet::~ETKeySet()
@@ -127,6 +207,7 @@ void ETKeySet::Initialize(const std::vector<ETKeyColumnDefinition>& definitions,
                                            definition.m_isAscending, isNullsFirst));
         comparator.Detach();
     }
+    ClassifyPrefix();
 }
 
 AutoPtr<ICellComparator> MakeIndexCellComparator(const Support::SqlTypeMetadata& metadata,

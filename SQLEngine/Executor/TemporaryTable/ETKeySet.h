@@ -27,6 +27,19 @@ struct ETKeyColumnDefinition
     bool m_isAscending;
 };
 
+// How the row comparisons read a key cell's value: through the comparator,
+// or in place where the comparator is one of the built-in ones whose order
+// is plain (the same order, without a call per cell).
+enum class ETKeyValueKind : uint8_t
+{
+    CALL_COMPARATOR,
+    SIGNED,     // a signed integer of m_valueWidth bytes
+    UNSIGNED,   // an unsigned integer of m_valueWidth bytes (BIT too)
+    FLOATING,   // a float (4) or double (8): NaN equals NaN and follows every number
+    BYTES,      // bytes, then the shorter first (binary)
+    BYTE_TEXT,  // the same after dropping trailing blanks and tabs (default collation, byte encodings)
+};
+
 // One key column as the comparisons use it.
 struct ETKeyColumn
 {
@@ -41,6 +54,9 @@ struct ETKeyColumn
     bool m_isVariableLength;
     bool m_isAscending;
     bool m_isNullsFirst;
+    // Classified from the comparator's own type.
+    ETKeyValueKind m_kind;
+    uint8_t m_valueWidth;
 };
 
 // The key columns of a row layout, in order of significance, with their
@@ -67,12 +83,18 @@ public:
     ETKeySet& operator=(const ETKeySet&) = delete;
 
     const std::vector<ETKeyColumn>& GetKeyColumns() const noexcept { return m_keyColumns; }
+    // Whether equal sort prefixes (ETRowComparator::MakePrefix) mean equal
+    // keys: one key column whose whole value the prefix holds.
+    bool IsPrefixExact() const noexcept { return m_isPrefixExact; }
 
 private:
     void Initialize(const std::vector<ETKeyColumnDefinition>& definitions, DSIExtCustomBehaviorProvider* provider,
                     uint32_t nullCollation);
 
+    void ClassifyPrefix() noexcept;
+
     std::vector<ETKeyColumn> m_keyColumns;
+    bool m_isPrefixExact = false;
 };
 
 // The custom comparator of the provider's factory for the type, else the

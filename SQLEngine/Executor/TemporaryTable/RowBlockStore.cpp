@@ -227,15 +227,18 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
     {
         DSI::RaiseSwapInvalidRowNumber();
     }
+    DSI::RowBlock* const appendBlock = m_appendBlock;
     m_swapAssistant->UnpinAppendBlock(m_appendBlock);
     m_appendBlock = nullptr;
     if (nullptr != cursor)
     {
         const uint64_t first = static_cast<uint64_t>(cursor->GetFirstRowNumber());
         // The cursor's block serves only while it is resident as itself
-        // (which pins it again); a released block may have been reused.
+        // (which pins it again); a released block may have been reused. The
+        // read block is still pinned unless it was the append block.
+        const bool isPinnedReadBlock = (cursor == m_readBlock) && (cursor != appendBlock);
         if ((first <= rowNumber) && (rowNumber < first + cursor->GetRowCount()) &&
-            (cursor == m_swapAssistant->GetBlock(cursor->GetSwapTag())))
+            (isPinnedReadBlock || (cursor == m_swapAssistant->GetBlock(cursor->GetSwapTag()))))
         {
             PositionOnRow(cursor, rowNumber);
             m_readBlock = cursor;

@@ -14,6 +14,9 @@ namespace SQLEngine {
 
 namespace {
 
+// The most row bytes of a block that SortBlock copies through its scratch.
+constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
+
 [[noreturn]] void RaiseNoBlocksForPass()
 {
     throw Support::ErrorException(Support::DIAG_HY013, Support::COMPONENT_ID_DSI,
@@ -36,38 +39,65 @@ void SortRunMerger::CheckCanceled() const
     CheckOperationCanceled(IsCanceled());
 }
 
-void SortRunMerger::SortBlock(const ETKeySet& keySet, DSI::RowBlock* block)
+void SortRunMerger::SortBlock(DSI::RowBlock* block)
 {
     unsigned char* data = block->GetDataArea();
-    int64_t* entries = reinterpret_cast<int64_t*>(data);
-    std::sort(entries, entries + block->GetRowCount(), [&keySet, data](int64_t left, int64_t right) {
-        return ETRowComparator::Compare(keySet, data + left, data + right);
+    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
+    m_entries.resize(rowCount);
+    for (uint64_t i = 0; i < rowCount; ++i)
+    {
+        int64_t offset = 0;
+        std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
+        m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+    }
+    const ETKeySet& keySet = m_keySet;
+    std::sort(m_entries.begin(), m_entries.end(), [&keySet, data](const SortEntry& left, const SortEntry& right) {
+        return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
+                                        data + right.m_offset);
     });
-}
-
-const unsigned char* SortRunMerger::RowOf(const RunCursor& cursor) const
-{
-    return cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
+    // The rows move into their order too, so that a merge reads each run
+    // front to back rather than all over the block. In blocks larger than
+    // the scratch may grow, only the offsets move.
+    const DSI::RowBlockLayout& layout = block->GetLayout();
+    const uint64_t rowSize = layout.m_rowSize;
+    const bool isMovingRows = (rowCount * rowSize <= ROW_MOVE_LIMIT);
+    if (isMovingRows)
+    {
+        m_rowScratch.resize(rowCount * rowSize);
+        for (uint64_t i = 0; i < rowCount; ++i)
+        {
+            std::memcpy(m_rowScratch.data() + i * rowSize, data + m_entries[i].m_offset, rowSize);
+        }
+        if (0 != rowCount)
+        {
+            std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), rowCount * rowSize);
+        }
+    }
+    for (uint64_t i = 0; i < rowCount; ++i)
+    {
+        const int64_t offset =
+            isMovingRows ? static_cast<int64_t>(layout.m_rowsStart + i * rowSize) : m_entries[i].m_offset;
+        std::memcpy(data + i * sizeof(int64_t), &offset, sizeof(offset));
+    }
 }
 
 void SortRunMerger::PositionRun(RunCursor& cursor, bool isFirstPass)
 {
+    // The cursor's block is pinned while the cursor holds it.
     DSI::RowBlock* block = cursor.m_block;
-    if (nullptr != block)
+    const uint64_t first = (nullptr == block) ? 0 : static_cast<uint64_t>(block->GetFirstRowNumber());
+    if ((nullptr != block) && (first <= cursor.m_currentRow) &&
+        (cursor.m_currentRow < first + block->GetRowCount()))
     {
-        // The cursor's block is pinned while the cursor holds it.
-        const uint64_t first = static_cast<uint64_t>(block->GetFirstRowNumber());
-        if ((first <= cursor.m_currentRow) && (cursor.m_currentRow < first + block->GetRowCount()))
-        {
-            RowBlockStore::PositionOnRow(block, cursor.m_currentRow);
-            return;
-        }
+        RowBlockStore::PositionOnRow(block, cursor.m_currentRow);
     }
-    if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
+    else if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
     {
-        SortBlock(m_keySet, cursor.m_block);
+        SortBlock(cursor.m_block);
         RowBlockStore::PositionOnRow(cursor.m_block, cursor.m_currentRow);
     }
+    cursor.m_row = cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
+    cursor.m_prefix = ETRowComparator::MakePrefix(m_keySet, cursor.m_row);
 }
 
 void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
@@ -80,7 +110,7 @@ void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
         {
             DSI::RowBlock* cursor = nullptr;
             store->GetRow(cursor, 0);
-            SortBlock(m_keySet, cursor);
+            SortBlock(cursor);
             store->ReleaseReadBlock(cursor);
         }
         return;
@@ -117,11 +147,16 @@ void SortRunMerger::ReleaseRunCursors()
 {
     if (nullptr != m_source)
     {
-        for (RunCursor& cursor : m_heap)
+        for (RunCursor& cursor : m_cursors)
         {
-            m_source->ReleaseReadBlock(cursor.m_block);
+            // A null block would name the store's own read block.
+            if (nullptr != cursor.m_block)
+            {
+                m_source->ReleaseReadBlock(cursor.m_block);
+            }
         }
     }
+    m_cursors.clear();
     m_heap.clear();
 }
 
@@ -175,36 +210,47 @@ void SortRunMerger::MergePasses()
 
 void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t runLength, bool isFirstPass)
 {
-    // A heap ordered so that its front is the cursor whose row sorts first.
-    const auto sortsAfter = [this](const RunCursor& left, const RunCursor& right) {
-        return ETRowComparator::Compare(m_keySet, RowOf(right), RowOf(left));
+    // A heap of the runs' prefixes, ordered so that its front is the run
+    // whose row sorts first; rows are read only where prefixes tie.
+    const ETKeySet& keySet = m_keySet;
+    const std::vector<RunCursor>& cursors = m_cursors;
+    const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
+        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
+                                        cursors[left.m_cursor].m_row);
     };
     const uint64_t rowCount = m_source->GetRowCount();
     const uint64_t rowSize = m_source->GetLayout().m_rowSize;
     m_heap.clear();
+    m_cursors.clear();
+    m_cursors.reserve(runCount);
+    m_heap.reserve(runCount);
     for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
     {
         CheckCanceled();
-        RunCursor cursor{run * runLength, run * runLength, nullptr};
+        m_cursors.push_back(RunCursor{run * runLength, run * runLength, nullptr, nullptr, ETRowComparator::Prefix{0, 0}});
+        RunCursor& cursor = m_cursors.back();
         PositionRun(cursor, isFirstPass);
-        m_heap.push_back(cursor);
+        m_heap.push_back(HeapEntry{cursor.m_prefix, static_cast<uint32_t>(m_cursors.size() - 1)});
         std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
     }
     while (CheckOperationCanceled(IsCanceled()) && !m_heap.empty())
     {
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
-        RunCursor& cursor = m_heap.back();
+        HeapEntry& entry = m_heap.back();
+        RunCursor& cursor = m_cursors[entry.m_cursor];
         DSI::RowBlock* target = m_destination->AppendRow();
-        std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), RowOf(cursor), rowSize);
+        std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), cursor.m_row, rowSize);
         ++cursor.m_currentRow;
         if (((cursor.m_currentRow - cursor.m_firstRow) < runLength) && (cursor.m_currentRow < rowCount))
         {
             PositionRun(cursor, isFirstPass);
+            entry.m_prefix = cursor.m_prefix;
             std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         }
         else
         {
             m_source->ReleaseReadBlock(cursor.m_block);
+            cursor.m_block = nullptr;
             m_heap.pop_back();
         }
     }

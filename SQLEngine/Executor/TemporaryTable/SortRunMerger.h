@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
@@ -20,6 +21,9 @@ class ETKeySet;
 // through a binary heap into a second store, the two stores swapping roles,
 // until one run remains. A group is as large as the fan-in limit and the
 // blocks the memory manager grants allow (one resident block per run).
+// Rows are ordered by their first key's prefix (ETRowComparator::Prefix),
+// kept next to each row being sorted or merged, and by the rows themselves
+// only where prefixes tie.
 class SortRunMerger
 {
 public:
@@ -36,8 +40,9 @@ public:
     // "DSIMemAllocErr" (HY013) when a pass cannot get its blocks.
     void Run(std::unique_ptr<RowBlockStore>& store);
 
-    // Sorts the block's offset-table entries by the key set.
-    static void SortBlock(const ETKeySet& keySet, DSI::RowBlock* block);
+    // Sorts the block's rows by the key set: the offset table is permuted,
+    // and in blocks of up to 1 MiB of rows the rows move into that order.
+    void SortBlock(DSI::RowBlock* block);
 
 private:
     struct RunCursor
@@ -45,6 +50,21 @@ private:
         uint64_t m_firstRow;
         uint64_t m_currentRow;
         DSI::RowBlock* m_block;
+        // The current row and its prefix.
+        const unsigned char* m_row;
+        ETRowComparator::Prefix m_prefix;
+    };
+    // A run in the merge heap: its row's prefix and its cursor's index.
+    struct HeapEntry
+    {
+        ETRowComparator::Prefix m_prefix;
+        uint32_t m_cursor;
+    };
+    // A row of the block being sorted: its offset in the block's data.
+    struct SortEntry
+    {
+        ETRowComparator::Prefix m_prefix;
+        int64_t m_offset;
     };
 
     // Whether the flag is set, read without a lock.
@@ -57,14 +77,18 @@ private:
     // Positions the cursor on its current row, sorting a block newly loaded
     // on the first pass.
     void PositionRun(RunCursor& cursor, bool isFirstPass);
-    const unsigned char* RowOf(const RunCursor& cursor) const;
 
     const ETKeySet& m_keySet;
     uint64_t m_fanInLimit;
     const std::atomic<bool>* m_cancelFlag;
     std::unique_ptr<RowBlockStore> m_source;
     std::unique_ptr<RowBlockStore> m_destination;
-    std::vector<RunCursor> m_heap;
+    // The runs of the group being merged; m_block is null once a run ends.
+    std::vector<RunCursor> m_cursors;
+    std::vector<HeapEntry> m_heap;
+    // Scratch of SortBlock, one entry per row of a block.
+    std::vector<SortEntry> m_entries;
+    std::vector<unsigned char> m_rowScratch;
 };
 
 } // namespace SQLEngine

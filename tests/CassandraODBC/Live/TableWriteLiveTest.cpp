@@ -51,18 +51,18 @@ protected:
         CassandraTableRecord record;
         Client()->ReadSchema(engine.GetSchemaCache(), orvel_wstring(), orvel_wstring());
         EXPECT_TRUE(Client()->FindTable(orvel_wstring(u"Cassandra"), orvel_wstring::FromUtf8(KEYSPACE),
-                                        orvel_wstring::FromUtf8(name), engine.GetSchemaCache(), *columns, record,
-                                        true));
+                                        orvel_wstring::FromUtf8(name), engine.GetSchemaCache(), *columns,
+                                        record, true));
         return SharedPtr<COTable>(new COTable(Client(), &m_connection->GetSettings(),
-                                              AutoPtr<DSI::IColumns>(columns.Detach()), record, &engine, nullptr,
-                                              false, false));
+                                              AutoPtr<DSI::IColumns>(columns.Detach()), record, &engine,
+                                              nullptr, false, false));
     }
 
     // A value of the column's type from its text ("NULL" for SQL NULL).
     SqlData* Value(COTable& table, uint16_t column, const std::string& text)
     {
-        m_values.push_back(
-            Support::SqlDataFactory::GetInstance()->MakeNewSqlData(table.GetSelectColumns()->GetColumn(column)->GetMetadata()));
+        m_values.push_back(Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            table.GetSelectColumns()->GetColumn(column)->GetMetadata()));
         if ("NULL" == text)
         {
             m_values.back()->SetNull(true);
@@ -131,7 +131,8 @@ TEST_F(TableWriteLiveTest, InsertsAreSentInBatchesOfTheLimitAndTheRestAtTheEnd)
         std::vector<std::vector<std::string>> rows;
         for (int i = 0; i < 12; ++i)
         {
-            rows.push_back({std::to_string(i % 3), std::to_string(i), (i % 4) ? "v" + std::to_string(i) : "NULL"});
+            rows.push_back(
+                {std::to_string(i % 3), std::to_string(i), (i % 4) ? "v" + std::to_string(i) : "NULL"});
         }
         Insert(*table, rows);
         std::vector<std::string> written = Rows("SELECT k, c, v FROM " + Table("w_insert"));
@@ -147,7 +148,8 @@ TEST_F(TableWriteLiveTest, KeysMustHaveValuesAndCannotBeUpdated)
     SharedPtr<COTable> table = OpenForWriting("w_keys");
     table->OnStartDMLBatch(DML_INSERT, 1);
     table->AppendRow();
-    EXPECT_EQ("COInsertNullPrimaryKeyError", RaisedKey([&]() { table->WriteData(0, Value(*table, 0, "NULL"), 0, false); }));
+    EXPECT_EQ("COInsertNullPrimaryKeyError",
+              RaisedKey([&]() { table->WriteData(0, Value(*table, 0, "NULL"), 0, false); }));
     EXPECT_EQ("COKeyColumnDefaultValueError", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
     // A default for an ordinary column is no value at all.
     EXPECT_FALSE(table->WriteData(1, nullptr, 0, true));
@@ -157,7 +159,8 @@ TEST_F(TableWriteLiveTest, KeysMustHaveValuesAndCannotBeUpdated)
     scanned->OnStartDMLBatch(DML_UPDATE, 1);
     ASSERT_TRUE(scanned->Move(DSI::DIRECTION_NEXT, 0));
     scanned->OnStartRowUpdate();
-    EXPECT_EQ("COUpdatePrimaryKeyError", RaisedKey([&]() { scanned->WriteData(0, Value(*scanned, 0, "2"), 0, false); }));
+    EXPECT_EQ("COUpdatePrimaryKeyError",
+              RaisedKey([&]() { scanned->WriteData(0, Value(*scanned, 0, "2"), 0, false); }));
 }
 
 TEST_F(TableWriteLiveTest, UpdatesAndDeletesAreKeyedByTheScannedRow)
@@ -180,7 +183,8 @@ TEST_F(TableWriteLiveTest, UpdatesAndDeletesAreKeyedByTheScannedRow)
         updated->OnFinishRowUpdate();
     }
     updated->OnFinishDMLBatch();
-    EXPECT_EQ((std::vector<std::string>{"1|1|11", "1|2|21", "2|1|31"}), Rows("SELECT k, c, v FROM " + Table("w_rows")));
+    EXPECT_EQ((std::vector<std::string>{"1|1|11", "1|2|21", "2|1|31"}),
+              Rows("SELECT k, c, v FROM " + Table("w_rows")));
 
     SharedPtr<COTable> deleted = OpenForWriting("w_rows");
     deleted->OnStartDMLBatch(DML_DELETE, 1);
@@ -238,48 +242,58 @@ TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
 
 TEST_F(TableWriteLiveTest, ListElementsAreInsertedChangedMovedAndDeleted)
 {
-    MakeTable("w_list", "(k int PRIMARY KEY, l list<text>)");
-    ASSERT_EQ("", Run(Client(), "INSERT INTO " + Table("w_list") + " (k, l) VALUES (1, ['a', 'b', 'c'])"));
-    // The virtual table: k, l_index, l_value.
-    SharedPtr<COTable> inserted = OpenForWriting("w_list_vt_l");
-    Insert(*inserted, {{"1", "NULL", "d"}, {"2", "NULL", "x"}});
-    EXPECT_EQ((std::vector<std::string>{"1|['a', 'b', 'c', 'd']", "2|['x']"}), Rows("SELECT k, l FROM " + Table("w_list")));
-
-    // Change b to B, move c (index 2) to 0, delete d.
-    SharedPtr<COTable> changed = OpenForWriting("w_list_vt_l");
-    changed->SetDataNeeded(2, true);
-    changed->OnStartDMLBatch(DML_UPDATE, 4);
-    while (changed->Move(DSI::DIRECTION_NEXT, 0))
+    // With a batch limit of 1 each base row's collection is written as the
+    // scan leaves the row; with the default, all at the end.
+    for (uint64_t batchLimit : {uint64_t(5000), uint64_t(1)})
     {
-        AutoPtr<SqlData> key = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
-            changed->GetSelectColumns()->GetColumn(0)->GetMetadata());
-        changed->RetrieveData(0, key.Get(), 0, -1);
-        AutoPtr<SqlData> element = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
-            changed->GetSelectColumns()->GetColumn(2)->GetMetadata());
-        changed->RetrieveData(2, element.Get(), 0, -1);
-        const std::string text = orvel_wstring::FromCharData(*element).ToUtf8String();
-        if ((1 != RecordOf<int32_t>(*key)) || ("a" == text))
+        m_connection->GetSettings().m_batchLimit = batchLimit;
+        MakeTable("w_list", "(k int PRIMARY KEY, l list<text>)");
+        ASSERT_EQ("",
+                  Run(Client(), "INSERT INTO " + Table("w_list") + " (k, l) VALUES (1, ['a', 'b', 'c'])"));
+        // The virtual table: k, l_index, l_value.
+        SharedPtr<COTable> inserted = OpenForWriting("w_list_vt_l");
+        Insert(*inserted, {{"1", "NULL", "d"}, {"2", "NULL", "x"}});
+        EXPECT_EQ((std::vector<std::string>{"1|['a', 'b', 'c', 'd']", "2|['x']"}),
+                  Rows("SELECT k, l FROM " + Table("w_list")));
+
+        // Change b to B, move c (index 2) to 0, delete d.
+        SharedPtr<COTable> changed = OpenForWriting("w_list_vt_l");
+        changed->SetDataNeeded(2, true);
+        changed->OnStartDMLBatch(DML_UPDATE, 4);
+        while (changed->Move(DSI::DIRECTION_NEXT, 0))
         {
-            continue;
+            AutoPtr<SqlData> key = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+                changed->GetSelectColumns()->GetColumn(0)->GetMetadata());
+            changed->RetrieveData(0, key.Get(), 0, -1);
+            AutoPtr<SqlData> element = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+                changed->GetSelectColumns()->GetColumn(2)->GetMetadata());
+            changed->RetrieveData(2, element.Get(), 0, -1);
+            const std::string text = orvel_wstring::FromCharData(*element).ToUtf8String();
+            if ((1 != RecordOf<int32_t>(*key)) || ("a" == text))
+            {
+                continue;
+            }
+            if ("d" == text)
+            {
+                changed->DeleteRow();
+                continue;
+            }
+            changed->OnStartRowUpdate();
+            if ("b" == text)
+            {
+                changed->WriteData(2, Value(*changed, 2, "B"), 0, false);
+            }
+            else
+            {
+                changed->WriteData(1, Value(*changed, 1, "0"), 0, false);
+            }
+            changed->OnFinishRowUpdate();
         }
-        if ("d" == text)
-        {
-            changed->DeleteRow();
-            continue;
-        }
-        changed->OnStartRowUpdate();
-        if ("b" == text)
-        {
-            changed->WriteData(2, Value(*changed, 2, "B"), 0, false);
-        }
-        else
-        {
-            changed->WriteData(1, Value(*changed, 1, "0"), 0, false);
-        }
-        changed->OnFinishRowUpdate();
+        changed->OnFinishDMLBatch();
+        EXPECT_EQ((std::vector<std::string>{"1|['c', 'a', 'B']", "2|['x']"}),
+                  Rows("SELECT k, l FROM " + Table("w_list")))
+            << batchLimit;
     }
-    changed->OnFinishDMLBatch();
-    EXPECT_EQ((std::vector<std::string>{"1|['c', 'a', 'B']", "2|['x']"}), Rows("SELECT k, l FROM " + Table("w_list")));
 }
 
 } // namespace Test

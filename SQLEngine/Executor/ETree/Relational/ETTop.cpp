@@ -20,6 +20,9 @@ namespace SQLEngine {
 
 namespace {
 
+// How a NULL count is shown in the refusal.
+const char16_t* const NULL_COUNT_TEXT = u"NULL";
+
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETTop.cpp";
 // Enough for any number's text.
 constexpr uint64_t COUNT_TEXT_LENGTH = 64;
@@ -110,7 +113,7 @@ Support::orvel_wstring ETTop::DescribeCount()
         m_count->RetrieveData(request);
         if (request.GetData()->IsNull())
         {
-            return Support::orvel_wstring(u"NULL");
+            return Support::orvel_wstring(NULL_COUNT_TEXT);
         }
         return Support::orvel_wstring::FromCharData(*request.GetData());
     }
@@ -142,7 +145,7 @@ void ETTop::ComputeLimit()
     }
     if (data->IsNull())
     {
-        RaiseInvalidCount(Support::orvel_wstring(u"NULL"));
+        RaiseInvalidCount(Support::orvel_wstring(NULL_COUNT_TEXT));
     }
     if (!m_isPercent)
     {

@@ -53,6 +53,8 @@ Support::orvel_wstring ETCountStarAggrFn::GetLogString() const
 bool ETCountStarAggrFn::RetrieveData(ETDataRequest& request)
 {
     const int64_t count = static_cast<int64_t>(m_count);
+    // The holder may have carried NULL from an earlier read.
+    request.GetData()->SetNull(false);
     std::memcpy(request.GetData()->GetBuffer(), &count, sizeof(count));
     return false;
 }

@@ -363,94 +363,94 @@ ETValueExpr* ETScalarFnFactory::MakeNewScalarFn(const ScalarFnFacts& facts, DSIE
         return MakeNullary<ETCurTimestampFn>(a);
     case 25: // CURRENT_TIMESTAMP (precision)
         return new ETCurTimestamp1Fn(m, std::move(a));
-    case 26:
+    case 26: // DAYNAME
         return new ETDayNameFn(m, std::move(a));
-    case 27:
+    case 27: // DAYOFMONTH
         return new ETDayOfMonthFn(m, std::move(a));
-    case 28:
+    case 28: // DAYOFWEEK
         return new ETDayOfWeekFn(m, std::move(a));
-    case 29:
+    case 29: // DAYOFYEAR
         return new ETDayOfYearFn(m, std::move(a));
     case 30: // EXTRACT
         return MakeExtract(facts, a);
-    case 31:
+    case 31: // HOUR
         return new ETHourFn(m, std::move(a));
-    case 32:
+    case 32: // MINUTE
         return new ETMinuteFn(m, std::move(a));
-    case 33:
+    case 33: // MONTH
         return new ETMonthFn(m, std::move(a));
-    case 34:
+    case 34: // MONTHNAME
         return new ETMonthNameFn(m, std::move(a));
     case 35: // NOW
         return MakeNullary<ETNowFn>(a);
-    case 36:
+    case 36: // QUARTER
         return new ETQuarterFn(m, std::move(a));
-    case 37:
+    case 37: // SECOND
         return new ETSecondFn(m, std::move(a));
-    case 38:
+    case 38: // TIMESTAMPADD
         return new ETTimestampAddFn(m, std::move(a));
-    case 39:
+    case 39: // TIMESTAMPDIFF
         return new ETTimestampDiffFn(m, std::move(a));
-    case 40:
+    case 40: // WEEK
         return new ETWeekFn(m, std::move(a));
-    case 41:
+    case 41: // WEEK_ISO
         return new ETWeekIsoFn(m, std::move(a));
-    case 42:
+    case 42: // YEAR
         return new ETYearFn(m, std::move(a));
-    case 43:
+    case 43: // ABS
         return MakeNumeric<ETAbsFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
-    case 44:
+    case 44: // ACOS
         return new ETACosFn(m, std::move(a));
-    case 45:
+    case 45: // ASIN
         return new ETASinFn(m, std::move(a));
-    case 46:
+    case 46: // ATAN
         return new ETATanFn(m, std::move(a));
-    case 47:
+    case 47: // ATAN2
         return new ETATan2Fn(m, std::move(a));
-    case 48:
+    case 48: // CEILING
         return MakeNumeric<ETCeilingFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
-    case 49:
+    case 49: // COS
         return new ETCosFn(m, std::move(a));
-    case 50:
+    case 50: // COT
         return new ETCotFn(m, std::move(a));
-    case 51:
+    case 51: // DEGREES
         return new ETDegreesFn(m, std::move(a));
-    case 52:
+    case 52: // EXP
         return new ETExpFn(m, std::move(a));
-    case 53:
+    case 53: // FLOOR
         return MakeNumeric<ETFloorFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
-    case 54:
+    case 54: // LOG
         return new ETLogFn(m, std::move(a));
-    case 55:
+    case 55: // LOG10
         return new ETLog10Fn(m, std::move(a));
-    case 56:
+    case 56: // MOD
         return MakeNumeric<ETModFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
     case 57: // PI
         return MakeNullary<ETPiFn>(a);
-    case 58:
+    case 58: // POWER
         return new ETPowerFn(m, std::move(a));
-    case 59:
+    case 59: // RADIANS
         return new ETRadiansFn(m, std::move(a));
     case 60: // RAND
         return MakeNullary<ETRand0Fn>(a);
     case 61: // RAND (seed)
         return new ETRand1Fn(m, std::move(a));
-    case 62:
+    case 62: // ROUND
         return MakeNumeric<ETRoundFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
-    case 63:
+    case 63: // SIGN
         return MakeSign(Required(facts.m_resultMetadata, __LINE__), m, a);
-    case 64:
+    case 64: // SIN
         return new ETSinFn(m, std::move(a));
-    case 65:
+    case 65: // SQRT
         return new ETSqrtFn(m, std::move(a));
-    case 66:
+    case 66: // TAN
         return new ETTanFn(m, std::move(a));
-    case 67:
+    case 67: // TRUNCATE
         return MakeNumeric<ETTruncateFn>(Required(facts.m_resultMetadata, __LINE__), m, a);
     case 68: // DATABASE
         a.Reset();
         return new ETDatabaseFn(context);
-    case 69:
+    case 69: // IFNULL
         return new ETIfNullFn(m, std::move(a));
     case 70: // NULL
         return MakeNullary<ETNullFn>(a);

@@ -316,6 +316,16 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
     return false;
 }
 
+const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
+{
+    // After a delivery the key position stays on the delivered row's key.
+    if ((nullptr == m_currentLeaf) || (m_keyPosition >= m_currentLeaf->m_entryCount) || (0 == m_rowPosition))
+    {
+        return nullptr;
+    }
+    return m_currentLeaf->m_keys[m_keyPosition];
+}
+
 bool ETBPlusTreeIndex::DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber)
 {
     m_currentLeaf = leaf;

@@ -33,6 +33,7 @@ public:
     // nothing.
     bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) override;
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
+    const ETIndexKey* GetCurrentKey() const override;
 
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }

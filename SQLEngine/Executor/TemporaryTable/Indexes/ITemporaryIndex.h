@@ -30,6 +30,8 @@ public:
     virtual bool MoveNext(int64_t& rowNumber) = 0;
     // Positions the scan by the mode; false when nothing is found.
     virtual bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) = 0;
+    // The key of the row the scan delivered last; null when there is none.
+    virtual const ETIndexKey* GetCurrentKey() const = 0;
     // Takes the comparators, one per key column.
     virtual void SetComparators(const std::vector<ICellComparator*>& comparators) = 0;
 };

@@ -5,7 +5,9 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtPassdownInformation.h"
 #include "tests/SQLEngine/AEProcessor/AERewriteTestFixture.h"
 
@@ -186,6 +188,59 @@ TEST_F(AETreeRewriteTest, ReplacesConditionsAndSubQueries)
     replacement.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
     EXPECT_THROW(AETreeManipulator::ReplaceCondition(Nth(AE_NT_VALUE_LIST), std::move(replacement), true),
                  SELogicErrorException);
+}
+
+TEST_F(AETreeRewriteTest, ReplacesTheOperandAConversionEmptied)
+{
+    Tree(u"SELECT * FROM t, u WHERE t.a = 1");
+    AETreeManipulator::PushDown(&m_advisor, Condition(AE_NT_COMPARISON), Relation(AE_NT_TABLE));
+    EXPECT_EQ("Query(Project(Cross(Select(t, t.a = 1), u)))", Shape());
+    AERelationalExpr* cross = Relation(AE_NT_CROSS_JOIN);
+    AESelect* select = Relation(AE_NT_SELECT)->GetAsSelect();
+    EXPECT_THROW(AETreeManipulator::ReplaceRelExprOperand(cross, AutoPtr<AERelationalExpr>(), AE_NT_CROSS_JOIN),
+                 SEInvalidArgumentException);
+    // Only the shapes conversions leave are known under a binary parent.
+    AutoPtr<AERelationalExpr> copy(Relation(AE_NT_TABLE, 1)->Clone()->GetAsRelationalExpr());
+    EXPECT_THROW(AETreeManipulator::ReplaceRelExprOperand(cross, std::move(copy), AE_NT_SELECT),
+                 SEInvalidOperationException);
+    // The selection emptied as a conversion leaves it: its place is found by
+    // its shape, and it goes.
+    AutoPtr<AEBooleanExpr> condition = select->TakeSelectCond();
+    AutoPtr<AERelationalExpr> table = select->TakeOperand();
+    AETreeManipulator::ReplaceRelExprOperand(cross, std::move(table), AE_NT_CROSS_JOIN);
+    EXPECT_EQ("Query(Project(Cross(t, u)))", Shape());
+    // Under a unary parent its operand is replaced whatever the type.
+    AETreeManipulator::InsertSelectUnderUnary(Relation(AE_NT_PROJECT), std::move(condition));
+    condition.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    AERelationalExpr* outer = Relation(AE_NT_SELECT);
+    AETreeManipulator::InsertSelectUnderUnary(outer, std::move(condition));
+    EXPECT_EQ("Query(Project(Select(Select(Cross(t, u), t.a = 1), t.a = 1)))", Shape());
+    AESelect* inner = Relation(AE_NT_SELECT, 1)->GetAsSelect();
+    condition = inner->TakeSelectCond();
+    AutoPtr<AERelationalExpr> operand = inner->TakeOperand();
+    AETreeManipulator::ReplaceRelExprOperand(outer, std::move(operand), AE_NT_JOIN);
+    EXPECT_EQ("Query(Project(Select(Cross(t, u), t.a = 1)))", Shape());
+}
+
+TEST_F(AETreeRewriteTest, InsertsSelectionsUnderQueriesAndBinaryNodes)
+{
+    Tree(u"SELECT * FROM t, u WHERE t.a = 1");
+    AEQuery* query = m_root->GetAsStatement()->GetAsQuery();
+    AutoPtr<AEBooleanExpr> condition(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    EXPECT_THROW(AETreeManipulator::InsertSelectUnderQuery(query, AutoPtr<AEBooleanExpr>()),
+                 SEInvalidArgumentException);
+    AETreeManipulator::InsertSelectUnderQuery(query, std::move(condition));
+    EXPECT_EQ("Query(Select(Project(Select(Cross(t, u), t.a = 1)), t.a = 1))", Shape());
+    EXPECT_EQ(m_root, Nth(AE_NT_SELECT)->GetParent());
+    // Under a binary node: the side of the operand given, else refused.
+    AERelationalExpr* cross = Relation(AE_NT_CROSS_JOIN);
+    condition.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    AETreeManipulator::InsertSelectUnderBinary(cross, Relation(AE_NT_TABLE, 1), std::move(condition));
+    EXPECT_EQ("Query(Select(Project(Select(Cross(t, Select(u, t.a = 1)), t.a = 1)), t.a = 1))", Shape());
+    EXPECT_TRUE(Condition(AE_NT_COMPARISON, 0)->IsPushedDown());
+    condition.Reset(Condition(AE_NT_COMPARISON)->Clone()->GetAsBooleanExpr());
+    EXPECT_THROW(AETreeManipulator::InsertSelectUnderBinary(cross, Relation(AE_NT_TABLE, 1), std::move(condition)),
+                 SEInvalidArgumentException);
 }
 
 TEST_F(AETreeRewriteTest, SearchesIncludeTheRoot)

@@ -80,6 +80,11 @@ TEST_F(AEPassdownJoinTest, ColumnReferencesFollowTheJoinedTable)
     // A column the joined result cannot deliver ends the optimization.
     m_factory.m_joinResolvesNothing = true;
     EXPECT_EQ("error: LogicError", Execute());
+    // No column was moved into the joined table the failure deleted; the
+    // condition the store took is gone, as rewrites made before a failure
+    // stay (the clone of this execution is dropped with the error).
+    EXPECT_EQ("Query(Sort(Project(Select[u.d EQ x](Join({t}, {u})))))", Shape());
+    EXPECT_NE(std::string::npos, Remaining().find("AEColumn: \"ks\".\"u\".\"d\""));
 }
 
 TEST_F(AEPassdownJoinTest, OnlyAJoinedTableResolvesColumnsOfOthers)

@@ -49,7 +49,8 @@ int Compare(const std::string& left, const std::string& right)
 
 } // namespace
 
-std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolver& resolve)
+std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolver& resolve,
+                                           const AETreeEvaluator* subQueries)
 {
     switch (condition->GetNodeType())
     {
@@ -57,8 +58,8 @@ std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolv
         return true;
     case AE_NT_AND:
     {
-        const std::optional<bool> left = Holds(condition->GetChild(0), resolve);
-        const std::optional<bool> right = Holds(condition->GetChild(1), resolve);
+        const std::optional<bool> left = Holds(condition->GetChild(0), resolve, subQueries);
+        const std::optional<bool> right = Holds(condition->GetChild(1), resolve, subQueries);
         if ((left == false) || (right == false))
         {
             return false;
@@ -67,8 +68,8 @@ std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolv
     }
     case AE_NT_OR:
     {
-        const std::optional<bool> left = Holds(condition->GetChild(0), resolve);
-        const std::optional<bool> right = Holds(condition->GetChild(1), resolve);
+        const std::optional<bool> left = Holds(condition->GetChild(0), resolve, subQueries);
+        const std::optional<bool> right = Holds(condition->GetChild(1), resolve, subQueries);
         if ((left == true) || (right == true))
         {
             return true;
@@ -77,15 +78,15 @@ std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolv
     }
     case AE_NT_NOT:
     {
-        const std::optional<bool> operand = Holds(condition->GetChild(0), resolve);
+        const std::optional<bool> operand = Holds(condition->GetChild(0), resolve, subQueries);
         return operand ? std::optional<bool>(!*operand) : std::nullopt;
     }
     case AE_NT_NULL_PREDICATE:
-        return !Value(condition->GetChild(0), resolve).has_value();
+        return !Value(condition->GetChild(0), resolve, subQueries).has_value();
     case AE_NT_COMPARISON:
     {
-        const Cell left = Value(condition->GetChild(0), resolve);
-        const Cell right = Value(condition->GetChild(1), resolve);
+        const Cell left = Value(condition->GetChild(0), resolve, subQueries);
+        const Cell right = Value(condition->GetChild(1), resolve, subQueries);
         if (!left || !right)
         {
             return std::nullopt;
@@ -93,13 +94,44 @@ std::optional<bool> AETreeEvaluator::Holds(AENode* condition, const ColumnResolv
         return ComparisonTest::Holds(condition->GetAsBooleanExpr()->GetAsComparison()->GetComparisonOp(),
                                      Compare(*left, *right));
     }
+    case AE_NT_IN_PREDICATE:
+    {
+        AENode* list = condition->GetChild(1);
+        if (AE_NT_VALUE_LIST != list->GetNodeType())
+        {
+            break;
+        }
+        const Cell probe = Value(condition->GetChild(0), resolve, subQueries);
+        // Like an OR of equalities.
+        std::optional<bool> holds = false;
+        for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+        {
+            const Cell element = Value(list->GetChild(i), resolve, subQueries);
+            if (probe && element && (0 == Compare(*probe, *element)))
+            {
+                return true;
+            }
+            if (!probe || !element)
+            {
+                holds = std::nullopt;
+            }
+        }
+        return holds;
+    }
+    case AE_NT_EXISTS_PREDICATE:
+        if (nullptr != subQueries)
+        {
+            return !subQueries->Evaluate(condition->GetChild(0), &resolve).m_rows.empty();
+        }
+        break;
     default:
         break;
     }
     Unsupported(condition);
 }
 
-AETreeEvaluator::Cell AETreeEvaluator::Value(AENode* value, const ColumnResolver& resolve)
+AETreeEvaluator::Cell AETreeEvaluator::Value(AENode* value, const ColumnResolver& resolve,
+                                             const AETreeEvaluator* subQueries)
 {
     switch (value->GetNodeType())
     {
@@ -107,7 +139,7 @@ AETreeEvaluator::Cell AETreeEvaluator::Value(AENode* value, const ColumnResolver
     case AE_NT_RENAME:
         if (1 == value->GetNumChildren())
         {
-            return Value(value->GetChild(0), resolve);
+            return Value(value->GetChild(0), resolve, subQueries);
         }
         break;
     case AE_NT_NULL:
@@ -116,15 +148,24 @@ AETreeEvaluator::Cell AETreeEvaluator::Value(AENode* value, const ColumnResolver
         return static_cast<AELiteral*>(value->GetAsValueExpr())->GetLiteralValue().ToUtf8String();
     case AE_NT_COLUMN:
         return resolve(value->GetAsValueExpr()->GetAsColumn());
+    case AE_NT_VALUE_SUBQUERY:
+        if (nullptr != subQueries)
+        {
+            // The first row's cell, NULL without rows.
+            const Relation rows = subQueries->Evaluate(value->GetChild(0), &resolve);
+            return rows.m_rows.empty() ? Cell() : rows.m_rows.front().front();
+        }
+        break;
     default:
         break;
     }
     Unsupported(value);
 }
 
-AETreeEvaluator::ColumnResolver AETreeEvaluator::ResolverFor(const Relation& relation, const Row& row)
+AETreeEvaluator::ColumnResolver AETreeEvaluator::ResolverFor(const Relation& relation, const Row& row,
+                                                             const ColumnResolver* outer)
 {
-    return [&relation, &row](AEColumn* column) -> Cell {
+    return [&relation, &row, outer](AEColumn* column) -> Cell {
         for (size_t i = 0; i < relation.m_sources.size(); ++i)
         {
             if ((relation.m_sources[i].first == column->GetNamedRelationalExpr()) &&
@@ -133,17 +174,22 @@ AETreeEvaluator::ColumnResolver AETreeEvaluator::ResolverFor(const Relation& rel
                 return row[i];
             }
         }
+        if (nullptr != outer)
+        {
+            return (*outer)(column);
+        }
         Unsupported(column);
     };
 }
 
-AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
+AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node, const ColumnResolver* outer) const
 {
     Relation relation;
     switch (node->GetNodeType())
     {
     case AE_NT_QUERY:
-        return Evaluate(node->GetChild(0));
+    case AE_NT_SORT:
+        return Evaluate(node->GetChild(0), outer);
     case AE_NT_TABLE:
     {
         AETable* table = node->GetAsRelationalExpr()->GetAsTable();
@@ -171,11 +217,11 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
     }
     case AE_NT_SELECT:
     {
-        Relation operand = Evaluate(node->GetChild(0));
+        Relation operand = Evaluate(node->GetChild(0), outer);
         relation.m_sources = operand.m_sources;
         for (const Row& row : operand.m_rows)
         {
-            if (Holds(node->GetChild(1), ResolverFor(operand, row)) == true)
+            if (Holds(node->GetChild(1), ResolverFor(operand, row, outer), this) == true)
             {
                 relation.m_rows.push_back(row);
             }
@@ -184,7 +230,7 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
     }
     case AE_NT_PROJECT:
     {
-        Relation operand = Evaluate(node->GetChild(0));
+        Relation operand = Evaluate(node->GetChild(0), outer);
         AENode* list = node->GetChild(1);
         for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
         {
@@ -195,7 +241,7 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
             Row projected;
             for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
             {
-                projected.push_back(Value(list->GetChild(i), ResolverFor(operand, row)));
+                projected.push_back(Value(list->GetChild(i), ResolverFor(operand, row, outer), this));
             }
             relation.m_rows.push_back(projected);
         }
@@ -203,7 +249,7 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
     }
     case AE_NT_SUBQUERY:
     {
-        relation = Evaluate(node->GetChild(0));
+        relation = Evaluate(node->GetChild(0), outer);
         for (size_t i = 0; i < relation.m_sources.size(); ++i)
         {
             relation.m_sources[i] = {node, static_cast<uint16_t>(i)};
@@ -212,7 +258,7 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
     }
     case AE_NT_DISTINCT:
     {
-        relation = Evaluate(node->GetChild(0));
+        relation = Evaluate(node->GetChild(0), outer);
         std::set<Row> seen;
         std::vector<Row> rows;
         for (const Row& row : relation.m_rows)
@@ -227,17 +273,17 @@ AETreeEvaluator::Relation AETreeEvaluator::Evaluate(AENode* node) const
     }
     case AE_NT_JOIN:
     case AE_NT_CROSS_JOIN:
-        return EvaluateJoin(node);
+        return EvaluateJoin(node, outer);
     default:
         break;
     }
     Unsupported(node);
 }
 
-AETreeEvaluator::Relation AETreeEvaluator::EvaluateJoin(AENode* node) const
+AETreeEvaluator::Relation AETreeEvaluator::EvaluateJoin(AENode* node, const ColumnResolver* outer) const
 {
-    const Relation left = Evaluate(node->GetChild(0));
-    const Relation right = Evaluate(node->GetChild(1));
+    const Relation left = Evaluate(node->GetChild(0), outer);
+    const Relation right = Evaluate(node->GetChild(1), outer);
     const bool isJoin = (AE_NT_JOIN == node->GetNodeType());
     const int32_t type = isJoin ? node->GetAsRelationalExpr()->GetAsJoin()->GetJoinType() : AE_INNER_JOIN;
     Relation relation;
@@ -251,7 +297,7 @@ AETreeEvaluator::Relation AETreeEvaluator::EvaluateJoin(AENode* node) const
         {
             Row joined = l;
             joined.insert(joined.end(), right.m_rows[r].begin(), right.m_rows[r].end());
-            if (!isJoin || (Holds(node->GetChild(2), ResolverFor(relation, joined)) == true))
+            if (!isJoin || (Holds(node->GetChild(2), ResolverFor(relation, joined, outer), this) == true))
             {
                 matched = true;
                 rightMatched[r] = true;

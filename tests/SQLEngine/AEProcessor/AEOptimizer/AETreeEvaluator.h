@@ -19,10 +19,12 @@ namespace Test {
 // A small evaluator of AE trees for the optimizer's tests, where no
 // execution tree exists yet: tables (the rig's base tables by name, and the
 // scripted store's results with the rows they carry), selections,
-// projections of values, joins of every kind, cross joins, derived tables and
-// DISTINCT; conditions of AND, OR, NOT, comparisons and IS NULL over
-// columns, literals and NULL, in SQL's three-valued logic. Anything else
-// fails the evaluation (std::logic_error).
+// projections of values, joins of every kind, cross joins, derived tables,
+// DISTINCT and ORDER BY (rows come back sorted anyway); conditions of AND,
+// OR, NOT, comparisons, IS NULL and IN lists over columns, literals and NULL,
+// in SQL's three-valued logic; and, given the evaluator, EXISTS and value
+// sub-queries, correlated ones too (columns of enclosing rows resolve
+// outwards). Anything else fails the evaluation (std::logic_error).
 //
 // Cells are text (numbers compare as numbers when both sides are numbers);
 // a NULL cell is empty.
@@ -38,9 +40,12 @@ public:
     // of text with NULL as "NULL", the form of the SQLite oracle.
     std::vector<std::vector<std::string>> SortedRows(AENode* node) const;
 
-    // Whether the condition holds (true), fails (false) or is unknown.
-    static std::optional<bool> Holds(AENode* condition, const ColumnResolver& resolve);
-    static Cell Value(AENode* value, const ColumnResolver& resolve);
+    // Whether the condition holds (true), fails (false) or is unknown. The
+    // evaluator, when given, evaluates sub-queries, whose columns of
+    // enclosing rows go to the resolver.
+    static std::optional<bool> Holds(AENode* condition, const ColumnResolver& resolve,
+                                     const AETreeEvaluator* subQueries = nullptr);
+    static Cell Value(AENode* value, const ColumnResolver& resolve, const AETreeEvaluator* subQueries = nullptr);
 
     // The base tables' rows, by table name.
     std::map<std::string, std::vector<Row>> m_tables;
@@ -53,9 +58,11 @@ private:
         std::vector<Row> m_rows;
     };
 
-    Relation Evaluate(AENode* node) const;
-    Relation EvaluateJoin(AENode* node) const;
-    static ColumnResolver ResolverFor(const Relation& relation, const Row& row);
+    // The outer resolver, when given, resolves columns of enclosing rows.
+    Relation Evaluate(AENode* node, const ColumnResolver* outer = nullptr) const;
+    Relation EvaluateJoin(AENode* node, const ColumnResolver* outer) const;
+    static ColumnResolver ResolverFor(const Relation& relation, const Row& row,
+                                      const ColumnResolver* outer = nullptr);
 };
 
 } // namespace Test

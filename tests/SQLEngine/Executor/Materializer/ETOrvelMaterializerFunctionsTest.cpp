@@ -157,6 +157,7 @@ TEST_F(ETOrvelMaterializerFunctionsTest, DateTimeAndSystemFunctions)
         {"DAYOFWEEK({d '2024-02-29'})", "5"},
         {"QUARTER({d '2024-08-01'})", "3"},
         {"WEEK({d '2024-01-07'})", "2"},
+        {"WEEK_ISO({d '2021-01-03'})", "53"},
         {"HOUR({ts '2024-02-29 13:14:15'})", "13"},
         {"MINUTE({ts '2024-02-29 13:14:15'})", "14"},
         {"SECOND({ts '2024-02-29 13:14:15'})", "15"},
@@ -187,6 +188,16 @@ TEST_F(ETOrvelMaterializerFunctionsTest, DateTimeAndSystemFunctions)
     EXPECT_NE("NULL", now[0]);
     EXPECT_EQ(now[0], now[4]);
     EXPECT_EQ("NULL", Engine("NULL").at(0));
+    for (const char* clock :
+         {"CURRENT_TIMESTAMP(3)", "CURRENT_TIME(0)", "CURRENT_DATE()", "RAND()", "RAND(7)"})
+    {
+        const std::vector<std::string> values = Engine(clock);
+        ASSERT_EQ(5u, values.size()) << clock << ": " << values.at(0);
+        EXPECT_NE("NULL", values[0]) << clock;
+        EXPECT_EQ(values[0], values[4]) << clock;
+    }
+    // RAND with a seed gives the same value in every execution.
+    EXPECT_EQ(Engine("RAND(7)").at(0), Engine("RAND(7)").at(0));
 }
 
 TEST_F(ETOrvelMaterializerFunctionsTest, FunctionErrorsReachTheCaller)

@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,16 +5,15 @@
 
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
-#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
-#include "SQLEngine/AETree/Value/AEParameter.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -26,149 +22,17 @@ namespace Test {
 using Support::AutoPtr;
 using Support::ErrorException;
 
-namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// u (a INTEGER, d VARCHAR(10)) and w (x INTEGER, y INTEGER) in both engines.
-const std::vector<std::vector<const char*>> s_uRows = {
-    {"1", "one"}, {"3", "three"}, {"3", "drei"}, {"5", nullptr}, {nullptr, "none"},
-};
-const std::vector<std::vector<const char*>> s_wRows = {
-    {"1", "10"}, {"2", "20"}, {"2", "20"}, {"3", nullptr}, {"12", "5"}, {"2", "7"},
-};
-
-std::string SqliteCell(const char* cell, bool isText)
-{
-    if (nullptr == cell)
-    {
-        return "NULL";
-    }
-    return isText ? "'" + std::string(cell) + "'" : std::string(cell);
-}
-
-// A number in one spelling for both engines ("2.50", "2.5E+0" and "2.5" are
-// one value).
-std::string Normalized(const std::string& cell)
-{
-    char* end = nullptr;
-    const double number = std::strtod(cell.c_str(), &end);
-    if (cell.empty() || ('\0' != *end))
-    {
-        return cell;
-    }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.12g", number);
-    return text;
-}
-
-Rows Normalized(Rows rows, bool isOrdered)
-{
-    for (std::vector<std::string>& row : rows)
-    {
-        for (std::string& cell : row)
-        {
-            cell = Normalized(cell);
-        }
-    }
-    if (!isOrdered)
-    {
-        std::sort(rows.begin(), rows.end());
-    }
-    return rows;
-}
-
-} // namespace
-
 // Whole SELECT statements through the parser, the builder and the
 // materializer, run over the in-memory tables and held against SQLite.
 class ETOrvelMaterializerRelationalTest : public MaterializerTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        MaterializerTestFixture::SetUp();
-        m_engine->m_tables[1].m_rows = s_uRows;
-        m_engine->m_tables[2].m_rows = s_wRows;
-        m_oracle.Execute("CREATE TABLE u (a INTEGER, d VARCHAR(10)); CREATE TABLE w (x INTEGER, y INTEGER)");
-        for (const std::vector<const char*>& row : s_uRows)
-        {
-            m_oracle.Execute("INSERT INTO u VALUES (" + SqliteCell(row[0], false) + ", " +
-                             SqliteCell(row[1], true) + ")");
-        }
-        for (const std::vector<const char*>& row : s_wRows)
-        {
-            m_oracle.Execute("INSERT INTO w VALUES (" + SqliteCell(row[0], false) + ", " +
-                             SqliteCell(row[1], false) + ")");
-        }
-    }
-
-    // The statement materialized whole; the integer parameters, in marker
-    // order, are bound first.
-    AutoPtr<ETStatement> Materialize(const std::string& sql, const std::vector<int32_t>& parameters = {})
-    {
-        Prepare(sql);
-        std::vector<AENode*> markers = FindNodes(m_statement, AE_NT_PARAMETER);
-        EXPECT_EQ(parameters.size(), markers.size()) << sql;
-        for (size_t i = 0; (i < markers.size()) && (i < parameters.size()); ++i)
-        {
-            markers[i]->GetAsValueExpr()->GetAsParameter()->SetInputData(&parameters[i], sizeof(int32_t));
-        }
-        // The statement run sets the current statement itself.
-        m_context->SetCurrentStatement(nullptr);
-        return m_materializer->MaterializeStatement(m_statement);
-    }
-
-    // The rows of the statement, each cell as text ("NULL" for NULL).
-    Rows Run(const std::string& sql, const std::vector<int32_t>& parameters = {})
-    {
-        AutoPtr<ETStatement> statement = Materialize(sql, parameters);
-        AERelationalExpr* top = m_statement->GetAsQuery()->GetOperand()->GetAsRelationalExpr();
-        ETRelationalExpr* rows = statement->GetAsQuery()->GetTop();
-        rows->Open(0);
-        Rows result;
-        while (rows->Move(ETMoveRequest()))
-        {
-            std::vector<std::string> row;
-            for (uint16_t i = 0; i < top->GetColumnCount(); ++i)
-            {
-                ETDataRequest request(top->GetColumn(i)->GetMetadata(), false);
-                request.SetMaxSize(-1);
-                request.GetData()->SetNull(false);
-                rows->RetrieveData(i, request);
-                row.push_back(ETreeTest::ValueText(*request.GetData()));
-            }
-            result.push_back(row);
-        }
-        rows->Close();
-        return result;
-    }
-
-    // The rows of both engines for one statement; SQLite's text differs
-    // where the syntax does (TOP, ODBC escapes).
-    void ExpectSameRows(const std::string& sql, bool isOrdered, const std::string& sqliteSql = "",
-                        const std::vector<int32_t>& parameters = {})
-    {
-        Rows engine;
-        try
-        {
-            engine = Run(sql, parameters);
-        }
-        catch (const ErrorException& error)
-        {
-            ADD_FAILURE() << sql << ": " << ErrorText(error);
-            return;
-        }
-        const Rows sqlite = m_oracle.Query(sqliteSql.empty() ? sql : sqliteSql);
-        EXPECT_EQ(Normalized(sqlite, isOrdered), Normalized(engine, isOrdered)) << sql;
-    }
-
     // The error a statement's materialization or run raised, or "".
     std::string ErrorOf(const std::string& sql)
     {
         try
         {
-            Run(sql);
+            RunQuery(sql);
         }
         catch (const ErrorException& error)
         {
@@ -227,6 +91,9 @@ TEST_F(ETOrvelMaterializerRelationalTest, QueriesMatchSqlite)
         {"SELECT * FROM (SELECT DISTINCT x FROM w) d WHERE d.x > 1", false, ""},
         {"SELECT * FROM (SELECT x FROM w UNION SELECT a FROM u) n WHERE n.x > 2", false, ""},
         {"SELECT x FROM w WHERE x IN (SELECT a FROM t WHERE a IN (SELECT a FROM u))", false, ""},
+        // No table at all: one row.
+        {"SELECT 1 + 2, 'x'", false, ""},
+        {"SELECT 7 FROM t WHERE a = 1 UNION ALL SELECT 8", false, ""},
         // VALUES and CASE.
         {"SELECT * FROM t WHERE a IN (VALUES (1), (12))", false, "SELECT * FROM t WHERE a IN (1, 12)"},
         {"SELECT CASE WHEN a > 2 THEN 'big' WHEN a IS NULL THEN 'none' ELSE 'small' END FROM t", false, ""},
@@ -252,7 +119,7 @@ TEST_F(ETOrvelMaterializerRelationalTest, ParametersReachEveryOperator)
 TEST_F(ETOrvelMaterializerRelationalTest, OperatorsAndTheirLinks)
 {
     // DISTINCT: the duplicates of a sort on every column removed.
-    AutoPtr<ETStatement> statement = Materialize("SELECT DISTINCT x, y FROM w");
+    AutoPtr<ETStatement> statement = MaterializeQuery("SELECT DISTINCT x, y FROM w");
     AENode* distinct = FindNodes(m_statement, AE_NT_DISTINCT).at(0);
     ETRelationalExpr* top = statement->GetAsQuery()->GetTop();
     EXPECT_EQ(top, distinct->GetAsRelationalExpr()->GetExecutionNode());
@@ -261,11 +128,11 @@ TEST_F(ETOrvelMaterializerRelationalTest, OperatorsAndTheirLinks)
 
     // UNION ALL of an INTEGER and a DOUBLE column converts the integer side;
     // UNION adds the sort and the duplicate removal.
-    statement = Materialize("SELECT a FROM t UNION ALL SELECT c FROM t");
+    statement = MaterializeQuery("SELECT a FROM t UNION ALL SELECT c FROM t");
     top = statement->GetAsQuery()->GetTop();
     ASSERT_EQ(ET_NT_UNION_ALL, top->GetNodeType());
     EXPECT_EQ(ET_NT_RELATIONAL_CONVERT, top->GetChild(0)->GetNodeType());
-    statement = Materialize("SELECT a FROM t UNION SELECT c FROM t");
+    statement = MaterializeQuery("SELECT a FROM t UNION SELECT c FROM t");
     top = statement->GetAsQuery()->GetTop();
     ASSERT_EQ(ET_NT_DISTINCT_MOVE, top->GetNodeType());
     ASSERT_EQ(ET_NT_SORT, top->GetChild(0)->GetNodeType());
@@ -274,7 +141,7 @@ TEST_F(ETOrvelMaterializerRelationalTest, OperatorsAndTheirLinks)
 
     // A selection over a table: nothing is decided by the scan, so the
     // select evaluates the whole condition.
-    statement = Materialize("SELECT a FROM t WHERE a > 1 AND c < 5");
+    statement = MaterializeQuery("SELECT a FROM t WHERE a > 1 AND c < 5");
     AENode* select = FindNodes(m_statement, AE_NT_SELECT).at(0);
     ETNode* selectNode = select->GetAsRelationalExpr()->GetExecutionNode();
     ASSERT_NE(nullptr, selectNode);
@@ -282,15 +149,15 @@ TEST_F(ETOrvelMaterializerRelationalTest, OperatorsAndTheirLinks)
 
     // An uncorrelated sub-query of a predicate is read once and cached; a
     // correlated one is evaluated again for each outer row.
-    statement = Materialize("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a > 4)");
+    statement = MaterializeQuery("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a > 4)");
     AENode* subQuery = FindNodes(m_statement, AE_NT_SUBQUERY).at(0);
     EXPECT_EQ(ET_NT_RELATIONAL_CACHE, subQuery->GetAsRelationalExpr()->GetExecutionNode()->GetNodeType());
-    statement = Materialize("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)");
+    statement = MaterializeQuery("SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)");
     subQuery = FindNodes(m_statement, AE_NT_SUBQUERY).at(0);
     EXPECT_EQ(ET_NT_SUB_QUERY, subQuery->GetAsRelationalExpr()->GetExecutionNode()->GetNodeType());
 
     // TOP: the count converted to a row count.
-    statement = Materialize("SELECT TOP 2 a FROM t ORDER BY a");
+    statement = MaterializeQuery("SELECT TOP 2 a FROM t ORDER BY a");
     top = statement->GetAsQuery()->GetTop();
     EXPECT_EQ(top, FindNodes(m_statement, AE_NT_TOP_N_SORT).at(0)->GetAsRelationalExpr()->GetExecutionNode());
     ASSERT_EQ(ET_NT_TOP, top->GetNodeType());
@@ -335,12 +202,41 @@ TEST_F(ETOrvelMaterializerRelationalTest, InsertedRowsAreChainedConstructors)
             request.SetMaxSize(-1);
             request.GetData()->SetNull(false);
             node->RetrieveData(i, request);
-            row.push_back(Normalized(ETreeTest::ValueText(*request.GetData())));
+            row.push_back(NormalizedCell(ETreeTest::ValueText(*request.GetData())));
         }
         read.push_back(row);
     }
     node->Close();
     EXPECT_EQ((Rows{{"1", "x", "2"}, {"2", "NULL", "0.5"}, {"3", "zz", "NULL"}}), read);
+}
+
+TEST_F(ETOrvelMaterializerRelationalTest, ProcedureArgumentsTakeTheirParameterTypes)
+{
+    // q (a INTEGER, b VARCHAR), both inputs, with one result set.
+    TestProcedureEntry entry;
+    entry.m_catalog = Support::orvel_wstring(u"ks");
+    entry.m_name = Support::orvel_wstring(u"q");
+    entry.m_procedure = Support::SharedPtr<DSIExtProcedure>(new TestProcedure(
+        {DSIExtProcedureParameter(1, 0, SQL_INTEGER), DSIExtProcedureParameter(1, 1, SQL_VARCHAR)},
+        {{{Support::orvel_wstring(u"r"), SQL_INTEGER, 0, 1}}}, false));
+    m_engine->m_procedures.push_back(entry);
+    AutoPtr<ETStatement> statement;
+    try
+    {
+        statement = MaterializeQuery("{call q(1, 2)}");
+    }
+    catch (const ErrorException& error)
+    {
+        FAIL() << ErrorText(error);
+    }
+    ASSERT_EQ(ET_NT_PROCEDURE_CALL, statement->GetNodeType());
+    ETNode* procedure = statement->GetChild(0);
+    ASSERT_EQ(ET_NT_PROCEDURE, procedure->GetNodeType());
+    ASSERT_EQ(2u, procedure->GetChildCount());
+    // The INTEGER given for the VARCHAR parameter is converted.
+    EXPECT_EQ(ET_NT_CONVERT, procedure->GetChild(1)->GetNodeType());
+    EXPECT_EQ(nullptr,
+              FindNodes(m_statement, AE_NT_PROCEDURE).at(0)->GetAsRelationalExpr()->GetExecutionNode());
 }
 
 TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)

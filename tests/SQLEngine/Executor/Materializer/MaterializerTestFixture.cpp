@@ -1,17 +1,22 @@
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
 
@@ -28,6 +33,13 @@ namespace {
 const std::vector<std::vector<const char*>> s_rows = {
     {"1", "abc", "2.5"}, {"-7", nullptr, "0.5"}, {nullptr, "xyz", nullptr},
     {"12", "", "-3"},    {"3", "ab%c", "10"},
+};
+// The rows of u (a, d) and w (x, y).
+const std::vector<std::vector<const char*>> s_uRows = {
+    {"1", "one"}, {"3", "three"}, {"3", "drei"}, {"5", nullptr}, {nullptr, "none"},
+};
+const std::vector<std::vector<const char*>> s_wRows = {
+    {"1", "10"}, {"2", "20"}, {"2", "20"}, {"3", nullptr}, {"12", "5"}, {"2", "7"},
 };
 
 std::string SqliteLiteral(const char* cell, bool isText)
@@ -50,6 +62,19 @@ void MaterializerTestFixture::SetUp()
     {
         m_oracle.Execute("INSERT INTO t VALUES (" + SqliteLiteral(row[0], false) + ", " +
                          SqliteLiteral(row[1], true) + ", " + SqliteLiteral(row[2], false) + ")");
+    }
+    m_engine->m_tables[1].m_rows = s_uRows;
+    m_engine->m_tables[2].m_rows = s_wRows;
+    m_oracle.Execute("CREATE TABLE u (a INTEGER, d VARCHAR(10)); CREATE TABLE w (x INTEGER, y INTEGER)");
+    for (const std::vector<const char*>& row : s_uRows)
+    {
+        m_oracle.Execute("INSERT INTO u VALUES (" + SqliteLiteral(row[0], false) + ", " +
+                         SqliteLiteral(row[1], true) + ")");
+    }
+    for (const std::vector<const char*>& row : s_wRows)
+    {
+        m_oracle.Execute("INSERT INTO w VALUES (" + SqliteLiteral(row[0], false) + ", " +
+                         SqliteLiteral(row[1], false) + ")");
     }
 }
 
@@ -166,6 +191,91 @@ bool MaterializerTestFixture::SameCell(const std::string& left, const std::strin
     const double rightNumber = std::strtod(right.c_str(), &rightEnd);
     return !left.empty() && !right.empty() && ('\0' == *leftEnd) && ('\0' == *rightEnd) &&
            (std::fabs(leftNumber - rightNumber) <= 1e-9 * std::fmax(1.0, std::fabs(leftNumber)));
+}
+
+AutoPtr<ETStatement> MaterializerTestFixture::MaterializeQuery(const std::string& sql,
+                                                               const std::vector<int32_t>& parameters)
+{
+    Prepare(sql);
+    std::vector<AENode*> markers = FindNodes(m_statement, AE_NT_PARAMETER);
+    EXPECT_EQ(parameters.size(), markers.size()) << sql;
+    for (size_t i = 0; (i < markers.size()) && (i < parameters.size()); ++i)
+    {
+        markers[i]->GetAsValueExpr()->GetAsParameter()->SetInputData(&parameters[i], sizeof(int32_t));
+    }
+    // The statement run sets the current statement itself.
+    m_context->SetCurrentStatement(nullptr);
+    return m_materializer->MaterializeStatement(m_statement);
+}
+
+MaterializerTestFixture::Rows MaterializerTestFixture::RunQuery(const std::string& sql,
+                                                                const std::vector<int32_t>& parameters)
+{
+    AutoPtr<ETStatement> statement = MaterializeQuery(sql, parameters);
+    AERelationalExpr* top = m_statement->GetAsQuery()->GetOperand()->GetAsRelationalExpr();
+    ETRelationalExpr* rows = statement->GetAsQuery()->GetTop();
+    rows->Open(0);
+    Rows result;
+    while (rows->Move(ETMoveRequest()))
+    {
+        std::vector<std::string> row;
+        for (uint16_t i = 0; i < top->GetColumnCount(); ++i)
+        {
+            ETDataRequest request(top->GetColumn(i)->GetMetadata(), false);
+            request.SetMaxSize(-1);
+            request.GetData()->SetNull(false);
+            rows->RetrieveData(i, request);
+            row.push_back(ETreeTest::ValueText(*request.GetData()));
+        }
+        result.push_back(row);
+    }
+    rows->Close();
+    return result;
+}
+
+void MaterializerTestFixture::ExpectSameRows(const std::string& sql, bool isOrdered,
+                                             const std::string& sqliteSql,
+                                             const std::vector<int32_t>& parameters)
+{
+    Rows engine;
+    try
+    {
+        engine = RunQuery(sql, parameters);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        ADD_FAILURE() << sql << ": " << ErrorText(error);
+        return;
+    }
+    Rows sqlite = m_oracle.Query(sqliteSql.empty() ? sql : sqliteSql);
+    for (Rows* rows : {&engine, &sqlite})
+    {
+        for (std::vector<std::string>& row : *rows)
+        {
+            for (std::string& cell : row)
+            {
+                cell = NormalizedCell(cell);
+            }
+        }
+        if (!isOrdered)
+        {
+            std::sort(rows->begin(), rows->end());
+        }
+    }
+    EXPECT_EQ(sqlite, engine) << sql;
+}
+
+std::string MaterializerTestFixture::NormalizedCell(const std::string& cell)
+{
+    char* end = nullptr;
+    const double number = std::strtod(cell.c_str(), &end);
+    if (cell.empty() || ('\0' != *end))
+    {
+        return cell;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.12g", number);
+    return text;
 }
 
 } // namespace Test

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 #include "tests/SQLEngine/SqliteOracle.h"
@@ -19,9 +20,10 @@ namespace SQLEngine {
 namespace Test {
 
 // SQL text through the parser and builder, then the materializer, then the
-// execution nodes evaluated over the rows of the in-memory table t (a
-// INTEGER, b VARCHAR(20), c DOUBLE); SQLite holds the same rows in a table
-// of the same name, so both can answer the same expressions.
+// execution nodes evaluated over the rows of the in-memory tables t (a
+// INTEGER, b VARCHAR(20), c DOUBLE), u (a INTEGER, d VARCHAR(10)) and w (x
+// INTEGER, y INTEGER); SQLite holds the same rows in tables of the same
+// names, so both can answer the same expressions and statements.
 class MaterializerTestFixture : public AEBuilderTestFixture
 {
 protected:
@@ -49,6 +51,21 @@ protected:
 
     // Text cells are equal as text, or as numbers when both are numbers.
     static bool SameCell(const std::string& left, const std::string& right);
+
+    using Rows = std::vector<std::vector<std::string>>;
+    // The statement materialized whole; the integer parameters, in marker
+    // order, are bound first.
+    Support::AutoPtr<ETStatement> MaterializeQuery(const std::string& sql,
+                                                   const std::vector<int32_t>& parameters = {});
+    // The rows of a query, each cell as text ("NULL" for NULL).
+    Rows RunQuery(const std::string& sql, const std::vector<int32_t>& parameters = {});
+    // The rows of both engines for one query, in order or sorted; SQLite's
+    // text is the query's own unless given (where the syntax differs).
+    void ExpectSameRows(const std::string& sql, bool isOrdered, const std::string& sqliteSql = "",
+                        const std::vector<int32_t>& parameters = {});
+    // A number in one spelling for both engines ("2.50", "2.5E+0" and "2.5"
+    // are one value); other text as it is.
+    static std::string NormalizedCell(const std::string& cell);
 
     AEStatement* m_statement = nullptr;
     DSIExtExecutorContext* m_context = nullptr;

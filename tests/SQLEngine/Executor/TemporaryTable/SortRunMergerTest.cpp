@@ -1,6 +1,12 @@
 #include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "DSI/DSIDefaultCollation.h"
+#include "DSI/RowBlock.h"
 
 #include "DSI/DSIException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETBinaryCellComparator.h"
@@ -78,6 +84,93 @@ TEST(SortRunMergerTest, SortsAStoreByOneCell)
         EXPECT_EQ(expected, fixture.Read()) << fanInLimit;
         EXPECT_LE(fixture.m_manager->GetPeakUsed(), fixture.m_manager->GetLimit());
     }
+}
+
+TEST(SortRunMergerTest, RowsMoveWholeAndTiesBeyondThePrefixAreOrdered)
+{
+    // (VARCHAR(12) DESC, INTEGER ASC): texts that share their first eight
+    // bytes, or differ by trailing blanks only, over blocks of five rows.
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{12, 12}, {4, 0}});
+    std::unique_ptr<RowBlockStore> store(
+        new RowBlockStore(5 * (32 + 8), columns.get(), nullptr, 256, 1,
+                          new ETMSSwapAssistant(manager->FilterByStrategy(4), manager.get()), manager.get()));
+    ETKeySet keys({ETKeyColumnDefinition(0, columns->GetColumn(0)->GetMetadata(), DSI::GetDefaultCollation(), false),
+                   ETKeyColumnDefinition(store->GetLayout().m_columnSlots[1].m_offset,
+                                         columns->GetColumn(1)->GetMetadata(), DSI::GetDefaultCollation(), true)},
+                  nullptr, 1);
+    const char* const words[] = {"prefix00", "prefix00a", "prefix00 ", "prefix00b", "prefix0", "", "prefix00a  "};
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(1));
+    for (int32_t i = 0; i < 33; ++i)
+    {
+        DSI::RowBlock* block = store->AppendRow();
+        SetText(*text, words[(i * 5) % 7]);
+        SetValue<int32_t>(*number, (i * 13) % 33);
+        block->SetDataFromSqlData(0, text.Get(), 0);
+        block->SetDataFromSqlData(1, number.Get(), 0);
+    }
+    SortRunMerger merger(keys, 3, nullptr);
+    merger.Run(store);
+    // Each number stays with its text: i * 5 % 7 is a function of i * 13 % 33.
+    std::vector<std::pair<std::string, int32_t>> rows;
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < store->GetRowCount(); ++row)
+    {
+        store->GetRow(cursor, row);
+        cursor->GetData(0, text.Get(), 0, -1);
+        cursor->GetData(1, number.Get(), 0, -1);
+        rows.emplace_back(GetText(*text), GetValue<int32_t>(*number));
+    }
+    store->ReleaseReadBlock(cursor);
+    std::vector<std::pair<std::string, int32_t>> expected;
+    for (int32_t i = 0; i < 33; ++i)
+    {
+        expected.emplace_back(words[(i * 5) % 7], (i * 13) % 33);
+    }
+    const auto trimmed = [](std::string word) { return word.erase(word.find_last_not_of(' ') + 1); };
+    std::sort(expected.begin(), expected.end(), [&trimmed](const std::pair<std::string, int32_t>& left,
+                                                           const std::pair<std::string, int32_t>& right) {
+        const std::string l = trimmed(left.first);
+        const std::string r = trimmed(right.first);
+        return (l != r) ? (l > r) : (left.second < right.second);
+    });
+    EXPECT_EQ(expected, rows);
+}
+
+TEST(SortRunMergerTest, BlocksOfWideRowsAreSortedThroughTheirOffsets)
+{
+    // Blocks of four 300 KB rows: too large to move their rows.
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(64 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}, {12, 300000}});
+    const uint64_t rowSize = RowBlockStore::MakeLayout(0, columns.get(), nullptr, 256).m_rowSize;
+    std::unique_ptr<RowBlockStore> store(
+        new RowBlockStore(4 * (rowSize + 8), columns.get(), nullptr, 256, 1,
+                          new ETMSSwapAssistant(manager->FilterByStrategy(4), manager.get()), manager.get()));
+    ETKeySet keys({ETKeyColumnDefinition(0, columns->GetColumn(0)->GetMetadata(), DSI::GetDefaultCollation(), true)},
+                  nullptr, 1);
+    Support::AutoPtr<Support::SqlData> number = MakeHolder(columns->GetColumn(0));
+    Support::AutoPtr<Support::SqlData> text = MakeHolder(columns->GetColumn(1));
+    for (int64_t value : {5, 3, 8, 1, 9, 2, 7, 4, 6})
+    {
+        DSI::RowBlock* block = store->AppendRow();
+        SetValue<int64_t>(*number, value);
+        SetText(*text, std::string(static_cast<size_t>(value), 'x'));
+        block->SetDataFromSqlData(0, number.Get(), 0);
+        block->SetDataFromSqlData(1, text.Get(), 0);
+    }
+    SortRunMerger merger(keys, 2, nullptr);
+    merger.Run(store);
+    DSI::RowBlock* cursor = nullptr;
+    for (uint64_t row = 0; row < store->GetRowCount(); ++row)
+    {
+        store->GetRow(cursor, row);
+        cursor->GetData(0, number.Get(), 0, -1);
+        cursor->GetData(1, text.Get(), 0, -1);
+        EXPECT_EQ(static_cast<int64_t>(row + 1), GetValue<int64_t>(*number));
+        EXPECT_EQ(row + 1, GetText(*text).size());
+    }
+    store->ReleaseReadBlock(cursor);
 }
 
 TEST(SortRunMergerTest, MemoryOnlyStrategySortsWhatFitsAndRefusesWhatDoesNot)

@@ -411,6 +411,19 @@ TEST_F(ETDMLStatementTest, LongValuesTravelInChunksAtTheirOffsets)
                                         "write 0 at 131064", "write 1 at 0", "finish row", "finish"}),
               notes->m_calls);
     EXPECT_EQ((TextRows{{value, "1"}}), notes->SortedRows());
+
+    // UPDATE moves a long value the same way; the stored value grows back
+    // from its first piece.
+    notes->m_calls.clear();
+    value.assign(70000, 'w');
+    ETSearchedUpdate update(
+        AutoPtr<ETUpdatableRelationalExpr>(new ETTable(SharedPtr<DSIExtResultSet>(notes), false)),
+        ColumnsOf(*notes), SetClauses({{0, Text(value)}}), AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
+    EXPECT_EQ(std::vector<int64_t>{1}, Run(update));
+    EXPECT_EQ((std::vector<std::string>{"start 1 -1", "update", "write 0 at 0", "write 0 at 65532",
+                                        "finish row", "finish"}),
+              notes->m_calls);
+    EXPECT_EQ((TextRows{{value, "1"}}), notes->SortedRows());
 }
 
 TEST_F(ETDMLStatementTest, CancelledInsertStopsBeforeTheNextRow)

@@ -110,7 +110,10 @@ TEST_F(ETValueNodesTest, PlaceholdersAndCountStar)
     EXPECT_EQ(0, value);
     countStar.Update();
     countStar.Update();
+    // A holder that last carried NULL reads the count, never NULL.
+    count.GetData()->SetNull(true);
     countStar.RetrieveData(count);
+    EXPECT_FALSE(count.GetData()->IsNull());
     std::memcpy(&value, count.GetData()->GetBuffer(), sizeof(value));
     EXPECT_EQ(2, value);
     EXPECT_THROW(countStar.GetChild(0), SEInvalidOperationException);

@@ -46,86 +46,6 @@ public:
     int m_retrievals = 0;
 };
 
-template <typename T> struct TypeTag
-{
-    using Type = T;
-};
-
-// Calls visit with the TypeTag of the value type that holds values of the
-// type: the integer and floating types, NUMERIC/DECIMAL, dates, times,
-// timestamps and the interval records. Other types: visitOther().
-template <typename Visit, typename Other>
-auto VisitValueType(Support::TDWType type, Visit&& visit, Other&& visitOther)
-{
-    using namespace Support;
-    switch (type)
-    {
-    case TDW_SQL_STINYINT:
-        return visit(TypeTag<int8_t>());
-    case TDW_SQL_UTINYINT:
-    case TDW_SQL_BIT:
-        return visit(TypeTag<uint8_t>());
-    case TDW_SQL_SSMALLINT:
-        return visit(TypeTag<int16_t>());
-    case TDW_SQL_USMALLINT:
-        return visit(TypeTag<uint16_t>());
-    case TDW_SQL_SINTEGER:
-        return visit(TypeTag<int32_t>());
-    case TDW_SQL_UINTEGER:
-        return visit(TypeTag<uint32_t>());
-    case TDW_SQL_SBIGINT:
-        return visit(TypeTag<int64_t>());
-    case TDW_SQL_UBIGINT:
-        return visit(TypeTag<uint64_t>());
-    case TDW_SQL_REAL:
-        return visit(TypeTag<float>());
-    case TDW_SQL_FLOAT:
-    case TDW_SQL_DOUBLE:
-        return visit(TypeTag<double>());
-    case TDW_SQL_NUMERIC:
-    case TDW_SQL_DECIMAL:
-        return visit(TypeTag<TDWExactNumericType>());
-    case TDW_SQL_TYPE_DATE:
-        return visit(TypeTag<TDWDate>());
-    case TDW_SQL_TYPE_TIME:
-        return visit(TypeTag<TDWTime>());
-    case TDW_SQL_TYPE_TIMESTAMP:
-        return visit(TypeTag<TDWTimestamp>());
-    case TDW_SQL_INTERVAL_YEAR:
-    case TDW_SQL_INTERVAL_MONTH:
-    case TDW_SQL_INTERVAL_DAY:
-    case TDW_SQL_INTERVAL_HOUR:
-    case TDW_SQL_INTERVAL_MINUTE:
-        return visit(TypeTag<TDWSingleFieldInterval>());
-    case TDW_SQL_INTERVAL_YEAR_TO_MONTH:
-        return visit(TypeTag<TDWYearMonthInterval>());
-    case TDW_SQL_INTERVAL_DAY_TO_HOUR:
-        return visit(TypeTag<TDWDayHourInterval>());
-    case TDW_SQL_INTERVAL_DAY_TO_MINUTE:
-        return visit(TypeTag<TDWDayMinuteInterval>());
-    case TDW_SQL_INTERVAL_HOUR_TO_MINUTE:
-        return visit(TypeTag<TDWHourMinuteInterval>());
-    case TDW_SQL_INTERVAL_DAY_TO_SECOND:
-        return visit(TypeTag<TDWDaySecondInterval>());
-    case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
-        return visit(TypeTag<TDWHourSecondInterval>());
-    case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
-        return visit(TypeTag<TDWMinuteSecondInterval>());
-    case TDW_SQL_INTERVAL_SECOND:
-        return visit(TypeTag<TDWSecondInterval>());
-    default:
-        return visitOther();
-    }
-}
-
-template <typename T> constexpr bool IsIntervalWithSeconds()
-{
-    return std::is_same<T, Support::TDWDaySecondInterval>::value ||
-           std::is_same<T, Support::TDWHourSecondInterval>::value ||
-           std::is_same<T, Support::TDWMinuteSecondInterval>::value ||
-           std::is_same<T, Support::TDWSecondInterval>::value;
-}
-
 // An aggregate over a group column of the operand type, made by a maker of
 // the aggregate (operand, operand metadata).
 struct AggregateRig
@@ -162,7 +82,7 @@ namespace Orvel {
 namespace SQLEngine {
 namespace ETreeTest {
 
-// The aggregate node the factory would build for the function ("COUNT",
+// The aggregate node the factory builds for the function ("COUNT",
 // "SUM", "AVG", "MIN", "MAX", "VAR", "VAR_POP", "STDDEV", "STDDEV_POP", each
 // also as "... DISTINCT") over an operand of the type. resultScale is the
 // scale the DISTINCT forms take at construction.

@@ -1,0 +1,37 @@
+#include "CassandraODBC/DataEngine/COColumnFactory.h"
+
+#include <sqlext.h>
+
+#include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
+#include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+
+Support::AutoPtr<DSI::IColumn>
+COColumnFactory::CreateColumn(const Support::orvel_wstring& catalogName, const Support::orvel_wstring& schemaName,
+                              const Support::orvel_wstring& tableName, const Support::orvel_wstring& columnName,
+                              const Support::orvel_wstring& typeName,
+                              const std::vector<Support::orvel_wstring>& typeParameters, int32_t nullable)
+{
+    Support::AutoPtr<DSI::IColumn> column =
+        DSIExtColumnFactory::CreateColumn(catalogName, schemaName, tableName, columnName, typeName, typeParameters,
+                                          nullable);
+    Support::SqlTypeMetadata* type = column->GetMetadata();
+    type->SetTypeName(typeName);
+    const int16_t sqlType = type->GetSqlType();
+    if ((SQL_VARCHAR == sqlType) || (SQL_BIGINT == sqlType) || (SQL_GUID == sqlType))
+    {
+        type->SetCustomTypeCode(CassandraTypeMapping::GetTypeCategoryByName(typeName.ToUtf8String()));
+    }
+    return column;
+}
+
+void COCustomBehaviorProvider::InitializeColumnFactory(SQLEngine::DSIExtSqlDataEngine* engine)
+{
+    SetColumnFactory(Support::AutoPtr<SQLEngine::IColumnFactory>(new COColumnFactory(engine)));
+}
+
+} // namespace CassandraODBC
+} // namespace Orvel

@@ -1,0 +1,530 @@
+#include "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.h"
+
+#include "SQLEngine/AEProcessor/AEManipulator/AEDeMorgansProcessor.h"
+#include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.cpp";
+
+constexpr int32_t CROSS_JOIN_TYPE = -1;
+
+bool IsOfType(const AENode* node, AENodeType type)
+{
+    return (nullptr != node) && (type == node->GetNodeType());
+}
+
+bool IsWithin(const AENode* node, const AENode* ancestor)
+{
+    for (const AENode* current = node; nullptr != current; current = current->GetParent())
+    {
+        if (current == ancestor)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNamedRelation(AENode* node)
+{
+    return node->IsRelationalExpr() && node->GetAsRelationalExpr()->IsNamedRelationalExpr();
+}
+
+bool IsSubQuery(const AENode* node)
+{
+    return IsOfType(node, AE_NT_SUBQUERY) || IsOfType(node, AE_NT_VALUE_SUBQUERY);
+}
+
+bool IsJoinOrCrossJoin(const AENode* node)
+{
+    return IsOfType(node, AE_NT_JOIN) || IsOfType(node, AE_NT_CROSS_JOIN);
+}
+
+int32_t JoinTypeOf(AERelationalExpr* join)
+{
+    return IsOfType(join, AE_NT_JOIN) ? static_cast<int32_t>(join->GetAsJoin()->GetJoinType()) : CROSS_JOIN_TYPE;
+}
+
+bool IsOuterJoinType(int32_t joinType)
+{
+    return (AE_LEFT_OUTER_JOIN == joinType) || (AE_RIGHT_OUTER_JOIN == joinType) ||
+           (AE_FULL_OUTER_JOIN == joinType);
+}
+
+// Whether a side of a join of that type supplies nulls: nothing may move
+// into it from above the join.
+bool SuppliesNulls(int32_t joinType, bool isLeftSide)
+{
+    return (AE_FULL_OUTER_JOIN == joinType) ||
+           (isLeftSide ? (AE_RIGHT_OUTER_JOIN == joinType) : (AE_LEFT_OUTER_JOIN == joinType));
+}
+
+// Whether every boolean ancestor of the condition is an AND: a condition
+// inside an OR or a NOT only moves with it.
+bool HasOnlyAndAncestors(AEBooleanExpr* condition)
+{
+    for (AENode* parent = condition->GetParent(); (nullptr != parent) && parent->IsBooleanExpr();
+         parent = parent->GetParent())
+    {
+        if (AE_NT_AND != parent->GetNodeType())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllFound(const AEFilterTableKeys& keys)
+{
+    for (const auto& key : keys)
+    {
+        if (!key.second)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+AEFilterOptimizer::AEFilterOptimizer(DSIExtDataEngineContext* context,
+                                     DSIExtPassdownInformation* passdownInformation)
+    : m_context(context), m_passdownInformation(passdownInformation)
+{}
+
+AEFilterOptimizer::~AEFilterOptimizer() = default;
+
+void AEFilterOptimizer::Optimize(AEStatement* statement)
+{
+    m_scopeRoot = statement;
+    OptimizeScope(statement);
+    CleanUp(statement);
+}
+
+void AEFilterOptimizer::OptimizeScope(AENode* root)
+{
+    bool isRestarting = true;
+    while (isRestarting)
+    {
+        isRestarting = false;
+        AETreeWalker walker(root);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (IsSubQuery(node) && (node != root))
+            {
+                // Its own scope, settled whole.
+                OptimizeSubScope(node);
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (!node->IsBooleanExpr())
+            {
+                continue;
+            }
+            AEBooleanExpr* condition = node->GetAsBooleanExpr();
+            if (condition->IsPushedDown() || IsOfType(condition, AE_NT_BOOLEAN_TRUE))
+            {
+                continue;
+            }
+            if (ContainsNodeType(AE_NT_PROXY_COLUMN, condition))
+            {
+                // A condition on an aggregation's results stays above it.
+                condition->MarkPushedDown();
+                continue;
+            }
+            ProcessCondition(condition);
+            isRestarting = true;
+            break;
+        }
+    }
+}
+
+void AEFilterOptimizer::OptimizeSubScope(AENode* subQuery)
+{
+    AENode* outerRoot = m_scopeRoot;
+    m_scopeRoot = subQuery;
+    OptimizeScope(subQuery->GetChild(0));
+    m_scopeRoot = outerRoot;
+}
+
+void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
+{
+    if (!HasOnlyAndAncestors(condition))
+    {
+        condition->MarkPushedDown();
+        return;
+    }
+    if (AENode* valueSubQuery = AEUtils::FindNodeOfType(condition, AE_NT_VALUE_SUBQUERY))
+    {
+        OptimizeSubScope(valueSubQuery);
+    }
+    if (AENode* subQuery = AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY))
+    {
+        OptimizeSubScope(subQuery);
+    }
+    AENode* parent = condition->GetParent();
+    if (IsOfType(parent, AE_NT_JOIN) && IsOuterJoinType(JoinTypeOf(parent->GetAsRelationalExpr())))
+    {
+        AERelationalExpr* join = parent->GetAsRelationalExpr();
+        PrepareOuterJoinCondition(join, JoinTypeOf(join), condition);
+    }
+    else
+    {
+        AENode* holder = parent;
+        while ((nullptr != holder) && holder->IsBooleanExpr())
+        {
+            holder = holder->GetParent();
+        }
+        if (!IsOfType(holder, AE_NT_SELECT) && !IsOfType(holder, AE_NT_JOIN))
+        {
+            // CASE WHEN conditions (and any not held by a selection or a
+            // join) never move.
+            condition->MarkPushedDown();
+        }
+    }
+    if (condition->IsPushedDown())
+    {
+        return;
+    }
+    switch (condition->GetNodeType())
+    {
+    case AE_NT_AND:
+        ProcessConjunction(condition);
+        break;
+    case AE_NT_OR:
+        // A disjunction moves as one piece.
+        PushCondition(condition);
+        condition->MarkPushedDown();
+        break;
+    case AE_NT_NOT:
+        ProcessNegation(condition);
+        break;
+    case AE_NT_COMPARISON:
+    case AE_NT_LIKE_PREDICATE:
+    case AE_NT_NULL_PREDICATE:
+        PushCondition(condition);
+        break;
+    case AE_NT_IN_PREDICATE:
+        if (IsOfType(condition->GetChild(1), AE_NT_SUBQUERY))
+        {
+            condition->SetIsPushedDown(true);
+            break;
+        }
+        PushCondition(condition);
+        break;
+    default:
+        // Predicates over sub-queries stay where they are.
+        condition->SetIsPushedDown(true);
+        break;
+    }
+}
+
+void AEFilterOptimizer::ProcessConjunction(AEBooleanExpr* conjunction)
+{
+    AEBooleanExpr* left = conjunction->GetChild(0)->GetAsBooleanExpr();
+    AEBooleanExpr* right = conjunction->GetChild(1)->GetAsBooleanExpr();
+    if (left->IsPushedDown() && right->IsPushedDown())
+    {
+        conjunction->SetIsPushedDown(true);
+        return;
+    }
+    // Moving the left operand can remove the AND from the tree: it is not
+    // touched again.
+    ProcessCondition(left);
+    ProcessCondition(right);
+}
+
+void AEFilterOptimizer::ProcessNegation(AEBooleanExpr* negation)
+{
+    AENode* operand = negation->GetChild(0);
+    if (IsOfType(operand, AE_NT_COMPARISON))
+    {
+        ProcessCondition(AEDeMorgansProcessor::Process(m_context, negation));
+        return;
+    }
+    // A negated conjunction or disjunction moves whole, or not at all.
+    negation->MarkPushedDown();
+    if (IsOfType(operand, AE_NT_EXISTS_PREDICATE) || IsOfType(operand, AE_NT_IN_PREDICATE) ||
+        IsOfType(operand, AE_NT_QUANTIFIED_COMPARISON))
+    {
+        return;
+    }
+    PushCondition(negation);
+}
+
+void AEFilterOptimizer::PushCondition(AEBooleanExpr* condition)
+{
+    AEFilterTableKeys keys;
+    CollectConditionKeys(condition, keys);
+    FindTargetAndPush(condition, keys);
+}
+
+void AEFilterOptimizer::CollectConditionKeys(AEBooleanExpr* condition, AEFilterTableKeys& keys)
+{
+    m_joinRecords.clear();
+    keys.clear();
+    AETreeWalker walker(condition);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (!IsOfType(node, AE_NT_COLUMN))
+        {
+            continue;
+        }
+        AERelationalExpr* table = node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
+        // Tables of this scope count, also when a sub-query of the condition
+        // names them; tables of enclosing scopes and of the condition's own
+        // sub-queries do not.
+        if ((nullptr != table) && IsWithin(table, m_scopeRoot) && !IsWithin(table, condition))
+        {
+            keys.emplace(table, false);
+        }
+    }
+}
+
+void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilterTableKeys& keys)
+{
+    AENode* start = condition->GetParent();
+    while ((nullptr != start) && !start->IsRelationalExpr() && (start != m_scopeRoot))
+    {
+        start = start->GetParent();
+    }
+    AERelationalExpr* target = nullptr;
+    if (nullptr != start)
+    {
+        AETreeWalker walker(start);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (node == start)
+            {
+                // The start node is examined like any other.
+            }
+            else if ((node == condition) || IsSubQuery(node) || IsOfType(node, AE_NT_AGGREGATE) ||
+                     IsOfType(node, AE_NT_TOP))
+            {
+                // Never into the condition itself, another scope, or below
+                // an aggregation or TOP, whose rows a filter would change.
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if ((nullptr != target) && !IsWithin(node, target))
+            {
+                // A deeper place lies inside the place found so far: the
+                // other side of that join may supply nulls.
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (!IsJoinOrCrossJoin(node))
+            {
+                continue;
+            }
+            AERelationalExpr* join = node->GetAsRelationalExpr();
+            AEFilterJoinRecord record;
+            record.m_join = join;
+            record.m_keys = keys;
+            m_joinRecords.push_back(record);
+            if (ExamineJoin(join))
+            {
+                const AEFilterJoinRecord& examined = m_joinRecords.back();
+                target = examined.m_isScanningLeft ? join->GetChild(0)->GetAsRelationalExpr()
+                                                   : (examined.m_referencesLeft
+                                                          ? join
+                                                          : join->GetChild(1)->GetAsRelationalExpr());
+            }
+            else if ((join != start) && IsOuterJoinType(JoinTypeOf(join)))
+            {
+                // An outer join that does not take the condition on its
+                // preserved side holds no place for it: below it the
+                // condition would only null-extend rows it must remove.
+                walker.SkipCurSubTree();
+            }
+        }
+    }
+    if (nullptr != target)
+    {
+        AETreeManipulator::PushDown(m_passdownInformation, condition, target);
+    }
+    condition->SetIsPushedDown(true);
+}
+
+bool AEFilterOptimizer::ExamineJoin(AERelationalExpr* join)
+{
+    if (!IsJoinOrCrossJoin(join) || m_joinRecords.empty())
+    {
+        throw SEInvalidArgumentException("ExamineJoin", SOURCE_UNIT, __LINE__);
+    }
+    AEFilterJoinRecord& record = m_joinRecords.back();
+    const int32_t joinType = JoinTypeOf(join);
+    for (uint64_t side = 0; side < 2; ++side)
+    {
+        const bool isLeftSide = (0 == side);
+        record.m_isScanningLeft = isLeftSide;
+        AETreeWalker walker(join->GetChild(side));
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (IsNamedRelation(node))
+            {
+                auto key = record.m_keys.find(node->GetAsRelationalExpr());
+                const bool isKey = (record.m_keys.end() != key);
+                if (isKey)
+                {
+                    key->second = true;
+                }
+                // A condition without tables counts as one on the first
+                // table of the left side.
+                if ((isKey || record.m_keys.empty()) && SuppliesNulls(joinType, isLeftSide))
+                {
+                    return false;
+                }
+                if (isKey && isLeftSide)
+                {
+                    record.m_referencesLeft = true;
+                }
+                if (AllFound(record.m_keys))
+                {
+                    return true;
+                }
+            }
+            if (IsSubQuery(node))
+            {
+                // A derived table is one table: its inner tables are not
+                // this scope's.
+                walker.SkipCurSubTree();
+            }
+        }
+    }
+    return false;
+}
+
+void AEFilterOptimizer::PrepareOuterJoinCondition(AERelationalExpr* join, int32_t joinType,
+                                                  AEBooleanExpr* condition)
+{
+    if (!IsOuterJoinType(joinType))
+    {
+        throw SEInvalidArgumentException("PrepareOuterJoinCondition", SOURCE_UNIT, __LINE__);
+    }
+    m_preservedKeys.clear();
+    // LEFT preserves the left side, RIGHT the right one, FULL both.
+    for (uint64_t side = 0; side < 2; ++side)
+    {
+        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) || ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
+        {
+            continue;
+        }
+        AETreeWalker walker(join->GetChild(side));
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (IsNamedRelation(node))
+            {
+                m_preservedKeys.insert(node->GetAsRelationalExpr());
+            }
+        }
+    }
+    ClassifyOuterJoinCondition(condition);
+}
+
+void AEFilterOptimizer::ClassifyOuterJoinCondition(AEBooleanExpr* condition)
+{
+    if (IsOfType(condition, AE_NT_AND))
+    {
+        AEBooleanExpr* left = condition->GetChild(0)->GetAsBooleanExpr();
+        AEBooleanExpr* right = condition->GetChild(1)->GetAsBooleanExpr();
+        ClassifyOuterJoinCondition(left);
+        ClassifyOuterJoinCondition(right);
+        if (left->IsPushedDown() && right->IsPushedDown())
+        {
+            condition->SetIsPushedDown(true);
+        }
+        return;
+    }
+    // A conjunct on the preserved side decides which rows are null-extended,
+    // not which rows remain: it stays in the join condition. So does one
+    // without tables, which cannot be placed on the null-supplying side.
+    if (ReferencesPreservedSide(condition))
+    {
+        condition->MarkPushedDown();
+    }
+}
+
+bool AEFilterOptimizer::ReferencesPreservedSide(AEBooleanExpr* condition)
+{
+    if (IsOfType(condition, AE_NT_AND) || IsOfType(condition, AE_NT_OR))
+    {
+        return ReferencesPreservedSide(condition->GetChild(0)->GetAsBooleanExpr()) ||
+               ReferencesPreservedSide(condition->GetChild(1)->GetAsBooleanExpr());
+    }
+    AEFilterTableKeys keys;
+    CollectConditionKeys(condition, keys);
+    if (keys.empty())
+    {
+        return true;
+    }
+    for (const auto& key : keys)
+    {
+        if (0 != m_preservedKeys.count(key.first))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AEFilterOptimizer::CleanUp(AEStatement* statement)
+{
+    bool isChanged = true;
+    while (isChanged)
+    {
+        isChanged = false;
+        AETreeWalker walker(statement);
+        while (walker.HasMore() && !isChanged)
+        {
+            AENode* node = walker.GetNext();
+            if (IsOfType(node, AE_NT_JOIN) && (AE_INNER_JOIN == JoinTypeOf(node->GetAsRelationalExpr())) &&
+                IsOfType(node->GetAsRelationalExpr()->GetAsJoin()->GetJoinCond(), AE_NT_BOOLEAN_TRUE))
+            {
+                AETreeManipulator::ConvertJoinToCrossJoin(node->GetAsRelationalExpr());
+                isChanged = true;
+            }
+            else if (IsOfType(node, AE_NT_SELECT))
+            {
+                AESelect* select = node->GetAsRelationalExpr()->GetAsSelect();
+                if (IsOfType(select->GetSelectCond(), AE_NT_BOOLEAN_TRUE))
+                {
+                    // Left in place where its operand cannot take its place.
+                    if (AETreeManipulator::CanRemoveUnder(select->GetParent()))
+                    {
+                        AETreeManipulator::RemoveUnaryRelationalExpr(select);
+                        isChanged = true;
+                    }
+                }
+                else if (IsOfType(select->GetOperand(), AE_NT_CROSS_JOIN))
+                {
+                    AETreeManipulator::ConvertCrossJoinToJoin(select->GetOperand(), select);
+                    isChanged = true;
+                }
+            }
+        }
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

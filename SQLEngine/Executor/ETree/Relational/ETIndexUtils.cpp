@@ -1,0 +1,319 @@
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/AEProcessor/Indexes/AEIndexUtilities.h"
+#include "SQLEngine/AETree/AENodeType.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexUtils.cpp";
+constexpr uint64_t SWAP_PARAMETER = 16;
+
+// The sides an expression's columns come from.
+enum : uint32_t
+{
+    SIDE_NONE = 0,
+    SIDE_PROBE = 1,
+    SIDE_INDEXED = 2,
+};
+
+// The join condition taken apart while it is examined.
+struct JoinKeyAnalysis
+{
+    std::vector<AERelationalExpr*> m_probeRelations;
+    std::vector<AERelationalExpr*> m_indexedRelations;
+    std::vector<AEValueExpr*> m_probeEqualities;
+    std::vector<AEValueExpr*> m_indexedEqualities;
+    std::vector<AEValueExpr*> m_probeInequalities;
+    std::vector<AEValueExpr*> m_indexedInequalities;
+    // The inequality's operator with the probe expression on its left.
+    SEComparisonType m_inequality = SE_COMP_EQ;
+};
+
+bool Contains(const std::vector<AERelationalExpr*>& relations, const AERelationalExpr* relation)
+{
+    return relations.end() != std::find(relations.begin(), relations.end(), relation);
+}
+
+uint32_t SidesOf(const AENode* node, const JoinKeyAnalysis& analysis)
+{
+    if (nullptr == node)
+    {
+        return SIDE_NONE;
+    }
+    uint32_t sides = SIDE_NONE;
+    if (AE_NT_COLUMN == node->GetNodeType())
+    {
+        const AERelationalExpr* owner = static_cast<const AEColumn*>(node)->GetNamedRelationalExpr();
+        if (Contains(analysis.m_probeRelations, owner))
+        {
+            sides |= SIDE_PROBE;
+        }
+        else if (Contains(analysis.m_indexedRelations, owner))
+        {
+            sides |= SIDE_INDEXED;
+        }
+    }
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+    {
+        sides |= SidesOf(node->GetChild(i), analysis);
+    }
+    return sides;
+}
+
+bool AnalyzeComparison(AEComparison* comparison, JoinKeyAnalysis& analysis)
+{
+    const SEComparisonType op = comparison->GetComparisonOp();
+    AEValueList* left = comparison->GetLeftOperand();
+    AEValueList* right = comparison->GetRightOperand();
+    const bool isEquality = (SE_COMP_EQ == op);
+    if ((SE_COMP_NE == op) || (left->GetNumChildren() != right->GetNumChildren()) ||
+        (!isEquality && (1 != left->GetNumChildren())))
+    {
+        // A row-value inequality orders lexicographically: no seek follows it.
+        return false;
+    }
+    for (uint64_t i = 0; i < left->GetNumChildren(); ++i)
+    {
+        AEValueExpr* leftExpr = left->GetChild(i)->GetAsValueExpr();
+        AEValueExpr* rightExpr = right->GetChild(i)->GetAsValueExpr();
+        const uint32_t leftSides = SidesOf(leftExpr, analysis);
+        const uint32_t rightSides = SidesOf(rightExpr, analysis);
+        bool isMirrored = false;
+        if ((SIDE_PROBE == leftSides) && (SIDE_INDEXED == rightSides))
+        {
+            isMirrored = false;
+        }
+        else if ((SIDE_INDEXED == leftSides) && (SIDE_PROBE == rightSides))
+        {
+            isMirrored = true;
+        }
+        else
+        {
+            return false;
+        }
+        AEValueExpr* probe = isMirrored ? rightExpr : leftExpr;
+        AEValueExpr* key = isMirrored ? leftExpr : rightExpr;
+        if (isEquality)
+        {
+            analysis.m_probeEqualities.push_back(probe);
+            analysis.m_indexedEqualities.push_back(key);
+            continue;
+        }
+        if (!analysis.m_probeInequalities.empty())
+        {
+            return false;
+        }
+        analysis.m_probeInequalities.push_back(probe);
+        analysis.m_indexedInequalities.push_back(key);
+        analysis.m_inequality = isMirrored ? AEIndexUtilities::FlipComparisonOp(op) : op;
+    }
+    return true;
+}
+
+bool AnalyzeCondition(AEBooleanExpr* condition, JoinKeyAnalysis& analysis)
+{
+    if (nullptr == condition)
+    {
+        return false;
+    }
+    switch (condition->GetNodeType())
+    {
+    case AE_NT_AND:
+    {
+        AEBinaryBooleanExpr* conjunction = condition->GetAsBinaryBooleanExpr();
+        return AnalyzeCondition(conjunction->GetLeftOperand(), analysis) &&
+               AnalyzeCondition(conjunction->GetRightOperand(), analysis);
+    }
+    case AE_NT_COMPARISON:
+        return AnalyzeComparison(condition->GetAsComparison(), analysis);
+    default:
+        // NOT, OR and the other predicates select no key range.
+        return false;
+    }
+}
+
+// The seek kind of the inequality "probe op key".
+uint32_t InequalitySeekKind(SEComparisonType op)
+{
+    switch (op)
+    {
+    case SE_COMP_LT:
+        return ITemporaryIndex::SEEK_GREATER;
+    case SE_COMP_LE:
+        return ITemporaryIndex::SEEK_GREATER_OR_EQUAL;
+    default:
+        return ITemporaryIndex::SEEK_FIRST_NOT_NULL;
+    }
+}
+
+} // namespace
+
+void ETIndexUtils::CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations)
+{
+    if (nullptr == node)
+    {
+        return;
+    }
+    switch (node->GetNodeType())
+    {
+    case AE_NT_TABLE:
+    case AE_NT_SUBQUERY:
+    case AE_NT_JOIN:
+    case AE_NT_CROSS_JOIN:
+        relations.push_back(node);
+        break;
+    default:
+        break;
+    }
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+    {
+        AENode* child = node->GetChild(i);
+        if ((nullptr != child) && child->IsRelationalExpr())
+        {
+            CollectRelations(child->GetAsRelationalExpr(), relations);
+        }
+    }
+}
+
+bool ETIndexUtils::AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
+                                        AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
+                                        std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind)
+{
+    probeExprs.clear();
+    keyExprs.clear();
+    JoinKeyAnalysis analysis;
+    CollectRelations(probeSide, analysis.m_probeRelations);
+    CollectRelations(indexedSide, analysis.m_indexedRelations);
+    if (analysis.m_probeRelations.empty() || analysis.m_indexedRelations.empty() ||
+        !AnalyzeCondition(condition, analysis))
+    {
+        return false;
+    }
+    uint32_t kind = ITemporaryIndex::SEEK_EQUAL;
+    if (!analysis.m_probeInequalities.empty())
+    {
+        kind = InequalitySeekKind(analysis.m_inequality);
+        // After equal key columns the rows of a downward range do not start
+        // at the first entry of the index.
+        if ((ITemporaryIndex::SEEK_FIRST_NOT_NULL == kind) && !analysis.m_probeEqualities.empty())
+        {
+            return false;
+        }
+    }
+    probeExprs = analysis.m_probeEqualities;
+    probeExprs.insert(probeExprs.end(), analysis.m_probeInequalities.begin(), analysis.m_probeInequalities.end());
+    keyExprs = analysis.m_indexedEqualities;
+    keyExprs.insert(keyExprs.end(), analysis.m_indexedInequalities.begin(), analysis.m_indexedInequalities.end());
+    seekKind = kind;
+    return true;
+}
+
+Support::AutoPtr<ETRelationalExpr>
+ETIndexUtils::MakeIndexedResult(AEJoin* join, AEBooleanExpr* condition, Support::AutoPtr<ETRelationalExpr> operand,
+                                AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
+                                DSIExtCustomBehaviorProvider* customBehavior, std::vector<AEValueExpr*>& probeExprs,
+                                std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind, bool& indexed)
+{
+    indexed = false;
+    if ((nullptr == join) || (nullptr == indexedSide) || operand.IsNull())
+    {
+        throw SEInvalidArgumentException("MakeIndexedResult", SOURCE_UNIT, __LINE__);
+    }
+    if (!AnalyzeJoinCondition(probeSide, indexedSide, condition, probeExprs, keyExprs, seekKind))
+    {
+        return operand;
+    }
+    const AEJoinType joinType = join->GetJoinType();
+    const bool isOuterJoinOperand = (AE_LEFT_OUTER_JOIN == joinType) || (AE_RIGHT_OUTER_JOIN == joinType);
+    std::unique_ptr<DSI::IColumns> columns(indexedSide->CreateColumns().Detach());
+    ETIndexedResult* result =
+        new ETIndexedResult(std::move(operand), std::move(columns), customBehavior, isOuterJoinOperand);
+    indexedSide->SetExecutionNode(result);
+    indexedSide->SetColumnReferencesContext(result);
+    indexed = true;
+    return Support::AutoPtr<ETRelationalExpr>(result);
+}
+
+void ETIndexUtils::GetValueExprsAndMetadata(const std::vector<AEValueExpr*>& exprs,
+                                            std::vector<ETValueExpr*>& valueExprs,
+                                            std::vector<Support::SqlTypeMetadata*>& types,
+                                            std::vector<const DSI::DSIColumnMetadata*>& columnMetadata)
+{
+    for (AEValueExpr* expr : exprs)
+    {
+        if ((nullptr == expr) || (nullptr == expr->GetExecutionNode()))
+        {
+            throw SEInvalidOperationException("GetValueExprsAndMetadata", SOURCE_UNIT, __LINE__);
+        }
+        ETValueExpr* value = expr->GetExecutionNode();
+        AENode* list = expr->GetParent();
+        AENode* holder = (nullptr == list) ? nullptr : list->GetParent();
+        if ((nullptr == holder) || (AE_NT_COMPARISON != holder->GetNodeType()))
+        {
+            valueExprs.push_back(value);
+            types.push_back(expr->GetMetadata());
+            columnMetadata.push_back(expr->GetColumnMetadata());
+            continue;
+        }
+        AEComparison* comparison = holder->GetAsBooleanExpr()->GetAsComparison();
+        ETBooleanExpr* compiled = comparison->GetExecutionNode();
+        if ((nullptr != compiled) && (ET_NT_COMPARISON == compiled->GetNodeType()) &&
+            (1 == list->GetNumChildren()))
+        {
+            ETNode* operand = compiled->GetChild((list == comparison->GetLeftOperand()) ? 0 : 1);
+            if (ET_NT_CONVERT == operand->GetNodeType())
+            {
+                value = static_cast<ETValueExpr*>(operand);
+            }
+        }
+        valueExprs.push_back(value);
+        types.push_back(comparison->GetMetadata());
+        columnMetadata.push_back(comparison->GetColumnMetadata());
+    }
+}
+
+void ETIndexUtils::SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs)
+{
+    std::vector<ETValueExpr*> valueExprs;
+    std::vector<Support::SqlTypeMetadata*> types;
+    std::vector<const DSI::DSIColumnMetadata*> columnMetadata;
+    GetValueExprsAndMetadata(keyExprs, valueExprs, types, columnMetadata);
+    result->SetKeyInfo(valueExprs, std::vector<const Support::SqlTypeMetadata*>(types.begin(), types.end()),
+                       columnMetadata);
+}
+
+Support::AutoPtr<ETIndexedTemporaryTable> ETIndexUtils::MakeIndexedTemporaryTable(DSI::IColumns* columns,
+                                                                                  ETRelationalExpr* source,
+                                                                                  bool reuseSourceForLongData)
+{
+    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    std::unique_ptr<ETTemporaryTableInfo> info(
+        new ETTemporaryTableInfo(columns, source, !reuseSourceForLongData, manager));
+    std::unique_ptr<ISwapAssistant> assistant(
+        new ETMSSwapAssistant(manager->FilterByStrategy(SWAP_PARAMETER), manager));
+    // The table takes the info and the assistant, also when it fails.
+    return Support::AutoPtr<ETIndexedTemporaryTable>(
+        new ETIndexedTemporaryTable(info.release(), source, assistant.release(), manager));
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace DSI {
+class DSIColumnMetadata;
+class IColumns;
+} // namespace DSI
+namespace Support {
+class SqlTypeMetadata;
+}
+namespace SQLEngine {
+
+class AEBooleanExpr;
+class AEJoin;
+class AERelationalExpr;
+class AEValueExpr;
+class DSIExtCustomBehaviorProvider;
+class ETIndexedResult;
+class ETRelationalExpr;
+class ETValueExpr;
+
+// Whether a join can seek its inner side through an index, with which key
+// and seek kind; and the temporary tables of the indexed results.
+class ETIndexUtils
+{
+public:
+    // The tables, sub-queries, joins and cross joins of the subtree, in
+    // pre-order.
+    static void CollectRelations(AERelationalExpr* node, std::vector<AERelationalExpr*>& relations);
+
+    // Succeeds when the condition is an AND of comparisons, each between an
+    // expression over the probe side's columns and one over the indexed
+    // side's (a row value pairs its elements): any number of equalities and
+    // at most one single-valued inequality, which after equalities must seek
+    // upwards from the probe key (greater kinds). Then probe and key
+    // expressions pair up (equalities first) and the seek kind is given: 3
+    // for equalities alone, else the inequality's (probe > key or probe >=
+    // key: 1, probe < key: 4, probe <= key: 5). NOT, OR, not-equal and every
+    // other predicate fail, and failure leaves both lists empty.
+    static bool AnalyzeJoinCondition(AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
+                                     AEBooleanExpr* condition, std::vector<AEValueExpr*>& probeExprs,
+                                     std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind);
+
+    // For a join whose condition can be indexed: an ETIndexedResult over the
+    // operand (the execution node of indexedSide), made the execution node of
+    // indexedSide and the context of the column references that read it;
+    // indexed is then set. Otherwise the operand comes back unchanged. The
+    // indexed result of an outer join's inner side reads NULL off its rows.
+    static Support::AutoPtr<ETRelationalExpr>
+    MakeIndexedResult(AEJoin* join, AEBooleanExpr* condition, Support::AutoPtr<ETRelationalExpr> operand,
+                      AERelationalExpr* probeSide, AERelationalExpr* indexedSide,
+                      DSIExtCustomBehaviorProvider* customBehavior, std::vector<AEValueExpr*>& probeExprs,
+                      std::vector<AEValueExpr*>& keyExprs, uint32_t& seekKind, bool& indexed);
+
+    // For each key (or probe) expression of a comparison: the comparison's
+    // common type and column metadata, and the value the comparison's
+    // execution node reads for it (its conversion of the operand when it
+    // converts it, else the expression's execution node). "InvalidOperation"
+    // for an expression without an execution node.
+    static void GetValueExprsAndMetadata(const std::vector<AEValueExpr*>& exprs,
+                                         std::vector<ETValueExpr*>& valueExprs,
+                                         std::vector<Support::SqlTypeMetadata*>& types,
+                                         std::vector<const DSI::DSIColumnMetadata*>& columnMetadata);
+
+    // GetValueExprsAndMetadata of the key expressions, given to the result.
+    static void SetIndexedResultKeys(ETIndexedResult* result, const std::vector<AEValueExpr*>& keyExprs);
+
+    // An indexed temporary table over the columns, filled from the source;
+    // long data is read again from the source when reuseSourceForLongData
+    // and the source can be repositioned, else kept in a cache of the
+    // table's own.
+    static Support::AutoPtr<ETIndexedTemporaryTable> MakeIndexedTemporaryTable(DSI::IColumns* columns,
+                                                                             ETRelationalExpr* source,
+                                                                             bool reuseSourceForLongData);
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

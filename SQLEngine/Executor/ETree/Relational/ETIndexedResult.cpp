@@ -1,0 +1,331 @@
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+
+#include <cstring>
+
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/DSIDefaultCollation.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexedResult.cpp";
+// The long-data prefix read per request.
+constexpr int64_t LONG_DATA_PIECE = 256;
+
+} // namespace
+
+ETIndexedResult::ETIndexedResult(Support::AutoPtr<ETRelationalExpr> operand,
+                                 std::unique_ptr<DSI::IColumns> operandColumns,
+                                 DSIExtCustomBehaviorProvider* customBehavior, bool isOuterJoinOperand)
+    : ETUnaryRelationalExpr(std::move(operand)), m_operandColumns(std::move(operandColumns)),
+      m_customBehavior(customBehavior), m_columnCount(0), m_isOuterJoinOperand(isOuterJoinOperand)
+{
+    if (!m_operandColumns)
+    {
+        RaiseInvalidArgument("ETIndexedResult", SOURCE_UNIT, __LINE__);
+    }
+    m_columnCount = GetOperand()->GetColumnCount();
+    for (uint16_t i = 0; i < m_columnCount; ++i)
+    {
+        if (GetOperand()->IsDataNeeded(i))
+        {
+            m_columnMap[i] = static_cast<uint16_t>(m_neededColumns.size());
+            m_neededColumns.push_back(i);
+        }
+    }
+    m_columns.reset(new ColumnSubsetView(m_neededColumns, m_operandColumns.get()));
+}
+
+ETIndexedResult::~ETIndexedResult() {}
+
+void ETIndexedResult::SetKeyInfo(const std::vector<ETValueExpr*>& keyExprs,
+                                 const std::vector<const Support::SqlTypeMetadata*>& keyTypes,
+                                 const std::vector<const DSI::DSIColumnMetadata*>& keyColumnMetadata)
+{
+    if ((keyExprs.size() != keyTypes.size()) || (keyExprs.size() != keyColumnMetadata.size()))
+    {
+        RaiseInvalidArgument("SetKeyInfo", SOURCE_UNIT, __LINE__);
+    }
+    for (size_t i = 0; i < keyExprs.size(); ++i)
+    {
+        if ((nullptr == keyExprs[i]) || (nullptr == keyTypes[i]))
+        {
+            RaiseInvalidArgument("SetKeyInfo", SOURCE_UNIT, __LINE__);
+        }
+    }
+    m_keyExprs = keyExprs;
+    m_keyTypes = keyTypes;
+    m_keyColumnMetadata = keyColumnMetadata;
+}
+
+void ETIndexedResult::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitIndexedResult(this);
+}
+
+Support::orvel_wstring ETIndexedResult::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETIndexedResult");
+}
+
+void ETIndexedResult::Open(uint32_t /*cursorType*/)
+{
+    if (!m_table.IsNull())
+    {
+        return;
+    }
+    GetOperand()->Open(0u);
+    // The operand is closed once read, so long values cannot be read again
+    // from it: the table keeps them whole in a cache of its own.
+    m_table = ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), GetOperand(), false);
+    for (size_t j = 0; j < m_neededColumns.size(); ++j)
+    {
+        if (m_columns->GetColumn(static_cast<uint16_t>(j))->GetMetadata()->m_isLong)
+        {
+            m_table->SetColumnMapping(static_cast<uint16_t>(j), m_neededColumns[j]);
+        }
+    }
+    std::vector<Support::SharedPtr<DSI::ICollation>> collations;
+    for (const DSI::DSIColumnMetadata* metadata : m_keyColumnMetadata)
+    {
+        collations.push_back(((nullptr == metadata) || metadata->GetCollation().IsNull())
+                                 ? DSI::GetDefaultCollation()
+                                 : metadata->GetCollation());
+    }
+    m_keyComparator = m_table->CreateIndex(m_keyTypes, collations, m_customBehavior);
+    if (m_columnRequests.empty() && !m_neededColumns.empty())
+    {
+        m_columnRequests = std::vector<ETDataRequest>(m_neededColumns.size());
+        InitializeDataRequests(m_columns.get(), m_columnRequests);
+    }
+    if (m_keyRequests.size() != m_keyTypes.size())
+    {
+        m_keyRequests = std::vector<ETDataRequest>(m_keyTypes.size());
+        for (size_t j = 0; j < m_keyTypes.size(); ++j)
+        {
+            m_keyRequests[j].SetMetadata(const_cast<Support::SqlTypeMetadata*>(m_keyTypes[j]), true);
+            m_keyRequests[j].SetMaxSize(m_keyTypes[j]->m_isLong ? LONG_DATA_PIECE : -1);
+        }
+    }
+    m_isComplete = false;
+    m_isExhausted = false;
+    m_isOnRow = true;
+}
+
+void ETIndexedResult::Close()
+{
+    if (GetOperand()->IsOpen())
+    {
+        GetOperand()->Close();
+    }
+    m_table.Reset();
+    m_keyComparator = nullptr;
+    m_soughtKey = nullptr;
+    m_seekKind = ITemporaryIndex::SEEK_FIRST;
+    m_isRewindPending = false;
+    m_isComplete = false;
+    // A table read again starts with no finished seek.
+    m_isExhausted = false;
+}
+
+void ETIndexedResult::Reset()
+{
+    // The next move gives the first row in key order (a move of the table
+    // itself would continue from the index's scan position).
+    m_isExhausted = false;
+    m_isRewindPending = true;
+    m_isOnRow = false;
+}
+
+DSI::IColumn* ETIndexedResult::GetColumn(uint16_t column)
+{
+    const auto mapped = m_columnMap.find(column);
+    if (mapped == m_columnMap.end())
+    {
+        RaiseInvalidArgument("GetColumn", SOURCE_UNIT, __LINE__);
+    }
+    return m_columns->GetColumn(mapped->second);
+}
+
+bool ETIndexedResult::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (column >= m_columnCount)
+    {
+        RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    if (m_isOuterJoinOperand && !m_isOnRow)
+    {
+        request.GetData()->SetNull(true);
+        return false;
+    }
+    const auto mapped = m_columnMap.find(column);
+    if (mapped == m_columnMap.end())
+    {
+        RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    if (m_table.IsNull())
+    {
+        RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    return m_table->RetrieveData(mapped->second, request.GetData(), request.GetOffset(), request.GetMaxSize());
+}
+
+void ETIndexedResult::GetBookmark(unsigned char* bookmark)
+{
+    const uint64_t row = m_table.IsNull() ? 0 : m_table->GetPosition();
+    std::memcpy(bookmark, &row, sizeof(row));
+}
+
+bool ETIndexedResult::GotoBookmark(const unsigned char* bookmark)
+{
+    uint64_t row = 0;
+    std::memcpy(&row, bookmark, sizeof(row));
+    if (m_table.IsNull() || (row >= static_cast<uint64_t>(m_table->GetRowCount())))
+    {
+        return false;
+    }
+    return m_table->TemporaryTable::Move(TemporaryTable::DIRECTION_ABSOLUTE, static_cast<int64_t>(row));
+}
+
+bool ETIndexedResult::IsPendingMatch() const
+{
+    const ETIndexKey* rowKey = m_table->GetPendingKey();
+    if ((nullptr == rowKey) || (nullptr == m_soughtKey))
+    {
+        return false;
+    }
+    const int32_t order = m_keyComparator->Compare(*rowKey, *m_soughtKey);
+    switch (m_seekKind)
+    {
+    case ITemporaryIndex::SEEK_EQUAL:
+        return 0 == order;
+    case ITemporaryIndex::SEEK_GREATER:
+        return order > 0;
+    case ITemporaryIndex::SEEK_GREATER_OR_EQUAL:
+        return order >= 0;
+    default:
+        return false;
+    }
+}
+
+bool ETIndexedResult::Fill()
+{
+    ETMoveRequest next;
+    ETRelationalExpr* operand = GetOperand();
+    // Move notifies the operand's listeners, so key expressions that cache
+    // values of the operand's row evaluate again.
+    while (operand->Move(next))
+    {
+        m_table->AppendRow(true);
+        // Key expressions may read the new row through this node.
+        m_isOnRow = true;
+        for (size_t j = 0; j < m_neededColumns.size(); ++j)
+        {
+            Support::SqlData* data = m_columnRequests[j].GetData();
+            data->SetNull(false);
+            operand->RetrieveData(m_neededColumns[j], m_columnRequests[j]);
+            m_table->WriteData(static_cast<uint16_t>(j), data, 0);
+        }
+        for (size_t j = 0; j < m_keyExprs.size(); ++j)
+        {
+            Support::SqlData* data = m_keyRequests[j].GetData();
+            data->SetNull(false);
+            m_keyExprs[j]->RetrieveData(m_keyRequests[j]);
+            m_table->SetKeyValue(static_cast<uint16_t>(j), data);
+        }
+        if (IsPendingMatch())
+        {
+            return true;
+        }
+    }
+    operand->Close();
+    m_isComplete = true;
+    m_table->InsertPendingKey();
+    m_isExhausted = true;
+    if (m_seekKind >= ITemporaryIndex::SEEK_EQUAL)
+    {
+        return false;
+    }
+    // The first, first non-NULL and last kinds need no key of the caller's.
+    return SeekTable((nullptr == m_soughtKey) ? ETIndexKey() : *m_soughtKey, m_seekKind);
+}
+
+bool ETIndexedResult::SeekTable(const ETIndexKey& key, uint32_t kind)
+{
+    m_isExhausted = false;
+    m_isRewindPending = false;
+    return m_table->Seek(key, kind);
+}
+
+bool ETIndexedResult::IsInSoughtRun() const
+{
+    if ((ITemporaryIndex::SEEK_EQUAL != m_seekKind) || (nullptr == m_soughtKey))
+    {
+        return true;
+    }
+    const ETIndexKey* rowKey = m_table->GetIndex()->GetCurrentKey();
+    return (nullptr != rowKey) && (0 == m_keyComparator->Compare(*rowKey, *m_soughtKey));
+}
+
+bool ETIndexedResult::Seek(const ETIndexKey& key, uint32_t kind)
+{
+    if (m_table.IsNull())
+    {
+        RaiseInvalidOperation("Seek", SOURCE_UNIT, __LINE__);
+    }
+    m_isRewindPending = false;
+    m_soughtKey = &key;
+    m_seekKind = kind;
+    if (!m_isComplete && GetOperand()->IsOpen())
+    {
+        m_isOnRow = Fill();
+    }
+    else
+    {
+        m_isOnRow = SeekTable(key, kind);
+    }
+    // A seek moves to a row as Move does.
+    if (m_isOnRow)
+    {
+        NotifyCacheInvalidationListeners();
+    }
+    return m_isOnRow;
+}
+
+bool ETIndexedResult::DoMove(const ETMoveRequest& request)
+{
+    if (m_isExhausted)
+    {
+        m_isOnRow = false;
+        return false;
+    }
+    if (m_table.IsNull())
+    {
+        RaiseInvalidOperation("Move", SOURCE_UNIT, __LINE__);
+    }
+    if (!m_isComplete && GetOperand()->IsOpen())
+    {
+        m_isOnRow = Fill();
+        return m_isOnRow;
+    }
+    if (m_isRewindPending)
+    {
+        m_seekKind = ITemporaryIndex::SEEK_FIRST;
+        m_soughtKey = nullptr;
+        m_isOnRow = SeekTable(ETIndexKey(), ITemporaryIndex::SEEK_FIRST);
+        return m_isOnRow;
+    }
+    m_isOnRow = m_table->Move(request.m_direction, request.m_offset) && IsInSoughtRun();
+    m_isExhausted = !m_isOnRow;
+    return m_isOnRow;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "DSI/IColumns.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
+#include "Support/AutoPtr.h"
+
+namespace Orvel {
+namespace DSI {
+class DSIColumnMetadata;
+}
+namespace SQLEngine {
+
+class DSIExtCustomBehaviorProvider;
+class ETValueExpr;
+
+// The inner side of an indexed join: the operand's needed columns copied
+// into an indexed temporary table keyed by key expressions evaluated on
+// each operand row, and sought by key. The operand is read lazily by the
+// first seek: for the equality and greater kinds each matching row is
+// returned as soon as it is copied; once the operand is exhausted (complete)
+// seeks go to the index and moves follow it in key order.
+class ETIndexedResult : public ETUnaryRelationalExpr
+{
+public:
+    // Takes the operand and its column descriptions. The behaviour provider
+    // (may be null) supplies custom cell comparators. An outer-join operand
+    // reads as NULL while it is not on a row.
+    ETIndexedResult(Support::AutoPtr<ETRelationalExpr> operand, std::unique_ptr<DSI::IColumns> operandColumns,
+                    DSIExtCustomBehaviorProvider* customBehavior, bool isOuterJoinOperand);
+    ~ETIndexedResult() override;
+
+    // The key: expressions over the operand's current row (not owned), the
+    // key's types and the column metadata giving each key column's collation
+    // (null: the default). Set once, before the first Open; the lists must
+    // have one size.
+    void SetKeyInfo(const std::vector<ETValueExpr*>& keyExprs,
+                    const std::vector<const Support::SqlTypeMetadata*>& keyTypes,
+                    const std::vector<const DSI::DSIColumnMetadata*>& keyColumnMetadata);
+
+    // Positions on the first row for the key and seek kind
+    // (ITemporaryIndex's modes); false when there is none. The key must stay
+    // valid until the next seek. After an equality seek, moves end with the
+    // rows of the sought key; after the other kinds they follow the index
+    // to its end.
+    bool Seek(const ETIndexKey& key, uint32_t kind);
+    // Every operand row is in the table.
+    bool IsComplete() const noexcept { return m_isComplete; }
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_INDEXED_RESULT; }
+    Support::orvel_wstring GetLogString() const override;
+    // Keeps a table it still has; otherwise opens the operand and makes an
+    // empty table with its index.
+    void Open(uint32_t cursorType) override;
+    // Drops the table: the next Open reads the operand again.
+    void Close() override;
+    bool IsOpen() const override { return !m_table.IsNull(); }
+    void Reset() override;
+    // Operand column numbers; the columns are those whose data is needed.
+    DSI::IColumn* GetColumn(uint16_t column) override;
+    DSI::IColumns* GetColumns() override { return m_columns.get(); }
+    uint16_t GetColumnCount() override { return m_columnCount; }
+    bool IsDataNeeded(uint16_t column) override { return 0 != m_columnMap.count(column); }
+    int64_t GetRowCount() override { return m_table.IsNull() ? -1 : m_table->GetRowCount(); }
+    bool IsBookmarkable() override { return false; }
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    // The table's row number (8 bytes).
+    uint32_t GetBookmarkSize() override { return 8; }
+    void GetBookmark(unsigned char* bookmark) override;
+    bool GotoBookmark(const unsigned char* bookmark) override;
+
+protected:
+    bool DoMove(const ETMoveRequest& request) override;
+
+private:
+    // Copies operand rows until one matches the pending seek (kinds 3 to
+    // 5) or the operand ends; at its end the table is complete and the
+    // pending seek of kinds 0 to 2 is answered from the index.
+    bool Fill();
+    bool IsPendingMatch() const;
+    // After a move of the complete table: whether an equality seek's rows
+    // go on.
+    bool IsInSoughtRun() const;
+    bool SeekTable(const ETIndexKey& key, uint32_t kind);
+
+    std::unique_ptr<DSI::IColumns> m_operandColumns;
+    std::unique_ptr<DSI::IColumns> m_columns;
+    Support::AutoPtr<ETIndexedTemporaryTable> m_table;
+    std::vector<uint16_t> m_neededColumns;
+    std::vector<ETDataRequest> m_columnRequests;
+    std::vector<ETDataRequest> m_keyRequests;
+    std::vector<ETValueExpr*> m_keyExprs;
+    std::vector<const Support::SqlTypeMetadata*> m_keyTypes;
+    std::vector<const DSI::DSIColumnMetadata*> m_keyColumnMetadata;
+    DSIExtCustomBehaviorProvider* m_customBehavior;
+    ETIndexKeyComparator* m_keyComparator = nullptr;
+    // The key and kind of the last seek (the caller's key).
+    const ETIndexKey* m_soughtKey = nullptr;
+    uint32_t m_seekKind = 0;
+    // Operand column to table column.
+    std::map<uint16_t, uint16_t> m_columnMap;
+    uint16_t m_columnCount;
+    bool m_isExhausted = false;
+    // After Reset: the next move starts from the first row in key order.
+    bool m_isRewindPending = false;
+    bool m_isOuterJoinOperand;
+    bool m_isOnRow = true;
+    bool m_isComplete = false;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,321 @@
+#include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/AEProcessor/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETFullOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedLeftOuterJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexedResult.h"
+#include "SQLEngine/Executor/ETree/Relational/ETInnerJoin.h"
+#include "SQLEngine/Executor/ETree/Relational/ETLeftOuterJoin.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+using Support::AutoVector;
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETJoinMaterializer.cpp";
+
+// Engine property: indexed joins allowed.
+constexpr int32_t INDEXED_JOINS_ALLOWED = 1;
+
+std::vector<Support::orvel_wstring> SourcePosition(int32_t line)
+{
+    return {Support::orvel_wstring::FromAscii(SOURCE_UNIT),
+            Support::orvel_wstring::FromAscii(std::to_string(line))};
+}
+
+// Whether the conjunct reads a column or proxy column of one of the
+// relations.
+bool ReadsAny(AEBooleanExpr* conjunct, const std::set<AERelationalExpr*>& relations)
+{
+    for (AETreeWalker walker(conjunct); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        AERelationalExpr* relation = nullptr;
+        if (AE_NT_COLUMN == node->GetNodeType())
+        {
+            relation = node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
+        }
+        else if (AE_NT_PROXY_COLUMN == node->GetNodeType())
+        {
+            relation = node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
+        }
+        if ((nullptr != relation) && (0 != relations.count(relation)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Puts the filters that read the inner operand first; returns where the
+// others start.
+std::vector<IPushDownFilter*>::iterator PartitionByInner(std::vector<IPushDownFilter*>& filters,
+                                                         const std::set<AERelationalExpr*>& innerRelations)
+{
+    return std::partition(filters.begin(), filters.end(), [&innerRelations](IPushDownFilter* filter) {
+        return ReadsAny(filter->GetFilter(), innerRelations);
+    });
+}
+
+void AddRange(ETPushDownContainer& container, std::vector<IPushDownFilter*>::iterator begin,
+              std::vector<IPushDownFilter*>::iterator end)
+{
+    container.AddFilters(std::vector<IPushDownFilter*>(begin, end));
+}
+
+AERelationalExpr* Operand(AENode* node, uint64_t index)
+{
+    AENode* child = node->GetChild(index);
+    if ((nullptr == child) || !child->IsRelationalExpr())
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    return child->GetAsRelationalExpr();
+}
+
+// The join container: the caller's container as parent, the caller's
+// filters to distribute, both operands' relations in its scope.
+void PrepareJoinContainer(ETPushDownContainer& container, IPushDownContainer* caller,
+                          const std::set<AERelationalExpr*>& left, const std::set<AERelationalExpr*>& right)
+{
+    if (nullptr != caller)
+    {
+        container.AddFilters(caller->GetFilters());
+    }
+    for (AERelationalExpr* relation : left)
+    {
+        container.AddLocalRelation(relation);
+    }
+    for (AERelationalExpr* relation : right)
+    {
+        container.AddLocalRelation(relation);
+    }
+}
+
+} // namespace
+
+ETJoinMaterializer::ETJoinMaterializer(ETOrvelMaterializer* materializer) : m_materializer(materializer)
+{
+    if (nullptr == materializer)
+    {
+        ETNode::RaiseInvalidArgument("ETJoinMaterializer", SOURCE_UNIT, __LINE__);
+    }
+}
+
+ETJoinMaterializer::Operands
+ETJoinMaterializer::MaterializeJoinOperands(ETPushDownContainer& joinContainer, int32_t joinType,
+                                            AERelationalExpr* outer,
+                                            const std::set<AERelationalExpr*>& outerRelations,
+                                            AERelationalExpr* inner,
+                                            const std::set<AERelationalExpr*>& innerRelations,
+                                            AEBooleanExpr* condition)
+{
+    AutoVector<IPushDownFilter> conditionFilters;
+    if (nullptr != condition)
+    {
+        ETMaterializerUtils::AddConjunctFilters(condition, conditionFilters);
+    }
+    std::vector<IPushDownFilter*> ownFilters(conditionFilters.begin(), conditionFilters.end());
+    std::vector<IPushDownFilter*> parentFilters = joinContainer.GetFilters();
+    const auto parentOthers = PartitionByInner(parentFilters, innerRelations);
+    const auto ownOthers = PartitionByInner(ownFilters, innerRelations);
+
+    ETPushDownContainer outerContainer(&joinContainer);
+    ETPushDownContainer innerContainer(&joinContainer);
+    for (AERelationalExpr* relation : outerRelations)
+    {
+        outerContainer.AddLocalRelation(relation);
+    }
+    for (AERelationalExpr* relation : innerRelations)
+    {
+        innerContainer.AddLocalRelation(relation);
+    }
+    switch (joinType)
+    {
+    case AE_INNER_JOIN:
+        AddRange(outerContainer, parentOthers, parentFilters.end());
+        AddRange(outerContainer, ownOthers, ownFilters.end());
+        AddRange(innerContainer, parentFilters.begin(), parentOthers);
+        AddRange(innerContainer, ownFilters.begin(), ownOthers);
+        break;
+    case AE_LEFT_OUTER_JOIN:
+    case AE_RIGHT_OUTER_JOIN:
+        // A WHERE conjunct never filters the NULL-supplying operand, an ON
+        // conjunct never the preserved one.
+        AddRange(outerContainer, parentOthers, parentFilters.end());
+        AddRange(innerContainer, ownFilters.begin(), ownOthers);
+        break;
+    case AE_FULL_OUTER_JOIN:
+        break;
+    default:
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+
+    Operands result;
+    result.m_outer = m_materializer->MaterializeRelationalExpr(outer, &outerContainer);
+    result.m_inner = m_materializer->MaterializeRelationalExpr(inner, &innerContainer);
+    result.m_innerOuterReferences = innerContainer.GetOuterReferences();
+
+    ETPushDownContainer decided;
+    decided.AddFilters(std::vector<IPushDownFilter*>(conditionFilters.begin(), conditionFilters.end()));
+    result.m_residual = ETMaterializerUtils::BuildResidualCondition(condition, &decided);
+    return result;
+}
+
+AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* node,
+                                                                   IPushDownContainer* container)
+{
+    if (nullptr == node)
+    {
+        ETNode::RaiseInvalidArgument("MaterializeCrossJoin", SOURCE_UNIT, __LINE__);
+    }
+    AERelationalExpr* left = Operand(node, 0);
+    AERelationalExpr* right = Operand(node, 1);
+    const std::set<AERelationalExpr*> leftRelations = CollectRelationalExprs(left);
+    const std::set<AERelationalExpr*> rightRelations = CollectRelationalExprs(right);
+    ETPushDownContainer joinContainer(container);
+    PrepareJoinContainer(joinContainer, container, leftRelations, rightRelations);
+    Operands operands =
+        MaterializeJoinOperands(joinContainer, AE_INNER_JOIN, left, leftRelations, right, rightRelations, nullptr);
+    AutoPtr<ETRelationalExpr> result(new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
+    node->SetExecutionNode(result.Get());
+    return result;
+}
+
+AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPushDownContainer* container)
+{
+    if (nullptr == node)
+    {
+        ETNode::RaiseInvalidArgument("MaterializeJoin", SOURCE_UNIT, __LINE__);
+    }
+    const int32_t joinType = node->GetJoinType();
+    if ((joinType < AE_INNER_JOIN) || (joinType > AE_FULL_OUTER_JOIN))
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    AERelationalExpr* left = Operand(node, 0);
+    AERelationalExpr* right = Operand(node, 1);
+    const bool isExchanged = (AE_RIGHT_OUTER_JOIN == joinType);
+    AERelationalExpr* outer = isExchanged ? right : left;
+    AERelationalExpr* inner = isExchanged ? left : right;
+    const std::set<AERelationalExpr*> outerRelations = CollectRelationalExprs(outer);
+    const std::set<AERelationalExpr*> innerRelations = CollectRelationalExprs(inner);
+    ETPushDownContainer joinContainer(container);
+    PrepareJoinContainer(joinContainer, container, outerRelations, innerRelations);
+    Operands operands = MaterializeJoinOperands(joinContainer, joinType, outer, outerRelations, inner,
+                                                innerRelations, node->GetJoinCond());
+
+    AutoPtr<ETRelationalExpr> result;
+    if (operands.m_residual.IsNull())
+    {
+        if (AE_INNER_JOIN == joinType)
+        {
+            // Nothing left to test: every pair of rows joins.
+            AutoPtr<ETRelationalExpr> cross(
+                new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
+            node->SetExecutionNode(cross.Get());
+            return cross;
+        }
+        // An outer join still needs a condition to tell matched rows.
+        operands.m_residual = AutoPtr<AEBooleanExpr>(new AEBooleanTrue());
+    }
+
+    AEStatement* statement = m_materializer->GetExecutorContext()->GetCurrentStatement();
+    if (nullptr == statement)
+    {
+        throw SELogicErrorException(SourcePosition(__LINE__));
+    }
+    AEBooleanExpr* residual = operands.m_residual.Get();
+    // The execution condition points into the residual tree: the statement
+    // keeps it as long as the execution tree lives.
+    statement->AddOwnedNode(operands.m_residual.Detach());
+
+    std::vector<AEValueExpr*> probeExprs;
+    std::vector<AEValueExpr*> keyExprs;
+    uint32_t seekKind = ITemporaryIndex::SEEK_EQUAL;
+    bool isIndexed = false;
+    if (operands.m_innerOuterReferences.empty() && (AE_FULL_OUTER_JOIN != joinType) &&
+        m_materializer->IsEnginePropertySet(INDEXED_JOINS_ALLOWED))
+    {
+        // The indexed result copies only the columns its operand reports as
+        // needed: every column the statement reads is marked first.
+        statement->GetReferencedTables();
+        DSIExtDataEngineContext* engineContext = m_materializer->GetDataEngineContext();
+        operands.m_inner = ETIndexUtils::MakeIndexedResult(
+            node, residual, std::move(operands.m_inner), outer, inner,
+            (nullptr == engineContext) ? nullptr : engineContext->GetCustomBehaviorProvider(), probeExprs,
+            keyExprs, seekKind, isIndexed);
+    }
+
+    AutoPtr<ETBooleanExpr> condition = m_materializer->MaterializeBooleanExpr(residual);
+
+    std::vector<ETValueExpr*> probes;
+    std::vector<Support::SqlTypeMetadata*> probeTypes;
+    if (isIndexed)
+    {
+        ETIndexUtils::SetIndexedResultKeys(static_cast<ETIndexedResult*>(operands.m_inner.Get()), keyExprs);
+        std::vector<const DSI::DSIColumnMetadata*> probeColumns;
+        ETIndexUtils::GetValueExprsAndMetadata(probeExprs, probes, probeTypes, probeColumns);
+    }
+    const int32_t seekMode = static_cast<int32_t>(seekKind);
+    switch (joinType)
+    {
+    case AE_INNER_JOIN:
+        result = isIndexed ? AutoPtr<ETRelationalExpr>(new ETIndexedInnerJoin(
+                                 std::move(operands.m_outer), std::move(operands.m_inner), std::move(condition),
+                                 probes, probeTypes, seekMode))
+                           : AutoPtr<ETRelationalExpr>(new ETInnerJoin(
+                                 std::move(operands.m_outer), std::move(operands.m_inner), std::move(condition)));
+        break;
+    case AE_LEFT_OUTER_JOIN:
+        result = isIndexed ? AutoPtr<ETRelationalExpr>(new ETIndexedLeftOuterJoin(
+                                 std::move(operands.m_outer), std::move(operands.m_inner), std::move(condition),
+                                 probes, probeTypes, seekMode))
+                           : AutoPtr<ETRelationalExpr>(new ETLeftOuterJoin(
+                                 std::move(operands.m_outer), std::move(operands.m_inner), std::move(condition)));
+        break;
+    case AE_RIGHT_OUTER_JOIN:
+        // The written order: the inner operand is the left one.
+        result = isIndexed ? AutoPtr<ETRelationalExpr>(new ETIndexedRightOuterJoin(
+                                 std::move(operands.m_inner), std::move(operands.m_outer), std::move(condition),
+                                 probes, probeTypes, seekMode))
+                           : AutoPtr<ETRelationalExpr>(new ETRightOuterJoin(
+                                 std::move(operands.m_inner), std::move(operands.m_outer), std::move(condition)));
+        break;
+    default:
+        result = AutoPtr<ETRelationalExpr>(new ETFullOuterJoin(std::move(operands.m_outer),
+                                                               std::move(operands.m_inner), std::move(condition)));
+        break;
+    }
+    node->SetExecutionNode(result.Get());
+    return result;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,162 @@
+#include "SQLEngine/AEProcessor/AEOptimizer/AEFilterOptimizer.h"
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "tests/SQLEngine/AEProcessor/AEOptimizer/RowCheckFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+namespace {
+
+class AEFilterOptimizerTest : public RowCheckFixture
+{
+protected:
+    // Every condition ends settled.
+    void Optimize(AEStatement* statement)
+    {
+        AEFilterOptimizer optimizer(m_engine->GetContext(), &m_advisor);
+        optimizer.Optimize(statement);
+        AETreeWalker walker(statement);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsBooleanExpr())
+            {
+                EXPECT_TRUE(node->GetAsBooleanExpr()->IsPushedDown()) << node->GetLogString().ToUtf8String();
+            }
+        }
+    }
+
+    std::string Optimized(const char16_t* sql)
+    {
+        return RewriteKeepingRows(sql, [this](AEStatement* statement) { Optimize(statement); });
+    }
+};
+
+struct Case
+{
+    const char16_t* m_sql;
+    const char* m_shape;
+};
+
+// Each case's rows are held against SQLite before and after the stage.
+TEST_F(AEFilterOptimizerTest, MovesConditionsKeepingTheRows)
+{
+    const Case cases[] = {
+        // A conjunct on one table goes above it; one on both makes the
+        // cross join a join.
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND t.c > 1",
+         "Query(Project(Join(Select(t, t.c > 1), u, t.a = u.a)))"},
+        // An ON conjunct of one side leaves the ON clause.
+        {u"SELECT * FROM t JOIN u ON t.a = u.a AND u.d = 'x'",
+         "Query(Project(Join(t, Select(u, u.d = 'x'), t.a = u.a)))"},
+        // An inner join all of whose conjuncts moved becomes a cross join.
+        {u"SELECT * FROM t JOIN u ON t.a = 1 AND u.a = 1",
+         "Query(Project(Cross(Select(t, t.a = 1), Select(u, u.a = 1))))"},
+        // Disjunctions move whole: to the join of their tables, or above
+        // their one table.
+        {u"SELECT * FROM t, u WHERE t.a = u.a OR t.b = u.d", "Query(Project(Join(t, u, (t.a = u.a OR t.b = u.d))))"},
+        {u"SELECT * FROM t, u WHERE (t.a = 1 OR t.b = 'y') AND t.a = u.a",
+         "Query(Project(Join(Select(t, (t.a = 1 OR t.b = 'y')), u, t.a = u.a)))"},
+        // NOT over a comparison is negated and moves; a negated conjunction
+        // or disjunction moves whole; NOT EXISTS stays.
+        {u"SELECT * FROM t, u WHERE NOT (t.a = 1) AND t.a = u.a",
+         "Query(Project(Join(Select(t, t.a <> 1), u, t.a = u.a)))"},
+        {u"SELECT * FROM t, u WHERE NOT (t.a = 1 AND u.a = 1) AND t.a = u.a",
+         "Query(Project(Join(t, u, (t.a = u.a AND NOT (t.a = 1 AND u.a = 1)))))"},
+        {u"SELECT * FROM t, u WHERE NOT (t.a = 1 OR t.b = 'y') AND t.a = u.a",
+         "Query(Project(Join(Select(t, NOT (t.a = 1 OR t.b = 'y')), u, t.a = u.a)))"},
+        {u"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.a = t.a)",
+         "Query(Project(Select(t, NOT ExistsPredicate(Sub (Project(Select(u, u.a = t.a)))))))"},
+        // A derived table is its own scope; the outer condition on it goes
+        // above it, not into it.
+        {u"SELECT * FROM (SELECT a, c FROM t WHERE c > 1) d, u WHERE d.a = u.a AND d.a > 1",
+         "Query(Project(Join(Select(Sub d(Project(Select(t, t.c > 1))), d.a > 1), u, d.a = u.a)))"},
+        // Tables are told apart by identity, not by name.
+        {u"SELECT * FROM t x, t y WHERE x.a = y.a AND y.c > 2",
+         "Query(Project(Join(x, Select(y, y.c > 2), x.a = y.a)))"},
+        // A column of this scope inside the condition's sub-query counts.
+        {u"SELECT * FROM t, u WHERE t.a = u.a AND t.c > (SELECT w.y FROM w WHERE w.x = t.a)",
+         "Query(Project(Join(Select(t, t.c > ValueSubQuery(Project(Select(w, w.x = t.a)))), u, t.a = u.a)))"},
+
+        // Outer joins. ON conjuncts on the preserved side stay.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND t.c > 1",
+         "Query(Project(LeftJoin(t, u, (t.a = u.a AND t.c > 1))))"},
+        // Both sides of a FULL join are preserved: its ON conjuncts stay,
+        // even where a join inside one side holds their tables.
+        {u"SELECT * FROM t FULL JOIN u ON t.a = u.a AND u.d = 'x'",
+         "Query(Project(FullJoin(t, u, (t.a = u.a AND u.d = 'x'))))"},
+        {u"SELECT * FROM t FULL JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a AND w.y > 1",
+         "Query(Project(FullJoin(t, Join(u, w, u.a = w.x), (t.a = u.a AND w.y > 1))))"},
+        // So do keyless ON conjuncts of LEFT and FULL joins.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a AND 1 = 0", "Query(Project(LeftJoin(t, u, (t.a = u.a AND 1 = 0))))"},
+        {u"SELECT * FROM t FULL JOIN u ON t.a = u.a AND 1 = 0", "Query(Project(FullJoin(t, u, (t.a = u.a AND 1 = 0))))"},
+        // An ON conjunct of the null-supplying side reaches a join inside it.
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a AND u.a = w.y",
+         "Query(Project(LeftJoin(t, Join(u, w, (u.a = w.y AND u.a = w.x)), t.a = u.a)))"},
+        // WHERE conditions on a null-supplying side stay above the outer
+        // join, also when a join inside that side holds all their tables.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE u.d = 'x'",
+         "Query(Project(Select(LeftJoin(t, u, t.a = u.a), u.d = 'x')))"},
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE u.d IS NULL",
+         "Query(Project(Select(LeftJoin(t, u, t.a = u.a), u.d IS NULL)))"},
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a WHERE u.a = w.y",
+         "Query(Project(Select(LeftJoin(t, Join(u, w, u.a = w.x), t.a = u.a), u.a = w.y)))"},
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a WHERE w.y IS NULL",
+         "Query(Project(Select(LeftJoin(t, Join(u, w, u.a = w.x), t.a = u.a), w.y IS NULL)))"},
+        {u"SELECT * FROM t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = u.a WHERE 1 = 0",
+         "Query(Project(LeftJoin(Select(t, 1 = 0), Join(u, w, u.a = w.x), t.a = u.a)))"},
+        {u"SELECT * FROM t FULL JOIN u ON t.a = u.a WHERE 1 = 0",
+         "Query(Project(Select(FullJoin(t, u, t.a = u.a), 1 = 0)))"},
+        // WHERE conditions on a preserved side go into it.
+        {u"SELECT * FROM t LEFT JOIN u ON t.a = u.a WHERE t.c > 1",
+         "Query(Project(LeftJoin(Select(t, t.c > 1), u, t.a = u.a)))"},
+        {u"SELECT * FROM t RIGHT JOIN u ON t.a = u.a WHERE u.d = 'x' AND t.c > 1",
+         "Query(Project(Select(RightJoin(t, Select(u, u.d = 'x'), t.a = u.a), t.c > 1)))"},
+        // A condition for an outer join as a whole goes above it, never into
+        // its ON clause.
+        {u"SELECT * FROM (t LEFT JOIN u ON t.a = u.a) JOIN w ON u.a = w.x AND u.d = 'x'",
+         "Query(Project(Join(Select(LeftJoin(t, u, t.a = u.a), u.d = 'x'), w, u.a = w.x)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Support::orvel_wstring(c.m_sql).ToUtf8String());
+        EXPECT_EQ(c.m_shape, Optimized(c.m_sql));
+    }
+}
+
+// Conditions above an aggregation and inside CASE WHEN never move.
+TEST_F(AEFilterOptimizerTest, LeavesAggregateAndCaseConditions)
+{
+    const Case cases[] = {
+        {u"SELECT t.a FROM t, u WHERE t.a = u.a GROUP BY t.a HAVING t.a > 1",
+         "Query(Project(Select(Aggregate(Join(t, u, t.a = u.a), t.a, ProxyColumn: a), ProxyColumn: a > 1)))"},
+        {u"SELECT COUNT(*) FROM t, u HAVING 1 = 0",
+         "Query(Project(Select(Aggregate(Cross(t, u), CountStarAggrFunction), 1 = 0)))"},
+        {u"SELECT CASE WHEN t.a = 1 THEN 1 ELSE 0 END FROM t, u WHERE t.a = u.a",
+         "Query(Project(Join(t, u, t.a = u.a)))"},
+    };
+    for (const Case& c : cases)
+    {
+        Tree(c.m_sql);
+        Optimize(m_root->GetAsStatement());
+        EXPECT_EQ(c.m_shape, Shape());
+    }
+}
+
+TEST_F(AEFilterOptimizerTest, RefusesOtherNodes)
+{
+    Tree(u"SELECT * FROM t JOIN u ON t.a = u.a");
+    AEFilterOptimizer optimizer(m_engine->GetContext(), &m_advisor);
+    EXPECT_THROW(optimizer.ExamineJoin(Relation(AE_NT_TABLE)), SEInvalidArgumentException);
+    EXPECT_THROW(optimizer.PrepareOuterJoinCondition(Relation(AE_NT_JOIN), 0, Condition(AE_NT_COMPARISON)),
+                 SEInvalidArgumentException);
+}
+
+} // namespace
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel

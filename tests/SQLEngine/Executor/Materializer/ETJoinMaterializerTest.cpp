@@ -1,0 +1,457 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/Materializer/ETJoinMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
+#include "tests/SQLEngine/Executor/ETree/Value/ETValueTestSupport.h"
+#include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+using Support::AutoPtr;
+
+namespace {
+
+// u (a INTEGER, d VARCHAR(10)) and w (x INTEGER, y INTEGER): duplicate,
+// missing and NULL keys against t's a (1, -7, NULL, 12, 3).
+const std::vector<std::vector<const char*>> s_uRows = {
+    {"1", "one"}, {"1", "uno"}, {"3", "three"}, {nullptr, "nil"}, {"5", "five"}, {"12", ""},
+};
+const std::vector<std::vector<const char*>> s_wRows = {
+    {"1", "10"}, {"3", nullptr}, {nullptr, "2"}, {"12", "12"}, {"5", "0"},
+};
+
+std::string Cell(const char* cell, bool isText)
+{
+    if (nullptr == cell)
+    {
+        return "NULL";
+    }
+    return isText ? "'" + std::string(cell) + "'" : std::string(cell);
+}
+
+// Records, per base table materialized, the conjuncts its container carried;
+// optionally marks them decided, as an index seek would.
+class RecordingMaterializer : public ETOrvelMaterializer
+{
+public:
+    explicit RecordingMaterializer(DSIExtExecutorContext* context) : ETOrvelMaterializer(context) {}
+
+    AutoPtr<ETRelationalExpr> MaterializeTable(AETable* node, IPushDownContainer* container) override
+    {
+        m_order.push_back(node);
+        std::vector<AEBooleanExpr*>& seen = m_filters[node];
+        if (nullptr != container)
+        {
+            for (IPushDownFilter* filter : container->GetFilters())
+            {
+                seen.push_back(filter->GetFilter());
+                if (node == m_deciding)
+                {
+                    filter->SetPassedDown();
+                }
+            }
+        }
+        if ((node == m_correlated) && (nullptr != container))
+        {
+            // As a seek that reads another relation's row would.
+            container->AddOuterReference(m_reference);
+        }
+        return ETOrvelMaterializer::MaterializeTable(node, container);
+    }
+
+    std::vector<AETable*> m_order;
+    std::map<AETable*, std::vector<AEBooleanExpr*>> m_filters;
+    AETable* m_deciding = nullptr;
+    AETable* m_correlated = nullptr;
+    AERelationalExpr* m_reference = nullptr;
+};
+
+} // namespace
+
+class ETJoinMaterializerTest : public MaterializerTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        MaterializerTestFixture::SetUp();
+        m_engine->m_tables[1].m_rows = s_uRows;
+        m_engine->m_tables[2].m_rows = s_wRows;
+        // Rows of this test's own in both engines.
+        m_oracle.Execute("DELETE FROM u; DELETE FROM w");
+        for (const std::vector<const char*>& row : s_uRows)
+        {
+            m_oracle.Execute("INSERT INTO u VALUES (" + Cell(row[0], false) + ", " + Cell(row[1], true) + ")");
+        }
+        for (const std::vector<const char*>& row : s_wRows)
+        {
+            m_oracle.Execute("INSERT INTO w VALUES (" + Cell(row[0], false) + ", " + Cell(row[1], false) + ")");
+        }
+    }
+
+    // The outermost join of the prepared statement.
+    AERelationalExpr* TopJoin()
+    {
+        AENode* project = FindNodes(m_statement, AE_NT_PROJECT).at(0);
+        AENode* operand = project->GetChild(0);
+        while (AE_NT_SELECT == operand->GetNodeType())
+        {
+            operand = operand->GetChild(0);
+        }
+        return operand->GetAsRelationalExpr();
+    }
+
+    // The rows of the join under the projection, its needed columns in
+    // order, sorted; the join's node type through type.
+    Rows JoinRows(const std::string& sql, ETNodeType& type)
+    {
+        Prepare(sql);
+        m_statement->GetReferencedTables();
+        if (m_markNullSupplying)
+        {
+            for (AENode* node : FindNodes(m_statement, AE_NT_JOIN))
+            {
+                const AEJoinType joinType = node->GetAsRelationalExpr()->GetAsJoin()->GetJoinType();
+                if (AE_INNER_JOIN != joinType)
+                {
+                    node->GetChild(AE_RIGHT_OUTER_JOIN == joinType ? 0 : 1)
+                        ->GetAsRelationalExpr()
+                        ->SetOuterJoinNullable(true);
+                }
+                if (AE_FULL_OUTER_JOIN == joinType)
+                {
+                    node->GetChild(0)->GetAsRelationalExpr()->SetOuterJoinNullable(true);
+                }
+            }
+        }
+        AERelationalExpr* join = TopJoin();
+        AutoPtr<ETRelationalExpr> node = m_materializer->MaterializeRelationalExpr(join, nullptr);
+        type = node->GetNodeType();
+        EXPECT_EQ(node.Get(), join->GetExecutionNode());
+        m_cachedTables = 0;
+        for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+        {
+            ETRelationalExpr* executed = table->GetAsRelationalExpr()->GetExecutionNode();
+            m_cachedTables += ((nullptr != executed) && (ET_NT_CACHED_TABLE == executed->GetNodeType())) ? 1 : 0;
+        }
+        return ReadRows(join, node.Get());
+    }
+
+    static Rows ReadRows(AERelationalExpr* join, ETRelationalExpr* node)
+    {
+        std::vector<uint16_t> columns;
+        std::vector<std::unique_ptr<ETDataRequest>> requests;
+        for (uint16_t i = 0; i < join->GetColumnCount(); ++i)
+        {
+            if (node->IsDataNeeded(i))
+            {
+                columns.push_back(i);
+                requests.emplace_back(new ETDataRequest(join->GetColumn(i)->GetMetadata(), false));
+                requests.back()->SetMaxSize(-1);
+            }
+        }
+        Rows rows;
+        node->Open(0);
+        while (node->Move(ETMoveRequest()))
+        {
+            std::vector<std::string> row;
+            for (size_t j = 0; j < columns.size(); ++j)
+            {
+                requests[j]->GetData()->SetNull(false);
+                node->RetrieveData(columns[j], *requests[j]);
+                row.push_back(ETreeTest::ValueText(*requests[j]->GetData()));
+            }
+            rows.push_back(row);
+        }
+        node->Close();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    void SetIndexedJoins(bool allowed) { SetEngineText(1, allowed ? u"Y" : u"N"); }
+
+    // JoinRows marks the NULL-supplying operands of outer joins, as the
+    // optimizer does, so that engine property 2 caches their tables.
+    bool m_markNullSupplying = false;
+    // The tables the last JoinRows read through a cache.
+    int m_cachedTables = 0;
+};
+
+// Each join against SQLite, with indexed joins allowed and refused: the node
+// built, and the joined rows.
+TEST_F(ETJoinMaterializerTest, JoinedRowsMatchSqlite)
+{
+    struct Case
+    {
+        const char* m_from;
+        ETNodeType m_indexed;
+        ETNodeType m_plain;
+    };
+    const Case cases[] = {
+        {"t INNER JOIN u ON t.a = u.a", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT OUTER JOIN u ON t.a = u.a", ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+        {"t RIGHT OUTER JOIN u ON t.a = u.a", ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
+        {"t FULL OUTER JOIN u ON t.a = u.a", ET_NT_FULL_OUTER_JOIN, ET_NT_FULL_OUTER_JOIN},
+        {"t CROSS JOIN u", ET_NT_CROSS_JOIN, ET_NT_CROSS_JOIN},
+        // Keys from both sides' expressions, mirrored operands, text keys.
+        {"t JOIN u ON u.a + 1 = t.a + 1", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT JOIN u ON t.b = u.d", ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+        // An inequality seeks a range.
+        {"t JOIN u ON t.a < u.a", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t RIGHT JOIN u ON t.a >= u.a", ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
+        // Residual conditions no key can answer.
+        {"t JOIN u ON t.a = u.a AND u.d <> 'uno'", ET_NT_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT JOIN u ON t.a = u.a AND t.b IS NOT NULL", ET_NT_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+        {"t RIGHT JOIN u ON t.a = u.a AND u.d = 'one'", ET_NT_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},
+        {"t FULL JOIN u ON t.a = u.a AND t.a > 1", ET_NT_FULL_OUTER_JOIN, ET_NT_FULL_OUTER_JOIN},
+        {"t JOIN u ON t.a <> u.a OR u.a IS NULL", ET_NT_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT JOIN u ON u.a = 1", ET_NT_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string sql = std::string("SELECT t.a, t.b, u.a, u.d FROM ") + c.m_from;
+        const Rows expected = m_oracle.QuerySorted(sql);
+        for (bool allowed : {true, false})
+        {
+            SetIndexedJoins(allowed);
+            ETNodeType type = ET_NT_CROSS_JOIN;
+            const Rows rows = JoinRows(sql, type);
+            EXPECT_EQ(allowed ? c.m_indexed : c.m_plain, type) << sql << " indexed " << allowed;
+            EXPECT_EQ(expected, rows) << sql << " indexed " << allowed;
+        }
+    }
+}
+
+// Joins of joins: an indexed inner operand that is itself a join reads its
+// columns at their places among the operand's columns.
+TEST_F(ETJoinMaterializerTest, NestedJoinsMatchSqlite)
+{
+    const char* froms[] = {
+        "t JOIN u ON t.a = u.a JOIN w ON w.x = u.a",
+        "t LEFT JOIN u ON t.a = u.a LEFT JOIN w ON w.y = t.a",
+        "t LEFT JOIN (u JOIN w ON u.a = w.x) ON t.a = w.y",
+        "t JOIN (u JOIN w ON u.a = w.x) ON t.a = w.x AND t.a < w.y",
+        "t RIGHT JOIN (u LEFT JOIN w ON u.a = w.x) ON w.y = t.a",
+        "t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a",
+        "(t RIGHT JOIN u ON t.a = u.a) FULL JOIN w ON u.a = w.x",
+    };
+    for (const char* from : froms)
+    {
+        const std::string sql = std::string("SELECT t.a, t.b, u.a, u.d, w.x, w.y FROM ") + from;
+        const Rows expected = m_oracle.QuerySorted(sql);
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            // Indexed joins allowed or not; NULL-supplying tables cached
+            // (engine property 2) or not.
+            SetIndexedJoins(0 != (mode & 1));
+            SetEngineText(2, (0 != (mode & 2)) ? u"Y" : u"N");
+            m_markNullSupplying = (0 != (mode & 2));
+            ETNodeType type = ET_NT_CROSS_JOIN;
+            EXPECT_EQ(expected, JoinRows(sql, type)) << sql << " mode " << mode;
+            if (2 == mode)
+            {
+                // The NULL-supplying tables are read through caches (an
+                // indexed result would take their place as execution node).
+                EXPECT_EQ(std::string::npos != sql.find("OUTER") || std::string::npos != sql.find("LEFT") ||
+                              std::string::npos != sql.find("RIGHT") || std::string::npos != sql.find("FULL"),
+                          0 < m_cachedTables)
+                    << sql;
+            }
+        }
+    }
+}
+
+// Which conjuncts reach which operand, and in which order the operands are
+// built.
+TEST_F(ETJoinMaterializerTest, ConjunctsTravelByJoinType)
+{
+    SetIndexedJoins(false);
+    struct Case
+    {
+        const char* m_join;
+        // Conjunct numbers (ON conjuncts 0, 1, then the WHERE conjunct 2)
+        // that t's and u's containers receive.
+        std::vector<int> m_toT;
+        std::vector<int> m_toU;
+        bool m_uFirst;
+    };
+    const Case cases[] = {
+        {"t JOIN u ON t.a = u.a AND t.c = 5", {2, 1}, {0}, false},
+        {"t LEFT JOIN u ON t.a = u.a AND t.c = 5", {2}, {0}, false},
+        {"t RIGHT JOIN u ON t.a = u.a AND u.d = 'x'", {0}, {}, true},
+        {"t FULL JOIN u ON t.a = u.a AND t.c = 5", {}, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        // The WHERE conjunct reads t for the first three, so that it may
+        // reach t only where t is not NULL-supplying.
+        Prepare(std::string("SELECT * FROM ") + c.m_join + " WHERE t.b = 'abc'");
+        AEJoin* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetAsJoin();
+        AEAnd* on = join->GetJoinCond()->GetAsAnd();
+        AEBooleanExpr* where =
+            FindNodes(m_statement, AE_NT_SELECT).at(0)->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond();
+        std::vector<AEBooleanExpr*> conjuncts = {on->GetLeftOperand(), on->GetRightOperand(), where};
+        AETable* t = join->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+        AETable* u = join->GetChild(1)->GetAsRelationalExpr()->GetAsTable();
+
+        RecordingMaterializer recorder(m_context);
+        ETPushDownFilter whereFilter(where);
+        ETPushDownContainer caller;
+        caller.AddFilter(&whereFilter);
+        ETJoinMaterializer(&recorder).MaterializeJoin(join, &caller);
+
+        std::vector<AEBooleanExpr*> toT;
+        std::vector<AEBooleanExpr*> toU;
+        for (int n : c.m_toT)
+        {
+            toT.push_back(conjuncts[n]);
+        }
+        for (int n : c.m_toU)
+        {
+            toU.push_back(conjuncts[n]);
+        }
+        EXPECT_EQ(toT, recorder.m_filters[t]) << c.m_join;
+        EXPECT_EQ(toU, recorder.m_filters[u]) << c.m_join;
+        ASSERT_EQ(2u, recorder.m_order.size());
+        EXPECT_EQ(c.m_uFirst ? u : t, recorder.m_order[0]) << c.m_join;
+        // Nothing was decided below, so the WHERE conjunct stays the
+        // selection's.
+        EXPECT_FALSE(whereFilter.IsPassedDown());
+    }
+}
+
+// A condition the inner operand decides entirely: an inner join becomes a
+// cross join, an outer join keeps a condition that is always true; a
+// partly decided condition keeps the rest.
+TEST_F(ETJoinMaterializerTest, DecidedConjunctsLeaveTheResidual)
+{
+    SetIndexedJoins(true);
+    struct Case
+    {
+        const char* m_sql;
+        ETNodeType m_type;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM t JOIN u ON u.a = 1", ET_NT_CROSS_JOIN},
+        {"SELECT * FROM t LEFT JOIN u ON u.a = 1", ET_NT_LEFT_OUTER_JOIN},
+        {"SELECT * FROM t JOIN u ON u.a = 1 AND u.d = 'x'", ET_NT_CROSS_JOIN},
+        // t.c = 5 went to t, which decided nothing: it stays.
+        {"SELECT * FROM t JOIN u ON t.c = 5 AND t.a = u.a", ET_NT_INNER_JOIN},
+    };
+    for (const Case& c : cases)
+    {
+        Prepare(c.m_sql);
+        m_statement->GetReferencedTables();
+        AEJoin* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetAsJoin();
+        RecordingMaterializer recorder(m_context);
+        recorder.m_deciding = join->GetChild(1)->GetAsRelationalExpr()->GetAsTable();
+        AutoPtr<ETRelationalExpr> node = ETJoinMaterializer(&recorder).MaterializeJoin(join, nullptr);
+        EXPECT_EQ(c.m_type, node->GetNodeType()) << c.m_sql;
+        if (ET_NT_LEFT_OUTER_JOIN == c.m_type)
+        {
+            // The always-true condition: every row of t meets every row of u.
+            EXPECT_EQ(5u * s_uRows.size(), ReadRows(join, node.Get()).size());
+        }
+    }
+}
+
+// An inner operand that reads the outer row is read again for each outer
+// row (never cached); a relation of the join itself is no outer reference
+// beyond the join, one outside it is.
+TEST_F(ETJoinMaterializerTest, CorrelatedInnerOperandIsNotCached)
+{
+    SetIndexedJoins(true);
+    Prepare("SELECT * FROM t JOIN u ON t.a = u.a");
+    m_statement->GetReferencedTables();
+    AEJoin* join = FindNodes(m_statement, AE_NT_JOIN).at(0)->GetAsRelationalExpr()->GetAsJoin();
+    AETable* t = join->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+    AETable* u = join->GetChild(1)->GetAsRelationalExpr()->GetAsTable();
+    AERelationalExpr* project = FindNodes(m_statement, AE_NT_PROJECT).at(0)->GetAsRelationalExpr();
+    for (AERelationalExpr* reference : {static_cast<AERelationalExpr*>(t), project})
+    {
+        RecordingMaterializer recorder(m_context);
+        recorder.m_correlated = u;
+        recorder.m_reference = reference;
+        ETPushDownContainer caller;
+        AutoPtr<ETRelationalExpr> node = ETJoinMaterializer(&recorder).MaterializeJoin(join, &caller);
+        EXPECT_EQ(ET_NT_INNER_JOIN, node->GetNodeType());
+        EXPECT_EQ(reference == project, 1u == caller.GetOuterReferences().count(project));
+        EXPECT_EQ(0u, caller.GetOuterReferences().count(t));
+    }
+}
+
+// A column of a table inside an indexed operand points at the indexed result
+// only for the run that built it.
+TEST_F(ETJoinMaterializerTest, ResetForgetsTheIndexedResult)
+{
+    SetIndexedJoins(true);
+    const std::string sql = "SELECT t.a, t.b, u.a, u.d FROM t JOIN u ON t.a = u.a";
+    ETNodeType type = ET_NT_CROSS_JOIN;
+    const Rows first = JoinRows(sql, type);
+    ASSERT_EQ(ET_NT_INDEXED_INNER_JOIN, type);
+    AERelationalExpr* join = TopJoin();
+    AERelationalExpr* u = join->GetChild(1)->GetAsRelationalExpr();
+    ASSERT_FALSE(u->GetColumnReferences().empty());
+    m_statement->ResetExecutionState();
+    for (AEColumn* column : u->GetColumnReferences())
+    {
+        EXPECT_EQ(nullptr, column->GetResolutionContext());
+    }
+    AutoPtr<ETRelationalExpr> again = m_materializer->MaterializeRelationalExpr(join, nullptr);
+    EXPECT_EQ(first, ReadRows(join, again.Get()));
+    EXPECT_EQ(m_oracle.QuerySorted(sql), first);
+}
+
+// Whole queries over joins: selections above and inside, expressions over
+// both sides, derived tables, aggregation and correlation.
+TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
+{
+    const char* queries[] = {
+        "SELECT t.a, u.d FROM t JOIN u ON t.a = u.a WHERE t.c > 0",
+        "SELECT t.a, t.b FROM t LEFT JOIN u ON t.a = u.a WHERE u.d IS NULL",
+        "SELECT u.d, t.b FROM t RIGHT JOIN u ON t.a = u.a AND t.c < 5 WHERE u.a > 0",
+        "SELECT t.a + u.a, w.y FROM t JOIN u ON t.a = u.a LEFT JOIN w ON w.x = u.a",
+        "SELECT t.a, x.d FROM t JOIN (SELECT a, d FROM u WHERE a > 1) x ON t.a = x.a",
+        "SELECT t.a, u.d FROM t, u WHERE t.a = u.a",
+        "SELECT DISTINCT t.b FROM t JOIN u ON t.a = u.a",
+        "SELECT COUNT(*), COUNT(t.a), COUNT(u.a) FROM t FULL JOIN u ON t.a = u.a",
+        "SELECT u.a, COUNT(w.y) FROM u LEFT JOIN w ON u.a = w.x GROUP BY u.a",
+        "SELECT t.a FROM t WHERE EXISTS (SELECT * FROM u JOIN w ON u.a = w.x WHERE u.a = t.a)",
+        "SELECT t.a, u.d, w.y FROM t JOIN (u LEFT JOIN w ON u.a = w.x) ON t.a = u.a WHERE w.y IS NULL",
+    };
+    for (bool allowed : {true, false})
+    {
+        SetIndexedJoins(allowed);
+        for (const char* sql : queries)
+        {
+            SCOPED_TRACE(allowed ? "indexed joins" : "plain joins");
+            ExpectSameRows(sql, false);
+        }
+    }
+}
+
+TEST_F(ETJoinMaterializerTest, RefusesMissingMaterializer)
+{
+    EXPECT_THROW(ETJoinMaterializer(nullptr), SEInvalidArgumentException);
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
