@@ -563,6 +563,18 @@ TEST_F(ETResultFactoryTest, OutputParametersAreCheckedAgainstTheirPlace)
               Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second, &wrongKind}, {}, nullptr); }));
 }
 
+TEST_F(ETResultFactoryTest, TreeTextOutlivesTheResults)
+{
+    Prepare(u"SELECT b, a + 1 FROM t WHERE a > 1 ORDER BY b");
+    AutoPtr<ETResultFactory> factory = MakeFactory();
+    factory->StartExecution(1, false);
+    factory->ExecuteCurrentParameterSet({}, {}, nullptr);
+    const std::string whileRead = factory->GetETreeLog().ToUtf8String();
+    factory->GetResults().Reset();
+    EXPECT_EQ(whileRead, factory->GetETreeLog().ToUtf8String());
+    EXPECT_NE(std::string::npos, whileRead.find("ETColumnRef"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace SQLEngine
