@@ -10,6 +10,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/DSIErrors.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -19,6 +20,16 @@ namespace SQLEngine {
 namespace Test {
 
 using namespace Orvel::Support;
+
+AutoPtr<DSI::IQueryExecutor> TestSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> statements)
+{
+    if (m_makesResultFactories)
+    {
+        return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(statements));
+    }
+    return AutoPtr<DSI::IQueryExecutor>(
+        new DSIExtQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
+}
 
 TestIndex::TestIndex(const TestIndexDefinition& definition, DSI::IColumns& tableColumns)
     : m_definition(definition)

@@ -71,6 +71,10 @@ std::string Failure(const std::function<void()>& action)
         {
             text += " HY105";
         }
+        else if (Support::DIAG_HYC00 == error.GetDiagState())
+        {
+            text += " HYC00";
+        }
         else if (Support::DIAG_HY000 != error.GetDiagState())
         {
             text += " other state";
@@ -277,8 +281,12 @@ protected:
     DSIExtQueryExecutor* GetExecutor() { return static_cast<DSIExtQueryExecutor*>(m_executor.Get()); }
     AEStatement* GetStatement() { return GetExecutor()->GetStatements()->GetStatement(0); }
     AutoPtr<ETResultFactory> MakeFactory() { return MakeResultFactory(GetStatement(), GetExecutor()->GetExecutorContext()); }
-    AutoPtr<RecordingRowCountFactory> MakeRowCountFactory(bool isCumulative)
+    // Over a statement prepared without result factories.
+    AutoPtr<RecordingRowCountFactory> MakeRowCountFactory(const char16_t* sql, bool isCumulative)
     {
+        m_engine->m_makesResultFactories = false;
+        Prepare(sql);
+        m_engine->m_makesResultFactories = true;
         return AutoPtr<RecordingRowCountFactory>(
             new RecordingRowCountFactory(GetStatement(), GetExecutor()->GetExecutorContext(), isCumulative, false));
     }
@@ -437,12 +445,12 @@ TEST_F(ETResultFactoryTest, PushedDataTakesThePlaceOfTheBoundValue)
 
 TEST_F(ETResultFactoryTest, StatementKindsChooseTheirFactory)
 {
-    DSIExtQueryExecutor* executor = Prepare(u"DELETE FROM t WHERE a = ?");
-    DSI::IResult* prepared = executor->GetResults()->GetCurrentResult();
-    ASSERT_NE(nullptr, prepared);
-    EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT, prepared->GetResultType());
-    EXPECT_EQ(0, prepared->GetRowCount());
+    // Row-count statements are refused when prepared while the execution tree
+    // cannot build them, so that a data store with a language of its own
+    // runs them there.
+    EXPECT_EQ("FeatureNotSupported HYC00 [DELETE]", Failure([&] { Prepare(u"DELETE FROM t WHERE a = ?"); }));
 
+    DSIExtQueryExecutor* executor = Prepare(u"SELECT a FROM t");
     // Statements the engine cannot run are refused when they are prepared.
     ETResultFactoryHelper helper(executor->GetExecutorContext(), false, false);
     EXPECT_EQ("InvalidOperation [VisitAlterTable]", Failure([&] { helper.VisitAlterTable(nullptr); }));
@@ -455,8 +463,7 @@ TEST_F(ETResultFactoryTest, StatementKindsChooseTheirFactory)
 
 TEST_F(ETResultFactoryTest, RowCountTreeIsKeptOnlyWhileItStillFits)
 {
-    Prepare(u"DELETE FROM t WHERE a = ?");
-    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(false);
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(u"DELETE FROM t WHERE a = ?", false);
     EXPECT_EQ((std::vector<int64_t>{3, 0, 5}), RunSets(*factory, {3, 0, 5}));
     EXPECT_EQ(1, factory->m_materializations);
     // The same count again: the tree stays and takes the new values.
@@ -485,8 +492,7 @@ TEST_F(ETResultFactoryTest, RowCountTreeIsKeptOnlyWhileItStillFits)
 
 TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)
 {
-    Prepare(u"DELETE FROM t");
-    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(false);
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(u"DELETE FROM t", false);
     for (int32_t run = 0; run < 2; ++run)
     {
         factory->StartExecution(1, false);
@@ -498,8 +504,7 @@ TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)
 
 TEST_F(ETResultFactoryTest, CumulativeRowCountsAddUp)
 {
-    Prepare(u"DELETE FROM t WHERE a = ?");
-    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(true);
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(u"DELETE FROM t WHERE a = ?", true);
     EXPECT_EQ((std::vector<int64_t>{8}), RunSets(*factory, {3, 0, 5}));
     // An unknown count makes the whole unknown.
     EXPECT_EQ((std::vector<int64_t>{-1}), RunSets(*factory, {3, -1, 5}));
