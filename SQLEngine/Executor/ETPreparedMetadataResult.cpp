@@ -11,7 +11,8 @@ ETPreparedMetadataResult::ETPreparedMetadataResult(Support::AutoPtr<DSI::IColumn
 
 bool ETPreparedMetadataResult::RetrieveData(uint16_t, Support::SqlData*, int64_t, int64_t)
 {
-    ETNode::RaiseInvalidOperation("RetrieveData", "SQLEngine/Executor/ETPreparedMetadataResult.cpp", __LINE__);
+    ETNode::RaiseInvalidOperation("RetrieveData", "SQLEngine/Executor/ETPreparedMetadataResult.cpp",
+                                  __LINE__);
 }
 
 } // namespace SQLEngine

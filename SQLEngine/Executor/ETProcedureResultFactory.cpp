@@ -84,9 +84,9 @@ void ETProcedureResultFactory::StartExecution(uint64_t parameterSetCount, bool)
     m_executedCount = 0;
 }
 
-void ETProcedureResultFactory::ExecuteCurrentParameterSet(const ParameterValues& inputValues,
-                                                          const ParameterValues& outputValues,
-                                                          const DSIExtPushedParamStore::ParameterPieces* pushed)
+void ETProcedureResultFactory::ExecuteCurrentParameterSet(
+    const ParameterValues& inputValues, const ParameterValues& outputValues,
+    const DSIExtPushedParamStore::ParameterPieces* pushed)
 {
     const uint64_t count = GetParameterSetCount();
     if ((0 == count) || (m_executedCount >= count))

@@ -19,8 +19,8 @@ class ETProcedureResultFactory : public ETResultFactory
 {
 public:
     // The call stays the statement list's; null raises "InvalidArgument".
-    ETProcedureResultFactory(AEProcedureCall* call, DSIExtExecutorContext* context, bool isCumulativeRowCounts,
-                             bool isBatchedSelects);
+    ETProcedureResultFactory(AEProcedureCall* call, DSIExtExecutorContext* context,
+                             bool isCumulativeRowCounts, bool isBatchedSelects);
     ~ETProcedureResultFactory() override;
 
     // What the procedure's current result is before it runs: its columns, a

@@ -49,8 +49,8 @@ bool IsInputType(int32_t parameterType)
 
 bool IsOutputType(int32_t parameterType)
 {
-    return (AEParameter::PARAM_INPUT_OUTPUT == parameterType) || (AEParameter::PARAM_OUTPUT == parameterType) ||
-           (AEParameter::PARAM_RETURN_VALUE == parameterType);
+    return (AEParameter::PARAM_INPUT_OUTPUT == parameterType) ||
+           (AEParameter::PARAM_OUTPUT == parameterType) || (AEParameter::PARAM_RETURN_VALUE == parameterType);
 }
 
 DSI::IParameterSource* FindValue(const ETResultFactory::ParameterValues& values, uint16_t number)
@@ -68,8 +68,8 @@ DSI::IParameterSource* FindValue(const ETResultFactory::ParameterValues& values,
 // A type made from the value's description.
 void RetypeFromValue(AEParameter* node, DSI::IParameterSource* value)
 {
-    AutoPtr<SqlTypeMetadata> type =
-        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(value->GetSqlType(), value->IsUnsigned(), 0);
+    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        value->GetSqlType(), value->IsUnsigned(), 0);
     type->SetLengthOrIntervalPrecision(value->GetLength());
     type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
     type->SetScale(static_cast<int16_t>(value->GetScale()));
@@ -141,7 +141,8 @@ const void* ETResultFactory::GetInputBytes(DSI::IParameterSource* value,
     return value->GetInputBuffer(length);
 }
 
-void ETResultFactory::UpdateParameters(const ParameterValues& inputValues, const ParameterValues& outputValues,
+void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
+                                       const ParameterValues& outputValues,
                                        const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst)
 {
     const size_t parameterCount = m_context->GetDataEngineContext()->GetInputParameters().size();
@@ -222,8 +223,8 @@ void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEPar
     {
         return;
     }
-    AutoPtr<SqlTypeMetadata> valueMetadata =
-        SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(value->GetSqlType(), value->IsUnsigned(), 0);
+    AutoPtr<SqlTypeMetadata> valueMetadata = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        value->GetSqlType(), value->IsUnsigned(), 0);
     const bool isSameClass = (nodeMetadata->m_isCharacter && valueMetadata->m_isCharacter) ||
                              (nodeMetadata->m_isWideCharacter && valueMetadata->m_isWideCharacter) ||
                              (nodeMetadata->m_isBinary && valueMetadata->m_isBinary);
@@ -236,7 +237,8 @@ void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEPar
     }
 }
 
-void ETResultFactory::BindParameterValues(const ParameterValues& inputValues, const ParameterValues& outputValues,
+void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
+                                          const ParameterValues& outputValues,
                                           const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst)
 {
     // Every node of a number gets that number's value (BETWEEN and COALESCE
@@ -313,8 +315,9 @@ AutoPtr<AEStatement> ETResultFactory::CloneForExecution(AEStatement* statement) 
         current->GetCatalogName(catalog);
         current->GetSchemaName(schema);
         current->GetTableName(name);
-        SharedPtr<DSIExtResultSet> fresh = engine->OpenTable(
-            catalog, schema, name, (0 != table->GetDmlUsage()) ? TABLE_OPEN_READ_WRITE : TABLE_OPEN_READ_ONLY);
+        SharedPtr<DSIExtResultSet> fresh =
+            engine->OpenTable(catalog, schema, name,
+                              (0 != table->GetDmlUsage()) ? TABLE_OPEN_READ_WRITE : TABLE_OPEN_READ_ONLY);
         if (fresh.IsNull())
         {
             // Dropped since the statement was prepared.

@@ -73,7 +73,8 @@ void ETResultFactoryHelper::VisitQuery(AEQuery* node)
 
 void ETResultFactoryHelper::VisitProcedureCall(AEProcedureCall* node)
 {
-    m_factory.Reset(new ETProcedureResultFactory(node, m_context, m_isCumulativeRowCounts, m_isBatchedSelects));
+    m_factory.Reset(
+        new ETProcedureResultFactory(node, m_context, m_isCumulativeRowCounts, m_isBatchedSelects));
 }
 
 void ETResultFactoryHelper::VisitAlterTable(AEAlterTable*)
@@ -136,8 +137,8 @@ AutoPtr<ETResultFactory> MakeResultFactory(AEStatement* statement, DSIExtExecuto
     AutoPtr<ETResultFactory> factory = helper.TakeFactory();
     if (factory.IsNull())
     {
-        throw SELogicErrorException({orvel_wstring::FromAscii(SOURCE_UNIT),
-                                     orvel_wstring::FromAscii(std::to_string(__LINE__))});
+        throw SELogicErrorException(
+            {orvel_wstring::FromAscii(SOURCE_UNIT), orvel_wstring::FromAscii(std::to_string(__LINE__))});
     }
     return factory;
 }

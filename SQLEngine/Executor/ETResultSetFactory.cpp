@@ -22,8 +22,8 @@ constexpr uint64_t MAX_RESERVED_RESULTS = 1024;
 
 } // namespace
 
-ETResultSetFactory::ETResultSetFactory(AEQuery* query, DSIExtExecutorContext* context, bool isCumulativeRowCounts,
-                                       bool isBatchedSelects)
+ETResultSetFactory::ETResultSetFactory(AEQuery* query, DSIExtExecutorContext* context,
+                                       bool isCumulativeRowCounts, bool isBatchedSelects)
     : ETResultFactory(context, isCumulativeRowCounts, isBatchedSelects), m_query(query)
 {
     if (nullptr == query)
@@ -46,7 +46,8 @@ AutoPtr<DSI::IResults> ETResultSetFactory::CreatePreparedResults()
 void ETResultSetFactory::StartExecution(uint64_t parameterSetCount, bool)
 {
     SetParameterSetCount(parameterSetCount);
-    m_results.Reset(new DSI::DSIResults(static_cast<size_t>(std::min(parameterSetCount, MAX_RESERVED_RESULTS))));
+    m_results.Reset(
+        new DSI::DSIResults(static_cast<size_t>(std::min(parameterSetCount, MAX_RESERVED_RESULTS))));
 }
 
 void ETResultSetFactory::ExecuteCurrentParameterSet(const ParameterValues& inputValues,

@@ -94,9 +94,9 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     m_result.Reset(new ETRowCountResult(parameterSetCount, IsCumulativeRowCounts()));
 }
 
-void ETRowCountResultFactory::ExecuteCurrentParameterSet(const ParameterValues& inputValues,
-                                                         const ParameterValues& outputValues,
-                                                         const DSIExtPushedParamStore::ParameterPieces* pushed)
+void ETRowCountResultFactory::ExecuteCurrentParameterSet(
+    const ParameterValues& inputValues, const ParameterValues& outputValues,
+    const DSIExtPushedParamStore::ParameterPieces* pushed)
 {
     const uint64_t count = GetParameterSetCount();
     if (m_result.IsNull() || (m_result->GetRecordedCount() >= count))
@@ -127,7 +127,8 @@ void ETRowCountResultFactory::ExecuteCurrentParameterSet(const ParameterValues& 
     }
 }
 
-void ETRowCountResultFactory::BuildTree(const ParameterValues& inputValues, const ParameterValues& outputValues,
+void ETRowCountResultFactory::BuildTree(const ParameterValues& inputValues,
+                                        const ParameterValues& outputValues,
                                         const DSIExtPushedParamStore::ParameterPieces* pushed)
 {
     UpdateParameters(inputValues, outputValues, pushed, true);
@@ -141,7 +142,8 @@ void ETRowCountResultFactory::BuildTree(const ParameterValues& inputValues, cons
     {
         AENode* node = walker.GetNext();
         if ((AE_NT_PARAMETER == node->GetNodeType()) &&
-            (AEParameter::DEFAULT_PARAMETER_NUMBER != node->GetAsValueExpr()->GetAsParameter()->GetParameterNumber()))
+            (AEParameter::DEFAULT_PARAMETER_NUMBER !=
+             node->GetAsValueExpr()->GetAsParameter()->GetParameterNumber()))
         {
             parameters.push_back(node->GetAsValueExpr()->GetAsParameter());
         }

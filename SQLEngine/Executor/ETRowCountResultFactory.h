@@ -24,8 +24,8 @@ class ETRowCountResultFactory : public ETResultFactory
 public:
     // The statement stays the statement list's; null raises
     // "InvalidArgument".
-    ETRowCountResultFactory(AEStatement* statement, DSIExtExecutorContext* context, bool isCumulativeRowCounts,
-                            bool isBatchedSelects);
+    ETRowCountResultFactory(AEStatement* statement, DSIExtExecutorContext* context,
+                            bool isCumulativeRowCounts, bool isBatchedSelects);
     ~ETRowCountResultFactory() override;
 
     // One row count of 0.
@@ -39,7 +39,8 @@ public:
 private:
     void BuildTree(const ParameterValues& inputValues, const ParameterValues& outputValues,
                    const DSIExtPushedParamStore::ParameterPieces* pushed);
-    void CopyInputValues(const ParameterValues& inputValues, const DSIExtPushedParamStore::ParameterPieces* pushed);
+    void CopyInputValues(const ParameterValues& inputValues,
+                         const DSIExtPushedParamStore::ParameterPieces* pushed);
     void DiscardTree();
 
     AEStatement* m_statement;

@@ -7,8 +7,8 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
-#include "DSI/DSITypeUtilities.h"
 #include "DSI/DSIErrors.h"
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "Support/ErrorException.h"

@@ -119,7 +119,9 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
     }
 
     m_engine->m_builder = nullptr;
-    m_engine->m_tables = {{orvel_wstring(), orvel_wstring(), orvel_wstring(u"t"),
+    m_engine->m_tables = {{orvel_wstring(),
+                           orvel_wstring(),
+                           orvel_wstring(u"t"),
                            {{u"a", SQL_INTEGER, 0, 1}, {u"b", SQL_INTEGER, 0, 1}}}};
     for (const char16_t* text : {u"SELECT a FROM t WHERE b = ?", u"SELECT a, b FROM t"})
     {

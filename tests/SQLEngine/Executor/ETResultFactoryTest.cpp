@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/IResult.h"
 #include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -264,7 +264,8 @@ protected:
         table.m_rows = {{"1", "one"}, {"2", "two"}, {"3", nullptr}};
         m_engine->m_tables = {table};
         // A writable data source.
-        m_connection->SetProperty(40, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"N")));
+        m_connection->SetProperty(40,
+                                  Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"N")));
     }
     void TearDown() override
     {
@@ -280,20 +281,24 @@ protected:
     }
     DSIExtQueryExecutor* GetExecutor() { return static_cast<DSIExtQueryExecutor*>(m_executor.Get()); }
     AEStatement* GetStatement() { return GetExecutor()->GetStatements()->GetStatement(0); }
-    AutoPtr<ETResultFactory> MakeFactory() { return MakeResultFactory(GetStatement(), GetExecutor()->GetExecutorContext()); }
+    AutoPtr<ETResultFactory> MakeFactory()
+    {
+        return MakeResultFactory(GetStatement(), GetExecutor()->GetExecutorContext());
+    }
     // Over a statement prepared without result factories.
     AutoPtr<RecordingRowCountFactory> MakeRowCountFactory(const char16_t* sql, bool isCumulative)
     {
         m_engine->m_makesResultFactories = false;
         Prepare(sql);
         m_engine->m_makesResultFactories = true;
-        return AutoPtr<RecordingRowCountFactory>(
-            new RecordingRowCountFactory(GetStatement(), GetExecutor()->GetExecutorContext(), isCumulative, false));
+        return AutoPtr<RecordingRowCountFactory>(new RecordingRowCountFactory(
+            GetStatement(), GetExecutor()->GetExecutorContext(), isCumulative, false));
     }
 
     // Runs the sets (one value of parameter 1 each) as one execution and
     // answers the row counts the results present.
-    std::vector<int64_t> RunSets(ETResultFactory& factory, const std::vector<int32_t>& values, bool isChanged = false)
+    std::vector<int64_t> RunSets(ETResultFactory& factory, const std::vector<int32_t>& values,
+                                 bool isChanged = false)
     {
         factory.StartExecution(values.size(), isChanged);
         for (int32_t value : values)
@@ -420,8 +425,9 @@ TEST_F(ETResultFactoryTest, ParameterValuesAreCheckedBeforeAnythingRuns)
     for (const Case& each : cases)
     {
         factory->StartExecution(1, false);
-        EXPECT_EQ(each.m_failure,
-                  Failure([&] { factory->ExecuteCurrentParameterSet(each.m_inputs, each.m_outputs, nullptr); }));
+        EXPECT_EQ(each.m_failure, Failure([&] {
+                      factory->ExecuteCurrentParameterSet(each.m_inputs, each.m_outputs, nullptr);
+                  }));
         EXPECT_EQ(0u, factory->GetResults()->GetResultCount());
     }
 }
@@ -528,7 +534,8 @@ TEST_F(ETResultFactoryTest, ProcedureWithRowsGivesOneResultSetPerParameterSet)
     }
     EXPECT_EQ((std::vector<int32_t>{2, 1}), procedure->m_seen);
     EXPECT_NE(std::string::npos, factory->GetETreeLog().ToUtf8String().find("ETProcedure: p"));
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "2"}, {"1"}}), ReadAll(*factory->GetResults(), {0}));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "2"}, {"1"}}),
+              ReadAll(*factory->GetResults(), {0}));
 }
 
 TEST_F(ETResultFactoryTest, ProcedureWithoutRowsGivesRowCounts)
@@ -560,12 +567,15 @@ TEST_F(ETResultFactoryTest, OutputParametersAreCheckedAgainstTheirPlace)
     TestParameterValue wrongKind = Input(3, 0);
     factory->StartExecution(1, false);
     // DEFAULT for an output: the position counts from 0.
-    EXPECT_EQ("InvalidDefaultParam [2]",
-              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second}, {&defaulted}, nullptr); }));
-    EXPECT_EQ("IncompatibleParameterSqlTypes [3]",
-              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second}, {&text}, nullptr); }));
-    EXPECT_EQ("IncompatibleParameterTypes HY105 [3]",
-              Failure([&] { factory->ExecuteCurrentParameterSet({&first, &second, &wrongKind}, {}, nullptr); }));
+    EXPECT_EQ("InvalidDefaultParam [2]", Failure([&] {
+                  factory->ExecuteCurrentParameterSet({&first, &second}, {&defaulted}, nullptr);
+              }));
+    EXPECT_EQ("IncompatibleParameterSqlTypes [3]", Failure([&] {
+                  factory->ExecuteCurrentParameterSet({&first, &second}, {&text}, nullptr);
+              }));
+    EXPECT_EQ("IncompatibleParameterTypes HY105 [3]", Failure([&] {
+                  factory->ExecuteCurrentParameterSet({&first, &second, &wrongKind}, {}, nullptr);
+              }));
 }
 
 TEST_F(ETResultFactoryTest, TreeTextOutlivesTheResults)

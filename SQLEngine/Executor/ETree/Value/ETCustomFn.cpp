@@ -9,7 +9,8 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Value/ETCustomFn.cpp";
 
 } // namespace
 
-ETCustomFn::ETCustomFn(Support::SharedPtr<DSIExtCustomScalarFn> function, Support::AutoPtr<ETValueList> arguments)
+ETCustomFn::ETCustomFn(Support::SharedPtr<DSIExtCustomScalarFn> function,
+                       Support::AutoPtr<ETValueList> arguments)
     : m_function(std::move(function)), m_arguments(std::move(arguments))
 {
     if (m_function.IsNull() || m_arguments.IsNull())

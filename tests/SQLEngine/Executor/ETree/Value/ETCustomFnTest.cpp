@@ -30,8 +30,10 @@ class TwiceFn : public DSIExtCustomScalarFn
 {
 public:
     TwiceFn()
-        : m_input(Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0)),
-          m_output(Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0)),
+        : m_input(
+              Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0)),
+          m_output(
+              Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_INTEGER, false, 0)),
           m_inputs{m_input.Get()}
     {}
     void GetName(orvel_wstring& name) override { name = u"TWICE"; }
