@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
 #include "Support/SharedObject.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
+namespace Support {
+class SqlData;
+}
 namespace SQLEngine {
 
 // A scalar function a data store adds to the engine; shared through SharedPtr.
@@ -23,6 +27,14 @@ public:
     // Retypes from the arguments; true when the result type changed.
     virtual bool UpdateMetadata(const std::vector<Support::SqlTypeMetadata*>& arguments,
                                 bool isFirstTime) = 0;
+    // Computes the result over the inputs (one per input type, in order);
+    // each input reads its argument when the function asks for it. A data
+    // store that cannot run the function answers "FuncNotSupported" (HYC00).
+    virtual void Execute(std::vector<DSIExtInputParameterValue>& inputs);
+    // Copies the last execution's result from the offset, at most maxSize
+    // bytes of a character or binary value; true when more remains.
+    // "FuncNotSupported" (HYC00) by default.
+    virtual bool RetrieveData(Support::SqlData* data, int64_t offset, int64_t maxSize);
 };
 
 } // namespace SQLEngine

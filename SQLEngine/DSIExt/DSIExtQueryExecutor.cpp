@@ -137,7 +137,7 @@ void DSIExtQueryExecutor::BuildResultFactories()
         AutoPtr<ETResultFactory> factory = MakeResultFactory(m_statements->GetStatement(i));
         ETResultFactory* kept = factory.Get();
         m_resultFactories.push_back(factory.Detach());
-        m_preparedResults->Append(kept->GetPreparedResults());
+        m_preparedResults->Append(kept->CreatePreparedResults());
     }
     m_preparedResults->Reset();
 }
@@ -275,7 +275,7 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             {
                 if (1 == i)
                 {
-                    m_resultFactories[f]->SetParameterSetInfo(count, isDescriptionChanged);
+                    m_resultFactories[f]->StartExecution(count, isDescriptionChanged);
                 }
                 m_resultFactories[f]->ExecuteCurrentParameterSet(inputValues, outputValues, pushed);
             }

@@ -1,18 +1,360 @@
 #include "SQLEngine/Executor/ETResultFactory.h"
 
-#include "DSI/DSIErrors.h"
+#include <string>
+
+#include "DSI/DSIException.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/AEProcessor/AEOptimizer/AEOrvelOptimizer.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Executor/ETree/ETTreeLog.h"
+#include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
+#include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "SQLEngine/Executor/Materializer/ETStatementMaterializer.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 using namespace Orvel::Support;
 
-AutoPtr<ETResultFactory> MakeResultFactory(AEStatement*, DSIExtExecutorContext*)
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETResultFactory.cpp";
+// "Y" writes every materialized tree to "ETree.log".
+constexpr int32_t ENGINE_PROPERTY_ETREE_LOG = 8;
+
+int32_t AsOutput(int32_t parameterType)
 {
-    // Refused while the statement is prepared, so that a data store that
-    // falls back to its own language for what the engine cannot run still
-    // does so.
-    DSI::RaiseFuncNotSupported(DIAG_HYC00);
+    return (AEParameter::PARAM_RETURN_VALUE == parameterType) ? AEParameter::PARAM_OUTPUT : parameterType;
+}
+
+bool IsInputType(int32_t parameterType)
+{
+    return (AEParameter::PARAM_INPUT == parameterType) || (AEParameter::PARAM_INPUT_OUTPUT == parameterType);
+}
+
+bool IsOutputType(int32_t parameterType)
+{
+    return (AEParameter::PARAM_INPUT_OUTPUT == parameterType) ||
+           (AEParameter::PARAM_OUTPUT == parameterType) || (AEParameter::PARAM_RETURN_VALUE == parameterType);
+}
+
+DSI::IParameterSource* FindValue(const ETResultFactory::ParameterValues& values, uint16_t number)
+{
+    for (DSI::IParameterSource* value : values)
+    {
+        if (value->GetParameterNumber() == number)
+        {
+            return value;
+        }
+    }
+    throw SEInvalidArgumentException("BindParameterValues", SOURCE_UNIT, __LINE__);
+}
+
+// A type made from the value's description.
+void RetypeFromValue(AEParameter* node, DSI::IParameterSource* value)
+{
+    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        value->GetSqlType(), value->IsUnsigned(), 0);
+    type->SetLengthOrIntervalPrecision(value->GetLength());
+    type->SetPrecision(static_cast<int16_t>(value->GetPrecision()));
+    type->SetScale(static_cast<int16_t>(value->GetScale()));
+    node->SetMetadata(type.Detach());
+}
+
+} // namespace
+
+ETResultFactory::ETResultFactory(DSIExtExecutorContext* context, bool isCumulativeRowCounts,
+                                 bool isBatchedSelects)
+    : m_context(context), m_isCumulativeRowCounts(isCumulativeRowCounts)
+{
+    if ((nullptr == context) || isBatchedSelects)
+    {
+        throw SEInvalidArgumentException("ETResultFactory", SOURCE_UNIT, __LINE__);
+    }
+}
+
+void ETResultFactory::SetParameterSetCount(uint64_t count)
+{
+    if (0 == count)
+    {
+        throw SEInvalidArgumentException("StartExecution", SOURCE_UNIT, __LINE__);
+    }
+    m_parameterSetCount = count;
+}
+
+bool ETResultFactory::HasParameters() const
+{
+    return !m_context->GetDataEngineContext()->GetInputParameters().empty();
+}
+
+AEParameter* ETResultFactory::FindParameter(uint16_t number) const
+{
+    for (AEParameter* parameter : m_context->GetDataEngineContext()->GetInputParameters())
+    {
+        if (parameter->GetParameterNumber() == number)
+        {
+            return parameter;
+        }
+    }
+    return nullptr;
+}
+
+const void* ETResultFactory::GetInputBytes(DSI::IParameterSource* value,
+                                           const DSIExtPushedParamStore::ParameterPieces* pushed,
+                                           uint32_t& length)
+{
+    length = 0;
+    if (nullptr != pushed)
+    {
+        auto entry = pushed->find(value->GetParameterNumber());
+        if ((pushed->end() != entry) && !entry->second.empty())
+        {
+            // Joined into one piece when the pushing ended.
+            const DSIExtPushedParamStore::Piece& piece = entry->second.front();
+            if (nullptr == piece.m_data)
+            {
+                return nullptr;
+            }
+            length = piece.m_length;
+            return piece.m_data.get();
+        }
+    }
+    if (value->IsNull())
+    {
+        return nullptr;
+    }
+    return value->GetInputBuffer(length);
+}
+
+void ETResultFactory::UpdateParameters(const ParameterValues& inputValues,
+                                       const ParameterValues& outputValues,
+                                       const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst)
+{
+    const size_t parameterCount = m_context->GetDataEngineContext()->GetInputParameters().size();
+    for (const ParameterValues* values : {&inputValues, &outputValues})
+    {
+        for (DSI::IParameterSource* value : *values)
+        {
+            AEParameter* node = FindParameter(value->GetParameterNumber());
+            if (nullptr == node)
+            {
+                if (!isFirst)
+                {
+                    continue;
+                }
+                throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidNumberParameters),
+                                          {orvel_wstring::FromAscii(std::to_string(parameterCount))});
+            }
+            if (isFirst)
+            {
+                ValidateParameterValue(value, node);
+            }
+            else
+            {
+                MarkDefault(value, node);
+            }
+        }
+    }
+    BindParameterValues(inputValues, outputValues, pushed, isFirst);
+    if (isFirst)
+    {
+        UpdateExpressionTypes();
+    }
+}
+
+void ETResultFactory::MarkDefault(DSI::IParameterSource* value, AEParameter* node)
+{
+    bool isDefault = value->IsDefault();
+    if ((AEParameter::PARAM_INPUT_OUTPUT == node->GetParameterType()) && node->IsDefaultValue())
+    {
+        isDefault = true;
+    }
+    if (isDefault)
+    {
+        const orvel_wstring position =
+            orvel_wstring::FromAscii(std::to_string(static_cast<uint32_t>(node->GetParameterNumber()) - 1));
+        if (AEParameter::PARAM_OUTPUT == node->GetParameterType())
+        {
+            throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDefaultParam), {position});
+        }
+        if (!node->HasDefault())
+        {
+            throw SESqlErrorException(SEUtils::MakeErrorInfo(DefaultSpecForNonDefaultParam), {position});
+        }
+    }
+    // Every node of the number: the builder may have made one marker into
+    // several nodes.
+    for (AEParameter* each : m_context->GetDataEngineContext()->GetAllParameters())
+    {
+        if (each->GetParameterNumber() == node->GetParameterNumber())
+        {
+            each->SetDefaultValue(isDefault);
+        }
+    }
+}
+
+void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEParameter* node)
+{
+    MarkDefault(value, node);
+    const int32_t nodeType = AsOutput(node->GetParameterType());
+    const int32_t valueType = AsOutput(value->GetParameterType());
+    const orvel_wstring number = orvel_wstring::FromAscii(std::to_string(node->GetParameterNumber()));
+    if ((nodeType != valueType) && (AEParameter::PARAM_INPUT_OUTPUT != valueType))
+    {
+        throw DSI::DSIException(DIAG_HY105, orvel_wstring(u"IncompatibleParameterTypes"), {number});
+    }
+    SqlTypeMetadata* nodeMetadata = node->GetMetadata();
+    if ((AEParameter::PARAM_INPUT == nodeType) || (value->GetSqlType() == nodeMetadata->GetSqlType()))
+    {
+        return;
+    }
+    AutoPtr<SqlTypeMetadata> valueMetadata = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(
+        value->GetSqlType(), value->IsUnsigned(), 0);
+    const bool isSameClass = (nodeMetadata->m_isCharacter && valueMetadata->m_isCharacter) ||
+                             (nodeMetadata->m_isWideCharacter && valueMetadata->m_isWideCharacter) ||
+                             (nodeMetadata->m_isBinary && valueMetadata->m_isBinary);
+    if (!isSameClass)
+    {
+        orvel_wstring valueTypeName;
+        SqlDataTypeUtilities::AssignSqlTypeName(value->GetSqlType(), valueTypeName);
+        throw DSI::DSIException(orvel_wstring(u"IncompatibleParameterSqlTypes"),
+                                {number, valueTypeName, nodeMetadata->GetTypeName()});
+    }
+}
+
+void ETResultFactory::BindParameterValues(const ParameterValues& inputValues,
+                                          const ParameterValues& outputValues,
+                                          const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst)
+{
+    // Every node of a number gets that number's value (BETWEEN and COALESCE
+    // put one marker into two nodes).
+    for (AEParameter* node : m_context->GetDataEngineContext()->GetAllParameters())
+    {
+        if (AEParameter::DEFAULT_PARAMETER_NUMBER == node->GetParameterNumber())
+        {
+            continue;
+        }
+        const int32_t parameterType = node->GetParameterType();
+        if (IsInputType(parameterType))
+        {
+            DSI::IParameterSource* value = FindValue(inputValues, node->GetParameterNumber());
+            if (isFirst && value->IsMetadataChanged())
+            {
+                RetypeFromValue(node, value);
+            }
+            if (!value->IsDefault())
+            {
+                uint32_t length = 0;
+                const void* bytes = GetInputBytes(value, pushed, length);
+                node->SetInputData(bytes, length);
+            }
+        }
+        if (IsOutputType(parameterType))
+        {
+            DSI::IParameterSource* value = FindValue(outputValues, node->GetParameterNumber());
+            if (isFirst && (AEParameter::PARAM_OUTPUT == parameterType) && value->IsMetadataChanged())
+            {
+                RetypeFromValue(node, value);
+            }
+            node->SetOutputData(value->GetOutputData());
+        }
+    }
+}
+
+void ETResultFactory::UpdateExpressionTypes()
+{
+    DSIExtDataEngineContext* dataEngineContext = m_context->GetDataEngineContext();
+    for (AEParameter* node : dataEngineContext->GetAllParameters())
+    {
+        for (AENode* parent = node->GetParent(); nullptr != parent; parent = parent->GetParent())
+        {
+            if (AE_NT_VALUE_LIST == parent->GetNodeType())
+            {
+                continue;
+            }
+            if (!parent->IsValueExpr() || !parent->GetAsValueExpr()->UpdateMetadata(dataEngineContext))
+            {
+                break;
+            }
+        }
+    }
+}
+
+AutoPtr<AEStatement> ETResultFactory::CloneForExecution(AEStatement* statement) const
+{
+    AutoPtr<AEStatement> clone(statement->Clone()->GetAsStatement());
+    DSIExtSqlDataEngine* engine = m_context->GetDataEngineContext()->GetEngine();
+    AETreeWalker walker(clone.Get());
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_TABLE != node->GetNodeType())
+        {
+            continue;
+        }
+        AETable* table = node->GetAsRelationalExpr()->GetAsTable();
+        SharedPtr<DSIExtResultSet> current = table->GetTable();
+        orvel_wstring catalog;
+        orvel_wstring schema;
+        orvel_wstring name;
+        current->GetCatalogName(catalog);
+        current->GetSchemaName(schema);
+        current->GetTableName(name);
+        SharedPtr<DSIExtResultSet> fresh =
+            engine->OpenTable(catalog, schema, name,
+                              (0 != table->GetDmlUsage()) ? TABLE_OPEN_READ_WRITE : TABLE_OPEN_READ_ONLY);
+        if (fresh.IsNull())
+        {
+            // Dropped since the statement was prepared.
+            throw SESqlErrorException(SEUtils::MakeErrorInfo(TableOrViewNotFound), {name});
+        }
+        table->ReplaceTable(fresh);
+    }
+    return clone;
+}
+
+void ETResultFactory::Optimize(AEStatement* statement, uint64_t parameterSetCount)
+{
+    AEOrvelOptimizer optimizer(m_context->GetOperationHandlerFactory(), m_context->GetPassdownInformation(),
+                               m_context->GetDataEngineContext(), parameterSetCount);
+    optimizer.Optimize(statement);
+    statement->ValidateSemantics();
+    // Marks every column a reference reads as needed on the node it names.
+    statement->GetReferencedTables();
+}
+
+AutoPtr<ETStatement> ETResultFactory::Materialize(AEStatement* statement)
+{
+    AutoPtr<ETOrvelMaterializer> materializer = m_context->GetExecutor()->CreateMaterializer();
+    return ETStatementMaterializer(materializer.Get()).Materialize(statement);
+}
+
+void ETResultFactory::LogETree(ETNode* root)
+{
+    if (!DSIExtDataEngineContext::IsExactlyYes(
+            m_context->GetDataEngineContext()->GetEngineProperty(ENGINE_PROPERTY_ETREE_LOG)))
+    {
+        return;
+    }
+    ETTreeLog log(orvel_wstring(u"ETree.log"));
+    log.LogTrace("Orvel::SQLEngine", "ETResult", "LogETree", "%s",
+                 "ETree ==========================================================");
+    log.LogTree(root);
 }
 
 } // namespace SQLEngine

@@ -6,6 +6,7 @@
 #include "DSI/IResults.h"
 #include "SQLEngine/DSIExt/DSIExtPushedParamStore.h"
 #include "Support/AutoPtr.h"
+#include "Support/orvel_wstring.h"
 
 namespace Orvel {
 namespace DSI {
@@ -13,37 +14,110 @@ class IParameterSource;
 }
 namespace SQLEngine {
 
+class AEParameter;
 class AEStatement;
 class DSIExtExecutorContext;
+class ETNode;
+class ETStatement;
 
-// What the query executor asks of the execution side for one statement: the
-// results that describe it before execution, the run of one parameter set
-// (optimize, materialize, execute) and the results of the last run.
+// What the query executor asks of the execution side for one statement,
+// made when the statement is prepared: the results that describe it before
+// execution, the run of one parameter set (optimize, materialize, execute)
+// and the results of the current execution.
+//
+// Calling order: StartExecution (n, changed), then ExecuteCurrentParameterSet
+// for sets 1 to n (stopping at the first that fails), then GetResults once.
+// Out-of-order calls raise "InvalidOperation" naming the call.
+//
+// The base binds the application's parameter values into the statement's
+// parameter nodes, which the materializer turns into parameter data.
 class ETResultFactory
 {
 public:
+    typedef std::vector<DSI::IParameterSource*> ParameterValues;
+
+    // "InvalidArgument" with batched selects: the engine runs every
+    // statement of a batch as its own.
+    ETResultFactory(DSIExtExecutorContext* context, bool isCumulativeRowCounts, bool isBatchedSelects);
     virtual ~ETResultFactory() = default;
+
+    ETResultFactory(const ETResultFactory&) = delete;
+    ETResultFactory& operator=(const ETResultFactory&) = delete;
 
     // The results describing the statement before execution; the caller
     // owns them.
-    virtual Support::AutoPtr<DSI::IResults> GetPreparedResults() = 0;
-    // Runs the statement for the current parameter set. The values are the
-    // set's input and output parameters in parameter order; pushed holds the
-    // set's data-at-execution values by parameter number (null when none
-    // was pushed).
-    virtual void ExecuteCurrentParameterSet(const std::vector<DSI::IParameterSource*>& inputValues,
-                                            const std::vector<DSI::IParameterSource*>& outputValues,
+    virtual Support::AutoPtr<DSI::IResults> CreatePreparedResults() = 0;
+    // Runs the statement for the current parameter set and adds what it
+    // produced to the execution's results. The values are the set's input
+    // and output parameters; pushed holds the set's data-at-execution values
+    // by parameter number (null when none was pushed).
+    virtual void ExecuteCurrentParameterSet(const ParameterValues& inputValues,
+                                            const ParameterValues& outputValues,
                                             const DSIExtPushedParamStore::ParameterPieces* pushed) = 0;
-    // The results of the last run; the caller owns them.
+    // The text of the last materialized tree; "InvalidOperation" before one.
+    virtual Support::orvel_wstring GetETreeLog() = 0;
+    // The current execution's results, handed over; "InvalidOperation" when
+    // there are none (no execution, or handed over already).
     virtual Support::AutoPtr<DSI::IResults> GetResults() = 0;
-    // Told before the first set runs: how many sets run and whether any
-    // parameter's description changed since the statement was prepared.
-    virtual void SetParameterSetInfo(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
+    // Called before the first parameter set of every execution: how many
+    // sets run and whether any parameter's description changed. A count of
+    // 0 raises "InvalidArgument".
+    virtual void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
+
+protected:
+    DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_context; }
+    uint64_t GetParameterSetCount() const noexcept { return m_parameterSetCount; }
+    void SetParameterSetCount(uint64_t count);
+    bool IsCumulativeRowCounts() const noexcept { return m_isCumulativeRowCounts; }
+    // Whether the statement text has parameter markers.
+    bool HasParameters() const;
+
+    // Binds the set's values into the parameter nodes. On the first set of
+    // an execution the values are checked first ("InvalidNumberParameters"
+    // 07002, "InvalidDefaultParam", "DefaultSpecForNonDefaultParam",
+    // "IncompatibleParameterTypes" HY105, "IncompatibleParameterSqlTypes")
+    // and the types of the expressions over the parameters are derived
+    // again. Every node of a number gets that number's value.
+    void UpdateParameters(const ParameterValues& inputValues, const ParameterValues& outputValues,
+                          const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst);
+
+    // A copy of the statement over tables opened anew from the data engine,
+    // so nothing an earlier optimization passed down to a table carries over.
+    Support::AutoPtr<AEStatement> CloneForExecution(AEStatement* statement) const;
+    // Optimizes the statement for the count of parameter sets, checks it and
+    // marks the columns it reads.
+    void Optimize(AEStatement* statement, uint64_t parameterSetCount);
+    // Materializes an optimized statement with a new materializer.
+    virtual Support::AutoPtr<ETStatement> Materialize(AEStatement* statement);
+    // Appends the tree to "ETree.log" when engine property 8 is "Y".
+    void LogETree(ETNode* root);
+
+    // The input bytes of a value: the pushed bytes when its data was pushed,
+    // else its own (null and 0 for NULL).
+    static const void* GetInputBytes(DSI::IParameterSource* value,
+                                     const DSIExtPushedParamStore::ParameterPieces* pushed, uint32_t& length);
+
+private:
+    void MarkDefault(DSI::IParameterSource* value, AEParameter* node);
+    void ValidateParameterValue(DSI::IParameterSource* value, AEParameter* node);
+    void BindParameterValues(const ParameterValues& inputValues, const ParameterValues& outputValues,
+                             const DSIExtPushedParamStore::ParameterPieces* pushed, bool isFirst);
+    void UpdateExpressionTypes();
+    // The parameter node of a number among the statement's parameters; null
+    // when there is none.
+    AEParameter* FindParameter(uint16_t number) const;
+
+    DSIExtExecutorContext* m_context;
+    uint64_t m_parameterSetCount = 0;
+    bool m_isCumulativeRowCounts;
 };
 
-// The execution side's factory for a statement. Until the execution tree is
-// part of the build there is none: "FuncNotSupported" (HYC00) when the
-// statement is prepared.
+// The factory for a statement: queries get result sets, procedure calls
+// their procedure's results, every other statement row counts. ALTER TABLE,
+// views, privileges, SET CATALOG and SET SCHEMA are refused here
+// ("InvalidOperation" naming the visit), that is when the statement is
+// prepared. Connection property 95 = 2 asks for one cumulative row count;
+// property 149 = 2 (batched selects) is refused.
 Support::AutoPtr<ETResultFactory> MakeResultFactory(AEStatement* statement, DSIExtExecutorContext* context);
 
 } // namespace SQLEngine

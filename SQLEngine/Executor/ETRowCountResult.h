@@ -19,6 +19,8 @@ public:
 
     // One parameter set's row count.
     void AddRowCount(int64_t rowCount);
+    // How many parameter sets recorded a row count.
+    uint64_t GetRecordedCount() const noexcept { return m_recordedCount; }
 
     void CloseCursor() override {}
     void SetDataNeeded(uint16_t, bool) override {}

@@ -249,6 +249,11 @@ void CollectRaisedKeys(const std::string& layer, int32_t component, std::vector<
             {
                 statementComponent = components.at(named[1]);
             }
+            else if (std::string::npos != statement.find("DSIException("))
+            {
+                // The data-store interface's exception, raised from any layer.
+                statementComponent = components.at("DSI");
+            }
             for (std::sregex_iterator it(statement.begin(), statement.end(), constructor), end; it != end;
                  ++it)
             {

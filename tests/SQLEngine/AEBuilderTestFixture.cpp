@@ -183,6 +183,8 @@ void AEBuilderTestFixture::TearDown()
 AENode* AEBuilderTestFixture::PrepareStatement(const char16_t* sql)
 {
     m_preparedExecutor.Reset();
+    // The tree as built: no result factory (none would run it here).
+    m_engine->m_makesResultFactories = false;
     m_preparedExecutor = m_engine->Prepare(Support::orvel_wstring(sql));
     return dynamic_cast<DSIExtQueryExecutor*>(m_preparedExecutor.Get())->GetStatements()->GetStatement(0);
 }

@@ -7,12 +7,10 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIColumnMetadata.h"
-#include "DSI/DSITypeUtilities.h"
 #include "DSI/DSIErrors.h"
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
-#include "SQLEngine/Executor/ETResultFactory.h"
-#include "SQLEngine/Executor/ETResults.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -21,52 +19,17 @@ namespace Orvel {
 namespace SQLEngine {
 namespace Test {
 
-namespace {
-
-class PendingResultFactory : public ETResultFactory
-{
-public:
-    Support::AutoPtr<DSI::IResults> GetPreparedResults() override
-    {
-        return Support::AutoPtr<DSI::IResults>(new ETResults());
-    }
-    void ExecuteCurrentParameterSet(const std::vector<DSI::IParameterSource*>&,
-                                    const std::vector<DSI::IParameterSource*>&,
-                                    const DSIExtPushedParamStore::ParameterPieces*) override
-    {
-        DSI::RaiseFuncNotSupported(Support::DIAG_HYC00);
-    }
-    Support::AutoPtr<DSI::IResults> GetResults() override
-    {
-        return Support::AutoPtr<DSI::IResults>(new ETResults());
-    }
-    void SetParameterSetInfo(uint64_t, bool) override {}
-};
-
-class PendingQueryExecutor : public DSIExtQueryExecutor
-{
-public:
-    using DSIExtQueryExecutor::DSIExtQueryExecutor;
-
-protected:
-    Support::AutoPtr<ETResultFactory> MakeResultFactory(AEStatement*) override
-    {
-        return Support::AutoPtr<ETResultFactory>(new PendingResultFactory());
-    }
-};
-
-} // namespace
-
-Support::AutoPtr<DSI::IQueryExecutor>
-TestSqlDataEngine::CreateQueryExecutor(Support::AutoPtr<AEStatements> statements)
-{
-    Support::AutoPtr<DSIExtQueryExecutor> executor(
-        new PendingQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
-    executor->BuildResultFactories();
-    return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
-}
-
 using namespace Orvel::Support;
+
+AutoPtr<DSI::IQueryExecutor> TestSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> statements)
+{
+    if (m_makesResultFactories)
+    {
+        return DSIExtSqlDataEngine::CreateQueryExecutor(std::move(statements));
+    }
+    return AutoPtr<DSI::IQueryExecutor>(
+        new DSIExtQueryExecutor(std::move(statements), GetContext(), GetParentStatement()->GetLog()));
+}
 
 TestIndex::TestIndex(const TestIndexDefinition& definition, DSI::IColumns& tableColumns)
     : m_definition(definition)

@@ -201,12 +201,15 @@ protected:
     {
         return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root, sqlText);
     }
-    // An executor whose statements describe no result and refuse to run,
-    // where the engine has no execution side to give them yet.
+
+    // Without result factories when m_makesResultFactories is false, so that
+    // a test makes them itself for statements the engine refuses to run.
     Support::AutoPtr<DSI::IQueryExecutor>
     CreateQueryExecutor(Support::AutoPtr<AEStatements> statements) override;
 
 public:
+    bool m_makesResultFactories = true;
+
     Support::AutoPtr<DSI::DSIMetadataSource>
     MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestrictions& restrictions,
                          const Support::orvel_wstring&, const Support::orvel_wstring&, bool) override

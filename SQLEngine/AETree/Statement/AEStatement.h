@@ -74,6 +74,12 @@ public:
     // failed read leaves the entry empty, so the next request tries again.
     Support::SharedPtr<ETParameterData> GetParameterData(AEParameter* parameter);
 
+    // The parameter data made so far, by parameter number.
+    const std::map<uint16_t, Support::SharedPtr<ETParameterData>>& GetParameterDataMap() const noexcept
+    {
+        return m_parameterData;
+    }
+
     // The tables (pre-order) with at least one column reference; on the way
     // every referenced column is marked as needed on the expression it names.
     // Filled once; an empty cache is filled again on each call.

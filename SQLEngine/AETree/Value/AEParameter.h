@@ -54,6 +54,8 @@ public:
 
     // "CannotQueryParameterValueDuringPassdown" while a pass-down runs.
     bool IsDefaultValue() const;
+    // Set when the bound value is DEFAULT.
+    void SetDefaultValue(bool isDefault) noexcept { m_isDefault = isDefault; }
     // The bound input value (not owned) and its length in bytes; the same
     // refusal during a pass-down.
     const void* GetInputData(uint32_t& length) const;

@@ -52,6 +52,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
@@ -429,9 +430,29 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     return CreateConvertNode(own, argument, GetWarningListener());
 }
 
-SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn*)
+SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* node)
 {
-    MaterializeScalarFunction("A data-store scalar function");
+    DSIExtCustomScalarFn* function = node->GetFunction();
+    if (nullptr == function)
+    {
+        throw AEInvalidAetException(SourcePosition(__LINE__));
+    }
+    // Each argument is read in the type the function declares for it.
+    AutoPtr<ETValueList> list(new ETValueList());
+    AEValueList* arguments = node->GetArguments();
+    const std::vector<SqlTypeMetadata*>& inputTypes = function->GetInputMetadata();
+    const uint64_t count = (nullptr == arguments) ? 0 : arguments->GetNumChildren();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        AEValueExpr* item = arguments->GetChild(i)->GetAsValueExpr();
+        SharedPtr<ETValueExpr> value = ETValueExprMaterializer(this).Materialize(item);
+        if (i < inputTypes.size())
+        {
+            value = CoerceOperand(item, value, inputTypes[static_cast<size_t>(i)]);
+        }
+        list->AddElement(value);
+    }
+    return SharedPtr<ETValueExpr>(new ETCustomFn(SharedPtr<DSIExtCustomScalarFn>(function), std::move(list)));
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeAggrFunction(AEAggrFunction* node)

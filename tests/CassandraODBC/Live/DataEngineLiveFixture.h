@@ -36,7 +36,19 @@ protected:
         // The Driver Manager's side sets the client kind before statements exist.
         m_environment->SetProperty(DSI::DSI_ENV_CLIENT_KIND,
                                    Support::AttributeData::MakeNewInt32AttributeData(0));
-        m_connection = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
+        Open({});
+    }
+
+    // Connects (again) with the node's keys and the extra ones, and makes a
+    // statement and its data engine on the connection.
+    void Open(const LiveKeys& extraKeys)
+    {
+        m_engine.Reset();
+        m_statement.Reset();
+        m_connection.Reset();
+        LiveKeys keys = NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN");
+        keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
+        m_connection = Connect(keys);
         ASSERT_NE(nullptr, m_connection->GetClient());
         ASSERT_EQ("", Run(m_connection->GetClient(),
                           std::string("CREATE KEYSPACE IF NOT EXISTS ") + KEYSPACE +

@@ -28,6 +28,9 @@ using DataEngineLiveTest = DataEngineLiveFixture;
 
 TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgain)
 {
+    // The text goes to Cassandra as it stands (the SQL engine would run it
+    // otherwise).
+    ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}}));
     Support::AutoPtr<DSI::IQueryExecutor> executor =
         m_engine->Prepare(orvel_wstring(u"SELECT keyspace_name FROM system_schema.keyspaces"));
     executor->Execute(nullptr, nullptr, nullptr, nullptr);

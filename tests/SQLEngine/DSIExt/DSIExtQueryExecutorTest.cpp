@@ -22,81 +22,16 @@
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "Support/IWarningListener.h"
 #include "tests/SQLEngine/DSIExt/PassdownTestFixture.h"
+#include "tests/SQLEngine/DSIExt/TestParameterValue.h"
 
 namespace Orvel {
 namespace SQLEngine {
 namespace PassdownTest {
 namespace {
 
+using Test::TestParameterValue;
+
 using Support::ErrorException;
-
-// One parameter value of a set, or a description the executor writes.
-class TestParameterValue : public DSI::IParameterSource
-{
-public:
-    TestParameterValue(uint16_t number, int16_t sqlType, const std::string& bytes, bool isNull = false,
-                       bool isDefault = false)
-        : m_number(number), m_sqlType(sqlType), m_bytes(bytes), m_isNull(isNull), m_isDefault(isDefault)
-    {}
-
-    uint32_t GetColumnSize() override { return 0; }
-    uint32_t GetLength() override { return m_length; }
-    const orvel_wstring& GetName() override { return m_name; }
-    int32_t GetNumPrecRadix() override { return 0; }
-    int GetParameterType() override { return m_parameterType; }
-    uint16_t GetPrecision() override { return static_cast<uint16_t>(m_precision); }
-    uint16_t GetScale() override { return static_cast<uint16_t>(m_scale); }
-    uint32_t GetEncoding() override { return 0; }
-    int16_t GetSqlType() override { return m_sqlType; }
-    int GetNullable() override { return m_nullable; }
-    bool IsUnsigned() override { return m_isUnsigned; }
-    uint16_t GetParameterNumber() override { return m_number; }
-    bool IsCaseSensitive() override { return false; }
-    bool IsUnnamed() override { return m_isUnnamed; }
-    void SetCaseSensitive(bool) override {}
-    void SetColumnSize(int32_t) override {}
-    void SetLength(uint32_t length) override { m_length = length; }
-    void SetName(const orvel_wstring& name) override { m_name = name; }
-    void SetParameterType(int parameterType) override { m_parameterType = parameterType; }
-    void SetPrecision(int16_t precision) override { m_precision = precision; }
-    void SetScale(int16_t scale) override { m_scale = scale; }
-    void SetEncoding(int32_t) override {}
-    void SetNullable(int nullable) override { m_nullable = nullable; }
-    void SetSqlType(int16_t sqlType) override { m_sqlType = sqlType; }
-    void SetUnnamed(bool isUnnamed) override { m_isUnnamed = isUnnamed; }
-    int64_t GetOctetLength() override { return static_cast<int64_t>(m_bytes.size()); }
-    bool IsMetadataChanged() override { return m_isChanged; }
-    void SetUnsigned(bool isUnsigned) override { m_isUnsigned = isUnsigned; }
-    Support::SqlData* GetOutputData() override { return nullptr; }
-    bool IsValuePushed() override { return false; }
-    bool IsNull() override { return m_isNull; }
-    bool IsDefault() override { return m_isDefault; }
-    const void* GetInputBuffer(uint32_t& length) override
-    {
-        length = m_isNull ? 0 : static_cast<uint32_t>(m_bytes.size());
-        return m_isNull ? nullptr : m_bytes.data();
-    }
-    Support::SqlData* GetInputData() override { return nullptr; }
-
-    // What a result factory sees of the value: "D" for DEFAULT, "N" for
-    // NULL, else the bytes.
-    std::string Show() const { return m_isDefault ? "D" : (m_isNull ? "N" : m_bytes); }
-
-    uint16_t m_number;
-    int16_t m_sqlType;
-    std::string m_bytes;
-    bool m_isNull;
-    bool m_isDefault;
-    bool m_isChanged = false;
-    orvel_wstring m_name;
-    bool m_isUnnamed = true;
-    uint32_t m_length = 0;
-    int m_parameterType = 0;
-    int16_t m_precision = 0;
-    int16_t m_scale = 0;
-    int m_nullable = -1;
-    bool m_isUnsigned = false;
-};
 
 class TestParameterList : public DSI::IParameterList
 {
@@ -231,9 +166,12 @@ struct FactoryLog
 class RecordingResultFactory : public ETResultFactory
 {
 public:
-    RecordingResultFactory(FactoryLog& log, const std::string& name) : m_log(log), m_name(name) {}
+    RecordingResultFactory(DSIExtExecutorContext* context, FactoryLog& log, const std::string& name)
+        : ETResultFactory(context, false, false), m_log(log), m_name(name)
+    {}
 
-    AutoPtr<DSI::IResults> GetPreparedResults() override { return OneResult(); }
+    AutoPtr<DSI::IResults> CreatePreparedResults() override { return OneResult(); }
+    orvel_wstring GetETreeLog() override { return orvel_wstring(); }
     void ExecuteCurrentParameterSet(const std::vector<DSI::IParameterSource*>& inputValues,
                                     const std::vector<DSI::IParameterSource*>& outputValues,
                                     const DSIExtPushedParamStore::ParameterPieces* pushed) override
@@ -270,7 +208,7 @@ public:
         m_log.m_calls.push_back(m_name + " results");
         return OneResult();
     }
-    void SetParameterSetInfo(uint64_t count, bool isChanged) override
+    void StartExecution(uint64_t count, bool isChanged) override
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
     }
@@ -301,7 +239,7 @@ public:
 protected:
     AutoPtr<ETResultFactory> MakeResultFactory(AEStatement*) override
     {
-        return AutoPtr<ETResultFactory>(new RecordingResultFactory(m_log, "f" + std::to_string(++m_made)));
+        return AutoPtr<ETResultFactory>(new RecordingResultFactory(GetExecutorContext(), m_log, "f" + std::to_string(++m_made)));
     }
 
 private:

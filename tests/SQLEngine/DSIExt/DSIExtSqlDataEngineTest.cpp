@@ -1,9 +1,12 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
 #include "SQLEngine/AETree/Statement/AEDropTable.h"
@@ -103,17 +106,35 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
     DSIExtDataEngineContext* refused = m_engine->GetContext();
     EXPECT_NE(nullptr, refused);
 
+    // A statement the execution tree cannot run yet is refused once built.
     BuildDropTable();
-    for (const char16_t* text : {u"DROP TABLE t", u"SELECT a FROM t WHERE b = ?", u"DELETE FROM t"})
+    try
+    {
+        m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+        ADD_FAILURE() << "Prepare succeeded";
+    }
+    catch (const SESqlErrorException& error)
+    {
+        EXPECT_EQ(orvel_wstring(u"FeatureNotSupported"), error.GetMessageKey());
+    }
+
+    m_engine->m_builder = nullptr;
+    m_engine->m_tables = {{orvel_wstring(),
+                           orvel_wstring(),
+                           orvel_wstring(u"t"),
+                           {{u"a", SQL_INTEGER, 0, 1}, {u"b", SQL_INTEGER, 0, 1}}}};
+    for (const char16_t* text : {u"SELECT a FROM t WHERE b = ?", u"SELECT a, b FROM t"})
     {
         AutoPtr<DSI::IQueryExecutor> executor = m_engine->Prepare(orvel_wstring(text));
-        DSIExtQueryExecutor* standIn = dynamic_cast<DSIExtQueryExecutor*>(executor.Get());
-        ASSERT_NE(nullptr, standIn);
-        ASSERT_EQ(1u, standIn->GetStatements()->GetCount());
-        EXPECT_EQ(AE_NT_DROP_TABLE, standIn->GetStatements()->GetStatement(0)->GetNodeType());
-        EXPECT_EQ(m_engine->GetContext(), standIn->GetContext());
-        EXPECT_EQ(0u, standIn->GetNumParams());
-        EXPECT_THROW(standIn->Execute(nullptr, nullptr, nullptr, nullptr), DSI::DSIException);
+        DSIExtQueryExecutor* engineExecutor = dynamic_cast<DSIExtQueryExecutor*>(executor.Get());
+        ASSERT_NE(nullptr, engineExecutor);
+        ASSERT_EQ(1u, engineExecutor->GetStatements()->GetCount());
+        EXPECT_EQ(AE_NT_QUERY, engineExecutor->GetStatements()->GetStatement(0)->GetNodeType());
+        EXPECT_EQ(m_engine->GetContext(), engineExecutor->GetContext());
+        // Before execution the statement's results describe its columns.
+        DSI::IResult* prepared = engineExecutor->GetResults()->GetCurrentResult();
+        ASSERT_NE(nullptr, prepared);
+        EXPECT_EQ(DSI::RESULT_TYPE_RESULT_SET, prepared->GetResultType());
     }
     EXPECT_FALSE(LogExists("AETree.log"));
     EXPECT_FALSE(LogExists("ParseTree.log"));
@@ -124,14 +145,15 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, TreeLogsFollowTheEngineProperties)
     BuildDropTable();
     m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"y")));
     m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(16));
-    m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+    // Refused once built (nothing executes it yet): the logs come first.
+    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), SESqlErrorException);
     EXPECT_FALSE(LogExists("ParseTree.log"));
     EXPECT_FALSE(LogExists("AETree.log"));
     EXPECT_FALSE(LogExists("AETreePreOptimize.dot"));
 
     m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
     m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(17));
-    m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), SESqlErrorException);
     EXPECT_TRUE(LogExists("ParseTree.log"));
     EXPECT_TRUE(LogExists("AETree.log"));
     EXPECT_TRUE(LogExists("AETreePreOptimize.dot"));

@@ -41,6 +41,7 @@ public:
     // Clears the open state.
     virtual void Close() = 0;
 
+    bool IsOpen() const noexcept { return IsOpenForExecution(); }
     // Execute on an open statement ("InvalidOperation" otherwise); a failing
     // Execute closes the statement before the failure goes on.
     int64_t ExecuteCurrentParamSet();
