@@ -299,6 +299,11 @@ AutoPtr<AEStatement> ETResultFactory::CloneForExecution(AEStatement* statement) 
 {
     AutoPtr<AEStatement> clone(statement->Clone()->GetAsStatement());
     DSIExtSqlDataEngine* engine = m_context->GetDataEngineContext()->GetEngine();
+    // An INSERT's target is written without a DML usage mark: it is the
+    // statement's first operand.
+    const AENodeType kind = clone->GetNodeType();
+    const AENode* insertTarget =
+        ((AE_NT_INSERT == kind) || (AE_NT_INSERT_DEFAULTS == kind)) ? clone->GetChild(0) : nullptr;
     AETreeWalker walker(clone.Get());
     while (walker.HasMore())
     {
@@ -317,7 +322,8 @@ AutoPtr<AEStatement> ETResultFactory::CloneForExecution(AEStatement* statement) 
         current->GetTableName(name);
         SharedPtr<DSIExtResultSet> fresh =
             engine->OpenTable(catalog, schema, name,
-                              (0 != table->GetDmlUsage()) ? TABLE_OPEN_READ_WRITE : TABLE_OPEN_READ_ONLY);
+                              ((0 != table->GetDmlUsage()) || (insertTarget == node)) ? TABLE_OPEN_READ_WRITE
+                                                                                      : TABLE_OPEN_READ_ONLY);
         if (fresh.IsNull())
         {
             // Dropped since the statement was prepared.

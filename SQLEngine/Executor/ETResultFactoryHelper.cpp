@@ -28,31 +28,6 @@ constexpr int32_t CONNECTION_PROPERTY_ROW_COUNTS = 95;
 constexpr int32_t CONNECTION_PROPERTY_BATCHED_SELECTS = 149;
 constexpr uint32_t PROPERTY_VALUE_ASKED = 2;
 
-// The statement's kind as the refusal names it.
-const char* StatementWord(AENode* node)
-{
-    switch (node->GetNodeType())
-    {
-    case AE_NT_INSERT:
-    case AE_NT_INSERT_DEFAULTS:
-        return "INSERT";
-    case AE_NT_SEARCHED_UPDATE:
-        return "UPDATE";
-    case AE_NT_SEARCHED_DELETE:
-        return "DELETE";
-    case AE_NT_CREATE_TABLE:
-        return "CREATE TABLE";
-    case AE_NT_DROP_TABLE:
-        return "DROP TABLE";
-    case AE_NT_CREATE_INDEX:
-        return "CREATE INDEX";
-    case AE_NT_DROP_INDEX:
-        return "DROP INDEX";
-    default:
-        return "This statement";
-    }
-}
-
 bool IsPropertyAsked(DSIExtDataEngineContext* context, int32_t propertyId)
 {
     AttributeData* value = context->GetConnectionProperty(propertyId);
@@ -114,12 +89,6 @@ void ETResultFactoryHelper::VisitSetSchema(AESetSchema*)
 
 void ETResultFactoryHelper::DefaultVisit(AENode* node)
 {
-    // The statement materializer does not build data-modification and schema
-    // statements yet: they are refused here, when the statement is prepared,
-    // so that a data store with a language of its own (Cassandra's SQL mode
-    // with the CQL fall-back) still runs them there. This goes with the
-    // pending entry.
-    ETOrvelMaterializer::MaterializeDataModification(StatementWord(node));
     m_factory.Reset(new ETRowCountResultFactory(node->GetAsStatement(), m_context, m_isCumulativeRowCounts,
                                                 m_isBatchedSelects));
 }

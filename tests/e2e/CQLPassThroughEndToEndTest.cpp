@@ -320,13 +320,13 @@ TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
     // SQL with the CQL fall-back: what the SQL engine cannot prepare runs as CQL.
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
     EXPECT_EQ((TextRows{{"one"}}), Query("SELECT v FROM " + Table("modes") + " WHERE k = 1"));
-    // SQL only: the engine runs the query itself...
+    // SQL only: the engine runs queries and writes itself...
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     EXPECT_EQ((TextRows{{"one"}}), Query("SELECT v FROM " + Table("modes")));
-    // ... its refusal reaches the application (a statement the engine builds
-    // but has no execution for yet) ...
-    EXPECT_EQ(SQL_ERROR, ExecDirect("UPDATE " + Table("modes") + " SET v = 'two' WHERE k = 1"));
-    EXPECT_NE(std::string::npos, StatementDiagnostics().find("HYC00:")) << StatementDiagnostics();
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect("UPDATE " + Table("modes") + " SET v = 'two' WHERE k = 1"))
+        << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"two"}}), Query("SELECT v FROM " + Table("modes") + " WHERE k = 1"));
+    // ... its refusal reaches the application ...
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT v FROM"));
     EXPECT_NE(std::string::npos, StatementDiagnostics().find("42000:")) << StatementDiagnostics();
     // ... except TRUNCATE TABLE, which is sent as CQL TRUNCATE.

@@ -56,6 +56,8 @@ TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgai
 
 TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)
 {
+    // The counter update is CQL's own.
+    ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}}));
     CassandraClient* client = m_connection->GetClient();
     ASSERT_EQ("", Run(client, std::string("CREATE TABLE IF NOT EXISTS ") + KEYSPACE +
                                   ".counted (k int PRIMARY KEY, n counter)"));

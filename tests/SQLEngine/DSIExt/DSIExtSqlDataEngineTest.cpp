@@ -106,16 +106,14 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, HandsTheBuiltStatementToTheExecutor)
     DSIExtDataEngineContext* refused = m_engine->GetContext();
     EXPECT_NE(nullptr, refused);
 
-    // A statement the execution tree cannot run yet is refused once built.
+    // A statement without rows is described by a row count before it runs.
     BuildDropTable();
-    try
     {
-        m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
-        ADD_FAILURE() << "Prepare succeeded";
-    }
-    catch (const SESqlErrorException& error)
-    {
-        EXPECT_EQ(orvel_wstring(u"FeatureNotSupported"), error.GetMessageKey());
+        AutoPtr<DSI::IQueryExecutor> executor = m_engine->Prepare(orvel_wstring(u"DROP TABLE t"));
+        DSIExtQueryExecutor* engineExecutor = dynamic_cast<DSIExtQueryExecutor*>(executor.Get());
+        ASSERT_NE(nullptr, engineExecutor);
+        EXPECT_EQ(AE_NT_DROP_TABLE, engineExecutor->GetStatements()->GetStatement(0)->GetNodeType());
+        EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT, engineExecutor->GetResults()->GetCurrentResult()->GetResultType());
     }
 
     m_engine->m_builder = nullptr;
@@ -145,15 +143,14 @@ TEST_F(DSIExtSqlDataEnginePrepareTest, TreeLogsFollowTheEngineProperties)
     BuildDropTable();
     m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"y")));
     m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(16));
-    // Refused once built (nothing executes it yet): the logs come first.
-    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), SESqlErrorException);
+    EXPECT_NO_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")));
     EXPECT_FALSE(LogExists("ParseTree.log"));
     EXPECT_FALSE(LogExists("AETree.log"));
     EXPECT_FALSE(LogExists("AETreePreOptimize.dot"));
 
     m_engine->SetProperty(7, Support::AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Y")));
     m_engine->SetProperty(4, Support::AttributeData::MakeNewUInt32AttributeData(17));
-    EXPECT_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")), SESqlErrorException);
+    EXPECT_NO_THROW(m_engine->Prepare(orvel_wstring(u"DROP TABLE t")));
     EXPECT_TRUE(LogExists("ParseTree.log"));
     EXPECT_TRUE(LogExists("AETree.log"));
     EXPECT_TRUE(LogExists("AETreePreOptimize.dot"));

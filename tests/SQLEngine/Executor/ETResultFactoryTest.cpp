@@ -451,12 +451,13 @@ TEST_F(ETResultFactoryTest, PushedDataTakesThePlaceOfTheBoundValue)
 
 TEST_F(ETResultFactoryTest, StatementKindsChooseTheirFactory)
 {
-    // Row-count statements are refused when prepared while the execution tree
-    // cannot build them, so that a data store with a language of its own
-    // runs them there.
-    EXPECT_EQ("FeatureNotSupported HYC00 [DELETE]", Failure([&] { Prepare(u"DELETE FROM t WHERE a = ?"); }));
+    // Row-count statements are described by a row count, queries by their
+    // columns.
+    EXPECT_EQ(DSI::RESULT_TYPE_ROW_COUNT,
+              Prepare(u"DELETE FROM t WHERE a = ?")->GetResults()->GetCurrentResult()->GetResultType());
 
     DSIExtQueryExecutor* executor = Prepare(u"SELECT a FROM t");
+    EXPECT_EQ(DSI::RESULT_TYPE_RESULT_SET, executor->GetResults()->GetCurrentResult()->GetResultType());
     // Statements the engine cannot run are refused when they are prepared.
     ETResultFactoryHelper helper(executor->GetExecutorContext(), false, false);
     EXPECT_EQ("InvalidOperation [VisitAlterTable]", Failure([&] { helper.VisitAlterTable(nullptr); }));
