@@ -1,0 +1,323 @@
+// SQL (QueryMode 0) through unixODBC and the driver library, on the plain
+// test node: queries compared with CQL mode, parameterized writes, table
+// definitions, and the CQL the node received for what was passed down.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
+// The plain node audits the queries of this keyspace into its log.
+const char* const KEYSPACE = "orvel_sql_e2e";
+
+// The CQL texts the node's audit log recorded for KEYSPACE from an offset of
+// its log file on.
+class AuditLog
+{
+public:
+    AuditLog()
+    {
+        const char* path = getenv("ORVEL_TEST_CASSANDRA_PLAIN_LOG");
+        m_path = (nullptr == path) ? std::string() : std::string(path);
+    }
+
+    const std::string& Path() const { return m_path; }
+
+    // The size of the log now: later calls read what follows.
+    void Mark()
+    {
+        std::ifstream file(m_path, std::ios::binary | std::ios::ate);
+        m_offset = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    }
+
+    // The operations recorded since Mark(); waits a little for the entry of
+    // the last request, which the node may write after it answered.
+    std::vector<std::string> OperationsSinceMark(const std::string& table) const
+    {
+        std::vector<std::string> operations;
+        for (int attempt = 0; (attempt < 50) && operations.empty(); ++attempt)
+        {
+            if (0 != attempt)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::ifstream file(m_path, std::ios::binary);
+            file.seekg(m_offset);
+            std::string line;
+            while (std::getline(file, line))
+            {
+                const size_t operation = line.find("|operation:");
+                if ((std::string::npos != line.find("|ks:" + std::string(KEYSPACE) + "|scope:" + table + "|")) &&
+                    (std::string::npos != operation))
+                {
+                    operations.push_back(line.substr(operation + 11));
+                }
+            }
+        }
+        return operations;
+    }
+
+private:
+    std::string m_path;
+    std::streamoff m_offset = 0;
+};
+
+class SqlModeEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+    }
+
+    void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;"); }
+
+    // Drops the table in CQL mode, then creates it through SQL.
+    void CreateSqlTable(const std::string& name, const std::string& definition)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE IF EXISTS " + Table(name)));
+        ASSERT_NO_FATAL_FAILURE(ConnectSql());
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE " + Table(name) + " " + definition));
+    }
+
+    SQLLEN RowCount()
+    {
+        SQLLEN count = -2;
+        EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count)) << StatementDiagnostics();
+        return count;
+    }
+};
+
+TextRows Sorted(TextRows rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::string Text(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+    {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// One query of the SQL engine and what it must give: the rows of the CQL
+// text (when there is one) or the rows given; what the node must and must not
+// have received for the table "rows".
+struct QueryCase
+{
+    const char* m_sql;
+    const char* m_cql;
+    TextRows m_expected;
+    bool m_isOrdered;
+    std::vector<std::string> m_sent;
+    std::vector<std::string> m_notSent;
+};
+
+TEST_F(SqlModeEndToEndTest, QueriesAnswerAsCqlModeAndPassDownWhatCassandraCanAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        CreateSqlTable("rows", "(k int, c int, v text, n bigint, d double, PRIMARY KEY (k, c))"));
+    ASSERT_NO_FATAL_FAILURE(CreateSqlTable("cities", "(k int, name text, PRIMARY KEY (k))"));
+    // Four partitions of six rows; n = 100 k + c.
+    for (int k = 1; k <= 4; ++k)
+    {
+        for (int c = 0; c < 6; ++c)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("rows") + " (k, c, v, n, d) VALUES (" +
+                                        std::to_string(k) + ", " + std::to_string(c) + ", '" +
+                                        ((0 == c % 2) ? "even" : "odd") + "', " + std::to_string(100 * k + c) +
+                                        ", " + std::to_string(c) + ".5)"));
+        }
+    }
+    for (int k = 1; k <= 3; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("cities") + " (k, name) VALUES (" + std::to_string(k) +
+                                    ", 'city" + std::to_string(k) + "')"));
+    }
+
+    const std::string rows = Table("rows");
+    const std::string cities = Table("cities");
+    const std::vector<QueryCase> cases = {
+        {"SELECT k, c, v FROM @ WHERE k = 2", "SELECT k, c, v FROM @ WHERE k = 2", {}, true,
+         {"\"k\" = 2"}, {}},
+        {"SELECT k, c FROM @ WHERE k = 2 AND c >= 3", "SELECT k, c FROM @ WHERE k = 2 AND c >= 3", {}, true,
+         {"\"c\" >= 3"}, {}},
+        // Cassandra cannot filter a non-key column without ALLOW FILTERING:
+        // the engine filters the scan itself.
+        {"SELECT k, c FROM @ WHERE v = 'odd' AND c < 4", "SELECT k, c FROM @ WHERE v = 'odd' AND c < 4 ALLOW FILTERING",
+         {}, false, {"\"c\" < 4"}, {"'odd'"}},
+        {"SELECT n, d FROM @ WHERE k = 1", "SELECT n, d FROM @ WHERE k = 1", {}, true, {"\"n\"", "\"d\""},
+         {"\"v\"", "\"c\""}},
+        {"SELECT TOP 5 k, c FROM @ WHERE k = 3", "SELECT k, c FROM @ WHERE k = 3 LIMIT 5", {}, true, {"LIMIT 5"}, {}},
+        {"SELECT COUNT(*) FROM @", "SELECT COUNT(*) FROM @", {}, true, {"COUNT(*)"}, {}},
+        {"SELECT COUNT(*) FROM @ WHERE k = 4", nullptr, {{"6"}}, true, {"COUNT(*)", "\"k\" = 4"}, {}},
+        {"SELECT v, COUNT(*), SUM(n) FROM @ GROUP BY v ORDER BY v DESC", nullptr,
+         {{"odd", "12", "3036"}, {"even", "12", "3024"}}, true, {}, {}},
+        {"SELECT r.k, r.c, t.name FROM @ r JOIN # t ON r.k = t.k WHERE r.c = 5 ORDER BY r.k DESC", nullptr,
+         {{"3", "5", "city3"}, {"2", "5", "city2"}, {"1", "5", "city1"}}, true, {}, {}},
+        {"SELECT k, c FROM @ WHERE n = (SELECT MAX(n) FROM @ WHERE k < 3)", nullptr, {{"2", "5"}}, false, {}, {}},
+        {"SELECT name FROM # WHERE k IN (SELECT k FROM @ WHERE d > 4 AND k > 2)", nullptr, {{"city3"}}, false, {},
+         {}},
+    };
+    const auto expand = [&](std::string text) {
+        for (size_t at; std::string::npos != (at = text.find('@'));)
+        {
+            text.replace(at, 1, rows);
+        }
+        for (size_t at; std::string::npos != (at = text.find('#'));)
+        {
+            text.replace(at, 1, cities);
+        }
+        return text;
+    };
+
+    std::vector<TextRows> expected;
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (const QueryCase& c : cases)
+    {
+        expected.push_back((nullptr == c.m_cql) ? c.m_expected : Query(expand(c.m_cql)));
+        EXPECT_FALSE(expected.back().empty()) << c.m_sql;
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const QueryCase& c = cases[i];
+        audit.Mark();
+        const TextRows answer = Query(expand(c.m_sql));
+        EXPECT_EQ(c.m_isOrdered ? expected[i] : Sorted(expected[i]), c.m_isOrdered ? answer : Sorted(answer))
+            << c.m_sql;
+        if (c.m_sent.empty() && c.m_notSent.empty())
+        {
+            continue;
+        }
+        const std::vector<std::string> operations = audit.OperationsSinceMark("rows");
+        ASSERT_FALSE(operations.empty()) << c.m_sql << ": nothing audited in " << audit.Path();
+        const std::string sent = Text(operations);
+        for (const std::string& part : c.m_sent)
+        {
+            EXPECT_NE(std::string::npos, sent.find(part)) << c.m_sql << " sent\n" << sent;
+        }
+        for (const std::string& part : c.m_notSent)
+        {
+            EXPECT_EQ(std::string::npos, sent.find(part)) << c.m_sql << " sent\n" << sent;
+        }
+    }
+}
+
+TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
+{
+    const std::string table = Table("written");
+    ASSERT_NO_FATAL_FAILURE(CreateSqlTable("written", "(k int, v text, n bigint, PRIMARY KEY (k))"));
+
+    // Five rows in one execution of a parameter array.
+    const SQLULEN rowCount = 5;
+    SQLINTEGER keys[rowCount] = {1, 2, 3, 4, 5};
+    char texts[rowCount][8] = {"one", "two", "three", "four", "five"};
+    SQLLEN textLengths[rowCount] = {SQL_NTS, SQL_NTS, SQL_NTS, SQL_NULL_DATA, SQL_NTS};
+    SQLBIGINT numbers[rowCount] = {10, 20, 30, 40, 5000000000LL};
+    SQLUSMALLINT statuses[rowCount] = {};
+    SQLULEN processed = 0;
+    const std::string insert = "INSERT INTO " + table + " (k, v, n) VALUES (?, ?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)rowCount, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, texts,
+                                            sizeof(texts[0]), textLengths));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                            numbers, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ(5, RowCount());
+    EXPECT_EQ(rowCount, processed);
+    for (SQLUSMALLINT status : statuses)
+    {
+        EXPECT_EQ(SQL_PARAM_SUCCESS, status);
+    }
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0));
+    SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+
+    // One row at a time: a statement of each kind and its parameters.
+    struct WriteCase
+    {
+        const char* m_sql; // "@" is the table
+        SQLINTEGER m_key;
+        const char* m_text;
+        SQLLEN m_rowCount;
+    };
+    const WriteCase writes[] = {
+        {"INSERT INTO @ (k, v) VALUES (?, ?)", 6, "six", 1},
+        {"UPDATE @ SET v = ? WHERE k = ?", 2, "TWO", 1},
+        {"UPDATE @ SET v = ? WHERE k = ?", 99, "none", 0},
+        {"DELETE FROM @ WHERE k = ?", 3, nullptr, 1},
+        {"DELETE FROM @ WHERE k = ?", 98, nullptr, 0},
+    };
+    for (const WriteCase& write : writes)
+    {
+        std::string sql = write.m_sql;
+        sql.replace(sql.find('@'), 1, table);
+        char text[16] = {};
+        SQLLEN textLength = SQL_NTS;
+        SQLINTEGER key = write.m_key;
+        SQLUSMALLINT parameter = 1;
+        const bool isUpdate = (0 == sql.compare(0, 6, "UPDATE"));
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        if (nullptr != write.m_text)
+        {
+            snprintf(text, sizeof(text), "%s", write.m_text);
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, isUpdate ? 1 : 2, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                    SQL_VARCHAR, 15, 0, text, sizeof(text), &textLength));
+            parameter = isUpdate ? 2 : 1;
+        }
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
+                                                0, 0, &key, 0, nullptr));
+        const SQLRETURN result = ExecDirect(sql);
+        ASSERT_TRUE((SQL_SUCCESS == result) || ((0 == write.m_rowCount) && (SQL_NO_DATA == result)))
+            << sql << "\n" << StatementDiagnostics();
+        EXPECT_EQ(write.m_rowCount, RowCount()) << sql << " with k = " << key;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "one", "10"},
+                        {"2", "TWO", "20"},
+                        {"4", "NULL", "40"},
+                        {"5", "five", "5000000000"},
+                        {"6", "six", "NULL"}}),
+              Sorted(Query("SELECT k, v, n FROM " + table)));
+
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    ASSERT_NO_FATAL_FAILURE(Run("DROP TABLE " + table));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows(), Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = '" +
+                                std::string(KEYSPACE) + "' AND table_name = 'written'"));
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
