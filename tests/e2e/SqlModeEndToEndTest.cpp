@@ -120,6 +120,19 @@ std::string Text(const std::vector<std::string>& lines)
     return text;
 }
 
+void ExpectSent(const std::string& sent, const std::vector<std::string>& parts,
+                const std::vector<std::string>& absentParts, const std::string& query)
+{
+    for (const std::string& part : parts)
+    {
+        EXPECT_NE(std::string::npos, sent.find(part)) << query << " sent\n" << sent;
+    }
+    for (const std::string& part : absentParts)
+    {
+        EXPECT_EQ(std::string::npos, sent.find(part)) << query << " sent\n" << sent;
+    }
+}
+
 // One query of the SQL engine and what it must give: the rows of the CQL
 // text (when there is one) or the rows given; what the node must and must not
 // have received for the table "rows".
@@ -198,31 +211,44 @@ TEST_F(SqlModeEndToEndTest, QueriesAnswerAsCqlModeAndPassDownWhatCassandraCanAns
         expected.push_back((nullptr == c.m_cql) ? c.m_expected : Query(expand(c.m_cql)));
         EXPECT_FALSE(expected.back().empty()) << c.m_sql;
     }
-    ASSERT_NO_FATAL_FAILURE(ConnectSql());
     AuditLog audit;
     ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
-    for (size_t i = 0; i < cases.size(); ++i)
+    // SQL only, and SQL with the CQL fall-back (the data source's default).
+    for (const char* mode : {"QueryMode=0;", ""})
     {
-        const QueryCase& c = cases[i];
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            const QueryCase& c = cases[i];
+            audit.Mark();
+            const TextRows answer = Query(expand(c.m_sql));
+            EXPECT_EQ(c.m_isOrdered ? expected[i] : Sorted(expected[i]), c.m_isOrdered ? answer : Sorted(answer))
+                << mode << " " << c.m_sql;
+            if (c.m_sent.empty() && c.m_notSent.empty())
+            {
+                continue;
+            }
+            const std::vector<std::string> operations = audit.OperationsSinceMark("rows");
+            ASSERT_FALSE(operations.empty()) << c.m_sql << ": nothing audited in " << audit.Path();
+            ExpectSent(Text(operations), c.m_sent, c.m_notSent, mode + std::string(" ") + c.m_sql);
+        }
+    }
+
+    // A parameter of a key condition is passed down with its value of each
+    // execution.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const std::string select = "SELECT c, n FROM " + rows + " WHERE k = ? AND c > 3";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    SQLINTEGER key = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr));
+    for (key = 1; key <= 4; key += 3)
+    {
         audit.Mark();
-        const TextRows answer = Query(expand(c.m_sql));
-        EXPECT_EQ(c.m_isOrdered ? expected[i] : Sorted(expected[i]), c.m_isOrdered ? answer : Sorted(answer))
-            << c.m_sql;
-        if (c.m_sent.empty() && c.m_notSent.empty())
-        {
-            continue;
-        }
-        const std::vector<std::string> operations = audit.OperationsSinceMark("rows");
-        ASSERT_FALSE(operations.empty()) << c.m_sql << ": nothing audited in " << audit.Path();
-        const std::string sent = Text(operations);
-        for (const std::string& part : c.m_sent)
-        {
-            EXPECT_NE(std::string::npos, sent.find(part)) << c.m_sql << " sent\n" << sent;
-        }
-        for (const std::string& part : c.m_notSent)
-        {
-            EXPECT_EQ(std::string::npos, sent.find(part)) << c.m_sql << " sent\n" << sent;
-        }
+        ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+        const std::string k = std::to_string(key);
+        EXPECT_EQ((TextRows{{"4", k + "04"}, {"5", k + "05"}}), FetchText()) << "k = " << key;
+        ExpectSent(Text(audit.OperationsSinceMark("rows")), {"\"k\" = " + k, "\"c\" > 3"}, {}, select);
     }
 }
 
@@ -315,6 +341,52 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ(TextRows(), Query("SELECT table_name FROM system_schema.tables WHERE keyspace_name = '" +
                                 std::string(KEYSPACE) + "' AND table_name = 'written'"));
+}
+
+TEST_F(SqlModeEndToEndTest, ParameterArrayLargerThanCassandrasBatchLimitWritesEveryRowOnce)
+{
+    const std::string table = Table("many");
+    ASSERT_NO_FATAL_FAILURE(CreateSqlTable("many", "(k int, c int, v text, PRIMARY KEY (k, c))"));
+    // 1,000 rows of about 200 bytes each: four times the node's 50 KiB batch
+    // failure threshold, over three partitions.
+    const SQLULEN rowCount = 1000;
+    const size_t textSize = 200;
+    std::vector<SQLINTEGER> keys(rowCount);
+    std::vector<SQLINTEGER> clusterings(rowCount);
+    std::vector<char> texts(rowCount * (textSize + 1));
+    std::vector<SQLUSMALLINT> statuses(rowCount);
+    for (SQLULEN i = 0; i < rowCount; ++i)
+    {
+        keys[i] = static_cast<SQLINTEGER>(i % 3);
+        clusterings[i] = static_cast<SQLINTEGER>(i);
+        snprintf(&texts[i * (textSize + 1)], textSize + 1, "%0200d", static_cast<int>(i));
+    }
+    const std::string insert = "INSERT INTO " + table + " (k, c, v) VALUES (?, ?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)rowCount, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            keys.data(), 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            clusterings.data(), 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, textSize, 0,
+                                            texts.data(), textSize + 1, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ(static_cast<SQLLEN>(rowCount), RowCount());
+    EXPECT_EQ(rowCount, static_cast<SQLULEN>(std::count(statuses.begin(), statuses.end(), SQL_PARAM_SUCCESS)));
+
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows written = Query("SELECT c, v FROM " + table);
+    ASSERT_EQ(rowCount, written.size());
+    std::vector<int> seen(rowCount, 0);
+    for (const std::vector<std::string>& row : written)
+    {
+        const int c = std::stoi(row[0]);
+        ASSERT_TRUE((c >= 0) && (c < static_cast<int>(rowCount))) << c;
+        EXPECT_EQ(std::string(&texts[c * (textSize + 1)]), row[1]);
+        ++seen[c];
+    }
+    EXPECT_EQ(rowCount, static_cast<SQLULEN>(std::count(seen.begin(), seen.end(), 1)));
 }
 
 } // namespace
