@@ -389,6 +389,47 @@ TEST_F(SqlModeEndToEndTest, ParameterArrayLargerThanCassandrasBatchLimitWritesEv
     EXPECT_EQ(rowCount, static_cast<SQLULEN>(std::count(seen.begin(), seen.end(), 1)));
 }
 
+TEST_F(SqlModeEndToEndTest, ParameterArrayRowThatFailsIsReportedAndTheOthersAreWrittenAsReported)
+{
+    const std::string table = Table("partly");
+    ASSERT_NO_FATAL_FAILURE(CreateSqlTable("partly", "(k int, v text, PRIMARY KEY (k))"));
+    // The third row has no key: Cassandra refuses it.
+    const SQLULEN rowCount = 5;
+    SQLINTEGER keys[rowCount] = {1, 2, 0, 4, 5};
+    SQLLEN keyIndicators[rowCount] = {0, 0, SQL_NULL_DATA, 0, 0};
+    char texts[rowCount][4] = {"a", "b", "c", "d", "e"};
+    SQLUSMALLINT statuses[rowCount] = {};
+    SQLULEN processed = 0;
+    const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)rowCount, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys,
+                                            0, keyIndicators));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, texts,
+                                            sizeof(texts[0]), nullptr));
+    const SQLRETURN result = SQLExecute(m_statement);
+    const std::string diagnostics = StatementDiagnostics();
+    EXPECT_TRUE((SQL_ERROR == result) || (SQL_SUCCESS_WITH_INFO == result)) << result << "\n" << diagnostics;
+    EXPECT_FALSE(diagnostics.empty());
+    EXPECT_EQ(SQL_PARAM_ERROR, statuses[2]);
+
+    // Exactly the rows reported written are in the table.
+    TextRows reported;
+    for (SQLULEN i = 0; i < rowCount; ++i)
+    {
+        if ((SQL_PARAM_SUCCESS == statuses[i]) || (SQL_PARAM_SUCCESS_WITH_INFO == statuses[i]))
+        {
+            reported.push_back({std::to_string(keys[i]), texts[i]});
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(reported, Sorted(Query("SELECT k, v FROM " + table)))
+        << "statuses " << statuses[0] << statuses[1] << statuses[2] << statuses[3] << statuses[4]
+        << ", processed " << processed << "\n" << diagnostics;
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
