@@ -135,7 +135,8 @@ void ExpectSent(const std::string& sent, const std::vector<std::string>& parts,
 
 // One query of the SQL engine and what it must give: the rows of the CQL
 // text (when there is one) or the rows given; what the node must and must not
-// have received for the table "rows".
+// have received for the table "rows". In the texts "@" is the table "rows",
+// "#" the table "cities".
 struct QueryCase
 {
     const char* m_sql;
@@ -183,7 +184,12 @@ TEST_F(SqlModeEndToEndTest, QueriesAnswerAsCqlModeAndPassDownWhatCassandraCanAns
          {"\"v\"", "\"c\""}},
         {"SELECT TOP 5 k, c FROM @ WHERE k = 3", "SELECT k, c FROM @ WHERE k = 3 LIMIT 5", {}, true, {"LIMIT 5"}, {}},
         {"SELECT COUNT(*) FROM @", "SELECT COUNT(*) FROM @", {}, true, {"COUNT(*)"}, {}},
-        {"SELECT COUNT(*) FROM @ WHERE k = 4", nullptr, {{"6"}}, true, {"COUNT(*)", "\"k\" = 4"}, {}},
+        {"SELECT COUNT(*) FROM @ WHERE k = 4", nullptr, {{"6"}}, true, {"COUNT(*)", "\"k\" = 4"}, {"LIMIT"}},
+        // A condition the engine evaluates keeps the limit and the count
+        // with the engine too.
+        {"SELECT TOP 2 k, c FROM @ WHERE v = 'odd'", "SELECT k, c FROM @ WHERE v = 'odd' LIMIT 2 ALLOW FILTERING", {},
+         true, {}, {"LIMIT", "'odd'"}},
+        {"SELECT COUNT(*) FROM @ WHERE v = 'odd'", nullptr, {{"12"}}, true, {}, {"COUNT(*)", "'odd'"}},
         {"SELECT v, COUNT(*), SUM(n) FROM @ GROUP BY v ORDER BY v DESC", nullptr,
          {{"odd", "12", "3036"}, {"even", "12", "3024"}}, true, {}, {}},
         {"SELECT r.k, r.c, t.name FROM @ r JOIN # t ON r.k = t.k WHERE r.c = 5 ORDER BY r.k DESC", nullptr,
@@ -428,6 +434,55 @@ TEST_F(SqlModeEndToEndTest, ParameterArrayRowThatFailsIsReportedAndTheOthersAreW
     EXPECT_EQ(reported, Sorted(Query("SELECT k, v FROM " + table)))
         << "statuses " << statuses[0] << statuses[1] << statuses[2] << statuses[3] << statuses[4]
         << ", processed " << processed << "\n" << diagnostics;
+}
+
+TEST_F(SqlModeEndToEndTest, UuidAndTimestampParametersWriteAndPassDownInCassandrasForms)
+{
+    const std::string table = Table("typed");
+    ASSERT_NO_FATAL_FAILURE(
+        CreateSqlTable("typed", "(id uuid, at timestamp, x double, PRIMARY KEY (id, at))"));
+    SQLGUID id = {0x123e4567, 0xe89b, 0x12d3, {0xa4, 0x56, 0x42, 0x66, 0x14, 0x17, 0x40, 0x00}};
+    SQL_TIMESTAMP_STRUCT at = {};
+    double x = 0;
+    const std::string insert = "INSERT INTO " + table + " (id, at, x) VALUES (?, ?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_GUID, SQL_GUID, 0, 0, &id, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                            SQL_TYPE_TIMESTAMP, 23, 3, &at, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &x, 0, nullptr));
+    // Fractions in nanoseconds: whole milliseconds, as Cassandra keeps them.
+    const SQL_TIMESTAMP_STRUCT times[] = {
+        {2024, 1, 2, 3, 4, 5, 678000000}, {2024, 1, 2, 3, 4, 6, 0}, {2024, 1, 3, 0, 0, 0, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        at = times[i];
+        x = 0.5 + static_cast<double>(i);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+        EXPECT_EQ(1, RowCount());
+    }
+
+    // The same bound parameters in conditions: the key's and the clustering
+    // column's reach Cassandra, the non-key one stays with the engine.
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    audit.Mark();
+    const std::string select = "SELECT at, x FROM " + table + " WHERE id = ? AND at >= ? AND x > ?";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS)) << StatementDiagnostics();
+    at = times[1];
+    x = 1;
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"2024-01-02 03:04:06", "1.5"}, {"2024-01-03 00:00:00", "2.5"}}),
+              FetchText());
+    ExpectSent(Text(audit.OperationsSinceMark("typed")),
+               {"\"id\" = 123e4567-e89b-12d3-a456-426614174000", "\"at\" >= '2024-01-02 03:04:06.000+0000'"},
+               {"\"x\" >"}, select);
+
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"2024-01-02 03:04:05.678000", "0.5"}}),
+              Query("SELECT at, x FROM " + table + " WHERE id = 123e4567-e89b-12d3-a456-426614174000 AND at < "
+                    "'2024-01-02 03:04:06+0000'"));
 }
 
 } // namespace

@@ -468,14 +468,13 @@ bool COConditionValue::FromParameter(const Support::SqlTypeMetadata& type, const
     }
     case SQL_GUID:
     {
-        // The parameter holds the 16 bytes of SQLGUID.
-        constexpr uint32_t GUID_BYTES = 16;
+        // The engine holds a GUID parameter as its whole record (SQLGUID's
+        // 16 bytes, then the validity flag and filler).
         Support::TDWGuid guid;
-        if (GUID_BYTES != length)
+        if (!ReadFixed(data, length, guid))
         {
             return false;
         }
-        std::memcpy(static_cast<void*>(&guid), data, GUID_BYTES);
         value.m_kind = GUID;
         value.m_text = guid.ToString();
         return true;

@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "cassandra.h"
 
@@ -131,6 +132,9 @@ TEST(COConditionValueTest, ParameterValuesAreReadFromTheirBytes)
               FormatParameter(SQL_TYPE_TIMESTAMP, false, timestamp, CASS_VALUE_TYPE_TIMESTAMP));
     timestamp.Fraction = 789000001;
     EXPECT_EQ("-", FormatParameter(SQL_TYPE_TIMESTAMP, false, timestamp, CASS_VALUE_TYPE_TIMESTAMP));
+    const Support::TDWGuid guid(Support::orvel_wstring(u"123E4567-E89B-12D3-A456-426614174000"));
+    EXPECT_EQ("123e4567-e89b-12d3-a456-426614174000",
+              FormatParameter(SQL_GUID, false, guid, CASS_VALUE_TYPE_UUID));
     Support::TDWExactNumericType number(Support::orvel_wstring(u"-12.50"));
     EXPECT_EQ("-12.50", FormatParameter(SQL_DECIMAL, false, number, CASS_VALUE_TYPE_DECIMAL));
 
