@@ -293,53 +293,63 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0));
     SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    EXPECT_EQ((TextRows{{"1", "one", "10"},
+                        {"2", "two", "20"},
+                        {"3", "three", "30"},
+                        {"4", "NULL", "40"},
+                        {"5", "five", "5000000000"}}),
+              Sorted(Query("SELECT k, v, n FROM " + table)));
 
-    // One row at a time: a statement of each kind and its parameters.
+    // A statement of each kind, with one or two parameter sets (the text
+    // parameter first in UPDATE, second in INSERT, absent in DELETE).
     struct WriteCase
     {
         const char* m_sql; // "@" is the table
-        SQLINTEGER m_key;
-        const char* m_text;
+        std::vector<SQLINTEGER> m_keys;
+        std::vector<std::string> m_texts;
         SQLLEN m_rowCount;
     };
     const WriteCase writes[] = {
-        {"INSERT INTO @ (k, v) VALUES (?, ?)", 6, "six", 1},
-        {"UPDATE @ SET v = ? WHERE k = ?", 2, "TWO", 1},
-        {"UPDATE @ SET v = ? WHERE k = ?", 99, "none", 0},
-        {"DELETE FROM @ WHERE k = ?", 3, nullptr, 1},
-        {"DELETE FROM @ WHERE k = ?", 98, nullptr, 0},
+        {"INSERT INTO @ (k, v) VALUES (?, ?)", {6}, {"six"}, 1},
+        {"UPDATE @ SET v = ? WHERE k = ?", {2}, {"TWO"}, 1},
+        {"UPDATE @ SET v = ? WHERE k = ?", {99}, {"none"}, 0},
+        {"DELETE FROM @ WHERE k = ?", {3}, {}, 1},
+        {"DELETE FROM @ WHERE k = ?", {98}, {}, 0},
+        {"UPDATE @ SET v = ? WHERE k = ?", {1, 97}, {"uno", "none"}, 1},
+        {"DELETE FROM @ WHERE k = ?", {4, 5}, {}, 2},
     };
     for (const WriteCase& write : writes)
     {
         std::string sql = write.m_sql;
         sql.replace(sql.find('@'), 1, table);
-        char text[16] = {};
-        SQLLEN textLength = SQL_NTS;
-        SQLINTEGER key = write.m_key;
-        SQLUSMALLINT parameter = 1;
+        const SQLULEN sets = write.m_keys.size();
+        std::vector<SQLINTEGER> keys = write.m_keys;
+        char texts[2][16] = {};
+        SQLLEN textLengths[2] = {SQL_NTS, SQL_NTS};
         const bool isUpdate = (0 == sql.compare(0, 6, "UPDATE"));
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        if (nullptr != write.m_text)
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)sets, 0));
+        SQLUSMALLINT keyParameter = 1;
+        if (!write.m_texts.empty())
         {
-            snprintf(text, sizeof(text), "%s", write.m_text);
+            for (size_t i = 0; i < write.m_texts.size(); ++i)
+            {
+                snprintf(texts[i], sizeof(texts[i]), "%s", write.m_texts[i].c_str());
+            }
             ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, isUpdate ? 1 : 2, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                    SQL_VARCHAR, 15, 0, text, sizeof(text), &textLength));
-            parameter = isUpdate ? 2 : 1;
+                                                    SQL_VARCHAR, 15, 0, texts, sizeof(texts[0]), textLengths));
+            keyParameter = isUpdate ? 2 : 1;
         }
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
-                                                0, 0, &key, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, keyParameter, SQL_PARAM_INPUT, SQL_C_SLONG,
+                                                SQL_INTEGER, 0, 0, keys.data(), 0, nullptr));
         const SQLRETURN result = ExecDirect(sql);
         ASSERT_TRUE((SQL_SUCCESS == result) || ((0 == write.m_rowCount) && (SQL_NO_DATA == result)))
             << sql << "\n" << StatementDiagnostics();
-        EXPECT_EQ(write.m_rowCount, RowCount()) << sql << " with k = " << key;
+        EXPECT_EQ(write.m_rowCount, RowCount()) << sql << " with k = " << keys[0] << " (" << sets << " sets)";
     }
 
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"1", "one", "10"},
-                        {"2", "TWO", "20"},
-                        {"4", "NULL", "40"},
-                        {"5", "five", "5000000000"},
-                        {"6", "six", "NULL"}}),
+    EXPECT_EQ((TextRows{{"1", "uno", "10"}, {"2", "TWO", "20"}, {"6", "six", "NULL"}}),
               Sorted(Query("SELECT k, v, n FROM " + table)));
 
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
