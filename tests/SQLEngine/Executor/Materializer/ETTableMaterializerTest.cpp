@@ -31,6 +31,7 @@ struct Shape
     int m_ranges = 0;         // range seeks
     int m_ins = 0;            // IN-list seeks
     int m_prefixSeeks = 0;    // seeks with a condition on the last key column other than range and IN
+    int m_screenings = 0;     // bookmark sources that test a condition on the index row
     std::vector<size_t> m_keyLengths; // key-prefix length of each plain-condition seek
 };
 
@@ -52,6 +53,9 @@ void Collect(ETNode* node, Shape& shape)
         break;
     case ET_NT_SELECT:
         ++shape.m_selections;
+        break;
+    case ET_NT_INDEX_BOOKMARK_SOURCE:
+        shape.m_screenings += (2 == node->GetChildCount()) ? 1 : 0;
         break;
     case ET_NT_LIKE_PREDICATE:
         ++shape.m_likes;
@@ -190,6 +194,37 @@ TEST_F(ETTableMaterializerTest, EqualitiesOnTwoKeyColumnsSeekBoth)
     EXPECT_EQ(std::vector<size_t>{2}, shape.m_keyLengths);
     EXPECT_EQ(0, shape.m_intersections);
     EXPECT_EQ(0, shape.m_selections);
+}
+
+TEST_F(ETTableMaterializerTest, ConditionsOnIndexedColumnsScreenTheIndexRows)
+{
+    // (a, c) is sought on a and screens c <> 'w5' before any row is fetched.
+    const Shape shape = Run("SELECT a, b, c, d FROM ix WHERE a = 10 AND c <> 'w5'");
+    EXPECT_EQ(1, shape.m_indexes);
+    EXPECT_EQ(1, shape.m_screenings);
+    EXPECT_EQ(0, shape.m_selections);
+}
+
+TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
+{
+    for (const char* sql : {"SELECT u.d, x.d FROM u JOIN ix x ON x.a = u.a",
+                            "SELECT u.d, x.d FROM u, ix x WHERE x.a = u.a + 2",
+                            "SELECT u.d, x.d FROM u LEFT JOIN ix x ON x.a = u.a",
+                            "SELECT u.d, x.d FROM ix x RIGHT JOIN u ON x.a = u.a"})
+    {
+        SCOPED_TRACE(sql);
+        const Shape shape = Run(sql);
+        EXPECT_EQ(1, shape.m_indexes);
+        EXPECT_EQ(1, shape.m_tables);
+    }
+    // Correlated sub-queries: the LIKE stays in the sub-query's selection.
+    for (const char* sql : {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)",
+                            "SELECT a FROM t WHERE 1 < (SELECT COUNT(*) FROM ix x WHERE x.a > t.a AND x.c LIKE 'w1%')"})
+    {
+        SCOPED_TRACE(sql);
+        const Shape shape = Run(sql);
+        EXPECT_EQ(1, shape.m_indexes);
+    }
 }
 
 TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
