@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -451,15 +452,33 @@ private:
     }
 };
 
-// Completes the context on every way out.
+// Completes the context on every way out; while unwinding, a failure to
+// complete gives way to the exception already on its way.
 class ContextCompleter
 {
 public:
-    explicit ContextCompleter(TableAccessContext& context) : m_context(context) {}
-    ~ContextCompleter() { m_context.Complete(); }
+    explicit ContextCompleter(TableAccessContext& context)
+        : m_context(context), m_exceptions(std::uncaught_exceptions())
+    {}
+    ~ContextCompleter() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_exceptions)
+        {
+            m_context.Complete();
+            return;
+        }
+        try
+        {
+            m_context.Complete();
+        }
+        catch (...)
+        {
+        }
+    }
 
 private:
     TableAccessContext& m_context;
+    int m_exceptions;
 };
 
 // The candidate ranked first, by: ordered index, longer seek, bookmarks,
@@ -711,7 +730,9 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
     }
     if (bookmarks.IsNull())
     {
-        throw SEInvalidOperationException("MaterializeTable", SOURCE_UNIT, __LINE__);
+        // Every candidate was skipped (an index without key columns, say):
+        // nothing was consumed, so the plain scan gives the same rows.
+        return AutoPtr<ETRelationalExpr>();
     }
     return AutoPtr<ETRelationalExpr>(
         new ETIndexedTable(table->GetTable(), std::move(bookmarks), table->IsOuterJoinOperand()));

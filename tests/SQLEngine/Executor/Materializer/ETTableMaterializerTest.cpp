@@ -230,7 +230,9 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
 TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
 {
     for (const char* sql : {"SELECT a, d FROM ix WHERE a > 10 AND a <= 20", "SELECT a, d FROM ix WHERE a >= 30",
-                            "SELECT a, d FROM ix WHERE 4 > a", "SELECT c, d FROM ix WHERE c < 'w2'"})
+                            "SELECT a, d FROM ix WHERE 4 > a", "SELECT c, d FROM ix WHERE c < 'w2'",
+                            "SELECT a, d FROM ix WHERE a > 10.5 AND a < 17.5",
+                            "SELECT a, d FROM ix WHERE a >= -99999999999999999999.5 AND a < 3"})
     {
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
@@ -241,9 +243,14 @@ TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
 
 TEST_F(ETTableMaterializerTest, InListSeeksEachValue)
 {
-    const Shape shape = Run("SELECT a, b, d FROM ix WHERE a IN (3, 7, 11, 3, 999)");
-    EXPECT_EQ(1, shape.m_ins);
-    EXPECT_EQ(0, shape.m_selections);
+    for (const char* sql : {"SELECT a, b, d FROM ix WHERE a IN (3, 7, 11, 3, 999)",
+                            "SELECT a, d FROM ix WHERE a IN (NULL, 10, 2.0)"})
+    {
+        SCOPED_TRACE(sql);
+        const Shape shape = Run(sql);
+        EXPECT_EQ(1, shape.m_ins);
+        EXPECT_EQ(0, shape.m_selections);
+    }
 }
 
 TEST_F(ETTableMaterializerTest, LikePrefixSeeksAndTheLikeStillFilters)
