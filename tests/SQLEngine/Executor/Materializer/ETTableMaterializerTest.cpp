@@ -116,6 +116,10 @@ protected:
             table->AddIndex("iac", {0, 2});
             table->AddIndex("ic", {2});
             table->AddIndex("id", {3}, true);
+            if (m_hasCoveringIndex)
+            {
+                table->AddIndex("icover", {2, 0, 1, 3});
+            }
             return SharedPtr<DSIExtResultSet>(table.Get());
         };
         RelationalTest::LoadIntoSqlite(m_oracle, "ix", RelationalTest::MainColumns(), m_rows);
@@ -157,6 +161,7 @@ protected:
     }
 
     RelationalTest::Rows m_rows;
+    bool m_hasCoveringIndex = false;
     ODBC::Test::RecordingWarningListener m_warnings;
 };
 
@@ -167,6 +172,23 @@ TEST_F(ETTableMaterializerTest, WithoutEnginePropertyNineTheTableIsScanned)
     EXPECT_EQ(1, shape.m_tables);
     EXPECT_EQ(0, shape.m_indexes);
     EXPECT_EQ(1, shape.m_selections);
+}
+
+TEST_F(ETTableMaterializerTest, AnIndexHoldingEveryColumnIsReadWithoutSeekingWhenPropertyTenAllows)
+{
+    m_hasCoveringIndex = true;
+    const char* sql = "SELECT a, b, c, d FROM ix WHERE b > 0";
+    const Shape shape = Run(sql);
+    EXPECT_EQ(1, shape.m_indexes);
+    EXPECT_EQ(0, shape.m_indexedTables);
+    EXPECT_EQ(0, shape.m_tables);
+    EXPECT_EQ(0, shape.m_prefixSeeks + shape.m_ranges + shape.m_ins);
+    EXPECT_EQ(1, shape.m_selections);
+
+    SetEngineText(10, u"N");
+    const Shape scan = Run(sql);
+    EXPECT_EQ(0, scan.m_indexes);
+    EXPECT_EQ(1, scan.m_tables);
 }
 
 TEST_F(ETTableMaterializerTest, EqualitySeeksAndLeavesNoCondition)
