@@ -472,8 +472,7 @@ public:
             m_context.Complete();
         }
         catch (...)
-        {
-        }
+        {}
     }
 
 private:
@@ -612,7 +611,8 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
             candidate->m_keyColumns.push_back(match);
         }
         std::vector<AEIndexablePredicate*> selected;
-        const bool isSought = context.SelectPredicates(*candidate, std::set<AEIndexablePredicate*>(), selected);
+        const bool isSought =
+            context.SelectPredicates(*candidate, std::set<AEIndexablePredicate*>(), selected);
         if (!isSought && !(candidate->m_isCovering && m_materializer->IsEnginePropertySet(INDEX_ONLY_SCAN)))
         {
             continue;
@@ -690,7 +690,8 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
         bool isUseful = false;
         for (AEIndexablePredicate* predicate : selected)
         {
-            isUseful = isUseful || ((0 == context.m_covered.count(predicate)) && (0 == context.m_kept.count(predicate)));
+            isUseful = isUseful ||
+                       ((0 == context.m_covered.count(predicate)) && (0 == context.m_kept.count(predicate)));
         }
         if (!isUseful || !candidate.m_index->ProvidesTableBookmarks())
         {
@@ -712,7 +713,8 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::MaterializeTable(AETable* table, 
                 screening.push_back(filter);
             }
         }
-        AutoPtr<ETBookmarkSource> source = CreateIndexBookmarkSource(table, std::move(indexNode), screening, false);
+        AutoPtr<ETBookmarkSource> source =
+            CreateIndexBookmarkSource(table, std::move(indexNode), screening, false);
         context.Record(selected);
         for (AEBooleanExpr* filter : screening)
         {
@@ -753,8 +755,8 @@ ETTableMaterializer::CreateSeekConditionGenerator(AETable* table, DSIExtIndex* i
         switch (predicate->GetKind())
         {
         case AE_INDEX_EQUALITY:
-            keys.push_back(
-                CreateSeekConditionDataSource(table, column, predicate->GetAsEqualityPredicate()->GetValue()));
+            keys.push_back(CreateSeekConditionDataSource(table, column,
+                                                         predicate->GetAsEqualityPredicate()->GetValue()));
             continue;
         case AE_INDEX_IS_NULL:
             keys.push_back(nullptr);
@@ -769,15 +771,17 @@ ETTableMaterializer::CreateSeekConditionGenerator(AETable* table, DSIExtIndex* i
             if (nullptr != range->GetLowerBound())
             {
                 lower = CreateSeekConditionDataSource(table, column, range->GetLowerBound()->m_value);
-                lowerType = range->GetLowerBound()->m_isInclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
+                lowerType =
+                    range->GetLowerBound()->m_isInclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
             }
             if (nullptr != range->GetUpperBound())
             {
                 upper = CreateSeekConditionDataSource(table, column, range->GetUpperBound()->m_value);
-                upperType = range->GetUpperBound()->m_isInclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
+                upperType =
+                    range->GetUpperBound()->m_isInclusive ? DSIEXT_BOUND_INCLUSIVE : DSIEXT_BOUND_EXCLUSIVE;
             }
-            return AutoPtr<ETSeekConditionGenerator>(
-                new ETRangeSCG(index, std::move(keys), lowerType, std::move(lower), upperType, std::move(upper)));
+            return AutoPtr<ETSeekConditionGenerator>(new ETRangeSCG(
+                index, std::move(keys), lowerType, std::move(lower), upperType, std::move(upper)));
         }
         case AE_INDEX_IS_NOT_NULL:
             return AutoPtr<ETSeekConditionGenerator>(new ETSeekConditionGenerator(
@@ -796,10 +800,10 @@ ETTableMaterializer::CreateSeekConditionGenerator(AETable* table, DSIExtIndex* i
                             (nullptr == engine) ? nullptr : engine->GetCustomBehaviorProvider()));
         }
         case AE_INDEX_PREFIX:
-            return AutoPtr<ETSeekConditionGenerator>(new ETSeekConditionGenerator(
-                index, std::move(keys),
-                AutoPtr<DSIExtColumnCondition>(
-                    new DSIExtColumnPrefixCondition(predicate->GetAsPrefixPredicate()->GetPrefix()))));
+            return AutoPtr<ETSeekConditionGenerator>(
+                new ETSeekConditionGenerator(index, std::move(keys),
+                                             AutoPtr<DSIExtColumnCondition>(new DSIExtColumnPrefixCondition(
+                                                 predicate->GetAsPrefixPredicate()->GetPrefix()))));
         default:
             throw SEInvalidOperationException("CreateSeekConditionGenerator", SOURCE_UNIT, __LINE__);
         }
@@ -822,17 +826,16 @@ ETTableMaterializer::CreateSeekConditionDataSource(AETable* table, uint16_t colu
     }
     else
     {
-        source.reset(new ETConvertingSeekConditionDataSource(node, value, columnType,
-                                                             m_materializer->GetWarningListener(),
-                                                             treatNullAsEmpty));
+        source.reset(new ETConvertingSeekConditionDataSource(
+            node, value, columnType, m_materializer->GetWarningListener(), treatNullAsEmpty));
     }
     RegisterExpressionListener(source.get(), value, table);
     return source;
 }
 
-AutoPtr<ETBookmarkSource> ETTableMaterializer::CreateIndexBookmarkSource(AETable* table, AutoPtr<ETIndex> index,
-                                                                         const std::vector<AEBooleanExpr*>& filters,
-                                                                         bool isKeyUpdated)
+AutoPtr<ETBookmarkSource>
+ETTableMaterializer::CreateIndexBookmarkSource(AETable* table, AutoPtr<ETIndex> index,
+                                               const std::vector<AEBooleanExpr*>& filters, bool isKeyUpdated)
 {
     AutoPtr<ETScreeningPredicate> screening;
     if (!filters.empty())
@@ -846,7 +849,8 @@ AutoPtr<ETBookmarkSource> ETTableMaterializer::CreateIndexBookmarkSource(AETable
     AutoPtr<ETBookmarkSource> source(new ETIndexBookmarkSource(std::move(index), std::move(screening)));
     if (canOrder && !isInOrder)
     {
-        return AutoPtr<ETBookmarkSource>(new ETSortedBookmarkSource(std::move(source), m_materializer->GetCancelFlag()));
+        return AutoPtr<ETBookmarkSource>(
+            new ETSortedBookmarkSource(std::move(source), m_materializer->GetCancelFlag()));
     }
     if (isKeyUpdated)
     {
@@ -855,8 +859,9 @@ AutoPtr<ETBookmarkSource> ETTableMaterializer::CreateIndexBookmarkSource(AETable
     return source;
 }
 
-AutoPtr<ETScreeningPredicate> ETTableMaterializer::MaterializeScreeningPredicates(
-    AETable* table, ETIndex* index, const std::vector<AEBooleanExpr*>& filters)
+AutoPtr<ETScreeningPredicate>
+ETTableMaterializer::MaterializeScreeningPredicates(AETable* table, ETIndex* index,
+                                                    const std::vector<AEBooleanExpr*>& filters)
 {
     if (filters.empty() || (nullptr == index))
     {

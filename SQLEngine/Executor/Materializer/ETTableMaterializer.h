@@ -62,14 +62,16 @@ public:
     // The bookmarks of the index, screened by the filters (none when empty);
     // sorted when the index can order them and does not deliver them in
     // order, else read completely first when the statement updates the key.
-    Support::AutoPtr<ETBookmarkSource> CreateIndexBookmarkSource(AETable* table, Support::AutoPtr<ETIndex> index,
+    Support::AutoPtr<ETBookmarkSource> CreateIndexBookmarkSource(AETable* table,
+                                                                 Support::AutoPtr<ETIndex> index,
                                                                  const std::vector<AEBooleanExpr*>& filters,
                                                                  bool isKeyUpdated);
 
     // The AND of the filters, evaluated on the index row. No filter raises
     // "InvalidArgument"; a proxy column of the table "InvalidOperation".
     Support::AutoPtr<ETScreeningPredicate>
-    MaterializeScreeningPredicates(AETable* table, ETIndex* index, const std::vector<AEBooleanExpr*>& filters);
+    MaterializeScreeningPredicates(AETable* table, ETIndex* index,
+                                   const std::vector<AEBooleanExpr*>& filters);
 
     // Adds the listener to the node of each relation; a relation not yet
     // materialized raises "InvalidOperation".

@@ -22,16 +22,16 @@ namespace {
 // What the access to a base table became, read off the statement's tree.
 struct Shape
 {
-    int m_tables = 0;         // plain scans
-    int m_indexes = 0;        // index nodes
-    int m_indexedTables = 0;  // reads through bookmarks
-    int m_intersections = 0;  // bookmark intersections
-    int m_selections = 0;     // conditions left above the access
-    int m_likes = 0;          // LIKE predicates still evaluated
-    int m_ranges = 0;         // range seeks
-    int m_ins = 0;            // IN-list seeks
-    int m_prefixSeeks = 0;    // seeks with a condition on the last key column other than range and IN
-    int m_screenings = 0;     // bookmark sources that test a condition on the index row
+    int m_tables = 0;                 // plain scans
+    int m_indexes = 0;                // index nodes
+    int m_indexedTables = 0;          // reads through bookmarks
+    int m_intersections = 0;          // bookmark intersections
+    int m_selections = 0;             // conditions left above the access
+    int m_likes = 0;                  // LIKE predicates still evaluated
+    int m_ranges = 0;                 // range seeks
+    int m_ins = 0;                    // IN-list seeks
+    int m_prefixSeeks = 0;            // seeks with a condition on the last key column other than range and IN
+    int m_screenings = 0;             // bookmark sources that test a condition on the index row
     std::vector<size_t> m_keyLengths; // key-prefix length of each plain-condition seek
 };
 
@@ -101,10 +101,13 @@ protected:
         SetEngineText(9, u"Y");
         m_warningListener = &m_warnings;
         m_rows = RelationalTest::MainRows(80);
-        m_engine->m_tables.push_back(TestTableDefinition{
-            u"ks", u"", u"ix",
-            {{u"a", SQL_BIGINT, 0, 1}, {u"b", SQL_DOUBLE, 0, 1}, {u"c", SQL_VARCHAR, 20, 1},
-             {u"d", SQL_BIGINT, 0, 1}}});
+        m_engine->m_tables.push_back(TestTableDefinition{u"ks",
+                                                         u"",
+                                                         u"ix",
+                                                         {{u"a", SQL_BIGINT, 0, 1},
+                                                          {u"b", SQL_DOUBLE, 0, 1},
+                                                          {u"c", SQL_VARCHAR, 20, 1},
+                                                          {u"d", SQL_BIGINT, 0, 1}}});
         m_engine->m_tableMaker = [this](const TestTableDefinition& definition) {
             if (Support::orvel_wstring(u"ix") != definition.m_name)
             {
@@ -229,10 +232,10 @@ TEST_F(ETTableMaterializerTest, ConditionsOnIndexedColumnsScreenTheIndexRows)
 
 TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
 {
-    for (const char* sql : {"SELECT u.d, x.d FROM u JOIN ix x ON x.a = u.a",
-                            "SELECT u.d, x.d FROM u, ix x WHERE x.a = u.a + 2",
-                            "SELECT u.d, x.d FROM u LEFT JOIN ix x ON x.a = u.a",
-                            "SELECT u.d, x.d FROM ix x RIGHT JOIN u ON x.a = u.a"})
+    for (const char* sql :
+         {"SELECT u.d, x.d FROM u JOIN ix x ON x.a = u.a", "SELECT u.d, x.d FROM u, ix x WHERE x.a = u.a + 2",
+          "SELECT u.d, x.d FROM u LEFT JOIN ix x ON x.a = u.a",
+          "SELECT u.d, x.d FROM ix x RIGHT JOIN u ON x.a = u.a"})
     {
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
@@ -240,8 +243,9 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
         EXPECT_EQ(1, shape.m_tables);
     }
     // Correlated sub-queries: the LIKE stays in the sub-query's selection.
-    for (const char* sql : {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)",
-                            "SELECT a FROM t WHERE 1 < (SELECT COUNT(*) FROM ix x WHERE x.a > t.a AND x.c LIKE 'w1%')"})
+    for (const char* sql :
+         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)",
+          "SELECT a FROM t WHERE 1 < (SELECT COUNT(*) FROM ix x WHERE x.a > t.a AND x.c LIKE 'w1%')"})
     {
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
@@ -251,10 +255,11 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
 
 TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
 {
-    for (const char* sql : {"SELECT a, d FROM ix WHERE a > 10 AND a <= 20", "SELECT a, d FROM ix WHERE a >= 30",
-                            "SELECT a, d FROM ix WHERE 4 > a", "SELECT c, d FROM ix WHERE c < 'w2'",
-                            "SELECT a, d FROM ix WHERE a > 10.5 AND a < 17.5",
-                            "SELECT a, d FROM ix WHERE a >= -99999999999999999999.5 AND a < 3"})
+    for (const char* sql :
+         {"SELECT a, d FROM ix WHERE a > 10 AND a <= 20", "SELECT a, d FROM ix WHERE a >= 30",
+          "SELECT a, d FROM ix WHERE 4 > a", "SELECT c, d FROM ix WHERE c < 'w2'",
+          "SELECT a, d FROM ix WHERE a > 10.5 AND a < 17.5",
+          "SELECT a, d FROM ix WHERE a >= -99999999999999999999.5 AND a < 3"})
     {
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
@@ -279,8 +284,9 @@ TEST_F(ETTableMaterializerTest, LikePrefixSeeksAndTheLikeStillFilters)
 {
     // 'w1%' is decided by the prefix alone, 'w1%5' and 'w2_%' are not; every
     // LIKE stays.
-    for (const char* sql : {"SELECT c, d FROM ix WHERE c LIKE 'w1%'", "SELECT c, d FROM ix WHERE c LIKE 'w1%5'",
-                            "SELECT c, d FROM ix WHERE c LIKE 'w2_%'"})
+    for (const char* sql :
+         {"SELECT c, d FROM ix WHERE c LIKE 'w1%'", "SELECT c, d FROM ix WHERE c LIKE 'w1%5'",
+          "SELECT c, d FROM ix WHERE c LIKE 'w2_%'"})
     {
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
