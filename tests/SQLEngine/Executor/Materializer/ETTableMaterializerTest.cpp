@@ -242,9 +242,14 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
         EXPECT_EQ(1, shape.m_indexes);
         EXPECT_EQ(1, shape.m_tables);
     }
-    // Correlated sub-queries: the LIKE stays in the sub-query's selection.
+    // Values of sub-queries, correlated or not; a LIKE stays in the
+    // sub-query's selection.
     for (const char* sql :
-         {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)",
+         {"SELECT d FROM ix WHERE a = (SELECT MAX(a) FROM u)",
+          "SELECT d FROM ix WHERE a > (SELECT MIN(a) FROM u) AND a < 8",
+          "SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = "
+          "(SELECT MAX(u.a) FROM u WHERE u.a < t.a))",
+          "SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)",
           "SELECT a FROM t WHERE 1 < (SELECT COUNT(*) FROM ix x WHERE x.a > t.a AND x.c LIKE 'w1%')"})
     {
         SCOPED_TRACE(sql);
