@@ -169,7 +169,9 @@ SharedPtr<DSIExtResultSet> TestSqlDataEngine::OpenTable(const orvel_wstring& cat
             {
                 throw ErrorException(DIAG_HY000, 101, table.m_openErrorKey);
             }
-            return SharedPtr<DSIExtResultSet>(new TestTable(table));
+            SharedPtr<DSIExtResultSet> made =
+                m_tableMaker ? m_tableMaker(table) : SharedPtr<DSIExtResultSet>();
+            return made.IsNull() ? SharedPtr<DSIExtResultSet>(new TestTable(table)) : made;
         }
     }
     return SharedPtr<DSIExtResultSet>();

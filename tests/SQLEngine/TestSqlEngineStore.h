@@ -263,6 +263,9 @@ public:
         m_customScalarFnMaker;
     std::function<Support::SharedPtr<DSIExtCustomAggregateFn>(const Support::orvel_wstring&, int32_t, uint64_t)>
         m_customAggregateFnMaker;
+    // When set, opens the tables it answers for (a non-null result) in place
+    // of the store's own table.
+    std::function<Support::SharedPtr<DSIExtResultSet>(const TestTableDefinition&)> m_tableMaker;
     int32_t m_openCount = 0;
     int32_t m_lastOpenType = -1;
 };

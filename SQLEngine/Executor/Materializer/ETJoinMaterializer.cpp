@@ -55,16 +55,7 @@ bool ReadsAny(AEBooleanExpr* conjunct, const std::set<AERelationalExpr*>& relati
 {
     for (AETreeWalker walker(conjunct); walker.HasMore();)
     {
-        AENode* node = walker.GetNext();
-        AERelationalExpr* relation = nullptr;
-        if (AE_NT_COLUMN == node->GetNodeType())
-        {
-            relation = node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
-        }
-        else if (AE_NT_PROXY_COLUMN == node->GetNodeType())
-        {
-            relation = node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
-        }
+        AERelationalExpr* relation = ETMaterializerUtils::GetColumnRelation(walker.GetNext());
         if ((nullptr != relation) && (0 != relations.count(relation)))
         {
             return true;

@@ -454,5 +454,18 @@ void ETMaterializerUtils::SetProxyColumnsRelation(AENode* expression, AERelation
     }
 }
 
+AERelationalExpr* ETMaterializerUtils::GetColumnRelation(AENode* node)
+{
+    if (AE_NT_COLUMN == node->GetNodeType())
+    {
+        return node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
+    }
+    if (AE_NT_PROXY_COLUMN == node->GetNodeType())
+    {
+        return node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
+    }
+    return nullptr;
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

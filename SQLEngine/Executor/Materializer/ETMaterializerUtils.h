@@ -112,6 +112,9 @@ public:
     // relation's own node, at the column's number; null when it has none.
     static ETRelationalExpr* ResolveColumnSource(AEColumn* column, uint16_t& columnNumber);
 
+    // The relation a column or proxy column reads; null for any other node.
+    static AERelationalExpr* GetColumnRelation(AENode* node);
+
     // Every proxy column of the expression reads the given relation.
     static void SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation);
 };

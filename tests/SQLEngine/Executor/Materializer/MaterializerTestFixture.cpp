@@ -104,6 +104,10 @@ AENode* MaterializerTestFixture::Prepare(const std::string& sql)
     const std::u16string text = Support::orvel_wstring::FromUtf8(sql).ToStdWString();
     m_statement = PrepareStatement(text.c_str())->GetAsStatement();
     m_context = dynamic_cast<DSIExtQueryExecutor*>(GetPreparedExecutor())->GetExecutorContext();
+    if (nullptr != m_warningListener)
+    {
+        m_context->SetWarningListener(m_warningListener);
+    }
     m_materializer = m_context->GetExecutor()->CreateMaterializer();
     m_context->SetCurrentStatement(m_statement);
     return m_statement;
@@ -216,6 +220,11 @@ MaterializerTestFixture::Rows MaterializerTestFixture::RunQuery(const std::strin
                                                                 const std::vector<int32_t>& parameters)
 {
     AutoPtr<ETStatement> statement = MaterializeQuery(sql, parameters);
+    return ReadRows(statement.Get());
+}
+
+MaterializerTestFixture::Rows MaterializerTestFixture::ReadRows(ETStatement* statement)
+{
     AERelationalExpr* top = m_statement->GetAsQuery()->GetOperand()->GetAsRelationalExpr();
     ETRelationalExpr* rows = statement->GetAsQuery()->GetTop();
     rows->Open(0);

@@ -12,6 +12,7 @@
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
+#include "Support/IWarningListener.h"
 #include "tests/SQLEngine/AEBuilderTestFixture.h"
 #include "tests/SQLEngine/SqliteOracle.h"
 
@@ -58,6 +59,7 @@ protected:
     Support::AutoPtr<ETStatement> MaterializeQuery(const std::string& sql,
                                                    const std::vector<int32_t>& parameters = {});
     // The rows of a query, each cell as text ("NULL" for NULL).
+    Rows ReadRows(ETStatement* statement);
     Rows RunQuery(const std::string& sql, const std::vector<int32_t>& parameters = {});
     // The rows of both engines for one query, in order or sorted; SQLite's
     // text is the query's own unless given (where the syntax differs).
@@ -67,6 +69,9 @@ protected:
     // are one value); other text as it is.
     static std::string NormalizedCell(const std::string& cell);
 
+    // When set, each prepared statement's executor posts its warnings here,
+    // as during an execution.
+    Support::IWarningListener* m_warningListener = nullptr;
     AEStatement* m_statement = nullptr;
     DSIExtExecutorContext* m_context = nullptr;
     Support::AutoPtr<ETOrvelMaterializer> m_materializer;
