@@ -118,86 +118,103 @@ constexpr DigitPairs MakeDigitPairs()
 
 constexpr DigitPairs DIGIT_PAIRS = MakeDigitPairs();
 
-// The decimal digits of m, most significant first; none for zero. Up to 128
-// bits (every value of 38 digits) the digits come in 19-digit blocks from
-// machine arithmetic, which is several times faster than the word-by-word
-// division that serves longer magnitudes.
-int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
+// 10^19, the largest power of ten below 2^64: a 128-bit magnitude is
+// written as 64-bit blocks of 19 digits.
+constexpr uint64_t BLOCK = 10000000000000000000ull;
+constexpr int32_t BLOCK_DIGITS = 19;
+
+// (high · 2^64 + low) / BLOCK into quotient and remainder; high < BLOCK, so
+// the quotient fits 64 bits and one hardware division does it (the library's
+// 128-bit division is several times slower).
+uint64_t DivideByBlock(uint64_t high, uint64_t low, uint64_t& remainder)
 {
-    constexpr int32_t WORDS_IN_128_BITS = 8;
-    if (m.m_length > WORDS_IN_128_BITS)
+#if defined(__x86_64__)
+    uint64_t quotient;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(BLOCK));
+    return quotient;
+#else
+    const unsigned __int128 value = (static_cast<unsigned __int128>(high) << 64) | low;
+    const uint64_t quotient = static_cast<uint64_t>(value / BLOCK);
+    remainder = low - quotient * BLOCK;
+    return quotient;
+#endif
+}
+
+// The 19 digits of block < BLOCK, leading zeros kept, written from the last,
+// two at a time.
+char* WriteFullBlock(uint64_t block, char* out)
+{
+    for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
     {
-        return MagnitudeToDigits(m, digits);
+        std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
+        block /= 100;
     }
-    // The words in two 64-bit halves: 128-bit shifts cost more.
-    uint64_t halves[2] = {0, 0};
-    for (int32_t i = m.m_length - 1; i >= 0; --i)
-    {
-        halves[i / 4] |= static_cast<uint64_t>(m.m_words[i]) << (16 * (i % 4));
-    }
-    unsigned __int128 value = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    out[0] = static_cast<char>('0' + block);
+    return out + BLOCK_DIGITS;
+}
+
+// The decimal digits of a 128-bit magnitude, most significant first; none
+// for zero. Room for 39 digits.
+int32_t MachineMagnitudeToDigits(unsigned __int128 value, char* digits)
+{
     if (0 == value)
     {
         return 0;
     }
-    constexpr int32_t BLOCK_DIGITS = 19;
-    constexpr uint64_t BLOCK = 10000000000000000000ull; // 10^19
-    // Below 2^128 there are at most two full blocks under the leading one.
+    uint64_t high = static_cast<uint64_t>(value >> 64);
+    uint64_t low = static_cast<uint64_t>(value);
     uint64_t blocks[2];
     int32_t blockCount = 0;
-    while (value > UINT64_MAX)
+    if (high >= BLOCK)
     {
+        // Beyond 10^19 · 2^64 (39 digits): a quotient that may not fit 64 bits.
         blocks[blockCount++] = static_cast<uint64_t>(value % BLOCK);
         value /= BLOCK;
+        high = static_cast<uint64_t>(value >> 64);
+        low = static_cast<uint64_t>(value);
     }
-    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, static_cast<uint64_t>(value)).ptr;
+    if (0 != high)
+    {
+        uint64_t remainder = 0;
+        low = DivideByBlock(high, low, remainder);
+        blocks[blockCount++] = remainder;
+    }
+    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, low).ptr;
     while (blockCount > 0)
     {
-        // A block below the leading one keeps its leading zeros: its digits
-        // are written from the last, two at a time.
-        uint64_t block = blocks[--blockCount];
-        for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
-        {
-            std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
-            block /= 100;
-        }
-        out[0] = static_cast<char>('0' + block);
-        out += BLOCK_DIGITS;
+        out = WriteFullBlock(blocks[--blockCount], out);
     }
     return static_cast<int32_t>(out - digits);
 }
 
-// The magnitude and sign of a value whose magnitude fits 64 bits, the usual
-// case, read straight from its words; false for a larger one.
-bool LoadSmallMagnitude(const TDWExactNumericType& value, uint64_t& magnitude, bool& negative)
+// The magnitude and sign of a value whose magnitude fits 128 bits (every
+// value of up to 38 digits), read straight from its words; false for a
+// larger one.
+bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& magnitude, bool& negative)
 {
-    constexpr int32_t WORDS_IN_64_BITS = 4;
+    constexpr int32_t WORDS_IN_128_BITS = 8;
     const int32_t count = SafeWordCount(value);
     const int32_t magnitudeWords = count - 1; // the last word holds only the sign
-    if (magnitudeWords > WORDS_IN_64_BITS)
+    if (magnitudeWords > WORDS_IN_128_BITS)
     {
         return false;
     }
     negative = 0xFFFF == value.Words[count - 1];
-    uint64_t bits = 0;
-    for (int32_t i = magnitudeWords - 1; i >= 0; --i)
+    uint64_t halves[2];
+    std::memcpy(halves, value.Words, sizeof(halves));
+    // The words above the magnitude (the sign word among them) are cleared,
+    // then, for a negative value, set: the two's complement in 128 bits.
+    unsigned __int128 bits = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    if (magnitudeWords < WORDS_IN_128_BITS)
     {
-        bits = (bits << 16) | value.Words[i];
+        const unsigned __int128 above = ~static_cast<unsigned __int128>(0) << (16 * magnitudeWords);
+        bits = negative ? (bits | above) : (bits & ~above);
     }
-    if (!negative)
+    else if (negative && 0 == bits)
     {
-        magnitude = bits;
-        return true;
+        return false; // -2^128 does not fit
     }
-    if (magnitudeWords < WORDS_IN_64_BITS)
-    {
-        bits |= ~uint64_t{0} << (16 * magnitudeWords); // sign-extended
-    }
-    else if (0 == bits)
-    {
-        return false; // -2^64 does not fit
-    }
-    magnitude = uint64_t{0} - bits;
+    magnitude = negative ? 0 - bits : bits;
     return true;
 }
 
@@ -213,22 +230,23 @@ public:
         char digits[160];
         int32_t digitCount = 0;
         bool negative = false;
-        uint64_t small = 0;
-        if (LoadSmallMagnitude(value, small, negative))
+        unsigned __int128 machine = 0;
+        if (LoadMachineMagnitude(value, machine, negative))
         {
-            if ((value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
+            const uint64_t small = static_cast<uint64_t>(machine);
+            if ((small == machine) && (value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
                 ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero()))
             {
                 ComposeSmall(small, negative, -value.Exponent);
                 return;
             }
-            digitCount = (0 == small) ? 0 : static_cast<int32_t>(std::to_chars(digits, digits + 20, small).ptr - digits);
+            digitCount = MachineMagnitudeToDigits(machine, digits);
         }
         else
         {
             Magnitude m;
             negative = Load(value, m);
-            digitCount = MagnitudeToDecimalDigits(m, digits);
+            digitCount = MagnitudeToDigits(m, digits);
         }
         const int32_t exponent = value.Exponent;
         if (0 == digitCount)
