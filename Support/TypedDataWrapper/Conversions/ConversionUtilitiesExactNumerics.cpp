@@ -140,17 +140,52 @@ uint64_t DivideByBlock(uint64_t high, uint64_t low, uint64_t& remainder)
 #endif
 }
 
-// The 19 digits of block < BLOCK, leading zeros kept, written from the last,
-// two at a time.
+// The 8 digits of n < 10^8, leading zeros kept, in a few multiplications:
+// the halves of n go in the two 32-bit lanes of one word, which is split into
+// 16-bit lanes of two digits and those into bytes of one (x · 10486 >> 20 is
+// x / 100 below 10^4; x · 103 >> 10 is x / 10 below 100). Little-endian: the
+// first digit is the lowest byte.
+void WriteEightDigits(uint32_t n, char* out)
+{
+    uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+    const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
+    lanes = hundreds | ((lanes - hundreds * 100) << 16);
+    const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+    lanes = tens | ((lanes - tens * 10) << 8);
+    lanes += 0x3030303030303030ull;
+    std::memcpy(out, &lanes, sizeof(lanes));
+}
+
+// The 19 digits of block < BLOCK, leading zeros kept: 3, 8 and 8.
 char* WriteFullBlock(uint64_t block, char* out)
 {
-    for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
-    {
-        std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
-        block /= 100;
-    }
-    out[0] = static_cast<char>('0' + block);
+    constexpr uint64_t TEN_TO_8 = 100000000ull;
+    constexpr uint64_t TEN_TO_16 = TEN_TO_8 * TEN_TO_8;
+    const uint32_t top = static_cast<uint32_t>(block / TEN_TO_16);
+    const uint64_t rest = block - top * TEN_TO_16;
+    const uint32_t middle = static_cast<uint32_t>(rest / TEN_TO_8);
+    out[0] = static_cast<char>('0' + top / 100);
+    std::memcpy(out + 1, DIGIT_PAIRS.Text + 2 * (top % 100), 2);
+    WriteEightDigits(middle, out + 3);
+    WriteEightDigits(static_cast<uint32_t>(rest - middle * TEN_TO_8), out + 11);
     return out + BLOCK_DIGITS;
+}
+
+// The digits of the leading block, without leading zeros: a full 19 or 20
+// digits (the usual case for wide decimals) without a digit count.
+char* WriteLeadingBlock(uint64_t block, char* out)
+{
+    constexpr uint64_t TEN_TO_18 = BLOCK / 10;
+    if (block < TEN_TO_18)
+    {
+        return std::to_chars(out, out + BLOCK_DIGITS + 1, block).ptr;
+    }
+    if (block >= BLOCK)
+    {
+        *out++ = '1'; // below 2^64 < 2 · 10^19
+        block -= BLOCK;
+    }
+    return WriteFullBlock(block, out);
 }
 
 // The decimal digits of a 128-bit magnitude, most significant first; none
@@ -179,7 +214,7 @@ int32_t MachineMagnitudeToDigits(unsigned __int128 value, char* digits)
         low = DivideByBlock(high, low, remainder);
         blocks[blockCount++] = remainder;
     }
-    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, low).ptr;
+    char* out = WriteLeadingBlock(low, digits);
     while (blockCount > 0)
     {
         out = WriteFullBlock(blocks[--blockCount], out);
@@ -409,7 +444,8 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     {
         return fullLength;
     }
-    const int64_t room = std::max<int64_t>(byteLength, 0) / width;
+    // One-byte units need no division.
+    const int64_t room = std::max<int64_t>(byteLength, 0) / ((1 == width) ? 1 : width);
     bool truncated = false;
     const int64_t kept = text.IsLoneZero() ? (room >= 2 ? 1 : -1) : text.FitInto(room, truncated);
     if (kept < 0)
