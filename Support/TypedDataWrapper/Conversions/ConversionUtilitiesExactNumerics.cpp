@@ -235,11 +235,18 @@ bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& m
         return false;
     }
     negative = 0xFFFF == value.Words[count - 1];
-    uint64_t halves[2];
-    std::memcpy(halves, value.Words, sizeof(halves));
+    // The record has usually just been copied in 16-byte pieces from its
+    // start; a load across a piece's end (the record's byte 16, inside word
+    // 5) would wait for the copy to finish, so words 0-3, word 4 and words
+    // 5-8 are loaded apart.
+    uint64_t low = 0;
+    uint64_t upper = 0;
+    std::memcpy(&low, value.Words, sizeof(low));
+    std::memcpy(&upper, value.Words + 5, sizeof(upper));
+    const uint64_t high = value.Words[4] | (upper << 16);
     // The words above the magnitude (the sign word among them) are cleared,
     // then, for a negative value, set: the two's complement in 128 bits.
-    unsigned __int128 bits = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
     if (magnitudeWords < WORDS_IN_128_BITS)
     {
         const unsigned __int128 above = ~static_cast<unsigned __int128>(0) << (16 * magnitudeWords);
