@@ -452,7 +452,8 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
         return fullLength;
     }
     // One-byte units need no division.
-    const int64_t room = std::max<int64_t>(byteLength, 0) / ((1 == width) ? 1 : width);
+    const int64_t bytes = std::max<int64_t>(byteLength, 0);
+    const int64_t room = (1 == width) ? bytes : bytes / width;
     bool truncated = false;
     const int64_t kept = text.IsLoneZero() ? (room >= 2 ? 1 : -1) : text.FitInto(room, truncated);
     if (kept < 0)
