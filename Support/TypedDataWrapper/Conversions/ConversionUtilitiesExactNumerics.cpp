@@ -263,11 +263,14 @@ bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& m
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
-// stack; only a huge exponent needs the heap.
+// stack; only a huge exponent needs the heap. Given a direct buffer, a text
+// that fits it with a terminator is composed there instead (the caller's
+// one-byte target), saving the copy.
 class ExactNumericText
 {
 public:
-    explicit ExactNumericText(const TDWExactNumericType& value)
+    ExactNumericText(const TDWExactNumericType& value, char* direct, int64_t directCapacity)
+        : m_direct(direct), m_directCapacity((nullptr == direct) ? 0 : std::max<int64_t>(directCapacity, 0))
     {
         char digits[160];
         int32_t digitCount = 0;
@@ -340,6 +343,7 @@ public:
     ExactNumericText& operator=(const ExactNumericText&) = delete;
 
     const char* Data() const noexcept { return m_text; }
+    bool IsInDirectBuffer() const noexcept { return (nullptr != m_direct) && (m_text == m_direct); }
     size_t Length() const noexcept { return m_length; }
     bool IsLoneZero() const noexcept { return m_isLoneZero; }
 
@@ -376,6 +380,8 @@ private:
     static constexpr size_t LOCAL_CAPACITY = 200;
     // Fraction digits that machine arithmetic splits off a 64-bit magnitude.
     static constexpr int32_t MACHINE_FRACTION_DIGITS = 20;
+    // The longest text ComposeSmall writes: "-", 20 digits, "." and 19.
+    static constexpr int64_t MAX_SMALL_TEXT = 1 + 20 + 1 + MACHINE_FRACTION_DIGITS - 1;
 
     // The usual case, a 64-bit magnitude without trailing zeros: the integer
     // part and the fraction digits written straight into the text.
@@ -388,7 +394,8 @@ private:
         }
         const uint64_t whole = magnitude / scale;
         uint64_t fraction = magnitude % scale;
-        char* out = m_local;
+        char* out = (MAX_SMALL_TEXT < m_directCapacity) ? m_direct : m_local;
+        char* const start = out;
         if (negative)
         {
             *out++ = '-';
@@ -411,15 +418,19 @@ private:
             }
             out += fractionDigits;
         }
-        m_text = m_local;
-        m_length = static_cast<size_t>(out - m_local);
+        m_text = start;
+        m_length = static_cast<size_t>(out - start);
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
 
     char* Allocate(size_t length)
     {
         m_length = length;
-        if (length <= LOCAL_CAPACITY)
+        if (static_cast<int64_t>(length) < m_directCapacity)
+        {
+            m_text = m_direct;
+        }
+        else if (length <= LOCAL_CAPACITY)
         {
             m_text = m_local;
         }
@@ -431,6 +442,8 @@ private:
         return m_text;
     }
 
+    char* const m_direct;
+    const int64_t m_directCapacity;
     char m_local[LOCAL_CAPACITY];
     std::unique_ptr<char[]> m_heap;
     char* m_text = m_local;
@@ -444,11 +457,17 @@ private:
 int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
                               EncodingType encoding, IConversionListener& listener)
 {
-    const ExactNumericText text(value);
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
     const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
     if (nullptr == target)
     {
+        return fullLength;
+    }
+    if (text.IsInDirectBuffer())
+    {
+        // The whole text and its terminator fit: nothing is cut.
+        static_cast<char*>(target)[text.Length()] = '\0';
         return fullLength;
     }
     // One-byte units need no division.
