@@ -118,117 +118,180 @@ constexpr DigitPairs MakeDigitPairs()
 
 constexpr DigitPairs DIGIT_PAIRS = MakeDigitPairs();
 
-// The decimal digits of m, most significant first; none for zero. Up to 128
-// bits (every value of 38 digits) the digits come in 19-digit blocks from
-// machine arithmetic, which is several times faster than the word-by-word
-// division that serves longer magnitudes.
-int32_t MagnitudeToDecimalDigits(const Magnitude& m, char* digits)
+// 10^19, the largest power of ten below 2^64: a 128-bit magnitude is
+// written as 64-bit blocks of 19 digits.
+constexpr uint64_t BLOCK = 10000000000000000000ull;
+constexpr int32_t BLOCK_DIGITS = 19;
+
+// (high · 2^64 + low) / BLOCK into quotient and remainder; high < BLOCK, so
+// the quotient fits 64 bits and one hardware division does it (the library's
+// 128-bit division is several times slower).
+uint64_t DivideByBlock(uint64_t high, uint64_t low, uint64_t& remainder)
 {
-    constexpr int32_t WORDS_IN_128_BITS = 8;
-    if (m.m_length > WORDS_IN_128_BITS)
+#if defined(__x86_64__)
+    uint64_t quotient;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(BLOCK));
+    return quotient;
+#else
+    const unsigned __int128 value = (static_cast<unsigned __int128>(high) << 64) | low;
+    const uint64_t quotient = static_cast<uint64_t>(value / BLOCK);
+    remainder = low - quotient * BLOCK;
+    return quotient;
+#endif
+}
+
+// The 8 digits of n < 10^8, leading zeros kept, in a few multiplications:
+// the halves of n go in the two 32-bit lanes of one word, which is split into
+// 16-bit lanes of two digits and those into bytes of one (x · 10486 >> 20 is
+// x / 100 below 10^4; x · 103 >> 10 is x / 10 below 100). Little-endian: the
+// first digit is the lowest byte.
+void WriteEightDigits(uint32_t n, char* out)
+{
+    uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+    const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
+    lanes = hundreds | ((lanes - hundreds * 100) << 16);
+    const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+    lanes = tens | ((lanes - tens * 10) << 8);
+    lanes += 0x3030303030303030ull;
+    std::memcpy(out, &lanes, sizeof(lanes));
+}
+
+// The 19 digits of block < BLOCK, leading zeros kept: 3, 8 and 8.
+char* WriteFullBlock(uint64_t block, char* out)
+{
+    constexpr uint64_t TEN_TO_8 = 100000000ull;
+    constexpr uint64_t TEN_TO_16 = TEN_TO_8 * TEN_TO_8;
+    const uint32_t top = static_cast<uint32_t>(block / TEN_TO_16);
+    const uint64_t rest = block - top * TEN_TO_16;
+    const uint32_t middle = static_cast<uint32_t>(rest / TEN_TO_8);
+    out[0] = static_cast<char>('0' + top / 100);
+    std::memcpy(out + 1, DIGIT_PAIRS.Text + 2 * (top % 100), 2);
+    WriteEightDigits(middle, out + 3);
+    WriteEightDigits(static_cast<uint32_t>(rest - middle * TEN_TO_8), out + 11);
+    return out + BLOCK_DIGITS;
+}
+
+// The digits of the leading block, without leading zeros: a full 19 or 20
+// digits (the usual case for wide decimals) without a digit count.
+char* WriteLeadingBlock(uint64_t block, char* out)
+{
+    constexpr uint64_t TEN_TO_18 = BLOCK / 10;
+    if (block < TEN_TO_18)
     {
-        return MagnitudeToDigits(m, digits);
+        return std::to_chars(out, out + BLOCK_DIGITS + 1, block).ptr;
     }
-    // The words in two 64-bit halves: 128-bit shifts cost more.
-    uint64_t halves[2] = {0, 0};
-    for (int32_t i = m.m_length - 1; i >= 0; --i)
+    if (block >= BLOCK)
     {
-        halves[i / 4] |= static_cast<uint64_t>(m.m_words[i]) << (16 * (i % 4));
+        *out++ = '1'; // below 2^64 < 2 · 10^19
+        block -= BLOCK;
     }
-    unsigned __int128 value = (static_cast<unsigned __int128>(halves[1]) << 64) | halves[0];
+    return WriteFullBlock(block, out);
+}
+
+// The decimal digits of a 128-bit magnitude, most significant first; none
+// for zero. Room for 39 digits.
+int32_t MachineMagnitudeToDigits(unsigned __int128 value, char* digits)
+{
     if (0 == value)
     {
         return 0;
     }
-    constexpr int32_t BLOCK_DIGITS = 19;
-    constexpr uint64_t BLOCK = 10000000000000000000ull; // 10^19
-    // Below 2^128 there are at most two full blocks under the leading one.
+    uint64_t high = static_cast<uint64_t>(value >> 64);
+    uint64_t low = static_cast<uint64_t>(value);
     uint64_t blocks[2];
     int32_t blockCount = 0;
-    while (value > UINT64_MAX)
+    if (high >= BLOCK)
     {
+        // Beyond 10^19 · 2^64 (39 digits): a quotient that may not fit 64 bits.
         blocks[blockCount++] = static_cast<uint64_t>(value % BLOCK);
         value /= BLOCK;
+        high = static_cast<uint64_t>(value >> 64);
+        low = static_cast<uint64_t>(value);
     }
-    char* out = std::to_chars(digits, digits + BLOCK_DIGITS + 1, static_cast<uint64_t>(value)).ptr;
+    if (0 != high)
+    {
+        uint64_t remainder = 0;
+        low = DivideByBlock(high, low, remainder);
+        blocks[blockCount++] = remainder;
+    }
+    char* out = WriteLeadingBlock(low, digits);
     while (blockCount > 0)
     {
-        // A block below the leading one keeps its leading zeros: its digits
-        // are written from the last, two at a time.
-        uint64_t block = blocks[--blockCount];
-        for (int32_t i = BLOCK_DIGITS - 2; i > 0; i -= 2)
-        {
-            std::memcpy(out + i, DIGIT_PAIRS.Text + 2 * (block % 100), 2);
-            block /= 100;
-        }
-        out[0] = static_cast<char>('0' + block);
-        out += BLOCK_DIGITS;
+        out = WriteFullBlock(blocks[--blockCount], out);
     }
     return static_cast<int32_t>(out - digits);
 }
 
-// The magnitude and sign of a value whose magnitude fits 64 bits, the usual
-// case, read straight from its words; false for a larger one.
-bool LoadSmallMagnitude(const TDWExactNumericType& value, uint64_t& magnitude, bool& negative)
+// The magnitude and sign of a value whose magnitude fits 128 bits (every
+// value of up to 38 digits), read straight from its words; false for a
+// larger one.
+bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& magnitude, bool& negative)
 {
-    constexpr int32_t WORDS_IN_64_BITS = 4;
+    constexpr int32_t WORDS_IN_128_BITS = 8;
     const int32_t count = SafeWordCount(value);
     const int32_t magnitudeWords = count - 1; // the last word holds only the sign
-    if (magnitudeWords > WORDS_IN_64_BITS)
+    if (magnitudeWords > WORDS_IN_128_BITS)
     {
         return false;
     }
     negative = 0xFFFF == value.Words[count - 1];
-    uint64_t bits = 0;
-    for (int32_t i = magnitudeWords - 1; i >= 0; --i)
+    // The record has usually just been copied in 16-byte pieces from its
+    // start; a load across a piece's end (the record's byte 16, inside word
+    // 5) would wait for the copy to finish, so words 0-3, word 4 and words
+    // 5-8 are loaded apart.
+    uint64_t low = 0;
+    uint64_t upper = 0;
+    std::memcpy(&low, value.Words, sizeof(low));
+    std::memcpy(&upper, value.Words + 5, sizeof(upper));
+    const uint64_t high = value.Words[4] | (upper << 16);
+    // The words above the magnitude (the sign word among them) are cleared,
+    // then, for a negative value, set: the two's complement in 128 bits.
+    unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
+    if (magnitudeWords < WORDS_IN_128_BITS)
     {
-        bits = (bits << 16) | value.Words[i];
+        const unsigned __int128 above = ~static_cast<unsigned __int128>(0) << (16 * magnitudeWords);
+        bits = negative ? (bits | above) : (bits & ~above);
     }
-    if (!negative)
+    else if (negative && 0 == bits)
     {
-        magnitude = bits;
-        return true;
+        return false; // -2^128 does not fit
     }
-    if (magnitudeWords < WORDS_IN_64_BITS)
-    {
-        bits |= ~uint64_t{0} << (16 * magnitudeWords); // sign-extended
-    }
-    else if (0 == bits)
-    {
-        return false; // -2^64 does not fit
-    }
-    magnitude = uint64_t{0} - bits;
+    magnitude = negative ? 0 - bits : bits;
     return true;
 }
 
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
-// stack; only a huge exponent needs the heap.
+// stack; only a huge exponent needs the heap. Given a direct buffer, a text
+// that fits it with a terminator is composed there instead (the caller's
+// one-byte target), saving the copy.
 class ExactNumericText
 {
 public:
-    explicit ExactNumericText(const TDWExactNumericType& value)
+    ExactNumericText(const TDWExactNumericType& value, char* direct, int64_t directCapacity)
+        : m_direct(direct), m_directCapacity((nullptr == direct) ? 0 : std::max<int64_t>(directCapacity, 0))
     {
         char digits[160];
         int32_t digitCount = 0;
         bool negative = false;
-        uint64_t small = 0;
-        if (LoadSmallMagnitude(value, small, negative))
+        unsigned __int128 machine = 0;
+        if (LoadMachineMagnitude(value, machine, negative))
         {
-            if ((value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
+            const uint64_t small = static_cast<uint64_t>(machine);
+            if ((small == machine) && (value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
                 ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero()))
             {
                 ComposeSmall(small, negative, -value.Exponent);
                 return;
             }
-            digitCount = (0 == small) ? 0 : static_cast<int32_t>(std::to_chars(digits, digits + 20, small).ptr - digits);
+            digitCount = MachineMagnitudeToDigits(machine, digits);
         }
         else
         {
             Magnitude m;
             negative = Load(value, m);
-            digitCount = MagnitudeToDecimalDigits(m, digits);
+            digitCount = MagnitudeToDigits(m, digits);
         }
         const int32_t exponent = value.Exponent;
         if (0 == digitCount)
@@ -280,6 +343,7 @@ public:
     ExactNumericText& operator=(const ExactNumericText&) = delete;
 
     const char* Data() const noexcept { return m_text; }
+    bool IsInDirectBuffer() const noexcept { return (nullptr != m_direct) && (m_text == m_direct); }
     size_t Length() const noexcept { return m_length; }
     bool IsLoneZero() const noexcept { return m_isLoneZero; }
 
@@ -316,6 +380,8 @@ private:
     static constexpr size_t LOCAL_CAPACITY = 200;
     // Fraction digits that machine arithmetic splits off a 64-bit magnitude.
     static constexpr int32_t MACHINE_FRACTION_DIGITS = 20;
+    // The longest text ComposeSmall writes: "-", 20 digits, "." and 19.
+    static constexpr int64_t MAX_SMALL_TEXT = 1 + 20 + 1 + MACHINE_FRACTION_DIGITS - 1;
 
     // The usual case, a 64-bit magnitude without trailing zeros: the integer
     // part and the fraction digits written straight into the text.
@@ -328,7 +394,8 @@ private:
         }
         const uint64_t whole = magnitude / scale;
         uint64_t fraction = magnitude % scale;
-        char* out = m_local;
+        char* out = (MAX_SMALL_TEXT < m_directCapacity) ? m_direct : m_local;
+        char* const start = out;
         if (negative)
         {
             *out++ = '-';
@@ -351,15 +418,19 @@ private:
             }
             out += fractionDigits;
         }
-        m_text = m_local;
-        m_length = static_cast<size_t>(out - m_local);
+        m_text = start;
+        m_length = static_cast<size_t>(out - start);
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
 
     char* Allocate(size_t length)
     {
         m_length = length;
-        if (length <= LOCAL_CAPACITY)
+        if (static_cast<int64_t>(length) < m_directCapacity)
+        {
+            m_text = m_direct;
+        }
+        else if (length <= LOCAL_CAPACITY)
         {
             m_text = m_local;
         }
@@ -371,6 +442,8 @@ private:
         return m_text;
     }
 
+    char* const m_direct;
+    const int64_t m_directCapacity;
     char m_local[LOCAL_CAPACITY];
     std::unique_ptr<char[]> m_heap;
     char* m_text = m_local;
@@ -384,14 +457,22 @@ private:
 int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
                               EncodingType encoding, IConversionListener& listener)
 {
-    const ExactNumericText text(value);
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
     const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
     if (nullptr == target)
     {
         return fullLength;
     }
-    const int64_t room = std::max<int64_t>(byteLength, 0) / width;
+    if (text.IsInDirectBuffer())
+    {
+        // The whole text and its terminator fit: nothing is cut.
+        static_cast<char*>(target)[text.Length()] = '\0';
+        return fullLength;
+    }
+    // One-byte units need no division.
+    const int64_t bytes = std::max<int64_t>(byteLength, 0);
+    const int64_t room = (1 == width) ? bytes : bytes / width;
     bool truncated = false;
     const int64_t kept = text.IsLoneZero() ? (room >= 2 ? 1 : -1) : text.FitInto(room, truncated);
     if (kept < 0)
