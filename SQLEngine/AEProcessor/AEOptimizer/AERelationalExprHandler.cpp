@@ -358,9 +358,9 @@ AutoPtr<AETable> AERelationalExprHandler::OfferSort(AESort* node, AETable* table
     }
     m_state->AddClosedResult(result);
     std::vector<uint16_t> sortColumns;
-    for (const AESortSpec& spec : node->GetSortSpecs())
+    for (const AESortSpec& sortKey : node->GetSortSpecs())
     {
-        sortColumns.push_back(spec.m_column);
+        sortColumns.push_back(sortKey.m_column);
     }
     return AutoPtr<AETable>(new AETable(result, table, sortCode, sortColumns));
 }

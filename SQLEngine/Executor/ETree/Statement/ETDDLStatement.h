@@ -66,7 +66,7 @@ private:
 class ETCreateTableStatement : public ETDDLStatement
 {
 public:
-    // An absent context or specification raises "InvalidArgument".
+    // An absent context or table definition raises "InvalidArgument".
     ETCreateTableStatement(DSIExtDataEngineContext* engineContext,
                            Support::SharedPtr<TableSpecification> tableSpecification);
 

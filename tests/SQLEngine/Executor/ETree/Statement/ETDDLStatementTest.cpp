@@ -47,8 +47,8 @@ protected:
         SqlEngineTestFixture::TearDown();
     }
 
-    // The specification of a new table with t's columns.
-    SharedPtr<TableSpecification> Specification(const char16_t* name)
+    // The definition of a new table with t's columns.
+    SharedPtr<TableSpecification> NewTable(const char16_t* name)
     {
         Support::AutoVector<TableConstraint> constraints;
         return SharedPtr<TableSpecification>(new TableSpecification(
@@ -100,7 +100,7 @@ const std::string INDEX_MISSING = std::to_string(Support::DIAG_42S12) + " IndexN
 
 TEST_F(ETDDLStatementTest, CreateTableMakesTheTableOnceAndRefusesAnExistingOne)
 {
-    ETCreateTableStatement create(m_context, Specification(u"n"));
+    ETCreateTableStatement create(m_context, NewTable(u"n"));
     create.Open(2);
     EXPECT_EQ("", Execute(create));
     EXPECT_TRUE(Exists(u"n"));
@@ -108,7 +108,7 @@ TEST_F(ETDDLStatementTest, CreateTableMakesTheTableOnceAndRefusesAnExistingOne)
     EXPECT_EQ(TABLE_EXISTS + " n", Execute(create));
     create.Close();
 
-    ETCreateTableStatement again(m_context, Specification(u"t"));
+    ETCreateTableStatement again(m_context, NewTable(u"t"));
     again.Open(1);
     EXPECT_EQ(TABLE_EXISTS + " t", Execute(again));
     EXPECT_EQ(std::vector<std::string>{"create table n"}, m_memoryEngine->m_calls);
@@ -170,7 +170,7 @@ TEST_F(ETDDLStatementTest, DataStoreRefusalsPassThrough)
 
     // The engine's own default refuses CREATE TABLE.
     SQLEngine::Test::TestSqlDataEngine engine(m_statement.Get());
-    ETCreateTableStatement createTable(engine.CreateContext(), Specification(u"n"));
+    ETCreateTableStatement createTable(engine.CreateContext(), NewTable(u"n"));
     EXPECT_THROW(createTable.Execute(), Support::ErrorException);
 }
 
@@ -195,7 +195,7 @@ TEST_F(ETDDLStatementTest, NodesHaveNoChildrenAndShowTheirKind)
 
     ETCreateIndexStatement createIndex(orvel_wstring(u"ix"), {}, orvel_wstring(), false,
                                        SharedPtr<DSIExtResultSet>(m_table), m_context);
-    ETCreateTableStatement createTable(m_context, Specification(u"n"));
+    ETCreateTableStatement createTable(m_context, NewTable(u"n"));
     ETDropIndexStatement dropIndex(orvel_wstring(u"ix"), SharedPtr<DSIExtResultSet>(m_table), m_context);
     ETDropTableStatement dropTable(orvel_wstring(), orvel_wstring(), orvel_wstring(u"t"), m_context);
     DDLVisitor visitor;
