@@ -1,7 +1,9 @@
-// isql and pyodbc driving the driver library in CQL mode.
+// isql, pyodbc and DBD::ODBC driving the driver library in CQL mode and in
+// SQL mode (QueryMode 0).
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
 #include "tests/TestPaths/TestPaths.h"
@@ -34,6 +36,15 @@ std::string RunCommand(const std::string& command)
     return output;
 }
 
+// Runs a script of tests/e2e/Tools/ with the data source and keyspace as
+// its arguments.
+std::string RunScript(const std::string& interpreter, const std::string& script, const std::string& dsn,
+                      const std::string& keyspace)
+{
+    return RunCommand(interpreter + " " + Orvel::Test::SourcePath("tests/e2e/Tools/" + script) + " " + dsn +
+                      " " + keyspace);
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return std::string::npos != text.find(part);
@@ -63,8 +74,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
 TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output = RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_every_type.py") + " " +
-                                          CQL_DSN + " orvel_e2e_pyodbc");
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_every_type.py", CQL_DSN, "orvel_e2e_pyodbc");
     const char* const expected[] = {
         "k=1|",
         "|c_ascii='abc'|",
@@ -99,8 +110,7 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsLongValuesInPiecesWhole)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_long_values.py") +
-                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+        RunScript("/usr/bin/python3", "pyodbc_long_values.py", CQL_DSN, "orvel_e2e_pyodbc");
     EXPECT_TRUE(Contains(output, "done")) << output;
     EXPECT_TRUE(Contains(output, " same")) << output;
     EXPECT_FALSE(Contains(output, "differs")) << output;
@@ -110,8 +120,7 @@ TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunCommand(std::string("/usr/bin/python3 ") + Orvel::Test::SourcePath("tests/e2e/Tools/pyodbc_surface.py") +
-                   " " + CQL_DSN + " orvel_e2e_pyodbc");
+        RunScript("/usr/bin/python3", "pyodbc_surface.py", CQL_DSN, "orvel_e2e_pyodbc");
     const char* const expected[] = {
         "cancel then execute: rows 3\n", "dbms name: Cassandra\n", "procedures: rows 0\n",
         "type order: sorted\n",          "unique statistics: k\n", "best row id: k\n",
@@ -121,6 +130,72 @@ TEST(DriverToolsEndToEndTest, PyodbcApplicationsMeetSoundAnswers)
     {
         EXPECT_TRUE(Contains(output, part)) << part << "\n" << output;
     }
+}
+
+// Every "name: outcome" line a script must print, in any order.
+void ExpectLines(const std::string& output, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+    {
+        EXPECT_TRUE(Contains(output, line + "\n")) << line << "\n" << output;
+    }
+}
+
+TEST(DriverToolsEndToEndTest, IsqlRunsSqlScript)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string prepared =
+        RunCommand("printf '%s' \"CREATE KEYSPACE IF NOT EXISTS orvel_e2e_isql WITH replication = "
+                   "{'class': 'SimpleStrategy', 'replication_factor': 1};\nDROP TABLE IF EXISTS "
+                   "orvel_e2e_isql.sqlmode;\n\" | "
+                   "isql -b " +
+                   std::string(CQL_DSN));
+    const std::string script =
+        "CREATE TABLE orvel_e2e_isql.sqlmode (k int, c int, v text, PRIMARY KEY (k, c));\n"
+        "INSERT INTO orvel_e2e_isql.sqlmode (k, c, v) VALUES (1, 2, 'two');\n"
+        "INSERT INTO orvel_e2e_isql.sqlmode (k, c, v) VALUES (1, 1, 'one');\n"
+        "INSERT INTO orvel_e2e_isql.sqlmode (k, c) VALUES (2, 5);\n"
+        "SELECT k, c, v FROM orvel_e2e_isql.sqlmode WHERE c < 5 ORDER BY c;\n"
+        "SELECT 'count', COUNT(*) FROM orvel_e2e_isql.sqlmode;\n"
+        "DROP TABLE orvel_e2e_isql.sqlmode;\n";
+    const std::string output = RunCommand("printf '%s' \"" + script +
+                                          "\" | isql -v -b -d'|' -k \"DSN=" + SQL_DSN + ";QueryMode=0\"");
+    EXPECT_TRUE(Contains(output, "1|1|one\n1|2|two\n")) << prepared << output;
+    EXPECT_TRUE(Contains(output, "count|3\n")) << output;
+    EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << output;
+    const std::string dropped = RunCommand(
+        "echo 'SELECT k FROM orvel_e2e_isql.sqlmode' | isql -v -b -k \"DSN=" + std::string(SQL_DSN) +
+        ";QueryMode=0\"");
+    // The table is gone after the script's DROP TABLE.
+    EXPECT_TRUE(Contains(dropped, "sqlmode does not exist")) << dropped;
+}
+
+TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_sql_mode.py", SQL_DSN, "orvel_e2e_pyodbc");
+    ExpectLines(output, {
+                            "insert: 1",
+                            "executemany slow: (1 v1),(2 v2),(3 v3),(4 v4),(5 v5)",
+                            "executemany fast: (1 v1),(2 v2),(3 v3),(4 v4),(5 v5)",
+                            "count: (11)",
+                            "update: 1",
+                            "updated: (new)",
+                            "delete: 3",
+                            "group: (1 1),(2 5),(3 2)",
+                            "join: (1 v1 v1),(2 v2 v2)",
+                            "done",
+                        });
+    EXPECT_FALSE(Contains(output, ": error")) << output;
+}
+
+TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/perl", "dbd_odbc_sql_mode.pl", SQL_DSN, "orvel_e2e_dbd");
+    ExpectLines(output, {"insert: 3", "select: (2 r2),(3 r3)", "done"});
+    EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 
 } // namespace
