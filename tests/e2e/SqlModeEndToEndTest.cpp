@@ -495,6 +495,77 @@ TEST_F(SqlModeEndToEndTest, UuidAndTimestampParametersWriteAndPassDownInCassandr
                     "'2024-01-02 03:04:06+0000'"));
 }
 
+TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
+{
+    // Made in CQL mode (the connection SetUp opened): the base table shows its
+    // collections in SQL as the tables bag_vt_l, bag_vt_s and bag_vt_m.
+    const std::string base = Table("bag");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bag", "(k int PRIMARY KEY, name text, l list<int>, s set<text>, "
+                                               "m map<text, int>)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + base +
+                                " (k, name, l, s, m) VALUES (1, 'one', [10, 20, 30], {'a', 'b'}, {'x' : 1, 'y' : 2})"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + base + " (k, name, l, s, m) VALUES (2, 'two', [5], {'c'}, {})"));
+    const std::string list = Table("bag_vt_l");
+    const std::string set = Table("bag_vt_s");
+    const std::string map = Table("bag_vt_m");
+
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    EXPECT_EQ((TextRows{{"1", "0", "10"}, {"1", "1", "20"}, {"1", "2", "30"}, {"2", "0", "5"}}),
+              Sorted(Query("SELECT k, l_index, l_value FROM " + list)));
+    EXPECT_EQ((TextRows{{"1", "a"}, {"1", "b"}, {"2", "c"}}), Sorted(Query("SELECT k, s_value FROM " + set)));
+    // An empty collection has no virtual rows.
+    EXPECT_EQ((TextRows{{"1", "x", "1"}, {"1", "y", "2"}}), Sorted(Query("SELECT k, m_key, m_value FROM " + map)));
+    EXPECT_EQ((TextRows{{"1", "20"}, {"1", "30"}}),
+              Sorted(Query("SELECT k, l_value FROM " + list + " WHERE l_value > 10 AND k = 1")));
+    // Joined with the base table on the key.
+    EXPECT_EQ((TextRows{{"one", "a"}, {"one", "b"}, {"two", "c"}}),
+              Sorted(Query("SELECT b.name, v.s_value FROM " + base + " b JOIN " + set + " v ON b.k = v.k")));
+    EXPECT_EQ((TextRows{{"one", "3"}, {"two", "1"}}),
+              Query("SELECT b.name, COUNT(*) FROM " + base + " b, " + list +
+                    " v WHERE b.k = v.k GROUP BY b.name ORDER BY b.name"));
+
+    // Each write, then the base row's collections as CQL mode reads them.
+    struct WriteCase
+    {
+        std::string m_sql;
+        SQLLEN m_rowCount;
+        TextRows m_collections; // l, s, m of k = 1, then of k = 2
+    };
+    const WriteCase writes[] = {
+        {"INSERT INTO " + list + " (k, l_value) VALUES (1, 40)", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c'}", "NULL"}}},
+        {"INSERT INTO " + set + " (k, s_value) VALUES (2, 'd')", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "NULL"}}},
+        {"INSERT INTO " + map + " (k, m_key, m_value) VALUES (2, 'z', 26)", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_value = 21 WHERE k = 1 AND l_index = 1", 1,
+         {{"[10, 21, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + map + " SET m_value = m_value * 10 WHERE k = 1", 2,
+         {{"[10, 21, 30, 40]", "{'a', 'b'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + set + " SET s_value = 'bb' WHERE k = 1 AND s_value = 'b'", 1,
+         {{"[10, 21, 30, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + list + " WHERE k = 1 AND l_value = 30", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + set + " WHERE s_value = 'c'", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + map + " WHERE k = 1 AND m_key = 'x'", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
+    };
+    for (const WriteCase& write : writes)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectSql());
+        const SQLRETURN result = ExecDirect(write.m_sql);
+        EXPECT_EQ(SQL_SUCCESS, result) << write.m_sql << "\n" << StatementDiagnostics();
+        if (SQL_SUCCEEDED(result))
+        {
+            EXPECT_EQ(write.m_rowCount, RowCount()) << write.m_sql;
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_EQ(write.m_collections, Sorted(Query("SELECT l, s, m FROM " + base)))
+            << "after " << write.m_sql;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
