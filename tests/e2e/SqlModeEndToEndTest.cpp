@@ -550,6 +550,18 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
          {{"[10, 21, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
         {"DELETE FROM " + map + " WHERE k = 1 AND m_key = 'x'", 1,
          {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
+        // A list index written on insert places the element there; written on
+        // update it moves the element.
+        {"INSERT INTO " + list + " (k, l_index, l_value) VALUES (2, 0, 4)", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 0 WHERE k = 1 AND l_value = 40", 1,
+         {{"[40, 10, 21]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        // A set keeps one copy of an element inserted again.
+        {"INSERT INTO " + set + " (k, s_value) VALUES (1, 'a')", 1,
+         {{"[40, 10, 21]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        // Deleting every element leaves no collection.
+        {"DELETE FROM " + map + " WHERE m_value > 0", 2,
+         {{"[40, 10, 21]", "{'a', 'bb'}", "NULL"}, {"[4, 5]", "{'d'}", "NULL"}}},
     };
     for (const WriteCase& write : writes)
     {
@@ -561,9 +573,35 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
             EXPECT_EQ(write.m_rowCount, RowCount()) << write.m_sql;
         }
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-        EXPECT_EQ(write.m_collections, Sorted(Query("SELECT l, s, m FROM " + base)))
-            << "after " << write.m_sql;
+        TextRows collections = Sorted(Query("SELECT k, l, s, m FROM " + base));
+        for (std::vector<std::string>& row : collections)
+        {
+            row.erase(row.begin());
+        }
+        EXPECT_EQ(write.m_collections, collections) << "after " << write.m_sql;
     }
+
+    // Entries of a parameter array, one of them into a base row that did not
+    // exist: each base row's collection gets every entry given for it.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const SQLULEN entryCount = 3;
+    SQLINTEGER keys[entryCount] = {1, 3, 1};
+    char names[entryCount][4] = {"p", "q", "r"};
+    SQLINTEGER values[entryCount] = {7, 8, 9};
+    const std::string insert = "INSERT INTO " + map + " (k, m_key, m_value) VALUES (?, ?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)entryCount, 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, names,
+                                            sizeof(names[0]), nullptr));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ(3, RowCount());
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "one", "{'p' : 7, 'r' : 9}"}, {"2", "two", "NULL"}, {"3", "NULL", "{'q' : 8}"}}),
+              Sorted(Query("SELECT k, name, m FROM " + base)));
 }
 
 } // namespace
