@@ -556,12 +556,16 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
          {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
         {"UPDATE " + list + " SET l_index = 0 WHERE k = 1 AND l_value = 40", 1,
          {{"[40, 10, 21]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 2 WHERE k = 1 AND l_value = 40", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 1 - l_index WHERE k = 1 AND l_index < 2", 2,
+         {{"[21, 10, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
         // A set keeps one copy of an element inserted again.
         {"INSERT INTO " + set + " (k, s_value) VALUES (1, 'a')", 1,
-         {{"[40, 10, 21]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+         {{"[21, 10, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
         // Deleting every element leaves no collection.
         {"DELETE FROM " + map + " WHERE m_value > 0", 2,
-         {{"[40, 10, 21]", "{'a', 'bb'}", "NULL"}, {"[4, 5]", "{'d'}", "NULL"}}},
+         {{"[21, 10, 40]", "{'a', 'bb'}", "NULL"}, {"[4, 5]", "{'d'}", "NULL"}}},
     };
     for (const WriteCase& write : writes)
     {
