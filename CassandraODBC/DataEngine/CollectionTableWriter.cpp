@@ -210,20 +210,33 @@ void CollectionTableWriter::RecordMove(const std::vector<SqlData*>& baseKey, int
 
 void CollectionTableWriter::ApplyMoves(Collection& collection)
 {
+    if (collection.m_moves.empty())
+    {
+        return;
+    }
     std::vector<AutoPtr<SqlData>>& slots = collection.m_slots;
-    std::vector<AutoPtr<SqlData>> moved;
+    std::vector<std::pair<int32_t, AutoPtr<SqlData>>> moved;
     for (const auto& move : collection.m_moves)
     {
-        moved.emplace_back(IsWithin(move.first, slots.size()) ? std::move(slots[move.first]) : AutoPtr<SqlData>());
-    }
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
-        if (moved[i].IsNull())
+        if (IsWithin(move.first, slots.size()) && !slots[move.first].IsNull())
         {
-            continue;
+            moved.emplace_back(move.second, std::move(slots[move.first]));
         }
-        const int32_t to = collection.m_moves[i].second;
-        slots.insert(IsWithin(to, slots.size()) ? slots.begin() + to : slots.end(), std::move(moved[i]));
+    }
+    // A moved element must end at the index written for it: the slots it
+    // left are closed first, and the elements go in by rising target so that
+    // no later insertion shifts an earlier one. Only an UPDATE records moves,
+    // so no slot emptied by a DELETE is pending here.
+    slots.erase(std::remove_if(slots.begin(), slots.end(),
+                               [](const AutoPtr<SqlData>& slot) { return slot.IsNull(); }),
+                slots.end());
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const std::pair<int32_t, AutoPtr<SqlData>>& left,
+                        const std::pair<int32_t, AutoPtr<SqlData>>& right) { return left.first < right.first; });
+    for (auto& element : moved)
+    {
+        const int32_t to = element.first;
+        slots.insert(IsWithin(to, slots.size()) ? slots.begin() + to : slots.end(), std::move(element.second));
     }
     collection.m_moves.clear();
 }

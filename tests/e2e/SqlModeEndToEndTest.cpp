@@ -495,6 +495,119 @@ TEST_F(SqlModeEndToEndTest, UuidAndTimestampParametersWriteAndPassDownInCassandr
                     "'2024-01-02 03:04:06+0000'"));
 }
 
+TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
+{
+    // Made in CQL mode (the connection SetUp opened): the base table shows its
+    // collections in SQL as the tables bag_vt_l, bag_vt_s and bag_vt_m.
+    const std::string base = Table("bag");
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bag", "(k int PRIMARY KEY, name text, l list<int>, s set<text>, "
+                                               "m map<text, int>)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + base +
+                                " (k, name, l, s, m) VALUES (1, 'one', [10, 20, 30], {'a', 'b'}, {'x' : 1, 'y' : 2})"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + base + " (k, name, l, s, m) VALUES (2, 'two', [5], {'c'}, {})"));
+    const std::string list = Table("bag_vt_l");
+    const std::string set = Table("bag_vt_s");
+    const std::string map = Table("bag_vt_m");
+
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    EXPECT_EQ((TextRows{{"1", "0", "10"}, {"1", "1", "20"}, {"1", "2", "30"}, {"2", "0", "5"}}),
+              Sorted(Query("SELECT k, l_index, l_value FROM " + list)));
+    EXPECT_EQ((TextRows{{"1", "a"}, {"1", "b"}, {"2", "c"}}), Sorted(Query("SELECT k, s_value FROM " + set)));
+    // An empty collection has no virtual rows.
+    EXPECT_EQ((TextRows{{"1", "x", "1"}, {"1", "y", "2"}}), Sorted(Query("SELECT k, m_key, m_value FROM " + map)));
+    EXPECT_EQ((TextRows{{"1", "20"}, {"1", "30"}}),
+              Sorted(Query("SELECT k, l_value FROM " + list + " WHERE l_value > 10 AND k = 1")));
+    // Joined with the base table on the key.
+    EXPECT_EQ((TextRows{{"one", "a"}, {"one", "b"}, {"two", "c"}}),
+              Sorted(Query("SELECT b.name, v.s_value FROM " + base + " b JOIN " + set + " v ON b.k = v.k")));
+    EXPECT_EQ((TextRows{{"one", "3"}, {"two", "1"}}),
+              Query("SELECT b.name, COUNT(*) FROM " + base + " b, " + list +
+                    " v WHERE b.k = v.k GROUP BY b.name ORDER BY b.name"));
+
+    // Each write, then the base row's collections as CQL mode reads them.
+    struct WriteCase
+    {
+        std::string m_sql;
+        SQLLEN m_rowCount;
+        TextRows m_collections; // l, s, m of k = 1, then of k = 2
+    };
+    const WriteCase writes[] = {
+        {"INSERT INTO " + list + " (k, l_value) VALUES (1, 40)", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c'}", "NULL"}}},
+        {"INSERT INTO " + set + " (k, s_value) VALUES (2, 'd')", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "NULL"}}},
+        {"INSERT INTO " + map + " (k, m_key, m_value) VALUES (2, 'z', 26)", 1,
+         {{"[10, 20, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_value = 21 WHERE k = 1 AND l_index = 1", 1,
+         {{"[10, 21, 30, 40]", "{'a', 'b'}", "{'x' : 1, 'y' : 2}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + map + " SET m_value = m_value * 10 WHERE k = 1", 2,
+         {{"[10, 21, 30, 40]", "{'a', 'b'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"UPDATE " + set + " SET s_value = 'bb' WHERE k = 1 AND s_value = 'b'", 1,
+         {{"[10, 21, 30, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + list + " WHERE k = 1 AND l_value = 30", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'c', 'd'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + set + " WHERE s_value = 'c'", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'x' : 10, 'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
+        {"DELETE FROM " + map + " WHERE k = 1 AND m_key = 'x'", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[5]", "{'d'}", "{'z' : 26}"}}},
+        // A list index written on insert places the element there; written on
+        // update it moves the element.
+        {"INSERT INTO " + list + " (k, l_index, l_value) VALUES (2, 0, 4)", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 0 WHERE k = 1 AND l_value = 40", 1,
+         {{"[40, 10, 21]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 2 WHERE k = 1 AND l_value = 40", 1,
+         {{"[10, 21, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        {"UPDATE " + list + " SET l_index = 1 - l_index WHERE k = 1 AND l_index < 2", 2,
+         {{"[21, 10, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        // A set keeps one copy of an element inserted again.
+        {"INSERT INTO " + set + " (k, s_value) VALUES (1, 'a')", 1,
+         {{"[21, 10, 40]", "{'a', 'bb'}", "{'y' : 20}"}, {"[4, 5]", "{'d'}", "{'z' : 26}"}}},
+        // Deleting every element leaves no collection.
+        {"DELETE FROM " + map + " WHERE m_value > 0", 2,
+         {{"[21, 10, 40]", "{'a', 'bb'}", "NULL"}, {"[4, 5]", "{'d'}", "NULL"}}},
+    };
+    for (const WriteCase& write : writes)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectSql());
+        const SQLRETURN result = ExecDirect(write.m_sql);
+        EXPECT_EQ(SQL_SUCCESS, result) << write.m_sql << "\n" << StatementDiagnostics();
+        if (SQL_SUCCEEDED(result))
+        {
+            EXPECT_EQ(write.m_rowCount, RowCount()) << write.m_sql;
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        TextRows collections = Sorted(Query("SELECT k, l, s, m FROM " + base));
+        for (std::vector<std::string>& row : collections)
+        {
+            row.erase(row.begin());
+        }
+        EXPECT_EQ(write.m_collections, collections) << "after " << write.m_sql;
+    }
+
+    // Entries of a parameter array, one of them into a base row that did not
+    // exist: each base row's collection gets every entry given for it.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const SQLULEN entryCount = 3;
+    SQLINTEGER keys[entryCount] = {1, 3, 1};
+    char names[entryCount][4] = {"p", "q", "r"};
+    SQLINTEGER values[entryCount] = {7, 8, 9};
+    const std::string insert = "INSERT INTO " + map + " (k, m_key, m_value) VALUES (?, ?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)entryCount, 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, names,
+                                            sizeof(names[0]), nullptr));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ(3, RowCount());
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "one", "{'p' : 7, 'r' : 9}"}, {"2", "two", "NULL"}, {"3", "NULL", "{'q' : 8}"}}),
+              Sorted(Query("SELECT k, name, m FROM " + base)));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
