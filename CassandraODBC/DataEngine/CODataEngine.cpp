@@ -199,7 +199,22 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
     LogEntry(log, ENGINE_CLASS, "OpenTable");
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     CassandraTableRecord record;
-    if (!m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true))
+    // The schema is read into the engine's cache once, not at every open:
+    // each execution of a prepared statement reopens its tables. A table the
+    // cache lacks (created since, or a cache a catalog call narrowed) makes
+    // one more read.
+    const bool wasCacheEmpty = m_schemaCache.empty();
+    if (wasCacheEmpty)
+    {
+        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+    }
+    bool isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+    if (!isFound && !wasCacheEmpty)
+    {
+        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+    }
+    if (!isFound)
     {
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
     }
