@@ -78,9 +78,10 @@ inline int64_t loadedRows(CassSession* session) {
   return rows;
 }
 
-// Creates and fills the table unless a completed load is recorded.
-inline bool ensureMixedTable(CassSession* session) {
-  if (loadedRows(session) == kRows) return true;
+// Creates and fills the table with ids 0 to rows - 1 unless a completed load
+// of at least that many rows is recorded.
+inline bool ensureMixedTable(CassSession* session, int rowCount = kRows) {
+  if (loadedRows(session) >= rowCount) return true;
   run(session, std::string("CREATE KEYSPACE IF NOT EXISTS ") + kKeyspace +
                    " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
   run(session, "CREATE TABLE IF NOT EXISTS cqlclient_bench.loaded (name text PRIMARY KEY, rows bigint)");
@@ -101,7 +102,7 @@ inline bool ensureMixedTable(CassSession* session) {
     ok = ok && cass_future_error_code(future) == CASS_OK;
     cass_future_free(future);
   };
-  for (int id = 0; id < kRows && ok; ++id) {
+  for (int id = 0; id < rowCount && ok; ++id) {
     CassStatement* bound = cass_prepared_bind(insert);
     cass_statement_bind_int32(bound, 0, id);
     cass_statement_bind_int64(bound, 1, id * 7LL);
@@ -128,7 +129,7 @@ inline bool ensureMixedTable(CassSession* session) {
   }
   while (!inFlight.empty()) settleOldest();
   cass_prepared_free(insert);
-  if (ok) ok = run(session, "INSERT INTO cqlclient_bench.loaded (name, rows) VALUES ('mixed', " + std::to_string(kRows) + ")") == CASS_OK;
+  if (ok) ok = run(session, "INSERT INTO cqlclient_bench.loaded (name, rows) VALUES ('mixed', " + std::to_string(rowCount) + ")") == CASS_OK;
   return ok;
 }
 
