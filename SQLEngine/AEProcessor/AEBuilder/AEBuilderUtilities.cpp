@@ -40,7 +40,7 @@ AEBuilderUtilities::BuildTopNSort(PSParseNode* limit, AutoPtr<AERelationalExpr> 
     AutoPtr<std::vector<AESortSpec>> sortSpec = scope->TakeSortSpec();
     return AutoPtr<AERelationalExpr>(new AETopNSort(std::move(operand), rowCount, isPercent,
                                                     std::move(sortSpec),
-                                                    scope->GetQuerySpecInfo().GetVisibleSelectListCount()));
+                                                    scope->GetQueryBlockInfo().GetVisibleSelectListCount()));
 }
 
 AutoPtr<AESubQuery> AEBuilderUtilities::BuildPredicateSubQuery(PSParseNode* query, AEQueryScope* scope)

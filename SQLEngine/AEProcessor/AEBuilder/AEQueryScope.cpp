@@ -96,7 +96,7 @@ void AEQueryScope::SetOrderByNode(PSParseNode* node)
     }
     m_orderByNode = node;
     // A pending ORDER BY keeps the limit for the sort that will carry it.
-    m_querySpecInfo.SetHasOrderBy(true);
+    m_queryBlockInfo.SetHasOrderBy(true);
 }
 
 void AEQueryScope::SetSortSpec(AutoPtr<std::vector<AESortSpec>> sortSpec)
@@ -217,7 +217,7 @@ SharedPtr<AEProxyColumn> AEQueryScope::MakeProxyColumn(SharedPtr<AEValueExpr> en
 SharedPtr<AEProxyColumn> AEQueryScope::AddAggregate(SharedPtr<AEValueExpr> expression)
 {
     SharedPtr<AEValueExpr> entry;
-    const uint16_t index = m_querySpecInfo.AddAggregate(expression, m_currentClause, entry);
+    const uint16_t index = m_queryBlockInfo.AddAggregate(expression, m_currentClause, entry);
     return MakeProxyColumn(entry, index);
 }
 
@@ -227,18 +227,18 @@ SharedPtr<AEProxyColumn> AEQueryScope::AddGroupingExpr(SharedPtr<AEValueExpr> ex
     {
         return SharedPtr<AEProxyColumn>();
     }
-    const uint16_t index = m_querySpecInfo.AddGroupingExpr(expression);
+    const uint16_t index = m_queryBlockInfo.AddGroupingExpr(expression);
     return MakeProxyColumn(expression, index);
 }
 
 int32_t AEQueryScope::FindGroupingIndex(AEValueExpr* expression)
 {
-    AEValueList* list = m_querySpecInfo.GetAggrList();
+    AEValueList* list = m_queryBlockInfo.GetAggrList();
     if ((nullptr == list) || (nullptr == expression))
     {
         return -1;
     }
-    for (uint16_t i = 0; i < m_querySpecInfo.GetGroupingCount(); ++i)
+    for (uint16_t i = 0; i < m_queryBlockInfo.GetGroupingCount(); ++i)
     {
         if (list->GetChild(i)->IsEqual(expression))
         {
@@ -255,13 +255,13 @@ SharedPtr<AEProxyColumn> AEQueryScope::FindGroupingExpr(AEValueExpr* expression)
     {
         return SharedPtr<AEProxyColumn>();
     }
-    AENode* entry = m_querySpecInfo.GetAggrList()->GetChild(static_cast<uint64_t>(index));
+    AENode* entry = m_queryBlockInfo.GetAggrList()->GetChild(static_cast<uint64_t>(index));
     return MakeProxyColumn(SharedPtr<AEValueExpr>(entry->GetAsValueExpr()), static_cast<uint16_t>(index));
 }
 
 AutoPtr<AEValueList> AEQueryScope::TakeAggrList()
 {
-    return m_querySpecInfo.TakeAggrList();
+    return m_queryBlockInfo.TakeAggrList();
 }
 
 } // namespace SQLEngine

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEColumnIterator.h"
-#include "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AEQueryBlockInfo.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AETableSymbols.h"
 #include "SQLEngine/AETree/AEColumnName.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
@@ -79,7 +79,7 @@ public:
     bool IsCaseSensitive() const noexcept { return m_tableSymbols.IsCaseSensitive(); }
 
     AETableSymbols& GetTableSymbols() noexcept { return m_tableSymbols; }
-    AEQuerySpecInfo& GetQuerySpecInfo() noexcept { return m_querySpecInfo; }
+    AEQueryBlockInfo& GetQueryBlockInfo() noexcept { return m_queryBlockInfo; }
 
     // The statement ORDER BY (a sort-key list, not owned) for the
     // SELECT block built here; also sets the has-ORDER-BY flag. A null node
@@ -136,7 +136,7 @@ private:
     AEJoin* m_currentJoin;
     AEClause m_currentClause;
     AETableSymbols m_tableSymbols;
-    AEQuerySpecInfo m_querySpecInfo;
+    AEQueryBlockInfo m_queryBlockInfo;
     PSParseNode* m_orderByNode;
     Support::AutoPtr<std::vector<AESortSpec>> m_sortSpec;
     bool m_isTopLevelSetOperation;

@@ -2,7 +2,7 @@
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQueryBlockBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AESetOperationBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AETableConstructorListBuilder.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -71,7 +71,7 @@ void AERelationalExprBuilder::BuildSelect(PSNonTerminalParseNode* node)
         childScope.Reset(new AEQueryScope(m_queryScope));
         scope = childScope.Get();
     }
-    AEQuerySpecBuilder builder(scope);
+    AEQueryBlockBuilder builder(scope);
     m_result = builder.Build(node);
     m_hasOuterReference = scope->HasOuterReference();
 }
@@ -94,8 +94,8 @@ void AERelationalExprBuilder::BuildSortedSelect(PSNonTerminalParseNode* node)
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    PSParseNode* sortSpecList = orderBy->GetChild(0);
-    childScope.SetOrderByNode((PS_DT_NULL == sortSpecList->GetNodeType()) ? nullptr : sortSpecList);
+    PSParseNode* sortKeyList = orderBy->GetChild(0);
+    childScope.SetOrderByNode((PS_DT_NULL == sortKeyList->GetNodeType()) ? nullptr : sortKeyList);
 
     AERelationalExprBuilder builder(&childScope, false);
     AutoPtr<AERelationalExpr> query = builder.Build(select);

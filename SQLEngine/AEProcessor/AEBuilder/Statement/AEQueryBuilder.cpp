@@ -42,12 +42,12 @@ void AEQueryBuilder::BuildSortedQuery(PSNonTerminalParseNode* node, AEQueryScope
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    PSParseNode* sortSpecList = orderBy->GetChild(0);
-    if ((nullptr == sortSpecList) || (PS_DT_NULL == sortSpecList->GetNodeType()))
+    PSParseNode* sortKeyList = orderBy->GetChild(0);
+    if ((nullptr == sortKeyList) || (PS_DT_NULL == sortKeyList->GetNodeType()))
     {
         throw SEInvalidArgumentException("BuildSortedQuery", SOURCE_UNIT, __LINE__);
     }
-    rootScope.SetOrderByNode(sortSpecList);
+    rootScope.SetOrderByNode(sortKeyList);
 
     // The query block is built in the root scope itself, where it
     // finds the pending ORDER BY and leaves its limit to the sort.
@@ -65,7 +65,7 @@ void AEQueryBuilder::BuildSortedQuery(PSNonTerminalParseNode* node, AEQueryScope
     {
         AutoPtr<std::vector<AESortSpec>> sortSpec = rootScope.TakeSortSpec();
         sorted.Reset(new AESort(std::move(operand), std::move(sortSpec),
-                                rootScope.GetQuerySpecInfo().GetVisibleSelectListCount()));
+                                rootScope.GetQueryBlockInfo().GetVisibleSelectListCount()));
     }
     m_result.Reset(new AEQuery(std::move(sorted)));
 }

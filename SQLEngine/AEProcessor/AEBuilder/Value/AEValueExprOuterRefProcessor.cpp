@@ -56,7 +56,7 @@ bool AEValueExprOuterRefProcessor::IsGroupedForReference(AEQueryScope* scope)
     {
         return false;
     }
-    AEValueList* aggregates = scope->GetQuerySpecInfo().GetAggrList();
+    AEValueList* aggregates = scope->GetQueryBlockInfo().GetAggrList();
     return (nullptr != aggregates) && (aggregates->GetNumChildren() > 0);
 }
 

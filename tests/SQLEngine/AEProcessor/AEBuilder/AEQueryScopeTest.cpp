@@ -253,9 +253,9 @@ TEST_F(AEQueryScopeTest, SortSpecificationsAndOrderByNode)
     // goes to the sort.
     PSNonTerminalParseNode sortList(PS_NT_SORT_SPECIFICATION_LIST);
     PSParseNode* node = &sortList;
-    EXPECT_FALSE(scope.GetQuerySpecInfo().HasOrderBy());
+    EXPECT_FALSE(scope.GetQueryBlockInfo().HasOrderBy());
     scope.SetOrderByNode(node);
-    EXPECT_TRUE(scope.GetQuerySpecInfo().HasOrderBy());
+    EXPECT_TRUE(scope.GetQueryBlockInfo().HasOrderBy());
     EXPECT_EQ(node, scope.GetOrderByNode());
 }
 
@@ -282,7 +282,7 @@ TEST_F(AEQueryScopeTest, EqualAggregatesAreComputedOnce)
     EXPECT_THROW(scope.AddAggregate(m_values[1]), SELogicErrorException);
     scope.SetCurrentClause(AE_CLAUSE_ORDER_BY);
     scope.AddAggregate(m_values[1]);
-    EXPECT_FALSE(scope.GetQuerySpecInfo().IsProjectionNeeded());
+    EXPECT_FALSE(scope.GetQueryBlockInfo().IsProjectionNeeded());
     AutoPtr<AEValueList> list = scope.TakeAggrList();
     EXPECT_EQ(4u, list->GetNumChildren());
     EXPECT_THROW(scope.TakeAggrList(), SEInvalidOperationException);
@@ -301,7 +301,7 @@ TEST_F(AEQueryScopeTest, EqualGroupingExpressionsMergeWhenTheEngineSaysSo)
         const bool isRepeatAdded = !scope.AddGroupingExpr(m_values[1]).IsNull();
         EXPECT_FALSE(scope.AddGroupingExpr(m_values[2]).IsNull());
         EXPECT_EQ(orvel_wstring(u"N") == orvel_wstring(merge), isRepeatAdded);
-        EXPECT_EQ(isRepeatAdded ? 3 : 2, scope.GetQuerySpecInfo().GetGroupingCount());
+        EXPECT_EQ(isRepeatAdded ? 3 : 2, scope.GetQueryBlockInfo().GetGroupingCount());
         // A repeat of a grouping expression elsewhere finds its entry.
         SharedPtr<AEProxyColumn> found = scope.FindGroupingExpr(m_values[2].Get());
         ASSERT_FALSE(found.IsNull());
@@ -309,7 +309,7 @@ TEST_F(AEQueryScopeTest, EqualGroupingExpressionsMergeWhenTheEngineSaysSo)
         // Grouping expressions come before every aggregate.
         scope.SetCurrentClause(AE_CLAUSE_SELECT_LIST);
         scope.AddAggregate(m_values[2]);
-        EXPECT_THROW(scope.GetQuerySpecInfo().AddGroupingExpr(m_values[0]), SELogicErrorException);
+        EXPECT_THROW(scope.GetQueryBlockInfo().AddGroupingExpr(m_values[0]), SELogicErrorException);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "SQLEngine/AEProcessor/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AESortKeyListBuilder.h"
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.h"
@@ -21,7 +21,7 @@ using namespace Orvel::Support;
 
 namespace {
 
-const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AESortSpecListBuilder.cpp";
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AESortKeyListBuilder.cpp";
 
 // AESortSpec keeps the 0-based column number in 16 signed bits.
 constexpr uint32_t MAX_SORT_POSITION = 32768;
@@ -38,16 +38,16 @@ bool IsIntegerLiteral(AEValueExpr* key)
 
 } // namespace
 
-AESortSpecListBuilder::AESortSpecListBuilder(AEQueryScope* scope, AEValueList* selectList)
-    : AEBuilderBaseT(RequireScope(scope, "AESortSpecListBuilder")), m_selectList(selectList)
+AESortKeyListBuilder::AESortKeyListBuilder(AEQueryScope* scope, AEValueList* selectList)
+    : AEBuilderBaseT(RequireScope(scope, "AESortKeyListBuilder")), m_selectList(selectList)
 {
     if (nullptr == selectList)
     {
-        throw SEInvalidArgumentException("AESortSpecListBuilder", SOURCE_UNIT, __LINE__);
+        throw SEInvalidArgumentException("AESortKeyListBuilder", SOURCE_UNIT, __LINE__);
     }
 }
 
-AutoPtr<std::vector<AESortSpec>> AESortSpecListBuilder::TakeSortSpecs()
+AutoPtr<std::vector<AESortSpec>> AESortKeyListBuilder::TakeSortSpecs()
 {
     if (m_sortSpecs.IsNull())
     {
@@ -56,7 +56,7 @@ AutoPtr<std::vector<AESortSpec>> AESortSpecListBuilder::TakeSortSpecs()
     return std::move(m_sortSpecs);
 }
 
-void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+void AESortKeyListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
     if (PS_NT_SORT_SPECIFICATION_LIST != node->GetNonTerminalType())
     {
@@ -105,7 +105,7 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
     m_result = std::move(keys);
 }
 
-int32_t AESortSpecListBuilder::FindSelectListColumn(PSParseNode* reference)
+int32_t AESortKeyListBuilder::FindSelectListColumn(PSParseNode* reference)
 {
     if (4 != reference->GetChildCount())
     {
@@ -136,7 +136,7 @@ int32_t AESortSpecListBuilder::FindSelectListColumn(PSParseNode* reference)
     return found;
 }
 
-uint16_t AESortSpecListBuilder::GetSortPosition(AEValueExpr* key)
+uint16_t AESortKeyListBuilder::GetSortPosition(AEValueExpr* key)
 {
     uint32_t position = 0;
     try
@@ -154,7 +154,7 @@ uint16_t AESortSpecListBuilder::GetSortPosition(AEValueExpr* key)
     return static_cast<uint16_t>(position - 1);
 }
 
-bool AESortSpecListBuilder::IsAscending(PSParseNode* ordering)
+bool AESortKeyListBuilder::IsAscending(PSParseNode* ordering)
 {
     if (IsAbsent(ordering))
     {

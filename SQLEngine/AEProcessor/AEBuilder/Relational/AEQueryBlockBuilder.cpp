@@ -1,7 +1,7 @@
-#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQueryBlockBuilder.h"
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEProcessor/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AESortKeyListBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprOuterRefProcessor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Boolean/AEBooleanExprProcessor.h"
@@ -35,7 +35,7 @@ using namespace Orvel::Support;
 
 namespace {
 
-const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AEQuerySpecBuilder.cpp";
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Relational/AEQueryBlockBuilder.cpp";
 
 constexpr int32_t FLAG_PERCENT = 16;
 
@@ -46,17 +46,17 @@ constexpr int32_t FLAG_PERCENT = 16;
 
 bool HasAggregates(AEQueryScope* scope)
 {
-    AEValueList* aggregates = scope->GetQuerySpecInfo().GetAggrList();
+    AEValueList* aggregates = scope->GetQueryBlockInfo().GetAggrList();
     return (nullptr != aggregates) && (aggregates->GetNumChildren() > 0);
 }
 
 } // namespace
 
-AEQuerySpecBuilder::AEQuerySpecBuilder(AEQueryScope* scope)
-    : AEBuilderBaseT(RequireScope(scope, "AEQuerySpecBuilder"))
+AEQueryBlockBuilder::AEQueryBlockBuilder(AEQueryScope* scope)
+    : AEBuilderBaseT(RequireScope(scope, "AEQueryBlockBuilder"))
 {}
 
-void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
+void AEQueryBlockBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
 {
     if (7 != node->GetChildCount())
     {
@@ -86,12 +86,12 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         BuildHaving(node->GetChild(6));
     }
     PSParseNode* quantifier = node->GetChild(0);
-    m_queryScope->GetQuerySpecInfo().SetDistinct(!IsAbsent(quantifier) &&
+    m_queryScope->GetQueryBlockInfo().SetDistinct(!IsAbsent(quantifier) &&
                                                  (PS_DT_FLAG == quantifier->GetNodeType()) &&
                                                  (PS_FLAG_DISTINCT == quantifier->GetFlagValue()));
     BuildSelectList(node->GetChild(2));
     BuildAggregation();
-    if (m_queryScope->GetQuerySpecInfo().IsDistinct())
+    if (m_queryScope->GetQueryBlockInfo().IsDistinct())
     {
         m_result.Reset(new AEDistinct(std::move(m_result)));
     }
@@ -101,7 +101,7 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     }
 }
 
-void AEQuerySpecBuilder::BuildWhere(PSParseNode* node)
+void AEQueryBlockBuilder::BuildWhere(PSParseNode* node)
 {
     if (!IsNonTerminal(node, PS_NT_WHERE_CLAUSE))
     {
@@ -118,7 +118,7 @@ void AEQuerySpecBuilder::BuildWhere(PSParseNode* node)
     m_result.Reset(new AESelect(std::move(m_result), std::move(condition)));
 }
 
-void AEQuerySpecBuilder::BuildGroupBy(PSParseNode* node, PSParseNode* selectList)
+void AEQueryBlockBuilder::BuildGroupBy(PSParseNode* node, PSParseNode* selectList)
 {
     if (IsAbsent(selectList) || !IsNonTerminal(node, PS_NT_GROUP_BY) || (1 != node->GetChildCount()) ||
         !IsNonTerminal(node->GetChild(0), PS_NT_GROUPBY_EXPRESSION_LIST))
@@ -134,7 +134,7 @@ void AEQuerySpecBuilder::BuildGroupBy(PSParseNode* node, PSParseNode* selectList
     m_groupingMap = builder.GetPositionMap();
 }
 
-void AEQuerySpecBuilder::BuildHaving(PSParseNode* node)
+void AEQueryBlockBuilder::BuildHaving(PSParseNode* node)
 {
     if (!IsNonTerminal(node, PS_NT_HAVING) || !HasChildren(node, 1))
     {
@@ -152,7 +152,7 @@ void AEQuerySpecBuilder::BuildHaving(PSParseNode* node)
     m_havingCondition->Accept(&composer);
 }
 
-void AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
+void AEQueryBlockBuilder::BuildSelectList(PSParseNode* node)
 {
     if (IsAbsent(node))
     {
@@ -161,7 +161,7 @@ void AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
     m_queryScope->SetCurrentClause(AE_CLAUSE_SELECT_LIST);
     AESelectListBuilder builder(m_queryScope);
     m_selectList = builder.Build(node);
-    AEQuerySpecInfo& info = m_queryScope->GetQuerySpecInfo();
+    AEQueryBlockInfo& info = m_queryScope->GetQueryBlockInfo();
     info.SetVisibleSelectListCount(static_cast<uint16_t>(m_selectList->GetNumChildren()));
     info.SetProjectionNeeded(true);
     if (nullptr != m_queryScope->GetOrderByNode())
@@ -186,7 +186,7 @@ void AEQuerySpecBuilder::BuildSelectList(PSParseNode* node)
     }
 }
 
-void AEQuerySpecBuilder::CheckNonGroupedColumns()
+void AEQueryBlockBuilder::CheckNonGroupedColumns()
 {
     const std::vector<AEColumn*>& columns = m_queryScope->GetNonGroupedColumns();
     if (!columns.empty())
@@ -195,21 +195,21 @@ void AEQuerySpecBuilder::CheckNonGroupedColumns()
     }
 }
 
-void AEQuerySpecBuilder::BuildOrderBy(PSParseNode* node)
+void AEQueryBlockBuilder::BuildOrderBy(PSParseNode* node)
 {
     if (!IsNonTerminal(node, PS_NT_SORT_SPECIFICATION_LIST))
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
     m_queryScope->SetCurrentClause(AE_CLAUSE_ORDER_BY);
-    AESortSpecListBuilder builder(m_queryScope, m_selectList.Get());
+    AESortKeyListBuilder builder(m_queryScope, m_selectList.Get());
     AutoPtr<AEValueList> keys = builder.Build(node);
     AutoPtr<std::vector<AESortSpec>> sortKeys = builder.TakeSortSpecs();
-    AEQuerySpecInfo& info = m_queryScope->GetQuerySpecInfo();
+    AEQueryBlockInfo& info = m_queryScope->GetQueryBlockInfo();
     for (size_t i = 0; i < sortKeys->size(); ++i)
     {
         AESortSpec& sortKey = (*sortKeys)[i];
-        if (AESortSpecListBuilder::NOT_IN_SELECT_LIST != sortKey.m_column)
+        if (AESortKeyListBuilder::NOT_IN_SELECT_LIST != sortKey.m_column)
         {
             continue;
         }
@@ -243,7 +243,7 @@ void AEQuerySpecBuilder::BuildOrderBy(PSParseNode* node)
     m_queryScope->SetSortSpec(std::move(sortKeys));
 }
 
-void AEQuerySpecBuilder::BuildAggregation()
+void AEQueryBlockBuilder::BuildAggregation()
 {
     if (HasAggregates(m_queryScope) || !m_havingCondition.IsNull())
     {
@@ -264,7 +264,7 @@ void AEQuerySpecBuilder::BuildAggregation()
     m_result.Reset(new AEProject(std::move(m_result), std::move(m_selectList)));
 }
 
-void AEQuerySpecBuilder::NameColumns()
+void AEQueryBlockBuilder::NameColumns()
 {
     // Unnamed values (expressions rather than columns) get generated names.
     for (uint64_t i = 0; i < m_selectList->GetNumChildren(); ++i)
@@ -279,14 +279,14 @@ void AEQuerySpecBuilder::NameColumns()
     }
 }
 
-void AEQuerySpecBuilder::BuildTop(PSParseNode* node)
+void AEQueryBlockBuilder::BuildTop(PSParseNode* node)
 {
     if (!IsNonTerminal(node, PS_NT_SELECT_LIMIT) || (node->GetChildCount() < 1))
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
     // With a pending ORDER BY the limit goes to the sort that carries it.
-    if (m_queryScope->GetQuerySpecInfo().HasOrderBy() &&
+    if (m_queryScope->GetQueryBlockInfo().HasOrderBy() &&
         ((nullptr != m_queryScope->GetParentScope()) || !m_queryScope->IsTopLevelSetOperation()))
     {
         return;

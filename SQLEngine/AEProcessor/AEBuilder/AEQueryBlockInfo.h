@@ -14,10 +14,10 @@ enum AEClause : int32_t;
 // The aggregation state of one SELECT block: the list the aggregation node
 // computes (grouping expressions first, then aggregate functions) and the
 // flags the query-block builder sets.
-class AEQuerySpecInfo
+class AEQueryBlockInfo
 {
 public:
-    AEQuerySpecInfo();
+    AEQueryBlockInfo();
 
     // An aggregate in clause HAVING, select list or ORDER BY, in that order.
     // An equal aggregate already listed is reused. The entry that stands for

@@ -1,8 +1,8 @@
-#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Relational/AEQueryBlockBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include "SQLEngine/AEProcessor/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AESortKeyListBuilder.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
@@ -17,10 +17,10 @@ namespace {
 using Support::AutoPtr;
 using Support::orvel_wstring;
 
-class AEQuerySpecBuilderTest : public AEBuilderTestFixture
+class AEQueryBlockBuilderTest : public AEBuilderTestFixture
 {};
 
-TEST_F(AEQuerySpecBuilderTest, ClausesBecomeAChainOfRelationalNodes)
+TEST_F(AEQueryBlockBuilderTest, ClausesBecomeAChainOfRelationalNodes)
 {
     const struct
     {
@@ -408,7 +408,7 @@ TEST_F(AEQuerySpecBuilderTest, ClausesBecomeAChainOfRelationalNodes)
     }
 }
 
-TEST_F(AEQuerySpecBuilderTest, SortSpecificationsNameSelectListColumns)
+TEST_F(AEQueryBlockBuilderTest, SortSpecificationsNameSelectListColumns)
 {
     const struct
     {
@@ -435,7 +435,7 @@ TEST_F(AEQuerySpecBuilderTest, SortSpecificationsNameSelectListColumns)
     }
 }
 
-TEST_F(AEQuerySpecBuilderTest, PositionalGroupingKeysAreMapped)
+TEST_F(AEQueryBlockBuilderTest, PositionalGroupingKeysAreMapped)
 {
     std::vector<AENode*> nodes =
         FindNodes(PrepareStatement(u"SELECT b, a + 1 AS n, a FROM t GROUP BY a, 2, 1"), AE_NT_AGGREGATE);
@@ -447,24 +447,24 @@ TEST_F(AEQuerySpecBuilderTest, PositionalGroupingKeysAreMapped)
     EXPECT_EQ(3u, aggregate->GetGroupingList()->GetNumChildren());
 }
 
-TEST_F(AEQuerySpecBuilderTest, SortSpecificationsAreTakenOnce)
+TEST_F(AEQueryBlockBuilderTest, SortSpecificationsAreTakenOnce)
 {
     m_engine->CreateContext();
     AEQueryScope scope(m_engine.Get());
     AEValueList selectList;
-    AESortSpecListBuilder builder(&scope, &selectList);
+    AESortKeyListBuilder builder(&scope, &selectList);
     EXPECT_THROW(builder.TakeSortSpecs(), SEInvalidOperationException);
-    EXPECT_THROW(AESortSpecListBuilder(&scope, nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(AESortKeyListBuilder(&scope, nullptr), SEInvalidArgumentException);
     PSNonTerminalParseNode wrong(PS_NT_GROUPBY_EXPRESSION_LIST);
     EXPECT_THROW(builder.Build(&wrong), SEInvalidParseTreeException);
 }
 
-TEST_F(AEQuerySpecBuilderTest, MalformedSpecificationsAreRefused)
+TEST_F(AEQueryBlockBuilderTest, MalformedSpecificationsAreRefused)
 {
     m_engine->CreateContext();
-    EXPECT_THROW(AEQuerySpecBuilder(nullptr), SEInvalidArgumentException);
+    EXPECT_THROW(AEQueryBlockBuilder(nullptr), SEInvalidArgumentException);
     AEQueryScope scope(m_engine.Get());
-    AEQuerySpecBuilder builder(&scope);
+    AEQueryBlockBuilder builder(&scope);
     PSNonTerminalParseNode select(PS_NT_SELECT_STATEMENT);
     EXPECT_THROW(builder.Build(&select), SEInvalidParseTreeException);
 }

@@ -17,14 +17,14 @@ class AEValueExpr;
 // or alias, or by its 1-based position, sorts by that column; any other key
 // is an expression over the FROM tables whose column number is
 // NOT_IN_SELECT_LIST until the query-block builder places it.
-class AESortSpecListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
+class AESortKeyListBuilder : public AEBuilderBaseT<AEValueList, Support::AutoPtr<AEValueList>>
 {
 public:
     // The column number of a key that is not (yet) a select-list column.
     static constexpr uint16_t NOT_IN_SELECT_LIST = 0xFFFF;
 
     // The select list is not owned.
-    AESortSpecListBuilder(AEQueryScope* scope, AEValueList* selectList);
+    AESortKeyListBuilder(AEQueryScope* scope, AEValueList* selectList);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 

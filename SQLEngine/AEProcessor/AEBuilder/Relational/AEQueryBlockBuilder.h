@@ -24,11 +24,11 @@ namespace SQLEngine {
 // HAVING without GROUP BY makes the whole input one group: the query
 // aggregates (with no grouping expression) and the HAVING filter stands
 // above the aggregation, so SELECT 1 FROM t HAVING 1 = 0 returns no row.
-class AEQuerySpecBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
+class AEQueryBlockBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
 {
 public:
     // A null scope is "InvalidArgument".
-    explicit AEQuerySpecBuilder(AEQueryScope* scope);
+    explicit AEQueryBlockBuilder(AEQueryScope* scope);
 
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* node) override;
 

@@ -1,4 +1,4 @@
-#include "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AEProcessor/AEBuilder/AEQueryBlockInfo.h"
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEParseTreeVisitor.h"
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
@@ -11,7 +11,7 @@ using namespace Orvel::Support;
 
 namespace {
 
-const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo.cpp";
+const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEQueryBlockInfo.cpp";
 
 [[noreturn]] void RaiseLogicError(int32_t line)
 {
@@ -20,12 +20,12 @@ const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/AEQuerySpecInfo
 
 } // namespace
 
-AEQuerySpecInfo::AEQuerySpecInfo()
+AEQueryBlockInfo::AEQueryBlockInfo()
     : m_aggrList(new AEValueList()), m_phase(AE_CLAUSE_GROUP_BY), m_groupingCount(0),
       m_visibleSelectListCount(0), m_isDistinct(false), m_hasOrderBy(false), m_isProjectionNeeded(false)
 {}
 
-uint16_t AEQuerySpecInfo::AddAggregate(SharedPtr<AEValueExpr> expression, AEClause clause,
+uint16_t AEQueryBlockInfo::AddAggregate(SharedPtr<AEValueExpr> expression, AEClause clause,
                                        SharedPtr<AEValueExpr>& entry)
 {
     if ((clause < m_phase) || (AE_CLAUSE_GROUP_BY == clause) || m_aggrList.IsNull())
@@ -57,7 +57,7 @@ uint16_t AEQuerySpecInfo::AddAggregate(SharedPtr<AEValueExpr> expression, AEClau
     return static_cast<uint16_t>(index);
 }
 
-uint16_t AEQuerySpecInfo::AddGroupingExpr(SharedPtr<AEValueExpr> expression)
+uint16_t AEQueryBlockInfo::AddGroupingExpr(SharedPtr<AEValueExpr> expression)
 {
     if ((AE_CLAUSE_GROUP_BY != m_phase) || m_aggrList.IsNull())
     {
@@ -73,7 +73,7 @@ uint16_t AEQuerySpecInfo::AddGroupingExpr(SharedPtr<AEValueExpr> expression)
     return static_cast<uint16_t>(index);
 }
 
-AutoPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
+AutoPtr<AEValueList> AEQueryBlockInfo::TakeAggrList()
 {
     if (m_aggrList.IsNull())
     {
