@@ -138,7 +138,6 @@ private:
     bool IsSelected(size_t column) const;
     // Write steps.
     void LoadKeyValues();
-    void SetMask(uint16_t column);
     void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);

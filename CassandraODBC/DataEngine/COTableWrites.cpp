@@ -83,11 +83,6 @@ void COTable::OnStartRowUpdate()
     LoadKeyValues();
 }
 
-void COTable::SetMask(uint16_t column)
-{
-    m_keyColumnMask[column] = true;
-}
-
 void COTable::LoadKeyValues()
 {
     for (uint16_t column = 0; column < m_keyValues.size(); ++column)
@@ -100,7 +95,7 @@ void COTable::LoadKeyValues()
         CassandraValueConverter::ReadCell(m_selectPositions[column], column, m_keyValues[column].Get(), 0, -1,
                                           m_scanContext);
         m_rowValues[column] = m_keyValues[column].Get();
-        SetMask(column);
+        m_keyColumnMask[column] = true;
     }
 }
 
@@ -152,7 +147,7 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     }
     if (!m_isFirstRowWritten)
     {
-        SetMask(column);
+        m_keyColumnMask[column] = true;
     }
     return false;
 }

@@ -115,8 +115,7 @@ void COAggregationResult::DoCloseCursor()
 
 void COAggregationResult::DoReset()
 {
-    m_context.ReleaseResult();
-    m_isExecuted = false;
+    DoCloseCursor();
 }
 
 } // namespace CassandraODBC
