@@ -189,6 +189,11 @@ CassandraClient::~CassandraClient()
 
 void CassandraClient::Disconnect()
 {
+    {
+        // A new session counts its schema versions from the start again.
+        CriticalSectionLock lock(m_keptLock);
+        m_keptPrepared.clear();
+    }
     m_cluster.Reset();
     // Freeing the session closes it.
     m_session.Reset();
@@ -629,6 +634,59 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context)
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
+void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& context)
+{
+    // A connection writing row by row would otherwise send a PREPARE before
+    // every EXECUTE; more distinct texts than this are rare and start over.
+    constexpr size_t KEPT_LIMIT = 256;
+    context.m_statement.Reset();
+    context.m_prepared.Reset();
+    // The version is read before preparing, so that a statement prepared
+    // against an older schema is never kept under a newer version.
+    uint32_t version = 0;
+    {
+        SchemaMetaHolder schema(cass_session_get_schema_meta(context.m_session));
+        version = cass_schema_meta_snapshot_version(schema.Get());
+    }
+    const std::string key = ToUtf8OrEmpty(GetCurrentKeyspace()) + '\0' + text;
+    {
+        CriticalSectionLock lock(m_keptLock);
+        if (version != m_keptSchemaVersion)
+        {
+            m_keptPrepared.clear();
+            m_keptSchemaVersion = version;
+        }
+        const auto kept = m_keptPrepared.find(key);
+        if (m_keptPrepared.end() != kept)
+        {
+            context.m_prepared.Reset(cass_future_get_prepared(kept->second.Get()));
+            if (!context.m_prepared.IsNull())
+            {
+                return;
+            }
+        }
+        ++m_keptPrepareCount;
+    }
+    FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
+    WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
+    context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
+    CriticalSectionLock lock(m_keptLock);
+    if (version == m_keptSchemaVersion)
+    {
+        if (m_keptPrepared.size() >= KEPT_LIMIT)
+        {
+            m_keptPrepared.clear();
+        }
+        m_keptPrepared[key] = std::move(future);
+    }
+}
+
+uint64_t CassandraClient::GetKeptPrepareCount() const
+{
+    CriticalSectionLock lock(m_keptLock);
+    return m_keptPrepareCount;
+}
+
 std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask,
                                              const std::vector<orvel_wstring>& columnNames,
                                              const char* separator, const char* suffix, int16_t& count) const
@@ -658,9 +716,9 @@ void CassandraClient::PrepareInsert(const orvel_wstring& keyspace, const orvel_w
     {
         markers += (0 == i) ? "?" : ", ?";
     }
-    ExecuteQuery("INSERT INTO " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " (" + names +
-                     ") VALUES (" + markers + ")",
-                 context, true);
+    PrepareKept("INSERT INTO " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " (" + names +
+                    ") VALUES (" + markers + ")",
+                context);
     context.m_parameterCount = count;
 }
 
@@ -670,9 +728,8 @@ void CassandraClient::PrepareDelete(const orvel_wstring& keyspace, const orvel_w
 {
     int16_t count = 0;
     const std::string conditions = JoinMaskedNames(columnMask, columnNames, " AND ", " = ?", count);
-    ExecuteQuery("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " +
-                     conditions,
-                 context, true);
+    PrepareKept("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " + conditions,
+                context);
     context.m_parameterCount = count;
 }
 

@@ -80,13 +80,23 @@ public:
     void AddToBatch(CQLQueryContext& context);
     void ExecuteBatch(CQLQueryContext& context);
 
-    // Prepared writes over the masked columns, names quoted by QuoteIdentifier.
+    // Prepared writes over the masked columns, names quoted by QuoteIdentifier;
+    // each text is prepared once for the connection (see PrepareKept).
     void PrepareInsert(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
                        const std::vector<bool>& columnMask,
                        const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
     void PrepareDelete(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
                        const std::vector<bool>& columnMask,
                        const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
+
+    // Puts the prepared statement of the text into the context: the one kept
+    // for the text and the current keyspace, else one prepared now and kept.
+    // Every statement kept is dropped once the session's schema changed (and
+    // at disconnect); a node that forgot a statement answers so and the
+    // client library prepares it again there.
+    void PrepareKept(const std::string& text, CQLQueryContext& context);
+    // The number of PREPARE requests PrepareKept sent.
+    uint64_t GetKeptPrepareCount() const;
 
     // Binds a new statement from the context's prepared statement (it
     // replaces the context's statement) and binds the value of every masked
@@ -203,6 +213,13 @@ private:
     SessionHolder m_session;
     // True while this client counts among the live clients.
     bool m_isCounted;
+    // PrepareKept's statements: each a finished PREPARE, which gives a new
+    // handle of its statement at every use. Keyed by keyspace, NUL, text; all
+    // prepared under the schema version m_keptSchemaVersion.
+    mutable Support::CriticalSection m_keptLock;
+    std::map<std::string, FutureHolder> m_keptPrepared;
+    uint32_t m_keptSchemaVersion = 0;
+    uint64_t m_keptPrepareCount = 0;
 };
 
 } // namespace CassandraODBC

@@ -430,6 +430,10 @@ CASS_EXPORT CassError cass_value_get_duration(const CassValue* value, cass_int32
 
 /* Schema metadata: an immutable snapshot. */
 CASS_EXPORT void cass_schema_meta_free(const CassSchemaMeta* schema_meta);
+/* Grows with every schema refresh the session makes (its own DDL, the server's
+   schema-change events): a changed version means the schema may have changed.
+   0 before the first refresh. */
+CASS_EXPORT cass_uint32_t cass_schema_meta_snapshot_version(const CassSchemaMeta* schema_meta);
 CASS_EXPORT const CassKeyspaceMeta* cass_schema_meta_keyspace_by_name(const CassSchemaMeta* schema_meta,
                                                                       const char* keyspace);
 CASS_EXPORT const CassTableMeta* cass_keyspace_meta_table_by_name(const CassKeyspaceMeta* keyspace_meta,

@@ -107,7 +107,7 @@ CollectionTableWriter::Collection& CollectionTableWriter::Load(const std::vector
     }
     if (m_readContext.m_prepared.IsNull())
     {
-        m_client->PrepareText(m_readText, m_readContext);
+        m_client->PrepareKept(m_readText, m_readContext);
     }
     m_readContext.m_statement.Reset(cass_prepared_bind(m_readContext.m_prepared.Get()));
     for (size_t i = 0; i < collection.m_key.size(); ++i)
@@ -249,7 +249,7 @@ void CollectionTableWriter::Flush()
     }
     if (m_writeContext.m_prepared.IsNull())
     {
-        m_client->PrepareText(m_writeText, m_writeContext);
+        m_client->PrepareKept(m_writeText, m_writeContext);
     }
     m_client->ResetBatch(m_writeContext);
     std::vector<CollectionHolder> built;

@@ -71,6 +71,10 @@ extern "C" {
 
 void cass_schema_meta_free(const CassSchemaMeta* schema_meta) { delete fromHandle<SchemaHandle>(schema_meta); }
 
+cass_uint32_t cass_schema_meta_snapshot_version(const CassSchemaMeta* schema_meta) {
+  return schema_meta ? fromHandle<SchemaHandle>(schema_meta)->snapshot->version : 0;
+}
+
 const CassKeyspaceMeta* cass_schema_meta_keyspace_by_name(const CassSchemaMeta* schema_meta, const char* keyspace) {
   if (!schema_meta || !keyspace) return nullptr;
   const auto& keyspaces = fromHandle<SchemaHandle>(schema_meta)->snapshot->keyspaces;

@@ -24,7 +24,7 @@ std::string text(const ResultData& rows, size_t row, int column) {
 
 } // namespace
 
-SchemaSnapshotPtr SchemaSnapshot::build(const ResultData& keyspaces, const ResultData& tables,
+std::shared_ptr<SchemaSnapshot> SchemaSnapshot::build(const ResultData& keyspaces, const ResultData& tables,
                                         std::shared_ptr<const ResultData> columns) {
   auto snapshot = std::make_shared<SchemaSnapshot>();
   int ksName = columnIndex(keyspaces, "keyspace_name");

@@ -35,11 +35,14 @@ struct KeyspaceMeta {
 struct SchemaSnapshot {
   std::map<std::string, KeyspaceMeta> keyspaces;
   std::shared_ptr<const ResultData> columnRows; // keeps the raw column values alive
+  // One more for each snapshot a session publishes, from 1 (a reconnected
+  // session goes on counting); 0 when none was read.
+  uint32_t version = 0;
 
   // Builds from the rows of system_schema.keyspaces (keyspace_name,
   // replication), system_schema.tables (keyspace_name, table_name) and
   // "SELECT * FROM system_schema.columns".
-  static std::shared_ptr<const SchemaSnapshot> build(const ResultData& keyspaces, const ResultData& tables,
+  static std::shared_ptr<SchemaSnapshot> build(const ResultData& keyspaces, const ResultData& tables,
                                                      std::shared_ptr<const ResultData> columns);
 };
 

@@ -831,9 +831,10 @@ void Session::refreshSchema(std::function<void()> done) {
               "SELECT * FROM system_schema.columns"},
              [this, done](std::vector<std::shared_ptr<ResultData>>& results) {
                if (results[0] && results[1]) {
-                 SchemaSnapshotPtr snapshot = SchemaSnapshot::build(*results[0], *results[1], results[2]);
+                 std::shared_ptr<SchemaSnapshot> snapshot = SchemaSnapshot::build(*results[0], *results[1], results[2]);
                  {
                    std::lock_guard<std::mutex> lock(m_schemaMutex);
+                   snapshot->version = ++m_schemaVersion;
                    m_schema = std::move(snapshot);
                  }
                  m_replicaCache.clear();

@@ -124,6 +124,8 @@ private:
   std::mutex m_lifecycleMutex; // connect/close only
   mutable std::mutex m_schemaMutex;
   SchemaSnapshotPtr m_schema;
+  // The version of the last snapshot published; kept across reconnects.
+  uint32_t m_schemaVersion = 0;
 
   std::thread m_thread;
   uv_loop_t m_loop;

@@ -466,10 +466,13 @@ TEST_F(LiveSessionTest, SchemaSnapshotFollowsDdlThroughTheSession) {
   cass_iterator_free(columns);
   EXPECT_EQ(seen, 5);
   EXPECT_EQ(cass_column_meta_field_by_name(cass_table_meta_partition_key(table, 0), "no_such_field"), nullptr);
+  const cass_uint32_t version = cass_schema_meta_snapshot_version(meta);
+  EXPECT_GT(version, 0u);
   cass_schema_meta_free(meta);
 
   run("DROP TABLE " + ks + ".t");
   meta = cass_session_get_schema_meta(m_session);
+  EXPECT_GT(cass_schema_meta_snapshot_version(meta), version);
   keyspace = cass_schema_meta_keyspace_by_name(meta, ks.c_str());
   ASSERT_NE(keyspace, nullptr);
   EXPECT_EQ(cass_keyspace_meta_table_by_name(keyspace, "t"), nullptr);

@@ -240,6 +240,37 @@ TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
     EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
 }
 
+TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChanges)
+{
+    MakeTable("w_kept", "(k int PRIMARY KEY, v int)");
+    const uint64_t prepared = Client()->GetKeptPrepareCount();
+    // Each execution of a prepared statement opens its table anew; both ways
+    // of binding send the same INSERT.
+    for (int i = 0; i < 6; ++i)
+    {
+        m_connection->GetSettings().m_enableNullInsert = (0 == i % 2);
+        Insert(*OpenForWriting("w_kept"), {{std::to_string(i), "7"}});
+    }
+    EXPECT_EQ(prepared + 1, Client()->GetKeptPrepareCount());
+    EXPECT_EQ(6u, Rows("SELECT k FROM " + Table("w_kept")).size());
+
+    // Made again by this connection with another type: the new schema is
+    // known when the DDL returns, and the INSERT is prepared for it.
+    MakeTable("w_kept", "(k int PRIMARY KEY, v text)");
+    Insert(*OpenForWriting("w_kept"), {{"1", "one"}});
+    EXPECT_EQ(prepared + 2, Client()->GetKeptPrepareCount());
+    EXPECT_EQ((std::vector<std::string>{"1|one"}), Rows("SELECT k, v FROM " + Table("w_kept")));
+
+    // Made again by another connection: the node forgot the statement, and
+    // the next execution either learns so from the node (the client library
+    // prepares it again) or has heard of the change first and prepares anew.
+    Support::AutoPtr<COConnection> other = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
+    ASSERT_EQ("", Run(other->GetClient(), "DROP TABLE " + Table("w_kept")));
+    ASSERT_EQ("", Run(other->GetClient(), "CREATE TABLE " + Table("w_kept") + " (k int PRIMARY KEY, v text)"));
+    Insert(*OpenForWriting("w_kept"), {{"2", "two"}});
+    EXPECT_EQ((std::vector<std::string>{"2|two"}), Rows("SELECT k, v FROM " + Table("w_kept")));
+}
+
 TEST_F(TableWriteLiveTest, ListElementsAreInsertedChangedMovedAndDeleted)
 {
     // With a batch limit of 1 each base row's collection is written as the
