@@ -624,11 +624,26 @@ void CassandraClient::AddToBatch(CQLQueryContext& context)
     context.m_batchedStatements.push_back(StatementHolder(context.m_statement.Detach()));
 }
 
-void CassandraClient::ExecuteBatch(CQLQueryContext& context)
+void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
 {
-    cass_batch_set_consistency(context.m_batch.Get(),
-                               static_cast<CassConsistency>(m_settings->m_tunableConsistency));
-    FutureHolder future(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
+    const CassConsistency consistency = static_cast<CassConsistency>(m_settings->m_tunableConsistency);
+    FutureHolder future;
+    // A batch refuses a counter write unless it is a COUNTER batch, and a
+    // COUNTER batch refuses any other write; otherwise a batch of one
+    // statement (one partition: never logged) is applied as the statement,
+    // which spares the node the batch's work.
+    if ((1 == context.m_batchedStatements.size()) && isCounterFree &&
+        (CASS_BATCH_TYPE_COUNTER != m_settings->m_batchType))
+    {
+        CassStatement* statement = context.m_batchedStatements.front().Get();
+        cass_statement_set_consistency(statement, consistency);
+        future.Reset(cass_session_execute(context.m_session, statement));
+    }
+    else
+    {
+        cass_batch_set_consistency(context.m_batch.Get(), consistency);
+        future.Reset(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
+    }
     context.m_result.Reset();
     WaitFor(future.Get(), u"COExecutionFailed", context.m_control);
     context.m_result.Reset(cass_future_get_result(future.Get()));

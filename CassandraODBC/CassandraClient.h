@@ -78,7 +78,10 @@ public:
     void NewBatch(CQLQueryContext& context, int32_t batchType);
     void ResetBatch(CQLQueryContext& context);
     void AddToBatch(CQLQueryContext& context);
-    void ExecuteBatch(CQLQueryContext& context);
+    // Sends the batch. With isCounterFree (the caller knows that no statement
+    // writes a counter table) and a BatchType other than COUNTER, a batch of
+    // one statement is sent as that statement: Cassandra applies it alike.
+    void ExecuteBatch(CQLQueryContext& context, bool isCounterFree = false);
 
     // Prepared writes over the masked columns, names quoted by QuoteIdentifier;
     // each text is prepared once for the connection (see PrepareKept).

@@ -142,6 +142,7 @@ private:
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
     void SendBatch();
+    bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     bool IsListIndexColumn(uint16_t column) const;
     // Makes the virtual table's writer on its first change.

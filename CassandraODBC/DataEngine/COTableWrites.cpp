@@ -322,7 +322,7 @@ void COTable::SendBatch()
     m_batchedBytes = 0;
     try
     {
-        m_client->ExecuteBatch(m_writeContext);
+        m_client->ExecuteBatch(m_writeContext, !HasCounterColumn());
     }
     catch (const Support::ErrorException& error)
     {
@@ -339,6 +339,18 @@ void COTable::SendBatch()
                                       Support::orvel_wstring(u"COBatchWriteFailed"), parameters);
     }
     m_writeContext.DropBatch();
+}
+
+bool COTable::HasCounterColumn() const
+{
+    for (const CassandraColumnRecord& column : m_tableRecord.GetColumns())
+    {
+        if (CASS_VALUE_TYPE_COUNTER == column.m_valueType)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void COTable::CreateWriter()

@@ -3,6 +3,8 @@
 // batches, and element changes of collection virtual tables.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,32 @@ protected:
     }
 
     std::string Table(const char* name) const { return std::string(KEYSPACE) + "." + name; }
+
+    uint32_t SchemaVersion()
+    {
+        SchemaMetaHolder schema(cass_session_get_schema_meta(Client()->GetSession()));
+        return cass_schema_meta_snapshot_version(schema.Get());
+    }
+
+    // Waits until this connection's schema is newer than the version and has
+    // the table (which another connection made again).
+    void AwaitTable(uint32_t version, const char* name)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            std::vector<orvel_wstring> partitionKeys;
+            std::vector<orvel_wstring> clusteringKeys;
+            const uint32_t now = SchemaVersion();
+            Client()->GetKeyColumns(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring::FromUtf8(name), partitionKeys,
+                                    clusteringKeys);
+            if ((now > version) && !partitionKeys.empty())
+            {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the schema change did not arrive";
+    }
 
     std::vector<AutoPtr<SqlData>> m_values;
 };
@@ -243,32 +271,78 @@ TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
 TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChanges)
 {
     MakeTable("w_kept", "(k int PRIMARY KEY, v int)");
-    const uint64_t prepared = Client()->GetKeptPrepareCount();
     // Each execution of a prepared statement opens its table anew; both ways
-    // of binding send the same INSERT.
-    for (int i = 0; i < 6; ++i)
+    // of binding send the same INSERT. It is prepared once, and once more
+    // after each schema refresh (the node also announces this connection's
+    // own DDL a little later).
+    const uint64_t prepared = Client()->GetKeptPrepareCount();
+    const uint32_t version = SchemaVersion();
+    for (int i = 0; i < 20; ++i)
     {
         m_connection->GetSettings().m_enableNullInsert = (0 == i % 2);
         Insert(*OpenForWriting("w_kept"), {{std::to_string(i), "7"}});
     }
-    EXPECT_EQ(prepared + 1, Client()->GetKeptPrepareCount());
-    EXPECT_EQ(6u, Rows("SELECT k FROM " + Table("w_kept")).size());
+    EXPECT_LE(prepared + 1, Client()->GetKeptPrepareCount());
+    EXPECT_GE(prepared + 1 + (SchemaVersion() - version), Client()->GetKeptPrepareCount());
+    EXPECT_EQ(20u, Rows("SELECT k FROM " + Table("w_kept")).size());
 
     // Made again by this connection with another type: the new schema is
     // known when the DDL returns, and the INSERT is prepared for it.
     MakeTable("w_kept", "(k int PRIMARY KEY, v text)");
     Insert(*OpenForWriting("w_kept"), {{"1", "one"}});
-    EXPECT_EQ(prepared + 2, Client()->GetKeptPrepareCount());
     EXPECT_EQ((std::vector<std::string>{"1|one"}), Rows("SELECT k, v FROM " + Table("w_kept")));
 
-    // Made again by another connection: the node forgot the statement, and
-    // the next execution either learns so from the node (the client library
-    // prepares it again) or has heard of the change first and prepares anew.
+    // The node forgets the statement (another connection makes the table
+    // again) after rows were bound to it and before they are sent: the
+    // client library prepares it again, for a row sent alone as for a batch.
     Support::AutoPtr<COConnection> other = Connect(NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN"));
-    ASSERT_EQ("", Run(other->GetClient(), "DROP TABLE " + Table("w_kept")));
-    ASSERT_EQ("", Run(other->GetClient(), "CREATE TABLE " + Table("w_kept") + " (k int PRIMARY KEY, v text)"));
-    Insert(*OpenForWriting("w_kept"), {{"2", "two"}});
-    EXPECT_EQ((std::vector<std::string>{"2|two"}), Rows("SELECT k, v FROM " + Table("w_kept")));
+    m_connection->GetSettings().m_enableNullInsert = true;
+    for (int rows = 1; rows <= 2; ++rows)
+    {
+        SharedPtr<COTable> table = OpenForWriting("w_kept");
+        table->OnStartDMLBatch(DML_INSERT, rows);
+        for (int i = 0; i < rows; ++i)
+        {
+            table->AppendRow();
+            table->WriteData(0, Value(*table, 0, std::to_string(10 + i)), 0, false);
+            table->WriteData(1, Value(*table, 1, "again"), 0, false);
+            table->OnFinishRowUpdate();
+        }
+        const uint32_t version = SchemaVersion();
+        ASSERT_EQ("", Run(other->GetClient(), "DROP TABLE " + Table("w_kept")));
+        ASSERT_EQ("", Run(other->GetClient(), "CREATE TABLE " + Table("w_kept") + " (k int PRIMARY KEY, v text)"));
+        EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); })) << rows;
+        ASSERT_NO_FATAL_FAILURE(AwaitTable(version, "w_kept"));
+        EXPECT_EQ(static_cast<size_t>(rows), Rows("SELECT k, v FROM " + Table("w_kept")).size());
+    }
+}
+
+TEST_F(TableWriteLiveTest, ARowSentAloneMeetsTheBatchTypesRules)
+{
+    // A row is sent without a batch only where the batch could not refuse
+    // it: a COUNTER batch refuses an INSERT, a LOGGED batch a counter write.
+    MakeTable("w_alone", "(k int PRIMARY KEY, v int)");
+    m_connection->GetSettings().m_batchType = CASS_BATCH_TYPE_COUNTER;
+    for (int rows = 1; rows <= 2; ++rows)
+    {
+        std::vector<std::vector<std::string>> values;
+        for (int i = 0; i < rows; ++i)
+        {
+            values.push_back({std::to_string(i), "1"});
+        }
+        EXPECT_EQ("COBatchWriteFailed", RaisedKey([&]() { Insert(*OpenForWriting("w_alone"), values); })) << rows;
+    }
+    EXPECT_TRUE(Rows("SELECT k FROM " + Table("w_alone")).empty());
+
+    MakeTable("w_counted", "(k int PRIMARY KEY, n counter)");
+    ASSERT_EQ("", Run(Client(), "UPDATE " + Table("w_counted") + " SET n = n + 1 WHERE k = 1"));
+    m_connection->GetSettings().m_batchType = CASS_BATCH_TYPE_LOGGED;
+    SharedPtr<COTable> table = OpenForWriting("w_counted");
+    table->OnStartDMLBatch(DML_DELETE, 1);
+    ASSERT_TRUE(table->Move(DSI::DIRECTION_NEXT, 0));
+    table->DeleteRow();
+    EXPECT_EQ("COBatchWriteFailed", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
+    EXPECT_EQ((std::vector<std::string>{"1|1"}), Rows("SELECT k, n FROM " + Table("w_counted")));
 }
 
 TEST_F(TableWriteLiveTest, ListElementsAreInsertedChangedMovedAndDeleted)
