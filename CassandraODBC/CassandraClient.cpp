@@ -703,8 +703,8 @@ uint64_t CassandraClient::GetKeptPrepareCount() const
 }
 
 std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask,
-                                             const std::vector<orvel_wstring>& columnNames,
-                                             const char* separator, const char* suffix, int16_t& count) const
+                                             const std::vector<std::string>& columnNames, const char* separator,
+                                             const char* suffix, int16_t& count) const
 {
     std::string joined;
     count = 0;
@@ -713,38 +713,47 @@ std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask
     {
         if (columnMask[i])
         {
-            joined += ((0 == count) ? "" : separator) + QuoteIdentifier(columnNames[i]) + suffix;
+            joined += (0 == count) ? "" : separator;
+            AppendQuotedIdentifier(joined, columnNames[i], m_settings->m_enableCaseSensitive);
+            joined += suffix;
             ++count;
         }
     }
     return joined;
 }
 
-void CassandraClient::PrepareInsert(const orvel_wstring& keyspace, const orvel_wstring& table,
-                                    const std::vector<bool>& columnMask,
-                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
+std::string CassandraClient::QualifiedTableName(const std::string& keyspace, const std::string& table) const
+{
+    std::string name;
+    AppendQuotedIdentifier(name, keyspace, m_settings->m_enableCaseSensitive);
+    name += ".";
+    AppendQuotedIdentifier(name, table, m_settings->m_enableCaseSensitive);
+    return name;
+}
+
+void CassandraClient::PrepareInsert(const std::string& keyspace, const std::string& table,
+                                    const std::vector<bool>& columnMask, const std::vector<std::string>& columnNames,
+                                    CQLQueryContext& context)
 {
     int16_t count = 0;
-    const std::string names = JoinMaskedNames(columnMask, columnNames, ", ", "", count);
-    std::string markers;
+    std::string text = "INSERT INTO " + QualifiedTableName(keyspace, table) + " (" +
+                       JoinMaskedNames(columnMask, columnNames, ", ", "", count) + ") VALUES (";
     for (int16_t i = 0; i < count; ++i)
     {
-        markers += (0 == i) ? "?" : ", ?";
+        text += (0 == i) ? "?" : ", ?";
     }
-    PrepareKept("INSERT INTO " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " (" + names +
-                    ") VALUES (" + markers + ")",
-                context);
+    text += ")";
+    PrepareKept(text, context);
     context.m_parameterCount = count;
 }
 
-void CassandraClient::PrepareDelete(const orvel_wstring& keyspace, const orvel_wstring& table,
-                                    const std::vector<bool>& columnMask,
-                                    const std::vector<orvel_wstring>& columnNames, CQLQueryContext& context)
+void CassandraClient::PrepareDelete(const std::string& keyspace, const std::string& table,
+                                    const std::vector<bool>& columnMask, const std::vector<std::string>& columnNames,
+                                    CQLQueryContext& context)
 {
     int16_t count = 0;
     const std::string conditions = JoinMaskedNames(columnMask, columnNames, " AND ", " = ?", count);
-    PrepareKept("DELETE FROM " + QuoteIdentifier(keyspace) + "." + QuoteIdentifier(table) + " WHERE " + conditions,
-                context);
+    PrepareKept("DELETE FROM " + QualifiedTableName(keyspace, table) + " WHERE " + conditions, context);
     context.m_parameterCount = count;
 }
 
@@ -1200,17 +1209,24 @@ std::string CassandraClient::QuoteIdentifier(const orvel_wstring& name) const
 
 std::string CassandraClient::QuoteIdentifier(const std::string& utf8Name, bool isCaseSensitive)
 {
-    std::string quoted = "\"";
+    std::string quoted;
+    AppendQuotedIdentifier(quoted, utf8Name, isCaseSensitive);
+    return quoted;
+}
+
+void CassandraClient::AppendQuotedIdentifier(std::string& text, const std::string& utf8Name, bool isCaseSensitive)
+{
+    text.reserve(text.size() + utf8Name.size() + 2);
+    text.push_back('"');
     for (char c : utf8Name)
     {
-        quoted.push_back(isCaseSensitive ? c : Support::StringUtilities::ToAsciiLower(c));
+        text.push_back(isCaseSensitive ? c : Support::StringUtilities::ToAsciiLower(c));
         if ('"' == c)
         {
-            quoted.push_back('"');
+            text.push_back('"');
         }
     }
-    quoted.push_back('"');
-    return quoted;
+    text.push_back('"');
 }
 
 std::string CassandraClient::QuoteTextLiteral(const std::string& utf8Text)

@@ -83,14 +83,13 @@ public:
     // one statement is sent as that statement: Cassandra applies it alike.
     void ExecuteBatch(CQLQueryContext& context, bool isCounterFree = false);
 
-    // Prepared writes over the masked columns, names quoted by QuoteIdentifier;
-    // each text is prepared once for the connection (see PrepareKept).
-    void PrepareInsert(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
-                       const std::vector<bool>& columnMask,
-                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
-    void PrepareDelete(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
-                       const std::vector<bool>& columnMask,
-                       const std::vector<Support::orvel_wstring>& columnNames, CQLQueryContext& context);
+    // Prepared writes over the masked columns, the names (UTF-8) quoted as by
+    // QuoteIdentifier; each text is prepared once for the connection (see
+    // PrepareKept).
+    void PrepareInsert(const std::string& keyspace, const std::string& table, const std::vector<bool>& columnMask,
+                       const std::vector<std::string>& columnNames, CQLQueryContext& context);
+    void PrepareDelete(const std::string& keyspace, const std::string& table, const std::vector<bool>& columnMask,
+                       const std::vector<std::string>& columnNames, CQLQueryContext& context);
 
     // Puts the prepared statement of the text into the context: the one kept
     // for the text and the current keyspace, else one prepared now and kept.
@@ -165,6 +164,8 @@ public:
     // (ASCII letters only) first when EnableCaseSensitive is off.
     std::string QuoteIdentifier(const Support::orvel_wstring& name) const;
     static std::string QuoteIdentifier(const std::string& utf8Name, bool isCaseSensitive);
+    // Appends what QuoteIdentifier gives.
+    static void AppendQuotedIdentifier(std::string& text, const std::string& utf8Name, bool isCaseSensitive);
     // A CQL text literal: single quotes, any single quote inside doubled.
     static std::string QuoteTextLiteral(const std::string& utf8Text);
     // Cuts "[a, b]"-style lists: false for a text shorter than 2 characters,
@@ -194,9 +195,10 @@ private:
     std::string SchemaTableName(const Support::orvel_wstring& table) const;
     // The quoted names of the masked columns, each followed by the suffix,
     // between separators; count is set to their number.
-    std::string JoinMaskedNames(const std::vector<bool>& columnMask,
-                                const std::vector<Support::orvel_wstring>& columnNames, const char* separator,
-                                const char* suffix, int16_t& count) const;
+    std::string JoinMaskedNames(const std::vector<bool>& columnMask, const std::vector<std::string>& columnNames,
+                                const char* separator, const char* suffix, int16_t& count) const;
+    // The quoted keyspace, a dot and the quoted table.
+    std::string QualifiedTableName(const std::string& keyspace, const std::string& table) const;
 
     Support::orvel_wstring m_tableNameColumn;
     ServerVersion m_cqlVersion;

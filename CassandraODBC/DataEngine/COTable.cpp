@@ -86,7 +86,7 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
         m_columnNames.resize(columnCount);
         for (uint16_t column = 0; (column < columnCount) && (column < m_visibleColumns.size()); ++column)
         {
-            m_columnNames[column] = orvel_wstring::FromUtf8(m_visibleColumns[column].m_cqlName);
+            m_columnNames[column] = m_visibleColumns[column].m_cqlName;
         }
         m_rowValues.assign(columnCount, nullptr);
         m_keyColumnMask.assign(columnCount, false);

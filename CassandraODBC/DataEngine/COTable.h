@@ -165,8 +165,8 @@ private:
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
     // INSERT rows waiting to be bound (EnableNullInsert off).
     std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;
-    // CQL names of the columns, for the write statements.
-    std::vector<Support::orvel_wstring> m_columnNames;
+    // CQL names of the columns (UTF-8), for the write statements.
+    std::vector<std::string> m_columnNames;
     int32_t m_dmlKind = 0;
     bool m_isRowAppend = false;
     bool m_isRowUpdateStarted = false;

@@ -184,7 +184,7 @@ void COTable::OnFinishRowUpdate()
     {
         if (m_writeContext.m_prepared.IsNull())
         {
-            m_client->PrepareInsert(m_keyspace, m_baseTableName, m_keyColumnMask, m_columnNames, m_writeContext);
+            m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
         BindToBatch(m_keyColumnMask, m_rowValues);
     }
@@ -217,7 +217,7 @@ void COTable::DeleteRow()
     {
         if (m_writeContext.m_prepared.IsNull())
         {
-            m_client->PrepareDelete(m_keyspace, m_baseTableName, m_keyColumnMask, m_columnNames, m_writeContext);
+            m_client->PrepareDelete(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
         BindToBatch(m_keyColumnMask, m_rowValues);
     }
@@ -268,7 +268,7 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     {
         mask[column] = mask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || m_nonNullMask[column]);
     }
-    m_client->PrepareInsert(m_keyspace, m_baseTableName, mask, m_columnNames, m_writeContext);
+    m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
     std::vector<SqlData*> row(mask.size(), nullptr);
     for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
     {

@@ -70,8 +70,7 @@ protected:
     void InsertRows(CassandraClient* client, int32_t count)
     {
         CQLQueryContext context(client->GetSession());
-        client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true, true, true},
-                              {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, context);
+        client->PrepareInsert(KEYSPACE, m_table, {true, true, true}, {"Part", "Seq", "v"}, context);
         ASSERT_EQ(3, context.m_parameterCount);
         client->ResetBatch(context);
         for (int32_t i = 0; i < count; ++i)
@@ -126,8 +125,7 @@ TEST_F(LiveQueryTest, PreparedDeleteAndBoundExecution)
     InsertRows(client, 3);
 
     CQLQueryContext remove(client->GetSession());
-    client->PrepareDelete(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true, true, false},
-                          {orvel_wstring(u"Part"), orvel_wstring(u"Seq"), orvel_wstring(u"v")}, remove);
+    client->PrepareDelete(KEYSPACE, m_table, {true, true, false}, {"Part", "Seq", "v"}, remove);
     EXPECT_EQ(2, remove.m_parameterCount);
     remove.m_statement.Reset(cass_prepared_bind(remove.m_prepared.Get()));
     cass_statement_bind_int32(remove.m_statement.Get(), 0, 1);
@@ -164,8 +162,7 @@ TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
     CQLQueryContext context(client->GetSession());
     // The table's name has capitals: the lower-cased name does not find it.
     EXPECT_EQ("COPrepareFailed", RaisedKey([&]() {
-                  client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), TableName(), {true},
-                                        {orvel_wstring(u"Part")}, context);
+                  client->PrepareInsert(KEYSPACE, m_table, {true}, {"Part"}, context);
               }));
 }
 

@@ -90,7 +90,7 @@ TEST_F(LiveWriteTest, BindRowWritesTheMaskedColumnsOfAPreparedInsert)
         {"skipped", "int", SQL_INTEGER, -1, "5", "NULL"},
     };
     std::string definition;
-    std::vector<orvel_wstring> names;
+    std::vector<std::string> names;
     std::vector<Holder> holders;
     holders.reserve(columns.size());
     std::vector<Support::SqlData*> row;
@@ -98,7 +98,7 @@ TEST_F(LiveWriteTest, BindRowWritesTheMaskedColumnsOfAPreparedInsert)
     for (const WrittenColumn& column : columns)
     {
         definition += std::string(column.m_name) + " " + column.m_cqlType + ", ";
-        names.push_back(orvel_wstring::FromUtf8(column.m_name));
+        names.push_back(column.m_name);
         holders.emplace_back(column.m_sqlType);
         if (-1 != column.m_customType)
         {
@@ -113,8 +113,7 @@ TEST_F(LiveWriteTest, BindRowWritesTheMaskedColumnsOfAPreparedInsert)
     ASSERT_EQ("", Run(m_client, "TRUNCATE " + Table()));
 
     CQLQueryContext write(m_client->GetSession());
-    m_client->PrepareInsert(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring::FromUtf8(m_table), mask, names,
-                            write);
+    m_client->PrepareInsert(KEYSPACE, m_table, mask, names, write);
     m_client->ResetBatch(write);
     CassandraClient::BindRow(mask, row, write);
     m_client->AddToBatch(write);
@@ -164,8 +163,7 @@ TEST_F(LiveWriteTest, BindRowWritesTheMaskedColumnsOfAPreparedInsert)
     CQLQueryContext remove(m_client->GetSession());
     std::vector<bool> keys(columns.size(), false);
     keys[0] = keys[1] = true;
-    m_client->PrepareDelete(orvel_wstring::FromUtf8(KEYSPACE), orvel_wstring::FromUtf8(m_table), keys, names,
-                            remove);
+    m_client->PrepareDelete(KEYSPACE, m_table, keys, names, remove);
     CassandraClient::BindRow(keys, row, remove);
     m_client->ExecuteStatement(remove);
     CQLQueryContext after(m_client->GetSession());
