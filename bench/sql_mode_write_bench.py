@@ -7,7 +7,10 @@ one node three ways, in this one process, truncating the table before each:
      bound with SQLBindParameter and SQL_ATTR_PARAMSET_SIZE 1,000;
   2. pyodbc executemany with fast_executemany off (one SQLExecute per row);
   3. the Python Cassandra driver: a prepared INSERT run by
-     cassandra.concurrent.execute_concurrent_with_args (concurrency 100).
+     cassandra.concurrent.execute_concurrent_with_args (concurrency 100);
+and, as the floor of one SQLExecute per row, a fifth of the rows as literal
+INSERTs through pyodbc in QueryMode 1 (CQL mode: each execute is the text
+sent as one query, one round trip to the node, no SQL engine).
 Each run's row count is checked afterwards (SELECT COUNT(*) through the Python
 driver, outside the measurement). Prints rows per second (wall clock) and
 microseconds of this process's CPU (user + system, all threads, from
@@ -63,6 +66,13 @@ def write_executemany(connection, rows):
     cursor.close()
 
 
+def write_cql_literals(connection, rows):
+    cursor = connection.cursor()
+    for row in rows:
+        cursor.execute("INSERT INTO %s (k, c, v, d) VALUES (%d, %d, '%s', %r)" % ((TABLE,) + row))
+    cursor.close()
+
+
 def write_python(session, rows):
     prepared = session.prepare("INSERT INTO %s (k, c, v, d) VALUES (?, ?, ?, ?)" % TABLE)
     results = execute_concurrent_with_args(session, prepared, rows, concurrency=100,
@@ -108,6 +118,7 @@ def main():
     session.execute("DROP TABLE IF EXISTS %s" % TABLE)
     # The table is made through the driver's own CREATE TABLE in SQL mode.
     connection = pyodbc.connect("DSN=OrvelBench;QueryMode=0", autocommit=True)
+    cql_connection = pyodbc.connect("DSN=OrvelBench;QueryMode=1", autocommit=True)
     connection.cursor().execute(
         "CREATE TABLE %s (k int, c int, v text, d double, PRIMARY KEY (k, c))" % TABLE)
     cluster.refresh_schema_metadata()
@@ -118,19 +129,24 @@ def main():
     write_array(connection, warm)
     write_executemany(connection, warm[:200])
     write_python(session, warm)
+    write_cql_literals(cql_connection, warm[:200])
 
     results = [
         measured(session, "python driver execute_concurrent", lambda r: write_python(session, r), rows),
         measured(session, "sql mode, parameter array 1,000", lambda r: write_array(connection, r), rows),
         measured(session, "sql mode, pyodbc executemany", lambda r: write_executemany(connection, r), rows),
+        measured(session, "cql mode, literal execute (floor)", lambda r: write_cql_literals(cql_connection, r),
+                 rows[:max(1, count // 5)]),
     ]
     baseline = results[0]
-    print("%d rows each into %s; CPU is this process's (all threads)" % (count, TABLE))
+    print("%d rows each (the floor: %d) into %s; CPU is this process's (all threads)"
+          % (count, max(1, count // 5), TABLE))
     print("%-34s %10s %10s %8s %10s %10s" % ("", "rows/s", "us CPU/row", "wall s", "rate/py", "CPU/py"))
     for name, rate, cpu, wall in results:
         print("%-34s %10.0f %10.1f %8.2f %10.2f %10.2f" % (
             name, rate, cpu, wall, rate / baseline[1], cpu / baseline[2]))
     connection.close()
+    cql_connection.close()
     cluster.shutdown()
 
 
