@@ -1,0 +1,36 @@
+#include "Support/AsymmetricFence.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Orvel {
+namespace Support {
+
+namespace {
+
+bool RegisterExpedited()
+{
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return (commands > 0) && (0 != (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) &&
+           (0 == syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0));
+}
+
+} // namespace
+
+std::atomic<bool> AsymmetricFence::s_isExpedited(RegisterExpedited());
+
+void AsymmetricFence::Heavy()
+{
+    // The caller's own accesses are ordered by the system call's barrier.
+    // Once registered the call does not fail; the fence is for a kernel
+    // without it, where Light() is a full fence as well.
+    if (!s_isExpedited.load(std::memory_order_relaxed) ||
+        (0 != syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0)))
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+}
+
+} // namespace Support
+} // namespace Orvel
