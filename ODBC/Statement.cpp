@@ -156,10 +156,9 @@ public:
         }
         m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
         AsymmetricFence::Light();
-        while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
+        if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
         {
-            // The cancel holds the lock while it works.
-            CriticalSectionLock wait(m_statement.m_cancelLock);
+            WaitForCancel();
         }
     }
 
@@ -167,6 +166,15 @@ public:
     CallFrame& operator=(const CallFrame&) = delete;
 
 private:
+    [[gnu::noinline]] void WaitForCancel()
+    {
+        while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
+        {
+            // The cancel holds the lock while it works.
+            CriticalSectionLock wait(m_statement.m_cancelLock);
+        }
+    }
+
     void ClearCancelRequest()
     {
         try

@@ -25,7 +25,7 @@ CriticalSection::CriticalSection()
 
 CriticalSection::~CriticalSection() = default;
 
-bool CriticalSection::BiasOrRevoke(pthread_t biased, pthread_t self, bool mayWait)
+bool CriticalSection::BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait)
 {
     if (NO_OWNER == biased)
     {
@@ -49,6 +49,16 @@ bool CriticalSection::BiasOrRevoke(pthread_t biased, pthread_t self, bool mayWai
         Futex(m_biasedBusy, FUTEX_WAIT, 1);
     }
     return true;
+}
+
+void CriticalSection::EnterLocked(ThreadId self)
+{
+    uint32_t expected = 0;
+    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        WaitForLock();
+    }
+    TakeLocked(self, true);
 }
 
 void CriticalSection::WaitForLock()

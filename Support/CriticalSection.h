@@ -33,28 +33,22 @@ public:
 
     void Enter()
     {
-        const pthread_t self = pthread_self();
+        const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
             ++m_depth;
             return;
         }
-        if (TryEnterBiased(self))
+        if (!TryEnterBiased(self))
         {
-            return;
+            EnterLocked(self);
         }
-        uint32_t expected = 0;
-        if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-        {
-            WaitForLock();
-        }
-        TakeLocked(self, true);
     }
 
     // Enters when no other thread holds the lock; false otherwise, at once.
     bool TryEnter()
     {
-        const pthread_t self = pthread_self();
+        const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
             ++m_depth;
@@ -101,18 +95,29 @@ public:
     void unlock() { Leave(); }
 
 private:
-    // pthread_t is an integer under glibc, and no thread is 0.
-    static constexpr pthread_t NO_OWNER = 0;
+    // A running thread's identity, never 0: the address of its thread
+    // control block (what pthread_self gives under glibc), read without a
+    // call where the compiler can.
+    using ThreadId = uintptr_t;
+    static constexpr ThreadId NO_OWNER = 0;
+    static ThreadId CurrentThread()
+    {
+#if defined(__x86_64__) || defined(__aarch64__)
+        return reinterpret_cast<ThreadId>(__builtin_thread_pointer());
+#else
+        return static_cast<ThreadId>(pthread_self());
+#endif
+    }
 
     // Only the holder writes the owner, and it writes NO_OWNER before it
     // leaves: a thread that reads itself there holds the lock (its own last
     // write cannot be read once another thread has written).
-    bool IsHeldBy(pthread_t self) const { return self == m_owner.load(std::memory_order_relaxed); }
+    bool IsHeldBy(ThreadId self) const { return self == m_owner.load(std::memory_order_relaxed); }
 
     // The biased thread's entry: marks itself busy, then reads whether the
     // bias is revoked (the revoker marks the revocation, then reads the busy
     // mark: one of the two sees the other). Backs out when it is.
-    bool TryEnterBiased(pthread_t self)
+    bool TryEnterBiased(ThreadId self)
     {
         if ((self != m_biasedThread.load(std::memory_order_relaxed)) ||
             m_isRevoked.load(std::memory_order_relaxed))
@@ -138,9 +143,9 @@ private:
     // sure that thread is not inside on its own path: waits for it to leave
     // when mayWait; otherwise, with that thread inside, the lock is let go
     // and false returned.
-    bool TakeLocked(pthread_t self, bool mayWait)
+    bool TakeLocked(ThreadId self, bool mayWait)
     {
-        const pthread_t biased = m_biasedThread.load(std::memory_order_relaxed);
+        const ThreadId biased = m_biasedThread.load(std::memory_order_relaxed);
         if ((self != biased) && !BiasOrRevoke(biased, self, mayWait))
         {
             if (2 == m_state.exchange(0, std::memory_order_release))
@@ -155,18 +160,20 @@ private:
         return true;
     }
 
-    bool BiasOrRevoke(pthread_t biased, pthread_t self, bool mayWait);
+    bool BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait);
+    // Enter's futex path, out of line.
+    void EnterLocked(ThreadId self);
     void WaitForLock();
     void WakeWaiter();
     void WakeRevoker();
 
     std::atomic<uint32_t> m_state;
-    std::atomic<pthread_t> m_owner;
+    std::atomic<ThreadId> m_owner;
     // The thread the lock is biased to (written once, under the futex lock),
     // whether another thread revoked the bias (set once, under the futex
     // lock), and whether the biased thread is inside on its own path (a futex
     // word: written by the biased thread only).
-    std::atomic<pthread_t> m_biasedThread;
+    std::atomic<ThreadId> m_biasedThread;
     std::atomic<bool> m_isRevoked;
     std::atomic<uint32_t> m_biasedBusy;
     // Entries of the holder, and whether its hold is the biased one; touched
