@@ -12,7 +12,7 @@ using namespace Orvel::Support;
 
 // The first thread to take a lock is favoured until another thread takes it.
 
-TEST(CriticalSectionBiasTest, AnotherThreadWaitsForTheFavouredHolder)
+TEST(CriticalSectionBiasConcurrentTest, AnotherThreadWaitsForTheFavouredHolder)
 {
     CriticalSection section;
     section.Enter();
@@ -56,7 +56,7 @@ TEST(CriticalSectionBiasTest, AnotherThreadWaitsForTheFavouredHolder)
     section.Leave();
 }
 
-TEST(CriticalSectionBiasTest, ExcludesWhileTheFavourIsRevoked)
+TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
 {
     // The favoured thread keeps entering while another thread takes the lock
     // for the first time: every increment must stay whole.
