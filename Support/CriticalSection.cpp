@@ -18,8 +18,8 @@ void Futex(std::atomic<uint32_t>& word, int operation, uint32_t value)
 
 } // namespace
 
-CriticalSection::CriticalSection()
-    : m_state(0), m_owner(NO_OWNER), m_biasedThread(NO_OWNER), m_isRevoked(false), m_biasedBusy(0), m_depth(0),
+CriticalSection::CriticalSection(bool isBiased)
+    : m_state(0), m_owner(NO_OWNER), m_biasedThread(NO_OWNER), m_isRevoked(!isBiased), m_biasedBusy(0), m_depth(0),
       m_isBiasedHold(false)
 {}
 
@@ -29,7 +29,10 @@ bool CriticalSection::BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait)
 {
     if (NO_OWNER == biased)
     {
-        m_biasedThread.store(self, std::memory_order_relaxed);
+        if (!m_isRevoked.load(std::memory_order_relaxed))
+        {
+            m_biasedThread.store(self, std::memory_order_relaxed);
+        }
         return true;
     }
     // The biased thread marks itself busy, then reads the revocation: after

@@ -25,7 +25,9 @@ namespace Support {
 class CriticalSection
 {
 public:
-    CriticalSection();
+    // isBiased false: a lock that threads take in turn by design (a
+    // condition's), never favouring one, takes the futex lock from the start.
+    explicit CriticalSection(bool isBiased = true);
     virtual ~CriticalSection();
 
     CriticalSection(const CriticalSection&) = delete;
