@@ -32,6 +32,7 @@
 #include "ODBC/StatementAttributes.h"
 #include "ODBC/StatementState.h"
 #include "ODBC/StatementStateAllocated.h"
+#include "Support/AsymmetricFence.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -109,8 +110,9 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // A cancelable method marks itself without the cancel lock (every fetch and
 // SQLGetData passes here): SQLCancel marks itself at work under the cancel
 // lock, then reads whether a call runs, and a leaving call clears its mark,
-// then reads whether a cancel is at work (both sequentially consistent, so
-// one of the two sees the other). A cancel at work that saw the call keeps
+// then reads whether a cancel is at work (each store and load parted by the
+// two sides of an AsymmetricFence, the light one on the call's side, so one
+// of the two sees the other). A cancel at work that saw the call keeps
 // seeing it (IsInCancelableCall) until it is done, and the leaving call waits
 // for the cancel lock meanwhile. A call that starts while a cancel looks
 // finds the statement's lock held by itself, so the cancel comes back and
@@ -152,11 +154,11 @@ public:
             m_statement.m_cancelLock.Leave();
             return;
         }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_seq_cst);
-        while (m_statement.m_isCancelAtWork.load(std::memory_order_seq_cst))
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+        AsymmetricFence::Light();
+        if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
         {
-            // The cancel holds the lock while it works.
-            CriticalSectionLock wait(m_statement.m_cancelLock);
+            WaitForCancel();
         }
     }
 
@@ -164,6 +166,15 @@ public:
     CallFrame& operator=(const CallFrame&) = delete;
 
 private:
+    [[gnu::noinline]] void WaitForCancel()
+    {
+        while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
+        {
+            // The cancel holds the lock while it works.
+            CriticalSectionLock wait(m_statement.m_cancelLock);
+        }
+    }
+
     void ClearCancelRequest()
     {
         try
@@ -196,8 +207,9 @@ class Statement::CancelAtWork
 public:
     explicit CancelAtWork(Statement& statement) : m_statement(statement)
     {
-        m_statement.m_isCancelAtWork.store(true, std::memory_order_seq_cst);
-        m_isCallRunning = m_statement.m_isInCancelableCall.load(std::memory_order_seq_cst);
+        m_statement.m_isCancelAtWork.store(true, std::memory_order_relaxed);
+        AsymmetricFence::Heavy();
+        m_isCallRunning = m_statement.m_isInCancelableCall.load(std::memory_order_acquire);
         m_statement.m_hasCancelSeenCall.store(m_isCallRunning, std::memory_order_relaxed);
     }
     ~CancelAtWork()

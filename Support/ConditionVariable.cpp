@@ -3,7 +3,7 @@
 namespace Orvel {
 namespace Support {
 
-ConditionVariable::ConditionVariable() : m_waiters(0), m_signals(0) {}
+ConditionVariable::ConditionVariable() : CriticalSection(false), m_waiters(0), m_signals(0) {}
 
 ConditionVariable::~ConditionVariable() = default;
 

@@ -18,9 +18,51 @@ void Futex(std::atomic<uint32_t>& word, int operation, uint32_t value)
 
 } // namespace
 
-CriticalSection::CriticalSection() : m_state(0), m_owner(NO_OWNER), m_depth(0) {}
+CriticalSection::CriticalSection(bool isBiased)
+    : m_state(0), m_owner(NO_OWNER), m_biasedThread(NO_OWNER), m_isRevoked(!isBiased), m_biasedBusy(0), m_depth(0),
+      m_isBiasedHold(false)
+{}
 
 CriticalSection::~CriticalSection() = default;
+
+bool CriticalSection::BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait)
+{
+    if (NO_OWNER == biased)
+    {
+        if (!m_isRevoked.load(std::memory_order_relaxed))
+        {
+            m_biasedThread.store(self, std::memory_order_relaxed);
+        }
+        return true;
+    }
+    // The biased thread marks itself busy, then reads the revocation: after
+    // the heavy fence it either sees the revocation or its mark is seen here.
+    // Later it can only be inside on a hold it began before.
+    if (!m_isRevoked.load(std::memory_order_relaxed))
+    {
+        m_isRevoked.store(true, std::memory_order_relaxed);
+        AsymmetricFence::Heavy();
+    }
+    while (0 != m_biasedBusy.load(std::memory_order_acquire))
+    {
+        if (!mayWait)
+        {
+            return false;
+        }
+        Futex(m_biasedBusy, FUTEX_WAIT, 1);
+    }
+    return true;
+}
+
+void CriticalSection::EnterLocked(ThreadId self)
+{
+    uint32_t expected = 0;
+    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        WaitForLock();
+    }
+    TakeLocked(self, true);
+}
 
 void CriticalSection::WaitForLock()
 {
@@ -36,6 +78,12 @@ void CriticalSection::WaitForLock()
 void CriticalSection::WakeWaiter()
 {
     Futex(m_state, FUTEX_WAKE, 1);
+}
+
+void CriticalSection::WakeRevoker()
+{
+    // Only the thread that revokes, under the futex lock, sleeps on the mark.
+    Futex(m_biasedBusy, FUTEX_WAKE, 1);
 }
 
 } // namespace Support

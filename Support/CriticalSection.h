@@ -5,20 +5,29 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Support/AsymmetricFence.h"
+
 namespace Orvel {
 namespace Support {
 
 // Recursive lock: the thread that holds it may enter again. Hold it across a
 // scope only through CriticalSectionLock.
 //
-// Every ODBC call takes a few of these, so the uncontended path is inline:
-// one compare-and-swap to enter, one exchange to leave, nothing at all to
-// enter again. A contended lock sleeps on a futex (0 free, 1 held, 2 held
-// with sleepers).
+// Every ODBC call takes a few of these, mostly from one application thread
+// for the life of a handle, so the lock is biased to the first thread that
+// takes it: that thread enters and leaves with plain stores (a busy flag
+// checked against the revocation, see AsymmetricFence), with no atomic
+// read-modify-write. The first other thread that takes the lock revokes the
+// bias for good, waiting until the biased thread is out; from then on every
+// thread takes the futex lock: one compare-and-swap to enter, one exchange
+// to leave (0 free, 1 held, 2 held with sleepers). Entering again costs
+// nothing either way.
 class CriticalSection
 {
 public:
-    CriticalSection();
+    // isBiased false: a lock that threads take in turn by design (a
+    // condition's), never favouring one, takes the futex lock from the start.
+    explicit CriticalSection(bool isBiased = true);
     virtual ~CriticalSection();
 
     CriticalSection(const CriticalSection&) = delete;
@@ -26,27 +35,29 @@ public:
 
     void Enter()
     {
-        const pthread_t self = pthread_self();
+        const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
             ++m_depth;
             return;
         }
-        uint32_t expected = 0;
-        if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        if (!TryEnterBiased(self))
         {
-            WaitForLock();
+            EnterLocked(self);
         }
-        TakeOwnership(self);
     }
 
     // Enters when no other thread holds the lock; false otherwise, at once.
     bool TryEnter()
     {
-        const pthread_t self = pthread_self();
+        const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
             ++m_depth;
+            return true;
+        }
+        if (TryEnterBiased(self))
+        {
             return true;
         }
         uint32_t expected = 0;
@@ -54,8 +65,7 @@ public:
         {
             return false;
         }
-        TakeOwnership(self);
-        return true;
+        return TakeLocked(self, false);
     }
 
     // Called by the holding thread only.
@@ -66,6 +76,16 @@ public:
             return;
         }
         m_owner.store(NO_OWNER, std::memory_order_relaxed);
+        if (m_isBiasedHold)
+        {
+            m_biasedBusy.store(0, std::memory_order_release);
+            AsymmetricFence::Light();
+            if (m_isRevoked.load(std::memory_order_relaxed))
+            {
+                WakeRevoker();
+            }
+            return;
+        }
         if (2 == m_state.exchange(0, std::memory_order_release))
         {
             WakeWaiter();
@@ -77,25 +97,91 @@ public:
     void unlock() { Leave(); }
 
 private:
-    // pthread_t is an integer under glibc, and no thread is 0.
-    static constexpr pthread_t NO_OWNER = 0;
+    // A running thread's identity, never 0: the address of its thread
+    // control block (what pthread_self gives under glibc), read without a
+    // call where the compiler can.
+    using ThreadId = uintptr_t;
+    static constexpr ThreadId NO_OWNER = 0;
+    static ThreadId CurrentThread()
+    {
+#if defined(__x86_64__) || defined(__aarch64__)
+        return reinterpret_cast<ThreadId>(__builtin_thread_pointer());
+#else
+        return static_cast<ThreadId>(pthread_self());
+#endif
+    }
 
     // Only the holder writes the owner, and it writes NO_OWNER before it
     // leaves: a thread that reads itself there holds the lock (its own last
     // write cannot be read once another thread has written).
-    bool IsHeldBy(pthread_t self) const { return self == m_owner.load(std::memory_order_relaxed); }
-    void TakeOwnership(pthread_t self)
+    bool IsHeldBy(ThreadId self) const { return self == m_owner.load(std::memory_order_relaxed); }
+
+    // The biased thread's entry: marks itself busy, then reads whether the
+    // bias is revoked (the revoker marks the revocation, then reads the busy
+    // mark: one of the two sees the other). Backs out when it is.
+    bool TryEnterBiased(ThreadId self)
     {
+        if ((self != m_biasedThread.load(std::memory_order_relaxed)) ||
+            m_isRevoked.load(std::memory_order_relaxed))
+        {
+            return false;
+        }
+        m_biasedBusy.store(1, std::memory_order_relaxed);
+        AsymmetricFence::Light();
+        if (m_isRevoked.load(std::memory_order_acquire))
+        {
+            m_biasedBusy.store(0, std::memory_order_release);
+            WakeRevoker();
+            return false;
+        }
         m_owner.store(self, std::memory_order_relaxed);
         m_depth = 1;
+        m_isBiasedHold = true;
+        return true;
     }
+
+    // With the futex lock taken: biases the lock to this thread if nobody
+    // has taken it yet, or revokes another thread's bias (once) and makes
+    // sure that thread is not inside on its own path: waits for it to leave
+    // when mayWait; otherwise, with that thread inside, the lock is let go
+    // and false returned.
+    bool TakeLocked(ThreadId self, bool mayWait)
+    {
+        const ThreadId biased = m_biasedThread.load(std::memory_order_relaxed);
+        if ((self != biased) && !BiasOrRevoke(biased, self, mayWait))
+        {
+            if (2 == m_state.exchange(0, std::memory_order_release))
+            {
+                WakeWaiter();
+            }
+            return false;
+        }
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+        m_isBiasedHold = false;
+        return true;
+    }
+
+    bool BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait);
+    // Enter's futex path, out of line.
+    void EnterLocked(ThreadId self);
     void WaitForLock();
     void WakeWaiter();
+    void WakeRevoker();
 
     std::atomic<uint32_t> m_state;
-    std::atomic<pthread_t> m_owner;
-    // Entries of the holder; touched by the holder only.
+    std::atomic<ThreadId> m_owner;
+    // The thread the lock is biased to (written once, under the futex lock),
+    // whether another thread revoked the bias (set once, under the futex
+    // lock), and whether the biased thread is inside on its own path (a futex
+    // word: written by the biased thread only).
+    std::atomic<ThreadId> m_biasedThread;
+    std::atomic<bool> m_isRevoked;
+    std::atomic<uint32_t> m_biasedBusy;
+    // Entries of the holder, and whether its hold is the biased one; touched
+    // by the holder only.
     uint32_t m_depth;
+    bool m_isBiasedHold;
 };
 
 } // namespace Support

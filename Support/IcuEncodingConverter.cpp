@@ -28,7 +28,8 @@ IcuEncodingConverter::IcuEncodingConverter(EncodingType sourceEncoding, Encoding
     : EncodingConverter(sourceEncoding, targetEncoding, nulTerminate), m_sourceConverter(nullptr),
       m_targetConverter(nullptr), m_pivot(new UChar[PIVOT_CAPACITY]), m_pivotRead(m_pivot.get()),
       m_pivotEnd(m_pivot.get()), m_carriedCount(0), m_isPivotTarget(ENC_UTF16_LE == targetEncoding),
-      m_encoderHoldsLead(false), m_sourceFlushed(false), m_flushed(false)
+      m_isUtf8Source(ENC_UTF8 == sourceEncoding), m_isDecoderClear(true), m_encoderHoldsLead(false),
+      m_sourceFlushed(false), m_flushed(false)
 {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pivot is UTF-16LE only on little-endian hosts");
     m_sourceConverter = IcuStringConverter::OpenConverter(sourceEncoding);
@@ -64,6 +65,7 @@ void IcuEncodingConverter::ClearPending()
     m_pivotEnd = m_pivot.get();
     ucnv_reset(m_sourceConverter);
     ucnv_reset(m_targetConverter);
+    m_isDecoderClear = true;
     m_encoderHoldsLead = false;
     m_sourceFlushed = false;
     m_flushed = false;
@@ -167,9 +169,36 @@ void IcuEncodingConverter::FillPivot(bool flush)
     const char* position = (nullptr == m_sourcePosition) ? EMPTY_SOURCE : m_sourcePosition;
     const char* end = (nullptr == m_sourceStart) ? EMPTY_SOURCE : m_sourceStart + m_sourceLength;
     UChar* pivotEnd = m_pivot.get();
+    UChar* const pivotLimit = m_pivot.get() + PIVOT_CAPACITY - 1;
+    if (m_isDecoderClear && m_isUtf8Source)
+    {
+        // ASCII is its own UTF-16 unit: widened without the decoder, as long
+        // as the decoder holds no bytes of a character begun before.
+        const char* const asciiEnd = position + std::min<ptrdiff_t>(end - position, pivotLimit - pivotEnd);
+        while ((position < asciiEnd) && (0 == (static_cast<unsigned char>(*position) & 0x80)))
+        {
+            *pivotEnd++ = static_cast<UChar>(*position++);
+        }
+        if ((position == end) || (pivotEnd == pivotLimit))
+        {
+            if (nullptr != m_sourcePosition)
+            {
+                m_sourcePosition = position;
+            }
+            m_pivotEnd = pivotEnd;
+            // On a full pivot the rest of the chunk waits; at its end the
+            // decoder holds nothing, so a flush has nothing more to give.
+            if (position == end)
+            {
+                m_sourceDone = true;
+                m_sourceFlushed = m_sourceFlushed || flush;
+            }
+            return;
+        }
+    }
+    m_isDecoderClear = false;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(m_sourceConverter, &pivotEnd, m_pivot.get() + PIVOT_CAPACITY - 1, &position, end, nullptr,
-                   flush, &status);
+    ucnv_toUnicode(m_sourceConverter, &pivotEnd, pivotLimit, &position, end, nullptr, flush, &status);
     if (nullptr != m_sourcePosition)
     {
         m_sourcePosition = position;

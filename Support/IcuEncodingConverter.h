@@ -69,6 +69,10 @@ private:
     // The target is the pivot's own form (UTF-16LE on this little-endian
     // platform): whole characters are copied without the encoder.
     const bool m_isPivotTarget;
+    // UTF-8 source, and the decoder has taken nothing of this value yet:
+    // leading ASCII is widened into the pivot without it.
+    const bool m_isUtf8Source;
+    bool m_isDecoderClear;
     // The encoder took a lead surrogate that ended the pivot and waits for
     // its trail: the next units go through the encoder too.
     bool m_encoderHoldsLead;

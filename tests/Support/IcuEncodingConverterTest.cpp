@@ -201,6 +201,26 @@ TEST(IcuEncodingConverterTest, TextLongerThanThePivot)
     }
 }
 
+// UTF-8 that begins with ASCII is widened without the decoder until its first
+// other character: ASCII runs longer than the pivot, in one chunk or cut
+// inside the character that follows, come out as the decoder gives them.
+TEST(IcuEncodingConverterTest, LongAsciiRunThenOtherCharacters)
+{
+    const std::u16string text =
+        std::u16string(IcuEncodingConverter::PIVOT_CAPACITY + 5, u'x') + u"\u20AC" + std::u16string(70000, u'y');
+    const std::string source = Encode(text, ENC_UTF8);
+    const std::string expected = Encode(text, ENC_UTF16_LE);
+    const size_t euro = IcuEncodingConverter::PIVOT_CAPACITY + 5;
+    for (size_t split : {size_t(0), euro, euro + 1, euro + 2, source.size()})
+    {
+        IcuEncodingConverter converter(ENC_UTF8, ENC_UTF16_LE, true);
+        const Streamed streamed =
+            Stream(converter, {source.substr(0, split), source.substr(split)}, 50001, true, 2);
+        EXPECT_TRUE(streamed.complete);
+        EXPECT_TRUE(expected == streamed.bytes) << "split " << split;
+    }
+}
+
 // Into UTF-16LE the pivot's units are copied as they are: a surrogate pair
 // that the end of the pivot splits (whichever prefix puts it there) still
 // comes out whole, in targets of odd and even sizes.

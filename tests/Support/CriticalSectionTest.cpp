@@ -1,0 +1,90 @@
+#include "Support/CriticalSection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Support/CriticalSectionLock.h"
+
+using namespace Orvel::Support;
+
+// The first thread to take a lock is favoured until another thread takes it.
+
+TEST(CriticalSectionBiasConcurrentTest, AnotherThreadWaitsForTheFavouredHolder)
+{
+    CriticalSection section;
+    section.Enter();
+    section.Leave();
+    // The favoured thread inside, twice.
+    section.Enter();
+    section.Enter();
+    std::atomic<bool> tried{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::thread other([&]() {
+        EXPECT_FALSE(section.TryEnter());
+        tried = true;
+        section.Enter();
+        entered = true;
+        while (!release)
+        {
+            std::this_thread::yield();
+        }
+        section.Leave();
+    });
+    while (!tried)
+    {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered);
+    section.Leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered);
+    section.Leave();
+    while (!entered)
+    {
+        std::this_thread::yield();
+    }
+    // The favour is gone: the first thread now waits like any other.
+    EXPECT_FALSE(section.TryEnter());
+    release = true;
+    other.join();
+    EXPECT_TRUE(section.TryEnter());
+    section.Leave();
+}
+
+TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
+{
+    // The favoured thread keeps entering while another thread takes the lock
+    // for the first time: every increment must stay whole.
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        CriticalSection section;
+        {
+            CriticalSectionLock lock(section);
+        }
+        int64_t counter = 0;
+        std::atomic<bool> go{false};
+        std::thread other([&]() {
+            while (!go)
+            {
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                CriticalSectionLock lock(section);
+                ++counter;
+            }
+        });
+        go = true;
+        for (int i = 0; i < 200; ++i)
+        {
+            CriticalSectionLock lock(section);
+            ++counter;
+        }
+        other.join();
+        ASSERT_EQ(400, counter);
+    }
+}
