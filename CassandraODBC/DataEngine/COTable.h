@@ -9,6 +9,7 @@
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
@@ -45,6 +46,12 @@ public:
     COTable& operator=(const COTable&) = delete;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The rows in blocks, read as CQL mode reads its results, when every
+    // column asked for is a selected column of a Cassandra table whose cells
+    // read as the type the engine reports for it; a collection virtual table
+    // steps through its elements row by row.
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
     bool HasRowCount() override { return false; }
     int64_t GetRowCount() override { return -1; }
     // The projected columns when a projection is set, else the table's.
@@ -136,6 +143,13 @@ protected:
 
 private:
     bool IsSelected(size_t column) const;
+    // The column as the table numbers it: through the projection's map.
+    uint16_t TableColumn(uint16_t column) const
+    {
+        return (!m_columnMap.empty() && (column < m_columnMap.size())) ? m_columnMap[column] : column;
+    }
+    // Sends the SELECT; the block reader learns where each column lands.
+    void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
     void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
@@ -202,6 +216,7 @@ private:
     bool m_isExecuted;
     bool m_isReadOnly;
     Support::AutoPtr<CollectionTableWriter> m_writer;
+    CQLBlockReader m_blockReader;
 };
 
 } // namespace CassandraODBC
