@@ -44,7 +44,7 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
                  const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
-      m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
+      m_tableRecord(tableRecord), m_dataEngine(dataEngine), m_log(log),
       m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1),
       m_isExecuted(false), m_isReadOnly(isReadOnly), m_blockReader(m_scanContext)
 {
@@ -154,12 +154,7 @@ void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
 
 void COTable::GetIndexedColumns(std::map<orvel_wstring, orvel_wstring>& indexes)
 {
-    if (!m_isIndexedColumnsLoaded)
-    {
-        m_client->GetIndexedColumns(m_keyspace, m_baseTableName, m_indexedColumns);
-        m_isIndexedColumnsLoaded = true;
-    }
-    indexes = m_indexedColumns;
+    indexes = m_dataEngine->GetIndexedColumns(m_keyspace, m_baseTableName);
 }
 
 void COTable::GetKeyColumnPairs(std::vector<orvel_wstring>& names, std::vector<orvel_wstring>& cqlNames)

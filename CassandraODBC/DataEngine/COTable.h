@@ -90,7 +90,8 @@ public:
     // schema when not known yet).
     void GetKeyColumns(std::vector<Support::orvel_wstring>& partitionKeys,
                        std::vector<Support::orvel_wstring>& clusteringKeys);
-    // Column name to index name of the table's secondary indexes, read once.
+    // Column name to index name of the table's secondary indexes, as the
+    // data engine read them for the statement.
     void GetIndexedColumns(std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
     // For a virtual table: the name and the CQL name of every visible key
     // column; nothing for a Cassandra table.
@@ -106,6 +107,7 @@ public:
     void GetKeyspaceName(Support::orvel_wstring& keyspace) { keyspace = m_keyspace; }
     void GetBaseTableName(Support::orvel_wstring& baseTableName) { baseTableName = m_baseTableName; }
     const CassandraTableRecord& GetTableRecord() const noexcept { return m_tableRecord; }
+    CODataEngine* GetDataEngine() const noexcept { return m_dataEngine; }
     bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
     // Always false for a table; a COUNT(*) result says true.
     bool IsCountResult() const noexcept { return m_isCountResult; }
@@ -199,8 +201,6 @@ private:
     std::vector<Support::orvel_wstring> m_partitionKeys;
     std::vector<Support::orvel_wstring> m_clusteringKeys;
     std::set<std::string> m_keyColumnNames;
-    std::map<Support::orvel_wstring, Support::orvel_wstring> m_indexedColumns;
-    bool m_isIndexedColumnsLoaded;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
     // " WHERE ..." of the conditions added.
