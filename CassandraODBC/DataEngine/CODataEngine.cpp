@@ -221,7 +221,7 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
     }
     return Support::SharedPtr<SQLEngine::DSIExtResultSet>(
-        new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), record, this, log,
+        new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), std::move(record), this, log,
                     SQLEngine::TABLE_OPEN_READ_ONLY == openType, m_isCqlFallback));
 }
 

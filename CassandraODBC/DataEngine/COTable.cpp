@@ -41,10 +41,10 @@ bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 } // namespace
 
 COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, AutoPtr<DSI::IColumns> columns,
-                 const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
+                 CassandraTableRecord tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
-      m_tableRecord(tableRecord), m_dataEngine(dataEngine), m_log(log),
+      m_tableRecord(std::move(tableRecord)), m_dataEngine(dataEngine), m_log(log),
       m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1),
       m_isExecuted(false), m_isReadOnly(isReadOnly), m_blockReader(m_scanContext)
 {

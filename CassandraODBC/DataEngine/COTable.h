@@ -34,11 +34,11 @@ class CollectionTableWriter;
 class COTable : public SQLEngine::DSIExtSimpleResultSet
 {
 public:
-    // Takes the columns; copies the record. Unless keySkip is set (a table
+    // Takes the columns and the record. Unless keySkip is set (a table
     // opened for a catalog call or after a fall-back to CQL), asks the schema
     // for the table's keys and raises "CONoPrimaryKeys" when it has none.
     COTable(CassandraClient* client, const ConnectionSettings* settings,
-            Support::AutoPtr<DSI::IColumns> columns, const CassandraTableRecord& tableRecord,
+            Support::AutoPtr<DSI::IColumns> columns, CassandraTableRecord tableRecord,
             CODataEngine* dataEngine, Support::ILogger* log, bool isReadOnly, bool keySkip);
     ~COTable() override;
 
