@@ -25,9 +25,10 @@ public:
     ETResultSet(const ETResultSet&) = delete;
     ETResultSet& operator=(const ETResultSet&) = delete;
 
-    // When the query's top is a table's own columns (a scan, its projection
-    // and conditions passed down), the table's blocks: where the table
-    // fetches the columns in blocks and reads each as the result's type.
+    // True only when the query's top is a plain table read as it stands (a
+    // scan whose projection and conditions were passed down), every column
+    // reads as the result's type, and the table fetches them in blocks; the
+    // blocks are then the table's.
     bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
     // "InvalidOperation" "BulkFetch" unless open and the last
     // IsBulkFetchSupported accepted.
