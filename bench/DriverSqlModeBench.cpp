@@ -9,11 +9,13 @@
 // threads) per row of the scans and per execution of the lookups, and the
 // SQL/CQL ratios per round and as the median of the rounds.
 //
-// Usage: DriverSqlModeBench [rows [rounds [lookups]]] (default 1,000,000
-// rows, 3 rounds, 10,000 lookups per round). The table lives on the plain
-// test node (ORVEL_TEST_CASSANDRA_PLAIN) and is loaded with ids 0 to rows - 1
-// on first use; a smaller row count scans whatever an earlier, larger load
-// left. Not a test: it prints its figures. Run a release build.
+// Usage: DriverSqlModeBench [rows [rounds [lookups [sql|cql]]]] (default
+// 1,000,000 rows, 3 rounds, 10,000 lookups per round). A mode named last runs
+// that mode's scan and lookups alone, round after round, for a profiler. The
+// table lives on the plain test node (ORVEL_TEST_CASSANDRA_PLAIN) and is
+// loaded with ids 0 to rows - 1 on first use; a smaller row count scans
+// whatever an earlier, larger load left. Not a test: it prints its figures.
+// Run a release build.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,16 @@ SQLHDBC Connect(SQLHENV environment, const char* dataSource)
     return connection;
 }
 
+void Release(SQLHENV environment, std::initializer_list<SQLHDBC> connections)
+{
+    for (SQLHDBC connection : connections)
+    {
+        SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+}
+
 // Executes the keyed lookup once per key, fetching the one row; returns the
 // rows found. With a parameter the statement is prepared once and executed
 // with each key; without (CQL mode takes no parameters: its CQL text goes to
@@ -61,8 +74,9 @@ int64_t Lookups(SQLHDBC connection, bool withParameter, int lookups, int keys, i
     {
         Check(SQLPrepare(statement, (SQLCHAR*)(text + "?").c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
               "prepare");
-        Check(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr),
-              SQL_HANDLE_STMT, statement, "bind parameter");
+        Check(
+            SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr),
+            SQL_HANDLE_STMT, statement, "bind parameter");
     }
     Buffers buffers(1);
     BindColumns(statement, buffers, 1, SCALAR_COLUMN_COUNT);
@@ -122,9 +136,12 @@ int main(int argc, char** argv)
     const int rowCount = (argc > 1) ? std::atoi(argv[1]) : MixedTable::kRows;
     const int rounds = (argc > 2) ? std::atoi(argv[2]) : 3;
     const int lookups = (argc > 3) ? std::atoi(argv[3]) : 10000;
-    if ((rowCount < 1) || (rowCount > MixedTable::kRows) || (rounds < 1) || (rounds > 100) || (lookups < 1))
+    const std::string only = (argc > 4) ? argv[4] : "";
+    if ((rowCount < 1) || (rowCount > MixedTable::kRows) || (rounds < 1) || (rounds > 100) || (lookups < 1) ||
+        (!only.empty() && (only != "sql") && (only != "cql")))
     {
-        std::fprintf(stderr, "usage: DriverSqlModeBench [rows (1 to %d) [rounds (1 to 100) [lookups]]]\n",
+        std::fprintf(stderr,
+                     "usage: DriverSqlModeBench [rows (1 to %d) [rounds (1 to 100) [lookups [sql|cql]]]]\n",
                      MixedTable::kRows);
         return 2;
     }
@@ -145,14 +162,15 @@ int main(int argc, char** argv)
     // The driver and a data source per mode in private files.
     const std::string endpoint = std::getenv("ORVEL_TEST_CASSANDRA_PLAIN");
     const size_t colon = endpoint.rfind(':');
-    const std::string server = "Host = " + endpoint.substr(0, colon) + "\nPort = " + endpoint.substr(colon + 1);
+    const std::string server =
+        "Host = " + endpoint.substr(0, colon) + "\nPort = " + endpoint.substr(colon + 1);
     Orvel::Support::Test::TestDirectory directory;
     Orvel::Support::Test::TestDirectory::WriteFile(
         directory / "odbcinst.ini", std::string("[OrvelCassandra]\nDriver = ") + ORVEL_DRIVER_PATH + "\n");
-    Orvel::Support::Test::TestDirectory::WriteFile(directory / "odbc.ini",
-                                                   "[OrvelCql]\nDriver = OrvelCassandra\n" + server +
-                                                       "\nQueryMode = 1\n\n[OrvelSql]\nDriver = OrvelCassandra\n" +
-                                                       server + "\nQueryMode = 0\n");
+    Orvel::Support::Test::TestDirectory::WriteFile(
+        directory / "odbc.ini", "[OrvelCql]\nDriver = OrvelCassandra\n" + server +
+                                    "\nQueryMode = 1\n\n[OrvelSql]\nDriver = OrvelCassandra\n" + server +
+                                    "\nQueryMode = 0\n");
     setenv("ODBCSYSINI", directory.Path().c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);
     setenv("ODBCINI", (directory / "odbc.ini").c_str(), 1);
@@ -173,6 +191,24 @@ int main(int argc, char** argv)
     const auto lookup = [&](bool cql) {
         found[cql ? 0 : 1] = Lookups(cql ? cqlConnection : sqlConnection, !cql, lookups, keys, checksum);
     };
+    if (!only.empty())
+    {
+        const bool cql = ("cql" == only);
+        for (int round = 0; round < rounds; ++round)
+        {
+            const Measure s = Measured([&] { scan(cql); });
+            const Measure l = Measured([&] { lookup(cql); });
+            std::printf("%s mode round %d: scan %.3f us CPU per row (%lld rows), lookup %.1f us CPU per "
+                        "execution (%lld found)\n",
+                        only.c_str(), round + 1, s.m_cpu / static_cast<double>(tableRows) * 1e6,
+                        static_cast<long long>(rows[cql ? 0 : 1]), l.m_cpu / lookups * 1e6,
+                        static_cast<long long>(found[cql ? 0 : 1]));
+        }
+        // Equal in both modes when they read the same values.
+        std::printf("checksum %lld\n", static_cast<long long>(checksum));
+        Release(environment, {cqlConnection, sqlConnection});
+        return 0;
+    }
     // One warm-up of each.
     scan(true);
     scan(false);
@@ -194,7 +230,8 @@ int main(int argc, char** argv)
         Pair(round, lookup, l[0], l[1]);
         if ((rows[0] != rows[1]) || (rows[0] != tableRows) || (found[0] != lookups) || (found[1] != lookups))
         {
-            std::fprintf(stderr, "rows scanned: CQL %lld, SQL %lld, table %lld; lookups found: CQL %lld, SQL %lld\n",
+            std::fprintf(stderr,
+                         "rows scanned: CQL %lld, SQL %lld, table %lld; lookups found: CQL %lld, SQL %lld\n",
                          static_cast<long long>(rows[0]), static_cast<long long>(rows[1]),
                          static_cast<long long>(tableRows), static_cast<long long>(found[0]),
                          static_cast<long long>(found[1]));
@@ -230,10 +267,6 @@ int main(int argc, char** argv)
     std::printf("lookup SQL/CQL : %.2fx (median of the rounds %.2fx; goal at most 3x)\n",
                 lookupTotal[1].m_cpu / lookupTotal[0].m_cpu, Median(lookupRatios));
 
-    SQLDisconnect(cqlConnection);
-    SQLFreeHandle(SQL_HANDLE_DBC, cqlConnection);
-    SQLDisconnect(sqlConnection);
-    SQLFreeHandle(SQL_HANDLE_DBC, sqlConnection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    Release(environment, {cqlConnection, sqlConnection});
     return 0;
 }

@@ -86,6 +86,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     // A direct execution is marked before each of its preparations.
     const bool isPrepared = m_isPrepared;
     m_isPrepared = true;
+    // Each text reads the indexes anew; its executions share them.
+    m_indexCache.clear();
     std::string text =
         CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
     const int32_t queryMode = m_settings->m_queryMode;
@@ -219,8 +221,31 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
     }
     return Support::SharedPtr<SQLEngine::DSIExtResultSet>(
-        new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), record, this, log,
+        new COTable(m_client, m_settings, AutoPtr<DSI::IColumns>(columns.Detach()), std::move(record), this, log,
                     SQLEngine::TABLE_OPEN_READ_ONLY == openType, m_isCqlFallback));
+}
+
+bool CODataEngine::IsByteOrderedPartitioner()
+{
+    if (m_isByteOrdered < 0)
+    {
+        m_isByteOrdered = m_client->IsByteOrderedPartitioner() ? 1 : 0;
+    }
+    return 1 == m_isByteOrdered;
+}
+
+const std::map<orvel_wstring, orvel_wstring>& CODataEngine::GetIndexedColumns(const orvel_wstring& keyspace,
+                                                                             const orvel_wstring& table)
+{
+    const auto key = std::make_pair(keyspace, table);
+    auto found = m_indexCache.find(key);
+    if (m_indexCache.end() == found)
+    {
+        std::map<orvel_wstring, orvel_wstring> indexes;
+        m_client->GetIndexedColumns(keyspace, table, indexes);
+        found = m_indexCache.emplace(key, std::move(indexes)).first;
+    }
+    return found->second;
 }
 
 bool CODataEngine::IsTableNotFoundError(const Support::ErrorException& error)

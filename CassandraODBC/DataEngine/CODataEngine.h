@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/RequestControl.h"
@@ -15,7 +17,9 @@ class CassandraClient;
 // The driver's data engine: prepares statement text through the SQL engine
 // or as CQL by the connection's QueryMode (SQL with a CQL fall-back by
 // default), opens tables for the engine and answers the catalog functions.
-// Its schema cache lives as long as the engine and only grows.
+// Its schema cache lives as long as the engine and only grows, and so does
+// what it knows of the server's partitioner; each table's secondary indexes
+// are read once per prepared text, not at every execution.
 class CODataEngine : public SQLEngine::DSIExtSqlDataEngine
 {
 public:
@@ -61,6 +65,12 @@ public:
     Support::IWarningListener* GetWarningListener() const;
     // The statement's time-out and cancel; NULL for a statement of another driver class.
     RequestControl* GetRequestControl() const noexcept { return m_requestControl; }
+    // Asked of the server on first use.
+    bool IsByteOrderedPartitioner();
+    // Column name to index name of the table's secondary indexes, asked of the
+    // server on the table's first use since the last Prepare.
+    const std::map<Support::orvel_wstring, Support::orvel_wstring>&
+    GetIndexedColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table);
 
 private:
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
@@ -74,6 +84,12 @@ private:
     // Handed to every table opened: true after a fall-back to CQL and for
     // catalog calls, false while the SQL engine prepares.
     bool m_isCqlFallback;
+    // -1 until asked, then 0 or 1.
+    int m_isByteOrdered = -1;
+    // By (keyspace, table).
+    std::map<std::pair<Support::orvel_wstring, Support::orvel_wstring>,
+             std::map<Support::orvel_wstring, Support::orvel_wstring>>
+        m_indexCache;
 };
 
 } // namespace CassandraODBC

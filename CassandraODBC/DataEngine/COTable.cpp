@@ -41,12 +41,12 @@ bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 } // namespace
 
 COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, AutoPtr<DSI::IColumns> columns,
-                 const CassandraTableRecord& tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
+                 CassandraTableRecord tableRecord, CODataEngine* dataEngine, Support::ILogger* log,
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
-      m_tableRecord(tableRecord), m_isIndexedColumnsLoaded(false), m_dataEngine(dataEngine), m_log(log),
-      m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1), m_isExecuted(false),
-      m_isReadOnly(isReadOnly)
+      m_tableRecord(std::move(tableRecord)), m_dataEngine(dataEngine), m_log(log),
+      m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1),
+      m_isExecuted(false), m_isReadOnly(isReadOnly), m_blockReader(m_scanContext)
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
     m_scanContext.m_session = m_client->GetSession();
@@ -154,12 +154,7 @@ void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
 
 void COTable::GetIndexedColumns(std::map<orvel_wstring, orvel_wstring>& indexes)
 {
-    if (!m_isIndexedColumnsLoaded)
-    {
-        m_client->GetIndexedColumns(m_keyspace, m_baseTableName, m_indexedColumns);
-        m_isIndexedColumnsLoaded = true;
-    }
-    indexes = m_indexedColumns;
+    indexes = m_dataEngine->GetIndexedColumns(m_keyspace, m_baseTableName);
 }
 
 void COTable::GetKeyColumnPairs(std::vector<orvel_wstring>& names, std::vector<orvel_wstring>& cqlNames)
@@ -275,14 +270,30 @@ std::string COTable::ClauseText(bool withLimit) const
     return text.empty() ? text : text + " ALLOW FILTERING";
 }
 
+void COTable::ExecuteScan()
+{
+    const std::string text = BuildSelectText();
+    m_client->ExecuteText(text, m_scanContext);
+    m_scanContext.m_session = m_client->GetSession();
+    m_isExecuted = true;
+    const uint16_t count = GetSelectColumns()->GetColumnCount();
+    std::vector<size_t> positions(count, 0);
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        const uint16_t tableColumn = TableColumn(column);
+        if (tableColumn < m_selectPositions.size())
+        {
+            positions[column] = m_selectPositions[tableColumn];
+        }
+    }
+    m_blockReader.SetPositions(std::move(positions));
+}
+
 bool COTable::MoveToNextRow()
 {
     if (!m_isExecuted)
     {
-        const std::string text = BuildSelectText();
-        m_client->ExecuteText(text, m_scanContext);
-        m_scanContext.m_session = m_client->GetSession();
-        m_isExecuted = true;
+        ExecuteScan();
     }
     const bool isOnRow = CollectionVirtualTables::FetchNextRow(m_scanContext, m_settings->m_enablePaging);
     if (IsVirtualTable() && m_scanContext.m_hasCrossedRow)
@@ -293,12 +304,45 @@ bool COTable::MoveToNextRow()
     return isOnRow;
 }
 
+bool COTable::IsBulkFetchSupported(const std::set<uint16_t>& columns)
+{
+    if (IsVirtualTable())
+    {
+        return false;
+    }
+    DSI::IColumns* selectColumns = GetSelectColumns();
+    for (uint16_t column : columns)
+    {
+        const uint16_t tableColumn = TableColumn(column);
+        if ((column >= selectColumns->GetColumnCount()) || (tableColumn >= m_visibleColumns.size()) ||
+            !IsSelected(tableColumn))
+        {
+            return false;
+        }
+        const CassandraColumnRecord& record = m_visibleColumns[tableColumn];
+        // The row path reads a cell as its record's type.
+        if ((COLUMN_KIND_ELEMENT == record.m_kind) || (COLUMN_KIND_LIST_INDEX == record.m_kind) ||
+            (record.m_sqlType != selectColumns->GetColumn(column)->GetMetadata()->GetSqlType()))
+        {
+            return false;
+        }
+    }
+    m_blockReader.SetColumns(*selectColumns);
+    return m_blockReader.CanRead(columns);
+}
+
+int64_t COTable::BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters)
+{
+    if (!m_isExecuted)
+    {
+        ExecuteScan();
+    }
+    return m_blockReader.Fetch(rowCount, m_settings->m_enablePaging, converters);
+}
+
 bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
-    if (!m_columnMap.empty() && (column < m_columnMap.size()))
-    {
-        column = m_columnMap[column];
-    }
+    column = TableColumn(column);
     if (column >= m_selectPositions.size())
     {
         throw Support::ErrorException(Support::DIAG_HY000, Support::COMPONENT_ID_DSI,

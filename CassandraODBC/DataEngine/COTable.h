@@ -9,6 +9,7 @@
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/ConnectionSettings.h"
+#include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
@@ -33,11 +34,11 @@ class CollectionTableWriter;
 class COTable : public SQLEngine::DSIExtSimpleResultSet
 {
 public:
-    // Takes the columns; copies the record. Unless keySkip is set (a table
+    // Takes the columns and the record. Unless keySkip is set (a table
     // opened for a catalog call or after a fall-back to CQL), asks the schema
     // for the table's keys and raises "CONoPrimaryKeys" when it has none.
     COTable(CassandraClient* client, const ConnectionSettings* settings,
-            Support::AutoPtr<DSI::IColumns> columns, const CassandraTableRecord& tableRecord,
+            Support::AutoPtr<DSI::IColumns> columns, CassandraTableRecord tableRecord,
             CODataEngine* dataEngine, Support::ILogger* log, bool isReadOnly, bool keySkip);
     ~COTable() override;
 
@@ -45,6 +46,12 @@ public:
     COTable& operator=(const COTable&) = delete;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The rows in blocks, read as CQL mode reads its results, when every
+    // column asked for is a selected column of a Cassandra table whose cells
+    // read as the type the engine reports for it; a collection virtual table
+    // steps through its elements row by row.
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
+    int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
     bool HasRowCount() override { return false; }
     int64_t GetRowCount() override { return -1; }
     // The projected columns when a projection is set, else the table's.
@@ -83,7 +90,8 @@ public:
     // schema when not known yet).
     void GetKeyColumns(std::vector<Support::orvel_wstring>& partitionKeys,
                        std::vector<Support::orvel_wstring>& clusteringKeys);
-    // Column name to index name of the table's secondary indexes, read once.
+    // Column name to index name of the table's secondary indexes, as the
+    // data engine read them for the statement.
     void GetIndexedColumns(std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
     // For a virtual table: the name and the CQL name of every visible key
     // column; nothing for a Cassandra table.
@@ -99,6 +107,7 @@ public:
     void GetKeyspaceName(Support::orvel_wstring& keyspace) { keyspace = m_keyspace; }
     void GetBaseTableName(Support::orvel_wstring& baseTableName) { baseTableName = m_baseTableName; }
     const CassandraTableRecord& GetTableRecord() const noexcept { return m_tableRecord; }
+    CODataEngine* GetDataEngine() const noexcept { return m_dataEngine; }
     bool IsVirtualTable() const noexcept { return m_tableRecord.IsVirtual(); }
     // Always false for a table; a COUNT(*) result says true.
     bool IsCountResult() const noexcept { return m_isCountResult; }
@@ -136,6 +145,13 @@ protected:
 
 private:
     bool IsSelected(size_t column) const;
+    // The column as the table numbers it: through the projection's map.
+    uint16_t TableColumn(uint16_t column) const
+    {
+        return (!m_columnMap.empty() && (column < m_columnMap.size())) ? m_columnMap[column] : column;
+    }
+    // Sends the SELECT; the block reader learns where each column lands.
+    void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
     void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
@@ -186,8 +202,6 @@ private:
     std::vector<Support::orvel_wstring> m_partitionKeys;
     std::vector<Support::orvel_wstring> m_clusteringKeys;
     std::set<std::string> m_keyColumnNames;
-    std::map<Support::orvel_wstring, Support::orvel_wstring> m_indexedColumns;
-    bool m_isIndexedColumnsLoaded;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
     // " WHERE ..." of the conditions added.
@@ -203,6 +217,7 @@ private:
     bool m_isExecuted;
     bool m_isReadOnly;
     Support::AutoPtr<CollectionTableWriter> m_writer;
+    CQLBlockReader m_blockReader;
 };
 
 } // namespace CassandraODBC

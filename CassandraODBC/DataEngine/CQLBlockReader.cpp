@@ -78,7 +78,7 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     m_columnIndexes.resize(width);
     for (size_t k = 0; k < width; ++k)
     {
-        m_columnIndexes[k] = converters[k]->GetColumnIndex();
+        m_columnIndexes[k] = Position(converters[k]->GetColumnIndex());
     }
     m_values.resize(width * capacity);
     m_sizes.resize(width * capacity);
@@ -118,8 +118,9 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
 {
     const uint16_t index = converter.GetColumnIndex();
     const Column& column = m_columns[index];
+    const size_t position = Position(index);
     CassIterator* iterator = m_context.m_rowIterator.Get();
-    const int32_t cqlType = cass_result_column_type(m_context.m_result.Get(), index);
+    const int32_t cqlType = cass_result_column_type(m_context.m_result.Get(), position);
     m_failedRows.clear();
     if (column.m_isBytes)
     {
@@ -130,7 +131,7 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         if (!isOwnBytes)
         {
             m_cells.resize(rows);
-            cass_iterator_get_column_values(iterator, index, rows, m_cells.data());
+            cass_iterator_get_column_values(iterator, position, rows, m_cells.data());
             first = m_cells[0];
         }
         const bool isIntegerCollection = (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);

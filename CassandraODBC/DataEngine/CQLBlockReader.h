@@ -38,6 +38,10 @@ public:
 
     // Takes the SQL types of the result's columns.
     void SetColumns(DSI::IColumns& columns);
+    // The position in the CQL result of each column, where the columns are
+    // not the result's own in order (a table's projection); empty: a column
+    // is read at its own number.
+    void SetPositions(std::vector<size_t> positions) { m_positions = std::move(positions); }
     // True when every column of the set can be read into blocks: character
     // columns must hold UTF-8 (or ASCII), as the client library's text is.
     bool CanRead(const std::set<uint16_t>& columns) const;
@@ -67,8 +71,11 @@ private:
     // Hands the converter rows [first, end) of the block just read.
     void ConvertRows(DSI::IBlockColumnConverter& converter, const Column& column, size_t first, size_t end);
 
+    size_t Position(uint16_t column) const { return m_positions.empty() ? column : m_positions[column]; }
+
     CQLQueryContext& m_context;
     std::vector<Column> m_columns;
+    std::vector<size_t> m_positions;
     // The block's values, column by column: their bytes and sizes (-1 for
     // null); and one column's client values where the bytes alone do not
     // tell the text.

@@ -9,8 +9,9 @@ class ETProcedureResult;
 class ETResultSet;
 class ETRowCountResult;
 
-// A result of the execution tree as the ODBC layer reads it. No result
-// fetches in blocks ("InvalidOperation" "BulkFetch").
+// A result of the execution tree as the ODBC layer reads it. Only a result
+// set read straight from a table that fetches in blocks does so; the others
+// raise "InvalidOperation" "BulkFetch".
 class ETResult : public DSI::IResult
 {
 public:

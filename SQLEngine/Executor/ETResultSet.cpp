@@ -1,8 +1,11 @@
 #include "SQLEngine/Executor/ETResultSet.h"
 
 #include "DSI/DSIErrors.h"
+#include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETTable.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -35,6 +38,49 @@ ETResultSet::~ETResultSet()
     {
         delete m_statement;
     }
+}
+
+DSIExtResultSet* ETResultSet::BlockSource() const
+{
+    // A plain table only: the indexed and cached tables read their own rows.
+    ETTable* table = (ET_NT_TABLE == m_top->GetNodeType()) ? dynamic_cast<ETTable*>(m_top) : nullptr;
+    return ((nullptr == table) || table->IsOuterJoinOperand()) ? nullptr : table->GetTable();
+}
+
+bool ETResultSet::IsBulkFetchSupported(const std::set<uint16_t>& columns)
+{
+    m_isBlockAccepted = false;
+    DSIExtResultSet* table = BlockSource();
+    if (nullptr == table)
+    {
+        return false;
+    }
+    // The ODBC layer converts the blocks as the result's columns say.
+    DSI::IColumns* tableColumns = table->GetSelectColumns();
+    for (uint16_t column : columns)
+    {
+        if ((column >= m_columns->GetColumnCount()) || (column >= tableColumns->GetColumnCount()))
+        {
+            return false;
+        }
+        const Support::SqlTypeMetadata* wanted = m_columns->GetColumn(column)->GetMetadata();
+        const Support::SqlTypeMetadata* read = tableColumns->GetColumn(column)->GetMetadata();
+        if ((wanted->GetSqlType() != read->GetSqlType()) || (wanted->m_encoding != read->m_encoding))
+        {
+            return false;
+        }
+    }
+    m_isBlockAccepted = table->IsBulkFetchSupported(columns);
+    return m_isBlockAccepted;
+}
+
+int64_t ETResultSet::BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters)
+{
+    if (!m_isOpen || !m_isBlockAccepted)
+    {
+        return ETResult::BulkFetch(rowCount, converters);
+    }
+    return BlockSource()->BulkFetch(rowCount, converters);
 }
 
 void ETResultSet::CloseCursor()

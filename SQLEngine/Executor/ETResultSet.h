@@ -10,6 +10,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class AEQuery;
+class DSIExtResultSet;
 
 // The rows of a materialized query: opened by SetCursorType, stepped forward
 // only, read from the query's top relation.
@@ -24,6 +25,14 @@ public:
     ETResultSet(const ETResultSet&) = delete;
     ETResultSet& operator=(const ETResultSet&) = delete;
 
+    // True only when the query's top is a plain table read as it stands (a
+    // scan whose projection and conditions were passed down), every column
+    // reads as the result's type, and the table fetches them in blocks; the
+    // blocks are then the table's.
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
+    // "InvalidOperation" "BulkFetch" unless open and the last
+    // IsBulkFetchSupported accepted.
+    int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override;
     void CloseCursor() override;
     void SetDataNeeded(uint16_t, bool) override {}
     bool IsDataNeeded(uint16_t) override { return true; }
@@ -43,12 +52,16 @@ public:
     ETResultSet* GetAsResultSet() override { return this; }
 
 private:
+    // The table the top reads unchanged; null for any other top.
+    DSIExtResultSet* BlockSource() const;
+
     AEQuery* m_statement;
     bool m_ownsStatement;
     Support::SharedPtr<ETQuery> m_query;
     ETRelationalExpr* m_top;
     Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
     bool m_isOpen = false;
+    bool m_isBlockAccepted = false;
 };
 
 } // namespace SQLEngine

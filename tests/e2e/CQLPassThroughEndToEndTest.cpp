@@ -539,11 +539,11 @@ protected:
 
     // The row path (one row per fetch) and the block path (rowsets of 7)
     // leave the same bytes, indicators, statuses and diagnostics; so does
-    // row-wise binding with a bind offset.
+    // row-wise binding with a bind offset. The clause follows the table.
     void ExpectSameScans(const std::string& table, const std::vector<Binding>& bindings,
-                         Scan* rowPath = nullptr)
+                         Scan* rowPath = nullptr, const std::string& clause = std::string())
     {
-        const std::string query = "SELECT " + Columns(bindings) + " FROM " + Table(table);
+        const std::string query = "SELECT " + Columns(bindings) + " FROM " + Table(table) + clause;
         const Scan byRow = ScanAll(query, bindings, 1, false);
         const Scan byBlock = ScanAll(query, bindings, 7, false);
         const Scan byRecord = ScanAll(query, bindings, 7, true);
@@ -567,6 +567,22 @@ protected:
         if (nullptr != rowPath)
         {
             *rowPath = byRow;
+        }
+    }
+
+    // Rows k = 1 to 9 of one partition, v = 10 k; the timestamps of rows 5
+    // (year 11000) and 8 (before year -32768) do not fit the driver's record.
+    void CreateFarTimestampTable(const std::string& table)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            CreateTable(table, "(p int, k int, ts timestamp, v int, PRIMARY KEY (p, k))"));
+        for (int k = 1; k <= 9; ++k)
+        {
+            const std::string ts = (5 == k)   ? "300000000000000"
+                                   : (8 == k) ? "-1200000000000000"
+                                              : std::to_string(1700000000000LL + k * 1000);
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(table) + " (p, k, ts, v) VALUES (1, " +
+                                        std::to_string(k) + ", " + ts + ", " + std::to_string(k * 10) + ")"));
         }
     }
 
@@ -708,17 +724,7 @@ TEST_F(BlockFetchEndToEndTest, EveryTypeAsTextMatchesTheRowPathWithTruncation)
 // rows around them read normally.
 TEST_F(BlockFetchEndToEndTest, AnUnreadableTimestampIsTheSameRowErrorOnBothPaths)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        CreateTable("block_far_timestamp", "(p int, k int, ts timestamp, v int, PRIMARY KEY (p, k))"));
-    for (int k = 1; k <= 9; ++k)
-    {
-        const std::string ts = (5 == k)   ? "300000000000000"
-                               : (8 == k) ? "-1200000000000000"
-                                          : std::to_string(1700000000000LL + k * 1000);
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("block_far_timestamp") +
-                                    " (p, k, ts, v) VALUES (1, " + std::to_string(k) + ", " + ts + ", " +
-                                    std::to_string(k * 10) + ")"));
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateFarTimestampTable("block_far_timestamp"));
     const std::vector<Binding> natural = {
         {"k", SQL_C_SLONG, 0}, {"ts", SQL_C_TYPE_TIMESTAMP, 0}, {"v", SQL_C_SLONG, 0}};
     const std::vector<Binding> asText = {
@@ -781,6 +787,68 @@ TEST_F(BlockFetchEndToEndTest, RowsetsAcrossPagesReturnEveryRowOnceInScanOrder)
     EXPECT_EQ(static_cast<size_t>(rowCount), keys.size());
     EXPECT_EQ(0, *keys.begin());
     EXPECT_EQ(rowCount - 1, *keys.rbegin());
+}
+
+// SQL mode reads a table's own columns in blocks as well (the projection
+// passed down, the columns in another order than the table's, pages of 5
+// rows): the same as its row path, error rows included. Where the engine
+// makes the rows (a condition it evaluates, a collection virtual table)
+// the rowsets are read row by row, with the same outcome.
+TEST_F(BlockFetchEndToEndTest, SqlModeScansMatchTheRowPath)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateEveryTypeTable("block_sql_types"));
+    ASSERT_NO_FATAL_FAILURE(CreateFarTimestampTable("block_sql_far"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;RowsPerPage=5;"));
+    const std::vector<Binding> types = {
+        {"c_text", SQL_C_WCHAR, 128},
+        {"k", SQL_C_SLONG, 0},
+        {"c_timestamp", SQL_C_TYPE_TIMESTAMP, 0},
+        {"c_decimal", SQL_C_CHAR, 64},
+        {"c_uuid", SQL_C_GUID, 0},
+        {"c_blob", SQL_C_BINARY, 16},
+        {"c_double", SQL_C_DOUBLE, 0},
+        {"c_boolean", SQL_C_BIT, 0},
+        {"c_date", SQL_C_TYPE_DATE, 0},
+        {"c_time", SQL_C_TYPE_TIME, 0},
+        {"c_varint", SQL_C_CHAR, 64},
+        {"c_bigint", SQL_C_SBIGINT, 0},
+        {"c_smallint", SQL_C_SSHORT, 0},
+        {"c_tinyint", SQL_C_STINYINT, 0},
+        {"c_float", SQL_C_FLOAT, 0},
+        {"c_timeuuid", SQL_C_GUID, 0},
+        {"c_varchar", SQL_C_CHAR, 6},
+        {"c_ascii", SQL_C_CHAR, 64},
+        {"c_inet", SQL_C_WCHAR, 64},
+        {"c_int", SQL_C_CHAR, 64},
+    };
+    Scan rowPath;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_sql_types", types, &rowPath));
+    ASSERT_EQ(12u, rowPath.m_cells.size());
+    for (const char* clause : {" WHERE k = 3", " WHERE c_int > 0"})
+    {
+        SCOPED_TRACE(clause);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameScans("block_sql_types", types, &rowPath, clause));
+        EXPECT_EQ((std::string(clause).find("k =") != std::string::npos) ? 1u : 3u, rowPath.m_cells.size());
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameScans(
+        "block_sql_types_vt_c_list",
+        {{"c_list_value", SQL_C_SLONG, 0}, {"k", SQL_C_SLONG, 0}, {"c_list_index", SQL_C_SLONG, 0}},
+        &rowPath));
+    EXPECT_EQ(5u, rowPath.m_cells.size());
+
+    ASSERT_NO_FATAL_FAILURE(ExpectSameScans(
+        "block_sql_far", {{"v", SQL_C_SLONG, 0}, {"ts", SQL_C_TYPE_TIMESTAMP, 0}, {"k", SQL_C_SLONG, 0}},
+        &rowPath));
+    ASSERT_EQ(9u, rowPath.m_cells.size());
+    for (size_t row = 0; row < 9; ++row)
+    {
+        EXPECT_EQ(((4 == row) || (7 == row)) ? SQL_ROW_ERROR : SQL_ROW_SUCCESS, rowPath.m_statuses[row])
+            << row;
+        EXPECT_EQ(static_cast<int32_t>(10 * (row + 1)), CellInt32(rowPath.m_cells[row][0])) << row;
+    }
+    ASSERT_EQ(2u, rowPath.m_diagnostics.size());
+    EXPECT_EQ(0u, rowPath.m_diagnostics[0].find("5:2:HY000:")) << rowPath.m_diagnostics[0];
+    EXPECT_EQ(0u, rowPath.m_diagnostics[1].find("8:2:HY000:")) << rowPath.m_diagnostics[1];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/Passdown/COFilterHandler.h"
 
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/CassandraColumnRecord.h"
 #include "CassandraODBC/DataEngine/Passdown/COConditionValue.h"
 #include "CassandraODBC/DriverLogging.h"
@@ -94,7 +95,7 @@ void COFilterHandler::Load()
     {
         m_indexedColumns.insert(index.first.ToUtf8String());
     }
-    m_isByteOrdered = m_client->IsByteOrderedPartitioner();
+    m_isByteOrdered = m_table->GetDataEngine()->IsByteOrderedPartitioner();
     m_partitionKeySlots.resize(m_partitionKeyNames.size());
     m_clusteringKeyLists.resize(m_clusteringKeyNames.size());
     m_columnSlots.resize(m_table->GetSelectColumns()->GetColumnCount());

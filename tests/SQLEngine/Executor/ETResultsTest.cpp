@@ -1,4 +1,6 @@
 #include <limits>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 #include "tests/SQLEngine/Executor/ETree/ETTestNodes.h"
+#include "tests/SQLEngine/TestSqlEngineStore.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -55,6 +58,103 @@ TEST_F(ETResultsTest, AResultSetMovesForwardOnlyWhileOpen)
     EXPECT_THROW(result.GetAsRowCountResult(), SEInvalidOperationException);
     std::vector<DSI::IBlockColumnConverter*> converters;
     EXPECT_THROW(result.BulkFetch(1, converters), SEInvalidOperationException);
+}
+
+// A table of two columns of one type that may fetch in blocks (else it
+// refuses as a simple table does): it records the columns it was asked
+// about and the rows asked of it.
+class BlockTable : public Test::TestTable
+{
+public:
+    BlockTable(int16_t sqlType, bool isBlockReadable)
+        : TestTable(Definition(sqlType)), m_isBlockReadable(isBlockReadable)
+    {}
+
+    bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override
+    {
+        m_asked = columns;
+        return m_isBlockReadable;
+    }
+    int64_t BulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters) override
+    {
+        if (!m_isBlockReadable)
+        {
+            return TestTable::BulkFetch(rowCount, converters);
+        }
+        m_fetches.push_back(rowCount);
+        return rowCount;
+    }
+
+    bool m_isBlockReadable;
+    std::set<uint16_t> m_asked;
+    std::vector<int64_t> m_fetches;
+
+private:
+    static Test::TestTableDefinition Definition(int16_t sqlType)
+    {
+        Test::TestTableDefinition definition;
+        definition.m_name = orvel_wstring(u"t");
+        definition.m_columns = {{orvel_wstring(u"a"), sqlType, 20, SQL_NULLABLE},
+                                {orvel_wstring(u"b"), sqlType, 20, SQL_NULLABLE}};
+        return definition;
+    }
+};
+
+// The result set hands the ODBC layer a table's blocks only when its top is
+// that plain table and the table reads the result's column types; otherwise
+// the row path stays and a block fetch is refused.
+TEST_F(ETResultsTest, AResultSetFetchesInBlocksOnlyStraightFromATableThatDoes)
+{
+    const auto resultOver = [](SharedPtr<DSIExtResultSet> described, AutoPtr<ETRelationalExpr> top) {
+        AEQuery* statement = new AEQuery(AutoPtr<AEQueryOperation>(new AETable(described)));
+        return AutoPtr<ETResultSet>(
+            new ETResultSet(statement, true, SharedPtr<ETQuery>(new ETQuery(std::move(top)))));
+    };
+    std::vector<DSI::IBlockColumnConverter*> converters;
+    const std::set<uint16_t> both{0, 1};
+    {
+        SharedPtr<BlockTable> table(new BlockTable(SQL_VARCHAR, true));
+        AutoPtr<ETResultSet> result = resultOver(table, AutoPtr<ETRelationalExpr>(new ETTable(table, false)));
+        EXPECT_FALSE(result->IsBulkFetchSupported({2}));
+        EXPECT_TRUE(result->IsBulkFetchSupported(both));
+        EXPECT_EQ(both, table->m_asked);
+        EXPECT_THROW(result->BulkFetch(5, converters), SEInvalidOperationException);
+        result->SetCursorType(0);
+        EXPECT_EQ(5, result->BulkFetch(5, converters));
+        EXPECT_EQ(std::vector<int64_t>{5}, table->m_fetches);
+        result->CloseCursor();
+        EXPECT_THROW(result->BulkFetch(5, converters), SEInvalidOperationException);
+    }
+    const struct
+    {
+        const char* m_case;
+        int16_t m_resultType; // the type the statement describes
+        bool m_isOuterJoinOperand;
+        bool m_isBlockReadable;
+        bool m_isTop; // false: the top is a relation that is not a table
+    } refusals[] = {
+        {"the table reads row by row", SQL_VARCHAR, false, false, true},
+        {"an outer-join operand", SQL_VARCHAR, true, true, true},
+        {"the table reads another type", SQL_INTEGER, false, true, true},
+        {"the top is not the table", SQL_VARCHAR, false, true, false},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.m_case);
+        SharedPtr<BlockTable> table(new BlockTable(SQL_VARCHAR, refusal.m_isBlockReadable));
+        SharedPtr<DSIExtResultSet> described =
+            (SQL_VARCHAR == refusal.m_resultType)
+                ? SharedPtr<DSIExtResultSet>(table.Get())
+                : SharedPtr<DSIExtResultSet>(new BlockTable(SQL_INTEGER, true));
+        AutoPtr<ETRelationalExpr> top(
+            refusal.m_isTop ? static_cast<ETRelationalExpr*>(new ETTable(table, refusal.m_isOuterJoinOperand))
+                            : new ETreeTest::TestRows(3));
+        AutoPtr<ETResultSet> result = resultOver(described, std::move(top));
+        EXPECT_FALSE(result->IsBulkFetchSupported(both));
+        result->SetCursorType(0);
+        EXPECT_THROW(result->BulkFetch(5, converters), SEInvalidOperationException);
+        EXPECT_TRUE(table->m_fetches.empty());
+    }
 }
 
 TEST_F(ETResultsTest, RowCountsOnePerSetOrCumulative)
