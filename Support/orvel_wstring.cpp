@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include <sqltypes.h>
 #include <unicode/locid.h>
@@ -12,6 +14,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include "Support/BlockCache.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
@@ -51,11 +54,40 @@ icu::UnicodeString* SharedEmptyText()
     return s_empty;
 }
 
+// Texts live in blocks of the per-thread block cache: statements copy and
+// drop hundreds of short texts.
+template <typename... Args>
+icu::UnicodeString* NewText(Args&&... args)
+{
+    void* block = BlockCache::Allocate(sizeof(icu::UnicodeString));
+    try
+    {
+        return new (block) icu::UnicodeString(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+        BlockCache::Free(block, sizeof(icu::UnicodeString));
+        throw;
+    }
+}
+
 void DeleteText(icu::UnicodeString* text) noexcept
 {
-    if (SharedEmptyText() != text)
+    if ((nullptr != text) && (SharedEmptyText() != text))
     {
-        delete text;
+        text->~UnicodeString();
+        BlockCache::Free(text, sizeof(icu::UnicodeString));
+    }
+}
+
+// Puts text (from NewText, or the shared empty text) in the slot and deletes
+// the slot's previous text.
+void ReplaceText(icu::UnicodeString*& slot, icu::UnicodeString* text) noexcept
+{
+    if (text != slot)
+    {
+        DeleteText(slot);
+        slot = text;
     }
 }
 
@@ -64,7 +96,7 @@ icu::UnicodeString* OwnText(icu::UnicodeString*& text)
 {
     if (SharedEmptyText() == text)
     {
-        text = new icu::UnicodeString();
+        text = NewText();
     }
     return text;
 }
@@ -85,6 +117,10 @@ const char* const SOURCE_UNIT = "orvel_wstring.cpp";
 }
 
 constexpr char16_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Texts up to this many code units are copied through a buffer on the stack;
+// ICU keeps texts this short inside the text object itself.
+constexpr int32_t SHORT_TEXT_UNITS = 27;
 
 const char* GetIcuNameOrThrow(EncodingType encoding)
 {
@@ -178,7 +214,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
         }
         // The local string's text is moved out, not copied.
         return TextPtr(
-            new icu::UnicodeString(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
+            NewText(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
     }
 
     GetIcuNameOrThrow(encoding);
@@ -197,14 +233,31 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
     }
     if (ENC_UTF8 == encoding)
     {
-        return TextPtr(new icu::UnicodeString(
+        // Short ASCII text (names, keywords, numbers) is widened here: ICU's
+        // conversion costs several times more.
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        char16_t units[SHORT_TEXT_UNITS];
+        if (byteLength <= SHORT_TEXT_UNITS)
+        {
+            int32_t i = 0;
+            while ((i < byteLength) && (bytes[i] < 0x80))
+            {
+                units[i] = static_cast<char16_t>(bytes[i]);
+                ++i;
+            }
+            if (i == byteLength)
+            {
+                return TextPtr(NewText(static_cast<const char16_t*>(units), byteLength));
+            }
+        }
+        return TextPtr(NewText(
             icu::UnicodeString::fromUTF8(icu::StringPiece(static_cast<const char*>(data), byteLength))));
     }
     if (ENC_UTF16_LE == encoding)
     {
         // An odd last byte is not counted.
         const int32_t units = byteLength / 2;
-        TextPtr text(new icu::UnicodeString());
+        TextPtr text(NewText());
         char16_t* buffer = text->getBuffer(units);
         if (nullptr == buffer)
         {
@@ -217,7 +270,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
 
     ConverterHandle converter(encoding);
     UErrorCode status = U_ZERO_ERROR;
-    TextPtr text(new icu::UnicodeString(static_cast<const char*>(data), byteLength, converter.Get(), status));
+    TextPtr text(NewText(static_cast<const char*>(data), byteLength, converter.Get(), status));
     if (U_FAILURE(status) || text->isBogus())
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUConvErr"));
@@ -244,7 +297,14 @@ TextPtr CopyUnits(const void* units, int32_t length, const char* method)
     {
         return TextPtr(SharedEmptyText());
     }
-    TextPtr text(new icu::UnicodeString());
+    if (length <= SHORT_TEXT_UNITS)
+    {
+        // Through an aligned copy: the caller's units may be unaligned.
+        char16_t copy[SHORT_TEXT_UNITS];
+        std::memcpy(copy, units, static_cast<size_t>(length) * 2);
+        return TextPtr(NewText(static_cast<const char16_t*>(copy), length));
+    }
+    TextPtr text(NewText());
     {
         char16_t* buffer = text->getBuffer(length);
         if (nullptr == buffer)
@@ -274,7 +334,7 @@ TextPtr CopyText(const icu::UnicodeString* text)
     {
         return TextPtr((nullptr == text) ? nullptr : SharedEmptyText());
     }
-    return TextPtr(new icu::UnicodeString(*text));
+    return TextPtr(NewText(*text));
 }
 
 bool IsBlankOrTab(char16_t c)
@@ -333,7 +393,7 @@ orvel_wstring::orvel_wstring(const void* data, int32_t byteLength, EncodingType 
     : m_text(Decode(data, byteLength, encoding).release())
 {}
 
-orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(new icu::UnicodeString(text)) {}
+orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(NewText(text)) {}
 
 orvel_wstring orvel_wstring::FromUtf8(const std::string& utf8)
 {
@@ -381,7 +441,7 @@ orvel_wstring orvel_wstring::FromAscii(const char* ascii, size_t length)
     orvel_wstring result(u"");
     if (0 < units)
     {
-        result.AdoptText(new icu::UnicodeString());
+        ReplaceText(result.m_text, NewText());
         char16_t* buffer = result.m_text->getBuffer(units);
         if (nullptr == buffer)
         {
@@ -437,7 +497,7 @@ orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
     }
     else if (other.m_text->isEmpty())
     {
-        AdoptText(SharedEmptyText());
+        ReplaceText(m_text, SharedEmptyText());
     }
     else if ((nullptr != m_text) && (SharedEmptyText() != m_text))
     {
@@ -446,7 +506,7 @@ orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
     else
     {
         // NULL or the shared empty text: neither is this string's to change.
-        m_text = new icu::UnicodeString(*other.m_text);
+        m_text = NewText(*other.m_text);
     }
     return *this;
 }
@@ -466,13 +526,13 @@ orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
 // leaves this string as it was.
 orvel_wstring& orvel_wstring::operator=(const char* ansi)
 {
-    AdoptText(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
+    ReplaceText(m_text, Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
 {
-    AdoptText(Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
+    ReplaceText(m_text, Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
                      s_ansiEncoding.load(std::memory_order_relaxed))
                   .release());
     return *this;
@@ -480,13 +540,13 @@ orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
 
 orvel_wstring& orvel_wstring::operator=(const char16_t* text)
 {
-    AdoptText(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::operator=").release());
+    ReplaceText(m_text, CopyUnits(text, NUL_TERMINATED, "orvel_wstring::operator=").release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::u16string& text)
 {
-    AdoptText(CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
+    ReplaceText(m_text, CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
                         "orvel_wstring::operator=")
                   .release());
     return *this;
@@ -505,13 +565,12 @@ void orvel_wstring::Clear() noexcept
     m_text = nullptr;
 }
 
-void orvel_wstring::AdoptText(icu::UnicodeString* text) noexcept
+void orvel_wstring::AdoptText(icu::UnicodeString* text)
 {
-    if (text != m_text)
-    {
-        DeleteText(m_text);
-        m_text = text;
-    }
+    // The given text came from plain new: its content moves into a text of
+    // this string's own kind.
+    std::unique_ptr<icu::UnicodeString> given(text);
+    ReplaceText(m_text, (nullptr == text) ? nullptr : NewText(std::move(*text)));
 }
 
 // Concatenation --------------------------------------------------------------
@@ -653,7 +712,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
         (byteLength < 0) ? 0 : static_cast<int32_t>((static_cast<int64_t>(byteLength) + 1) / 2);
     if ((nullptr == m_text) || (SharedEmptyText() == m_text))
     {
-        m_text = new icu::UnicodeString(capacity, 0, 0);
+        m_text = NewText(capacity, 0, 0);
     }
     char16_t* buffer = m_text->getBuffer(capacity);
     if (nullptr == buffer)
@@ -774,7 +833,7 @@ orvel_wstring orvel_wstring::Substr(int32_t start, int32_t length) const
     orvel_wstring result;
     if (nullptr != m_text)
     {
-        result.m_text = new icu::UnicodeString(*m_text, start, length);
+        result.m_text = NewText(*m_text, start, length);
     }
     return result;
 }
@@ -784,7 +843,7 @@ orvel_wstring orvel_wstring::Substr(int32_t start) const
     orvel_wstring result;
     if (nullptr != m_text)
     {
-        result.m_text = new icu::UnicodeString(*m_text, start);
+        result.m_text = NewText(*m_text, start);
     }
     return result;
 }
@@ -799,7 +858,7 @@ orvel_wstring orvel_wstring::Repeat(int32_t count) const
     const int32_t length = m_text->length();
     if ((count <= 0) || (0 == length))
     {
-        result.m_text = new icu::UnicodeString();
+        result.m_text = NewText();
         return result;
     }
     const int64_t total = static_cast<int64_t>(count) * length;
@@ -809,7 +868,7 @@ orvel_wstring orvel_wstring::Repeat(int32_t count) const
     }
     // Sized in code units: from 2^30 units on, the byte count of GetBuffer
     // no longer fits its 32-bit argument.
-    result.m_text = new icu::UnicodeString();
+    result.m_text = NewText();
     char16_t* buffer = result.m_text->getBuffer(static_cast<int32_t>(total));
     if (nullptr == buffer)
     {

@@ -1,10 +1,13 @@
 #include "Support/orvel_wstring.h"
 
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
@@ -174,6 +177,44 @@ TEST(orvel_wstringTest, WideConstruction)
     EXPECT_EQ(u"ab", orvel_wstring(u"abc", 2).ToStdWString());
     EXPECT_EQ(u"abc", orvel_wstring(u"abc", orvel_wstring::NUL_TERMINATED).ToStdWString());
     EXPECT_EQ(std::u16string(u"a\0b", 3), orvel_wstring(std::u16string(u"a\0b", 3)).ToStdWString());
+}
+
+// Short texts are copied through a stack buffer and ASCII UTF-8 is widened
+// without ICU; lengths around that bound, non-ASCII bytes at either end,
+// unaligned units and an adopted text all keep their exact content.
+TEST(orvel_wstringTest, TextsAroundTheShortTextBound)
+{
+    for (size_t length : {1u, 26u, 27u, 28u, 60u})
+    {
+        std::string ascii;
+        std::u16string wide;
+        for (size_t i = 0; i < length; ++i)
+        {
+            ascii += static_cast<char>('a' + i % 26);
+            wide += static_cast<char16_t>('a' + i % 26);
+        }
+        EXPECT_EQ(wide, orvel_wstring::FromUtf8(ascii).ToStdWString()) << length;
+        EXPECT_EQ(wide + u"\u00E9", orvel_wstring::FromUtf8(ascii + "\xC3\xA9").ToStdWString()) << length;
+        EXPECT_EQ(u"\u00E9" + wide, orvel_wstring::FromUtf8("\xC3\xA9" + ascii).ToStdWString()) << length;
+
+        // Units one byte off their alignment.
+        std::vector<char> bytes(wide.size() * 2 + 1);
+        std::memcpy(bytes.data() + 1, wide.data(), wide.size() * 2);
+        const orvel_wstring unaligned(reinterpret_cast<const SQLWCHAR*>(bytes.data() + 1),
+                                      static_cast<int32_t>(wide.size()));
+        EXPECT_EQ(wide, unaligned.ToStdWString()) << length;
+        EXPECT_EQ(wide, orvel_wstring(wide).ToStdWString()) << length;
+
+        orvel_wstring adopted(u"old");
+        adopted.AdoptText(new icu::UnicodeString(wide.data(), static_cast<int32_t>(wide.size())));
+        EXPECT_EQ(wide, adopted.ToStdWString()) << length;
+        orvel_wstring copy(adopted);
+        adopted.Clear();
+        EXPECT_EQ(wide, copy.ToStdWString()) << length;
+    }
+    orvel_wstring adopted(u"old");
+    adopted.AdoptText(nullptr);
+    EXPECT_TRUE(adopted.IsNull());
 }
 
 TEST(orvel_wstringTest, NegativeLengthOtherThanNulTerminatedIsRefused)
