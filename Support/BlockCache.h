@@ -32,33 +32,22 @@ public:
 
 // A standard allocator over the block cache, for the small containers made
 // and dropped many times per statement.
-template <typename T>
-class BlockCacheAllocator
+template <typename T> class BlockCacheAllocator
 {
 public:
-    static_assert(alignof(T) <= alignof(std::max_align_t), "block cache blocks are aligned as operator new aligns");
+    static_assert(alignof(T) <= alignof(std::max_align_t),
+                  "block cache blocks are aligned as operator new aligns");
 
     typedef T value_type;
 
     BlockCacheAllocator() noexcept = default;
-    template <typename U>
-    BlockCacheAllocator(const BlockCacheAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> BlockCacheAllocator(const BlockCacheAllocator<U>&) noexcept {}
 
     T* allocate(size_t count) { return static_cast<T*>(BlockCache::Allocate(count * sizeof(T))); }
     void deallocate(T* block, size_t count) noexcept { BlockCache::Free(block, count * sizeof(T)); }
 
-    template <typename U>
-    bool operator==(const BlockCacheAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const BlockCacheAllocator<U>&) const noexcept
-    {
-        return false;
-    }
+    template <typename U> bool operator==(const BlockCacheAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const BlockCacheAllocator<U>&) const noexcept { return false; }
 };
 
 } // namespace Support

@@ -56,8 +56,7 @@ icu::UnicodeString* SharedEmptyText()
 
 // Texts live in blocks of the per-thread block cache: statements copy and
 // drop hundreds of short texts.
-template <typename... Args>
-icu::UnicodeString* NewText(Args&&... args)
+template <typename... Args> icu::UnicodeString* NewText(Args&&... args)
 {
     void* block = BlockCache::Allocate(sizeof(icu::UnicodeString));
     try
@@ -213,8 +212,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
             return TextPtr(SharedEmptyText());
         }
         // The local string's text is moved out, not copied.
-        return TextPtr(
-            NewText(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
+        return TextPtr(NewText(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
     }
 
     GetIcuNameOrThrow(encoding);
@@ -287,7 +285,13 @@ TextPtr CopyUnits(const void* units, int32_t length, const char* method)
     }
     if (orvel_wstring::NUL_TERMINATED == length)
     {
-        length = GetNulTerminatedByteLength(units, ENC_UTF16_LE) / 2;
+        // Units up to the first zero unit, read bytewise: units may be unaligned.
+        const unsigned char* bytes = static_cast<const unsigned char*>(units);
+        length = 0;
+        while ((0 != bytes[2 * length]) || (0 != bytes[2 * length + 1]))
+        {
+            ++length;
+        }
     }
     else if (length < 0)
     {
@@ -526,15 +530,16 @@ orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
 // leaves this string as it was.
 orvel_wstring& orvel_wstring::operator=(const char* ansi)
 {
-    ReplaceText(m_text, Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
+    ReplaceText(m_text,
+                Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
 {
     ReplaceText(m_text, Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
-                     s_ansiEncoding.load(std::memory_order_relaxed))
-                  .release());
+                               s_ansiEncoding.load(std::memory_order_relaxed))
+                            .release());
     return *this;
 }
 
@@ -547,8 +552,8 @@ orvel_wstring& orvel_wstring::operator=(const char16_t* text)
 orvel_wstring& orvel_wstring::operator=(const std::u16string& text)
 {
     ReplaceText(m_text, CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
-                        "orvel_wstring::operator=")
-                  .release());
+                                  "orvel_wstring::operator=")
+                            .release());
     return *this;
 }
 
@@ -783,6 +788,49 @@ bool orvel_wstring::IsEqual(const orvel_wstring& other, bool caseSensitive) cons
     if (caseSensitive)
     {
         return 0 == m_text->compare(*other.m_text);
+    }
+    // ASCII (most names) folds by ASCII case alone, one unit to one unit:
+    // over an ASCII prefix the texts are compared here, and ICU's full case
+    // folding (under which lengths may change) sees only the rest.
+    const char16_t* mine = m_text->getBuffer();
+    const char16_t* theirs = other.m_text->getBuffer();
+    if ((nullptr != mine) && (nullptr != theirs))
+    {
+        const int32_t myLength = m_text->length();
+        const int32_t theirLength = other.m_text->length();
+        const int32_t common = (myLength < theirLength) ? myLength : theirLength;
+        int32_t i = 0;
+        for (; i < common; ++i)
+        {
+            char16_t left = mine[i];
+            char16_t right = theirs[i];
+            if ((left >= 0x80) || (right >= 0x80))
+            {
+                break;
+            }
+            left = ((left >= u'A') && (left <= u'Z')) ? static_cast<char16_t>(left + 0x20) : left;
+            right = ((right >= u'A') && (right <= u'Z')) ? static_cast<char16_t>(right + 0x20) : right;
+            if (left != right)
+            {
+                return false;
+            }
+        }
+        if (i == common)
+        {
+            // One text is a prefix of the other: equal only when as long, or
+            // when the longer one's rest folds to nothing, which ASCII never does.
+            const char16_t* rest = (myLength > theirLength) ? mine : theirs;
+            const int32_t restLength = (myLength > theirLength) ? myLength : theirLength;
+            int32_t k = common;
+            while ((k < restLength) && (rest[k] < 0x80))
+            {
+                ++k;
+            }
+            if (k == restLength)
+            {
+                return myLength == theirLength;
+            }
+        }
     }
     return 0 == m_text->caseCompare(*other.m_text, U_FOLD_CASE_DEFAULT);
 }

@@ -92,6 +92,35 @@ TEST(orvel_wstringTest, EqualityAndOrder)
     }
     EXPECT_TRUE(orvel_wstring(u"Straße").IsEqual(orvel_wstring(u"STRASSE"), false));
     EXPECT_FALSE(orvel_wstring(u"abc").IsEqual(orvel_wstring(u"ABC"), true));
+
+    // Without case: ASCII against ASCII, and texts whose folding changes
+    // their length or maps a non-ASCII letter onto an ASCII one.
+    const struct
+    {
+        const char16_t* m_left;
+        const char16_t* m_right;
+        bool m_equal;
+    } folded[] = {
+        {u"Col_1", u"cOL_1", true},
+        {u"col", u"cola", false},
+        {u"cola", u"col", false},
+        {u"col@", u"col`", false},
+        {u"[z]", u"{z}", false},
+        {u"ABC", u"ABD", false},
+        {u"ss", u"\u00DF", true},
+        {u"STRASSE", u"stra\u00DFe", true},
+        {u"stra\u00DFe", u"strasse", true},
+        {u"strasse", u"stra\u00DF", false},
+        {u"k", u"\u212A", true},
+        {u"xk", u"X\u212A", true},
+        {u"a\u00E9", u"A\u00C9", true},
+        {u"a\u00E9", u"A\u00C8", false},
+    };
+    for (const auto& row : folded)
+    {
+        EXPECT_EQ(row.m_equal, orvel_wstring(row.m_left).IsEqual(orvel_wstring(row.m_right), false))
+            << orvel_wstring(row.m_left).ToUtf8String() << " / " << orvel_wstring(row.m_right).ToUtf8String();
+    }
 }
 
 TEST(orvel_wstringTest, CompareN)
@@ -632,8 +661,8 @@ TEST(orvel_wstringTest, NarrowNulTerminatedTextEndsAtItsZeroByteUnderAWideAnsiEn
     IcuStringConverter platformConverter;
     const char text[] = {'a', 'b', 'c', '\0', 'x', 'y', '\0', '\0'};
     orvel_wstring::InitializeAnsiEncoding(ENC_UTF16_LE);
-    for (IStringConverter* converter : {static_cast<IStringConverter*>(nullptr),
-                                        static_cast<IStringConverter*>(&platformConverter)})
+    for (IStringConverter* converter :
+         {static_cast<IStringConverter*>(nullptr), static_cast<IStringConverter*>(&platformConverter)})
     {
         orvel_wstring::SetPlatformConverter(converter);
         const orvel_wstring constructed(text);
