@@ -54,29 +54,62 @@ icu::UnicodeString* SharedEmptyText()
     return s_empty;
 }
 
-// Texts live in blocks of the per-thread block cache: statements copy and
-// drop hundreds of short texts.
+// Texts live in blocks of the per-thread block cache, and copies of a string
+// share its text: statements copy and drop hundreds of short texts. A block
+// holds the count of strings sharing the text, then the text. A shared text is
+// never written: every change takes a text of the string's own first
+// (OwnText). Only const ICU operations reach a text that may be shared, and
+// those are safe from several threads at once.
+constexpr size_t TEXT_OFFSET = 16;
+constexpr size_t TEXT_BLOCK_SIZE = TEXT_OFFSET + sizeof(icu::UnicodeString);
+static_assert(sizeof(std::atomic<int32_t>) <= TEXT_OFFSET, "the share count fits before the text");
+static_assert(alignof(icu::UnicodeString) <= TEXT_OFFSET, "the text keeps its alignment");
+
+std::atomic<int32_t>* ShareCount(icu::UnicodeString* text) noexcept
+{
+    return reinterpret_cast<std::atomic<int32_t>*>(reinterpret_cast<char*>(text) - TEXT_OFFSET);
+}
+
 template <typename... Args> icu::UnicodeString* NewText(Args&&... args)
 {
-    void* block = BlockCache::Allocate(sizeof(icu::UnicodeString));
+    char* block = static_cast<char*>(BlockCache::Allocate(TEXT_BLOCK_SIZE));
+    icu::UnicodeString* text = nullptr;
     try
     {
-        return new (block) icu::UnicodeString(std::forward<Args>(args)...);
+        text = new (block + TEXT_OFFSET) icu::UnicodeString(std::forward<Args>(args)...);
     }
     catch (...)
     {
-        BlockCache::Free(block, sizeof(icu::UnicodeString));
+        BlockCache::Free(block, TEXT_BLOCK_SIZE);
         throw;
     }
+    new (block) std::atomic<int32_t>(1);
+    return text;
 }
 
 void DeleteText(icu::UnicodeString* text) noexcept
 {
-    if ((nullptr != text) && (SharedEmptyText() != text))
+    if ((nullptr == text) || (SharedEmptyText() == text))
+    {
+        return;
+    }
+    std::atomic<int32_t>* count = ShareCount(text);
+    if (1 == count->fetch_sub(1, std::memory_order_acq_rel))
     {
         text->~UnicodeString();
-        BlockCache::Free(text, sizeof(icu::UnicodeString));
+        count->~atomic();
+        BlockCache::Free(count, TEXT_BLOCK_SIZE);
     }
+}
+
+// Another reference to text (NULL and the shared empty text stand as they are).
+icu::UnicodeString* ShareText(icu::UnicodeString* text) noexcept
+{
+    if ((nullptr != text) && (SharedEmptyText() != text))
+    {
+        ShareCount(text)->fetch_add(1, std::memory_order_relaxed);
+    }
+    return text;
 }
 
 // Puts text (from NewText, or the shared empty text) in the slot and deletes
@@ -90,12 +123,20 @@ void ReplaceText(icu::UnicodeString*& slot, icu::UnicodeString* text) noexcept
     }
 }
 
-// The text itself, after replacing the shared empty text by one of its own.
+// The text itself, made this string's own first when it is the shared empty
+// text or shared with other strings. The string is the caller's alone, so a
+// count of one cannot rise meanwhile.
 icu::UnicodeString* OwnText(icu::UnicodeString*& text)
 {
     if (SharedEmptyText() == text)
     {
         text = NewText();
+    }
+    else if (1 != ShareCount(text)->load(std::memory_order_acquire))
+    {
+        icu::UnicodeString* own = NewText(*text);
+        DeleteText(text);
+        text = own;
     }
     return text;
 }
@@ -211,8 +252,9 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
         {
             return TextPtr(SharedEmptyText());
         }
-        // The local string's text is moved out, not copied.
-        return TextPtr(NewText(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
+        // The local string's text is handed over as it is (shared if the
+        // converter shared it).
+        return TextPtr(ShareText(const_cast<icu::UnicodeString*>(text.GetIcuString())));
     }
 
     GetIcuNameOrThrow(encoding);
@@ -338,7 +380,7 @@ TextPtr CopyText(const icu::UnicodeString* text)
     {
         return TextPtr((nullptr == text) ? nullptr : SharedEmptyText());
     }
-    return TextPtr(NewText(*text));
+    return TextPtr(ShareText(const_cast<icu::UnicodeString*>(text)));
 }
 
 bool IsBlankOrTab(char16_t c)
@@ -503,14 +545,11 @@ orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
     {
         ReplaceText(m_text, SharedEmptyText());
     }
-    else if ((nullptr != m_text) && (SharedEmptyText() != m_text))
+    else if (m_text != other.m_text)
     {
-        *m_text = *other.m_text;
-    }
-    else
-    {
-        // NULL or the shared empty text: neither is this string's to change.
-        m_text = NewText(*other.m_text);
+        icu::UnicodeString* shared = ShareText(other.m_text);
+        DeleteText(m_text);
+        m_text = shared;
     }
     return *this;
 }
@@ -719,7 +758,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
     {
         m_text = NewText(capacity, 0, 0);
     }
-    char16_t* buffer = m_text->getBuffer(capacity);
+    char16_t* buffer = OwnText(m_text)->getBuffer(capacity);
     if (nullptr == buffer)
     {
         throw SupportException(SupportError::OutOfMemoryError);
@@ -987,7 +1026,7 @@ void orvel_wstring::TrimLeft()
     }
     if (0 < start)
     {
-        m_text->remove(0, start);
+        OwnText(m_text)->remove(0, start);
     }
 }
 
@@ -1004,7 +1043,7 @@ void orvel_wstring::TrimRight()
     }
     if (end < m_text->length())
     {
-        m_text->truncate(end);
+        OwnText(m_text)->truncate(end);
     }
 }
 
@@ -1012,7 +1051,7 @@ void orvel_wstring::ToLower()
 {
     if (!IsEmpty())
     {
-        m_text->toLower(icu::Locale::getRoot());
+        OwnText(m_text)->toLower(icu::Locale::getRoot());
     }
 }
 
@@ -1020,7 +1059,7 @@ void orvel_wstring::ToUpper()
 {
     if (!IsEmpty())
     {
-        m_text->toUpper(icu::Locale::getRoot());
+        OwnText(m_text)->toUpper(icu::Locale::getRoot());
     }
 }
 
@@ -1031,7 +1070,11 @@ void orvel_wstring::ReplaceAll(const orvel_wstring& from, const orvel_wstring& t
         return;
     }
     const icu::UnicodeString empty;
-    m_text->findAndReplace(*from.m_text, (nullptr == to.m_text) ? empty : *to.m_text);
+    // The pattern and replacement are copied first: either may share this
+    // string's text, which OwnText may replace.
+    const icu::UnicodeString pattern(*from.m_text);
+    const icu::UnicodeString replacement((nullptr == to.m_text) ? empty : *to.m_text);
+    OwnText(m_text)->findAndReplace(pattern, replacement);
 }
 
 void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstring& replacement,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -244,6 +245,88 @@ TEST(orvel_wstringTest, TextsAroundTheShortTextBound)
     orvel_wstring adopted(u"old");
     adopted.AdoptText(nullptr);
     EXPECT_TRUE(adopted.IsNull());
+}
+
+// Copies share one text until one of them changes: every change, whichever
+// copy makes it, leaves the others as they were.
+TEST(orvel_wstringTest, CopiesStayApartWhateverChangesOne)
+{
+    const orvel_wstring original(u" Mixed Text ");
+    const struct
+    {
+        const char* m_name;
+        void (*m_change)(orvel_wstring&);
+        const char16_t* m_expected;
+    } changes[] = {
+        {"append", [](orvel_wstring& text) { text += orvel_wstring(u"!"); }, u" Mixed Text !"},
+        {"append self", [](orvel_wstring& text) { text += text; }, u" Mixed Text  Mixed Text "},
+        {"trim left", [](orvel_wstring& text) { text.TrimLeft(); }, u"Mixed Text "},
+        {"trim right", [](orvel_wstring& text) { text.TrimRight(); }, u" Mixed Text"},
+        {"lower", [](orvel_wstring& text) { text.ToLower(); }, u" mixed text "},
+        {"upper", [](orvel_wstring& text) { text.ToUpper(); }, u" MIXED TEXT "},
+        {"replace", [](orvel_wstring& text) { text.ReplaceAll(orvel_wstring(u"x"), orvel_wstring(u"X")); },
+         u" MiXed TeXt "},
+        {"replace by itself", [](orvel_wstring& text) { text.ReplaceAll(text, orvel_wstring(u"-")); }, u"-"},
+        {"regex",
+         [](orvel_wstring& text) { text.RegexReplace(orvel_wstring(u"[a-z]+"), orvel_wstring(u"_"), 0); },
+         u" M_ T_ "},
+        {"buffer",
+         [](orvel_wstring& text) {
+             char16_t* buffer = text.GetBuffer(8);
+             buffer[0] = u'#';
+             text.ReleaseBuffer(1);
+         },
+         u"#"},
+        {"assign", [](orvel_wstring& text) { text = u"other"; }, u"other"},
+        {"clear", [](orvel_wstring& text) { text.Clear(); }, u""},
+    };
+    for (const auto& change : changes)
+    {
+        orvel_wstring first(original);
+        orvel_wstring second;
+        second = first;
+        orvel_wstring third(second);
+        change.m_change(second);
+        EXPECT_EQ(change.m_expected, second.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", first.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", third.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", original.ToStdWString()) << change.m_name;
+        second = first;
+        second = second;
+        EXPECT_EQ(u" Mixed Text ", second.ToStdWString()) << change.m_name;
+    }
+}
+
+// Copies of one text made, read, changed and dropped on several threads at
+// once each see only their own changes.
+TEST(orvel_wstringTest, SharedTextsAcrossThreads)
+{
+    const orvel_wstring shared(u"shared between threads");
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&shared, &failures, t] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                orvel_wstring copy(shared);
+                orvel_wstring other;
+                other = copy;
+                if (0 == (i % 3))
+                {
+                    copy.ToUpper();
+                    failures[t] += (u"SHARED BETWEEN THREADS" != copy.ToStdWString()) ? 1 : 0;
+                }
+                failures[t] += (u"shared between threads" != other.ToStdWString()) ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(std::vector<int>(4, 0), failures);
+    EXPECT_EQ(u"shared between threads", shared.ToStdWString());
 }
 
 TEST(orvel_wstringTest, NegativeLengthOtherThanNulTerminatedIsRefused)
