@@ -30,7 +30,8 @@ struct ThreadCache
 {
     FreeBlock* m_heads[BLOCK_CLASSES];
     uint32_t m_counts[BLOCK_CLASSES];
-    // The owner below is registered for this thread.
+    // The owner below is registered for this thread and the thread is not
+    // ending: freed blocks may be cached.
     bool m_owned;
     // The thread is ending (the owner emptied the lists): blocks freed after
     // that go back to the allocator.
@@ -45,6 +46,7 @@ struct ThreadCacheOwner
     {
         ThreadCache& cache = t_cache;
         cache.m_gone = true;
+        cache.m_owned = false;
         for (FreeBlock*& head : cache.m_heads)
         {
             while (nullptr != head)
@@ -89,7 +91,27 @@ void* BlockCache::Allocate(size_t size)
     return block;
 }
 
-void BlockCache::Free(void* block, size_t size) noexcept
+namespace {
+
+// Whether a freed block of the class may wait in the thread's cache.
+bool Cacheable(const ThreadCache& cache, size_t size, size_t blockClass)
+{
+    return CACHE_ENABLED && (0 != size) && (blockClass < BLOCK_CLASSES) && !cache.m_gone &&
+           (cache.m_counts[blockClass] < CACHE_LIMIT);
+}
+
+void Push(ThreadCache& cache, void* block, size_t blockClass)
+{
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->m_next = cache.m_heads[blockClass];
+    cache.m_heads[blockClass] = freed;
+    ++cache.m_counts[blockClass];
+}
+
+// Free's rare paths, apart so that the usual one needs no stack frame: the
+// thread's first cached block registers the owner, and blocks the cache does
+// not keep go back to the allocator.
+__attribute__((noinline)) void FreeRarely(void* block, size_t size) noexcept
 {
     if (nullptr == block)
     {
@@ -97,24 +119,31 @@ void BlockCache::Free(void* block, size_t size) noexcept
     }
     const size_t blockClass = BlockClass(size);
     ThreadCache& cache = t_cache;
-    if (CACHE_ENABLED && (0 != size) && (blockClass < BLOCK_CLASSES) && !cache.m_gone)
+    if (Cacheable(cache, size, blockClass))
     {
-        if (cache.m_counts[blockClass] < CACHE_LIMIT)
-        {
-            if (!cache.m_owned)
-            {
-                cache.m_owned = true;
-                // Reaching the owner makes it, which registers its destructor.
-                t_cacheOwner.m_made = true;
-            }
-            FreeBlock* freed = static_cast<FreeBlock*>(block);
-            freed->m_next = cache.m_heads[blockClass];
-            cache.m_heads[blockClass] = freed;
-            ++cache.m_counts[blockClass];
-            return;
-        }
+        cache.m_owned = true;
+        // Reaching the owner makes it, which registers its destructor.
+        t_cacheOwner.m_made = true;
+        Push(cache, block, blockClass);
+        return;
     }
     ::operator delete(block);
+}
+
+} // namespace
+
+void BlockCache::Free(void* block, size_t size) noexcept
+{
+    const size_t blockClass = BlockClass(size);
+    ThreadCache& cache = t_cache;
+    // An owned cache is not gone (the owner clears m_owned as it empties it).
+    if ((nullptr != block) && cache.m_owned && (0 != size) && (blockClass < BLOCK_CLASSES) &&
+        (cache.m_counts[blockClass] < CACHE_LIMIT))
+    {
+        Push(cache, block, blockClass);
+        return;
+    }
+    FreeRarely(block, size);
 }
 
 } // namespace Support

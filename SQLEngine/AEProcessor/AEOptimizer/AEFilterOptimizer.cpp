@@ -27,6 +27,30 @@ bool IsOfType(const AENode* node, AENodeType type)
     return (nullptr != node) && (type == node->GetNodeType());
 }
 
+// The first value sub-query and the first sub-query of a condition in walk
+// order, found in one walk; the sub-query is looked for only while no value
+// sub-query has been seen (the caller looks again after optimizing that one).
+void FindSubQueries(AENode* condition, AENode*& valueSubQuery, AENode*& subQuery)
+{
+    valueSubQuery = nullptr;
+    subQuery = nullptr;
+    AETreeWalker walker(condition);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if (AE_NT_VALUE_SUBQUERY == type)
+        {
+            valueSubQuery = node;
+            return;
+        }
+        if ((AE_NT_SUBQUERY == type) && (nullptr == subQuery))
+        {
+            subQuery = node;
+        }
+    }
+}
+
 bool IsWithin(const AENode* node, const AENode* ancestor)
 {
     for (const AENode* current = node; nullptr != current; current = current->GetParent())
@@ -170,11 +194,17 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
         condition->MarkPushedDown();
         return;
     }
-    if (AENode* valueSubQuery = AEUtils::FindNodeOfType(condition, AE_NT_VALUE_SUBQUERY))
+    AENode* valueSubQuery = nullptr;
+    AENode* subQuery = nullptr;
+    FindSubQueries(condition, valueSubQuery, subQuery);
+    if (nullptr != valueSubQuery)
     {
         OptimizeSubScope(valueSubQuery);
+        // Optimizing it may have reshaped the condition: the sub-query is
+        // looked for in the condition as it now stands.
+        subQuery = AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY);
     }
-    if (AENode* subQuery = AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY))
+    if (nullptr != subQuery)
     {
         OptimizeSubScope(subQuery);
     }
