@@ -80,7 +80,8 @@ bool IsJoinOrCrossJoin(const AENode* node)
 
 int32_t JoinTypeOf(AERelationalExpr* join)
 {
-    return IsOfType(join, AE_NT_JOIN) ? static_cast<int32_t>(join->GetAsJoin()->GetJoinType()) : CROSS_JOIN_TYPE;
+    return IsOfType(join, AE_NT_JOIN) ? static_cast<int32_t>(join->GetAsJoin()->GetJoinType())
+                                      : CROSS_JOIN_TYPE;
 }
 
 bool IsOuterJoinType(int32_t joinType)
@@ -373,10 +374,9 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
             if (ExamineJoin(join))
             {
                 const AEFilterJoinRecord& examined = m_joinRecords.back();
-                target = examined.m_isScanningLeft ? join->GetChild(0)->GetAsRelationalExpr()
-                                                   : (examined.m_referencesLeft
-                                                          ? join
-                                                          : join->GetChild(1)->GetAsRelationalExpr());
+                target = examined.m_isScanningLeft
+                             ? join->GetChild(0)->GetAsRelationalExpr()
+                             : (examined.m_referencesLeft ? join : join->GetChild(1)->GetAsRelationalExpr());
             }
             else if ((join != start) && IsOuterJoinType(JoinTypeOf(join)))
             {
@@ -455,7 +455,8 @@ void AEFilterOptimizer::PrepareOuterJoinCondition(AERelationalExpr* join, int32_
     // LEFT preserves the left side, RIGHT the right one, FULL both.
     for (uint64_t side = 0; side < 2; ++side)
     {
-        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) || ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
+        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) ||
+            ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
         {
             continue;
         }
