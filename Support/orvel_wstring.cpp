@@ -48,10 +48,25 @@ std::atomic<IStringConverter*> s_platformConverter{nullptr};
 // own (parse trees and column metadata hold many). It is never written: every
 // change takes a text of the string's own first (OwnText), and it is never
 // deleted (DeleteText), so it also outlives static destruction.
+//
+// Its address is also kept in s_emptyText, constant-initialised to null, so
+// that the frequent "is it the shared one" test needs no initialisation check:
+// a string can hold the text only after SharedEmptyText made and stored it.
+std::atomic<icu::UnicodeString*> s_emptyText{nullptr};
+
 icu::UnicodeString* SharedEmptyText()
 {
-    static icu::UnicodeString* const s_empty = new icu::UnicodeString();
+    static icu::UnicodeString* const s_empty = [] {
+        icu::UnicodeString* empty = new icu::UnicodeString();
+        s_emptyText.store(empty, std::memory_order_release);
+        return empty;
+    }();
     return s_empty;
+}
+
+bool IsSharedEmpty(const icu::UnicodeString* text) noexcept
+{
+    return (nullptr != text) && (s_emptyText.load(std::memory_order_relaxed) == text);
 }
 
 // Texts live in blocks of the per-thread block cache, and copies of a string
@@ -89,7 +104,7 @@ template <typename... Args> icu::UnicodeString* NewText(Args&&... args)
 
 void DeleteText(icu::UnicodeString* text) noexcept
 {
-    if ((nullptr == text) || (SharedEmptyText() == text))
+    if ((nullptr == text) || IsSharedEmpty(text))
     {
         return;
     }
@@ -105,7 +120,7 @@ void DeleteText(icu::UnicodeString* text) noexcept
 // Another reference to text (NULL and the shared empty text stand as they are).
 icu::UnicodeString* ShareText(icu::UnicodeString* text) noexcept
 {
-    if ((nullptr != text) && (SharedEmptyText() != text))
+    if ((nullptr != text) && !IsSharedEmpty(text))
     {
         ShareCount(text)->fetch_add(1, std::memory_order_relaxed);
     }
@@ -128,7 +143,7 @@ void ReplaceText(icu::UnicodeString*& slot, icu::UnicodeString* text) noexcept
 // count of one cannot rise meanwhile.
 icu::UnicodeString* OwnText(icu::UnicodeString*& text)
 {
-    if (SharedEmptyText() == text)
+    if (IsSharedEmpty(text))
     {
         text = NewText();
     }
@@ -413,8 +428,11 @@ orvel_wstring::orvel_wstring(const std::string& ansi)
                  .release())
 {}
 
+// u"" (many defaults are) goes straight to the shared empty text.
 orvel_wstring::orvel_wstring(const char16_t* text)
-    : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
+    : m_text(((nullptr != text) && (0 == text[0]))
+                 ? SharedEmptyText()
+                 : CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
 {}
 
 orvel_wstring::orvel_wstring(const char16_t* text, int32_t length)
@@ -754,7 +772,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 {
     const int32_t capacity =
         (byteLength < 0) ? 0 : static_cast<int32_t>((static_cast<int64_t>(byteLength) + 1) / 2);
-    if ((nullptr == m_text) || (SharedEmptyText() == m_text))
+    if ((nullptr == m_text) || IsSharedEmpty(m_text))
     {
         m_text = NewText(capacity, 0, 0);
     }
@@ -768,7 +786,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 
 void orvel_wstring::ReleaseBuffer(int32_t length)
 {
-    if ((nullptr != m_text) && (SharedEmptyText() != m_text))
+    if ((nullptr != m_text) && !IsSharedEmpty(m_text))
     {
         m_text->releaseBuffer(length);
     }
