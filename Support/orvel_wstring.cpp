@@ -102,18 +102,26 @@ template <typename... Args> icu::UnicodeString* NewText(Args&&... args)
     return text;
 }
 
-void DeleteText(icu::UnicodeString* text) noexcept
+// The last reference to text is gone.
+__attribute__((noinline)) void DestroyText(icu::UnicodeString* text) noexcept
+{
+    std::atomic<int32_t>* count = ShareCount(text);
+    text->~UnicodeString();
+    count->~atomic();
+    BlockCache::Free(count, TEXT_BLOCK_SIZE);
+}
+
+// Inline in every string's destructor and change: NULL, the shared empty text
+// and a text still shared end here without a call.
+inline __attribute__((always_inline)) void DeleteText(icu::UnicodeString* text) noexcept
 {
     if ((nullptr == text) || IsSharedEmpty(text))
     {
         return;
     }
-    std::atomic<int32_t>* count = ShareCount(text);
-    if (1 == count->fetch_sub(1, std::memory_order_acq_rel))
+    if (1 == ShareCount(text)->fetch_sub(1, std::memory_order_acq_rel))
     {
-        text->~UnicodeString();
-        count->~atomic();
-        BlockCache::Free(count, TEXT_BLOCK_SIZE);
+        DestroyText(text);
     }
 }
 
