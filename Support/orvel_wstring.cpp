@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include <sqltypes.h>
 #include <unicode/locid.h>
@@ -12,6 +14,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include "Support/BlockCache.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
@@ -45,26 +48,118 @@ std::atomic<IStringConverter*> s_platformConverter{nullptr};
 // own (parse trees and column metadata hold many). It is never written: every
 // change takes a text of the string's own first (OwnText), and it is never
 // deleted (DeleteText), so it also outlives static destruction.
+//
+// Its address is also kept in s_emptyText, constant-initialised to null, so
+// that the frequent "is it the shared one" test needs no initialisation check:
+// a string can hold the text only after SharedEmptyText made and stored it.
+std::atomic<icu::UnicodeString*> s_emptyText{nullptr};
+
 icu::UnicodeString* SharedEmptyText()
 {
-    static icu::UnicodeString* const s_empty = new icu::UnicodeString();
+    static icu::UnicodeString* const s_empty = [] {
+        icu::UnicodeString* empty = new icu::UnicodeString();
+        s_emptyText.store(empty, std::memory_order_release);
+        return empty;
+    }();
     return s_empty;
 }
 
-void DeleteText(icu::UnicodeString* text) noexcept
+bool IsSharedEmpty(const icu::UnicodeString* text) noexcept
 {
-    if (SharedEmptyText() != text)
+    return (nullptr != text) && (s_emptyText.load(std::memory_order_relaxed) == text);
+}
+
+// Texts live in blocks of the per-thread block cache, and copies of a string
+// share its text: statements copy and drop hundreds of short texts. A block
+// holds the count of strings sharing the text, then the text. A shared text is
+// never written: every change takes a text of the string's own first
+// (OwnText). Only const ICU operations reach a text that may be shared, and
+// those are safe from several threads at once.
+constexpr size_t TEXT_OFFSET = 16;
+constexpr size_t TEXT_BLOCK_SIZE = TEXT_OFFSET + sizeof(icu::UnicodeString);
+static_assert(sizeof(std::atomic<int32_t>) <= TEXT_OFFSET, "the share count fits before the text");
+static_assert(alignof(icu::UnicodeString) <= TEXT_OFFSET, "the text keeps its alignment");
+
+std::atomic<int32_t>* ShareCount(icu::UnicodeString* text) noexcept
+{
+    return reinterpret_cast<std::atomic<int32_t>*>(reinterpret_cast<char*>(text) - TEXT_OFFSET);
+}
+
+template <typename... Args> icu::UnicodeString* NewText(Args&&... args)
+{
+    char* block = static_cast<char*>(BlockCache::Allocate(TEXT_BLOCK_SIZE));
+    icu::UnicodeString* text = nullptr;
+    try
     {
-        delete text;
+        text = new (block + TEXT_OFFSET) icu::UnicodeString(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+        BlockCache::Free(block, TEXT_BLOCK_SIZE);
+        throw;
+    }
+    new (block) std::atomic<int32_t>(1);
+    return text;
+}
+
+// The last reference to text is gone.
+__attribute__((noinline)) void DestroyText(icu::UnicodeString* text) noexcept
+{
+    std::atomic<int32_t>* count = ShareCount(text);
+    text->~UnicodeString();
+    count->~atomic();
+    BlockCache::Free(count, TEXT_BLOCK_SIZE);
+}
+
+// Inline in every string's destructor and change: NULL, the shared empty text
+// and a text still shared end here without a call.
+inline __attribute__((always_inline)) void DeleteText(icu::UnicodeString* text) noexcept
+{
+    if ((nullptr == text) || IsSharedEmpty(text))
+    {
+        return;
+    }
+    if (1 == ShareCount(text)->fetch_sub(1, std::memory_order_acq_rel))
+    {
+        DestroyText(text);
     }
 }
 
-// The text itself, after replacing the shared empty text by one of its own.
+// Another reference to text (NULL and the shared empty text stand as they are).
+icu::UnicodeString* ShareText(icu::UnicodeString* text) noexcept
+{
+    if ((nullptr != text) && !IsSharedEmpty(text))
+    {
+        ShareCount(text)->fetch_add(1, std::memory_order_relaxed);
+    }
+    return text;
+}
+
+// Puts text (from NewText, or the shared empty text) in the slot and deletes
+// the slot's previous text.
+void ReplaceText(icu::UnicodeString*& slot, icu::UnicodeString* text) noexcept
+{
+    if (text != slot)
+    {
+        DeleteText(slot);
+        slot = text;
+    }
+}
+
+// The text itself, made this string's own first when it is the shared empty
+// text or shared with other strings. The string is the caller's alone, so a
+// count of one cannot rise meanwhile.
 icu::UnicodeString* OwnText(icu::UnicodeString*& text)
 {
-    if (SharedEmptyText() == text)
+    if (IsSharedEmpty(text))
     {
-        text = new icu::UnicodeString();
+        text = NewText();
+    }
+    else if (1 != ShareCount(text)->load(std::memory_order_acquire))
+    {
+        icu::UnicodeString* own = NewText(*text);
+        DeleteText(text);
+        text = own;
     }
     return text;
 }
@@ -85,6 +180,10 @@ const char* const SOURCE_UNIT = "orvel_wstring.cpp";
 }
 
 constexpr char16_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Texts up to this many code units are copied through a buffer on the stack;
+// ICU keeps texts this short inside the text object itself.
+constexpr int32_t SHORT_TEXT_UNITS = 27;
 
 const char* GetIcuNameOrThrow(EncodingType encoding)
 {
@@ -176,9 +275,9 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
         {
             return TextPtr(SharedEmptyText());
         }
-        // The local string's text is moved out, not copied.
-        return TextPtr(
-            new icu::UnicodeString(std::move(*const_cast<icu::UnicodeString*>(text.GetIcuString()))));
+        // The local string's text is handed over as it is (shared if the
+        // converter shared it).
+        return TextPtr(ShareText(const_cast<icu::UnicodeString*>(text.GetIcuString())));
     }
 
     GetIcuNameOrThrow(encoding);
@@ -197,14 +296,31 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
     }
     if (ENC_UTF8 == encoding)
     {
-        return TextPtr(new icu::UnicodeString(
+        // Short ASCII text (names, keywords, numbers) is widened here: ICU's
+        // conversion costs several times more.
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        char16_t units[SHORT_TEXT_UNITS];
+        if (byteLength <= SHORT_TEXT_UNITS)
+        {
+            int32_t i = 0;
+            while ((i < byteLength) && (bytes[i] < 0x80))
+            {
+                units[i] = static_cast<char16_t>(bytes[i]);
+                ++i;
+            }
+            if (i == byteLength)
+            {
+                return TextPtr(NewText(static_cast<const char16_t*>(units), byteLength));
+            }
+        }
+        return TextPtr(NewText(
             icu::UnicodeString::fromUTF8(icu::StringPiece(static_cast<const char*>(data), byteLength))));
     }
     if (ENC_UTF16_LE == encoding)
     {
         // An odd last byte is not counted.
         const int32_t units = byteLength / 2;
-        TextPtr text(new icu::UnicodeString());
+        TextPtr text(NewText());
         char16_t* buffer = text->getBuffer(units);
         if (nullptr == buffer)
         {
@@ -217,7 +333,7 @@ TextPtr Decode(const void* data, int32_t byteLength, EncodingType encoding)
 
     ConverterHandle converter(encoding);
     UErrorCode status = U_ZERO_ERROR;
-    TextPtr text(new icu::UnicodeString(static_cast<const char*>(data), byteLength, converter.Get(), status));
+    TextPtr text(NewText(static_cast<const char*>(data), byteLength, converter.Get(), status));
     if (U_FAILURE(status) || text->isBogus())
     {
         throw ErrorException(DIAG_HY000, COMPONENT_ID_SUPPORT, orvel_wstring(u"ICUConvErr"));
@@ -234,7 +350,13 @@ TextPtr CopyUnits(const void* units, int32_t length, const char* method)
     }
     if (orvel_wstring::NUL_TERMINATED == length)
     {
-        length = GetNulTerminatedByteLength(units, ENC_UTF16_LE) / 2;
+        // Units up to the first zero unit, read bytewise: units may be unaligned.
+        const unsigned char* bytes = static_cast<const unsigned char*>(units);
+        length = 0;
+        while ((0 != bytes[2 * length]) || (0 != bytes[2 * length + 1]))
+        {
+            ++length;
+        }
     }
     else if (length < 0)
     {
@@ -244,7 +366,14 @@ TextPtr CopyUnits(const void* units, int32_t length, const char* method)
     {
         return TextPtr(SharedEmptyText());
     }
-    TextPtr text(new icu::UnicodeString());
+    if (length <= SHORT_TEXT_UNITS)
+    {
+        // Through an aligned copy: the caller's units may be unaligned.
+        char16_t copy[SHORT_TEXT_UNITS];
+        std::memcpy(copy, units, static_cast<size_t>(length) * 2);
+        return TextPtr(NewText(static_cast<const char16_t*>(copy), length));
+    }
+    TextPtr text(NewText());
     {
         char16_t* buffer = text->getBuffer(length);
         if (nullptr == buffer)
@@ -274,7 +403,7 @@ TextPtr CopyText(const icu::UnicodeString* text)
     {
         return TextPtr((nullptr == text) ? nullptr : SharedEmptyText());
     }
-    return TextPtr(new icu::UnicodeString(*text));
+    return TextPtr(ShareText(const_cast<icu::UnicodeString*>(text)));
 }
 
 bool IsBlankOrTab(char16_t c)
@@ -307,8 +436,11 @@ orvel_wstring::orvel_wstring(const std::string& ansi)
                  .release())
 {}
 
+// u"" (many defaults are) goes straight to the shared empty text.
 orvel_wstring::orvel_wstring(const char16_t* text)
-    : m_text(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
+    : m_text(((nullptr != text) && (0 == text[0]))
+                 ? SharedEmptyText()
+                 : CopyUnits(text, NUL_TERMINATED, "orvel_wstring::orvel_wstring").release())
 {}
 
 orvel_wstring::orvel_wstring(const char16_t* text, int32_t length)
@@ -333,7 +465,7 @@ orvel_wstring::orvel_wstring(const void* data, int32_t byteLength, EncodingType 
     : m_text(Decode(data, byteLength, encoding).release())
 {}
 
-orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(new icu::UnicodeString(text)) {}
+orvel_wstring::orvel_wstring(const icu::UnicodeString& text) : m_text(NewText(text)) {}
 
 orvel_wstring orvel_wstring::FromUtf8(const std::string& utf8)
 {
@@ -381,7 +513,7 @@ orvel_wstring orvel_wstring::FromAscii(const char* ascii, size_t length)
     orvel_wstring result(u"");
     if (0 < units)
     {
-        result.AdoptText(new icu::UnicodeString());
+        ReplaceText(result.m_text, NewText());
         char16_t* buffer = result.m_text->getBuffer(units);
         if (nullptr == buffer)
         {
@@ -437,16 +569,13 @@ orvel_wstring& orvel_wstring::operator=(const orvel_wstring& other)
     }
     else if (other.m_text->isEmpty())
     {
-        AdoptText(SharedEmptyText());
+        ReplaceText(m_text, SharedEmptyText());
     }
-    else if ((nullptr != m_text) && (SharedEmptyText() != m_text))
+    else if (m_text != other.m_text)
     {
-        *m_text = *other.m_text;
-    }
-    else
-    {
-        // NULL or the shared empty text: neither is this string's to change.
-        m_text = new icu::UnicodeString(*other.m_text);
+        icu::UnicodeString* shared = ShareText(other.m_text);
+        DeleteText(m_text);
+        m_text = shared;
     }
     return *this;
 }
@@ -466,29 +595,30 @@ orvel_wstring& orvel_wstring::operator=(orvel_wstring&& other) noexcept
 // leaves this string as it was.
 orvel_wstring& orvel_wstring::operator=(const char* ansi)
 {
-    AdoptText(Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
+    ReplaceText(m_text,
+                Decode(ansi, NarrowLength(ansi), s_ansiEncoding.load(std::memory_order_relaxed)).release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::string& ansi)
 {
-    AdoptText(Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
-                     s_ansiEncoding.load(std::memory_order_relaxed))
-                  .release());
+    ReplaceText(m_text, Decode(ansi.data(), CheckedLength(ansi.size(), "orvel_wstring::operator="),
+                               s_ansiEncoding.load(std::memory_order_relaxed))
+                            .release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const char16_t* text)
 {
-    AdoptText(CopyUnits(text, NUL_TERMINATED, "orvel_wstring::operator=").release());
+    ReplaceText(m_text, CopyUnits(text, NUL_TERMINATED, "orvel_wstring::operator=").release());
     return *this;
 }
 
 orvel_wstring& orvel_wstring::operator=(const std::u16string& text)
 {
-    AdoptText(CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
-                        "orvel_wstring::operator=")
-                  .release());
+    ReplaceText(m_text, CopyUnits(text.data(), CheckedLength(text.size(), "orvel_wstring::operator="),
+                                  "orvel_wstring::operator=")
+                            .release());
     return *this;
 }
 
@@ -505,13 +635,12 @@ void orvel_wstring::Clear() noexcept
     m_text = nullptr;
 }
 
-void orvel_wstring::AdoptText(icu::UnicodeString* text) noexcept
+void orvel_wstring::AdoptText(icu::UnicodeString* text)
 {
-    if (text != m_text)
-    {
-        DeleteText(m_text);
-        m_text = text;
-    }
+    // The given text came from plain new: its content moves into a text of
+    // this string's own kind.
+    std::unique_ptr<icu::UnicodeString> given(text);
+    ReplaceText(m_text, (nullptr == text) ? nullptr : NewText(std::move(*text)));
 }
 
 // Concatenation --------------------------------------------------------------
@@ -651,11 +780,11 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 {
     const int32_t capacity =
         (byteLength < 0) ? 0 : static_cast<int32_t>((static_cast<int64_t>(byteLength) + 1) / 2);
-    if ((nullptr == m_text) || (SharedEmptyText() == m_text))
+    if ((nullptr == m_text) || IsSharedEmpty(m_text))
     {
-        m_text = new icu::UnicodeString(capacity, 0, 0);
+        m_text = NewText(capacity, 0, 0);
     }
-    char16_t* buffer = m_text->getBuffer(capacity);
+    char16_t* buffer = OwnText(m_text)->getBuffer(capacity);
     if (nullptr == buffer)
     {
         throw SupportException(SupportError::OutOfMemoryError);
@@ -665,7 +794,7 @@ char16_t* orvel_wstring::GetBuffer(int32_t byteLength)
 
 void orvel_wstring::ReleaseBuffer(int32_t length)
 {
-    if ((nullptr != m_text) && (SharedEmptyText() != m_text))
+    if ((nullptr != m_text) && !IsSharedEmpty(m_text))
     {
         m_text->releaseBuffer(length);
     }
@@ -725,6 +854,49 @@ bool orvel_wstring::IsEqual(const orvel_wstring& other, bool caseSensitive) cons
     {
         return 0 == m_text->compare(*other.m_text);
     }
+    // ASCII (most names) folds by ASCII case alone, one unit to one unit:
+    // over an ASCII prefix the texts are compared here, and ICU's full case
+    // folding (under which lengths may change) sees only the rest.
+    const char16_t* mine = m_text->getBuffer();
+    const char16_t* theirs = other.m_text->getBuffer();
+    if ((nullptr != mine) && (nullptr != theirs))
+    {
+        const int32_t myLength = m_text->length();
+        const int32_t theirLength = other.m_text->length();
+        const int32_t common = (myLength < theirLength) ? myLength : theirLength;
+        int32_t i = 0;
+        for (; i < common; ++i)
+        {
+            char16_t left = mine[i];
+            char16_t right = theirs[i];
+            if ((left >= 0x80) || (right >= 0x80))
+            {
+                break;
+            }
+            left = ((left >= u'A') && (left <= u'Z')) ? static_cast<char16_t>(left + 0x20) : left;
+            right = ((right >= u'A') && (right <= u'Z')) ? static_cast<char16_t>(right + 0x20) : right;
+            if (left != right)
+            {
+                return false;
+            }
+        }
+        if (i == common)
+        {
+            // One text is a prefix of the other: equal only when as long, or
+            // when the longer one's rest folds to nothing, which ASCII never does.
+            const char16_t* rest = (myLength > theirLength) ? mine : theirs;
+            const int32_t restLength = (myLength > theirLength) ? myLength : theirLength;
+            int32_t k = common;
+            while ((k < restLength) && (rest[k] < 0x80))
+            {
+                ++k;
+            }
+            if (k == restLength)
+            {
+                return myLength == theirLength;
+            }
+        }
+    }
     return 0 == m_text->caseCompare(*other.m_text, U_FOLD_CASE_DEFAULT);
 }
 
@@ -774,7 +946,7 @@ orvel_wstring orvel_wstring::Substr(int32_t start, int32_t length) const
     orvel_wstring result;
     if (nullptr != m_text)
     {
-        result.m_text = new icu::UnicodeString(*m_text, start, length);
+        result.m_text = NewText(*m_text, start, length);
     }
     return result;
 }
@@ -784,7 +956,7 @@ orvel_wstring orvel_wstring::Substr(int32_t start) const
     orvel_wstring result;
     if (nullptr != m_text)
     {
-        result.m_text = new icu::UnicodeString(*m_text, start);
+        result.m_text = NewText(*m_text, start);
     }
     return result;
 }
@@ -799,7 +971,7 @@ orvel_wstring orvel_wstring::Repeat(int32_t count) const
     const int32_t length = m_text->length();
     if ((count <= 0) || (0 == length))
     {
-        result.m_text = new icu::UnicodeString();
+        result.m_text = NewText();
         return result;
     }
     const int64_t total = static_cast<int64_t>(count) * length;
@@ -809,7 +981,7 @@ orvel_wstring orvel_wstring::Repeat(int32_t count) const
     }
     // Sized in code units: from 2^30 units on, the byte count of GetBuffer
     // no longer fits its 32-bit argument.
-    result.m_text = new icu::UnicodeString();
+    result.m_text = NewText();
     char16_t* buffer = result.m_text->getBuffer(static_cast<int32_t>(total));
     if (nullptr == buffer)
     {
@@ -880,7 +1052,7 @@ void orvel_wstring::TrimLeft()
     }
     if (0 < start)
     {
-        m_text->remove(0, start);
+        OwnText(m_text)->remove(0, start);
     }
 }
 
@@ -897,7 +1069,7 @@ void orvel_wstring::TrimRight()
     }
     if (end < m_text->length())
     {
-        m_text->truncate(end);
+        OwnText(m_text)->truncate(end);
     }
 }
 
@@ -905,7 +1077,7 @@ void orvel_wstring::ToLower()
 {
     if (!IsEmpty())
     {
-        m_text->toLower(icu::Locale::getRoot());
+        OwnText(m_text)->toLower(icu::Locale::getRoot());
     }
 }
 
@@ -913,7 +1085,7 @@ void orvel_wstring::ToUpper()
 {
     if (!IsEmpty())
     {
-        m_text->toUpper(icu::Locale::getRoot());
+        OwnText(m_text)->toUpper(icu::Locale::getRoot());
     }
 }
 
@@ -924,7 +1096,11 @@ void orvel_wstring::ReplaceAll(const orvel_wstring& from, const orvel_wstring& t
         return;
     }
     const icu::UnicodeString empty;
-    m_text->findAndReplace(*from.m_text, (nullptr == to.m_text) ? empty : *to.m_text);
+    // The pattern and replacement are copied first: either may share this
+    // string's text, which OwnText may replace.
+    const icu::UnicodeString pattern(*from.m_text);
+    const icu::UnicodeString replacement((nullptr == to.m_text) ? empty : *to.m_text);
+    OwnText(m_text)->findAndReplace(pattern, replacement);
 }
 
 void orvel_wstring::RegexReplace(const orvel_wstring& pattern, const orvel_wstring& replacement,

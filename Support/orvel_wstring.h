@@ -98,9 +98,10 @@ public:
     // Deletes the text: the string becomes NULL, not empty.
     void Clear() noexcept;
 
-    // Takes ownership of text (nullptr makes this string NULL) and deletes the
-    // previous text.
-    void AdoptText(icu::UnicodeString* text) noexcept;
+    // Takes ownership of text, made by plain new (nullptr makes this string
+    // NULL), and deletes the previous text. Raises only when out of memory;
+    // text is deleted then too.
+    void AdoptText(icu::UnicodeString* text);
 
     // Concatenation: a NULL operand contributes nothing (NULL + NULL is NULL).
     friend orvel_wstring operator+(const orvel_wstring& left, const orvel_wstring& right);

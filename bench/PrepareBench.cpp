@@ -94,7 +94,8 @@ public:
 
     // Parses and builds the statement, then optimizes a copy of its tree as
     // an execution does.
-    void Prepare(const orvel_wstring& sql) { Optimize(m_engine->Prepare(sql).Get()); }
+    // Not inlined, so that an instruction profile can count it per call.
+    __attribute__((noinline)) void Prepare(const orvel_wstring& sql) { Optimize(m_engine->Prepare(sql).Get()); }
 
     AutoPtr<DSI::IQueryExecutor> Build(const orvel_wstring& sql) { return m_engine->Prepare(sql); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "DSI/ICollation.h"
+#include "Support/BlockCache.h"
 #include "Support/SharedPtr.h"
 #include "Support/orvel_wstring.h"
 
@@ -14,6 +15,10 @@ namespace DSI {
 class DSIColumnMetadata
 {
 public:
+    // Every value of a statement tree carries one: from the block cache.
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
+
     // Takes a reference to the collation, or to the default collation when
     // none is given.
     explicit DSIColumnMetadata(Support::SharedPtr<ICollation> collation = Support::SharedPtr<ICollation>());

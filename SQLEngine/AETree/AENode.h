@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "SQLEngine/AETree/AENodeType.h"
+#include "Support/BlockCache.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -100,6 +101,11 @@ public:
 
     // Levels from this node down to its deepest leaf, this node included.
     uint32_t GetHeight() const noexcept { return m_height; }
+
+    // Node memory comes from the per-thread cache of freed blocks: every
+    // prepare builds, clones and frees dozens of nodes.
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
     // The raising sites of the whole tree: key "InvalidOperation" with the
     // operation, source unit and line, and key "InvalidArgument".

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SQLEngine/AETree/AENode.h"
+#include "Support/BlockCache.h"
 #include "Support/SharedPtr.h"
 
 namespace Orvel {
@@ -71,7 +72,13 @@ protected:
         }
     }
 
-    const std::vector<Support::SharedPtr<Element>>& GetElements() const { return m_elements; }
+    // Element vectors come from the block cache: lists are built and cloned
+    // many times per statement.
+    typedef std::vector<Support::SharedPtr<Element>,
+                        Support::BlockCacheAllocator<Support::SharedPtr<Element>>>
+        ElementVector;
+
+    const ElementVector& GetElements() const { return m_elements; }
 
 private:
     static constexpr const char* TEMPLATE_UNIT = "SQLEngine/AETree/AENodeListT.h";
@@ -84,7 +91,7 @@ private:
         }
     }
 
-    std::vector<Support::SharedPtr<Element>> m_elements;
+    ElementVector m_elements;
 };
 
 } // namespace SQLEngine

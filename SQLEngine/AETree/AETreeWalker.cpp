@@ -37,7 +37,7 @@ AENode* AETreeWalker::GetNext()
     m_current = m_next;
     if (0 != m_current->GetNumChildren())
     {
-        m_stack.emplace_back(m_current);
+        m_stack.push_back(Level{m_current, 0});
     }
     Advance();
     return m_current;
@@ -53,7 +53,7 @@ void AETreeWalker::SkipCurSubTree()
     // from it: drop the iterator and find the next node outside the subtree.
     // (Parent links are not consulted: a shared value expression's parent
     // link names only one of its parents.)
-    if (!m_stack.empty() && (m_stack.back().GetNode() == m_current))
+    if (!m_stack.empty() && (m_stack.back().m_node == m_current))
     {
         m_stack.pop_back();
         Advance();
@@ -65,13 +65,16 @@ void AETreeWalker::Advance()
     m_next = nullptr;
     while (!m_stack.empty())
     {
-        AENodeIterator& top = m_stack.back();
-        if (!top.HasMore())
+        // The child count is asked again on every step: a walk's user may
+        // reshape the node it has just been given.
+        Level& top = m_stack.back();
+        if (top.m_index >= top.m_node->GetNumChildren())
         {
             m_stack.pop_back();
             continue;
         }
-        m_next = top.GetNext();
+        m_next = top.m_node->GetChild(top.m_index);
+        ++top.m_index;
         if (nullptr != m_next)
         {
             return;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SQLEngine/AETree/AENodeIterator.h"
+#include "Support/BlockCache.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -30,9 +30,16 @@ public:
 private:
     void Advance();
 
-    // A vector reserved once: a deque allocates two blocks as soon as it is
-    // made, and walkers are made many times per statement.
-    std::vector<AENodeIterator> m_stack;
+    // A node whose children are being walked, and the index of its next child.
+    struct Level
+    {
+        AENode* m_node;
+        uint64_t m_index;
+    };
+
+    // Reserved once, from the block cache: walkers are made many times per
+    // statement.
+    std::vector<Level, Support::BlockCacheAllocator<Level>> m_stack;
     AENode* m_current;
     AENode* m_next;
 };

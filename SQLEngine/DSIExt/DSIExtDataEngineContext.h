@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Support/AutoPtr.h"
+#include "Support/BlockCache.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/orvel_wstring.h"
 
@@ -91,7 +92,10 @@ private:
 
     int64_t m_refCount;
     std::map<Support::orvel_wstring, int16_t, Support::CaseInsensitiveComparator> m_typeNames;
-    std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_connectionProperties;
+    // Nodes from the block cache: a context is made for every prepare.
+    std::map<int32_t, Support::AutoPtr<Support::AttributeData>, std::less<int32_t>,
+             Support::BlockCacheAllocator<std::pair<const int32_t, Support::AutoPtr<Support::AttributeData>>>>
+        m_connectionProperties;
     // The engine's properties when the context was made; shared with the
     // other contexts made before a property changed, never changed.
     std::shared_ptr<const std::map<int32_t, Support::AutoPtr<Support::AttributeData>>> m_engineProperties;

@@ -193,11 +193,28 @@ Support::CriticalSection& MapLock()
 
 std::atomic<bool> s_built(false);
 
-const orvel_wstring* Find(const NonTerminalMap& map, PSNonTerminalType type)
+// Every node made looks up its type's name and text: the built maps' entries
+// are also indexed by type value (PS_NT_WHERE_CLAUSE is the highest). Set
+// before s_built, read only after it.
+constexpr int32_t TYPE_COUNT = PS_NT_WHERE_CLAUSE + 1;
+const orvel_wstring* s_namesByType[TYPE_COUNT] = {};
+const orvel_wstring* s_textsByType[TYPE_COUNT] = {};
+
+void IndexByType(const NonTerminalMap& map, const orvel_wstring** index)
+{
+    for (const auto& entry : map)
+    {
+        if ((0 <= entry.first) && (entry.first < TYPE_COUNT))
+        {
+            index[entry.first] = &entry.second;
+        }
+    }
+}
+
+const orvel_wstring* Find(const orvel_wstring* const* index, PSNonTerminalType type)
 {
     PSNonTerminalMaps::Initialize();
-    const auto found = map.find(type);
-    return (map.end() == found) ? nullptr : &found->second;
+    return ((0 <= type) && (type < TYPE_COUNT)) ? index[type] : nullptr;
 }
 
 } // namespace
@@ -228,17 +245,19 @@ void PSNonTerminalMaps::Initialize()
         }
         NameMap().swap(names);
     }
+    IndexByType(TextMap(), s_textsByType);
+    IndexByType(NameMap(), s_namesByType);
     s_built.store(true, std::memory_order_release);
 }
 
 const orvel_wstring* PSNonTerminalMaps::FindName(PSNonTerminalType type)
 {
-    return Find(NameMap(), type);
+    return Find(s_namesByType, type);
 }
 
 const orvel_wstring* PSNonTerminalMaps::FindText(PSNonTerminalType type)
 {
-    return Find(TextMap(), type);
+    return Find(s_textsByType, type);
 }
 
 const std::map<PSNonTerminalType, orvel_wstring>& PSNonTerminalMaps::GetNameMap()

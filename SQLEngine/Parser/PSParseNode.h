@@ -9,6 +9,7 @@
 #include "SQLEngine/Parser/PSLiteralType.h"
 #include "SQLEngine/Parser/PSNonTerminalType.h"
 #include "SQLEngine/Parser/PSParseNodeType.h"
+#include "Support/BlockCache.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -54,10 +55,10 @@ public:
 
     uint32_t GetHeight() const noexcept { return m_height; }
 
-    // Node memory comes from a per-thread cache of freed node blocks: a
+    // Node memory comes from the per-thread cache of freed blocks: a
     // statement makes and frees dozens of small nodes.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
 protected:
     PSParseNode() = default;

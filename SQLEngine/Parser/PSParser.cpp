@@ -43,7 +43,8 @@ const char MARKER[] = "<<< ??? >>>";
 
 orvel_wstring FromUtf8(const char* text)
 {
-    return orvel_wstring::FromUtf8(std::string(text));
+    return orvel_wstring(text, orvel_wstring::CheckedLength(std::strlen(text), "orvel_wstring::FromUtf8"),
+                         Support::ENC_UTF8);
 }
 
 } // namespace

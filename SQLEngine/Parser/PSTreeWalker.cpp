@@ -16,6 +16,8 @@ PSTreeWalker::PSTreeWalker(PSParseNode* root) : m_next(root)
     {
         throw SEInvalidArgumentException("PSTreeWalker", SOURCE_UNIT, __LINE__);
     }
+    // Deep enough for the usual statement: one block, no regrowth.
+    m_stack.reserve(16);
 }
 
 PSParseNode* PSTreeWalker::GetNext()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "SQLEngine/Parser/PSNodeIterator.h"
+#include "Support/BlockCache.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -22,7 +23,9 @@ public:
     PSParseNode* GetNext();
 
 private:
-    std::deque<PSNodeIterator> m_stack;
+    // A vector reserved once, from the block cache: a deque allocated two
+    // blocks for every walk.
+    std::vector<PSNodeIterator, Support::BlockCacheAllocator<PSNodeIterator>> m_stack;
     PSParseNode* m_next;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Support/AutoPtr.h"
+#include "Support/BlockCache.h"
 #include "Support/orvel_wstring.h"
 
 namespace Orvel {
@@ -19,6 +20,10 @@ namespace Support {
 class AttributeData
 {
 public:
+    // Property values are copied at every prepare: from the block cache.
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
+
     // Tags (tag 1 is not used).
     static constexpr int32_t TYPE_POINTER = 0; // void*, not owned
     static constexpr int32_t TYPE_WSTRING = 2; // owned heap orvel_wstring

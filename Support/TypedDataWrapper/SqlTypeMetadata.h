@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Support/BlockCache.h"
 #include "Support/TypedDataWrapper/TypeMetadata.h"
 #include "Support/orvel_wstring.h"
 
@@ -20,6 +21,10 @@ namespace Support {
 class SqlTypeMetadata : public TypeMetadata
 {
 public:
+    // Every typed value of a statement tree carries one: from the block cache.
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
+
     SqlTypeMetadata(const SqlTypeMetadata& other) = default;
     SqlTypeMetadata& operator=(const SqlTypeMetadata& other) = default;
     ~SqlTypeMetadata() override;

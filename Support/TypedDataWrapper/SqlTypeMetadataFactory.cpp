@@ -162,6 +162,52 @@ const SqlTypeRow* FindRow(int16_t sqlType)
     return nullptr;
 }
 
+// The names of every row and of the signed and unsigned integers as strings,
+// made once: metadata copies share their texts. Never destroyed: metadata may
+// still be made on another thread at process exit.
+struct RowNames
+{
+    orvel_wstring m_typeName;
+    orvel_wstring m_localTypeName; // NULL where the row has none
+};
+
+const RowNames& NamesOf(const SqlTypeRow& row)
+{
+    static const std::vector<RowNames>* const s_names = [] {
+        std::vector<RowNames>* names = new std::vector<RowNames>();
+        for (const SqlTypeRow& each : SQL_TYPE_ROWS)
+        {
+            names->push_back({orvel_wstring(each.m_typeName), (nullptr == each.m_localTypeName)
+                                                                  ? orvel_wstring()
+                                                                  : orvel_wstring(each.m_localTypeName)});
+        }
+        return names;
+    }();
+    return (*s_names)[static_cast<size_t>(&row - SQL_TYPE_ROWS)];
+}
+
+// The local type names of the integer types, unsigned then signed.
+enum IntegerName
+{
+    UTINYINT,
+    STINYINT,
+    USMALLINT,
+    SSMALLINT,
+    UINTEGER,
+    SINTEGER,
+    UBIGINT,
+    SBIGINT,
+};
+
+const orvel_wstring& NameOf(IntegerName name)
+{
+    static const orvel_wstring* const s_names = new orvel_wstring[8]{
+        orvel_wstring(u"UTINYINT"),  orvel_wstring(u"STINYINT"), orvel_wstring(u"USMALLINT"),
+        orvel_wstring(u"SSMALLINT"), orvel_wstring(u"UINTEGER"), orvel_wstring(u"SINTEGER"),
+        orvel_wstring(u"UBIGINT"),   orvel_wstring(u"SBIGINT")};
+    return s_names[name];
+}
+
 [[noreturn]] void RaiseTypeNotSupported(int16_t sqlType)
 {
     std::vector<orvel_wstring> parameters;
@@ -220,10 +266,11 @@ void SqlTypeMetadataFactory::SetupSqlTypeMetadata(SqlTypeMetadata& metadata, int
     metadata.m_intervalCode = SqlDataTypeUtilities::GetIntervalCode(sqlType);
 
     metadata.m_tdwType = row->m_tdwType;
-    metadata.m_typeName = orvel_wstring(row->m_typeName);
+    const RowNames& names = NamesOf(*row);
+    metadata.m_typeName = names.m_typeName;
     if (nullptr != row->m_localTypeName)
     {
-        metadata.m_localTypeName = orvel_wstring(row->m_localTypeName);
+        metadata.m_localTypeName = names.m_localTypeName;
     }
     metadata.m_createParams = TextOf(row->m_createParams);
     metadata.m_literalPrefix = TextOf(row->m_prefix);
@@ -341,23 +388,23 @@ void SqlTypeMetadataFactory::ApplySignedness(SqlTypeMetadata& metadata, bool isU
     case SQL_TINYINT:
         metadata.m_tdwType = isUnsigned ? TDW_SQL_UTINYINT : TDW_SQL_STINYINT;
         metadata.m_displaySize = isUnsigned ? 3 : 4;
-        metadata.m_localTypeName = orvel_wstring(isUnsigned ? u"UTINYINT" : u"STINYINT");
+        metadata.m_localTypeName = NameOf(isUnsigned ? UTINYINT : STINYINT);
         break;
     case SQL_SMALLINT:
         metadata.m_tdwType = isUnsigned ? TDW_SQL_USMALLINT : TDW_SQL_SSMALLINT;
         metadata.m_displaySize = isUnsigned ? 5 : 6;
-        metadata.m_localTypeName = orvel_wstring(isUnsigned ? u"USMALLINT" : u"SSMALLINT");
+        metadata.m_localTypeName = NameOf(isUnsigned ? USMALLINT : SSMALLINT);
         break;
     case SQL_INTEGER:
         metadata.m_tdwType = isUnsigned ? TDW_SQL_UINTEGER : TDW_SQL_SINTEGER;
         metadata.m_displaySize = isUnsigned ? 10 : 11;
-        metadata.m_localTypeName = orvel_wstring(isUnsigned ? u"UINTEGER" : u"SINTEGER");
+        metadata.m_localTypeName = NameOf(isUnsigned ? UINTEGER : SINTEGER);
         break;
     case SQL_BIGINT:
         metadata.m_tdwType = isUnsigned ? TDW_SQL_UBIGINT : TDW_SQL_SBIGINT;
         metadata.m_columnSize = isUnsigned ? 20 : 19;
         metadata.m_precision = isUnsigned ? 20 : 19;
-        metadata.m_localTypeName = orvel_wstring(isUnsigned ? u"UBIGINT" : u"SBIGINT");
+        metadata.m_localTypeName = NameOf(isUnsigned ? UBIGINT : SBIGINT);
         break;
     default:
         break;

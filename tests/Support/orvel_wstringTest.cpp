@@ -1,10 +1,14 @@
 #include "Support/orvel_wstring.h"
 
+#include <cstring>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
@@ -89,6 +93,35 @@ TEST(orvel_wstringTest, EqualityAndOrder)
     }
     EXPECT_TRUE(orvel_wstring(u"Straße").IsEqual(orvel_wstring(u"STRASSE"), false));
     EXPECT_FALSE(orvel_wstring(u"abc").IsEqual(orvel_wstring(u"ABC"), true));
+
+    // Without case: ASCII against ASCII, and texts whose folding changes
+    // their length or maps a non-ASCII letter onto an ASCII one.
+    const struct
+    {
+        const char16_t* m_left;
+        const char16_t* m_right;
+        bool m_equal;
+    } folded[] = {
+        {u"Col_1", u"cOL_1", true},
+        {u"col", u"cola", false},
+        {u"cola", u"col", false},
+        {u"col@", u"col`", false},
+        {u"[z]", u"{z}", false},
+        {u"ABC", u"ABD", false},
+        {u"ss", u"\u00DF", true},
+        {u"STRASSE", u"stra\u00DFe", true},
+        {u"stra\u00DFe", u"strasse", true},
+        {u"strasse", u"stra\u00DF", false},
+        {u"k", u"\u212A", true},
+        {u"xk", u"X\u212A", true},
+        {u"a\u00E9", u"A\u00C9", true},
+        {u"a\u00E9", u"A\u00C8", false},
+    };
+    for (const auto& row : folded)
+    {
+        EXPECT_EQ(row.m_equal, orvel_wstring(row.m_left).IsEqual(orvel_wstring(row.m_right), false))
+            << orvel_wstring(row.m_left).ToUtf8String() << " / " << orvel_wstring(row.m_right).ToUtf8String();
+    }
 }
 
 TEST(orvel_wstringTest, CompareN)
@@ -174,6 +207,126 @@ TEST(orvel_wstringTest, WideConstruction)
     EXPECT_EQ(u"ab", orvel_wstring(u"abc", 2).ToStdWString());
     EXPECT_EQ(u"abc", orvel_wstring(u"abc", orvel_wstring::NUL_TERMINATED).ToStdWString());
     EXPECT_EQ(std::u16string(u"a\0b", 3), orvel_wstring(std::u16string(u"a\0b", 3)).ToStdWString());
+}
+
+// Short texts are copied through a stack buffer and ASCII UTF-8 is widened
+// without ICU; lengths around that bound, non-ASCII bytes at either end,
+// unaligned units and an adopted text all keep their exact content.
+TEST(orvel_wstringTest, TextsAroundTheShortTextBound)
+{
+    for (size_t length : {1u, 26u, 27u, 28u, 60u})
+    {
+        std::string ascii;
+        std::u16string wide;
+        for (size_t i = 0; i < length; ++i)
+        {
+            ascii += static_cast<char>('a' + i % 26);
+            wide += static_cast<char16_t>('a' + i % 26);
+        }
+        EXPECT_EQ(wide, orvel_wstring::FromUtf8(ascii).ToStdWString()) << length;
+        EXPECT_EQ(wide + u"\u00E9", orvel_wstring::FromUtf8(ascii + "\xC3\xA9").ToStdWString()) << length;
+        EXPECT_EQ(u"\u00E9" + wide, orvel_wstring::FromUtf8("\xC3\xA9" + ascii).ToStdWString()) << length;
+
+        // Units one byte off their alignment.
+        std::vector<char> bytes(wide.size() * 2 + 1);
+        std::memcpy(bytes.data() + 1, wide.data(), wide.size() * 2);
+        const orvel_wstring unaligned(reinterpret_cast<const SQLWCHAR*>(bytes.data() + 1),
+                                      static_cast<int32_t>(wide.size()));
+        EXPECT_EQ(wide, unaligned.ToStdWString()) << length;
+        EXPECT_EQ(wide, orvel_wstring(wide).ToStdWString()) << length;
+
+        orvel_wstring adopted(u"old");
+        adopted.AdoptText(new icu::UnicodeString(wide.data(), static_cast<int32_t>(wide.size())));
+        EXPECT_EQ(wide, adopted.ToStdWString()) << length;
+        orvel_wstring copy(adopted);
+        adopted.Clear();
+        EXPECT_EQ(wide, copy.ToStdWString()) << length;
+    }
+    orvel_wstring adopted(u"old");
+    adopted.AdoptText(nullptr);
+    EXPECT_TRUE(adopted.IsNull());
+}
+
+// Copies share one text until one of them changes: every change, whichever
+// copy makes it, leaves the others as they were.
+TEST(orvel_wstringTest, CopiesStayApartWhateverChangesOne)
+{
+    const orvel_wstring original(u" Mixed Text ");
+    const struct
+    {
+        const char* m_name;
+        void (*m_change)(orvel_wstring&);
+        const char16_t* m_expected;
+    } changes[] = {
+        {"append", [](orvel_wstring& text) { text += orvel_wstring(u"!"); }, u" Mixed Text !"},
+        {"append self", [](orvel_wstring& text) { text += text; }, u" Mixed Text  Mixed Text "},
+        {"trim left", [](orvel_wstring& text) { text.TrimLeft(); }, u"Mixed Text "},
+        {"trim right", [](orvel_wstring& text) { text.TrimRight(); }, u" Mixed Text"},
+        {"lower", [](orvel_wstring& text) { text.ToLower(); }, u" mixed text "},
+        {"upper", [](orvel_wstring& text) { text.ToUpper(); }, u" MIXED TEXT "},
+        {"replace", [](orvel_wstring& text) { text.ReplaceAll(orvel_wstring(u"x"), orvel_wstring(u"X")); },
+         u" MiXed TeXt "},
+        {"replace by itself", [](orvel_wstring& text) { text.ReplaceAll(text, orvel_wstring(u"-")); }, u"-"},
+        {"regex",
+         [](orvel_wstring& text) { text.RegexReplace(orvel_wstring(u"[a-z]+"), orvel_wstring(u"_"), 0); },
+         u" M_ T_ "},
+        {"buffer",
+         [](orvel_wstring& text) {
+             char16_t* buffer = text.GetBuffer(8);
+             buffer[0] = u'#';
+             text.ReleaseBuffer(1);
+         },
+         u"#"},
+        {"assign", [](orvel_wstring& text) { text = u"other"; }, u"other"},
+        {"clear", [](orvel_wstring& text) { text.Clear(); }, u""},
+    };
+    for (const auto& change : changes)
+    {
+        orvel_wstring first(original);
+        orvel_wstring second;
+        second = first;
+        orvel_wstring third(second);
+        change.m_change(second);
+        EXPECT_EQ(change.m_expected, second.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", first.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", third.ToStdWString()) << change.m_name;
+        EXPECT_EQ(u" Mixed Text ", original.ToStdWString()) << change.m_name;
+        second = first;
+        second = second;
+        EXPECT_EQ(u" Mixed Text ", second.ToStdWString()) << change.m_name;
+    }
+}
+
+// Copies of one text made, read, changed and dropped on several threads at
+// once each see only their own changes.
+TEST(orvel_wstringTest, SharedTextsAcrossThreads)
+{
+    const orvel_wstring shared(u"shared between threads");
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&shared, &failures, t] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                orvel_wstring copy(shared);
+                orvel_wstring other;
+                other = copy;
+                if (0 == (i % 3))
+                {
+                    copy.ToUpper();
+                    failures[t] += (u"SHARED BETWEEN THREADS" != copy.ToStdWString()) ? 1 : 0;
+                }
+                failures[t] += (u"shared between threads" != other.ToStdWString()) ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(std::vector<int>(4, 0), failures);
+    EXPECT_EQ(u"shared between threads", shared.ToStdWString());
 }
 
 TEST(orvel_wstringTest, NegativeLengthOtherThanNulTerminatedIsRefused)
@@ -591,8 +744,8 @@ TEST(orvel_wstringTest, NarrowNulTerminatedTextEndsAtItsZeroByteUnderAWideAnsiEn
     IcuStringConverter platformConverter;
     const char text[] = {'a', 'b', 'c', '\0', 'x', 'y', '\0', '\0'};
     orvel_wstring::InitializeAnsiEncoding(ENC_UTF16_LE);
-    for (IStringConverter* converter : {static_cast<IStringConverter*>(nullptr),
-                                        static_cast<IStringConverter*>(&platformConverter)})
+    for (IStringConverter* converter :
+         {static_cast<IStringConverter*>(nullptr), static_cast<IStringConverter*>(&platformConverter)})
     {
         orvel_wstring::SetPlatformConverter(converter);
         const orvel_wstring constructed(text);

@@ -27,6 +27,30 @@ bool IsOfType(const AENode* node, AENodeType type)
     return (nullptr != node) && (type == node->GetNodeType());
 }
 
+// The first value sub-query and the first sub-query of a condition in walk
+// order, found in one walk; the sub-query is looked for only while no value
+// sub-query has been seen (the caller looks again after optimizing that one).
+void FindSubQueries(AENode* condition, AENode*& valueSubQuery, AENode*& subQuery)
+{
+    valueSubQuery = nullptr;
+    subQuery = nullptr;
+    AETreeWalker walker(condition);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if (AE_NT_VALUE_SUBQUERY == type)
+        {
+            valueSubQuery = node;
+            return;
+        }
+        if ((AE_NT_SUBQUERY == type) && (nullptr == subQuery))
+        {
+            subQuery = node;
+        }
+    }
+}
+
 bool IsWithin(const AENode* node, const AENode* ancestor)
 {
     for (const AENode* current = node; nullptr != current; current = current->GetParent())
@@ -56,7 +80,8 @@ bool IsJoinOrCrossJoin(const AENode* node)
 
 int32_t JoinTypeOf(AERelationalExpr* join)
 {
-    return IsOfType(join, AE_NT_JOIN) ? static_cast<int32_t>(join->GetAsJoin()->GetJoinType()) : CROSS_JOIN_TYPE;
+    return IsOfType(join, AE_NT_JOIN) ? static_cast<int32_t>(join->GetAsJoin()->GetJoinType())
+                                      : CROSS_JOIN_TYPE;
 }
 
 bool IsOuterJoinType(int32_t joinType)
@@ -170,11 +195,17 @@ void AEFilterOptimizer::ProcessCondition(AEBooleanExpr* condition)
         condition->MarkPushedDown();
         return;
     }
-    if (AENode* valueSubQuery = AEUtils::FindNodeOfType(condition, AE_NT_VALUE_SUBQUERY))
+    AENode* valueSubQuery = nullptr;
+    AENode* subQuery = nullptr;
+    FindSubQueries(condition, valueSubQuery, subQuery);
+    if (nullptr != valueSubQuery)
     {
         OptimizeSubScope(valueSubQuery);
+        // Optimizing it may have reshaped the condition: the sub-query is
+        // looked for in the condition as it now stands.
+        subQuery = AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY);
     }
-    if (AENode* subQuery = AEUtils::FindNodeOfType(condition, AE_NT_SUBQUERY))
+    if (nullptr != subQuery)
     {
         OptimizeSubScope(subQuery);
     }
@@ -343,10 +374,9 @@ void AEFilterOptimizer::FindTargetAndPush(AEBooleanExpr* condition, const AEFilt
             if (ExamineJoin(join))
             {
                 const AEFilterJoinRecord& examined = m_joinRecords.back();
-                target = examined.m_isScanningLeft ? join->GetChild(0)->GetAsRelationalExpr()
-                                                   : (examined.m_referencesLeft
-                                                          ? join
-                                                          : join->GetChild(1)->GetAsRelationalExpr());
+                target = examined.m_isScanningLeft
+                             ? join->GetChild(0)->GetAsRelationalExpr()
+                             : (examined.m_referencesLeft ? join : join->GetChild(1)->GetAsRelationalExpr());
             }
             else if ((join != start) && IsOuterJoinType(JoinTypeOf(join)))
             {
@@ -425,7 +455,8 @@ void AEFilterOptimizer::PrepareOuterJoinCondition(AERelationalExpr* join, int32_
     // LEFT preserves the left side, RIGHT the right one, FULL both.
     for (uint64_t side = 0; side < 2; ++side)
     {
-        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) || ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
+        if (((AE_LEFT_OUTER_JOIN == joinType) && (1 == side)) ||
+            ((AE_RIGHT_OUTER_JOIN == joinType) && (0 == side)))
         {
             continue;
         }

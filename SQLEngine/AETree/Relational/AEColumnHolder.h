@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/IColumn.h"
+#include "Support/BlockCache.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -11,6 +12,10 @@ class AEColumnHolder : public DSI::IColumn
 {
 public:
     explicit AEColumnHolder(DSI::IColumn* column) : m_column(column) {}
+
+    // Every table node makes one per column, and clones make them again.
+    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
     void SetColumn(DSI::IColumn* column) noexcept { m_column = column; }
 

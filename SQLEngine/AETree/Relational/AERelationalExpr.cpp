@@ -85,6 +85,11 @@ AE_DEFINE_DEFAULT_DOWNCAST(AERelationalExpr, AEInsertionTable, GetAsInsertionTab
 
 void AERelationalExpr::AddColumnReference(AEColumn* column)
 {
+    if (m_columnReferences.empty())
+    {
+        // One allocation for the references of a usual statement.
+        m_columnReferences.reserve(8);
+    }
     m_columnReferences.push_back(column);
 }
 

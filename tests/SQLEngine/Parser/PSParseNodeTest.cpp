@@ -83,6 +83,15 @@ TEST(PSParseNodeTest, TheMapsHoldEveryNonTerminalButTheUnassignedOnes)
         EXPECT_THROW(PSNonTerminalParseNode(static_cast<PSNonTerminalType>(type)), SEInvalidArgumentException)
             << type;
     }
+    // The lookups answer every entry of the maps themselves.
+    for (const auto& entry : PSNonTerminalMaps::GetNameMap())
+    {
+        EXPECT_EQ(&entry.second, PSNonTerminalMaps::FindName(entry.first)) << entry.first;
+    }
+    for (const auto& entry : PSNonTerminalMaps::GetTextMap())
+    {
+        EXPECT_EQ(&entry.second, PSNonTerminalMaps::FindText(entry.first)) << entry.first;
+    }
 }
 
 TEST(PSParseNodeTest, ConcurrentFirstUsesBuildTheMapsOnce)
