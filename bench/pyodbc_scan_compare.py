@@ -11,6 +11,9 @@ ratio.
 
 Usage: /usr/bin/python3 bench/pyodbc_scan_compare.py DRIVER_LIBRARY [ROUNDS]
 (default 5 rounds). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port).
+The driver is registered with Threading = 0, as its installation says (the
+driver is thread-safe, so unixODBC serialises nothing);
+ORVEL_BENCH_THREADING=3 measures it under unixODBC's default serialisation.
 Run a Release build of the driver library. Not a test: it prints its figures.
 """
 import os
@@ -83,9 +86,10 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
 
+    threading = os.environ.get("ORVEL_BENCH_THREADING", "0")
     directory = tempfile.mkdtemp(prefix="orvel-pyodbc-bench-")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
-        ini.write(f"[OrvelCassandra]\nDriver = {driver}\n")
+        ini.write(f"[OrvelCassandra]\nDriver = {driver}\nThreading = {threading}\n")
     with open(os.path.join(directory, "odbc.ini"), "w") as ini:
         ini.write(f"[OrvelBench]\nDriver = OrvelCassandra\nHost = {host}\nPort = {port}\nQueryMode = 1\n")
     os.environ["ODBCSYSINI"] = directory

@@ -104,7 +104,7 @@ def main():
 
     directory = tempfile.mkdtemp(prefix="orvel-write-bench-")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
-        ini.write("[OrvelCassandra]\nDriver = %s\n" % driver)
+        ini.write("[OrvelCassandra]\nDriver = %s\nThreading = 0\n" % driver)
     with open(os.path.join(directory, "odbc.ini"), "w") as ini:
         ini.write("[OrvelBench]\nDriver = OrvelCassandra\nHost = %s\nPort = %s\n" % (host, port))
     os.environ["ODBCSYSINI"] = directory

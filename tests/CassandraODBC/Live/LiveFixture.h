@@ -107,9 +107,14 @@ protected:
         return FirstParameter(raised);
     }
 
-    // Runs CQL on the client's session; the error key, empty on success.
+    // Runs CQL on the client's session; the error key, empty on success
+    // ("no client" when the connect it depends on failed).
     static std::string Run(CassandraClient* client, const std::string& cql)
     {
+        if (nullptr == client)
+        {
+            return "no client";
+        }
         CQLQueryContext context(client->GetSession());
         return RaisedKey([&]() { client->ExecuteText(cql, context); });
     }
