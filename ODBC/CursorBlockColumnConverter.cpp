@@ -92,7 +92,8 @@ void BlockColumnConverter::Prepare(const BlockColumnTarget& target, int64_t rowC
     m_rowCounter = 1;
     m_rowsConverted = 0;
     m_listener.ForgetRows();
-    m_sourceLengths.assign(static_cast<size_t>(rowCapacity), 0);
+    // Every slot a fetch reads is written by its conversion first.
+    m_sourceLengths.resize(static_cast<size_t>(rowCapacity));
 }
 
 void BlockColumnConverter::StoreLengths(int64_t row, int64_t sourceLength)
@@ -142,9 +143,26 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
         bounded, m_target.m_base + first * m_target.m_dataStride, m_target.m_elementSize,
         m_target.m_dataStride, &m_sourceLengths[static_cast<size_t>(first)], sizeof(int64_t), &m_listener));
     const int64_t stored = std::min<int64_t>(rows, static_cast<int64_t>(m_sourceLengths.size()) - first);
-    for (int64_t i = 0; i < stored; ++i)
+    const int64_t* sourceLength = &m_sourceLengths[static_cast<size_t>(first)];
+    if ((nullptr != m_target.m_indicators) && (m_target.m_lengths == m_target.m_indicators))
     {
-        StoreLengths(first + i, m_sourceLengths[static_cast<size_t>(first + i)]);
+        // One array for lengths and indicators, the usual binding: every
+        // row's slot gets its length or NULL in one pass.
+        char* at = m_target.m_indicators + first * m_target.m_lengthStride;
+        for (int64_t i = 0; i < stored; ++i, at += m_target.m_lengthStride)
+        {
+            const int64_t length = sourceLength[i];
+            const int64_t value =
+                (NULL_SOURCE_LENGTH == length) ? INDICATOR_NULL_DATA : (length < 0 ? -length : length);
+            std::memcpy(at, &value, sizeof(value));
+        }
+    }
+    else
+    {
+        for (int64_t i = 0; i < stored; ++i)
+        {
+            StoreLengths(first + i, sourceLength[i]);
+        }
     }
     m_rowCounter = counterBefore + static_cast<uint64_t>(stored);
     m_rowsConverted += stored;

@@ -126,16 +126,26 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     {
         const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
         // Other values are read from the client's values: lists and sets of
-        // integers as text from their bytes, the element type being the column's.
-        const CassValue* first = nullptr;
+        // integers as text from their bytes, the element type being the
+        // column's. The block's client values are fetched once a row needs them.
+        bool haveCells = false;
+        const auto cellsRead = [&]() {
+            if (!haveCells)
+            {
+                m_cells.resize(rows);
+                cass_iterator_get_column_values(iterator, position, rows, m_cells.data());
+                haveCells = true;
+            }
+        };
+        bool isIntegerCollection = false;
+        int32_t elementType = 0;
         if (!isOwnBytes)
         {
-            m_cells.resize(rows);
-            cass_iterator_get_column_values(iterator, position, rows, m_cells.data());
-            first = m_cells[0];
+            const CassValue* first = nullptr;
+            cass_iterator_get_column_values(iterator, position, 1, &first);
+            isIntegerCollection = (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
+            elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
         }
-        const bool isIntegerCollection = (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
-        const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
         const size_t limit =
             (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();
         m_pairs.resize(rows);
@@ -144,28 +154,27 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         for (size_t row = 0; row < rows; ++row)
         {
             BulkValuePair& pair = m_pairs[row];
+            const int32_t size = sizes[row];
+            if (isOwnBytes || (size < 0))
+            {
+                pair.m_value = (size < 0) ? nullptr : values[row];
+                pair.m_length = (size < 0) ? BULK_NULL_LENGTH : size;
+                continue;
+            }
             pair.m_value = nullptr;
             pair.m_length = BULK_NULL_LENGTH;
-            const int32_t size = sizes[row];
-            if (size < 0)
-            {
-                continue;
-            }
-            if (isOwnBytes)
-            {
-                pair.m_value = values[row];
-                pair.m_length = size;
-                continue;
-            }
+            // The text is written straight into the block's text.
+            const size_t start = m_text.size();
             if (isIntegerCollection &&
                 CassandraValueConverter::IntegerCollectionText(cqlType, elementType, values[row],
-                                                               static_cast<size_t>(size), limit, m_scratch))
+                                                               static_cast<size_t>(size), limit, m_text))
             {
-                KeepText(row);
+                KeptAt(row, start);
                 continue;
             }
             try
             {
+                cellsRead();
                 const void* bytes = nullptr;
                 size_t length = 0;
                 if (!CassandraValueConverter::ReadBytes(cqlType, m_cells[row], column.m_sqlType, column.m_length,
@@ -179,7 +188,8 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
                     pair.m_value = bytes;
                     continue;
                 }
-                KeepText(row);
+                m_text.append(m_scratch);
+                KeptAt(row, start);
             }
             catch (const Support::ErrorException& error)
             {
@@ -208,12 +218,11 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     ConvertRows(converter, column, first, rows);
 }
 
-void CQLBlockReader::KeepText(size_t row)
+void CQLBlockReader::KeptAt(size_t row, size_t start)
 {
     // Pointed at once the block's text is complete: m_text may move as it grows.
-    m_pairs[row].m_value = reinterpret_cast<const void*>(m_text.size());
-    m_pairs[row].m_length = static_cast<int64_t>(m_scratch.size());
-    m_text.append(m_scratch);
+    m_pairs[row].m_value = reinterpret_cast<const void*>(start);
+    m_pairs[row].m_length = static_cast<int64_t>(m_text.size() - start);
     m_copiedRows.push_back(row);
 }
 

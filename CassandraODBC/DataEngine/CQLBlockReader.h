@@ -66,8 +66,8 @@ private:
     // sizes (-1 for null).
     void ConvertColumn(DSI::IBlockColumnConverter& converter, const cass_byte_t* const* values,
                        const int32_t* sizes, size_t rows);
-    // Keeps the scratch text as row's value until the block is converted.
-    void KeepText(size_t row);
+    // Takes the block's text from start on as row's value.
+    void KeptAt(size_t row, size_t start);
     // Hands the converter rows [first, end) of the block just read.
     void ConvertRows(DSI::IBlockColumnConverter& converter, const Column& column, size_t first, size_t end);
 

@@ -175,14 +175,27 @@ void AppendInteger(Getter getter, const CassValue* value, int32_t valueType, std
 }
 
 // A big-endian integer of a value's bytes.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "big-endian values are byte-swapped into host order");
+
+// One load and a byte swap per value.
 template <typename T> T ReadBigEndian(const uint8_t* bytes)
 {
-    uint64_t number = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
+    typedef std::make_unsigned_t<T> Unsigned;
+    Unsigned number;
+    std::memcpy(&number, bytes, sizeof(number));
+    if constexpr (8 == sizeof(Unsigned))
     {
-        number = (number << 8) | bytes[i];
+        number = __builtin_bswap64(number);
     }
-    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(number));
+    else if constexpr (4 == sizeof(Unsigned))
+    {
+        number = __builtin_bswap32(number);
+    }
+    else if constexpr (2 == sizeof(Unsigned))
+    {
+        number = __builtin_bswap16(number);
+    }
+    return static_cast<T>(number);
 }
 
 // The elements of a list or set of integers straight from the value's bytes
@@ -784,10 +797,14 @@ struct GuidReader
         {
             return false;
         }
-        CassUuid uuid;
-        uuid.time_and_version = ReadBigEndian<uint64_t>(bytes);
-        uuid.clock_seq_and_node = ReadBigEndian<uint64_t>(bytes + 8);
-        Store(record, CassandraValueConverter::UuidToGuid(uuid));
+        // As UuidToGuid lays the uuid's network-order bytes out.
+        Support::TDWGuid guid;
+        guid.Data1 = ReadBigEndian<uint32_t>(bytes);
+        guid.Data2 = ReadBigEndian<uint16_t>(bytes + 4);
+        guid.Data3 = ReadBigEndian<uint16_t>(bytes + 6);
+        std::memcpy(guid.Data4, bytes + 8, sizeof(guid.Data4));
+        guid.IsValid = true;
+        Store(record, guid);
         return true;
     }
 };
@@ -1159,16 +1176,21 @@ bool CassandraValueConverter::IntegerCollectionText(int32_t collectionType, int3
                                                     const uint8_t* bytes, size_t size, size_t maximum,
                                                     std::string& text)
 {
-    text.assign(1, (CASS_VALUE_TYPE_LIST == collectionType) ? '[' : '{');
+    const size_t start = text.size();
+    text.push_back((CASS_VALUE_TYPE_LIST == collectionType) ? '[' : '{');
     size_t characters = 1;
     if (!AppendRawIntegers(elementType, bytes, size, maximum, characters, text))
     {
+        text.resize(start);
         return false;
     }
     text.push_back((CASS_VALUE_TYPE_LIST == collectionType) ? ']' : '}');
     if (characters + 1 >= maximum)
     {
-        CutToLimit(maximum, text);
+        // Rare: the cut is made on a copy of this value's text alone.
+        std::string own(text, start);
+        CutToLimit(maximum, own);
+        text.replace(start, std::string::npos, own);
     }
     return true;
 }
@@ -1183,6 +1205,7 @@ void CassandraValueConverter::CollectionText(const CassValue* value, size_t maxi
     }
     const cass_byte_t* bytes = nullptr;
     size_t size = 0;
+    text.clear();
     if (!isMap && (CASS_OK == cass_value_get_bytes(value, &bytes, &size)) &&
         IntegerCollectionText(valueType, cass_value_primary_sub_type(value), bytes, size, maximum, text))
     {

@@ -94,9 +94,9 @@ public:
     // True for a list or set of an integer type: CollectionText then writes
     // the text of such a value with IntegerCollectionText.
     static bool IsIntegerCollection(const CassValue* value);
-    // The text of a list or set (the collection type) of integers (the
-    // element type) from the value's bytes; false, with the text undefined,
-    // for bytes the element iterator has to read (a malformed value).
+    // Appends the text of a list or set (the collection type) of integers
+    // (the element type) from the value's bytes; false, with the text as it
+    // was, for bytes the element iterator has to read (a malformed value).
     static bool IntegerCollectionText(int32_t collectionType, int32_t elementType, const uint8_t* bytes,
                                       size_t size, size_t maximum, std::string& text);
     // {name: value, ...} for a user-defined type; (a, b) for a tuple.

@@ -352,6 +352,26 @@ TEST(CassandraValueConverterTest, IntegerCollectionsOfManyElementsAndMalformedOn
     EXPECT_EQ("{}", text);
 }
 
+// The block reader gathers a block's collection texts in one string: each
+// value is appended after the others, cut on its own, and a value the bytes
+// cannot give leaves the string as it was.
+TEST(CassandraValueConverterTest, IntegerCollectionTextAppendsAfterEarlierValues)
+{
+    const Bytes two = Items({BigEndian(1, 4), BigEndian(22, 4)});
+    const Bytes many = Items({BigEndian(123, 4), BigEndian(456, 4), BigEndian(789, 4)});
+    const Bytes wide = Items({BigEndian(1, 4), BigEndian(2, 8)});
+    std::string text = "[0]";
+    EXPECT_TRUE(CassandraValueConverter::IntegerCollectionText(CASS_VALUE_TYPE_SET, CASS_VALUE_TYPE_INT,
+                                                               two.data(), two.size(), 4000, text));
+    EXPECT_EQ("[0]{1, 22}", text);
+    EXPECT_TRUE(CassandraValueConverter::IntegerCollectionText(CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_INT,
+                                                               many.data(), many.size(), 10, text));
+    EXPECT_EQ("[0]{1, 22}[123, 4...", text);
+    EXPECT_FALSE(CassandraValueConverter::IntegerCollectionText(CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_INT,
+                                                                wide.data(), wide.size(), 4000, text));
+    EXPECT_EQ("[0]{1, 22}[123, 4...", text);
+}
+
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
 {
     auto list = std::make_shared<CQLClient::DataType>();
