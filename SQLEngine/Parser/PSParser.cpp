@@ -70,7 +70,12 @@ PSParser::PSParser(PSParserLimits* limits, const orvel_wstring& sqlText)
     {
         throw SEInvalidArgumentException(SOURCE_UNIT, SOURCE_UNIT, 73);
     }
-    m_text = sqlText.ToUtf8String();
+    // Most statements are ASCII, which is its own UTF-8: narrowed without
+    // the converter.
+    if (!sqlText.ToAscii(m_text))
+    {
+        m_text = sqlText.ToUtf8String();
+    }
     limits->CheckStatement(static_cast<uint32_t>(sqlText.GetLength()));
     m_lexer.Reset(new PSLexer(this));
     m_nodes.Reset(new std::vector<PSParseNode*>());

@@ -208,6 +208,14 @@ const orvel_wstring& NameOf(IntegerName name)
     return s_names[name];
 }
 
+// Ready-made metadata per row, signedness and attached-buffer flag (0 or 1):
+// new metadata of a served type is a copy, sharing the texts. Made on first
+// use and never destroyed (metadata may still be made on another thread at
+// process exit). A prototype made under other database encodings is passed
+// over, never replaced: a copy in use elsewhere may still read it.
+constexpr size_t ROW_COUNT = sizeof(SQL_TYPE_ROWS) / sizeof(SQL_TYPE_ROWS[0]);
+std::atomic<const SqlTypeMetadata*> s_prototypes[ROW_COUNT][2][2];
+
 [[noreturn]] void RaiseTypeNotSupported(int16_t sqlType)
 {
     std::vector<orvel_wstring> parameters;
@@ -244,8 +252,32 @@ AutoPtr<SqlTypeMetadata> SqlTypeMetadataFactory::MakeNewSqlTypeMetadata(int16_t 
     {
         return metadata;
     }
+    const SqlTypeRow* row = FindRow(sqlType);
+    if ((nullptr == row) || ((0 != usesAttachedBuffer) && (1 != usesAttachedBuffer)))
+    {
+        metadata.Reset(new SqlTypeMetadata());
+        SetupSqlTypeMetadata(*metadata, sqlType, isUnsigned, usesAttachedBuffer);
+        return metadata;
+    }
+    std::atomic<const SqlTypeMetadata*>& slot =
+        s_prototypes[static_cast<size_t>(row - SQL_TYPE_ROWS)][isUnsigned ? 1 : 0][usesAttachedBuffer];
+    const SqlTypeMetadata* prototype = slot.load(std::memory_order_acquire);
+    const EncodingType encoding = row->m_wideEncoding ? GetDatabaseWCharEncoding() : GetDatabaseCharEncoding();
+    if ((nullptr != prototype) && (prototype->m_encoding == encoding))
+    {
+        metadata.Reset(new SqlTypeMetadata(*prototype));
+        return metadata;
+    }
     metadata.Reset(new SqlTypeMetadata());
     SetupSqlTypeMetadata(*metadata, sqlType, isUnsigned, usesAttachedBuffer);
+    if (nullptr == prototype)
+    {
+        const SqlTypeMetadata* made = new SqlTypeMetadata(*metadata);
+        if (!slot.compare_exchange_strong(prototype, made, std::memory_order_acq_rel))
+        {
+            delete made; // another thread's is in place
+        }
+    }
     return metadata;
 }
 

@@ -497,6 +497,35 @@ TEST_F(SqlTypeMetadataTest, CopiesAreIndependent)
     EXPECT_EQ(TDW_SQL_VARCHAR, other->GetTDWType());
 }
 
+// New metadata of a type made before is a fresh value: changes to earlier
+// metadata do not reach it, and it takes the database encodings in force.
+TEST_F(SqlTypeMetadataTest, NewMetadataIsFreshEachTime)
+{
+    for (int32_t attached : {0, 1, 7})
+    {
+        AutoPtr<SqlTypeMetadata> first = Make(SQL_WVARCHAR, false, attached);
+        first->SetTypeName(orvel_wstring(u"TEXT"));
+        first->m_literalPrefix = u"\"";
+        first->m_lengthOrIntervalPrecision = 99;
+        first->m_encoding = ENC_UTF8;
+        AutoPtr<SqlTypeMetadata> second = Make(SQL_WVARCHAR, false, attached);
+        EXPECT_EQ(u"WVARCHAR", second->GetTypeName().ToStdWString()) << attached;
+        EXPECT_EQ(u"'", second->m_literalPrefix.ToStdWString()) << attached;
+        EXPECT_EQ(0, second->m_lengthOrIntervalPrecision) << attached;
+        EXPECT_EQ(WCHAR_ENCODING, second->m_encoding) << attached;
+        EXPECT_EQ(attached, second->m_usesAttachedBuffer);
+    }
+    EXPECT_EQ(TDW_SQL_UINTEGER, Make(SQL_INTEGER, true)->GetTDWType());
+    EXPECT_EQ(TDW_SQL_SINTEGER, Make(SQL_INTEGER, false)->GetTDWType());
+
+    SqlTypeMetadataFactory::SetDatabaseCharEncoding(ENC_UTF8);
+    SqlTypeMetadataFactory::SetDatabaseWCharEncoding(ENC_UTF32_LE);
+    EXPECT_EQ(ENC_UTF32_LE, Make(SQL_WVARCHAR)->m_encoding);
+    EXPECT_EQ(ENC_UTF8, Make(SQL_VARCHAR)->m_encoding);
+    SqlTypeMetadataFactory::SetDatabaseWCharEncoding(WCHAR_ENCODING);
+    EXPECT_EQ(WCHAR_ENCODING, Make(SQL_WVARCHAR)->m_encoding);
+}
+
 TEST_F(SqlTypeMetadataTest, ResetTypeDefaults)
 {
     SqlTypeMetadataFactory* factory = SqlTypeMetadataFactory::GetInstance();
