@@ -533,7 +533,7 @@ void Cursor::SetPosition(uint64_t row)
     ResetGetDataState();
 }
 
-void Cursor::CheckGetDataColumn(uint16_t column)
+void Cursor::RaiseGetDataColumnError(uint16_t column)
 {
     if (m_columnCount < column)
     {
@@ -568,7 +568,7 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     CheckGetDataColumn(column);
     const size_t index = column - 1;
     ColumnInfo& info = m_columns[index];
-    SqlData* const positioned = PositionedCell(column);
+    SqlData* const positioned = (1 >= m_lastRowsetSize) ? nullptr : PositionedCell(column);
     AutoPtr<PieceDataRetriever>& piece =
         (nullptr == positioned) ? m_pieceRetrievers[index] : m_rowsetPieceRetrievers[index];
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);

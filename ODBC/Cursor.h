@@ -102,7 +102,19 @@ private:
     void RefreshRetrievers();
     // The row status of row j (1-based) of the rowset.
     uint16_t ConvertRow(uint64_t row);
-    void CheckGetDataColumn(uint16_t column);
+    // SQLGetData's checks of the column and the position: one test of the
+    // usual case inline, the errors (in their order) out of line.
+    void CheckGetDataColumn(uint16_t column)
+    {
+        if ((m_columnCount < column) || (0 == column) || (m_getDataPermitted.size() <= column) ||
+            (0 == m_getDataPermitted[column]) || (m_ascendingGetData && (column < m_lastGetDataColumn)) ||
+            (ON_ROWSET != m_position))
+        {
+            RaiseGetDataColumnError(column);
+        }
+    }
+    // Raises the first of the checks' errors that holds.
+    void RaiseGetDataColumnError(uint16_t column);
     // The block path; false when the row path must serve the call.
     bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
     // False when a bound column has no block converter.

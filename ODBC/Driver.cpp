@@ -66,11 +66,16 @@ void TraceStartupError(const ErrorException* exception)
 
 std::atomic<bool> Driver::s_connectionLockBypass{true};
 
-Driver& Driver::GetInstance()
+std::atomic<Driver*> Driver::s_ready{nullptr};
+
+Driver& Driver::GetInstanceSlow()
 {
     // Never destroyed: see the class comment.
     static Driver* const s_instance = new Driver();
-    s_instance->EnsureInitialized();
+    if (s_instance->EnsureInitialized())
+    {
+        s_ready.store(s_instance, std::memory_order_release);
+    }
     return *s_instance;
 }
 

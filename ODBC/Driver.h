@@ -43,8 +43,13 @@ class Driver
 {
 public:
     // The process's Driver, initialised under the driver lock when it is not
-    // yet: a failed initialisation is tried again at the next call.
-    static Driver& GetInstance();
+    // yet: a failed initialisation is tried again at the next call. Once
+    // initialised, the answer is one acquire load, inline.
+    static Driver& GetInstance()
+    {
+        Driver* const ready = s_ready.load(std::memory_order_acquire);
+        return (nullptr != ready) ? *ready : GetInstanceSlow();
+    }
 
     Driver();
     ~Driver();
@@ -122,6 +127,11 @@ private:
     bool m_hasConfigurationWarning;
 
     static std::atomic<bool> s_connectionLockBypass;
+    // The process's Driver once it is initialised (it never goes back); null
+    // before.
+    static std::atomic<Driver*> s_ready;
+
+    static Driver& GetInstanceSlow();
 };
 
 } // namespace ODBC

@@ -224,10 +224,12 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
         target.BufferLength = bufferLength;
         target.Metadata->m_octetLength = bufferLength;
     }
-    else if (CDataWrapper* kept = FindColumnTarget(column, targetType, bufferLength))
+    else if (CDataWrapper* kept = FindColumnTarget(handler.GetCursor(), column, targetType, bufferLength))
     {
+        // A kept target exists only for a column of the cursor.
         kept->Data = targetValue;
-        handler.GetCursorData(column, *kept, indicator);
+        static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
+        handler.GetCursor()->GetData(column, kept, reinterpret_cast<int64_t*>(indicator));
         return {nullptr, SQL_SUCCESS};
     }
     else
@@ -250,10 +252,9 @@ void StatementStateCursor::DescribeTarget(CDataWrapper& target, SQLSMALLINT targ
     target.Metadata->m_octetLength = bufferLength;
 }
 
-CDataWrapper* StatementStateCursor::FindColumnTarget(SQLUSMALLINT column, SQLSMALLINT targetType,
+CDataWrapper* StatementStateCursor::FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
                                                      SQLLEN bufferLength)
 {
-    Cursor* cursor = GetPreparedQuery().GetCursor();
     if ((nullptr == cursor) || (0 == column) || (cursor->GetColumnCount() < column))
     {
         return nullptr;

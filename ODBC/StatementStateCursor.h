@@ -12,6 +12,8 @@ class CDataWrapper;
 
 namespace ODBC {
 
+class Cursor;
+
 // The states with an open cursor: S5 (not yet positioned), S6 (positioned
 // by SQLFetch or SQLFetchScroll) and S7 (positioned by SQLExtendedFetch).
 // Each holds the target description that SQLGetData fills.
@@ -65,8 +67,10 @@ private:
         SQLSMALLINT m_cType = 0;
     };
     // The kept target of the column (1-based, within the cursor's columns),
-    // described for the C type and length; null for other columns.
-    Support::CDataWrapper* FindColumnTarget(SQLUSMALLINT column, SQLSMALLINT targetType, SQLLEN bufferLength);
+    // described for the C type and length; null for other columns and
+    // without a cursor.
+    Support::CDataWrapper* FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
+                                            SQLLEN bufferLength);
     static void DescribeTarget(Support::CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength);
 
     Support::AutoPtr<Support::CDataWrapper> m_target;

@@ -462,12 +462,8 @@ PieceDataRetriever::PieceDataRetriever(AutoPtr<DataSource> source, HandleDiagnos
       m_reportTotals(reportTotals)
 {}
 
-int16_t PieceDataRetriever::ResolveCType(int16_t cType, const SqlTypeMetadata& metadata)
+int16_t PieceDataRetriever::DefaultCType(const SqlTypeMetadata& metadata)
 {
-    if (SQL_C_DEFAULT != cType)
-    {
-        return cType;
-    }
     const TypeConversionInfo& info = TypeConversionInfo::GetInstance();
     return TypeConversionInfo::GetOdbcTypeCode(info.GetDefaultCType(metadata.GetTDWType()));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sql.h>
+#include <sqlext.h>
 
 #include "ODBC/SqlDataSource.h"
 #include "Support/AutoPtr.h"
@@ -292,9 +293,13 @@ public:
 
     // The C type a target of cType receives from a value of the SQL type:
     // SQL_C_DEFAULT becomes the type's default C type.
-    static int16_t ResolveCType(int16_t cType, const Support::SqlTypeMetadata& metadata);
+    static int16_t ResolveCType(int16_t cType, const Support::SqlTypeMetadata& metadata)
+    {
+        return (SQL_C_DEFAULT != cType) ? cType : DefaultCType(metadata);
+    }
 
 private:
+    static int16_t DefaultCType(const Support::SqlTypeMetadata& metadata);
     Support::AutoPtr<PieceConverter> MakePieceConverter(int16_t cType);
 
     Support::AutoPtr<DataSource> m_source;
