@@ -266,16 +266,7 @@ CDataWrapper* StatementStateCursor::FindColumnTarget(Cursor* cursor, SQLUSMALLIN
     ColumnTarget& kept = m_columnTargets[column];
     if (kept.m_wrapper.IsNull() || (targetType != kept.m_cType) || (bufferLength != kept.m_bufferLength))
     {
-        if (kept.m_wrapper.IsNull())
-        {
-            kept.m_wrapper.Reset(new CDataWrapper(SQL_C_DEFAULT));
-        }
-        // A C type the factory refuses leaves the entry unmatched.
-        kept.m_cType = 0;
-        DescribeTarget(*kept.m_wrapper, targetType, bufferLength);
-        kept.m_cType = targetType;
-        kept.m_bufferLength = bufferLength;
-        return kept.m_wrapper.Get();
+        return DescribeColumnTarget(kept, targetType, bufferLength);
     }
     // The per-value fields, as a new description leaves them.
     CDataWrapper& target = *kept.m_wrapper;
@@ -284,6 +275,21 @@ CDataWrapper* StatementStateCursor::FindColumnTarget(Cursor* cursor, SQLUSMALLIN
     target.IsNull = false;
     target.HasBuffer = true;
     return &target;
+}
+
+CDataWrapper* StatementStateCursor::DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType,
+                                                         SQLLEN bufferLength)
+{
+    if (kept.m_wrapper.IsNull())
+    {
+        kept.m_wrapper.Reset(new CDataWrapper(SQL_C_DEFAULT));
+    }
+    // A C type the factory refuses leaves the entry unmatched.
+    kept.m_cType = 0;
+    DescribeTarget(*kept.m_wrapper, targetType, bufferLength);
+    kept.m_cType = targetType;
+    kept.m_bufferLength = bufferLength;
+    return kept.m_wrapper.Get();
 }
 
 void StatementStateCursor::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,

@@ -71,6 +71,9 @@ private:
     // without a cursor.
     Support::CDataWrapper* FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
                                             SQLLEN bufferLength);
+    // The first description of a kept target, or a new one for another C
+    // type or length.
+    static Support::CDataWrapper* DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType, SQLLEN bufferLength);
     static void DescribeTarget(Support::CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength);
 
     Support::AutoPtr<Support::CDataWrapper> m_target;
