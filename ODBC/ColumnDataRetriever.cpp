@@ -25,14 +25,6 @@ ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t nu
 
 ColumnDataRetriever::~ColumnDataRetriever() = default;
 
-void ColumnDataRetriever::SetTarget(CDataWrapper* target)
-{
-    if (nullptr != target)
-    {
-        m_target = target;
-    }
-}
-
 bool ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
 {
     m_source->MarkDataPresent();

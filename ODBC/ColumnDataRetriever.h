@@ -35,7 +35,13 @@ public:
     ColumnDataRetriever& operator=(const ColumnDataRetriever&) = delete;
 
     // Nothing for a null target.
-    void SetTarget(Support::CDataWrapper* target);
+    void SetTarget(Support::CDataWrapper* target)
+    {
+        if (nullptr != target)
+        {
+            m_target = target;
+        }
+    }
     Support::CDataWrapper* GetTarget() const noexcept { return m_target; }
 
     // Converts the value into the target: the length receives the

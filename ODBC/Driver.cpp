@@ -409,12 +409,6 @@ void Driver::UnregisterStatement(uintptr_t handle)
     m_statements.Remove(handle);
 }
 
-Statement* Driver::GetStatement(uintptr_t handle)
-{
-    LogEntry("GetStatement");
-    return m_statements.Find(handle);
-}
-
 void Driver::RegisterImplDescriptor(uintptr_t handle, Descriptor* descriptor)
 {
     LogEntry("RegisterImplDescriptor");

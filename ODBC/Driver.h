@@ -8,6 +8,7 @@
 
 #include <sql.h>
 
+#include "DSI/DSITrace.h"
 #include "ODBC/HandleAllocator.h"
 #include "ODBC/HandleTable.h"
 #include "Support/CriticalSection.h"
@@ -85,7 +86,12 @@ public:
     void ReleaseHandle(uintptr_t handle) { m_allocator.ReleaseHandle(handle); }
     void RegisterStatement(uintptr_t handle, Statement* statement);
     void UnregisterStatement(uintptr_t handle);
-    Statement* GetStatement(uintptr_t handle);
+    // Inline: every statement call passes here.
+    Statement* GetStatement(uintptr_t handle)
+    {
+        DSI::DSITrace::LogEntry(m_driverLog, "Orvel::ODBC", "Driver", "GetStatement");
+        return m_statements.Find(handle);
+    }
     void RegisterImplDescriptor(uintptr_t handle, Descriptor* descriptor);
     void UnregisterImplDescriptor(uintptr_t handle);
     void RegisterAppDescriptor(uintptr_t handle, Descriptor* descriptor);
