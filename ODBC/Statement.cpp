@@ -128,23 +128,12 @@ public:
             // statement's lock is this thread's.
             if (m_statement.m_isCancelRequested.load(std::memory_order_acquire))
             {
-                CriticalSectionLock lock(m_statement.m_cancelLock);
-                ClearCancelRequest();
+                ClearCancelRequestLocked();
             }
             m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
             return;
         }
-        m_statement.m_cancelLock.Enter();
-        try
-        {
-            ClearCancelRequest();
-        }
-        catch (...)
-        {
-            m_statement.m_cancelLock.Leave();
-            throw;
-        }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+        EnterNonCancelable();
     }
 
     ~CallFrame()
@@ -166,6 +155,29 @@ public:
     CallFrame& operator=(const CallFrame&) = delete;
 
 private:
+    // Out of line: the cancelable frame, every fetch's and SQLGetData's,
+    // stays small enough to be inlined.
+    [[gnu::noinline]] void ClearCancelRequestLocked()
+    {
+        CriticalSectionLock lock(m_statement.m_cancelLock);
+        ClearCancelRequest();
+    }
+
+    [[gnu::noinline]] void EnterNonCancelable()
+    {
+        m_statement.m_cancelLock.Enter();
+        try
+        {
+            ClearCancelRequest();
+        }
+        catch (...)
+        {
+            m_statement.m_cancelLock.Leave();
+            throw;
+        }
+        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+    }
+
     [[gnu::noinline]] void WaitForCancel()
     {
         while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
