@@ -1493,16 +1493,20 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     }
     const bool isNegative = (0 != (bytes[0] & 0x80));
     const uint8_t signByte = isNegative ? 0xFF : 0x00;
-    // Sign bytes whose next byte carries the same sign add nothing.
+    // Sign bytes whose next byte carries the same sign add nothing; up to
+    // eight bytes need no stripping, the sign extension below absorbs them.
     size_t start = 0;
-    while ((start + 1 < count) && (bytes[start] == signByte) &&
-           ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
+    if (count > sizeof(uint64_t))
     {
-        ++start;
-    }
-    if (count - start > MAX_VARINT_BYTES)
-    {
-        ThrowCassandraError(u"CONumberOverflow", {});
+        while ((start + 1 < count) && (bytes[start] == signByte) &&
+               ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
+        {
+            ++start;
+        }
+        if (count - start > MAX_VARINT_BYTES)
+        {
+            ThrowCassandraError(u"CONumberOverflow", {});
+        }
     }
     // Most values fit 64 bits: sign-extend them into one word and let the
     // record take it whole.
