@@ -757,6 +757,51 @@ struct TimeForm
     }
 };
 
+// MillisecondsToTimestamp's work, inlined into the block path's column loop:
+// the fields then go into the record from registers, where a record built
+// out of line in narrow stores and copied whole would wait for them.
+inline bool ComposeTimestamp(int64_t milliseconds, Support::TDWTimestamp& timestamp)
+{
+    int64_t days = milliseconds / MILLISECONDS_PER_DAY;
+    int64_t rest = milliseconds % MILLISECONDS_PER_DAY;
+    if (rest < 0)
+    {
+        --days;
+        rest += MILLISECONDS_PER_DAY;
+    }
+    // Timestamps of neighbouring rows mostly fall on one day: the last day's
+    // date is kept rather than worked out again.
+    // One constant-initialised thread-local object: one look-up of the
+    // thread's copy per value, no guard.
+    struct LastDay
+    {
+        int64_t m_days;
+        int16_t m_year;
+        uint16_t m_month;
+        uint16_t m_day;
+    };
+    thread_local LastDay s_last = {std::numeric_limits<int64_t>::min(), 0, 0, 0};
+    LastDay& last = s_last;
+    if (days != last.m_days)
+    {
+        Support::TDWDate date;
+        if (!CassandraValueConverter::DaysToDate(days, date))
+        {
+            last.m_days = std::numeric_limits<int64_t>::min();
+            return false;
+        }
+        last = {days, date.Year, date.Month, date.Day};
+    }
+    timestamp.Year = last.m_year;
+    timestamp.Month = last.m_month;
+    timestamp.Day = last.m_day;
+    timestamp.Hour = static_cast<uint16_t>(rest / 3600000);
+    timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
+    timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
+    timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
+    return true;
+}
+
 struct TimestampForm
 {
     typedef Support::TDWTimestamp Record;
@@ -764,7 +809,7 @@ struct TimestampForm
     static constexpr const char16_t* OUT_OF_RANGE = u"The timestamp is out of range";
     static bool Convert(int64_t milliseconds, Record& timestamp)
     {
-        return CassandraValueConverter::MillisecondsToTimestamp(milliseconds, timestamp);
+        return ComposeTimestamp(milliseconds, timestamp);
     }
 };
 
@@ -1610,35 +1655,7 @@ bool CassandraValueConverter::DaysToDate(int64_t days, Support::TDWDate& date)
 
 bool CassandraValueConverter::MillisecondsToTimestamp(int64_t milliseconds, Support::TDWTimestamp& timestamp)
 {
-    int64_t days = milliseconds / MILLISECONDS_PER_DAY;
-    int64_t rest = milliseconds % MILLISECONDS_PER_DAY;
-    if (rest < 0)
-    {
-        --days;
-        rest += MILLISECONDS_PER_DAY;
-    }
-    // Timestamps of neighbouring rows mostly fall on one day: the last day's
-    // date is kept rather than worked out again.
-    thread_local int64_t s_lastDays = std::numeric_limits<int64_t>::min();
-    thread_local Support::TDWDate s_lastDate;
-    if (days != s_lastDays)
-    {
-        if (!DaysToDate(days, s_lastDate))
-        {
-            s_lastDays = std::numeric_limits<int64_t>::min();
-            return false;
-        }
-        s_lastDays = days;
-    }
-    const Support::TDWDate& date = s_lastDate;
-    timestamp.Year = date.Year;
-    timestamp.Month = date.Month;
-    timestamp.Day = date.Day;
-    timestamp.Hour = static_cast<uint16_t>(rest / 3600000);
-    timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
-    timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
-    timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
-    return true;
+    return ComposeTimestamp(milliseconds, timestamp);
 }
 
 bool CassandraValueConverter::DateToDays(const Support::TDWDate& date, int64_t& days)
