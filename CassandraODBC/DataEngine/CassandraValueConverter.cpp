@@ -693,6 +693,17 @@ bool HasFixedForm(bool isOfType, size_t size, size_t expected, int16_t sqlType)
     return true;
 }
 
+// A varint of at most eight bytes, sign-extended (none is 0).
+int64_t SmallVarint(const uint8_t* bytes, size_t count)
+{
+    uint64_t word = ((count > 0) && (0 != (bytes[0] & 0x80))) ? ~uint64_t(0) : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        word = (word << 8) | bytes[i];
+    }
+    return static_cast<int64_t>(word);
+}
+
 bool IsInt64Type(int32_t valueType)
 {
     return (CASS_VALUE_TYPE_BIGINT == valueType) || (CASS_VALUE_TYPE_COUNTER == valueType) ||
@@ -898,6 +909,13 @@ struct DecimalReader
             return false;
         }
         const int32_t scale = ReadBigEndian<int32_t>(bytes);
+        // Most unscaled values fit 64 bits: their record is written in place.
+        if ((size - 4 <= sizeof(int64_t)) && (scale >= -MAX_DECIMAL_SCALE) && (scale <= MAX_DECIMAL_SCALE))
+        {
+            Support::TDWExactNumericType::StoreInt64(record, SmallVarint(bytes + 4, size - 4),
+                                                     static_cast<int16_t>(-scale));
+            return true;
+        }
         Support::TDWExactNumericType number =
             CassandraValueConverter::VarintToExactNumeric(bytes + 4, size - 4);
         if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
@@ -1557,12 +1575,7 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     // record take it whole.
     if (count - start <= sizeof(uint64_t))
     {
-        uint64_t word = isNegative ? ~uint64_t(0) : 0;
-        for (size_t i = start; i < count; ++i)
-        {
-            word = (word << 8) | bytes[i];
-        }
-        return Support::TDWExactNumericType(static_cast<int64_t>(word));
+        return Support::TDWExactNumericType(SmallVarint(bytes + start, count - start));
     }
     // The magnitude, byte by byte: the two's complement of a negative value
     // is taken on the fly (invert, then add one at the end).
