@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -316,6 +317,11 @@ TEST(CassandraValueConverterTest, DecimalColumnsReadAsTheirExactText)
             CassandraValueConverter::ReadRecords(CASS_VALUE_TYPE_DECIMAL, bytes, sizes, 1, SQL_DECIMAL,
                                                  reinterpret_cast<unsigned char*>(&record), &length, failures);
             ASSERT_TRUE(failures.empty());
+            // The record itself, byte for byte, is the parsed unscaled value's.
+            const std::string unscaled = DecimalTextOf(0, varint) + "E" + std::to_string(-scale);
+            Support::TDWExactNumericType parsed;
+            parsed.Parse(unscaled.data(), unscaled.size(), true);
+            ASSERT_EQ(0, std::memcmp(&parsed, &record, sizeof(record))) << unscaled;
             const std::string expected = DecimalTextOf(scale, varint);
             char text[256];
             int64_t textLength = sizeof(text);
