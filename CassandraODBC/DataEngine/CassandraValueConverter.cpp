@@ -693,6 +693,17 @@ bool HasFixedForm(bool isOfType, size_t size, size_t expected, int16_t sqlType)
     return true;
 }
 
+// A varint of at most eight bytes, sign-extended (none is 0).
+int64_t SmallVarint(const uint8_t* bytes, size_t count)
+{
+    uint64_t word = ((count > 0) && (0 != (bytes[0] & 0x80))) ? ~uint64_t(0) : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        word = (word << 8) | bytes[i];
+    }
+    return static_cast<int64_t>(word);
+}
+
 bool IsInt64Type(int32_t valueType)
 {
     return (CASS_VALUE_TYPE_BIGINT == valueType) || (CASS_VALUE_TYPE_COUNTER == valueType) ||
@@ -757,6 +768,51 @@ struct TimeForm
     }
 };
 
+// MillisecondsToTimestamp's work, inlined into the block path's column loop:
+// the fields then go into the record from registers, where a record built
+// out of line in narrow stores and copied whole would wait for them.
+inline bool ComposeTimestamp(int64_t milliseconds, Support::TDWTimestamp& timestamp)
+{
+    int64_t days = milliseconds / MILLISECONDS_PER_DAY;
+    int64_t rest = milliseconds % MILLISECONDS_PER_DAY;
+    if (rest < 0)
+    {
+        --days;
+        rest += MILLISECONDS_PER_DAY;
+    }
+    // Timestamps of neighbouring rows mostly fall on one day: the last day's
+    // date is kept rather than worked out again.
+    // One constant-initialised thread-local object: one look-up of the
+    // thread's copy per value, no guard.
+    struct LastDay
+    {
+        int64_t m_days;
+        int16_t m_year;
+        uint16_t m_month;
+        uint16_t m_day;
+    };
+    thread_local LastDay s_last = {std::numeric_limits<int64_t>::min(), 0, 0, 0};
+    LastDay& last = s_last;
+    if (days != last.m_days)
+    {
+        Support::TDWDate date;
+        if (!CassandraValueConverter::DaysToDate(days, date))
+        {
+            last.m_days = std::numeric_limits<int64_t>::min();
+            return false;
+        }
+        last = {days, date.Year, date.Month, date.Day};
+    }
+    timestamp.Year = last.m_year;
+    timestamp.Month = last.m_month;
+    timestamp.Day = last.m_day;
+    timestamp.Hour = static_cast<uint16_t>(rest / 3600000);
+    timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
+    timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
+    timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
+    return true;
+}
+
 struct TimestampForm
 {
     typedef Support::TDWTimestamp Record;
@@ -764,7 +820,7 @@ struct TimestampForm
     static constexpr const char16_t* OUT_OF_RANGE = u"The timestamp is out of range";
     static bool Convert(int64_t milliseconds, Record& timestamp)
     {
-        return CassandraValueConverter::MillisecondsToTimestamp(milliseconds, timestamp);
+        return ComposeTimestamp(milliseconds, timestamp);
     }
 };
 
@@ -853,6 +909,13 @@ struct DecimalReader
             return false;
         }
         const int32_t scale = ReadBigEndian<int32_t>(bytes);
+        // Most unscaled values fit 64 bits: their record is written in place.
+        if ((size - 4 <= sizeof(int64_t)) && (scale >= -MAX_DECIMAL_SCALE) && (scale <= MAX_DECIMAL_SCALE))
+        {
+            Support::TDWExactNumericType::StoreInt64(record, SmallVarint(bytes + 4, size - 4),
+                                                     static_cast<int16_t>(-scale));
+            return true;
+        }
         Support::TDWExactNumericType number =
             CassandraValueConverter::VarintToExactNumeric(bytes + 4, size - 4);
         if ((scale < -MAX_DECIMAL_SCALE) || (scale > MAX_DECIMAL_SCALE))
@@ -1493,27 +1556,26 @@ Support::TDWExactNumericType CassandraValueConverter::VarintToExactNumeric(const
     }
     const bool isNegative = (0 != (bytes[0] & 0x80));
     const uint8_t signByte = isNegative ? 0xFF : 0x00;
-    // Sign bytes whose next byte carries the same sign add nothing.
+    // Sign bytes whose next byte carries the same sign add nothing; up to
+    // eight bytes need no stripping, the sign extension below absorbs them.
     size_t start = 0;
-    while ((start + 1 < count) && (bytes[start] == signByte) &&
-           ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
+    if (count > sizeof(uint64_t))
     {
-        ++start;
-    }
-    if (count - start > MAX_VARINT_BYTES)
-    {
-        ThrowCassandraError(u"CONumberOverflow", {});
+        while ((start + 1 < count) && (bytes[start] == signByte) &&
+               ((bytes[start + 1] & 0x80) == (signByte & 0x80)))
+        {
+            ++start;
+        }
+        if (count - start > MAX_VARINT_BYTES)
+        {
+            ThrowCassandraError(u"CONumberOverflow", {});
+        }
     }
     // Most values fit 64 bits: sign-extend them into one word and let the
     // record take it whole.
     if (count - start <= sizeof(uint64_t))
     {
-        uint64_t word = isNegative ? ~uint64_t(0) : 0;
-        for (size_t i = start; i < count; ++i)
-        {
-            word = (word << 8) | bytes[i];
-        }
-        return Support::TDWExactNumericType(static_cast<int64_t>(word));
+        return Support::TDWExactNumericType(SmallVarint(bytes + start, count - start));
     }
     // The magnitude, byte by byte: the two's complement of a negative value
     // is taken on the fly (invert, then add one at the end).
@@ -1606,35 +1668,7 @@ bool CassandraValueConverter::DaysToDate(int64_t days, Support::TDWDate& date)
 
 bool CassandraValueConverter::MillisecondsToTimestamp(int64_t milliseconds, Support::TDWTimestamp& timestamp)
 {
-    int64_t days = milliseconds / MILLISECONDS_PER_DAY;
-    int64_t rest = milliseconds % MILLISECONDS_PER_DAY;
-    if (rest < 0)
-    {
-        --days;
-        rest += MILLISECONDS_PER_DAY;
-    }
-    // Timestamps of neighbouring rows mostly fall on one day: the last day's
-    // date is kept rather than worked out again.
-    thread_local int64_t s_lastDays = std::numeric_limits<int64_t>::min();
-    thread_local Support::TDWDate s_lastDate;
-    if (days != s_lastDays)
-    {
-        if (!DaysToDate(days, s_lastDate))
-        {
-            s_lastDays = std::numeric_limits<int64_t>::min();
-            return false;
-        }
-        s_lastDays = days;
-    }
-    const Support::TDWDate& date = s_lastDate;
-    timestamp.Year = date.Year;
-    timestamp.Month = date.Month;
-    timestamp.Day = date.Day;
-    timestamp.Hour = static_cast<uint16_t>(rest / 3600000);
-    timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
-    timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
-    timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
-    return true;
+    return ComposeTimestamp(milliseconds, timestamp);
 }
 
 bool CassandraValueConverter::DateToDays(const Support::TDWDate& date, int64_t& days)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -189,22 +190,35 @@ TDWExactNumericType::TDWExactNumericType(uint64_t value) : TDWExactNumericType()
     Store(*this, m, false);
 }
 
-TDWExactNumericType::TDWExactNumericType(int64_t value) : TDWExactNumericType()
+TDWExactNumericType::TDWExactNumericType(int64_t value)
+{
+    StoreInt64(this, value, 0);
+}
+
+void TDWExactNumericType::StoreInt64(void* record, int64_t value, int16_t exponent)
 {
     // The value's two's complement words and a sign word, less the words on
     // top that only repeat the sign: the minimal form.
     const uint64_t bits = static_cast<uint64_t>(value);
-    for (int32_t i = 0; i < 4; ++i)
+    const uint64_t sign = (value < 0) ? ~uint64_t(0) : 0;
+    uint16_t count = 5;
+    while ((count > MIN_WORD_COUNT) && (((bits ^ sign) >> (16 * (count - 2))) & 0xFFFF) == 0)
     {
-        Words[i] = static_cast<uint16_t>(bits >> (16 * i));
+        --count;
     }
-    Words[4] = (value < 0) ? 0xFFFF : 0;
-    int32_t count = 5;
-    while ((count > MIN_WORD_COUNT) && (Words[count - 2] == Words[count - 1]))
-    {
-        Words[--count] = 0;
-    }
-    WordCount = static_cast<uint16_t>(count);
+    // The words above the sign word are 0; the sign word is the top one.
+    const uint64_t kept = (count >= 5) ? bits : (bits & ((uint64_t(1) << (16 * (count - 1))) - 1));
+    const uint64_t signWord = sign & 0xFFFF;
+    unsigned char* const out = static_cast<unsigned char*>(record);
+    std::memset(out, 0, sizeof(TDWExactNumericType));
+    const int16_t isInvalid = 0;
+    std::memcpy(out + offsetof(TDWExactNumericType, IsInvalid), &isInvalid, sizeof(isInvalid));
+    std::memcpy(out + offsetof(TDWExactNumericType, Exponent), &exponent, sizeof(exponent));
+    std::memcpy(out + offsetof(TDWExactNumericType, WordCount), &count, sizeof(count));
+    unsigned char* const words = out + offsetof(TDWExactNumericType, Words);
+    std::memcpy(words, &kept, sizeof(kept));
+    const uint16_t top = static_cast<uint16_t>(signWord);
+    std::memcpy(words + 2 * (count - 1), &top, sizeof(top));
 }
 
 TDWExactNumericType::TDWExactNumericType(uint32_t value) : TDWExactNumericType(static_cast<uint64_t>(value))

@@ -54,6 +54,12 @@ public:
     explicit TDWExactNumericType(float value);
     explicit TDWExactNumericType(double value);
 
+    // Writes the record of value × 10^exponent straight into memory of
+    // sizeof(TDWExactNumericType) bytes (any alignment), every byte of it:
+    // for callers that fill arrays of records, where a record built apart
+    // and copied would be read back before its field stores have landed.
+    static void StoreInt64(void* record, int64_t value, int16_t exponent);
+
     // Text: [sign] digits [point digits] [E exponent], no blanks. A failure
     // leaves the invalid zero and, with throwOnError, raises
     // "TDWNumericStringError" with the whole text.

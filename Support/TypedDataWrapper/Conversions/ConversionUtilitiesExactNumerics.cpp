@@ -238,10 +238,24 @@ bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& m
     // The record has usually just been copied in 16-byte pieces from its
     // start; a load across a piece's end (the record's byte 16, inside word
     // 5) would wait for the copy to finish, so words 0-3, word 4 and words
-    // 5-8 are loaded apart.
+    // 5-8 are loaded apart, and the words above 3 only when in use (a load
+    // of the second piece alone still waits on the copy).
     uint64_t low = 0;
-    uint64_t upper = 0;
     std::memcpy(&low, value.Words, sizeof(low));
+    constexpr int32_t WORDS_IN_64_BITS = 4;
+    if (magnitudeWords <= WORDS_IN_64_BITS)
+    {
+        if (magnitudeWords < WORDS_IN_64_BITS)
+        {
+            const uint64_t above = ~uint64_t(0) << (16 * magnitudeWords);
+            low = negative ? (low | above) : (low & ~above);
+        }
+        const unsigned __int128 wide =
+            negative ? ((~static_cast<unsigned __int128>(0) << 64) | low) : static_cast<unsigned __int128>(low);
+        magnitude = negative ? 0 - wide : wide;
+        return true;
+    }
+    uint64_t upper = 0;
     std::memcpy(&upper, value.Words + 5, sizeof(upper));
     const uint64_t high = value.Words[4] | (upper << 16);
     // The words above the magnitude (the sign word among them) are cleared,
@@ -387,22 +401,21 @@ private:
     // part and the fraction digits written straight into the text.
     void ComposeSmall(uint64_t magnitude, bool negative, int32_t fractionDigits)
     {
-        uint64_t scale = 1;
-        for (int32_t i = 0; i < fractionDigits; ++i)
-        {
-            scale *= 10;
-        }
-        const uint64_t whole = magnitude / scale;
-        uint64_t fraction = magnitude % scale;
+        // The magnitude's digits (no division by a variable power of ten):
+        // the last fractionDigits of them, "0"-padded on the left, are the
+        // fraction, the rest the integer part.
+        char digits[20];
+        const int32_t digitCount = static_cast<int32_t>(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
+        const int32_t wholeDigits = std::max(0, digitCount - fractionDigits);
         char* out = (MAX_SMALL_TEXT < m_directCapacity) ? m_direct : m_local;
         char* const start = out;
         if (negative)
         {
             *out++ = '-';
         }
-        if ((0 != whole) || (0 == fractionDigits))
+        if ((0 != wholeDigits) || (0 == fractionDigits))
         {
-            out = std::to_chars(out, out + 20, whole).ptr;
+            out = CopyChars(out, digits, wholeDigits);
         }
         else if (ConversionTextSettings::ExactNumericLeadingZero())
         {
@@ -411,12 +424,8 @@ private:
         if (fractionDigits > 0)
         {
             *out++ = '.';
-            for (int32_t i = fractionDigits - 1; i >= 0; --i)
-            {
-                out[i] = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
-            out += fractionDigits;
+            out = FillChars(out, '0', fractionDigits - (digitCount - wholeDigits));
+            out = CopyChars(out, digits + wholeDigits, digitCount - wholeDigits);
         }
         m_text = start;
         m_length = static_cast<size_t>(out - start);

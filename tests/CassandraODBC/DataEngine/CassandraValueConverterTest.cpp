@@ -5,11 +5,16 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "tests/CassandraODBC/DataEngine/CassandraValueTestSupport.h"
 
@@ -205,6 +210,127 @@ TEST(CassandraValueConverterTest, ColumnsOfRecordsReadAsTheirCellsRead)
         {
             EXPECT_EQ(2 * i, failures[i].first);
             EXPECT_EQ(key, failures[i].second.GetMessageKey().ToUtf8String());
+        }
+    }
+}
+
+namespace {
+
+// The decimal text of [scale][varint] worked out digit by digit in base 10,
+// with the default text switches (no leading "0", a zero is the lone "0").
+std::string DecimalTextOf(int32_t scale, const Bytes& varint)
+{
+    Bytes magnitude = varint;
+    const bool negative = !magnitude.empty() && (0 != (magnitude[0] & 0x80));
+    if (negative)
+    {
+        // Two's complement: invert, then add one.
+        unsigned carry = 1;
+        for (size_t i = magnitude.size(); i-- > 0;)
+        {
+            const unsigned sum = static_cast<uint8_t>(~magnitude[i]) + carry;
+            magnitude[i] = static_cast<uint8_t>(sum);
+            carry = sum >> 8;
+        }
+    }
+    std::vector<int> digits; // least significant first
+    for (uint8_t byte : magnitude)
+    {
+        int carry = byte;
+        for (int& digit : digits)
+        {
+            const int value = digit * 256 + carry;
+            digit = value % 10;
+            carry = value / 10;
+        }
+        for (; carry > 0; carry /= 10)
+        {
+            digits.push_back(carry % 10);
+        }
+    }
+    if (digits.empty())
+    {
+        return "0";
+    }
+    std::string text;
+    for (size_t i = digits.size(); i-- > 0;)
+    {
+        text.push_back(static_cast<char>('0' + digits[i]));
+    }
+    if (scale <= 0)
+    {
+        text.append(static_cast<size_t>(-scale), '0');
+    }
+    else if (text.size() > static_cast<size_t>(scale))
+    {
+        text.insert(text.size() - scale, ".");
+    }
+    else
+    {
+        text = "." + std::string(scale - text.size(), '0') + text;
+    }
+    return (negative ? "-" : "") + text;
+}
+
+class CountingListener final : public Support::IConversionListener
+{
+public:
+    void PostResult(const Support::ConversionResult&) override { ++m_posts; }
+    int m_posts = 0;
+};
+
+} // namespace
+
+TEST(CassandraValueConverterTest, DecimalColumnsReadAsTheirExactText)
+{
+    // Every varint length from 1 to 30 bytes (64-bit, 128-bit and longer
+    // magnitudes), both signs, redundant sign bytes, zero and the edges of
+    // each length, at scales that put the point inside, before and after the
+    // digits: the block reader's records write the text digit arithmetic gives.
+    Support::ConversionTextSettings::ResetToDefaults();
+    std::vector<Bytes> varints = {Bytes{0x00}, Bytes{0x00, 0x00}, Bytes(9, 0x00), Bytes{0xFF}, Bytes(12, 0xFF),
+                                  Join({Bytes(8, 0x00), Bytes{0x05}}), Join({Bytes(9, 0xFF), Bytes{0x80}})};
+    for (size_t length = 1; length <= 30; ++length)
+    {
+        for (uint8_t top : {0x01, 0x7F, 0x80, 0xFF})
+        {
+            Bytes varint(length, 0);
+            for (size_t i = 0; i < length; ++i)
+            {
+                varint[i] = static_cast<uint8_t>(0 == i ? top : (i * 37 + length) & 0xFF);
+            }
+            varints.push_back(varint);
+            varints.push_back(Join({Bytes{top}, Bytes(length - 1, 0x00)}));
+            varints.push_back(Join({Bytes{top}, Bytes(length - 1, 0xFF)}));
+        }
+    }
+    for (const Bytes& varint : varints)
+    {
+        for (int32_t scale : {0, 1, 2, 5, 19, 20, 21, 40, 80, -1, -3, -25})
+        {
+            const Bytes value = Join({BigEndian(static_cast<uint32_t>(scale), 4), varint});
+            const cass_byte_t* bytes[] = {value.data()};
+            const int32_t sizes[] = {static_cast<int32_t>(value.size())};
+            Support::TDWExactNumericType record;
+            int64_t length = 0;
+            CassandraValueConverter::RecordFailures failures;
+            CassandraValueConverter::ReadRecords(CASS_VALUE_TYPE_DECIMAL, bytes, sizes, 1, SQL_DECIMAL,
+                                                 reinterpret_cast<unsigned char*>(&record), &length, failures);
+            ASSERT_TRUE(failures.empty());
+            // The record itself, byte for byte, is the parsed unscaled value's.
+            const std::string unscaled = DecimalTextOf(0, varint) + "E" + std::to_string(-scale);
+            Support::TDWExactNumericType parsed;
+            parsed.Parse(unscaled.data(), unscaled.size(), true);
+            ASSERT_EQ(0, std::memcmp(&parsed, &record, sizeof(record))) << unscaled;
+            const std::string expected = DecimalTextOf(scale, varint);
+            char text[256];
+            int64_t textLength = sizeof(text);
+            CountingListener listener;
+            Support::ConversionUtilities::ExactNumericToChar(record, text, textLength, listener);
+            ASSERT_EQ(0, listener.m_posts);
+            ASSERT_EQ(expected, std::string(text, static_cast<size_t>(textLength)))
+                << "scale " << scale << ", " << varint.size() << " bytes";
+            ASSERT_EQ('\0', text[textLength]);
         }
     }
 }
