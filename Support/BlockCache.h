@@ -98,6 +98,16 @@ private:
     friend struct BlockCacheOwner;
 };
 
+// A base whose objects (and its derived classes' objects) take their memory
+// from the block cache: for the small objects a statement makes and frees
+// by the dozen.
+class BlockCached
+{
+public:
+    static void* operator new(size_t size) { return BlockCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { BlockCache::Free(block, size); }
+};
+
 // A standard allocator over the block cache, for the small containers made
 // and dropped many times per statement.
 template <typename T> class BlockCacheAllocator

@@ -12,13 +12,10 @@ namespace DSI {
 
 // The descriptive attributes of a column. The fields other than the collation
 // are set directly by the code that describes the column.
-class DSIColumnMetadata
+// Every value of a statement tree carries one: from the block cache.
+class DSIColumnMetadata : public Support::BlockCached
 {
 public:
-    // Every value of a statement tree carries one: from the block cache.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
-
     // Takes a reference to the collation, or to the default collation when
     // none is given.
     explicit DSIColumnMetadata(Support::SharedPtr<ICollation> collation = Support::SharedPtr<ICollation>());

@@ -57,7 +57,9 @@ class AEValueList;
 // build a node higher than SE_MAX_TREE_DEPTH, so the recursive Clone, IsEqual
 // and destructors stay within a bounded stack. The height is exact for trees
 // built bottom-up; taking an operand out leaves it as an upper bound.
-class AENode
+// Node memory comes from the per-thread cache of freed blocks: every
+// prepare builds, clones and frees dozens of nodes.
+class AENode : public Support::BlockCached
 {
 public:
     virtual ~AENode() = default;
@@ -101,11 +103,6 @@ public:
 
     // Levels from this node down to its deepest leaf, this node included.
     uint32_t GetHeight() const noexcept { return m_height; }
-
-    // Node memory comes from the per-thread cache of freed blocks: every
-    // prepare builds, clones and frees dozens of nodes.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
     // The raising sites of the whole tree: key "InvalidOperation" with the
     // operation, source unit and line, and key "InvalidArgument".

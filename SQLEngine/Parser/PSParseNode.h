@@ -25,7 +25,9 @@ class PSNonTerminalParseNode;
 // Each node records its height (1 for a leaf): a non-terminal refuses a child
 // that would put it beyond SE_MAX_TREE_DEPTH, so the recursive Clone stays
 // within a bounded stack.
-class PSParseNode
+// Node memory comes from the per-thread cache of freed blocks: a
+// statement makes and frees dozens of small nodes.
+class PSParseNode : public Support::BlockCached
 {
 public:
     virtual ~PSParseNode() = default;
@@ -54,11 +56,6 @@ public:
     virtual PSParseNode* Clone() const = 0;
 
     uint32_t GetHeight() const noexcept { return m_height; }
-
-    // Node memory comes from the per-thread cache of freed blocks: a
-    // statement makes and frees dozens of small nodes.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
 protected:
     PSParseNode() = default;

@@ -17,13 +17,10 @@ namespace Support {
 // Getters widen but never narrow, and never convert between signed and
 // unsigned of the same width; any other tag raises InvalidOperationException
 // "InvalidOperation". Not locked: an object belongs to one owner.
-class AttributeData
+// Property values are copied at every prepare: from the block cache.
+class AttributeData : public BlockCached
 {
 public:
-    // Property values are copied at every prepare: from the block cache.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
-
     // Tags (tag 1 is not used).
     static constexpr int32_t TYPE_POINTER = 0; // void*, not owned
     static constexpr int32_t TYPE_WSTRING = 2; // owned heap orvel_wstring

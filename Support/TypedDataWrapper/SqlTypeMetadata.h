@@ -18,13 +18,10 @@ namespace Support {
 // ODBC layer, the engine and the converter creators read them directly; the
 // precision and length checks live in the setters. Not locked: one owner uses
 // it from one thread at a time.
-class SqlTypeMetadata : public TypeMetadata
+// Every typed value of a statement tree carries one: from the block cache.
+class SqlTypeMetadata : public TypeMetadata, public BlockCached
 {
 public:
-    // Every typed value of a statement tree carries one: from the block cache.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
-
     SqlTypeMetadata(const SqlTypeMetadata& other) = default;
     SqlTypeMetadata& operator=(const SqlTypeMetadata& other) = default;
     ~SqlTypeMetadata() override;

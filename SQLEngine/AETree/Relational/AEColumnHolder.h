@@ -8,14 +8,11 @@ namespace SQLEngine {
 
 // Shows a result column of a query operation in a result-set column list:
 // every operation goes to the wrapped column, which the holder does not own.
-class AEColumnHolder : public DSI::IColumn
+// Every table node makes one per column, and clones make them again.
+class AEColumnHolder : public DSI::IColumn, public Support::BlockCached
 {
 public:
     explicit AEColumnHolder(DSI::IColumn* column) : m_column(column) {}
-
-    // Every table node makes one per column, and clones make them again.
-    static void* operator new(size_t size) { return Support::BlockCache::Allocate(size); }
-    static void operator delete(void* block, size_t size) noexcept { Support::BlockCache::Free(block, size); }
 
     void SetColumn(DSI::IColumn* column) noexcept { m_column = column; }
 
