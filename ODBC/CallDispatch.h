@@ -91,8 +91,13 @@ public:
 };
 
 // Out of line, so that the templates below need no full class definitions.
-AsyncCallContext& GetAsyncCallContextOf(Statement& statement);
 Support::CriticalSection& GetCallLockOf(Connection& connection);
+// Inline where the statement's class is known (the exports that dispatch
+// statement calls): every fetch and SQLGetData asks.
+template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(StatementClass& statement)
+{
+    return statement.GetAsyncCallContext();
+}
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the

@@ -111,7 +111,7 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_WHOLE_READ, false});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -563,7 +563,7 @@ void Cursor::RaiseGetDataColumnError(uint16_t column)
     }
 }
 
-void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)
+void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)
 {
     CheckGetDataColumn(column);
     const size_t index = column - 1;
@@ -634,11 +634,17 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
         // Each call may name another C type: each new one is checked. Custom
         // types are checked every time (their support is the factory's).
         const int16_t requested = target->Metadata->m_cType;
-        if ((info.m_checkedCType != requested) || (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested))
+        const bool isCustom = (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested);
+        if ((info.m_checkedCType != requested) || isCustom)
         {
+            info.m_wholeCType = NO_WHOLE_READ;
             CheckSqlToCConvertible(info.m_sqlType, requested, column);
             info.m_checkedCType = requested;
         }
+        // The next read in this C type, on a rowset of one row, may go
+        // straight to the retriever (GetData).
+        info.m_wholeCType = isCustom ? NO_WHOLE_READ : requested;
+        info.m_isWholeCharacter = IsCharacterOrBinaryCType(cType);
         if (nullptr != positioned)
         {
             CellDataRetriever cell(positioned, column, &m_diagnostics);

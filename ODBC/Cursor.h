@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +65,23 @@ public:
     // SQLGetData: target describes the application's buffer (its metadata's
     // octet length is the buffer length); strLenOrInd is both the length and
     // the indicator. The end of the column's data raises NoDataException.
-    virtual void GetData(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
+    // Inline: the usual call, a column read whole into the C type of its
+    // last whole read, goes straight to the column's retriever; any other
+    // takes the general road.
+    void GetData(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd)
+    {
+        ColumnDataRetriever* const whole = FindWholeRead(column, *target);
+        if (nullptr == whole)
+        {
+            GetDataInGeneral(column, target, strLenOrInd);
+            return;
+        }
+        whole->SetTarget(target);
+        whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+        m_lastGetDataColumn = column;
+        m_lastGetDataCompleted = true;
+        m_getDataUsedOnRow = true;
+    }
 
     uint16_t GetColumnCount() const noexcept { return m_columnCount; }
 
@@ -82,7 +99,15 @@ private:
         // The last C type SQLGetData converted this column to: the same type
         // again needs no new check (0: none yet).
         int16_t m_checkedCType;
+        // The C type of the column's last whole read (NO_WHOLE_READ: none,
+        // or a custom type, checked every time): the checked type, read
+        // neither in pieces nor as a length query while the buffer has room.
+        int16_t m_wholeCType;
+        // The whole read's resolved C type is character or binary: a buffer
+        // without room asks for the length only.
+        bool m_isWholeCharacter;
     };
+    static constexpr int16_t NO_WHOLE_READ = INT16_MIN;
     // Where a bound column's values go row after row during one fetch.
     struct BoundStrides
     {
@@ -115,6 +140,27 @@ private:
     }
     // Raises the first of the checks' errors that holds.
     void RaiseGetDataColumnError(uint16_t column);
+    // The column's whole retriever when the general road would pass every
+    // check and read the column whole with no new check: a column SQLGetData
+    // may read, on a rowset of one row, not the column read last, in the C
+    // type of its last whole read; null otherwise.
+    ColumnDataRetriever* FindWholeRead(uint16_t column, const Support::CDataWrapper& target) const
+    {
+        if ((0 == column) || (m_columnCount < column) || (ON_ROWSET != m_position) || (1 < m_lastRowsetSize) ||
+            (m_getDataPermitted.size() <= column) || (0 == m_getDataPermitted[column]) ||
+            (m_getDataUsedOnRow && (column == m_lastGetDataColumn)) ||
+            (m_ascendingGetData && (column < m_lastGetDataColumn)))
+        {
+            return nullptr;
+        }
+        const ColumnInfo& info = m_columns[column - 1];
+        if ((target.Metadata->m_cType != info.m_wholeCType) || (info.m_isWholeCharacter && (0 == TargetCapacity(target))))
+        {
+            return nullptr;
+        }
+        return m_wholeRetrievers[column - 1].Get();
+    }
+    void GetDataInGeneral(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
     // The block path; false when the row path must serve the call.
     bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
     // False when a bound column has no block converter.

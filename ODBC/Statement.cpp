@@ -32,6 +32,7 @@
 #include "ODBC/StatementAttributes.h"
 #include "ODBC/StatementState.h"
 #include "ODBC/StatementStateAllocated.h"
+#include "ODBC/StatementStateCursor.h"
 #include "Support/AsymmetricFence.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -686,6 +687,12 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
     return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
         try
         {
+            // S6 and S7 read the row and stay: called straight.
+            if (StatementStateCursor* reader = m_state->GetRowReader())
+            {
+                reader->GetData(column, targetType, targetValue, bufferLength, indicator);
+                return WithWarnings(SQL_SUCCESS);
+            }
             StatementTransition transition =
                 m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
             if (transition.m_nextState)
