@@ -111,7 +111,7 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_WHOLE_READ, false});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -377,8 +377,10 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     }
     PositionBoundRecords(ard);
 
+    // A rowset of one row never takes the block path unless a block fetch
+    // was accepted before (BlockFetch then gives it up).
     SQLRETURN blockCode = SQL_SUCCESS;
-    if (BlockFetch(rowsetSize, rowStatusArray, rowsFetched, blockCode))
+    if (((1 < rowsetSize) || m_blockAccepted) && BlockFetch(rowsetSize, rowStatusArray, rowsFetched, blockCode))
     {
         return blockCode;
     }
@@ -416,7 +418,8 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
             missingRows = rowsetSize - row + 1;
             break;
         }
-        const uint16_t status = ConvertRow(row);
+        // Without bound columns every row is a success.
+        const uint16_t status = (0 == m_highestBoundColumn) ? static_cast<uint16_t>(SQL_ROW_SUCCESS) : ConvertRow(row);
         if (copyRows)
         {
             CacheRowsetRow(row);
@@ -619,15 +622,16 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
             {
                 piece->GetSource().SetSqlData(positioned);
             }
-            piece->SetTarget(target);
-            piece->Restart();
-            piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
         }
         catch (...)
         {
             piece.Reset();
             throw;
         }
+        // The next read in this C type, on a rowset of one row, may go
+        // straight to the retriever (GetData).
+        info.m_pieceCType = target->Metadata->m_cType;
+        RetrieveFirstPiece(piece, target, strLenOrInd);
     }
     else
     {
@@ -637,13 +641,13 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
         const bool isCustom = (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested);
         if ((info.m_checkedCType != requested) || isCustom)
         {
-            info.m_wholeCType = NO_WHOLE_READ;
+            info.m_wholeCType = NO_READ;
             CheckSqlToCConvertible(info.m_sqlType, requested, column);
             info.m_checkedCType = requested;
         }
         // The next read in this C type, on a rowset of one row, may go
         // straight to the retriever (GetData).
-        info.m_wholeCType = isCustom ? NO_WHOLE_READ : requested;
+        info.m_wholeCType = isCustom ? NO_READ : requested;
         info.m_isWholeCharacter = IsCharacterOrBinaryCType(cType);
         if (nullptr != positioned)
         {
@@ -671,6 +675,21 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     m_lastGetDataColumn = column;
     m_lastGetDataCompleted = true;
     m_getDataUsedOnRow = true;
+}
+
+void Cursor::RetrieveFirstPiece(AutoPtr<PieceDataRetriever>& piece, CDataWrapper* target, int64_t* strLenOrInd)
+{
+    try
+    {
+        piece->SetTarget(target);
+        piece->Restart();
+        piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
+    }
+    catch (...)
+    {
+        piece.Reset();
+        throw;
+    }
 }
 
 bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched,

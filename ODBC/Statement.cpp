@@ -650,6 +650,11 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
 SQLRETURN Statement::SQLFetch()
 {
     return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+        // S6 fetches and stays: called straight.
+        if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
+        {
+            return WithWarnings(fetcher->FetchNext());
+        }
         StatementTransition transition = m_state->SQLFetch();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);

@@ -99,6 +99,9 @@ public:
     // the state (S6, S7), for the statement to call straight; null in the
     // other states, whose SQLGetData is the virtual one.
     StatementStateCursor* GetRowReader() const { return m_rowReader; }
+    // The state whose SQLFetch fetches the next rowset and stays (S6), for
+    // the statement to call straight; null in the other states.
+    StatementStateCursor* GetRowFetcher() const { return m_rowFetcher; }
     // The states that allow a catalog call run this base body (it builds the
     // metadata result and installs it as the statement's query) and then
     // name their next state.
@@ -173,10 +176,12 @@ protected:
     void LogFailure(const char* className, const char* methodName);
 
     void SetRowReader(StatementStateCursor* reader) { m_rowReader = reader; }
+    void SetRowFetcher(StatementStateCursor* fetcher) { m_rowFetcher = fetcher; }
 
 private:
     Statement& m_statement;
     StatementStateCursor* m_rowReader = nullptr;
+    StatementStateCursor* m_rowFetcher = nullptr;
 };
 
 } // namespace ODBC

@@ -428,7 +428,7 @@ StatementTransition StatementState6::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLU
 
 StatementTransition StatementState6::SQLFetch()
 {
-    return {nullptr, DoFetchScroll(SQL_FETCH_NEXT, 0)};
+    return {nullptr, FetchNext()};
 }
 
 StatementTransition StatementState6::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)

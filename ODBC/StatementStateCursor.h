@@ -53,6 +53,10 @@ public:
         }
         GetDataInGeneral(column, targetType, targetValue, bufferLength, indicator);
     }
+    // SQLFetch of S6: the next rowset. The statement calls it straight
+    // (GetRowFetcher).
+    SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
+
     void SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                          SQLINTEGER* stringLength) override;
     StatementTransition SQLMoreResults() override;
@@ -149,7 +153,11 @@ public:
 class StatementState6 : public StatementStateCursor
 {
 public:
-    explicit StatementState6(Statement& statement) : StatementStateCursor(statement) { SetRowReader(this); }
+    explicit StatementState6(Statement& statement) : StatementStateCursor(statement)
+    {
+        SetRowReader(this);
+        SetRowFetcher(this);
+    }
 
     StatementTransition SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                          SQLUSMALLINT* rowStatusArray) override;
