@@ -59,6 +59,9 @@ protected:
 
 private:
     Support::AutoPtr<DataSource> m_source;
+    // The source when it is a result's column (read without the virtual
+    // call), else null.
+    ResultColumnSource* m_columnSource;
     Support::CDataWrapper* m_target;
     HandleDiagnostics* m_diagnostics;
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;

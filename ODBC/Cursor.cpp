@@ -396,6 +396,8 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     // SQLGetData reads any row of a rowset of several rows (SQL_GD_BLOCK):
     // the values it may read are copied while the result is on the row.
     const bool copyRows = (1 < rowsetSize) && HasGetDataColumns();
+    // Without bound columns every row is a success.
+    const bool hasBoundColumns = (0 != m_highestBoundColumn);
     m_rowsetRows = 0;
     m_rowsetRow = 0;
     for (uint64_t row = 1; row <= rowsetSize; ++row)
@@ -418,8 +420,7 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
             missingRows = rowsetSize - row + 1;
             break;
         }
-        // Without bound columns every row is a success.
-        const uint16_t status = (0 == m_highestBoundColumn) ? static_cast<uint16_t>(SQL_ROW_SUCCESS) : ConvertRow(row);
+        const uint16_t status = hasBoundColumns ? ConvertRow(row) : static_cast<uint16_t>(SQL_ROW_SUCCESS);
         if (copyRows)
         {
             CacheRowsetRow(row);

@@ -647,7 +647,7 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
     });
 }
 
-SQLRETURN Statement::SQLFetch()
+SQLRETURN Statement::SQLFetch() noexcept
 {
     return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
         // S6 fetches and stays: called straight.
@@ -687,7 +687,7 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength,
 }
 
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
-                                SQLLEN bufferLength, SQLLEN* indicator)
+                                SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
     return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
         try
