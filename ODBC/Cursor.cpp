@@ -375,7 +375,15 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     {
         m_result->SetRowsetSize(rowsetSize);
     }
-    PositionBoundRecords(ard);
+    // Without bound columns there is nothing to position but the offset.
+    if (0 == m_highestBoundColumn)
+    {
+        ard.CaptureBindOffsetValue();
+    }
+    else
+    {
+        PositionBoundRecords(ard);
+    }
 
     // A rowset of one row never takes the block path unless a block fetch
     // was accepted before (BlockFetch then gives it up).

@@ -68,7 +68,8 @@ public:
     // Inline: the usual call, a column of a rowset of one row read again in
     // the C type of its last read, goes straight to the column's retriever
     // (whole, or the first piece); any other takes the general road.
-    void GetData(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd)
+    __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
+                                                int64_t* strLenOrInd)
     {
         if (IsStraightRead(column))
         {

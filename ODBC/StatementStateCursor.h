@@ -39,8 +39,8 @@ public:
     // a column of the cursor read again with the C type and length of its
     // kept target goes straight to the cursor; any other call takes the
     // general road.
-    void GetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue, SQLLEN bufferLength,
-                 SQLLEN* indicator)
+    __attribute__((always_inline)) void GetData(SQLUSMALLINT column, SQLSMALLINT targetType,
+                                                SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
     {
         QueryHandler* const handler = GetStatement().GetQueryHandler();
         Cursor* const cursor = (nullptr == handler) ? nullptr : handler->GetCursor();
