@@ -27,22 +27,18 @@ ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t nu
 
 ColumnDataRetriever::~ColumnDataRetriever() = default;
 
-bool ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+void ColumnDataRetriever::MakeConverter(SqlData& data)
 {
-    m_source->MarkDataPresent();
-    SqlData* data = (nullptr != m_columnSource) ? m_columnSource->Read(0, -1) : m_source->GetData(0, -1);
-    // A converter keeps the buffer length it was made with: a new length
-    // (a rebinding, another SQLGetData buffer) needs a new converter.
+    m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(data, *m_target, m_diagnostics);
     const SqlCTypeMetadata& targetType = *m_target->Metadata;
-    if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
-        (m_madeForLength != targetType.GetEffectiveOctetLength()))
-    {
-        m_converter =
-            SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
-        m_madeForCType = targetType.m_cType;
-        m_madeForLength = targetType.GetEffectiveOctetLength();
-    }
-    AutoPtr<ConversionResult> result(m_converter->Convert(*data, *m_target));
+    m_madeForCType = targetType.m_cType;
+    m_madeForLength = targetType.GetEffectiveOctetLength();
+}
+
+bool ColumnDataRetriever::Finish(ConversionResult* conversionResult, int64_t* length, int64_t* indicator,
+                                 int64_t row)
+{
+    AutoPtr<ConversionResult> result(conversionResult);
     if (!m_target->IsNull)
     {
         if (indicator != length)
