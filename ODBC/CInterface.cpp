@@ -16,7 +16,7 @@ using namespace Support;
 
 namespace {
 
-const char* const CLASS_NAME = "CInterface";
+const char* const CLASS_NAME = CInterface::CLASS_NAME;
 
 // Before a successful initialisation there is no log: nothing is written.
 void LogEntry(Driver& driver, const char* functionName)
@@ -70,11 +70,9 @@ Connection* CInterface::FindConnection(SQLHANDLE handle, const char* functionNam
     return Report(driver, driver.GetConnection(ToValue(handle)), functionName, "Invalid connection handle.");
 }
 
-Statement* CInterface::FindStatement(SQLHANDLE handle, const char* functionName)
+Statement* CInterface::ReportMissingStatement(Driver& driver, const char* functionName)
 {
-    Driver& driver = Driver::GetInstance();
-    LogEntry(driver, functionName);
-    return Report(driver, driver.GetStatement(ToValue(handle)), functionName, "Invalid statement handle.");
+    return Report(driver, static_cast<Statement*>(nullptr), functionName, "Invalid statement handle.");
 }
 
 Descriptor* CInterface::FindDescriptor(SQLHANDLE handle, const char* functionName)

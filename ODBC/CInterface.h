@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include "ODBC/Driver.h"
 #include "Support/DiagState.h"
 #include "Support/orvel_wstring.h"
 
@@ -28,7 +29,16 @@ class CInterface
 public:
     static Environment* FindEnvironment(SQLHANDLE handle, const char* functionName);
     static Connection* FindConnection(SQLHANDLE handle, const char* functionName);
-    static Statement* FindStatement(SQLHANDLE handle, const char* functionName);
+    // Inline: every statement call passes here (a statement found, tracing
+    // off, is a few loads); a value that names no statement is logged out of
+    // line.
+    __attribute__((always_inline)) static Statement* FindStatement(SQLHANDLE handle, const char* functionName)
+    {
+        Driver& driver = Driver::GetInstance();
+        DSI::DSITrace::LogEntry(driver.GetDriverLog(), "", CLASS_NAME, functionName);
+        Statement* statement = driver.GetStatement(reinterpret_cast<uintptr_t>(handle));
+        return (nullptr != statement) ? statement : ReportMissingStatement(driver, functionName);
+    }
     static Descriptor* FindDescriptor(SQLHANDLE handle, const char* functionName);
 
     // Clears the handle's diagnostics and posts a new ODBC-layer error.
@@ -49,6 +59,12 @@ public:
                                        const char* functionName);
     static void PostDescriptorException(SQLHANDLE handle, Support::ErrorException& exception,
                                         const char* functionName);
+
+    static constexpr const char* CLASS_NAME = "CInterface";
+
+private:
+    // Logs the invalid statement handle; answers null.
+    static Statement* ReportMissingStatement(Driver& driver, const char* functionName);
 };
 
 } // namespace ODBC

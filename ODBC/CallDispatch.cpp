@@ -183,11 +183,6 @@ const void* CallDispatch::GetDataStoreObject(Descriptor& descriptor)
     return descriptor.GetConnection().GetDataStoreConnection();
 }
 
-AsyncCallContext& GetAsyncCallContextOf(Statement& statement)
-{
-    return statement.GetAsyncCallContext();
-}
-
 CriticalSection& GetCallLockOf(Connection& connection)
 {
     return connection.GetCallLock();

@@ -91,8 +91,13 @@ public:
 };
 
 // Out of line, so that the templates below need no full class definitions.
-AsyncCallContext& GetAsyncCallContextOf(Statement& statement);
 Support::CriticalSection& GetCallLockOf(Connection& connection);
+// Inline where the statement's class is known (the exports that dispatch
+// statement calls): every fetch and SQLGetData asks.
+template <typename StatementClass> AsyncCallContext& GetAsyncCallContextOf(StatementClass& statement)
+{
+    return statement.GetAsyncCallContext();
+}
 
 // The frame of an export that calls its handle object at once: looks the
 // handle up (SQL_INVALID_HANDLE when it is not one of this kind), raises the
@@ -118,15 +123,41 @@ SQLRETURN RunInline(SQLHANDLE handle, uint64_t functionId, const char* name, Bod
     }
 }
 
-// A statement function that may run asynchronously: under the statement's
-// call lock, polls the task in progress, or starts makeTask(statement) as a
-// task when asynchronous execution is on, or makes sync(statement). A
-// statement that holds no task and starts none makes sync(statement) without
-// the call lock (every fetch and SQLGetData of a synchronous application):
-// the statement's own lock serialises it.
+// A statement function that may run asynchronously, once its statement is
+// found: under the statement's call lock, polls the task in progress, or
+// starts makeTask(statement) as a task when asynchronous execution is on, or
+// makes sync(statement). A statement that holds no task and starts none
+// makes sync(statement) without the call lock (every fetch and SQLGetData of
+// a synchronous application): the statement's own lock serialises it.
 // makeTask is nullptr for the functions that always run synchronously.
 // arguments: the call's argument record, for the poll that collects a wide
-// task with text outputs (null for the others).
+// task with text outputs (null for the others). Raises what the calls raise.
+template <typename Sync, typename MakeTask>
+SQLRETURN DispatchToStatement(Statement& statement, uint64_t functionId, const void* arguments, Sync&& sync,
+                              MakeTask&& makeTask)
+{
+    AsyncCallContext& context = GetAsyncCallContextOf(statement);
+    if (context.IsSynchronousOnly())
+    {
+        return sync(statement);
+    }
+    Support::CriticalSectionLock lock(context.GetCallLock());
+    if (nullptr != context.GetCurrentTask())
+    {
+        return CallDispatch::PollTask(context, functionId, arguments);
+    }
+    if constexpr (!std::is_same_v<std::decay_t<MakeTask>, std::nullptr_t>)
+    {
+        if (context.IsAsyncEnabled())
+        {
+            return CallDispatch::StartTask(statement, makeTask(statement));
+        }
+    }
+    return sync(statement);
+}
+
+// DispatchToStatement for a statement handle: SQL_INVALID_HANDLE when it is
+// no statement; whatever raises is posted on the handle as SQL_ERROR.
 template <typename Sync, typename MakeTask>
 SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, const void* arguments,
                                 Sync&& sync, MakeTask&& makeTask)
@@ -138,29 +169,39 @@ SQLRETURN DispatchTask(SQLHSTMT handle, const char* name, uint64_t functionId, c
         {
             return SQL_INVALID_HANDLE;
         }
-        AsyncCallContext& context = GetAsyncCallContextOf(*statement);
-        if (context.IsSynchronousOnly())
-        {
-            return sync(*statement);
-        }
-        Support::CriticalSectionLock lock(context.GetCallLock());
-        if (nullptr != context.GetCurrentTask())
-        {
-            return CallDispatch::PollTask(context, functionId, arguments);
-        }
-        if constexpr (!std::is_same_v<std::decay_t<MakeTask>, std::nullptr_t>)
-        {
-            if (context.IsAsyncEnabled())
-            {
-                return CallDispatch::StartTask(*statement, makeTask(*statement));
-            }
-        }
-        return sync(*statement);
+        return DispatchToStatement(*statement, functionId, arguments, sync, makeTask);
     }
     catch (...)
     {
         return CallDispatch::PostCurrentFailure(SQL_HANDLE_STMT, handle, name);
     }
+}
+
+// DispatchTask for a function whose synchronous call never raises (the
+// statement's method posts its own failures): that call, the usual one, is
+// the export's last step, outside the boundary.
+template <typename Sync, typename MakeTask>
+SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t functionId, Sync&& sync,
+                                 MakeTask&& makeTask)
+{
+    Statement* statement = nullptr;
+    try
+    {
+        statement = CInterface::FindStatement(handle, name);
+        if (nullptr == statement)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        if (!GetAsyncCallContextOf(*statement).IsSynchronousOnly())
+        {
+            return DispatchToStatement(*statement, functionId, nullptr, sync, makeTask);
+        }
+    }
+    catch (...)
+    {
+        return CallDispatch::PostCurrentFailure(SQL_HANDLE_STMT, handle, name);
+    }
+    return sync(*statement);
 }
 
 // A connection function: under the connection's call lock, synchronously.

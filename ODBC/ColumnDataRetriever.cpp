@@ -15,32 +15,30 @@ ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* 
                                          uint16_t columnIndex, HandleDiagnostics* diagnostics)
     : ColumnDataRetriever(AutoPtr<DataSource>(new ResultColumnSource(result, metadata, columnIndex)),
                           static_cast<uint16_t>(columnIndex + 1), diagnostics)
-{}
+{
+    m_columnSource = static_cast<ResultColumnSource*>(m_source.Get());
+}
 
 ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t number,
                                          HandleDiagnostics* diagnostics)
-    : m_source(std::move(source)), m_target(nullptr), m_diagnostics(diagnostics), m_number(number),
-      m_madeForCType(0), m_madeForLength(-1)
+    : m_source(std::move(source)), m_columnSource(nullptr), m_target(nullptr), m_diagnostics(diagnostics),
+      m_number(number), m_madeForCType(0), m_madeForLength(-1)
 {}
 
 ColumnDataRetriever::~ColumnDataRetriever() = default;
 
-bool ColumnDataRetriever::Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+void ColumnDataRetriever::MakeConverter(SqlData& data)
 {
-    m_source->MarkDataPresent();
-    SqlData* data = m_source->GetData(0, -1);
-    // A converter keeps the buffer length it was made with: a new length
-    // (a rebinding, another SQLGetData buffer) needs a new converter.
+    m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(data, *m_target, m_diagnostics);
     const SqlCTypeMetadata& targetType = *m_target->Metadata;
-    if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
-        (m_madeForLength != targetType.GetEffectiveOctetLength()))
-    {
-        m_converter =
-            SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*data, *m_target, m_diagnostics);
-        m_madeForCType = targetType.m_cType;
-        m_madeForLength = targetType.GetEffectiveOctetLength();
-    }
-    AutoPtr<ConversionResult> result(m_converter->Convert(*data, *m_target));
+    m_madeForCType = targetType.m_cType;
+    m_madeForLength = targetType.GetEffectiveOctetLength();
+}
+
+bool ColumnDataRetriever::Finish(ConversionResult* conversionResult, int64_t* length, int64_t* indicator,
+                                 int64_t row)
+{
+    AutoPtr<ConversionResult> result(conversionResult);
     if (!m_target->IsNull)
     {
         if (indicator != length)

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "ODBC/SqlDataSource.h"
+#include "ODBC/ValueChunks.h"
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
 
 namespace Orvel {
@@ -48,8 +50,32 @@ public:
     // converted length, the indicator 0 (when it is a buffer of its own) or
     // -1 for NULL; NULL without an indicator is "22002". Conversion errors
     // leave as exceptions, warnings go to the diagnostics (row, number).
-    // True when a warning was posted.
-    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row);
+    // True when a warning was posted. Inline: a value converted by the kept
+    // converter without a result or NULL is stored here.
+    bool Retrieve(int64_t* length, int64_t* indicator, int64_t row)
+    {
+        m_source->MarkDataPresent();
+        Support::SqlData* data = (nullptr != m_columnSource) ? m_columnSource->Read(0, -1) : m_source->GetData(0, -1);
+        // A converter keeps the buffer length it was made with: a new length
+        // (a rebinding, another SQLGetData buffer) needs a new converter.
+        const Support::SqlCTypeMetadata& targetType = *m_target->Metadata;
+        if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
+            (m_madeForLength != targetType.GetEffectiveOctetLength()))
+        {
+            MakeConverter(*data);
+        }
+        Support::ConversionResult* const result = m_converter->Convert(*data, *m_target);
+        if ((nullptr != result) || m_target->IsNull)
+        {
+            return Finish(result, length, indicator, row);
+        }
+        if (indicator != length)
+        {
+            StoreApplicationLength(indicator, 0);
+        }
+        StoreApplicationLength(length, m_target->OutputLength);
+        return false;
+    }
 
 protected:
     // number: the column or parameter number the diagnostics name.
@@ -58,7 +84,16 @@ protected:
     DataSource& GetSource() noexcept { return *m_source; }
 
 private:
+    // A converter for the value into the target's C type and length.
+    void MakeConverter(Support::SqlData& data);
+    // Retrieve's end for a value with a conversion result (owned from here)
+    // or NULL.
+    bool Finish(Support::ConversionResult* conversionResult, int64_t* length, int64_t* indicator, int64_t row);
+
     Support::AutoPtr<DataSource> m_source;
+    // The source when it is a result's column (read without the virtual
+    // call), else null.
+    ResultColumnSource* m_columnSource;
     Support::CDataWrapper* m_target;
     HandleDiagnostics* m_diagnostics;
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;

@@ -111,7 +111,7 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -375,10 +375,20 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     {
         m_result->SetRowsetSize(rowsetSize);
     }
-    PositionBoundRecords(ard);
+    // Without bound columns there is nothing to position but the offset.
+    if (0 == m_highestBoundColumn)
+    {
+        ard.CaptureBindOffsetValue();
+    }
+    else
+    {
+        PositionBoundRecords(ard);
+    }
 
+    // A rowset of one row never takes the block path unless a block fetch
+    // was accepted before (BlockFetch then gives it up).
     SQLRETURN blockCode = SQL_SUCCESS;
-    if (BlockFetch(rowsetSize, rowStatusArray, rowsFetched, blockCode))
+    if (((1 < rowsetSize) || m_blockAccepted) && BlockFetch(rowsetSize, rowStatusArray, rowsFetched, blockCode))
     {
         return blockCode;
     }
@@ -394,6 +404,8 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
     // SQLGetData reads any row of a rowset of several rows (SQL_GD_BLOCK):
     // the values it may read are copied while the result is on the row.
     const bool copyRows = (1 < rowsetSize) && HasGetDataColumns();
+    // Without bound columns every row is a success.
+    const bool hasBoundColumns = (0 != m_highestBoundColumn);
     m_rowsetRows = 0;
     m_rowsetRow = 0;
     for (uint64_t row = 1; row <= rowsetSize; ++row)
@@ -416,7 +428,7 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize
             missingRows = rowsetSize - row + 1;
             break;
         }
-        const uint16_t status = ConvertRow(row);
+        const uint16_t status = hasBoundColumns ? ConvertRow(row) : static_cast<uint16_t>(SQL_ROW_SUCCESS);
         if (copyRows)
         {
             CacheRowsetRow(row);
@@ -563,7 +575,7 @@ void Cursor::RaiseGetDataColumnError(uint16_t column)
     }
 }
 
-void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)
+void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)
 {
     CheckGetDataColumn(column);
     const size_t index = column - 1;
@@ -619,26 +631,33 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
             {
                 piece->GetSource().SetSqlData(positioned);
             }
-            piece->SetTarget(target);
-            piece->Restart();
-            piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
         }
         catch (...)
         {
             piece.Reset();
             throw;
         }
+        // The next read in this C type, on a rowset of one row, may go
+        // straight to the retriever (GetData).
+        info.m_pieceCType = target->Metadata->m_cType;
+        RetrieveFirstPiece(piece, target, strLenOrInd);
     }
     else
     {
         // Each call may name another C type: each new one is checked. Custom
         // types are checked every time (their support is the factory's).
         const int16_t requested = target->Metadata->m_cType;
-        if ((info.m_checkedCType != requested) || (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested))
+        const bool isCustom = (SqlCDataTypeUtilities::FIRST_CUSTOM_C_TYPE <= requested);
+        if ((info.m_checkedCType != requested) || isCustom)
         {
+            info.m_wholeCType = NO_READ;
             CheckSqlToCConvertible(info.m_sqlType, requested, column);
             info.m_checkedCType = requested;
         }
+        // The next read in this C type, on a rowset of one row, may go
+        // straight to the retriever (GetData).
+        info.m_wholeCType = isCustom ? NO_READ : requested;
+        info.m_isWholeCharacter = IsCharacterOrBinaryCType(cType);
         if (nullptr != positioned)
         {
             CellDataRetriever cell(positioned, column, &m_diagnostics);
@@ -665,6 +684,21 @@ void Cursor::GetData(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd
     m_lastGetDataColumn = column;
     m_lastGetDataCompleted = true;
     m_getDataUsedOnRow = true;
+}
+
+void Cursor::RetrieveFirstPiece(AutoPtr<PieceDataRetriever>& piece, CDataWrapper* target, int64_t* strLenOrInd)
+{
+    try
+    {
+        piece->SetTarget(target);
+        piece->Restart();
+        piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
+    }
+    catch (...)
+    {
+        piece.Reset();
+        throw;
+    }
 }
 
 bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +65,34 @@ public:
     // SQLGetData: target describes the application's buffer (its metadata's
     // octet length is the buffer length); strLenOrInd is both the length and
     // the indicator. The end of the column's data raises NoDataException.
-    virtual void GetData(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
+    // Inline: the usual call, a column of a rowset of one row read again in
+    // the C type of its last read, goes straight to the column's retriever
+    // (whole, or the first piece); any other takes the general road.
+    __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
+                                                int64_t* strLenOrInd)
+    {
+        if (IsStraightRead(column))
+        {
+            const ColumnInfo& info = m_columns[column - 1];
+            const int16_t cType = target->Metadata->m_cType;
+            ColumnDataRetriever* const whole = m_wholeRetrievers[column - 1].Get();
+            if ((cType == info.m_wholeCType) && (nullptr != whole) &&
+                (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
+            {
+                whole->SetTarget(target);
+                whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+                MarkRead(column);
+                return;
+            }
+            if ((cType == info.m_pieceCType) && !m_pieceRetrievers[column - 1].IsNull())
+            {
+                RetrieveFirstPiece(m_pieceRetrievers[column - 1], target, strLenOrInd);
+                MarkRead(column);
+                return;
+            }
+        }
+        GetDataInGeneral(column, target, strLenOrInd);
+    }
 
     uint16_t GetColumnCount() const noexcept { return m_columnCount; }
 
@@ -82,7 +110,19 @@ private:
         // The last C type SQLGetData converted this column to: the same type
         // again needs no new check (0: none yet).
         int16_t m_checkedCType;
+        // The C type of the column's last whole read (NO_READ: none, or a
+        // custom type, checked every time): the checked type, read neither
+        // in pieces nor as a length query while the buffer has room.
+        int16_t m_wholeCType;
+        // The whole read's resolved C type is character or binary: a buffer
+        // without room asks for the length only.
+        bool m_isWholeCharacter;
+        // The C type of the column's last read in pieces (NO_READ: none): a
+        // C type read in pieces, with no new check while the column's piece
+        // retriever stands (a length query drops it).
+        int16_t m_pieceCType;
     };
+    static constexpr int16_t NO_READ = INT16_MIN;
     // Where a bound column's values go row after row during one fetch.
     struct BoundStrides
     {
@@ -115,6 +155,26 @@ private:
     }
     // Raises the first of the checks' errors that holds.
     void RaiseGetDataColumnError(uint16_t column);
+    // The general road's checks all pass and the read starts the column
+    // afresh: a column SQLGetData may read, on a rowset of one row, not the
+    // column read last.
+    bool IsStraightRead(uint16_t column) const
+    {
+        return (0 != column) && (column <= m_columnCount) && (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
+               (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]) &&
+               !(m_getDataUsedOnRow && (column == m_lastGetDataColumn)) &&
+               !(m_ascendingGetData && (column < m_lastGetDataColumn));
+    }
+    void MarkRead(uint16_t column)
+    {
+        m_lastGetDataColumn = column;
+        m_lastGetDataCompleted = true;
+        m_getDataUsedOnRow = true;
+    }
+    // The first piece of the column's value; what raises drops the retriever.
+    static void RetrieveFirstPiece(Support::AutoPtr<PieceDataRetriever>& piece, Support::CDataWrapper* target,
+                                   int64_t* strLenOrInd);
+    void GetDataInGeneral(uint16_t column, Support::CDataWrapper* target, int64_t* strLenOrInd);
     // The block path; false when the row path must serve the call.
     bool BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched, SQLRETURN& code);
     // False when a bound column has no block converter.

@@ -38,6 +38,20 @@ SQLRETURN DispatchStatement(SQLHSTMT handle, const char* name, uint64_t function
         });
 }
 
+// DispatchStatement for a statement method that never raises: the usual
+// synchronous call is the export's last step.
+template <typename Call>
+SQLRETURN DispatchNonRaisingStatement(SQLHSTMT handle, const char* name, uint64_t functionId, const char* taskName,
+                                      Call call)
+{
+    return DispatchNonRaisingTask(
+        handle, name, functionId, [&](Statement& statement) { return call(statement); },
+        [&](Statement& statement) -> std::unique_ptr<AsyncApiTask> {
+            return std::make_unique<StatementCallTask>(statement, functionId, taskName,
+                                                       [&statement, call]() { return call(statement); });
+        });
+}
+
 // A statement call that never starts a task.
 template <typename Call> SQLRETURN DispatchStatementSynchronously(SQLHSTMT handle, const char* name, uint64_t functionId, Call call)
 {
@@ -293,8 +307,8 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT handle)
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT handle)
 {
-    return DispatchStatement(handle, "SQLFetch", SQL_API_SQLFETCH, "SQLFetchTask",
-                             [](Statement& statement) { return statement.SQLFetch(); });
+    return DispatchNonRaisingStatement(handle, "SQLFetch", SQL_API_SQLFETCH, "SQLFetchTask",
+                                       [](Statement& statement) { return statement.SQLFetch(); });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset)
@@ -306,9 +320,11 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT targetType,
                                                SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return DispatchStatement(handle, "SQLGetData", SQL_API_SQLGETDATA, "SQLGetDataTask", [=](Statement& statement) {
-        return statement.SQLGetData(column, targetType, targetValue, bufferLength, indicator);
-    });
+    return DispatchNonRaisingStatement(handle, "SQLGetData", SQL_API_SQLGETDATA, "SQLGetDataTask",
+                                       [=](Statement& statement) {
+                                           return statement.SQLGetData(column, targetType, targetValue,
+                                                                       bufferLength, indicator);
+                                       });
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLMoreResults(SQLHSTMT handle)

@@ -72,6 +72,17 @@ void QueryHandler::CreateCursor()
 SQLRETURN QueryHandler::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
                                     uint16_t* rowStatusArray, uint64_t* rowsFetched)
 {
+    if (!m_cursor || (rowsetSize != m_rowsetSize))
+    {
+        PrepareFetch(rowsetSize);
+    }
+    static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
+    return m_cursor->FetchScroll(orientation, offset, rowsetSize, m_statement.GetARD(), rowStatusArray,
+                                 reinterpret_cast<SQLULEN*>(rowsFetched));
+}
+
+void QueryHandler::PrepareFetch(uint64_t rowsetSize)
+{
     if (!m_cursor)
     {
         CreateCursor();
@@ -89,9 +100,6 @@ SQLRETURN QueryHandler::FetchScroll(uint16_t orientation, int64_t offset, uint64
         m_rowsetSize = rowsetSize;
         dataStore->SetProperty(ROWSET_SIZE_PROPERTY, std::move(value));
     }
-    static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
-    return m_cursor->FetchScroll(orientation, offset, rowsetSize, m_statement.GetARD(), rowStatusArray,
-                                 reinterpret_cast<SQLULEN*>(rowsFetched));
 }
 
 uint64_t QueryHandler::GetCursorRowNumber()

@@ -70,6 +70,10 @@ protected:
     Statement& GetStatement() { return m_statement; }
 
 private:
+    // FetchScroll's first steps when the cursor is not made yet or the
+    // rowset size changed.
+    void PrepareFetch(uint64_t rowsetSize);
+
     std::unique_ptr<Cursor> m_cursor;
     Statement& m_statement;
     uint64_t m_rowsetSize;

@@ -18,13 +18,6 @@ ResultColumnSource::ResultColumnSource(DSI::IResult* result, SqlTypeMetadata* me
       m_columnIndex(columnIndex)
 {}
 
-SqlData* ResultColumnSource::GetData(int64_t offset, int64_t maxBytes)
-{
-    m_data->SetNull(false);
-    m_dataLeft = m_result->RetrieveData(m_columnIndex, m_data.Get(), offset, maxBytes);
-    return m_data.Get();
-}
-
 void ResultColumnSource::SetSqlData(SqlData*)
 {
     throw ODBCInternalException(u"InvalidSrcData");

@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "DSI/IResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Orvel {
-namespace DSI {
-class IResult;
-} // namespace DSI
-
 namespace ODBC {
 
 // Where a retriever reads one value from, a piece at a time: a column of the
@@ -42,14 +39,22 @@ protected:
 };
 
 // A column of the current row of a data-store result.
-class ResultColumnSource : public DataSource
+class ResultColumnSource final : public DataSource
 {
 public:
     // The result is not owned; the cursor that owns this source goes before
     // its result does.
     ResultColumnSource(DSI::IResult* result, Support::SqlTypeMetadata* metadata, uint16_t columnIndex);
 
-    Support::SqlData* GetData(int64_t offset, int64_t maxBytes) override;
+    Support::SqlData* GetData(int64_t offset, int64_t maxBytes) override { return Read(offset, maxBytes); }
+    // GetData without the virtual call (a whole-value retriever reads every
+    // value of its column here).
+    Support::SqlData* Read(int64_t offset, int64_t maxBytes)
+    {
+        m_data->SetNull(false);
+        m_dataLeft = m_result->RetrieveData(m_columnIndex, m_data.Get(), offset, maxBytes);
+        return m_data.Get();
+    }
     // A column's value comes from the result only: "InvalidSrcData".
     void SetSqlData(Support::SqlData* data) override;
     Support::SqlTypeMetadata* GetMetadata() const override { return m_data->GetMetadata(); }

@@ -32,6 +32,7 @@
 #include "ODBC/StatementAttributes.h"
 #include "ODBC/StatementState.h"
 #include "ODBC/StatementStateAllocated.h"
+#include "ODBC/StatementStateCursor.h"
 #include "Support/AsymmetricFence.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -646,9 +647,14 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
     });
 }
 
-SQLRETURN Statement::SQLFetch()
+SQLRETURN Statement::SQLFetch() noexcept
 {
     return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+        // S6 fetches and stays: called straight.
+        if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
+        {
+            return WithWarnings(fetcher->FetchNext());
+        }
         StatementTransition transition = m_state->SQLFetch();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -681,11 +687,17 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength,
 }
 
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
-                                SQLLEN bufferLength, SQLLEN* indicator)
+                                SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
     return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
         try
         {
+            // S6 and S7 read the row and stay: called straight.
+            if (StatementStateCursor* reader = m_state->GetRowReader())
+            {
+                reader->GetData(column, targetType, targetValue, bufferLength, indicator);
+                return WithWarnings(SQL_SUCCESS);
+            }
             StatementTransition transition =
                 m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
             if (transition.m_nextState)

@@ -94,12 +94,14 @@ public:
                                SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                SQLUSMALLINT* rowStatusArray);
-    SQLRETURN SQLFetch();
+    // SQLFetch and SQLGetData are noexcept: their exports make them as their
+    // last step, outside the export's boundary.
+    SQLRETURN SQLFetch() noexcept;
     SQLRETURN SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset);
     SQLRETURN SQLFreeStmt(SQLUSMALLINT option);
     SQLRETURN SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength);
     SQLRETURN SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
-                         SQLLEN bufferLength, SQLLEN* indicator);
+                         SQLLEN bufferLength, SQLLEN* indicator) noexcept;
     SQLRETURN SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                               SQLINTEGER* stringLength);
     SQLRETURN SQLMoreResults();

@@ -21,6 +21,7 @@ class QueryExecutor;
 class QueryHandler;
 class Statement;
 class StatementState;
+class StatementStateCursor;
 
 // What a state operation that may change the state answers: the state that
 // follows (null: stay) and the return code.
@@ -94,6 +95,13 @@ public:
                                           SQLUSMALLINT lockType) = 0;
     virtual void SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
     virtual bool HasCursor() const { return false; }
+    // The state whose SQLGetData reads the cursor's row and never changes
+    // the state (S6, S7), for the statement to call straight; null in the
+    // other states, whose SQLGetData is the virtual one.
+    StatementStateCursor* GetRowReader() const { return m_rowReader; }
+    // The state whose SQLFetch fetches the next rowset and stays (S6), for
+    // the statement to call straight; null in the other states.
+    StatementStateCursor* GetRowFetcher() const { return m_rowFetcher; }
     // The states that allow a catalog call run this base body (it builds the
     // metadata result and installs it as the statement's query) and then
     // name their next state.
@@ -167,8 +175,13 @@ protected:
     // Logs a failure caught by a state, at error level.
     void LogFailure(const char* className, const char* methodName);
 
+    void SetRowReader(StatementStateCursor* reader) { m_rowReader = reader; }
+    void SetRowFetcher(StatementStateCursor* fetcher) { m_rowFetcher = fetcher; }
+
 private:
     Statement& m_statement;
+    StatementStateCursor* m_rowReader = nullptr;
+    StatementStateCursor* m_rowFetcher = nullptr;
 };
 
 } // namespace ODBC

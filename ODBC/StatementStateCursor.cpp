@@ -200,12 +200,18 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
                                                      SQLPOINTER targetValue, SQLLEN bufferLength,
                                                      SQLLEN* indicator)
 {
-    Statement& statement = GetStatement();
+    GetData(column, targetType, targetValue, bufferLength, indicator);
+    return {nullptr, SQL_SUCCESS};
+}
+
+void StatementStateCursor::GetDataInGeneral(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                            SQLLEN bufferLength, SQLLEN* indicator)
+{
     QueryHandler& handler = GetPreparedQuery();
     CDataWrapper& target = *m_target;
     if ((SQL_ARD_TYPE == targetType) || (SQL_C_DEFAULT == targetType))
     {
-        AppDescriptor& ard = statement.GetARD();
+        AppDescriptor& ard = GetStatement().GetARD();
         CriticalSectionLock lock(ard.GetLock());
         const int16_t record = (column > 0x7FFF) ? -1 : static_cast<int16_t>(column);
         AppDescRecord* bound = (record < 0) ? nullptr : ard.GetRecord(record);
@@ -230,7 +236,7 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
         kept->Data = targetValue;
         static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
         handler.GetCursor()->GetData(column, kept, reinterpret_cast<int64_t*>(indicator));
-        return {nullptr, SQL_SUCCESS};
+        return;
     }
     else
     {
@@ -238,7 +244,6 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
     }
     target.Data = targetValue;
     handler.GetCursorData(column, target, indicator);
-    return {nullptr, SQL_SUCCESS};
 }
 
 void StatementStateCursor::DescribeTarget(CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength)
@@ -268,13 +273,7 @@ CDataWrapper* StatementStateCursor::FindColumnTarget(Cursor* cursor, SQLUSMALLIN
     {
         return DescribeColumnTarget(kept, targetType, bufferLength);
     }
-    // The per-value fields, as a new description leaves them.
-    CDataWrapper& target = *kept.m_wrapper;
-    target.DataOffset = 0;
-    target.OutputLength = 0;
-    target.IsNull = false;
-    target.HasBuffer = true;
-    return &target;
+    return Reused(*kept.m_wrapper);
 }
 
 CDataWrapper* StatementStateCursor::DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType,
@@ -429,7 +428,7 @@ StatementTransition StatementState6::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLU
 
 StatementTransition StatementState6::SQLFetch()
 {
-    return {nullptr, DoFetchScroll(SQL_FETCH_NEXT, 0)};
+    return {nullptr, FetchNext()};
 }
 
 StatementTransition StatementState6::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)

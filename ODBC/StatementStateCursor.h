@@ -2,17 +2,15 @@
 
 #include <vector>
 
+#include "ODBC/Cursor.h"
+#include "ODBC/QueryHandler.h"
+#include "ODBC/Statement.h"
 #include "ODBC/StatementState.h"
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 
 namespace Orvel {
-namespace Support {
-class CDataWrapper;
-} // namespace Support
-
 namespace ODBC {
-
-class Cursor;
 
 // The states with an open cursor: S5 (not yet positioned), S6 (positioned
 // by SQLFetch or SQLFetchScroll) and S7 (positioned by SQLExtendedFetch).
@@ -36,6 +34,29 @@ public:
     std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT option) override;
     StatementTransition SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                    SQLLEN bufferLength, SQLLEN* indicator) override;
+    // SQLGetData's body: reads the column into the application's buffer.
+    // The statement calls it straight in S6 and S7 (GetRowReader). Inline:
+    // a column of the cursor read again with the C type and length of its
+    // kept target goes straight to the cursor; any other call takes the
+    // general road.
+    __attribute__((always_inline)) void GetData(SQLUSMALLINT column, SQLSMALLINT targetType,
+                                                SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
+    {
+        QueryHandler* const handler = GetStatement().GetQueryHandler();
+        Cursor* const cursor = (nullptr == handler) ? nullptr : handler->GetCursor();
+        if (Support::CDataWrapper* kept = FindKeptTarget(cursor, column, targetType, bufferLength))
+        {
+            kept->Data = targetValue;
+            static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
+            cursor->GetData(column, kept, reinterpret_cast<int64_t*>(indicator));
+            return;
+        }
+        GetDataInGeneral(column, targetType, targetValue, bufferLength, indicator);
+    }
+    // SQLFetch of S6: the next rowset. The statement calls it straight
+    // (GetRowFetcher).
+    SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
+
     void SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                          SQLINTEGER* stringLength) override;
     StatementTransition SQLMoreResults() override;
@@ -66,11 +87,41 @@ private:
         SQLLEN m_bufferLength = 0;
         SQLSMALLINT m_cType = 0;
     };
+    void GetDataInGeneral(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                          SQLLEN bufferLength, SQLLEN* indicator);
     // The kept target of the column (1-based, within the cursor's columns),
     // described for the C type and length; null for other columns and
     // without a cursor.
     Support::CDataWrapper* FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
                                             SQLLEN bufferLength);
+    // The kept target of a column of the cursor already described for the
+    // C type and length, ready for the next value; null otherwise (no C type
+    // matches SQL_ARD_TYPE or SQL_C_DEFAULT: no kept target has them).
+    Support::CDataWrapper* FindKeptTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
+                                          SQLLEN bufferLength)
+    {
+        if ((column >= m_columnTargets.size()) || (nullptr == cursor) || (0 == column) ||
+            (cursor->GetColumnCount() < column))
+        {
+            return nullptr;
+        }
+        ColumnTarget& kept = m_columnTargets[column];
+        if ((targetType != kept.m_cType) || (bufferLength != kept.m_bufferLength) || kept.m_wrapper.IsNull())
+        {
+            return nullptr;
+        }
+        return Reused(*kept.m_wrapper);
+    }
+    // A kept target for the next value: the per-value fields as a new
+    // description leaves them.
+    static Support::CDataWrapper* Reused(Support::CDataWrapper& target)
+    {
+        target.DataOffset = 0;
+        target.OutputLength = 0;
+        target.IsNull = false;
+        target.HasBuffer = true;
+        return &target;
+    }
     // The first description of a kept target, or a new one for another C
     // type or length.
     static Support::CDataWrapper* DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType, SQLLEN bufferLength);
@@ -102,7 +153,11 @@ public:
 class StatementState6 : public StatementStateCursor
 {
 public:
-    using StatementStateCursor::StatementStateCursor;
+    explicit StatementState6(Statement& statement) : StatementStateCursor(statement)
+    {
+        SetRowReader(this);
+        SetRowFetcher(this);
+    }
 
     StatementTransition SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                          SQLUSMALLINT* rowStatusArray) override;
@@ -114,7 +169,7 @@ public:
 class StatementState7 : public StatementStateCursor
 {
 public:
-    using StatementStateCursor::StatementStateCursor;
+    explicit StatementState7(Statement& statement) : StatementStateCursor(statement) { SetRowReader(this); }
 
     StatementTransition SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                          SQLUSMALLINT* rowStatusArray) override;

@@ -385,6 +385,48 @@ TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
     EXPECT_EQ(DIAG_07006, GetData(1, date, &length));
 }
 
+// A column read again in the C type of its last read goes straight to its
+// retriever: every rule of the first read still holds on that road.
+TEST_F(CursorGetDataTest, RepeatedReadsKeepTheRules)
+{
+    Open(NumberedRows(7));
+    int64_t length = 0;
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    for (int32_t row = 1; row <= 2; ++row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(-1, GetData(1, number, &length));
+        EXPECT_EQ(row, ReadInt32(number.m_bytes.data()));
+        EXPECT_EQ(SQL_NO_DATA, GetData(1, number, &length));
+    }
+
+    // Row 3: a column before the last one read.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    ApplicationBuffer text(SQL_C_CHAR, 8);
+    EXPECT_EQ(-1, GetData(2, text, &length));
+    EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    EXPECT_EQ(orvel_wstring(u"NotAllowedToGetSpecifiedColumn"), m_lastKey);
+
+    // Rows 4 and 5: the number as text, then NO_DATA once read.
+    for (int32_t row = 4; row <= 5; ++row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(-1, GetData(1, text, &length));
+        EXPECT_EQ(std::to_string(row), std::string(text.m_bytes.data()));
+        EXPECT_EQ(1, length);
+        EXPECT_EQ(SQL_NO_DATA, GetData(1, text, &length));
+    }
+
+    // Rows 6 and 7 in one rowset: the positioned row, not the result's.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    m_cursor->SetPosition(1);
+    EXPECT_EQ(-1, GetData(1, number, &length));
+    EXPECT_EQ(6, ReadInt32(number.m_bytes.data()));
+    m_cursor->SetPosition(2);
+    EXPECT_EQ(-1, GetData(1, number, &length));
+    EXPECT_EQ(7, ReadInt32(number.m_bytes.data()));
+}
+
 // The value step of a test block converter: INTEGER cells into
 // SQL_C_SLONG, with a warning for a negative value.
 struct WarnNegativeStep

@@ -353,6 +353,42 @@ TEST_F(StatementEndToEndTest, AsynchronousExecutionIsPolledToCompletion)
     ExpectCannedColumns();
 }
 
+// SQLFetch and SQLGetData with asynchronous execution on: each starts its
+// task and is polled with the same call until it answers.
+TEST_F(StatementEndToEndTest, AsynchronousFetchAndGetDataArePolledToCompletion)
+{
+    Open(false);
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    const auto poll = [](const auto& call) {
+        SQLRETURN result = SQL_STILL_EXECUTING;
+        while (SQL_STILL_EXECUTING == (result = call()))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    };
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLExecDirect(m_statement, (SQLCHAR*)CANNED, SQL_NTS); }))
+        << StatementDiagnostics();
+    SQLINTEGER id = 0;
+    char label[16] = {};
+    double ratio = 0;
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLFetch(m_statement); })) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLGetData(m_statement, 1, SQL_C_SLONG, &id, 0, &indicator); }));
+    EXPECT_EQ(1, id);
+    ASSERT_EQ(SQL_SUCCESS,
+              poll([&] { return SQLGetData(m_statement, 3, SQL_C_CHAR, label, sizeof(label), &indicator); }));
+    EXPECT_STREQ("first", label);
+    EXPECT_EQ(SQL_NO_DATA,
+              poll([&] { return SQLGetData(m_statement, 3, SQL_C_CHAR, label, sizeof(label), &indicator); }));
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLFetch(m_statement); })) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLGetData(m_statement, 2, SQL_C_DOUBLE, &ratio, 0, &indicator); }));
+    EXPECT_EQ(SQL_NULL_DATA, indicator);
+    ASSERT_EQ(SQL_SUCCESS, poll([&] { return SQLFetch(m_statement); }));
+    EXPECT_EQ(SQL_NO_DATA, poll([&] { return SQLFetch(m_statement); }));
+}
+
 TEST_F(StatementEndToEndTest, AsynchronousExecutionIsCancelled)
 {
     Open(false);
