@@ -231,7 +231,11 @@ void Cursor::RefreshRetrievers()
         {
             continue;
         }
-        const ColumnInfo& info = m_columns[index];
+        // SQLGetData reads a bound column through its bound retrievers on
+        // the general road only (which re-points them at the next fetch).
+        ColumnInfo& info = m_columns[index];
+        info.m_wholeCType = NO_READ;
+        info.m_pieceCType = NO_READ;
         if (IsPieceTarget(info, target->Metadata->m_cType))
         {
             if (piece.IsNull())
@@ -583,6 +587,15 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     SqlData* const positioned = (1 >= m_lastRowsetSize) ? nullptr : PositionedCell(column);
     AutoPtr<PieceDataRetriever>& piece =
         (nullptr == positioned) ? m_pieceRetrievers[index] : m_rowsetPieceRetrievers[index];
+    // A bound column (SQL_GD_BOUND) read here shares the retrievers the fetch
+    // writes its bound buffer with: the next fetch points them back at the
+    // bound buffer (and remakes one a length query dropped).
+    const bool readsBoundRetrievers =
+        (nullptr == positioned) && (column < m_boundTargets.size()) && (nullptr != m_boundTargets[column]);
+    if (readsBoundRetrievers)
+    {
+        m_refreshPending = true;
+    }
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
 
     // A zero-length character or binary buffer asks for the length only.
@@ -639,7 +652,7 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
         }
         // The next read in this C type, on a rowset of one row, may go
         // straight to the retriever (GetData).
-        info.m_pieceCType = target->Metadata->m_cType;
+        info.m_pieceCType = readsBoundRetrievers ? NO_READ : target->Metadata->m_cType;
         RetrieveFirstPiece(piece, target, strLenOrInd);
     }
     else
@@ -656,7 +669,7 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
         }
         // The next read in this C type, on a rowset of one row, may go
         // straight to the retriever (GetData).
-        info.m_wholeCType = isCustom ? NO_READ : requested;
+        info.m_wholeCType = (isCustom || readsBoundRetrievers) ? NO_READ : requested;
         info.m_isWholeCharacter = IsCharacterOrBinaryCType(cType);
         if (nullptr != positioned)
         {

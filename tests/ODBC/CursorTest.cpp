@@ -66,7 +66,7 @@ protected:
     {
         m_cursor.reset(); // a cursor goes before its result
         m_result.reset(new TestValueResult(columns, std::move(rows)));
-        m_cursor.reset(new Cursor(m_result.get(), m_diagnostics, maxRows, bulkFactory, false, true));
+        m_cursor.reset(new Cursor(m_result.get(), m_diagnostics, maxRows, bulkFactory, false, m_ascendingGetData));
     }
 
     void Bind(int16_t column, int16_t cType, void* data, SQLLEN length, SQLLEN* lengthOrIndicator)
@@ -80,6 +80,7 @@ protected:
         return m_cursor->FetchScroll(SQL_FETCH_NEXT, 0, rowsetSize, m_ard, statuses, fetched);
     }
 
+    bool m_ascendingGetData = true;
     TestHandles m_handles;
     HandleDiagnostics m_diagnostics;
     ImplicitAppDescriptor m_ard;
@@ -425,6 +426,60 @@ TEST_F(CursorGetDataTest, RepeatedReadsKeepTheRules)
     m_cursor->SetPosition(2);
     EXPECT_EQ(-1, GetData(1, number, &length));
     EXPECT_EQ(7, ReadInt32(number.m_bytes.data()));
+}
+
+// SQLGetData in any order may read bound columns; each following fetch still
+// writes the bound buffers and leaves SQLGetData's buffers alone, whether the
+// column was read whole, in a piece or as a length query.
+TEST_F(CursorGetDataTest, BoundColumnsReadWithGetDataKeepTheirBuffers)
+{
+    m_ascendingGetData = false;
+    Open(NumberedRows(5));
+    int32_t bound = 0;
+    SQLLEN boundLength = 0;
+    char boundText[8] = {};
+    SQLLEN boundTextLength = 0;
+    Bind(1, SQL_C_SLONG, &bound, 0, &boundLength);
+    Bind(2, SQL_C_CHAR, boundText, sizeof(boundText), &boundTextLength);
+    int64_t length = 0;
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    ApplicationBuffer probe(SQL_C_CHAR, 0);
+    ApplicationBuffer piece(SQL_C_CHAR, 3);
+    ApplicationBuffer text(SQL_C_CHAR, 8);
+    for (int32_t row = 1; row <= 5; ++row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1)) << row;
+        EXPECT_EQ(row, bound) << row;
+        EXPECT_EQ("row" + std::to_string(row), std::string(boundText)) << row;
+        EXPECT_EQ(4, boundTextLength) << row;
+        if (1 < row)
+        {
+            EXPECT_EQ(row - 1, ReadInt32(number.m_bytes.data())) << row;
+        }
+        EXPECT_EQ(-1, GetData(1, number, &length));
+        EXPECT_EQ(row, ReadInt32(number.m_bytes.data()));
+        switch (row % 3)
+        {
+        case 0:
+            EXPECT_EQ(-1, GetData(2, probe, &length));
+            EXPECT_EQ(4, length);
+            break;
+        case 1:
+            EXPECT_EQ(-1, GetData(2, piece, &length));
+            EXPECT_EQ(std::string("ro"), std::string(piece.m_bytes.data()));
+            break;
+        default:
+            EXPECT_EQ(-1, GetData(2, text, &length));
+            EXPECT_EQ("row" + std::to_string(row), std::string(text.m_bytes.data()));
+            break;
+        }
+        // Nothing the fetch wrote changed since.
+        EXPECT_EQ(row, bound);
+        EXPECT_EQ("row" + std::to_string(row), std::string(boundText));
+    }
+    const std::string lastText(text.m_bytes.data());
+    EXPECT_EQ(SQL_NO_DATA, Fetch(1));
+    EXPECT_EQ(lastText, std::string(text.m_bytes.data()));
 }
 
 // The value step of a test block converter: INTEGER cells into
