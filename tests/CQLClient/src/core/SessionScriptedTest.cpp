@@ -390,6 +390,40 @@ TEST_F(SessionScriptedTest, TimedWaitEndsOnTimeWhileTheRequestStaysPending) {
   cass_statement_free(statement);
 }
 
+// A wake ends the timed wait in progress, or the next one when it comes
+// first; one wake ends one wait, and the request's answer is still read.
+TEST_F(SessionScriptedTest, WakeEndsOneTimedWait) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  CassStatement* statement = cass_statement_new("no answer", 0);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  std::thread waker([future] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cass_future_wake(future);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 10000000), cass_false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  waker.join();
+  cass_future_wake(future);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 10000000), cass_false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 200000), cass_false);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  cass_future_free(future);
+  cass_statement_free(statement);
+  statement = cass_statement_new("fine", 0);
+  future = cass_session_execute(m_session, statement);
+  cass_future_wake(future);
+  cass_future_wait(future);
+  EXPECT_EQ(cass_future_wait_timed(future, 0), cass_true);
+  EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+  cass_future_free(future);
+  cass_statement_free(statement);
+}
+
 // The ready pool connections, counted for a pool that watches its session:
 // none once the only node is gone.
 TEST_F(SessionScriptedTest, ReadyConnectionsAreCountedUntilTheNodeIsGone) {
