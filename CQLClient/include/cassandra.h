@@ -394,6 +394,10 @@ CASS_EXPORT size_t cass_iterator_get_columns_bytes(const CassIterator* iterator,
                                                    cass_int32_t* sizes);
 CASS_EXPORT size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,
                                                    const CassValue** values);
+/* Addition of this library: moves a result iterator count rows on, as count
+ * calls of cass_iterator_next would; returns the rows moved (fewer at the
+ * result's end, 0 for an iterator of another kind). */
+CASS_EXPORT size_t cass_iterator_skip_rows(CassIterator* iterator, size_t count);
 CASS_EXPORT const CassValue* cass_iterator_get_value(const CassIterator* iterator);
 CASS_EXPORT const CassValue* cass_iterator_get_map_key(const CassIterator* iterator);
 CASS_EXPORT const CassValue* cass_iterator_get_map_value(const CassIterator* iterator);

@@ -196,6 +196,21 @@ TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   const size_t beyond[] = {0, 2};
   EXPECT_EQ(cass_iterator_get_columns_bytes(rows, beyond, 2, 4, data, sizes), 0u);
   EXPECT_EQ(cass_iterator_get_column_values(rows, 2, 4, values), 0u);
+  // Skipping moves the iterator as that many nexts would, no further than
+  // the last row.
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 5), 1u);
+  cass_int32_t last = 0;
+  EXPECT_EQ(cass_value_get_int32(cass_row_get_column(cass_iterator_get_row(rows), 0), &last), CASS_OK);
+  EXPECT_EQ(last, 3);
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 1), 0u);
+  EXPECT_FALSE(cass_iterator_next(rows));
+  EXPECT_EQ(cass_iterator_skip_rows(nullptr, 1), 0u);
+  cass_iterator_free(rows);
+  rows = cass_iterator_from_result(result);
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 0), 0u);
+  EXPECT_EQ(cass_iterator_get_row(rows), nullptr);
+  ASSERT_EQ(cass_iterator_skip_rows(rows, 2), 2u);
+  EXPECT_TRUE(cass_value_is_null(cass_row_get_column(cass_iterator_get_row(rows), 0)));
   cass_iterator_free(rows);
   cass_result_free(result);
   cass_future_free(future);
