@@ -481,18 +481,32 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
     }
     else
     {
-        // The cancel flag is looked at between slices: a cancel ends the wait
-        // within one slice. A request left behind keeps its stream until the
-        // node answers (or its connection closes); the answer is dropped.
+        // A cancel wakes the wait (RequestControl::Cancel wakes the future
+        // registered here); one raised before the wait began is seen after
+        // one short slice. The time-out ends the wait at its deadline. A
+        // request left behind keeps its stream until the node answers (or
+        // its connection closes); the answer is dropped.
         constexpr auto SLICE = std::chrono::milliseconds(20);
+        // Only a bound: a cancel or the deadline ends a wait sooner.
+        constexpr auto LONG_SLICE = std::chrono::seconds(1);
         const uint64_t timeoutSeconds = control->GetTimeout();
         const auto start = std::chrono::steady_clock::now();
         // Capped at a century: the deadline must not overflow the clock.
         const auto limit = std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
-        while (!cass_future_wait_timed(future, static_cast<cass_duration_t>(
-                                                   std::chrono::duration_cast<std::chrono::microseconds>(SLICE)
-                                                       .count())))
+        const RequestControl::Wait wait(*control, future);
+        while (true)
         {
+            std::chrono::microseconds slice = control->IsCancelled() ? SLICE : LONG_SLICE;
+            if (0 != timeoutSeconds)
+            {
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                    limit - (std::chrono::steady_clock::now() - start));
+                slice = std::max(std::chrono::microseconds(1), std::min(slice, left));
+            }
+            if (cass_future_wait_timed(future, static_cast<cass_duration_t>(slice.count())))
+            {
+                break;
+            }
             if (control->IsCancelled())
             {
                 throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "cassandra.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -17,14 +20,36 @@ public:
     void SetTimeout(uint64_t seconds) noexcept { m_timeoutSeconds.store(seconds); }
     uint64_t GetTimeout() const noexcept { return m_timeoutSeconds.load(); }
 
-    // Ends the current wait (and any later one) until cleared.
-    void Cancel() noexcept { m_isCancelled.store(true); }
+    // Ends the current wait (and any later one) until cleared: raises the
+    // flag, then wakes the future being waited on.
+    void Cancel() noexcept;
     void ClearCancel() noexcept { m_isCancelled.store(false); }
     bool IsCancelled() const noexcept { return m_isCancelled.load(); }
+
+    // A wait on a future that a cancel wakes, from construction to
+    // destruction; the future must outlive it. A cancel raised before the
+    // flag is read after construction is seen by that read; one raised
+    // later wakes the wait.
+    class Wait
+    {
+    public:
+        Wait(const RequestControl& control, CassFuture* future);
+        ~Wait();
+        Wait(const Wait&) = delete;
+        Wait& operator=(const Wait&) = delete;
+
+    private:
+        const RequestControl& m_control;
+        CassFuture* m_outer = nullptr; // the wait this one is within, if any
+    };
 
 private:
     std::atomic<uint64_t> m_timeoutSeconds{0};
     std::atomic<bool> m_isCancelled{false};
+    // The future waited on now, if any: guarded by m_waitLock. A wait does
+    // not change the control's settings, hence mutable.
+    mutable std::mutex m_waitLock;
+    mutable CassFuture* m_waited = nullptr;
 };
 
 } // namespace CassandraODBC

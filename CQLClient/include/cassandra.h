@@ -291,6 +291,12 @@ CASS_EXPORT void cass_future_free(CassFuture* future);
 CASS_EXPORT void cass_future_wait(CassFuture* future);
 /* Waits at most timeout_us microseconds; cass_true once the future is complete. */
 CASS_EXPORT cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration_t timeout_us);
+/* Addition of this library: ends the timed wait on the future in progress,
+ * or the next one when none is (one wake ends one wait): it returns at once
+ * with the future's state. Lets a waiter that also watches a flag of its own
+ * (a cancel) be woken when the flag is raised instead of polling it. Safe
+ * from any thread while the future lives. */
+CASS_EXPORT void cass_future_wake(CassFuture* future);
 CASS_EXPORT CassError cass_future_error_code(CassFuture* future);
 CASS_EXPORT void cass_future_error_message(CassFuture* future, const char** message, size_t* message_length);
 CASS_EXPORT const CassResult* cass_future_get_result(CassFuture* future);
@@ -388,6 +394,10 @@ CASS_EXPORT size_t cass_iterator_get_columns_bytes(const CassIterator* iterator,
                                                    cass_int32_t* sizes);
 CASS_EXPORT size_t cass_iterator_get_column_values(const CassIterator* iterator, size_t column, size_t count,
                                                    const CassValue** values);
+/* Addition of this library: moves a result iterator count rows on, as count
+ * calls of cass_iterator_next would; returns the rows moved (fewer at the
+ * result's end, 0 for an iterator of another kind). */
+CASS_EXPORT size_t cass_iterator_skip_rows(CassIterator* iterator, size_t count);
 CASS_EXPORT const CassValue* cass_iterator_get_value(const CassIterator* iterator);
 CASS_EXPORT const CassValue* cass_iterator_get_map_key(const CassIterator* iterator);
 CASS_EXPORT const CassValue* cass_iterator_get_map_value(const CassIterator* iterator);

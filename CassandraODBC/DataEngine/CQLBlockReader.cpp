@@ -91,12 +91,7 @@ int64_t CQLBlockReader::Fetch(int64_t rowCount, bool isPaging, std::vector<DSI::
     }
     // On to the last row read, also when a conversion fails: the rows are
     // consumed either way, as a row-by-row fetch consumes its row.
-    const auto moveOn = [iterator, rows]() {
-        for (size_t row = 1; row < rows; ++row)
-        {
-            cass_iterator_next(iterator);
-        }
-    };
+    const auto moveOn = [iterator, rows]() { cass_iterator_skip_rows(iterator, rows - 1); };
     try
     {
         for (size_t k = 0; k < width; ++k)

@@ -109,6 +109,18 @@ TEST_F(RequestWaitTest, CancelFromAnotherThreadEndsTheWaitAtOnceWithHY008)
     EXPECT_EQ(Support::DIAG_01000, Run("fine", &control));
 }
 
+// A cancel raised before the wait (no wait to wake yet) ends the next wait
+// just as soon.
+TEST_F(RequestWaitTest, CancelRaisedBeforeTheWaitEndsItAtOnce)
+{
+    ASSERT_EQ(CASS_OK, m_connectCode);
+    RequestControl control;
+    control.Cancel();
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(Support::DIAG_HY008, Run("no answer", &control));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+}
+
 TEST_F(RequestWaitTest, LostConnectionIsACommunicationLinkFailure)
 {
     ASSERT_EQ(CASS_OK, m_connectCode);

@@ -22,6 +22,15 @@ public:
     m_row.index = m_next++;
     return true;
   }
+  // As count calls of next(): the rows moved.
+  size_t skip(size_t count) {
+    const size_t moved = std::min(count, m_result->rowCount - m_next);
+    if (moved > 0) {
+      m_next += moved;
+      m_row.index = m_next - 1;
+    }
+    return moved;
+  }
   const RowView* row() const { return m_next == 0 ? nullptr : &m_row; }
 
 private:
@@ -144,6 +153,12 @@ void cass_iterator_free(CassIterator* iterator) { delete fromHandle<Iterator>(it
 cass_bool_t cass_iterator_next(CassIterator* iterator) {
   if (!iterator) return cass_false;
   return fromHandle<Iterator>(iterator)->next() ? cass_true : cass_false;
+}
+
+size_t cass_iterator_skip_rows(CassIterator* iterator, size_t count) {
+  if (!iterator) return 0;
+  Iterator* base = fromHandle<Iterator>(iterator);
+  return base->kind == Iterator::Kind::Result ? static_cast<ResultIterator*>(base)->skip(count) : 0;
 }
 
 CassIterator* cass_iterator_from_result(const CassResult* result) {

@@ -65,6 +65,10 @@ cass_bool_t cass_future_wait_timed(CassFuture* future, cass_duration_t timeout_u
   return fromHandle<Future>(future)->waitFor(timeout_us) ? cass_true : cass_false;
 }
 
+void cass_future_wake(CassFuture* future) {
+  if (future) fromHandle<Future>(future)->wake();
+}
+
 CassError cass_future_error_code(CassFuture* future) {
   if (!future) return CASS_ERROR_LIB_BAD_PARAMS;
   return fromHandle<Future>(future)->errorCode();

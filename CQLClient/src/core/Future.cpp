@@ -79,7 +79,16 @@ bool Future::waitFor(uint64_t microseconds) {
   std::unique_lock<std::mutex> lock(m_mutex);
   // Capped so that the deadline cannot overflow the clock.
   const uint64_t limit = std::min<uint64_t>(microseconds, uint64_t(1) << 50);
-  return m_ready.wait_for(lock, std::chrono::microseconds(limit), [this] { return m_done; });
+  m_ready.wait_for(lock, std::chrono::microseconds(limit), [this] { return m_done || m_woken; });
+  m_woken = false;
+  return m_done;
+}
+
+void Future::wake() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_woken = true;
+  lock.unlock();
+  m_ready.notify_all();
 }
 
 CassError Future::errorCode() {

@@ -31,6 +31,9 @@ public:
   // Waits at most the given time; true once the future is complete (its
   // rows are decoded by the first read, as after wait()).
   bool waitFor(uint64_t microseconds);
+  // Ends the timed wait in progress, or the next one when none is: it
+  // returns at once with the future's state. One wake ends one wait.
+  void wake();
   CassError errorCode();
   // The message text stays valid while the future lives.
   const std::string& errorMessage();
@@ -44,6 +47,7 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_ready;
   bool m_done = false;
+  bool m_woken = false; // a wake no timed wait has taken yet
   CassError m_error = CASS_OK;
   std::string m_message;
   std::shared_ptr<ResultData> m_result;

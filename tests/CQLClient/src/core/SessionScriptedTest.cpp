@@ -196,6 +196,21 @@ TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   const size_t beyond[] = {0, 2};
   EXPECT_EQ(cass_iterator_get_columns_bytes(rows, beyond, 2, 4, data, sizes), 0u);
   EXPECT_EQ(cass_iterator_get_column_values(rows, 2, 4, values), 0u);
+  // Skipping moves the iterator as that many nexts would, no further than
+  // the last row.
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 5), 1u);
+  cass_int32_t last = 0;
+  EXPECT_EQ(cass_value_get_int32(cass_row_get_column(cass_iterator_get_row(rows), 0), &last), CASS_OK);
+  EXPECT_EQ(last, 3);
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 1), 0u);
+  EXPECT_FALSE(cass_iterator_next(rows));
+  EXPECT_EQ(cass_iterator_skip_rows(nullptr, 1), 0u);
+  cass_iterator_free(rows);
+  rows = cass_iterator_from_result(result);
+  EXPECT_EQ(cass_iterator_skip_rows(rows, 0), 0u);
+  EXPECT_EQ(cass_iterator_get_row(rows), nullptr);
+  ASSERT_EQ(cass_iterator_skip_rows(rows, 2), 2u);
+  EXPECT_TRUE(cass_value_is_null(cass_row_get_column(cass_iterator_get_row(rows), 0)));
   cass_iterator_free(rows);
   cass_result_free(result);
   cass_future_free(future);
@@ -385,6 +400,40 @@ TEST_F(SessionScriptedTest, TimedWaitEndsOnTimeWhileTheRequestStaysPending) {
   statement = cass_statement_new("fine", 0);
   future = cass_session_execute(m_session, statement);
   EXPECT_EQ(cass_future_wait_timed(future, 5000000), cass_true);
+  EXPECT_EQ(cass_future_error_code(future), CASS_OK);
+  cass_future_free(future);
+  cass_statement_free(statement);
+}
+
+// A wake ends the timed wait in progress, or the next one when it comes
+// first; one wake ends one wait, and the request's answer is still read.
+TEST_F(SessionScriptedTest, WakeEndsOneTimedWait) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  CassStatement* statement = cass_statement_new("no answer", 0);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  std::thread waker([future] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cass_future_wake(future);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 10000000), cass_false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  waker.join();
+  cass_future_wake(future);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 10000000), cass_false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cass_future_wait_timed(future, 200000), cass_false);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  cass_future_free(future);
+  cass_statement_free(statement);
+  statement = cass_statement_new("fine", 0);
+  future = cass_session_execute(m_session, statement);
+  cass_future_wake(future);
+  cass_future_wait(future);
+  EXPECT_EQ(cass_future_wait_timed(future, 0), cass_true);
   EXPECT_EQ(cass_future_error_code(future), CASS_OK);
   cass_future_free(future);
   cass_statement_free(statement);
