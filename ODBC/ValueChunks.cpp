@@ -130,8 +130,91 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
     : PieceConverter(owner, source, cType, true, reportTotals),
       m_converter(EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true)),
       m_targetWidth(EncodingRegistry::GetCodeUnitWidth(targetEncoding)),
+      m_isAsciiWidening((ENC_UTF8 == sourceEncoding) &&
+                        ((ENC_UTF16_LE == targetEncoding) || (ENC_UTF32_LE == targetEncoding))),
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
 {}
+
+namespace {
+
+// True when no byte has its high bit set.
+bool IsAscii(const unsigned char* bytes, size_t count) noexcept
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        high |= word;
+    }
+    for (; i < count; ++i)
+    {
+        high |= bytes[i];
+    }
+    return 0 == (high & UINT64_C(0x8080808080808080));
+}
+
+// ASCII bytes as little-endian code units of width bytes.
+template <typename Unit> void WidenInto(const unsigned char* bytes, size_t count, char* target) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Unit unit = bytes[i];
+        std::memcpy(target + i * sizeof(Unit), &unit, sizeof(Unit));
+    }
+}
+
+} // namespace
+
+bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done)
+{
+    done = false;
+    const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
+    if (chunk->IsNull())
+    {
+        DeliverNull(indicator);
+        done = true;
+        return false;
+    }
+    const int64_t count = chunk->GetLength();
+    const unsigned char* bytes = static_cast<const unsigned char*>(chunk->GetBuffer());
+    // An empty chunk ends the value, as ReadChunk takes it.
+    const bool isWhole = (0 == count) || !m_source.HasDataLeft();
+    if (!isWhole || (count > room / m_targetWidth) || !IsAscii(bytes, static_cast<size_t>(count)))
+    {
+        // The converter takes the chunk, as ReadChunk would have given it.
+        if (0 < count)
+        {
+            m_offset += count;
+            m_converter->SetSource(bytes, count);
+        }
+        return false;
+    }
+    const int64_t produced = count * m_targetWidth;
+    if (m_targetWidth <= TargetCapacity(*m_target))
+    {
+        char* at = static_cast<char*>(m_target->GetTargetAddress());
+        if (2 == m_targetWidth)
+        {
+            WidenInto<uint16_t>(bytes, static_cast<size_t>(count), at);
+        }
+        else
+        {
+            WidenInto<uint32_t>(bytes, static_cast<size_t>(count), at);
+        }
+        std::memset(at + produced, 0, static_cast<size_t>(m_targetWidth));
+    }
+    m_offset += count;
+    m_converted = true;
+    m_moreData = false;
+    m_target->IsNull = false;
+    StoreApplicationLength(indicator, 0);
+    m_target->OutputLength = produced;
+    StoreApplicationLength(length, produced);
+    done = true;
+    return false;
+}
 
 int32_t TranscodingPieceConverter::CheckedCount(int32_t count)
 {
@@ -208,6 +291,15 @@ bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* 
     // Whole code units that leave room for the terminator.
     const int64_t room =
         (capacity < m_targetWidth) ? 0 : (capacity - m_targetWidth) - (capacity - m_targetWidth) % m_targetWidth;
+    if (m_isAsciiWidening && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
+    {
+        bool done = false;
+        const bool more = WidenWholeAscii(room, length, indicator, done);
+        if (done)
+        {
+            return more;
+        }
+    }
     if (!FillCarry(room, indicator))
     {
         return false;

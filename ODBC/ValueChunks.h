@@ -170,6 +170,13 @@ protected:
 private:
     // A SQLGetData piece: whole code units up to the buffer's room.
     bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
+    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE:
+    // a whole value of ASCII that fits the room is widened straight into the
+    // target (the code units the converter would give). Otherwise the chunk
+    // read waits in the converter as ReadChunk leaves it and the answer is
+    // false; done tells whether the piece was delivered (or the value was
+    // NULL), and then the result is ConvertSplittingPiece's.
+    bool WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -192,6 +199,8 @@ private:
 
     Support::AutoPtr<Support::EncodingConverter> m_converter;
     int32_t m_targetWidth;
+    // UTF-8 into UTF-16LE or UTF-32LE: ASCII is widened (WidenWholeAscii).
+    bool m_isAsciiWidening;
     int64_t m_chunkSize;
     int64_t m_countLimit;
     // Converted bytes not yet delivered (SQLGetData pieces).
