@@ -30,16 +30,6 @@ PieceConverter::PieceConverter(PieceDataRetriever& owner, DataSource& source, in
       m_needsReset(needsReset), m_reportTotals(reportTotals)
 {}
 
-void PieceConverter::Restart()
-{
-    m_offset = 0;
-    m_moreData = true;
-    if (m_needsReset)
-    {
-        Reset();
-    }
-}
-
 void PieceConverter::DeliverNull(int64_t* indicator)
 {
     if (0 != m_offset)
@@ -184,6 +174,7 @@ bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, i
     if (!isWhole || (count > room / m_targetWidth) || !IsAscii(bytes, static_cast<size_t>(count)))
     {
         // The converter takes the chunk, as ReadChunk would have given it.
+        m_isConverterClear = false;
         if (0 < count)
         {
             m_offset += count;
@@ -300,6 +291,7 @@ bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* 
             return more;
         }
     }
+    m_isConverterClear = false;
     if (!FillCarry(room, indicator))
     {
         return false;
@@ -328,6 +320,7 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
     {
         return ConvertSplittingPiece(length, indicator);
     }
+    m_isConverterClear = false;
     char* at = static_cast<char*>(m_target->GetTargetAddress());
     const int64_t capacity = TargetCapacity(*m_target);
     if (capacity < m_targetWidth)
@@ -560,17 +553,7 @@ int16_t PieceDataRetriever::DefaultCType(const SqlTypeMetadata& metadata)
     return TypeConversionInfo::GetOdbcTypeCode(info.GetDefaultCType(metadata.GetTDWType()));
 }
 
-void PieceDataRetriever::SetTarget(CDataWrapper* target)
-{
-    if (nullptr == target)
-    {
-        return;
-    }
-    ChoosePieceConverter(target->Metadata->m_cType);
-    m_converter->SetTarget(target);
-}
-
-void PieceDataRetriever::ChoosePieceConverter(int16_t cType)
+void PieceDataRetriever::ChooseResolvedPieceConverter(int16_t cType)
 {
     const int16_t resolved = ResolveCType(cType, *m_source->GetMetadata());
     if (m_converter.IsNull() || (m_converter->GetCType() != resolved))
