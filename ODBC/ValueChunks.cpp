@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <sqlext.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/DataWarningOrError.h"
@@ -148,7 +151,21 @@ bool IsAscii(const unsigned char* bytes, size_t count) noexcept
 // ASCII bytes as little-endian code units of width bytes.
 template <typename Unit> void WidenInto(const unsigned char* bytes, size_t count, char* target) noexcept
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+#ifdef __SSE2__
+    if (2 == sizeof(Unit))
+    {
+        // Sixteen bytes at a time, each followed by a zero byte.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i + 16), _mm_unpackhi_epi8(chunk, zero));
+        }
+    }
+#endif
+    for (; i < count; ++i)
     {
         const Unit unit = bytes[i];
         std::memcpy(target + i * sizeof(Unit), &unit, sizeof(Unit));
