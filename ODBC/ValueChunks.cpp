@@ -570,7 +570,7 @@ int16_t PieceDataRetriever::DefaultCType(const SqlTypeMetadata& metadata)
     return TypeConversionInfo::GetOdbcTypeCode(info.GetDefaultCType(metadata.GetTDWType()));
 }
 
-void PieceDataRetriever::ChooseResolvedPieceConverter(int16_t cType)
+void PieceDataRetriever::ResolveAndChoosePieceConverter(int16_t cType)
 {
     const int16_t resolved = ResolveCType(cType, *m_source->GetMetadata());
     if (m_converter.IsNull() || (m_converter->GetCType() != resolved))

@@ -306,7 +306,7 @@ public:
         // An explicit C type the converter serves: nothing to resolve.
         if ((SQL_C_DEFAULT == cType) || m_converter.IsNull() || (m_converter->GetCType() != cType))
         {
-            ChooseResolvedPieceConverter(cType);
+            ResolveAndChoosePieceConverter(cType);
         }
     }
     void DropPieceConverter() { m_converter.Reset(); }
@@ -338,7 +338,9 @@ public:
 
 private:
     static int16_t DefaultCType(const Support::SqlTypeMetadata& metadata);
-    void ChooseResolvedPieceConverter(int16_t cType);
+    // ChoosePieceConverter's road when the C type needs resolving or the
+    // converter may serve another.
+    void ResolveAndChoosePieceConverter(int16_t cType);
     Support::AutoPtr<PieceConverter> MakePieceConverter(int16_t cType);
 
     Support::AutoPtr<DataSource> m_source;
