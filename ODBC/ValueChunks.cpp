@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <sqlext.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/DataWarningOrError.h"
@@ -29,16 +32,6 @@ PieceConverter::PieceConverter(PieceDataRetriever& owner, DataSource& source, in
     : m_owner(owner), m_source(source), m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true),
       m_needsReset(needsReset), m_reportTotals(reportTotals)
 {}
-
-void PieceConverter::Restart()
-{
-    m_offset = 0;
-    m_moreData = true;
-    if (m_needsReset)
-    {
-        Reset();
-    }
-}
 
 void PieceConverter::DeliverNull(int64_t* indicator)
 {
@@ -130,8 +123,106 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
     : PieceConverter(owner, source, cType, true, reportTotals),
       m_converter(EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true)),
       m_targetWidth(EncodingRegistry::GetCodeUnitWidth(targetEncoding)),
+      m_isAsciiWidening((ENC_UTF8 == sourceEncoding) &&
+                        ((ENC_UTF16_LE == targetEncoding) || (ENC_UTF32_LE == targetEncoding))),
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
 {}
+
+namespace {
+
+// True when no byte has its high bit set.
+bool IsAscii(const unsigned char* bytes, size_t count) noexcept
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        high |= word;
+    }
+    for (; i < count; ++i)
+    {
+        high |= bytes[i];
+    }
+    return 0 == (high & UINT64_C(0x8080808080808080));
+}
+
+// ASCII bytes as little-endian code units of width bytes.
+template <typename Unit> void WidenInto(const unsigned char* bytes, size_t count, char* target) noexcept
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    if (2 == sizeof(Unit))
+    {
+        // Sixteen bytes at a time, each followed by a zero byte.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i + 16), _mm_unpackhi_epi8(chunk, zero));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const Unit unit = bytes[i];
+        std::memcpy(target + i * sizeof(Unit), &unit, sizeof(Unit));
+    }
+}
+
+} // namespace
+
+bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done)
+{
+    done = false;
+    const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
+    if (chunk->IsNull())
+    {
+        DeliverNull(indicator);
+        done = true;
+        return false;
+    }
+    const int64_t count = chunk->GetLength();
+    const unsigned char* bytes = static_cast<const unsigned char*>(chunk->GetBuffer());
+    // An empty chunk ends the value, as ReadChunk takes it.
+    const bool isWhole = (0 == count) || !m_source.HasDataLeft();
+    if (!isWhole || (count > room / m_targetWidth) || !IsAscii(bytes, static_cast<size_t>(count)))
+    {
+        // The converter takes the chunk, as ReadChunk would have given it.
+        m_isConverterClear = false;
+        if (0 < count)
+        {
+            m_offset += count;
+            m_converter->SetSource(bytes, count);
+        }
+        return false;
+    }
+    const int64_t produced = count * m_targetWidth;
+    if (m_targetWidth <= TargetCapacity(*m_target))
+    {
+        char* at = static_cast<char*>(m_target->GetTargetAddress());
+        if (2 == m_targetWidth)
+        {
+            WidenInto<uint16_t>(bytes, static_cast<size_t>(count), at);
+        }
+        else
+        {
+            WidenInto<uint32_t>(bytes, static_cast<size_t>(count), at);
+        }
+        std::memset(at + produced, 0, static_cast<size_t>(m_targetWidth));
+    }
+    m_offset += count;
+    m_converted = true;
+    m_moreData = false;
+    m_target->IsNull = false;
+    StoreApplicationLength(indicator, 0);
+    m_target->OutputLength = produced;
+    StoreApplicationLength(length, produced);
+    done = true;
+    return false;
+}
 
 int32_t TranscodingPieceConverter::CheckedCount(int32_t count)
 {
@@ -208,6 +299,16 @@ bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* 
     // Whole code units that leave room for the terminator.
     const int64_t room =
         (capacity < m_targetWidth) ? 0 : (capacity - m_targetWidth) - (capacity - m_targetWidth) % m_targetWidth;
+    if (m_isAsciiWidening && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
+    {
+        bool done = false;
+        const bool more = WidenWholeAscii(room, length, indicator, done);
+        if (done)
+        {
+            return more;
+        }
+    }
+    m_isConverterClear = false;
     if (!FillCarry(room, indicator))
     {
         return false;
@@ -236,6 +337,7 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
     {
         return ConvertSplittingPiece(length, indicator);
     }
+    m_isConverterClear = false;
     char* at = static_cast<char*>(m_target->GetTargetAddress());
     const int64_t capacity = TargetCapacity(*m_target);
     if (capacity < m_targetWidth)
@@ -468,17 +570,7 @@ int16_t PieceDataRetriever::DefaultCType(const SqlTypeMetadata& metadata)
     return TypeConversionInfo::GetOdbcTypeCode(info.GetDefaultCType(metadata.GetTDWType()));
 }
 
-void PieceDataRetriever::SetTarget(CDataWrapper* target)
-{
-    if (nullptr == target)
-    {
-        return;
-    }
-    ChoosePieceConverter(target->Metadata->m_cType);
-    m_converter->SetTarget(target);
-}
-
-void PieceDataRetriever::ChoosePieceConverter(int16_t cType)
+void PieceDataRetriever::ResolveAndChoosePieceConverter(int16_t cType)
 {
     const int16_t resolved = ResolveCType(cType, *m_source->GetMetadata());
     if (m_converter.IsNull() || (m_converter->GetCType() != resolved))

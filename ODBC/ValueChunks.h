@@ -75,7 +75,15 @@ public:
     virtual bool ConvertNextPiece(int64_t* length, int64_t* indicator) = 0;
 
     // Starts the value again from its first byte.
-    void Restart();
+    void Restart()
+    {
+        m_offset = 0;
+        m_moreData = true;
+        if (m_needsReset)
+        {
+            Reset();
+        }
+    }
 
     void SetTarget(Support::CDataWrapper* target) noexcept { m_target = target; }
     Support::CDataWrapper* GetTarget() const noexcept { return m_target; }
@@ -162,7 +170,11 @@ public:
 protected:
     void Reset() override
     {
-        m_converter->ClearPending();
+        if (!m_isConverterClear)
+        {
+            m_converter->ClearPending();
+            m_isConverterClear = true;
+        }
         m_carry.clear();
         m_converted = false;
     }
@@ -170,6 +182,13 @@ protected:
 private:
     // A SQLGetData piece: whole code units up to the buffer's room.
     bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
+    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE:
+    // a whole value of ASCII that fits the room is widened straight into the
+    // target (the code units the converter would give). Otherwise the chunk
+    // read waits in the converter as ReadChunk leaves it and the answer is
+    // false; done tells whether the piece was delivered (or the value was
+    // NULL), and then the result is ConvertSplittingPiece's.
+    bool WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -192,6 +211,11 @@ private:
 
     Support::AutoPtr<Support::EncodingConverter> m_converter;
     int32_t m_targetWidth;
+    // UTF-8 into UTF-16LE or UTF-32LE: ASCII is widened (WidenWholeAscii).
+    bool m_isAsciiWidening;
+    // The encoding converter has not been used since it was made or cleared
+    // (a widened value does not use it): a restart need not clear it.
+    bool m_isConverterClear = true;
     int64_t m_chunkSize;
     int64_t m_countLimit;
     // Converted bytes not yet delivered (SQLGetData pieces).
@@ -268,9 +292,23 @@ public:
 
     // Nothing for a null target; otherwise the piece converter is chosen
     // for the target's C type (SQL_C_DEFAULT resolved) and takes the target.
-    void SetTarget(Support::CDataWrapper* target);
+    void SetTarget(Support::CDataWrapper* target)
+    {
+        if (nullptr != target)
+        {
+            ChoosePieceConverter(target->Metadata->m_cType);
+            m_converter->SetTarget(target);
+        }
+    }
     // Replaces the piece converter when it serves another C type.
-    void ChoosePieceConverter(int16_t cType);
+    void ChoosePieceConverter(int16_t cType)
+    {
+        // An explicit C type the converter serves: nothing to resolve.
+        if ((SQL_C_DEFAULT == cType) || m_converter.IsNull() || (m_converter->GetCType() != cType))
+        {
+            ResolveAndChoosePieceConverter(cType);
+        }
+    }
     void DropPieceConverter() { m_converter.Reset(); }
     PieceConverter* GetPieceConverter() const noexcept { return m_converter.Get(); }
 
@@ -300,6 +338,9 @@ public:
 
 private:
     static int16_t DefaultCType(const Support::SqlTypeMetadata& metadata);
+    // ChoosePieceConverter's road when the C type needs resolving or the
+    // converter may serve another.
+    void ResolveAndChoosePieceConverter(int16_t cType);
     Support::AutoPtr<PieceConverter> MakePieceConverter(int16_t cType);
 
     Support::AutoPtr<DataSource> m_source;

@@ -6,7 +6,8 @@
 // the client library's I/O threads included) of both and their ratio.
 //
 // Usage: DriverCQLScanBench [array size [rounds]] (default 1000 rows per
-// SQLFetch, 1 fetching row by row; 5 rounds). A round is one scan of each,
+// SQLFetch, 1 fetching row by row, 0 reading each cell with SQLGetData after
+// a one-row SQLFetch as pyodbc does; 5 rounds). A round is one scan of each,
 // back to back, the driver first in every other round; the process's CPU
 // time varies from round to round with the server's pace and the host's
 // load, so the ratio is given per round and as the median of the rounds'
@@ -31,9 +32,9 @@ using namespace DriverScan;
 int main(int argc, char** argv)
 {
     const SQLULEN arraySize = (argc > 1) ? std::strtoul(argv[1], nullptr, 10) : 1000;
-    if ((0 == arraySize) || (arraySize > 100000))
+    if (arraySize > 100000)
     {
-        std::fprintf(stderr, "array size must be 1 to 100000\n");
+        std::fprintf(stderr, "array size must be 0 to 100000\n");
         return 2;
     }
     const int rounds = (argc > 2) ? std::atoi(argv[2]) : 5;

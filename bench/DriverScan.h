@@ -99,14 +99,51 @@ inline int64_t RowChecksum(const Buffers& buffers, SQLULEN arraySize, SQLULEN ro
            indicators[9 * arraySize + row];
 }
 
+// Reads every row of an executed statement over the ten columns as pyodbc
+// does: SQLFetch one row, nothing bound, then one SQLGetData per cell with
+// pyodbc's C types and its 4096-byte buffer (text, decimal and list<int> as
+// wide text, the uuid as narrow text, the blob as binary). Returns the rows.
+inline int64_t ReadRowByRow(SQLHSTMT statement, int64_t& checksum, int columnCount)
+{
+    static constexpr SQLSMALLINT cTypes[COLUMNS] = {
+        SQL_C_SLONG, SQL_C_SBIGINT, SQL_C_WCHAR, SQL_C_DOUBLE, SQL_C_BIT,
+        SQL_C_TYPE_TIMESTAMP, SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_WCHAR,
+    };
+    alignas(8) unsigned char buffer[4096];
+    int64_t rows = 0;
+    SQLRETURN result;
+    while (SQL_SUCCEEDED(result = SQLFetch(statement)))
+    {
+        for (SQLUSMALLINT column = 0; column < columnCount; ++column)
+        {
+            SQLLEN indicator = 0;
+            Check(SQLGetData(statement, column + 1, cTypes[column], buffer, sizeof(buffer), &indicator),
+                  SQL_HANDLE_STMT, statement, "get data");
+            checksum += indicator + buffer[0];
+        }
+        ++rows;
+    }
+    Check((SQL_NO_DATA == result) ? SQL_SUCCESS : result, SQL_HANDLE_STMT, statement, "fetch");
+    return rows;
+}
+
 // Fetches every row of the table through the driver; returns the rows and
 // adds up a checksum so that nothing is optimised away. columns lists the
-// first columnCount of the ten columns.
+// first columnCount of the ten columns. An array size of 0 reads row by row
+// with SQLGetData (ReadRowByRow).
 inline int64_t ScanThroughDriver(SQLHDBC connection, SQLULEN arraySize, int64_t& checksum,
                                  const char* columns = MixedTable::kMixedColumns, int columnCount = COLUMNS)
 {
     SQLHSTMT statement = SQL_NULL_HANDLE;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "statement");
+    if (0 == arraySize)
+    {
+        const std::string text = std::string("SELECT ") + columns + " FROM " + MixedTable::kMixedTable;
+        Check(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement, "execute");
+        const int64_t rows = ReadRowByRow(statement, checksum, columnCount);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return rows;
+    }
     Buffers buffers(arraySize);
     SQLULEN fetched = 0;
     Check(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),

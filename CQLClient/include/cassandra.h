@@ -371,6 +371,12 @@ CASS_EXPORT CassError cass_result_column_name(const CassResult* result, size_t i
 CASS_EXPORT CassValueType cass_result_column_type(const CassResult* result, size_t index);
 CASS_EXPORT cass_bool_t cass_result_has_more_pages(const CassResult* result);
 CASS_EXPORT const CassValue* cass_row_get_column(const CassRow* row, size_t index);
+/* cass_row_get_column's value with, in the same call, its type (as
+ * cass_value_type gives it) and its raw bytes (as cass_value_get_bytes gives
+ * them; a null value as NULL and size -1). A column out of range gives NULL,
+ * CASS_VALUE_TYPE_UNKNOWN, NULL and -1. The three outputs must not be NULL. */
+CASS_EXPORT const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, CassValueType* type,
+                                                       const cass_byte_t** data, cass_int32_t* size);
 
 /* Iterators */
 CASS_EXPORT void cass_iterator_free(CassIterator* iterator);

@@ -1151,6 +1151,53 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
     return DSI::DSITypeUtilities::OutputBinaryData(bytes, static_cast<uint32_t>(size), output, offset, maximum);
 }
 
+namespace {
+
+// ReadValue over a value whose type and bytes the client gave with it (size
+// < 0: NULL; no value: NULL as well), with the same results: records read
+// from the bytes, text and binary handed over as they are; any other value
+// for a character type takes ReadValue's road.
+bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* bytes, int32_t size,
+                    int16_t sqlType, SqlData* output, int64_t offset, int64_t maximum)
+{
+    if (!CassandraValueConverter::IsByteSqlType(sqlType))
+    {
+        if (nullptr == value)
+        {
+            output->SetNull(true);
+            return false;
+        }
+        const RecordReaders readers = RecordReadersOf(sqlType);
+        if (nullptr == readers.m_one)
+        {
+            ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
+        }
+        output->SetNull(
+            !((0 <= size) && readers.m_one(valueType, bytes, static_cast<size_t>(size), output->GetBuffer())));
+        return false;
+    }
+    if ((nullptr == value) || (size < 0))
+    {
+        output->SetNull(true);
+        return false;
+    }
+    if (!IsCharacterSqlType(sqlType))
+    {
+        output->SetNull(false);
+        return DSI::DSITypeUtilities::OutputBinaryData(bytes, static_cast<uint32_t>(size), output, offset,
+                                                       maximum);
+    }
+    if (IsTextType(valueType))
+    {
+        output->SetNull(false);
+        return DSI::DSITypeUtilities::OutputWCharData(bytes, static_cast<uint32_t>(size), Support::ENC_UTF8,
+                                                      output, offset, maximum);
+    }
+    return CassandraValueConverter::ReadValue(valueType, value, sqlType, output, offset, maximum);
+}
+
+} // namespace
+
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,
                                        int64_t offset, int64_t maximum, CQLQueryContext& context)
 {
@@ -1204,7 +1251,11 @@ bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumbe
         {
             position = static_cast<size_t>(context.m_cqlColumnCount - 1);
         }
-        cell = cass_row_get_column(row, position);
+        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+        const cass_byte_t* bytes = nullptr;
+        cass_int32_t size = -1;
+        cell = cass_row_get_column_bytes(row, position, &valueType, &bytes, &size);
+        return ReadGivenValue(cell, valueType, bytes, size, sqlType, output, offset, maximum);
     }
     return ReadValue(IsNullValue(cell) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cell), cell, sqlType,
                      output, offset, maximum);

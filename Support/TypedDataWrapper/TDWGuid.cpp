@@ -35,12 +35,28 @@ int HexValue(char c) noexcept
     return -1;
 }
 
+// The two upper-case hexadecimal digits of every byte value.
+struct HexPairs
+{
+    constexpr HexPairs() : m_digits()
+    {
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            m_digits[byte][0] = HEX_DIGITS[byte >> 4];
+            m_digits[byte][1] = HEX_DIGITS[byte & 0xF];
+        }
+    }
+    char m_digits[256][2];
+};
+constexpr HexPairs HEX_PAIRS;
+
+// An even number of digits, most significant first.
 char* WriteHex(char* out, uint64_t value, int digits)
 {
-    for (int i = digits - 1; i >= 0; --i)
+    for (int i = digits - 2; i >= 0; i -= 2)
     {
-        out[i] = HEX_DIGITS[value & 0xF];
-        value >>= 4;
+        std::memcpy(out + i, HEX_PAIRS.m_digits[value & 0xFF], 2);
+        value >>= 8;
     }
     return out + digits;
 }

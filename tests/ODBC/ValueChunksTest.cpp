@@ -130,6 +130,21 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
           {Utf16(u"def"), 14, true},
           {Utf16(u"ghi"), 8, true},
           {Utf16(u"j"), 2, false}}},
+        {"ASCII text that just fits a wide buffer, widened whole",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "abc",
+         SQL_C_WCHAR,
+         8,
+         {{Utf16(u"abc"), 6, false}}},
+        {"ASCII text longer than sixteen bytes, widened whole",
+         SQL_VARCHAR,
+         ENC_UTF8,
+         "abcdefghijklmnopqrstu",
+         SQL_C_WCHAR,
+         64,
+         {{Utf16(u"abcdefghijklmnopqrstu"), 42, false}}},
+        {"empty text into a wide buffer", SQL_VARCHAR, ENC_UTF8, "", SQL_C_WCHAR, 2, {{"", 0, false}}},
         {"transcoded into an odd buffer: whole code units",
          SQL_VARCHAR,
          ENC_UTF8,
@@ -311,6 +326,17 @@ TEST(PieceDataRetrieverTest, TranscodingInSmallChunksWithACountBound)
         text += std::u16string(reinterpret_cast<const char16_t*>(buffer.m_bytes.data()));
     }
     EXPECT_EQ(std::u16string(u"ab\u00E9cdefg"), text);
+
+    // ASCII longer than a chunk, into a buffer that holds it all.
+    OneCell ascii(SQL_VARCHAR, ENC_UTF8, std::string("abcdefg"), 1, false);
+    TranscodingPieceConverter whole(ascii.m_retriever, ascii.m_retriever.GetSource(), SQL_C_WCHAR, ENC_UTF8,
+                                    ENC_UTF16_LE, 3, 1000, false);
+    ApplicationBuffer buffer(SQL_C_WCHAR, 64);
+    whole.SetTarget(&buffer.m_wrapper);
+    int64_t length = 0;
+    EXPECT_FALSE(whole.ConvertNextPiece(&length, nullptr));
+    EXPECT_EQ(14, length);
+    EXPECT_EQ(Utf16(u"abcdefg"), buffer.Written(14));
 }
 
 } // namespace

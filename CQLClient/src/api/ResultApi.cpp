@@ -148,6 +148,23 @@ const CassValue* cass_row_get_column(const CassRow* row, size_t index) {
   return toHandle<CassValue>(&view->result->cells[view->index * view->result->columnCount + index]);
 }
 
+const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, CassValueType* type,
+                                           const cass_byte_t** data, cass_int32_t* size) {
+  const RowView* view = row ? fromHandle<RowView>(row) : nullptr;
+  if (!view || index >= view->result->columnCount) {
+    *type = CASS_VALUE_TYPE_UNKNOWN;
+    *data = nullptr;
+    *size = -1;
+    return nullptr;
+  }
+  const Value& cell = view->result->cells[view->index * view->result->columnCount + index];
+  static const cass_byte_t empty[1] = {0};
+  *type = cell.valueType();
+  *data = cell.isNull() ? nullptr : (cell.size > 0 ? cell.data : empty);
+  *size = cell.size;
+  return toHandle<CassValue>(&cell);
+}
+
 void cass_iterator_free(CassIterator* iterator) { delete fromHandle<Iterator>(iterator); }
 
 cass_bool_t cass_iterator_next(CassIterator* iterator) {

@@ -111,16 +111,38 @@ std::shared_ptr<ResultData> decodeResult(int version, std::vector<uint8_t> body,
     if (cellCount * 4 > reader.remaining()) throw ProtocolError("row count past the end of the message");
     result->rowCount = static_cast<size_t>(rowCount);
     result->columnCount = static_cast<size_t>(columnCount);
-    result->cells.resize(static_cast<size_t>(cellCount));
+    // Each cell written once (no value-initialised vector first), its
+    // [bytes] read in place; a cell past the end goes to the reader, which
+    // raises.
+    result->cells.reserve(static_cast<size_t>(cellCount));
     const auto& columns = result->metadata->columns;
-    size_t cell = 0;
+    const uint8_t* position = reader.current();
+    const uint8_t* const end = position + reader.remaining();
     for (int32_t row = 0; row < rowCount; ++row) {
       for (int32_t column = 0; column < columnCount; ++column) {
-        Value& value = result->cells[cell++];
-        value.type = columns[static_cast<size_t>(column)].type.get();
+        const DataType* type = columns[static_cast<size_t>(column)].type.get();
+        if (end - position >= 4) {
+          const int32_t size = static_cast<int32_t>((uint32_t(position[0]) << 24) | (uint32_t(position[1]) << 16) |
+                                                    (uint32_t(position[2]) << 8) | uint32_t(position[3]));
+          if (size < 0) {
+            result->cells.push_back(Value{type, nullptr, -1});
+            position += 4;
+            continue;
+          }
+          if (end - position - 4 >= size) {
+            result->cells.push_back(Value{type, position + 4, size});
+            position += 4 + static_cast<size_t>(size);
+            continue;
+          }
+        }
+        reader.skip(static_cast<size_t>(position - reader.current()));
+        Value value{type, nullptr, -1};
         value.data = reader.readBytes(value.size);
+        result->cells.push_back(value);
+        position = reader.current();
       }
     }
+    reader.skip(static_cast<size_t>(position - reader.current()));
     break;
   }
   case static_cast<int32_t>(ResultKind::SetKeyspace):

@@ -774,6 +774,23 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
         static_cast<char*>(target)[count] = '\0';
         return false;
     }
+    if (ENC_UTF16_LE == encoding)
+    {
+        // The usual wide encoding: each byte is the low byte of its unit, as
+        // WidenAscii writes it.
+        if ((CapacityOf(capacity) < (static_cast<int64_t>(count) + 1) * 2) || ((nullptr == text) && (0 < count)))
+        {
+            return true;
+        }
+        char* units = static_cast<char*>(target);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint16_t unit = static_cast<unsigned char>(text[i]);
+            std::memcpy(units + 2 * static_cast<size_t>(i), &unit, sizeof(unit));
+        }
+        std::memset(units + 2 * static_cast<size_t>(count), 0, 2);
+        return false;
+    }
     return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,
                                         true);
 }

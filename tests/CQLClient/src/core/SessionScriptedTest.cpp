@@ -217,6 +217,48 @@ TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   cass_statement_free(statement);
 }
 
+// The value, its type and its bytes in one call, as the separate calls give them.
+TEST_F(SessionScriptedTest, ColumnBytesOfARowInOneCall) {
+  ScriptedServer server(script);
+  ASSERT_EQ(connect(server), CASS_OK) << m_message;
+  CassStatement* statement = cass_statement_new("three rows", 0);
+  CassFuture* future = cass_session_execute(m_session, statement);
+  const CassResult* result = cass_future_get_result(future);
+  ASSERT_NE(result, nullptr) << messageOf(future);
+  CassIterator* rows = cass_iterator_from_result(result);
+  ASSERT_TRUE(cass_iterator_next(rows));
+  ASSERT_TRUE(cass_iterator_next(rows));
+  const CassRow* row = cass_iterator_get_row(rows);
+  CassValueType type = CASS_VALUE_TYPE_CUSTOM;
+  const cass_byte_t* data = nullptr;
+  cass_int32_t size = 0;
+  // (null, ""): a null int, then empty text whose bytes are there.
+  EXPECT_EQ(cass_row_get_column_bytes(row, 0, &type, &data, &size), cass_row_get_column(row, 0));
+  EXPECT_EQ(type, CASS_VALUE_TYPE_INT);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(cass_row_get_column_bytes(row, 1, &type, &data, &size), cass_row_get_column(row, 1));
+  EXPECT_EQ(type, CASS_VALUE_TYPE_VARCHAR);
+  EXPECT_NE(data, nullptr);
+  EXPECT_EQ(size, 0);
+  ASSERT_TRUE(cass_iterator_next(rows));
+  row = cass_iterator_get_row(rows);
+  EXPECT_EQ(cass_row_get_column_bytes(row, 0, &type, &data, &size), cass_row_get_column(row, 0));
+  ASSERT_EQ(size, 4);
+  EXPECT_EQ(data[3], 3);
+  // Out of range, and no row.
+  EXPECT_EQ(cass_row_get_column_bytes(row, 2, &type, &data, &size), nullptr);
+  EXPECT_EQ(type, CASS_VALUE_TYPE_UNKNOWN);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(cass_row_get_column_bytes(nullptr, 0, &type, &data, &size), nullptr);
+  EXPECT_EQ(size, -1);
+  cass_iterator_free(rows);
+  cass_result_free(result);
+  cass_future_free(future);
+  cass_statement_free(statement);
+}
+
 TEST_F(SessionScriptedTest, LostConnectionsFailPendingRequestsAndAreReplaced) {
   ScriptedServer server(script);
   ASSERT_EQ(connect(server), CASS_OK) << m_message;

@@ -506,6 +506,7 @@ TEST(TextWritersTest, WriteTextInEncoding)
         {ENC_UTF8, 3, false, 2},      {ENC_UTF8, 2, true, 2},       {ENC_UTF16_LE, 6, false, 4},
         {ENC_UTF16_BE, 6, false, 4},  {ENC_UTF16_BE, 5, true, 4},   {ENC_UTF32_LE, 12, false, 8},
         {ENC_UTF32_BE, 11, true, 8},  {ENC_LATIN1, 3, false, 2},    {ENC_UTF16_LE, -6, true, 4},
+        {ENC_UTF16_LE, 5, true, 4},
     };
     for (const auto& c : cases)
     {
