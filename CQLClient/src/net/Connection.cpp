@@ -144,8 +144,7 @@ void Connection::onRead(uv_stream_t* stream, ssize_t count, const uv_buf_t* buff
 void Connection::received(const uint8_t* data, size_t size) {
   if (m_state == State::Closing) return;
   if (!m_ssl) {
-    m_input.insert(m_input.end(), data, data + size);
-    parseFrames();
+    parseFrames(data, size);
     return;
   }
   BIO_write(m_tlsIn, data, static_cast<int>(size));
@@ -153,11 +152,13 @@ void Connection::received(const uint8_t* data, size_t size) {
     continueHandshake();
     if (m_state == State::Handshaking || m_state == State::Closing) return;
   }
+  // Everything decrypted is framed after the reads, so a close or a TLS error
+  // met while reading drops the frames of this read.
   uint8_t plain[16 * 1024];
   while (m_state != State::Closing) {
     int rc = SSL_read(m_ssl, plain, sizeof plain);
     if (rc > 0) {
-      m_input.insert(m_input.end(), plain, plain + rc);
+      m_tlsPlain.insert(m_tlsPlain.end(), plain, plain + rc);
       continue;
     }
     int error = SSL_get_error(m_ssl, rc);
@@ -170,34 +171,44 @@ void Connection::received(const uint8_t* data, size_t size) {
     }
     return;
   }
-  parseFrames();
+  parseFrames(m_tlsPlain.data(), m_tlsPlain.size());
+  m_tlsPlain.clear();
 }
 
-void Connection::parseFrames() {
-  while (m_state != State::Closing && m_input.size() - m_inputOffset >= kFrameHeaderSize) {
-    FrameHeader header = FrameHeader::decode(m_input.data() + m_inputOffset);
-    int version = header.version & 0x7F;
-    if (!(header.version & 0x80) || version < 3 || version > 5) {
-      close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Malformed frame header from " + m_addressText);
-      return;
+// Each body byte is copied once, from the read into the frame's own body; a
+// header split across reads waits in m_header.
+void Connection::parseFrames(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  while (m_state != State::Closing) {
+    if (m_headerFill < kFrameHeaderSize) {
+      size_t take = std::min(kFrameHeaderSize - m_headerFill, size);
+      std::memcpy(m_header + m_headerFill, data, take);
+      m_headerFill += take;
+      data += take;
+      size -= take;
+      if (m_headerFill < kFrameHeaderSize) return;
+      FrameHeader header = FrameHeader::decode(m_header);
+      int version = header.version & 0x7F;
+      if (!(header.version & 0x80) || version < 3 || version > 5) {
+        close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Malformed frame header from " + m_addressText);
+        return;
+      }
+      if (header.length > kMaxFrameBody) {
+        close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Frame from " + m_addressText + " exceeds the maximum frame size");
+        return;
+      }
+      m_frame = header;
+      m_body.reserve(header.length);
     }
-    if (header.length > kMaxFrameBody) {
-      close(CASS_ERROR_LIB_MALFORMED_RESPONSE, "Frame from " + m_addressText + " exceeds the maximum frame size");
-      return;
-    }
-    size_t frameSize = kFrameHeaderSize + header.length;
-    if (m_input.size() - m_inputOffset < frameSize) break;
-    const uint8_t* start = m_input.data() + m_inputOffset + kFrameHeaderSize;
-    std::vector<uint8_t> body(start, start + header.length);
-    m_inputOffset += frameSize;
-    dispatch(header.flags, header.stream, header.opcode, std::move(body));
-  }
-  if (m_inputOffset == m_input.size()) {
-    m_input.clear();
-    m_inputOffset = 0;
-  } else if (m_inputOffset > 64 * 1024 && m_inputOffset * 2 > m_input.size()) {
-    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_inputOffset));
-    m_inputOffset = 0;
+    size_t take = std::min(static_cast<size_t>(m_frame.length) - m_body.size(), size);
+    m_body.insert(m_body.end(), data, data + take);
+    data += take;
+    size -= take;
+    if (m_body.size() < m_frame.length) return;
+    m_headerFill = 0;
+    dispatch(m_frame.flags, m_frame.stream, m_frame.opcode, std::move(m_body));
+    m_body = std::vector<uint8_t>();
+    if (size == 0) return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <uv.h>
 
 #include "CQLClient/src/core/Request.h"
+#include "CQLClient/src/protocol/Frame.h"
 #include "CQLClient/src/net/SslContext.h"
 
 typedef struct ssl_st SSL;
@@ -90,7 +91,7 @@ private:
 
   void received(const uint8_t* data, size_t size);
   void continueHandshake();
-  void parseFrames();
+  void parseFrames(const uint8_t* data, size_t size);
   void dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body);
   void writeFrame(int16_t stream, const RequestBody& body);
   void enqueueOutput(const uint8_t* data, size_t size);
@@ -130,8 +131,12 @@ private:
   size_t m_inFlight = 0;
   std::deque<std::unique_ptr<Request>> m_waiting; // no free stream yet
 
-  std::vector<uint8_t> m_input;
-  size_t m_inputOffset = 0;
+  // The frame being received: its header, then its body.
+  uint8_t m_header[kFrameHeaderSize];
+  size_t m_headerFill = 0;
+  FrameHeader m_frame;
+  std::vector<uint8_t> m_body;
+  std::vector<uint8_t> m_tlsPlain; // TLS: bytes decrypted by one read
   std::vector<uint8_t> m_output;     // plain frames not yet written (or encrypted bytes)
   std::vector<uint8_t> m_plainOutput; // TLS: plain frames waiting for the handshake
   bool m_writing = false;

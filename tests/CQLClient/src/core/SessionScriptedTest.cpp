@@ -157,6 +157,44 @@ TEST_F(SessionScriptedTest, HostileResponsesFailOnlyTheirRequest) {
   EXPECT_EQ(query("fine"), CASS_OK);
 }
 
+// Headers and bodies split across reads at every point, and a read that ends
+// one frame and starts the next, give the same answers as whole frames.
+TEST_F(SessionScriptedTest, FramesSplitAcrossReads) {
+  for (size_t piece : {size_t(1), size_t(4), size_t(10)}) {
+    SCOPED_TRACE(piece);
+    ScriptedServer server([piece](const Frame& request) {
+      Action action = script(request);
+      action.piece = piece;
+      return action;
+    });
+    ASSERT_EQ(connect(server), CASS_OK) << m_message;
+    CassStatement* statement = cass_statement_new("three rows", 0);
+    CassFuture* future = cass_session_execute(m_session, statement);
+    const CassResult* result = cass_future_get_result(future);
+    ASSERT_NE(result, nullptr) << messageOf(future);
+    EXPECT_EQ(cass_result_row_count(result), 3u);
+    CassIterator* rows = cass_iterator_from_result(result);
+    ASSERT_TRUE(cass_iterator_next(rows));
+    const CassRow* row = cass_iterator_get_row(rows);
+    cass_int32_t one = 0;
+    EXPECT_EQ(cass_value_get_int32(cass_row_get_column(row, 0), &one), CASS_OK);
+    EXPECT_EQ(one, 1);
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(cass_value_get_string(cass_row_get_column(row, 1), &text, &length), CASS_OK);
+    EXPECT_EQ(std::string(text, length), "x");
+    cass_iterator_free(rows);
+    cass_result_free(result);
+    cass_future_free(future);
+    cass_statement_free(statement);
+    EXPECT_EQ(query("unknown stream"), CASS_OK) << m_message;
+    EXPECT_EQ(query("fine"), CASS_OK) << m_message;
+    EXPECT_EQ(query("huge frame"), CASS_ERROR_LIB_MALFORMED_RESPONSE) << m_message;
+    cass_session_free(m_session);
+    m_session = nullptr;
+  }
+}
+
 TEST_F(SessionScriptedTest, ColumnsReadInBulkFromTheCurrentRowOn) {
   ScriptedServer server(script);
   ASSERT_EQ(connect(server), CASS_OK) << m_message;

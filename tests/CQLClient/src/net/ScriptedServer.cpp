@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "CQLClient/src/protocol/ByteWriter.h"
 
@@ -27,6 +31,19 @@ void writeAll(int fd, const std::vector<uint8_t>& bytes) {
     ssize_t count = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
     if (count <= 0) return;
     offset += static_cast<size_t>(count);
+  }
+}
+
+// Pieces sent one by one with a pause after each, so the client reads them
+// apart (a frame's header or body split across reads).
+void writeInPieces(int fd, const std::vector<uint8_t>& bytes, size_t piece) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  for (size_t offset = 0; offset < bytes.size(); offset += piece) {
+    size_t end = std::min(bytes.size(), offset + piece);
+    writeAll(fd, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(end)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -150,7 +167,8 @@ void ScriptedServer::serve(int fd) {
     if (m_silent) continue;
     Action action = answer(request);
     if (action.ignore) continue;
-    if (!action.bytes.empty()) writeAll(fd, action.bytes);
+    if (action.piece) writeInPieces(fd, action.bytes, action.piece);
+    else if (!action.bytes.empty()) writeAll(fd, action.bytes);
     if (action.close) break;
   }
   ::shutdown(fd, SHUT_RDWR);

@@ -28,6 +28,7 @@ public:
     std::vector<uint8_t> bytes;
     bool close = false;
     bool ignore = false;
+    size_t piece = 0; // send the bytes this many at a time, pausing between (0: all at once)
   };
   using Script = std::function<Action(const Frame&)>;
 
