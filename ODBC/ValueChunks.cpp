@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sqlext.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/DataWarningOrError.h"
@@ -18,6 +15,7 @@
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/orvel_wstring.h"
@@ -123,58 +121,12 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
     : PieceConverter(owner, source, cType, true, reportTotals),
       m_converter(EncodingConverterFactory().Create(sourceEncoding, targetEncoding, true)),
       m_targetWidth(EncodingRegistry::GetCodeUnitWidth(targetEncoding)),
-      m_isAsciiWidening((ENC_UTF8 == sourceEncoding) &&
-                        ((ENC_UTF16_LE == targetEncoding) || (ENC_UTF32_LE == targetEncoding))),
+      m_targetEncoding(targetEncoding),
+      m_isUtf8ToWide(Utf8WideTranscoder::Serves(sourceEncoding, targetEncoding)),
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
 {}
 
-namespace {
-
-// True when no byte has its high bit set.
-bool IsAscii(const unsigned char* bytes, size_t count) noexcept
-{
-    uint64_t high = 0;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof(word));
-        high |= word;
-    }
-    for (; i < count; ++i)
-    {
-        high |= bytes[i];
-    }
-    return 0 == (high & UINT64_C(0x8080808080808080));
-}
-
-// ASCII bytes as little-endian code units of width bytes.
-template <typename Unit> void WidenInto(const unsigned char* bytes, size_t count, char* target) noexcept
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    if (2 == sizeof(Unit))
-    {
-        // Sixteen bytes at a time, each followed by a zero byte.
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 16 <= count; i += 16)
-        {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i), _mm_unpacklo_epi8(chunk, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i + 16), _mm_unpackhi_epi8(chunk, zero));
-        }
-    }
-#endif
-    for (; i < count; ++i)
-    {
-        const Unit unit = bytes[i];
-        std::memcpy(target + i * sizeof(Unit), &unit, sizeof(Unit));
-    }
-}
-
-} // namespace
-
-bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done)
+bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicator, bool& done)
 {
     done = false;
     const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
@@ -185,10 +137,14 @@ bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, i
         return false;
     }
     const int64_t count = chunk->GetLength();
-    const unsigned char* bytes = static_cast<const unsigned char*>(chunk->GetBuffer());
+    const char* bytes = static_cast<const char*>(chunk->GetBuffer());
     // An empty chunk ends the value, as ReadChunk takes it.
     const bool isWhole = (0 == count) || !m_source.HasDataLeft();
-    if (!isWhole || (count > room / m_targetWidth) || !IsAscii(bytes, static_cast<size_t>(count)))
+    Utf8WideTranscoder::Outcome outcome;
+    if (!isWhole ||
+        !Utf8WideTranscoder::Copy(bytes, count, m_target->GetTargetAddress(), TargetCapacity(*m_target),
+                                  m_targetEncoding, outcome) ||
+        outcome.Truncated)
     {
         // The converter takes the chunk, as ReadChunk would have given it.
         m_isConverterClear = false;
@@ -199,20 +155,7 @@ bool TranscodingPieceConverter::WidenWholeAscii(int64_t room, int64_t* length, i
         }
         return false;
     }
-    const int64_t produced = count * m_targetWidth;
-    if (m_targetWidth <= TargetCapacity(*m_target))
-    {
-        char* at = static_cast<char*>(m_target->GetTargetAddress());
-        if (2 == m_targetWidth)
-        {
-            WidenInto<uint16_t>(bytes, static_cast<size_t>(count), at);
-        }
-        else
-        {
-            WidenInto<uint32_t>(bytes, static_cast<size_t>(count), at);
-        }
-        std::memset(at + produced, 0, static_cast<size_t>(m_targetWidth));
-    }
+    const int64_t produced = static_cast<int64_t>(outcome.Written);
     m_offset += count;
     m_converted = true;
     m_moreData = false;
@@ -299,10 +242,10 @@ bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* 
     // Whole code units that leave room for the terminator.
     const int64_t room =
         (capacity < m_targetWidth) ? 0 : (capacity - m_targetWidth) - (capacity - m_targetWidth) % m_targetWidth;
-    if (m_isAsciiWidening && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
+    if (m_isUtf8ToWide && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
     {
         bool done = false;
-        const bool more = WidenWholeAscii(room, length, indicator, done);
+        const bool more = CopyWholeValue(length, indicator, done);
         if (done)
         {
             return more;

@@ -183,12 +183,12 @@ private:
     // A SQLGetData piece: whole code units up to the buffer's room.
     bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
     // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE:
-    // a whole value of ASCII that fits the room is widened straight into the
-    // target (the code units the converter would give). Otherwise the chunk
-    // read waits in the converter as ReadChunk leaves it and the answer is
-    // false; done tells whether the piece was delivered (or the value was
-    // NULL), and then the result is ConvertSplittingPiece's.
-    bool WidenWholeAscii(int64_t room, int64_t* length, int64_t* indicator, bool& done);
+    // a whole, well-formed value that fits the target is copied straight
+    // into it (the code units the converter would give). Otherwise the
+    // chunk read waits in the converter as ReadChunk leaves it and the
+    // answer is false; done tells whether the piece was delivered (or the
+    // value was NULL), and then the result is ConvertSplittingPiece's.
+    bool CopyWholeValue(int64_t* length, int64_t* indicator, bool& done);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -211,8 +211,10 @@ private:
 
     Support::AutoPtr<Support::EncodingConverter> m_converter;
     int32_t m_targetWidth;
-    // UTF-8 into UTF-16LE or UTF-32LE: ASCII is widened (WidenWholeAscii).
-    bool m_isAsciiWidening;
+    Support::EncodingType m_targetEncoding;
+    // UTF-8 into UTF-16LE or UTF-32LE: a whole value is copied without the
+    // converter when it can be (CopyWholeValue).
+    bool m_isUtf8ToWide;
     // The encoding converter has not been used since it was made or cleared
     // (a widened value does not use it): a restart need not clear it.
     bool m_isConverterClear = true;
