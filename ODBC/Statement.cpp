@@ -118,37 +118,41 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // for the cancel lock meanwhile. A call that starts while a cancel looks
 // finds the statement's lock held by itself, so the cancel comes back and
 // finds it running.
-class Statement::CallFrame
+template <bool IS_CANCELABLE> class Statement::CallFrame
 {
 public:
-    CallFrame(Statement& statement, CallKind kind) : m_statement(statement), m_kind(kind)
+    explicit CallFrame(Statement& statement) : m_statement(statement)
     {
-        if (CallKind::CANCELABLE == kind)
+        if constexpr (IS_CANCELABLE)
         {
             // No cancel raises the flag now: a call does not run, and the
             // statement's lock is this thread's.
             if (m_statement.m_isCancelRequested.load(std::memory_order_acquire))
             {
-                ClearCancelRequestLocked();
+                m_statement.ClearCancelRequestLocked();
             }
             m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
-            return;
         }
-        EnterNonCancelable();
+        else
+        {
+            m_statement.EnterNonCancelable();
+        }
     }
 
     ~CallFrame()
     {
-        if (CallKind::CANCELABLE != m_kind)
+        if constexpr (IS_CANCELABLE)
+        {
+            m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+            AsymmetricFence::Light();
+            if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
+            {
+                m_statement.WaitForCancel();
+            }
+        }
+        else
         {
             m_statement.m_cancelLock.Leave();
-            return;
-        }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
-        AsymmetricFence::Light();
-        if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
-        {
-            WaitForCancel();
         }
     }
 
@@ -156,62 +160,58 @@ public:
     CallFrame& operator=(const CallFrame&) = delete;
 
 private:
-    // Out of line: the cancelable frame, every fetch's and SQLGetData's,
-    // stays small enough to be inlined.
-    [[gnu::noinline]] void ClearCancelRequestLocked()
-    {
-        CriticalSectionLock lock(m_statement.m_cancelLock);
-        ClearCancelRequest();
-    }
-
-    [[gnu::noinline]] void EnterNonCancelable()
-    {
-        m_statement.m_cancelLock.Enter();
-        try
-        {
-            ClearCancelRequest();
-        }
-        catch (...)
-        {
-            m_statement.m_cancelLock.Leave();
-            throw;
-        }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
-    }
-
-    [[gnu::noinline]] void WaitForCancel()
-    {
-        while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
-        {
-            // The cancel holds the lock while it works.
-            CriticalSectionLock wait(m_statement.m_cancelLock);
-        }
-    }
-
-    void ClearCancelRequest()
-    {
-        try
-        {
-            if (m_statement.m_isCancelRequested)
-            {
-                m_statement.m_dataStoreStatement->ClearCancel();
-                m_statement.m_isCancelRequested = false;
-            }
-        }
-        catch (...)
-        {
-            DSI::DSILogUtilities::LogCurrentFailure(m_statement.m_log, NAMESPACE,
-                                                    CallKind::CANCELABLE == m_kind
-                                                        ? "CancelableStatementSection"
-                                                        : "NonCancelableStatementSection",
-                                                    "ClearCancel");
-            throw;
-        }
-    }
-
     Statement& m_statement;
-    CallKind m_kind;
 };
+
+// Out of line, the frame's rare steps, called with the statement itself
+// (never the frame), so that the cancelable frame, every fetch's and
+// SQLGetData's, stays in registers.
+void Statement::ClearCancelRequestLocked()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    ClearCancelRequest("CancelableStatementSection");
+}
+
+void Statement::EnterNonCancelable()
+{
+    m_cancelLock.Enter();
+    try
+    {
+        ClearCancelRequest("NonCancelableStatementSection");
+    }
+    catch (...)
+    {
+        m_cancelLock.Leave();
+        throw;
+    }
+    m_isInCancelableCall.store(false, std::memory_order_release);
+}
+
+void Statement::WaitForCancel()
+{
+    while (m_isCancelAtWork.load(std::memory_order_acquire))
+    {
+        // The cancel holds the lock while it works.
+        CriticalSectionLock wait(m_cancelLock);
+    }
+}
+
+void Statement::ClearCancelRequest(const char* sectionName)
+{
+    try
+    {
+        if (m_isCancelRequested)
+        {
+            m_dataStoreStatement->ClearCancel();
+            m_isCancelRequested = false;
+        }
+    }
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, sectionName, "ClearCancel");
+        throw;
+    }
+}
 
 // SQLCancel's mark, set under the cancel lock for as long as the cancel
 // works (see CallFrame).
@@ -408,9 +408,8 @@ SQLRETURN Statement::PostFailure(const char* methodName)
     return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
 }
 
-template <typename Body>
-SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnectionLock,
-                         const char* stepEvent, Body body)
+template <Statement::CallKind KIND, typename Body>
+SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
     std::unique_ptr<CriticalSectionLock> connectionLock;
     if (takesConnectionLock && !Driver::IsConnectionLockBypassed())
@@ -426,8 +425,8 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
         CriticalSectionLock statementLock(m_statementLock);
         try
         {
-            CallFrame frame(*this, kind);
-            if (CallKind::CANCELABLE == kind)
+            CallFrame<CallKind::CANCELABLE == KIND> frame(*this);
+            if constexpr (CallKind::CANCELABLE == KIND)
             {
                 if (0 == std::strcmp("SQLExecDirectW", methodName))
                 {
@@ -470,7 +469,7 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                 SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return Run("SQLBindCol", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLBindCol", false, nullptr, [&] {
         try
         {
             m_state->SQLBindCol(column, targetType, targetValue, bufferLength, indicator);
@@ -488,7 +487,7 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
                                       SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                                       SQLLEN* indicator)
 {
-    return Run("SQLBindParameter", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLBindParameter", false, nullptr, [&] {
         m_state->SQLBindParameter(parameter, ioType, valueType, parameterType, columnSize, decimalDigits,
                                   value, bufferLength, indicator);
         return WithWarnings(SQL_SUCCESS);
@@ -566,7 +565,7 @@ SQLRETURN Statement::CancelUnderLock()
 
 SQLRETURN Statement::SQLCloseCursor()
 {
-    return Run("SQLCloseCursor", CallKind::NON_CANCELABLE, true, "SQLCloseCursor", [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLCloseCursor", true, "SQLCloseCursor", [&] {
         SetState(m_state->SQLCloseCursor());
         return WithWarnings(SQL_SUCCESS);
     });
@@ -576,7 +575,7 @@ SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, S
                                       SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
                                       SQLLEN* numericValue)
 {
-    return Run("SQLColAttributeW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLColAttributeW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLColAttributeW", "FieldIdentifier: %s (%u)",
@@ -593,7 +592,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
                                      SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                                      SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return Run("SQLDescribeColW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLDescribeColW", false, nullptr, [&] {
         const SQLRETURN result = m_state->SQLDescribeColW(column, name, bufferLength, nameLength, dataType,
                                                           columnSize, decimalDigits, nullable);
         return SQL_SUCCEEDED(result) ? WithWarnings(result) : result;
@@ -603,7 +602,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
 SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
                                       SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return Run("SQLDescribeParam", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLDescribeParam", false, nullptr, [&] {
         m_state->SQLDescribeParam(parameter, dataType, parameterSize, decimalDigits, nullable);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -611,7 +610,7 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataT
 
 SQLRETURN Statement::EndTransaction(uint16_t completionType, bool flag)
 {
-    return Run("EndTransaction", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("EndTransaction", false, nullptr, [&] {
         StatementTransition transition = m_state->EndTransaction(completionType, flag);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -620,7 +619,7 @@ SQLRETURN Statement::EndTransaction(uint16_t completionType, bool flag)
 
 SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLExecDirectW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExecDirectW", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLExecDirectW(text, textLength);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -629,7 +628,7 @@ SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength)
 
 SQLRETURN Statement::SQLExecute()
 {
-    return Run("SQLExecute", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExecute", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLExecute();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -639,7 +638,7 @@ SQLRETURN Statement::SQLExecute()
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                       SQLUSMALLINT* rowStatusArray)
 {
-    return Run("SQLExtendedFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExtendedFetch", false, nullptr, [&] {
         StatementTransition transition =
             m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
         SetState(std::move(transition.m_nextState));
@@ -649,7 +648,7 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
 
 SQLRETURN Statement::SQLFetch() noexcept
 {
-    return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLFetch", false, nullptr, [&] {
         // S6 fetches and stays: called straight.
         if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
         {
@@ -663,7 +662,7 @@ SQLRETURN Statement::SQLFetch() noexcept
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 {
-    return Run("SQLFetchScroll", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLFetchScroll", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -672,7 +671,7 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT option)
 {
-    return Run("SQLFreeStmt", CallKind::NON_CANCELABLE, true, "SQLFreeStmt", [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLFreeStmt", true, "SQLFreeStmt", [&] {
         SetState(m_state->SQLFreeStmt(option));
         return WithWarnings(SQL_SUCCESS);
     });
@@ -680,7 +679,7 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT option)
 
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength)
 {
-    return Run("SQLGetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLGetCursorNameW", false, nullptr, [&] {
         m_state->SQLGetCursorNameW(name, bufferLength, nameLength);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -689,7 +688,7 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength,
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                 SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
-    return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
+    return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&]() -> SQLRETURN {
         try
         {
             // S6 and S7 read the row and stay: called straight.
@@ -716,7 +715,7 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                                      SQLINTEGER* stringLength)
 {
-    return Run("SQLGetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLGetStmtAttrW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLGetStmtAttrW", "Attribute: %s (%d)",
@@ -729,7 +728,7 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQL
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    return Run("SQLMoreResults", CallKind::CANCELABLE, true, "SQLMoreResults", [&] {
+    return Run<CallKind::CANCELABLE>("SQLMoreResults", true, "SQLMoreResults", [&] {
         StatementTransition transition = m_state->SQLMoreResults();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -738,7 +737,7 @@ SQLRETURN Statement::SQLMoreResults()
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* count)
 {
-    return Run("SQLNumParams", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLNumParams", false, nullptr, [&] {
         m_state->SQLNumParams(count);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -746,7 +745,7 @@ SQLRETURN Statement::SQLNumParams(SQLSMALLINT* count)
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* count)
 {
-    return Run("SQLNumResultCols", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLNumResultCols", false, nullptr, [&] {
         m_state->SQLNumResultCols(count);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -754,7 +753,7 @@ SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* count)
 
 SQLRETURN Statement::SQLParamData(SQLPOINTER* value)
 {
-    return Run("SQLParamData", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLParamData", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLParamData(value);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -763,7 +762,7 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* value)
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLPrepareW", CallKind::CANCELABLE, true, "SQLPrepare", [&] {
+    return Run<CallKind::CANCELABLE>("SQLPrepareW", true, "SQLPrepare", [&] {
         StatementTransition transition = m_state->SQLPrepareW(text, textLength);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -772,7 +771,7 @@ SQLRETURN Statement::SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength)
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER data, SQLLEN length)
 {
-    return Run("SQLPutData", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLPutData", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLPutData(data, length);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -781,7 +780,7 @@ SQLRETURN Statement::SQLPutData(SQLPOINTER data, SQLLEN length)
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* rowCount)
 {
-    return Run("SQLRowCount", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLRowCount", false, nullptr, [&] {
         m_state->SQLRowCount(rowCount);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -792,7 +791,7 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
     // The uniqueness check reads the connection's statement list: its lock
     // comes first, as on the connection's own paths to its statements.
     CriticalSectionLock listLock(m_connection.GetStatementListLock());
-    return Run("SQLSetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLSetCursorNameW", false, nullptr, [&] {
         m_state->SQLSetCursorNameW(name, nameLength);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -800,7 +799,7 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
 
 SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
-    return Run("SQLSetPos", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLSetPos", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLSetPos(row, operation, lockType);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -809,7 +808,7 @@ SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSM
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
 {
-    return Run("SQLSetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLSetStmtAttrW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLSetStmtAttrW", "Attribute: %s (%d)",
@@ -822,7 +821,7 @@ SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQL
 
 SQLRETURN Statement::ExecuteCatalogFunction(int32_t catalogFunction, const std::vector<Variant>& arguments)
 {
-    return Run("ExecuteCatalogFunction", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("ExecuteCatalogFunction", false, nullptr, [&] {
         StatementTransition transition = m_state->ExecuteCatalogFunction(catalogFunction, arguments);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);

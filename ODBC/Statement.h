@@ -217,11 +217,17 @@ private:
         CANCELABLE,
         NON_CANCELABLE
     };
-    class CallFrame;
+    template <bool IS_CANCELABLE> class CallFrame;
     class CancelAtWork;
-    template <typename Body>
-    SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
-                  Body body);
+    template <CallKind KIND, typename Body>
+    SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);
+    // CallFrame's rare steps, out of line.
+    [[gnu::noinline]] void ClearCancelRequestLocked();
+    [[gnu::noinline]] void EnterNonCancelable();
+    [[gnu::noinline]] void WaitForCancel();
+    // The data store's cancel undone when one was asked; sectionName names
+    // the frame in the log of a failure.
+    void ClearCancelRequest(const char* sectionName);
     // 0, raised to 1 when a warning was posted.
     SQLRETURN WithWarnings(SQLRETURN result);
     SQLRETURN PostFailure(const char* methodName);
