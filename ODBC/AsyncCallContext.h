@@ -63,12 +63,15 @@ public:
     void SetAsyncEnabled(bool flag) { m_isAsyncEnabled.store(flag, std::memory_order_release); }
 
 private:
-    Support::CriticalSection m_callLock;
+    // What IsSynchronousOnly reads (every fetch and SQLGetData) first, so
+    // that it shares the owning handle's hot cache line where the handle
+    // places this object.
     // Written under the call lock and the registry's lock of the contexts
     // that hold tasks; read without them by IsSynchronousOnly.
     std::atomic<AsyncApiTask*> m_currentTask;
     std::atomic<bool> m_isAsyncEnabled;
     const void* m_group;
+    Support::CriticalSection m_callLock;
 };
 
 } // namespace ODBC

@@ -50,7 +50,7 @@ class StatementState;
 // and the data engine. The cancel lock guards the state pointer, the query
 // handler, the data engine and the two cancel flags, so that SQLCancel from
 // another thread (which takes only that lock) never sees them half-replaced.
-class Statement : public IStatementAttributeOwner, public DescriptorDeleteListener
+class alignas(64) Statement : public IStatementAttributeOwner, public DescriptorDeleteListener
 {
 public:
     // Builds the statement in its first state with its implicit descriptors
@@ -238,28 +238,33 @@ private:
     void ReleaseDescriptors();
     Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
 
-    AsyncCallContext m_asyncCallContext;
-    std::unique_ptr<StatementState> m_state;
-    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
-    Connection& m_connection;
-    std::unique_ptr<StatementAttributes> m_attributes;
-    HandleDiagnostics m_diagnostics;
-    Support::ILogger* m_log;
-    std::unique_ptr<ImplParamDescriptor> m_ipd;
-    std::unique_ptr<ImplRowDescriptor> m_ird;
-    std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
-    std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
-    AppDescriptor* m_ard;
-    AppDescriptor* m_apd;
+    // First, on the object's first three cache lines (the object is aligned
+    // to one), what every fetch and SQLGetData reads or writes: the
+    // statement's lock, the cancel marks, the state, the log, the async
+    // context's task and flag (at its start) and the diagnostics' posted
+    // kinds (at its start, after its vtable pointer).
     // The statement's lock, which SQLCancel may also try without waiting.
     Support::CriticalSection m_statementLock;
-    Support::CriticalSection m_cancelLock;
     std::atomic<bool> m_isCancelRequested;
     // See CallFrame: a cancelable call runs; SQLCancel works under the cancel
     // lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;
     std::atomic<bool> m_isCancelAtWork;
     std::atomic<bool> m_hasCancelSeenCall;
+    std::unique_ptr<StatementState> m_state;
+    Support::ILogger* m_log;
+    AsyncCallContext m_asyncCallContext;
+    HandleDiagnostics m_diagnostics;
+    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
+    Connection& m_connection;
+    std::unique_ptr<StatementAttributes> m_attributes;
+    std::unique_ptr<ImplParamDescriptor> m_ipd;
+    std::unique_ptr<ImplRowDescriptor> m_ird;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
+    AppDescriptor* m_ard;
+    AppDescriptor* m_apd;
+    Support::CriticalSection m_cancelLock;
     std::unique_ptr<QueryHandler> m_queryHandler;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;

@@ -55,6 +55,12 @@ bool CriticalSection::BiasOrRevoke(uintptr_t bias, ThreadId self, bool mayWait)
     return true;
 }
 
+void CriticalSection::BackOutOfBias()
+{
+    m_biasedBusy.store(0, std::memory_order_release);
+    WakeRevoker();
+}
+
 void CriticalSection::EnterLocked(ThreadId self)
 {
     uint32_t expected = 0;

@@ -145,8 +145,7 @@ private:
         AsymmetricFence::Light();
         if (self != m_bias.load(std::memory_order_acquire))
         {
-            m_biasedBusy.store(0, std::memory_order_release);
-            WakeRevoker();
+            BackOutOfBias();
             return false;
         }
         m_owner.store(self, std::memory_order_relaxed);
@@ -176,6 +175,9 @@ private:
     }
 
     bool BiasOrRevoke(uintptr_t bias, ThreadId self, bool mayWait);
+    // The biased thread found its bias revoked on entry: clears its busy
+    // mark and wakes the revoker.
+    void BackOutOfBias();
     // Enter's futex path, out of line.
     void EnterLocked(ThreadId self);
     void WaitForLock();
