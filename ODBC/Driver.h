@@ -125,8 +125,10 @@ private:
 
     Support::Platform* m_platform;
     Support::CriticalSection m_lock;
-    Support::ILogger* m_driverLog;
     HandleAllocator m_allocator;
+    // The log and the statements' table side by side: every statement call
+    // reads the one and the first blocks of the other.
+    Support::ILogger* m_driverLog;
     HandleTable<Statement> m_statements;
     HandleTable<Connection> m_connections;
     HandleTable<Environment> m_environments;
