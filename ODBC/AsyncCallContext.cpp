@@ -43,10 +43,10 @@ void AsyncCallContext::SetCurrentTask(AsyncApiTask* task)
         // The async flag may change meanwhile (it takes neither lock).
         static_assert(alignof(AsyncApiTask) > ASYNC_ENABLED, "a task's address leaves the flag's bit free");
         uintptr_t word = m_taskAndAsync.load(std::memory_order_relaxed);
-        while (!m_taskAndAsync.compare_exchange_weak(word, (word & ASYNC_ENABLED) | reinterpret_cast<uintptr_t>(task),
-                                                     std::memory_order_release, std::memory_order_relaxed))
-        {
-        }
+        while (!m_taskAndAsync.compare_exchange_weak(
+            word, (word & ASYNC_ENABLED) | reinterpret_cast<uintptr_t>(task), std::memory_order_release,
+            std::memory_order_relaxed))
+        {}
         held = TaskOf(word);
         if (nullptr == task)
         {

@@ -57,7 +57,10 @@ public:
     // The flag is atomic rather than guarded by the call lock: it is set from
     // attribute calls that may already hold other handles' locks, and a
     // dispatched call reads it once, under the call lock, to choose its path.
-    bool IsAsyncEnabled() const { return 0 != (m_taskAndAsync.load(std::memory_order_acquire) & ASYNC_ENABLED); }
+    bool IsAsyncEnabled() const
+    {
+        return 0 != (m_taskAndAsync.load(std::memory_order_acquire) & ASYNC_ENABLED);
+    }
     void SetAsyncEnabled(bool flag)
     {
         if (flag)
@@ -72,7 +75,10 @@ public:
 
 private:
     static constexpr uintptr_t ASYNC_ENABLED = 1;
-    static AsyncApiTask* TaskOf(uintptr_t word) { return reinterpret_cast<AsyncApiTask*>(word & ~ASYNC_ENABLED); }
+    static AsyncApiTask* TaskOf(uintptr_t word)
+    {
+        return reinterpret_cast<AsyncApiTask*>(word & ~ASYNC_ENABLED);
+    }
 
     // The task held (written under the call lock and the registry's lock of
     // the contexts that hold tasks) with the async flag in its low bit

@@ -97,9 +97,9 @@ void WriteNumber(void* value, const void* number, size_t size)
 
 HandleDiagnostics::HandleDiagnostics(IMessageSource* messageSource, const orvel_wstring& serverName,
                                      const orvel_wstring& connectionName)
-    : m_postedKinds(0), m_rowCount(0), m_cursorRowCount(0), m_dynamicFunctionCode(0), m_serverName(serverName),
-      m_connectionName(connectionName), m_messageSource(messageSource), m_truncationNativeError(-1),
-      m_isSorted(false), m_odbcVersion(SQL_OV_ODBC3_80)
+    : m_postedKinds(0), m_rowCount(0), m_cursorRowCount(0), m_dynamicFunctionCode(0),
+      m_serverName(serverName), m_connectionName(connectionName), m_messageSource(messageSource),
+      m_truncationNativeError(-1), m_isSorted(false), m_odbcVersion(SQL_OV_ODBC3_80)
 {
     SetLocale(OrvelSettingReader::GetDriverLocale());
 }
@@ -172,7 +172,8 @@ void HandleDiagnostics::AddRecord(bool isError, const std::string& sqlState, int
     }
     CopySqlState(sqlState, record.m_sqlState);
     m_isSorted = false;
-    m_postedKinds.store(m_postedKinds.load(std::memory_order_relaxed) | (isError ? POSTED_ERROR : POSTED_WARNING),
+    m_postedKinds.store(m_postedKinds.load(std::memory_order_relaxed) |
+                            (isError ? POSTED_ERROR : POSTED_WARNING),
                         std::memory_order_release);
 }
 

@@ -118,54 +118,43 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // for the cancel lock meanwhile. A call that starts while a cancel looks
 // finds the statement's lock held by itself, so the cancel comes back and
 // finds it running.
-template <bool IS_CANCELABLE> class Statement::CallFrame
+template <Statement::CallKind KIND> inline void Statement::EnterCallFrame()
 {
-public:
-    explicit CallFrame(Statement& statement) : m_statement(statement)
+    if constexpr (CallKind::CANCELABLE == KIND)
     {
-        if constexpr (IS_CANCELABLE)
+        // No cancel raises the flag now: a call does not run, and the
+        // statement's lock is this thread's.
+        if (m_isCancelRequested.load(std::memory_order_acquire))
         {
-            // No cancel raises the flag now: a call does not run, and the
-            // statement's lock is this thread's.
-            if (m_statement.m_isCancelRequested.load(std::memory_order_acquire))
-            {
-                m_statement.ClearCancelRequestLocked();
-            }
-            m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
+            ClearCancelRequestLocked();
         }
-        else
+        m_isInCancelableCall.store(true, std::memory_order_release);
+    }
+    else
+    {
+        EnterNonCancelable();
+    }
+}
+
+template <Statement::CallKind KIND> inline void Statement::LeaveCallFrame()
+{
+    if constexpr (CallKind::CANCELABLE == KIND)
+    {
+        m_isInCancelableCall.store(false, std::memory_order_release);
+        AsymmetricFence::Light();
+        if (m_isCancelAtWork.load(std::memory_order_acquire))
         {
-            m_statement.EnterNonCancelable();
+            WaitForCancel();
         }
     }
-
-    ~CallFrame()
+    else
     {
-        if constexpr (IS_CANCELABLE)
-        {
-            m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
-            AsymmetricFence::Light();
-            if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
-            {
-                m_statement.WaitForCancel();
-            }
-        }
-        else
-        {
-            m_statement.m_cancelLock.Leave();
-        }
+        m_cancelLock.Leave();
     }
+}
 
-    CallFrame(const CallFrame&) = delete;
-    CallFrame& operator=(const CallFrame&) = delete;
-
-private:
-    Statement& m_statement;
-};
-
-// Out of line, the frame's rare steps, called with the statement itself
-// (never the frame), so that the cancelable frame, every fetch's and
-// SQLGetData's, stays in registers.
+// Out of line, the frame's rare steps, so that the cancelable frame, every
+// fetch's and SQLGetData's, stays small.
 void Statement::ClearCancelRequestLocked()
 {
     CriticalSectionLock lock(m_cancelLock);
@@ -214,7 +203,7 @@ void Statement::ClearCancelRequest(const char* sectionName)
 }
 
 // SQLCancel's mark, set under the cancel lock for as long as the cancel
-// works (see CallFrame).
+// works (see EnterCallFrame).
 class Statement::CancelAtWork
 {
 public:
@@ -425,7 +414,15 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
         CriticalSectionLock statementLock(m_statementLock);
         try
         {
-            CallFrame<CallKind::CANCELABLE == KIND> frame(*this);
+            EnterCallFrame<KIND>();
+        }
+        catch (...)
+        {
+            // Entering the section failed.
+            return PostFailure(methodName);
+        }
+        try
+        {
             if constexpr (CallKind::CANCELABLE == KIND)
             {
                 if (0 == std::strcmp("SQLExecDirectW", methodName))
@@ -457,9 +454,11 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
         }
         catch (...)
         {
-            // Entering the section failed.
-            result = PostFailure(methodName);
+            // A step event failed: the section is left first.
+            LeaveCallFrame<KIND>();
+            return PostFailure(methodName);
         }
+        LeaveCallFrame<KIND>();
     }
     return result;
 }

@@ -217,11 +217,14 @@ private:
         CANCELABLE,
         NON_CANCELABLE
     };
-    template <bool IS_CANCELABLE> class CallFrame;
+    // The section a method runs in, entered under the statement's lock
+    // (raises when clearing a cancel fails) and left before it.
+    template <CallKind KIND> void EnterCallFrame();
+    template <CallKind KIND> void LeaveCallFrame();
     class CancelAtWork;
     template <CallKind KIND, typename Body>
     SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);
-    // CallFrame's rare steps, out of line.
+    // The frame's rare steps, out of line.
     [[gnu::noinline]] void ClearCancelRequestLocked();
     [[gnu::noinline]] void EnterNonCancelable();
     [[gnu::noinline]] void WaitForCancel();
@@ -246,8 +249,8 @@ private:
     // The statement's lock, which SQLCancel may also try without waiting.
     Support::CriticalSection m_statementLock;
     std::atomic<bool> m_isCancelRequested;
-    // See CallFrame: a cancelable call runs; SQLCancel works under the cancel
-    // lock; and the cancel at work saw the call running.
+    // See EnterCallFrame: a cancelable call runs; SQLCancel works under the
+    // cancel lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;
     std::atomic<bool> m_isCancelAtWork;
     std::atomic<bool> m_hasCancelSeenCall;
