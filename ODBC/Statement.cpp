@@ -232,10 +232,10 @@ private:
 
 Statement::Statement(uintptr_t handle, Connection& connection)
     : m_isCancelRequested(false), m_isInCancelableCall(false), m_isCancelAtWork(false),
-      m_hasCancelSeenCall(false), m_log(nullptr),
+      m_hasCancelSeenCall(false), m_log(nullptr), m_ard(nullptr),
       m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(), orvel_wstring(u""),
                     orvel_wstring(u"")),
-      m_connection(connection), m_ard(nullptr), m_apd(nullptr), m_isPrepared(false), m_handle(handle)
+      m_connection(connection), m_apd(nullptr), m_isPrepared(false), m_handle(handle)
 {
     DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
     try

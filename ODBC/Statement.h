@@ -244,8 +244,9 @@ private:
     // First, on the object's first three cache lines (the object is aligned
     // to one), what every fetch and SQLGetData reads or writes: the
     // statement's lock, the cancel marks, the state, the log, the async
-    // context's task and flag (at its start) and the diagnostics' posted
-    // kinds (at its start, after its vtable pointer).
+    // context's task and flag (at its start), the query handler (the way to
+    // the cursor), the ARD and the IRD, and the diagnostics' posted kinds (at
+    // its start, after its vtable pointer).
     // The statement's lock, which SQLCancel may also try without waiting.
     Support::CriticalSection m_statementLock;
     std::atomic<bool> m_isCancelRequested;
@@ -257,18 +258,18 @@ private:
     std::unique_ptr<StatementState> m_state;
     Support::ILogger* m_log;
     AsyncCallContext m_asyncCallContext;
+    std::unique_ptr<QueryHandler> m_queryHandler;
+    AppDescriptor* m_ard;
+    std::unique_ptr<ImplRowDescriptor> m_ird;
     HandleDiagnostics m_diagnostics;
     Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
     Connection& m_connection;
     std::unique_ptr<StatementAttributes> m_attributes;
     std::unique_ptr<ImplParamDescriptor> m_ipd;
-    std::unique_ptr<ImplRowDescriptor> m_ird;
     std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
     std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
-    AppDescriptor* m_ard;
     AppDescriptor* m_apd;
     Support::CriticalSection m_cancelLock;
-    std::unique_ptr<QueryHandler> m_queryHandler;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
