@@ -27,7 +27,7 @@ TaskHolders& GetTaskHolders()
 
 } // namespace
 
-AsyncCallContext::AsyncCallContext() : m_currentTask(nullptr), m_isAsyncEnabled(false), m_group(nullptr) {}
+AsyncCallContext::AsyncCallContext() : m_taskAndAsync(0), m_group(nullptr) {}
 
 AsyncCallContext::~AsyncCallContext()
 {
@@ -40,8 +40,14 @@ void AsyncCallContext::SetCurrentTask(AsyncApiTask* task)
     {
         TaskHolders& holders = GetTaskHolders();
         std::lock_guard<std::mutex> lock(holders.m_lock);
-        held = m_currentTask.load(std::memory_order_relaxed);
-        m_currentTask.store(task, std::memory_order_release);
+        // The async flag may change meanwhile (it takes neither lock).
+        static_assert(alignof(AsyncApiTask) > ASYNC_ENABLED, "a task's address leaves the flag's bit free");
+        uintptr_t word = m_taskAndAsync.load(std::memory_order_relaxed);
+        while (!m_taskAndAsync.compare_exchange_weak(
+            word, (word & ASYNC_ENABLED) | reinterpret_cast<uintptr_t>(task), std::memory_order_release,
+            std::memory_order_relaxed))
+        {}
+        held = TaskOf(word);
         if (nullptr == task)
         {
             holders.m_contexts.erase(this);
@@ -61,7 +67,7 @@ void AsyncCallContext::CancelQueuedTask()
 {
     TaskHolders& holders = GetTaskHolders();
     std::lock_guard<std::mutex> lock(holders.m_lock);
-    if (AsyncApiTask* task = m_currentTask.load(std::memory_order_relaxed))
+    if (AsyncApiTask* task = TaskOf(m_taskAndAsync.load(std::memory_order_relaxed)))
     {
         task->CancelIfQueued();
     }
@@ -79,7 +85,7 @@ void AsyncCallContext::FinishTasksOfGroup(const void* group)
     {
         for (AsyncCallContext* context : holders.m_contexts)
         {
-            AsyncApiTask* task = context->m_currentTask.load(std::memory_order_relaxed);
+            AsyncApiTask* task = TaskOf(context->m_taskAndAsync.load(std::memory_order_relaxed));
             if ((group != context->m_group) || (nullptr == task))
             {
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "Support/CriticalSection.h"
 
@@ -28,15 +29,12 @@ public:
 
     Support::CriticalSection& GetCallLock() { return m_callLock; }
 
-    AsyncApiTask* GetCurrentTask() { return m_currentTask.load(std::memory_order_acquire); }
+    AsyncApiTask* GetCurrentTask() { return TaskOf(m_taskAndAsync.load(std::memory_order_acquire)); }
     // A synchronous call runs under the handle's own lock alone when the
     // handle holds no task and starts none: nothing of the dispatch is then
-    // in play, and the handle's lock serialises it with any other call.
-    bool IsSynchronousOnly() const
-    {
-        return !m_isAsyncEnabled.load(std::memory_order_acquire) &&
-               (nullptr == m_currentTask.load(std::memory_order_acquire));
-    }
+    // in play, and the handle's lock serialises it with any other call. One
+    // load: every fetch and SQLGetData asks.
+    bool IsSynchronousOnly() const { return 0 == m_taskAndAsync.load(std::memory_order_acquire); }
     // Releases the task held so far, if any, and holds the given one (null
     // empties the slot). Called under the call lock.
     void SetCurrentTask(AsyncApiTask* task);
@@ -59,16 +57,37 @@ public:
     // The flag is atomic rather than guarded by the call lock: it is set from
     // attribute calls that may already hold other handles' locks, and a
     // dispatched call reads it once, under the call lock, to choose its path.
-    bool IsAsyncEnabled() const { return m_isAsyncEnabled.load(std::memory_order_acquire); }
-    void SetAsyncEnabled(bool flag) { m_isAsyncEnabled.store(flag, std::memory_order_release); }
+    bool IsAsyncEnabled() const
+    {
+        return 0 != (m_taskAndAsync.load(std::memory_order_acquire) & ASYNC_ENABLED);
+    }
+    void SetAsyncEnabled(bool flag)
+    {
+        if (flag)
+        {
+            m_taskAndAsync.fetch_or(ASYNC_ENABLED, std::memory_order_acq_rel);
+        }
+        else
+        {
+            m_taskAndAsync.fetch_and(~ASYNC_ENABLED, std::memory_order_acq_rel);
+        }
+    }
 
 private:
-    Support::CriticalSection m_callLock;
-    // Written under the call lock and the registry's lock of the contexts
-    // that hold tasks; read without them by IsSynchronousOnly.
-    std::atomic<AsyncApiTask*> m_currentTask;
-    std::atomic<bool> m_isAsyncEnabled;
+    static constexpr uintptr_t ASYNC_ENABLED = 1;
+    static AsyncApiTask* TaskOf(uintptr_t word)
+    {
+        return reinterpret_cast<AsyncApiTask*>(word & ~ASYNC_ENABLED);
+    }
+
+    // The task held (written under the call lock and the registry's lock of
+    // the contexts that hold tasks) with the async flag in its low bit
+    // (written from attribute calls without either lock), in one word read
+    // without the locks. First, so that it shares the owning handle's hot
+    // cache line where the handle places this object.
+    std::atomic<uintptr_t> m_taskAndAsync;
     const void* m_group;
+    Support::CriticalSection m_callLock;
 };
 
 } // namespace ODBC

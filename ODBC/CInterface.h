@@ -39,6 +39,25 @@ public:
         Statement* statement = driver.GetStatement(reinterpret_cast<uintptr_t>(handle));
         return (nullptr != statement) ? statement : ReportMissingStatement(driver, functionName);
     }
+    // The usual statement call's lookup, inline with no call: the statement,
+    // when the driver runs, its log's trace level is off for certain and the
+    // value names a statement of the table's inline values; null otherwise
+    // (FindStatement then makes the whole lookup, with its trace and its log
+    // of an invalid value).
+    __attribute__((always_inline)) static Statement* FindStatementUntraced(SQLHANDLE handle)
+    {
+        Driver* driver = Driver::GetStarted();
+        if (nullptr == driver)
+        {
+            return nullptr;
+        }
+        Support::ILogger* log = driver->GetDriverLog();
+        if ((nullptr != log) && log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL))
+        {
+            return nullptr;
+        }
+        return driver->GetStatementUntraced(reinterpret_cast<uintptr_t>(handle));
+    }
     static Descriptor* FindDescriptor(SQLHANDLE handle, const char* functionName);
 
     // Clears the handle's diagnostics and posts a new ODBC-layer error.

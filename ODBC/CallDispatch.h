@@ -204,6 +204,18 @@ SQLRETURN DispatchNonRaisingTask(SQLHSTMT handle, const char* name, uint64_t fun
     return sync(*statement);
 }
 
+// The statement of the usual road of every fetch and SQLGetData of a
+// synchronous application (driver running, entry tracing off, a statement
+// without a task), found without anything that can raise; null for any other
+// call, which then takes the whole frame (DispatchNonRaisingTask).
+// A template only to be compiled where Statement is complete.
+template <typename StatementClass = Statement>
+__attribute__((always_inline)) inline StatementClass* FindSynchronousStatement(SQLHSTMT handle)
+{
+    StatementClass* statement = CInterface::FindStatementUntraced(handle);
+    return ((nullptr != statement) && GetAsyncCallContextOf(*statement).IsSynchronousOnly()) ? statement : nullptr;
+}
+
 // A connection function: under the connection's call lock, synchronously.
 // Asynchronous connection functions are not offered under unixODBC.
 template <typename Sync> SQLRETURN DispatchTask(SQLHDBC handle, const char* name, Sync&& sync)

@@ -51,6 +51,8 @@ public:
         Driver* const ready = s_ready.load(std::memory_order_acquire);
         return (nullptr != ready) ? *ready : GetInstanceSlow();
     }
+    // The process's Driver once it is initialised, else null; never starts it.
+    static Driver* GetStarted() { return s_ready.load(std::memory_order_acquire); }
 
     Driver();
     ~Driver();
@@ -92,6 +94,10 @@ public:
         DSI::DSITrace::LogEntry(m_driverLog, "Orvel::ODBC", "Driver", "GetStatement");
         return m_statements.Find(handle);
     }
+    // GetStatement without the entry trace and with no call, for a caller
+    // that has seen tracing off; null for the values the table maps out of
+    // line (GetStatement answers for them).
+    Statement* GetStatementUntraced(uintptr_t handle) { return m_statements.FindDirect(handle); }
     void RegisterImplDescriptor(uintptr_t handle, Descriptor* descriptor);
     void UnregisterImplDescriptor(uintptr_t handle);
     void RegisterAppDescriptor(uintptr_t handle, Descriptor* descriptor);
@@ -119,8 +125,10 @@ private:
 
     Support::Platform* m_platform;
     Support::CriticalSection m_lock;
-    Support::ILogger* m_driverLog;
     HandleAllocator m_allocator;
+    // The log and the statements' table side by side: every statement call
+    // reads the one and the first blocks of the other.
+    Support::ILogger* m_driverLog;
     HandleTable<Statement> m_statements;
     HandleTable<Connection> m_connections;
     HandleTable<Environment> m_environments;

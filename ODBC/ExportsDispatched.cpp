@@ -38,18 +38,35 @@ SQLRETURN DispatchStatement(SQLHSTMT handle, const char* name, uint64_t function
         });
 }
 
-// DispatchStatement for a statement method that never raises: the usual
-// synchronous call is the export's last step.
-template <typename Call>
-SQLRETURN DispatchNonRaisingStatement(SQLHSTMT handle, const char* name, uint64_t functionId, const char* taskName,
-                                      Call call)
+// DispatchStatement for a statement method that never raises, called with
+// the arguments: the usual synchronous call is the export's last step. Out
+// of line: every call but the usual one (see DispatchNonRaisingStatement).
+template <auto Method, typename... Arguments>
+[[gnu::noinline]] SQLRETURN DispatchNonRaisingStatementFully(SQLHSTMT handle, const char* name, uint64_t functionId,
+                                                             const char* taskName, Arguments... arguments)
 {
+    const auto call = [=](Statement& statement) { return (statement.*Method)(arguments...); };
     return DispatchNonRaisingTask(
         handle, name, functionId, [&](Statement& statement) { return call(statement); },
         [&](Statement& statement) -> std::unique_ptr<AsyncApiTask> {
             return std::make_unique<StatementCallTask>(statement, functionId, taskName,
                                                        [&statement, call]() { return call(statement); });
         });
+}
+
+// The usual call goes straight to the statement's method, the export's only
+// step, with nothing held in the export's frame: the arguments stay where
+// the application passed them.
+template <auto Method, typename... Arguments>
+__attribute__((always_inline)) inline SQLRETURN DispatchNonRaisingStatement(SQLHSTMT handle, const char* name,
+                                                                           uint64_t functionId, const char* taskName,
+                                                                           Arguments... arguments)
+{
+    if (Statement* statement = FindSynchronousStatement(handle))
+    {
+        return (statement->*Method)(arguments...);
+    }
+    return DispatchNonRaisingStatementFully<Method>(handle, name, functionId, taskName, arguments...);
 }
 
 // A statement call that never starts a task.
@@ -307,8 +324,7 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT handle)
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT handle)
 {
-    return DispatchNonRaisingStatement(handle, "SQLFetch", SQL_API_SQLFETCH, "SQLFetchTask",
-                                       [](Statement& statement) { return statement.SQLFetch(); });
+    return DispatchNonRaisingStatement<&Statement::SQLFetch>(handle, "SQLFetch", SQL_API_SQLFETCH, "SQLFetchTask");
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset)
@@ -320,11 +336,9 @@ ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT targetType,
                                                SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return DispatchNonRaisingStatement(handle, "SQLGetData", SQL_API_SQLGETDATA, "SQLGetDataTask",
-                                       [=](Statement& statement) {
-                                           return statement.SQLGetData(column, targetType, targetValue,
-                                                                       bufferLength, indicator);
-                                       });
+    return DispatchNonRaisingStatement<&Statement::SQLGetData>(handle, "SQLGetData", SQL_API_SQLGETDATA,
+                                                               "SQLGetDataTask", column, targetType, targetValue,
+                                                               bufferLength, indicator);
 }
 
 ORVEL_ODBC_EXPORT SQLRETURN SQL_API SQLMoreResults(SQLHSTMT handle)

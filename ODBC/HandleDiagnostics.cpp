@@ -97,9 +97,9 @@ void WriteNumber(void* value, const void* number, size_t size)
 
 HandleDiagnostics::HandleDiagnostics(IMessageSource* messageSource, const orvel_wstring& serverName,
                                      const orvel_wstring& connectionName)
-    : m_rowCount(0), m_cursorRowCount(0), m_dynamicFunctionCode(0), m_serverName(serverName),
-      m_connectionName(connectionName), m_messageSource(messageSource), m_truncationNativeError(-1),
-      m_hasError(false), m_hasWarning(false), m_isSorted(false), m_odbcVersion(SQL_OV_ODBC3_80)
+    : m_postedKinds(0), m_rowCount(0), m_cursorRowCount(0), m_dynamicFunctionCode(0),
+      m_serverName(serverName), m_connectionName(connectionName), m_messageSource(messageSource),
+      m_truncationNativeError(-1), m_isSorted(false), m_odbcVersion(SQL_OV_ODBC3_80)
 {
     SetLocale(OrvelSettingReader::GetDriverLocale());
 }
@@ -172,7 +172,9 @@ void HandleDiagnostics::AddRecord(bool isError, const std::string& sqlState, int
     }
     CopySqlState(sqlState, record.m_sqlState);
     m_isSorted = false;
-    (isError ? m_hasError : m_hasWarning) = true;
+    m_postedKinds.store(m_postedKinds.load(std::memory_order_relaxed) |
+                            (isError ? POSTED_ERROR : POSTED_WARNING),
+                        std::memory_order_release);
 }
 
 void HandleDiagnostics::AddError(ErrorException& exception)
@@ -443,7 +445,7 @@ int16_t HandleDiagnostics::PostCurrentFailure(ILogger* log, const char* classNam
 void HandleDiagnostics::ClearRecords()
 {
     CriticalSectionLock lock(m_lock);
-    if (!m_hasError && !m_hasWarning)
+    if (0 == m_postedKinds.load(std::memory_order_relaxed))
     {
         return;
     }
@@ -462,19 +464,13 @@ void HandleDiagnostics::ClearRecords()
     m_rowCount = 0;
     m_cursorRowCount = 0;
     m_dynamicFunctionCode = 0;
-    m_hasError = false;
-    m_hasWarning = false;
+    m_postedKinds.store(0, std::memory_order_release);
 }
 
 int32_t HandleDiagnostics::GetRecordCount()
 {
     CriticalSectionLock lock(m_lock);
     return static_cast<int32_t>(m_records.size());
-}
-
-bool HandleDiagnostics::HasError()
-{
-    return m_hasError;
 }
 
 bool HandleDiagnostics::HasSqlState(const std::string& sqlState)

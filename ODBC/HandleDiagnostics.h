@@ -129,15 +129,15 @@ public:
     // handle's diagnostics, mostly empty.
     void Clear()
     {
-        if (m_hasError || m_hasWarning)
+        if (0 != m_postedKinds.load(std::memory_order_acquire))
         {
             ClearRecords();
         }
     }
 
     int32_t GetRecordCount();
-    bool HasError();
-    bool HasWarning() { return m_hasWarning; }
+    bool HasError() { return 0 != (m_postedKinds.load(std::memory_order_acquire) & POSTED_ERROR); }
+    bool HasWarning() { return 0 != (m_postedKinds.load(std::memory_order_acquire) & POSTED_WARNING); }
     // Whether a record carries the SQLSTATE (mapped first for ODBC 2.x).
     bool HasSqlState(const std::string& sqlState);
     // 2, 3 or 380; any other value raises HY024 "InvalidAttrVal".
@@ -194,6 +194,14 @@ private:
                      Support::orvel_wstring& text, int32_t& nativeError);
     void SortRecords();
 
+    // The kinds of record posted since the last clear (POSTED_ bits), in one
+    // word: written under the lock; read without it by the checks every call
+    // makes (a call that posted nothing pays no lock for them). First, so
+    // that it shares the owning handle's hot cache line where the handle
+    // places this object.
+    static constexpr uint8_t POSTED_ERROR = 1;
+    static constexpr uint8_t POSTED_WARNING = 2;
+    std::atomic<uint8_t> m_postedKinds;
     int64_t m_rowCount;
     int64_t m_cursorRowCount;
     std::string m_dynamicFunction;
@@ -207,10 +215,6 @@ private:
     std::vector<std::unique_ptr<DiagRecord>> m_records;
     Support::IMessageSource* m_messageSource;
     int32_t m_truncationNativeError;
-    // Written under the lock; read without it by the checks every call
-    // makes (a call that posted nothing pays no lock for them).
-    std::atomic<bool> m_hasError;
-    std::atomic<bool> m_hasWarning;
     bool m_isSorted;
     int32_t m_odbcVersion;
 };

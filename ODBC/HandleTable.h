@@ -37,12 +37,18 @@ protected:
     void InsertObject(uintptr_t handle, void* object);
     void* FindObject(uintptr_t handle)
     {
-        if (handle < DIRECT_VALUES)
+        return (handle < DIRECT_VALUES) ? FindDirectObject(handle) : FindLargeValue(handle);
+    }
+    // Find for the values below DIRECT_VALUES, inline with no call; null for
+    // the others (Find answers for them).
+    void* FindDirectObject(uintptr_t handle)
+    {
+        if (handle >= DIRECT_VALUES)
         {
-            const Slot* block = m_blocks[handle / BLOCK_SLOTS].load(std::memory_order_acquire);
-            return (nullptr == block) ? nullptr : block[handle % BLOCK_SLOTS].load(std::memory_order_acquire);
+            return nullptr;
         }
-        return FindLargeValue(handle);
+        const Slot* block = m_blocks[handle / BLOCK_SLOTS].load(std::memory_order_acquire);
+        return (nullptr == block) ? nullptr : block[handle % BLOCK_SLOTS].load(std::memory_order_acquire);
     }
     // The value goes back to the allocator only when it was mapped, so that
     // a value freed twice can never be handed to two handles.
@@ -75,6 +81,7 @@ public:
     void Insert(uintptr_t handle, T* object) { InsertObject(handle, object); }
     // The object, or null for a value this table does not map.
     T* Find(uintptr_t handle) { return static_cast<T*>(FindObject(handle)); }
+    T* FindDirect(uintptr_t handle) { return static_cast<T*>(FindDirectObject(handle)); }
     void Remove(uintptr_t handle) { RemoveObject(handle); }
 };
 

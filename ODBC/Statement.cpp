@@ -118,103 +118,92 @@ const std::map<int32_t, const char*>& StatementAttributeNames()
 // for the cancel lock meanwhile. A call that starts while a cancel looks
 // finds the statement's lock held by itself, so the cancel comes back and
 // finds it running.
-class Statement::CallFrame
+template <Statement::CallKind KIND> inline void Statement::EnterCallFrame()
 {
-public:
-    CallFrame(Statement& statement, CallKind kind) : m_statement(statement), m_kind(kind)
+    if constexpr (CallKind::CANCELABLE == KIND)
     {
-        if (CallKind::CANCELABLE == kind)
+        // No cancel raises the flag now: a call does not run, and the
+        // statement's lock is this thread's.
+        if (m_isCancelRequested.load(std::memory_order_acquire))
         {
-            // No cancel raises the flag now: a call does not run, and the
-            // statement's lock is this thread's.
-            if (m_statement.m_isCancelRequested.load(std::memory_order_acquire))
-            {
-                ClearCancelRequestLocked();
-            }
-            m_statement.m_isInCancelableCall.store(true, std::memory_order_release);
-            return;
+            ClearCancelRequestLocked();
         }
+        m_isInCancelableCall.store(true, std::memory_order_release);
+    }
+    else
+    {
         EnterNonCancelable();
     }
+}
 
-    ~CallFrame()
+template <Statement::CallKind KIND> inline void Statement::LeaveCallFrame()
+{
+    if constexpr (CallKind::CANCELABLE == KIND)
     {
-        if (CallKind::CANCELABLE != m_kind)
-        {
-            m_statement.m_cancelLock.Leave();
-            return;
-        }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+        m_isInCancelableCall.store(false, std::memory_order_release);
         AsymmetricFence::Light();
-        if (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
+        if (m_isCancelAtWork.load(std::memory_order_acquire))
         {
             WaitForCancel();
         }
     }
-
-    CallFrame(const CallFrame&) = delete;
-    CallFrame& operator=(const CallFrame&) = delete;
-
-private:
-    // Out of line: the cancelable frame, every fetch's and SQLGetData's,
-    // stays small enough to be inlined.
-    [[gnu::noinline]] void ClearCancelRequestLocked()
+    else
     {
-        CriticalSectionLock lock(m_statement.m_cancelLock);
-        ClearCancelRequest();
+        m_cancelLock.Leave();
     }
+}
 
-    [[gnu::noinline]] void EnterNonCancelable()
+// Out of line, the frame's rare steps, so that the cancelable frame, every
+// fetch's and SQLGetData's, stays small.
+void Statement::ClearCancelRequestLocked()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    ClearCancelRequest("CancelableStatementSection");
+}
+
+void Statement::EnterNonCancelable()
+{
+    m_cancelLock.Enter();
+    try
     {
-        m_statement.m_cancelLock.Enter();
-        try
-        {
-            ClearCancelRequest();
-        }
-        catch (...)
-        {
-            m_statement.m_cancelLock.Leave();
-            throw;
-        }
-        m_statement.m_isInCancelableCall.store(false, std::memory_order_release);
+        ClearCancelRequest("NonCancelableStatementSection");
     }
-
-    [[gnu::noinline]] void WaitForCancel()
+    catch (...)
     {
-        while (m_statement.m_isCancelAtWork.load(std::memory_order_acquire))
-        {
-            // The cancel holds the lock while it works.
-            CriticalSectionLock wait(m_statement.m_cancelLock);
-        }
+        m_cancelLock.Leave();
+        throw;
     }
+    m_isInCancelableCall.store(false, std::memory_order_release);
+}
 
-    void ClearCancelRequest()
+void Statement::WaitForCancel()
+{
+    while (m_isCancelAtWork.load(std::memory_order_acquire))
     {
-        try
+        // The cancel holds the lock while it works.
+        CriticalSectionLock wait(m_cancelLock);
+    }
+}
+
+void Statement::ClearCancelRequest(const char* sectionName)
+{
+    try
+    {
+        if (m_isCancelRequested)
         {
-            if (m_statement.m_isCancelRequested)
-            {
-                m_statement.m_dataStoreStatement->ClearCancel();
-                m_statement.m_isCancelRequested = false;
-            }
-        }
-        catch (...)
-        {
-            DSI::DSILogUtilities::LogCurrentFailure(m_statement.m_log, NAMESPACE,
-                                                    CallKind::CANCELABLE == m_kind
-                                                        ? "CancelableStatementSection"
-                                                        : "NonCancelableStatementSection",
-                                                    "ClearCancel");
-            throw;
+            m_dataStoreStatement->ClearCancel();
+            m_isCancelRequested = false;
         }
     }
-
-    Statement& m_statement;
-    CallKind m_kind;
-};
+    catch (...)
+    {
+        DSI::DSILogUtilities::LogCurrentFailure(m_log, NAMESPACE, sectionName, "ClearCancel");
+        throw;
+    }
+}
 
 // SQLCancel's mark, set under the cancel lock for as long as the cancel
-// works (see CallFrame).
+// works (see EnterCallFrame).
 class Statement::CancelAtWork
 {
 public:
@@ -242,11 +231,11 @@ private:
 };
 
 Statement::Statement(uintptr_t handle, Connection& connection)
-    : m_connection(connection), m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(),
-                                              orvel_wstring(u""), orvel_wstring(u"")),
-      m_log(nullptr), m_ard(nullptr), m_apd(nullptr), m_isCancelRequested(false), m_isInCancelableCall(false), m_isCancelAtWork(false),
-      m_hasCancelSeenCall(false),
-      m_isPrepared(false), m_handle(handle)
+    : m_isCancelRequested(false), m_isInCancelableCall(false), m_isCancelAtWork(false),
+      m_hasCancelSeenCall(false), m_log(nullptr), m_ard(nullptr),
+      m_diagnostics(connection.GetDataStoreConnection()->GetMessageSource().Get(), orvel_wstring(u""),
+                    orvel_wstring(u"")),
+      m_connection(connection), m_apd(nullptr), m_isPrepared(false), m_handle(handle)
 {
     DSI::IConnection* dataStoreConnection = connection.GetDataStoreConnection();
     try
@@ -408,9 +397,8 @@ SQLRETURN Statement::PostFailure(const char* methodName)
     return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
 }
 
-template <typename Body>
-SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnectionLock,
-                         const char* stepEvent, Body body)
+template <Statement::CallKind KIND, typename Body>
+SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
     std::unique_ptr<CriticalSectionLock> connectionLock;
     if (takesConnectionLock && !Driver::IsConnectionLockBypassed())
@@ -426,8 +414,16 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
         CriticalSectionLock statementLock(m_statementLock);
         try
         {
-            CallFrame frame(*this, kind);
-            if (CallKind::CANCELABLE == kind)
+            EnterCallFrame<KIND>();
+        }
+        catch (...)
+        {
+            // Entering the section failed.
+            return PostFailure(methodName);
+        }
+        try
+        {
+            if constexpr (CallKind::CANCELABLE == KIND)
             {
                 if (0 == std::strcmp("SQLExecDirectW", methodName))
                 {
@@ -458,9 +454,11 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
         }
         catch (...)
         {
-            // Entering the section failed.
-            result = PostFailure(methodName);
+            // A step event failed: the section is left first.
+            LeaveCallFrame<KIND>();
+            return PostFailure(methodName);
         }
+        LeaveCallFrame<KIND>();
     }
     return result;
 }
@@ -470,7 +468,7 @@ SQLRETURN Statement::Run(const char* methodName, CallKind kind, bool takesConnec
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                 SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return Run("SQLBindCol", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLBindCol", false, nullptr, [&] {
         try
         {
             m_state->SQLBindCol(column, targetType, targetValue, bufferLength, indicator);
@@ -488,7 +486,7 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT parameter, SQLSMALLINT ioType
                                       SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                                       SQLLEN* indicator)
 {
-    return Run("SQLBindParameter", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLBindParameter", false, nullptr, [&] {
         m_state->SQLBindParameter(parameter, ioType, valueType, parameterType, columnSize, decimalDigits,
                                   value, bufferLength, indicator);
         return WithWarnings(SQL_SUCCESS);
@@ -566,7 +564,7 @@ SQLRETURN Statement::CancelUnderLock()
 
 SQLRETURN Statement::SQLCloseCursor()
 {
-    return Run("SQLCloseCursor", CallKind::NON_CANCELABLE, true, "SQLCloseCursor", [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLCloseCursor", true, "SQLCloseCursor", [&] {
         SetState(m_state->SQLCloseCursor());
         return WithWarnings(SQL_SUCCESS);
     });
@@ -576,7 +574,7 @@ SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field, S
                                       SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
                                       SQLLEN* numericValue)
 {
-    return Run("SQLColAttributeW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLColAttributeW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLColAttributeW", "FieldIdentifier: %s (%u)",
@@ -593,7 +591,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
                                      SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                                      SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return Run("SQLDescribeColW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLDescribeColW", false, nullptr, [&] {
         const SQLRETURN result = m_state->SQLDescribeColW(column, name, bufferLength, nameLength, dataType,
                                                           columnSize, decimalDigits, nullable);
         return SQL_SUCCEEDED(result) ? WithWarnings(result) : result;
@@ -603,7 +601,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMA
 SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
                                       SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return Run("SQLDescribeParam", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLDescribeParam", false, nullptr, [&] {
         m_state->SQLDescribeParam(parameter, dataType, parameterSize, decimalDigits, nullable);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -611,7 +609,7 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataT
 
 SQLRETURN Statement::EndTransaction(uint16_t completionType, bool flag)
 {
-    return Run("EndTransaction", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("EndTransaction", false, nullptr, [&] {
         StatementTransition transition = m_state->EndTransaction(completionType, flag);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -620,7 +618,7 @@ SQLRETURN Statement::EndTransaction(uint16_t completionType, bool flag)
 
 SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLExecDirectW", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExecDirectW", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLExecDirectW(text, textLength);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -629,7 +627,7 @@ SQLRETURN Statement::SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength)
 
 SQLRETURN Statement::SQLExecute()
 {
-    return Run("SQLExecute", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExecute", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLExecute();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -639,7 +637,7 @@ SQLRETURN Statement::SQLExecute()
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                       SQLUSMALLINT* rowStatusArray)
 {
-    return Run("SQLExtendedFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLExtendedFetch", false, nullptr, [&] {
         StatementTransition transition =
             m_state->SQLExtendedFetch(orientation, offset, rowCount, rowStatusArray);
         SetState(std::move(transition.m_nextState));
@@ -649,7 +647,7 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
 
 SQLRETURN Statement::SQLFetch() noexcept
 {
-    return Run("SQLFetch", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLFetch", false, nullptr, [&] {
         // S6 fetches and stays: called straight.
         if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
         {
@@ -663,7 +661,7 @@ SQLRETURN Statement::SQLFetch() noexcept
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 {
-    return Run("SQLFetchScroll", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLFetchScroll", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLFetchScroll(orientation, offset);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -672,7 +670,7 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
 
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT option)
 {
-    return Run("SQLFreeStmt", CallKind::NON_CANCELABLE, true, "SQLFreeStmt", [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLFreeStmt", true, "SQLFreeStmt", [&] {
         SetState(m_state->SQLFreeStmt(option));
         return WithWarnings(SQL_SUCCESS);
     });
@@ -680,7 +678,7 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT option)
 
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* nameLength)
 {
-    return Run("SQLGetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLGetCursorNameW", false, nullptr, [&] {
         m_state->SQLGetCursorNameW(name, bufferLength, nameLength);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -689,7 +687,7 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength,
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                 SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
-    return Run("SQLGetData", CallKind::CANCELABLE, false, nullptr, [&]() -> SQLRETURN {
+    return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&]() -> SQLRETURN {
         try
         {
             // S6 and S7 read the row and stay: called straight.
@@ -716,7 +714,7 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                                      SQLINTEGER* stringLength)
 {
-    return Run("SQLGetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLGetStmtAttrW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLGetStmtAttrW", "Attribute: %s (%d)",
@@ -729,7 +727,7 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQL
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    return Run("SQLMoreResults", CallKind::CANCELABLE, true, "SQLMoreResults", [&] {
+    return Run<CallKind::CANCELABLE>("SQLMoreResults", true, "SQLMoreResults", [&] {
         StatementTransition transition = m_state->SQLMoreResults();
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -738,7 +736,7 @@ SQLRETURN Statement::SQLMoreResults()
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* count)
 {
-    return Run("SQLNumParams", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLNumParams", false, nullptr, [&] {
         m_state->SQLNumParams(count);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -746,7 +744,7 @@ SQLRETURN Statement::SQLNumParams(SQLSMALLINT* count)
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* count)
 {
-    return Run("SQLNumResultCols", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLNumResultCols", false, nullptr, [&] {
         m_state->SQLNumResultCols(count);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -754,7 +752,7 @@ SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* count)
 
 SQLRETURN Statement::SQLParamData(SQLPOINTER* value)
 {
-    return Run("SQLParamData", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLParamData", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLParamData(value);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -763,7 +761,7 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* value)
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength)
 {
-    return Run("SQLPrepareW", CallKind::CANCELABLE, true, "SQLPrepare", [&] {
+    return Run<CallKind::CANCELABLE>("SQLPrepareW", true, "SQLPrepare", [&] {
         StatementTransition transition = m_state->SQLPrepareW(text, textLength);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -772,7 +770,7 @@ SQLRETURN Statement::SQLPrepareW(SQLWCHAR* text, SQLINTEGER textLength)
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER data, SQLLEN length)
 {
-    return Run("SQLPutData", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLPutData", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLPutData(data, length);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -781,7 +779,7 @@ SQLRETURN Statement::SQLPutData(SQLPOINTER data, SQLLEN length)
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* rowCount)
 {
-    return Run("SQLRowCount", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLRowCount", false, nullptr, [&] {
         m_state->SQLRowCount(rowCount);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -792,7 +790,7 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
     // The uniqueness check reads the connection's statement list: its lock
     // comes first, as on the connection's own paths to its statements.
     CriticalSectionLock listLock(m_connection.GetStatementListLock());
-    return Run("SQLSetCursorNameW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLSetCursorNameW", false, nullptr, [&] {
         m_state->SQLSetCursorNameW(name, nameLength);
         return WithWarnings(SQL_SUCCESS);
     });
@@ -800,7 +798,7 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* name, SQLSMALLINT nameLength)
 
 SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
-    return Run("SQLSetPos", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("SQLSetPos", false, nullptr, [&] {
         StatementTransition transition = m_state->SQLSetPos(row, operation, lockType);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);
@@ -809,7 +807,7 @@ SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSM
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength)
 {
-    return Run("SQLSetStmtAttrW", CallKind::NON_CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::NON_CANCELABLE>("SQLSetStmtAttrW", false, nullptr, [&] {
         if (IsLevelOn(m_log, 4))
         {
             m_log->LogInfo(NAMESPACE, CLASS_NAME, "SQLSetStmtAttrW", "Attribute: %s (%d)",
@@ -822,7 +820,7 @@ SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQL
 
 SQLRETURN Statement::ExecuteCatalogFunction(int32_t catalogFunction, const std::vector<Variant>& arguments)
 {
-    return Run("ExecuteCatalogFunction", CallKind::CANCELABLE, false, nullptr, [&] {
+    return Run<CallKind::CANCELABLE>("ExecuteCatalogFunction", false, nullptr, [&] {
         StatementTransition transition = m_state->ExecuteCatalogFunction(catalogFunction, arguments);
         SetState(std::move(transition.m_nextState));
         return WithWarnings(transition.m_returnCode);

@@ -50,7 +50,7 @@ class StatementState;
 // and the data engine. The cancel lock guards the state pointer, the query
 // handler, the data engine and the two cancel flags, so that SQLCancel from
 // another thread (which takes only that lock) never sees them half-replaced.
-class Statement : public IStatementAttributeOwner, public DescriptorDeleteListener
+class alignas(64) Statement : public IStatementAttributeOwner, public DescriptorDeleteListener
 {
 public:
     // Builds the statement in its first state with its implicit descriptors
@@ -217,11 +217,20 @@ private:
         CANCELABLE,
         NON_CANCELABLE
     };
-    class CallFrame;
+    // The section a method runs in, entered under the statement's lock
+    // (raises when clearing a cancel fails) and left before it.
+    template <CallKind KIND> void EnterCallFrame();
+    template <CallKind KIND> void LeaveCallFrame();
     class CancelAtWork;
-    template <typename Body>
-    SQLRETURN Run(const char* methodName, CallKind kind, bool takesConnectionLock, const char* stepEvent,
-                  Body body);
+    template <CallKind KIND, typename Body>
+    SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);
+    // The frame's rare steps, out of line.
+    [[gnu::noinline]] void ClearCancelRequestLocked();
+    [[gnu::noinline]] void EnterNonCancelable();
+    [[gnu::noinline]] void WaitForCancel();
+    // The data store's cancel undone when one was asked; sectionName names
+    // the frame in the log of a failure.
+    void ClearCancelRequest(const char* sectionName);
     // 0, raised to 1 when a warning was posted.
     SQLRETURN WithWarnings(SQLRETURN result);
     SQLRETURN PostFailure(const char* methodName);
@@ -232,29 +241,35 @@ private:
     void ReleaseDescriptors();
     Descriptor& GetCurrentDescriptor(StatementDescriptor descriptor);
 
-    AsyncCallContext m_asyncCallContext;
-    std::unique_ptr<StatementState> m_state;
-    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
-    Connection& m_connection;
-    std::unique_ptr<StatementAttributes> m_attributes;
-    HandleDiagnostics m_diagnostics;
-    Support::ILogger* m_log;
-    std::unique_ptr<ImplParamDescriptor> m_ipd;
-    std::unique_ptr<ImplRowDescriptor> m_ird;
-    std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
-    std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
-    AppDescriptor* m_ard;
-    AppDescriptor* m_apd;
+    // First, on the object's first three cache lines (the object is aligned
+    // to one), what every fetch and SQLGetData reads or writes: the
+    // statement's lock, the cancel marks, the state, the log, the async
+    // context's task and flag (at its start), the query handler (the way to
+    // the cursor), the ARD and the IRD, and the diagnostics' posted kinds (at
+    // its start, after its vtable pointer).
     // The statement's lock, which SQLCancel may also try without waiting.
     Support::CriticalSection m_statementLock;
-    Support::CriticalSection m_cancelLock;
     std::atomic<bool> m_isCancelRequested;
-    // See CallFrame: a cancelable call runs; SQLCancel works under the cancel
-    // lock; and the cancel at work saw the call running.
+    // See EnterCallFrame: a cancelable call runs; SQLCancel works under the
+    // cancel lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;
     std::atomic<bool> m_isCancelAtWork;
     std::atomic<bool> m_hasCancelSeenCall;
+    std::unique_ptr<StatementState> m_state;
+    Support::ILogger* m_log;
+    AsyncCallContext m_asyncCallContext;
     std::unique_ptr<QueryHandler> m_queryHandler;
+    AppDescriptor* m_ard;
+    std::unique_ptr<ImplRowDescriptor> m_ird;
+    HandleDiagnostics m_diagnostics;
+    Support::AutoPtr<DSI::IStatement> m_dataStoreStatement;
+    Connection& m_connection;
+    std::unique_ptr<StatementAttributes> m_attributes;
+    std::unique_ptr<ImplParamDescriptor> m_ipd;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
+    AppDescriptor* m_apd;
+    Support::CriticalSection m_cancelLock;
     Support::orvel_wstring m_cursorName;
     bool m_isPrepared;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;

@@ -17,7 +17,7 @@ class ConditionVariable : public CriticalSection
 {
 public:
     ConditionVariable();
-    ~ConditionVariable() override;
+    ~ConditionVariable();
 
     void Wait();
     void Signal();

@@ -19,28 +19,29 @@ void Futex(std::atomic<uint32_t>& word, int operation, uint32_t value)
 } // namespace
 
 CriticalSection::CriticalSection(bool isBiased)
-    : m_state(0), m_owner(NO_OWNER), m_biasedThread(NO_OWNER), m_isRevoked(!isBiased), m_biasedBusy(0), m_depth(0),
-      m_isBiasedHold(false)
+    : m_owner(NO_OWNER), m_bias(isBiased ? NO_OWNER : BIAS_REVOKED), m_hold(0), m_biasedBusy(0), m_state(0)
 {}
 
 CriticalSection::~CriticalSection() = default;
 
-bool CriticalSection::BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait)
+bool CriticalSection::BiasOrRevoke(uintptr_t bias, ThreadId self, bool mayWait)
 {
-    if (NO_OWNER == biased)
+    if (NO_OWNER == bias)
     {
-        if (!m_isRevoked.load(std::memory_order_relaxed))
-        {
-            m_biasedThread.store(self, std::memory_order_relaxed);
-        }
+        m_bias.store(self, std::memory_order_relaxed);
+        return true;
+    }
+    if (BIAS_REVOKED == bias)
+    {
+        // Never biased: nobody is inside on the biased path.
         return true;
     }
     // The biased thread marks itself busy, then reads the revocation: after
     // the heavy fence it either sees the revocation or its mark is seen here.
     // Later it can only be inside on a hold it began before.
-    if (!m_isRevoked.load(std::memory_order_relaxed))
+    if (0 == (bias & BIAS_REVOKED))
     {
-        m_isRevoked.store(true, std::memory_order_relaxed);
+        m_bias.store(bias | BIAS_REVOKED, std::memory_order_relaxed);
         AsymmetricFence::Heavy();
     }
     while (0 != m_biasedBusy.load(std::memory_order_acquire))
@@ -52,6 +53,12 @@ bool CriticalSection::BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait)
         Futex(m_biasedBusy, FUTEX_WAIT, 1);
     }
     return true;
+}
+
+void CriticalSection::BackOutOfBias()
+{
+    m_biasedBusy.store(0, std::memory_order_release);
+    WakeRevoker();
 }
 
 void CriticalSection::EnterLocked(ThreadId self)

@@ -28,7 +28,9 @@ public:
     // isBiased false: a lock that threads take in turn by design (a
     // condition's), never favouring one, takes the futex lock from the start.
     explicit CriticalSection(bool isBiased = true);
-    virtual ~CriticalSection();
+    // Not virtual: no lock is destroyed through a base pointer, and a vtable
+    // pointer would take room on the hot cache line of a handle.
+    ~CriticalSection();
 
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
@@ -38,7 +40,7 @@ public:
         const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
-            ++m_depth;
+            m_hold += HOLD_ONE;
             return;
         }
         if (!TryEnterBiased(self))
@@ -53,7 +55,7 @@ public:
         const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
         {
-            ++m_depth;
+            m_hold += HOLD_ONE;
             return true;
         }
         if (TryEnterBiased(self))
@@ -71,16 +73,20 @@ public:
     // Called by the holding thread only.
     void Leave()
     {
-        if (0 != --m_depth)
+        const uint32_t hold = m_hold - HOLD_ONE;
+        if (hold >= HOLD_ONE)
         {
+            m_hold = hold;
             return;
         }
+        // The last leave need not write the hold: the next holder writes it
+        // whole before it reads it.
         m_owner.store(NO_OWNER, std::memory_order_relaxed);
-        if (m_isBiasedHold)
+        if (0 != (hold & HOLD_BIASED))
         {
             m_biasedBusy.store(0, std::memory_order_release);
             AsymmetricFence::Light();
-            if (m_isRevoked.load(std::memory_order_relaxed))
+            if (0 != (m_bias.load(std::memory_order_relaxed) & BIAS_REVOKED))
             {
                 WakeRevoker();
             }
@@ -97,9 +103,9 @@ public:
     void unlock() { Leave(); }
 
 private:
-    // A running thread's identity, never 0: the address of its thread
-    // control block (what pthread_self gives under glibc), read without a
-    // call where the compiler can.
+    // A running thread's identity, never 0 and even: the address of its
+    // thread control block (what pthread_self gives under glibc), read
+    // without a call where the compiler can.
     using ThreadId = uintptr_t;
     static constexpr ThreadId NO_OWNER = 0;
     static ThreadId CurrentThread()
@@ -111,6 +117,16 @@ private:
 #endif
     }
 
+    // The bias word: the thread the lock is biased to (NO_OWNER while there
+    // is none), with BIAS_REVOKED set once another thread revoked the bias
+    // (or from the start for a lock that is never biased). One load tells
+    // the biased thread that its own path is open.
+    static constexpr uintptr_t BIAS_REVOKED = 1;
+    // The hold word: the holder's entries in units of HOLD_ONE, and
+    // HOLD_BIASED when its hold is the biased one; written in one store.
+    static constexpr uint32_t HOLD_BIASED = 1;
+    static constexpr uint32_t HOLD_ONE = 2;
+
     // Only the holder writes the owner, and it writes NO_OWNER before it
     // leaves: a thread that reads itself there holds the lock (its own last
     // write cannot be read once another thread has written).
@@ -121,22 +137,19 @@ private:
     // mark: one of the two sees the other). Backs out when it is.
     bool TryEnterBiased(ThreadId self)
     {
-        if ((self != m_biasedThread.load(std::memory_order_relaxed)) ||
-            m_isRevoked.load(std::memory_order_relaxed))
+        if (self != m_bias.load(std::memory_order_relaxed))
         {
             return false;
         }
         m_biasedBusy.store(1, std::memory_order_relaxed);
         AsymmetricFence::Light();
-        if (m_isRevoked.load(std::memory_order_acquire))
+        if (self != m_bias.load(std::memory_order_acquire))
         {
-            m_biasedBusy.store(0, std::memory_order_release);
-            WakeRevoker();
+            BackOutOfBias();
             return false;
         }
         m_owner.store(self, std::memory_order_relaxed);
-        m_depth = 1;
-        m_isBiasedHold = true;
+        m_hold = HOLD_ONE | HOLD_BIASED;
         return true;
     }
 
@@ -147,8 +160,8 @@ private:
     // and false returned.
     bool TakeLocked(ThreadId self, bool mayWait)
     {
-        const ThreadId biased = m_biasedThread.load(std::memory_order_relaxed);
-        if ((self != biased) && !BiasOrRevoke(biased, self, mayWait))
+        const uintptr_t bias = m_bias.load(std::memory_order_relaxed);
+        if ((self != (bias & ~BIAS_REVOKED)) && !BiasOrRevoke(bias, self, mayWait))
         {
             if (2 == m_state.exchange(0, std::memory_order_release))
             {
@@ -157,31 +170,31 @@ private:
             return false;
         }
         m_owner.store(self, std::memory_order_relaxed);
-        m_depth = 1;
-        m_isBiasedHold = false;
+        m_hold = HOLD_ONE;
         return true;
     }
 
-    bool BiasOrRevoke(ThreadId biased, ThreadId self, bool mayWait);
+    bool BiasOrRevoke(uintptr_t bias, ThreadId self, bool mayWait);
+    // The biased thread found its bias revoked on entry: clears its busy
+    // mark and wakes the revoker.
+    void BackOutOfBias();
     // Enter's futex path, out of line.
     void EnterLocked(ThreadId self);
     void WaitForLock();
     void WakeWaiter();
     void WakeRevoker();
 
-    std::atomic<uint32_t> m_state;
+    // Everything the holder's biased path touches first, together.
     std::atomic<ThreadId> m_owner;
-    // The thread the lock is biased to (written once, under the futex lock),
-    // whether another thread revoked the bias (set once, under the futex
-    // lock), and whether the biased thread is inside on its own path (a futex
-    // word: written by the biased thread only).
-    std::atomic<ThreadId> m_biasedThread;
-    std::atomic<bool> m_isRevoked;
+    // Written under the futex lock only (biased once, revoked once); read
+    // without it.
+    std::atomic<uintptr_t> m_bias;
+    // Touched by the holder only.
+    uint32_t m_hold;
+    // Whether the biased thread is inside on its own path (a futex word:
+    // written by the biased thread only).
     std::atomic<uint32_t> m_biasedBusy;
-    // Entries of the holder, and whether its hold is the biased one; touched
-    // by the holder only.
-    uint32_t m_depth;
-    bool m_isBiasedHold;
+    std::atomic<uint32_t> m_state;
 };
 
 } // namespace Support

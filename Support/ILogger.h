@@ -29,10 +29,10 @@ public:
     // Whether records of the level are wanted. A logger that keeps its level
     // in the hint answers with one relaxed load when the level is off (every
     // call of the driver asks); the others are asked through GetLogLevel.
-    bool IsLevelOn(int32_t level)
-    {
-        return (m_levelHint.load(std::memory_order_relaxed) >= level) && (GetLogLevel() >= level);
-    }
+    bool IsLevelOn(int32_t level) { return MayBeLevelOn(level) && (GetLogLevel() >= level); }
+    // False when the level is off for certain (one relaxed load, no call);
+    // true when IsLevelOn has to be asked.
+    bool MayBeLevelOn(int32_t level) const { return m_levelHint.load(std::memory_order_relaxed) >= level; }
 
     // The locale in which logged exceptions are resolved, such as "en-US".
     virtual std::string GetLocale() = 0;

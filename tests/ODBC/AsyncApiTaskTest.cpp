@@ -155,6 +155,34 @@ TEST_F(AsyncApiTaskTest, FailuresArePostedToTheOwningHandle)
     }
 }
 
+// The held task and the async flag share one word in the context: changing
+// either one leaves the other as it was, and only a context with neither is
+// synchronous only.
+TEST_F(AsyncApiTaskTest, ContextKeepsTaskAndAsyncFlagApart)
+{
+    AsyncCallContext context;
+    EXPECT_TRUE(context.IsSynchronousOnly());
+    context.SetAsyncEnabled(true);
+    EXPECT_FALSE(context.IsSynchronousOnly());
+    EXPECT_EQ(nullptr, context.GetCurrentTask());
+
+    FakeTask* task = new FakeTask(m_diagnostics, [] { return SQL_SUCCESS; }, m_destroyed);
+    task->Run();
+    context.SetCurrentTask(task);
+    context.SetAsyncEnabled(false);
+    EXPECT_EQ(task, context.GetCurrentTask());
+    EXPECT_FALSE(context.IsAsyncEnabled());
+    EXPECT_FALSE(context.IsSynchronousOnly());
+
+    context.SetAsyncEnabled(true);
+    context.SetCurrentTask(nullptr);
+    EXPECT_EQ(1, m_destroyed.load());
+    EXPECT_EQ(nullptr, context.GetCurrentTask());
+    EXPECT_TRUE(context.IsAsyncEnabled());
+    context.SetAsyncEnabled(false);
+    EXPECT_TRUE(context.IsSynchronousOnly());
+}
+
 // A task released while still queued is never run against its handle: the
 // worker that takes it only frees it.
 TEST_F(AsyncApiTaskTest, QueuedTaskReleasedByItsHandleFreesItselfConcurrent)

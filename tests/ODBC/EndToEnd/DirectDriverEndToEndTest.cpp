@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -36,6 +37,8 @@ protected:
         Find(m_setStatement, "SQLSetStmtAttr");
         Find(m_execute, "SQLExecDirect");
         Find(m_setConnection, "SQLSetConnectAttr");
+        Find(m_fetch, "SQLFetch");
+        Find(m_getData, "SQLGetData");
         ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS, m_setEnvironment(m_environment, SQL_ATTR_ODBC_VERSION,
                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0));
@@ -71,9 +74,61 @@ protected:
     SQLRETURN (*m_setStatement)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
     SQLRETURN (*m_execute)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
     SQLRETURN (*m_setConnection)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
+    SQLRETURN (*m_fetch)(SQLHSTMT) = nullptr;
+    SQLRETURN (*m_getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
     SQLHENV m_environment = SQL_NULL_HANDLE;
     SQLHDBC m_connection = SQL_NULL_HANDLE;
 };
+
+// SQLFetch and SQLGetData take a short road for a statement without a task:
+// values that name no statement still answer SQL_INVALID_HANDLE, and an
+// asynchronous statement's fetch and read still run as tasks with their
+// arguments, reading what a synchronous statement reads.
+TEST_F(DirectDriverEndToEndTest, FetchAndGetDataRefuseOtherValuesAndRunAsTasks)
+{
+    SQLHSTMT freed = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &freed));
+    ASSERT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, freed));
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    for (const SQLHANDLE other : {SQLHANDLE(nullptr), freed, SQLHANDLE(m_connection),
+                                  reinterpret_cast<SQLHANDLE>(uintptr_t(1) << 40)})
+    {
+        EXPECT_EQ(SQL_INVALID_HANDLE, m_fetch(other));
+        EXPECT_EQ(SQL_INVALID_HANDLE, m_getData(other, 1, SQL_C_SLONG, &value, 0, &indicator));
+    }
+
+    SQLINTEGER values[2] = {};
+    for (const bool isAsync : {false, true})
+    {
+        SQLHSTMT statement = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, m_allocate(SQL_HANDLE_STMT, m_connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS, m_execute(statement, (SQLCHAR*)"SELECT * FROM bench LIMIT 3", SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS,
+                  m_setStatement(
+                      statement, SQL_ATTR_ASYNC_ENABLE,
+                      reinterpret_cast<SQLPOINTER>(isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF), 0));
+        const auto finish = [&](const std::function<SQLRETURN()>& call) {
+            SQLRETURN result = call();
+            EXPECT_EQ(isAsync, SQL_STILL_EXECUTING == result);
+            while (SQL_STILL_EXECUTING == result)
+            {
+                std::this_thread::yield();
+                result = call();
+            }
+            return result;
+        };
+        EXPECT_EQ(SQL_SUCCESS, finish([&] { return m_fetch(statement); }));
+        EXPECT_EQ(SQL_SUCCESS, finish([&] { return m_fetch(statement); }));
+        indicator = 0;
+        EXPECT_EQ(SQL_SUCCESS, finish([&] {
+                      return m_getData(statement, 1, SQL_C_SLONG, &values[isAsync ? 1 : 0], 0, &indicator);
+                  }));
+        EXPECT_EQ(SQLLEN(sizeof(SQLINTEGER)), indicator);
+        EXPECT_EQ(SQL_SUCCESS, m_free(SQL_HANDLE_STMT, statement));
+    }
+    EXPECT_EQ(values[0], values[1]);
+}
 
 // Freeing a statement whose task runs waits for the task, which still uses
 // the statement, instead of freeing it under the worker; the task is canceled
