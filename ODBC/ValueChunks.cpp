@@ -242,15 +242,6 @@ bool TranscodingPieceConverter::ConvertSplittingPiece(int64_t* length, int64_t* 
     // Whole code units that leave room for the terminator.
     const int64_t room =
         (capacity < m_targetWidth) ? 0 : (capacity - m_targetWidth) - (capacity - m_targetWidth) % m_targetWidth;
-    if (m_isUtf8ToWide && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
-    {
-        bool done = false;
-        const bool more = CopyWholeValue(length, indicator, done);
-        if (done)
-        {
-            return more;
-        }
-    }
     m_isConverterClear = false;
     if (!FillCarry(room, indicator))
     {
@@ -278,6 +269,15 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
 {
     if (!m_reportTotals)
     {
+        if (m_isUtf8ToWide && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
+        {
+            bool done = false;
+            const bool more = CopyWholeValue(length, indicator, done);
+            if (done)
+            {
+                return more;
+            }
+        }
         return ConvertSplittingPiece(length, indicator);
     }
     m_isConverterClear = false;
@@ -548,22 +548,9 @@ AutoPtr<PieceConverter> PieceDataRetriever::MakePieceConverter(int16_t cType)
         SizeOrDefault(DSI::DSIDriverSingleton::GetStreamingBufferSize()), m_reportTotals));
 }
 
-void PieceDataRetriever::Restart()
+void PieceDataRetriever::PostTruncationWarning()
 {
-    m_source->MarkDataPresent();
-    if (!m_converter.IsNull())
-    {
-        m_converter->Restart();
-    }
-}
-
-void PieceDataRetriever::RetrieveNext(int64_t* length, int64_t* indicator, int64_t row)
-{
-    m_row = row;
-    if (m_converter->ConvertNextPiece(length, indicator))
-    {
-        m_diagnostics->PostTruncationWarning(m_truncationWarning);
-    }
+    m_diagnostics->PostTruncationWarning(m_truncationWarning);
 }
 
 void PieceDataRetriever::RetrieveBound(int64_t* length, int64_t* indicator, int64_t row)

@@ -316,10 +316,24 @@ public:
 
     // The value starts again from its first byte (next row, next set, or a
     // new SQLGetData sequence).
-    void Restart();
+    void Restart()
+    {
+        m_source->MarkDataPresent();
+        if (!m_converter.IsNull())
+        {
+            m_converter->Restart();
+        }
+    }
 
     // The next piece for SQLGetData: a cut piece posts "01004".
-    void RetrieveNext(int64_t* length, int64_t* indicator, int64_t row);
+    void RetrieveNext(int64_t* length, int64_t* indicator, int64_t row)
+    {
+        m_row = row;
+        if (m_converter->ConvertNextPiece(length, indicator))
+        {
+            PostTruncationWarning();
+        }
+    }
     // The first piece of a bound column or output parameter: a cut piece
     // leaves as a DataWarningOrError warning for the row.
     void RetrieveBound(int64_t* length, int64_t* indicator, int64_t row);
@@ -340,6 +354,7 @@ public:
 
 private:
     static int16_t DefaultCType(const Support::SqlTypeMetadata& metadata);
+    void PostTruncationWarning();
     // ChoosePieceConverter's road when the C type needs resolving or the
     // converter may serve another.
     void ResolveAndChoosePieceConverter(int16_t cType);

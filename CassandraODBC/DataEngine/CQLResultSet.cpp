@@ -7,6 +7,7 @@
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -34,6 +35,7 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
             static_cast<int32_t>(m_columns.GetColumn(column)->GetMetadata()->GetTDWType()));
     }
     m_blockReader.SetColumns(m_columns);
+    m_plans.resize(count);
 }
 
 CQLResultSet::~CQLResultSet()
@@ -85,8 +87,15 @@ bool CQLResultSet::PrepareToMove(bool& isPaging)
 bool CQLResultSet::MoveToNextRow()
 {
     LogEntry(m_log, RESULT_SET_CLASS, "MoveToNextRow");
+    // A move that raises may have replaced the iterator: nothing is kept.
+    m_row = nullptr;
+    m_rowOf = nullptr;
     bool isPaging = false;
-    return PrepareToMove(isPaging) && CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+    const bool moved =
+        PrepareToMove(isPaging) && CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+    m_rowOf = m_queryContext->m_rowIterator.Get();
+    m_row = (nullptr == m_rowOf) ? nullptr : cass_iterator_get_row(m_rowOf);
+    return moved;
 }
 
 bool CQLResultSet::IsBulkFetchSupported(const std::set<uint16_t>& columns)
@@ -99,18 +108,41 @@ bool CQLResultSet::IsBulkFetchSupported(const std::set<uint16_t>& columns)
 int64_t CQLResultSet::DoBulkFetch(int64_t rowCount, std::vector<DSI::IBlockColumnConverter*>& converters)
 {
     LogEntry(m_log, RESULT_SET_CLASS, "DoBulkFetch");
+    // A block may end on a new page's iterator: the row is asked for again.
+    m_row = nullptr;
+    m_rowOf = nullptr;
     bool isPaging = false;
     return PrepareToMove(isPaging) ? m_blockReader.Fetch(rowCount, isPaging, converters) : 0;
 }
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
+    // The columns of a result without column records, outside a collection
+    // scan, are the row's cells in order.
+    if (!m_queryContext->m_isCollection && (nullptr == m_queryContext->m_columnRecords) &&
+        (column < m_plans.size()))
+    {
+        ColumnPlan& plan = m_plans[column];
+        const int16_t sqlType = data->GetMetadata()->GetSqlType();
+        if (!plan.m_isPlanned || (plan.m_cell.m_sqlType != sqlType))
+        {
+            plan.m_cell = CassandraValueConverter::PlanCell(sqlType);
+            plan.m_isPlanned = true;
+        }
+        const CassIterator* rows = m_queryContext->m_rowIterator.Get();
+        const CassRow* row = ((rows == m_rowOf) && (nullptr != m_row))
+                                 ? m_row
+                                 : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
+        return CassandraValueConverter::ReadRowCell(row, column, plan.m_cell, data, offset, maxSize);
+    }
     return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
 }
 
 void CQLResultSet::DoCloseCursor()
 {
     LogEntry(m_log, RESULT_SET_CLASS, "DoCloseCursor");
+    m_row = nullptr;
+    m_rowOf = nullptr;
     m_queryContext->ReleaseResult();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "CassandraODBC/DataEngine/CQLBlockReader.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "Support/ILogger.h"
 
@@ -53,6 +55,18 @@ private:
     Support::ILogger* m_log;
     int64_t m_rowCount;
     CQLBlockReader m_blockReader;
+    // Per column: how its cells are read, kept from row to row while the
+    // SQL type asked for stays the same (m_isPlanned false: none yet).
+    struct ColumnPlan
+    {
+        bool m_isPlanned = false;
+        CassandraValueConverter::CellPlan m_cell;
+    };
+    std::vector<ColumnPlan> m_plans;
+    // The current row as the row iterator m_rowOf gave it after the last
+    // move; asked of the context's iterator when that is another one.
+    const CassRow* m_row = nullptr;
+    const CassIterator* m_rowOf = nullptr;
 };
 
 } // namespace CassandraODBC

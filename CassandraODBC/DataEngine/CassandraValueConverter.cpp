@@ -1155,25 +1155,27 @@ namespace {
 
 // ReadValue over a value whose type and bytes the client gave with it (size
 // < 0: NULL; no value: NULL as well), with the same results: records read
-// from the bytes, text and binary handed over as they are; any other value
-// for a character type takes ReadValue's road.
+// from the bytes, text and binary handed over as they are, a list or set of
+// integers written as text from its bytes; any other value for a character
+// type takes ReadValue's road.
 bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* bytes, int32_t size,
-                    int16_t sqlType, SqlData* output, int64_t offset, int64_t maximum)
+                    const CassandraValueConverter::CellPlan& plan, SqlData* output, int64_t offset,
+                    int64_t maximum)
 {
-    if (!CassandraValueConverter::IsByteSqlType(sqlType))
+    typedef CassandraValueConverter::CellPlan CellPlan;
+    if (CellPlan::RECORD == plan.m_form)
     {
         if (nullptr == value)
         {
             output->SetNull(true);
             return false;
         }
-        const RecordReaders readers = RecordReadersOf(sqlType);
-        if (nullptr == readers.m_one)
+        if (nullptr == plan.m_readRecord)
         {
-            ThrowRetrieveFailed(sqlType, u"Unmatched SQL type");
+            ThrowRetrieveFailed(plan.m_sqlType, u"Unmatched SQL type");
         }
         output->SetNull(
-            !((0 <= size) && readers.m_one(valueType, bytes, static_cast<size_t>(size), output->GetBuffer())));
+            !((0 <= size) && plan.m_readRecord(valueType, bytes, static_cast<size_t>(size), output->GetBuffer())));
         return false;
     }
     if ((nullptr == value) || (size < 0))
@@ -1181,7 +1183,7 @@ bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* by
         output->SetNull(true);
         return false;
     }
-    if (!IsCharacterSqlType(sqlType))
+    if (CellPlan::BINARY == plan.m_form)
     {
         output->SetNull(false);
         return DSI::DSITypeUtilities::OutputBinaryData(bytes, static_cast<uint32_t>(size), output, offset,
@@ -1193,10 +1195,56 @@ bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* by
         return DSI::DSITypeUtilities::OutputWCharData(bytes, static_cast<uint32_t>(size), Support::ENC_UTF8,
                                                       output, offset, maximum);
     }
-    return CassandraValueConverter::ReadValue(valueType, value, sqlType, output, offset, maximum);
+    if ((CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType))
+    {
+        // ReadBytes' text of such a value, made without its getters' calls.
+        thread_local std::string s_text;
+        TextScratch scratch(s_text);
+        const int64_t length = output->GetMetadata()->m_lengthOrIntervalPrecision;
+        const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
+        if (CassandraValueConverter::IntegerCollectionText(valueType, cass_value_primary_sub_type(value), bytes,
+                                                           static_cast<size_t>(size), limit, s_text) &&
+            (s_text.size() <= std::numeric_limits<uint32_t>::max()))
+        {
+            output->SetNull(false);
+            return DSI::DSITypeUtilities::OutputWCharData(s_text.data(), static_cast<uint32_t>(s_text.size()),
+                                                          Support::ENC_UTF8, output, offset, maximum);
+        }
+    }
+    return CassandraValueConverter::ReadValue(valueType, value, plan.m_sqlType, output, offset, maximum);
 }
 
 } // namespace
+
+CassandraValueConverter::CellPlan CassandraValueConverter::PlanCell(int16_t sqlType)
+{
+    CellPlan plan;
+    plan.m_sqlType = sqlType;
+    if (IsCharacterSqlType(sqlType))
+    {
+        plan.m_form = CellPlan::CHARACTER;
+    }
+    else if (IsByteSqlType(sqlType))
+    {
+        plan.m_form = CellPlan::BINARY;
+    }
+    else
+    {
+        plan.m_readRecord = RecordReadersOf(sqlType).m_one;
+    }
+    return plan;
+}
+
+bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue* cell, int32_t valueType,
+                                            const uint8_t* bytes, int32_t size, const CellPlan& plan,
+                                            SqlData* output, int64_t offset, int64_t maximum)
+{
+    if (nullptr == row)
+    {
+        ThrowRetrieveFailed(plan.m_sqlType, u"There is no current row");
+    }
+    return ReadGivenValue(cell, valueType, bytes, size, plan, output, offset, maximum);
+}
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,
                                        int64_t offset, int64_t maximum, CQLQueryContext& context)
@@ -1251,11 +1299,7 @@ bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumbe
         {
             position = static_cast<size_t>(context.m_cqlColumnCount - 1);
         }
-        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
-        const cass_byte_t* bytes = nullptr;
-        cass_int32_t size = -1;
-        cell = cass_row_get_column_bytes(row, position, &valueType, &bytes, &size);
-        return ReadGivenValue(cell, valueType, bytes, size, sqlType, output, offset, maximum);
+        return ReadRowCell(row, position, PlanCell(sqlType), output, offset, maximum);
     }
     return ReadValue(IsNullValue(cell) ? CASS_VALUE_TYPE_UNKNOWN : cass_value_type(cell), cell, sqlType,
                      output, offset, maximum);

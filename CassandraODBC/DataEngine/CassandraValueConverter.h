@@ -82,6 +82,48 @@ public:
     static bool ReadCell(size_t selectPosition, size_t columnNumber, Support::SqlData* output, int64_t offset,
                          int64_t maximum, CQLQueryContext& context);
 
+    // What reading a cell into a SQL type takes, derived from the type once:
+    // a result set that reads the same columns row after row keeps one per
+    // column.
+    struct CellPlan
+    {
+        enum Form : uint8_t
+        {
+            RECORD,   // a value record, read by m_readRecord (none: "Unmatched SQL type")
+            BINARY,   // the value's bytes
+            CHARACTER // UTF-8 text
+        };
+        int16_t m_sqlType = 0;
+        Form m_form = RECORD;
+        bool (*m_readRecord)(int32_t valueType, const uint8_t* bytes, size_t size, void* record) = nullptr;
+    };
+    static CellPlan PlanCell(int16_t sqlType);
+    // ReadRowCell's road for what it does not read inline (cell: the row's
+    // cell as cass_row_get_column_bytes gave it with its type and bytes).
+    static bool ReadGivenCell(const CassRow* row, const CassValue* cell, int32_t valueType, const uint8_t* bytes,
+                              int32_t size, const CellPlan& plan, Support::SqlData* output, int64_t offset,
+                              int64_t maximum);
+    // ReadCell of the row's cell at the position (the row null: "There is no
+    // current row") read as the plan, made for the output's SQL type, says:
+    // a column without a column record outside a collection scan.
+    // Inline: a record the plan has a reader for.
+    static bool ReadRowCell(const CassRow* row, size_t position, const CellPlan& plan, Support::SqlData* output,
+                            int64_t offset, int64_t maximum)
+    {
+        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+        const cass_byte_t* bytes = nullptr;
+        cass_int32_t size = -1;
+        const CassValue* cell =
+            (nullptr == row) ? nullptr : cass_row_get_column_bytes(row, position, &valueType, &bytes, &size);
+        if ((nullptr != cell) && (nullptr != plan.m_readRecord))
+        {
+            output->SetNull(!((0 <= size) && plan.m_readRecord(valueType, bytes, static_cast<size_t>(size),
+                                                               output->GetBuffer())));
+            return false;
+        }
+        return ReadGivenCell(row, cell, valueType, bytes, size, plan, output, offset, maximum);
+    }
+
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
     // timestamps with nine fraction digits, dates, times, uuids, inets,

@@ -157,7 +157,16 @@ const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, Cas
     *size = -1;
     return nullptr;
   }
-  const Value& cell = view->result->cells[view->index * view->result->columnCount + index];
+  const ResultData& result = *view->result;
+  const Value* const rowCells = result.cells.data() + view->index * result.columnCount;
+  if (index == 0 && view->index + 1 < result.rowCount) {
+    // A row is read cell by cell: the next row's cells, long out of cache
+    // once the page is decoded, are on their way while this one is read.
+    const char* next = reinterpret_cast<const char*>(rowCells + result.columnCount);
+    for (size_t offset = 0; offset < result.columnCount * sizeof(Value); offset += 64)
+      __builtin_prefetch(next + offset);
+  }
+  const Value& cell = rowCells[index];
   static const cass_byte_t empty[1] = {0};
   *type = cell.valueType();
   *data = cell.isNull() ? nullptr : (cell.size > 0 ? cell.data : empty);

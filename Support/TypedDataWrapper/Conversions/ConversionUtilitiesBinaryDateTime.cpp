@@ -416,6 +416,16 @@ void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;
     }
+    if (1 == width)
+    {
+        // One-byte units are the text itself: it is written in place.
+        if (nullptr != buffer)
+        {
+            guid.ToCharArray(static_cast<char*>(buffer), true);
+        }
+        *length = static_cast<int64_t>(TDWGuid::TEXT_LENGTH);
+        return;
+    }
     char text[TDWGuid::TEXT_LENGTH + 1];
     guid.ToCharArray(text, true);
     WriteWholeText(text, TDWGuid::TEXT_LENGTH, buffer, length, encoding, listener);

@@ -481,6 +481,21 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     }
     // One-byte units need no division.
     const int64_t bytes = std::max<int64_t>(byteLength, 0);
+    if ((ENC_UTF16_LE == encoding) && (fullLength + 2 <= bytes))
+    {
+        // The usual wide target, and the whole text with its terminator
+        // fits: widened here, as WriteTextInEncoding would.
+        unsigned char* units = static_cast<unsigned char*>(target);
+        const char* const data = text.Data();
+        for (size_t i = 0; i < text.Length(); ++i)
+        {
+            units[2 * i] = static_cast<unsigned char>(data[i]);
+            units[2 * i + 1] = 0;
+        }
+        units[fullLength] = 0;
+        units[fullLength + 1] = 0;
+        return fullLength;
+    }
     const int64_t room = (1 == width) ? bytes : bytes / width;
     bool truncated = false;
     const int64_t kept = text.IsLoneZero() ? (room >= 2 ? 1 : -1) : text.FitInto(room, truncated);

@@ -164,6 +164,12 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
             p += 8;
             out += 8 * WIDTH;
         }
+        // Short ASCII runs, and the end of longer ones, a byte at a time.
+        while ((p < end) && (*p < 0x80) && (limit - out >= WIDTH))
+        {
+            StoreUnit<WIDTH>(out, *p++);
+            out += WIDTH;
+        }
         // Runs of two-byte characters (most of Latin, Greek, Cyrillic,
         // Hebrew or Arabic text) in a short loop of their own.
         while ((end - p >= 2) && (0xC2 <= p[0]) && (p[0] <= 0xDF) && IsTrail(p[1]) && (limit - out >= WIDTH))

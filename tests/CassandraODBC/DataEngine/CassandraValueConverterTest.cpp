@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CQLClient/src/protocol/ResultData.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
@@ -533,6 +534,102 @@ TEST(CassandraValueConverterTest, UuidBytesMapToTheGuidFields)
     EXPECT_EQ(0xF0, guid.Data4[7]);
     EXPECT_TRUE(guid.IsValid);
     EXPECT_EQ(UUID_TEXT, guid.ToString());
+}
+
+// A result set reads a row's cells by the plan it keeps for each column: every
+// cell gives what ReadValue gives for its value (record, text, list or set
+// text from its bytes, binary; NULL, errors, pieces and column-length cuts),
+// whichever row of the page it is.
+TEST(CassandraValueConverterTest, RowCellsReadByTheirPlanAsTheirValuesRead)
+{
+    struct Case
+    {
+        std::string m_name;
+        TypePtr m_type;
+        Bytes m_bytes;
+        bool m_isNull;
+        int16_t m_sqlType;
+        uint32_t m_columnLength;
+        int64_t m_offset;
+        int64_t m_maximum;
+    };
+    std::vector<Case> cases;
+    for (const ReadCase& row : ReadCases())
+    {
+        cases.push_back({row.m_name, row.m_type, row.m_bytes, row.m_isNull, row.m_sqlType, 4000, 0, -1});
+    }
+    const Bytes ints = Items({BigEndian(uint32_t(-7), 4), BigEndian(0, 4), BigEndian(0x7FFFFFFF, 4)});
+    const Case more[] = {
+        {"list of int", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 4000, 0, -1},
+        {"list of int as narrow text", CqlType("list<int>"), ints, false, SQL_VARCHAR, 4000, 0, -1},
+        {"list of int in pieces", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 4000, 3, 5},
+        {"list of int cut at the column length", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 6, 0, -1},
+        {"list of int as long as the column length", CqlType("list<int>"), ints, false, SQL_WVARCHAR, 25, 0,
+         -1},
+        {"empty list", CqlType("list<int>"), Items({}), false, SQL_WVARCHAR, 4000, 0, -1},
+        {"list without its count", CqlType("list<int>"), {}, false, SQL_WVARCHAR, 4000, 0, -1},
+        {"null list", CqlType("list<int>"), {}, true, SQL_WVARCHAR, 4000, 0, -1},
+        {"null element", CqlType("set<bigint>"), Join({BigEndian(1, 4), NullItem()}), false, SQL_WVARCHAR,
+         4000, 0, -1},
+        {"element of another width", CqlType("list<int>"), Items({BigEndian(1, 8)}), false, SQL_WVARCHAR,
+         4000, 0, -1},
+        {"list of text", CqlType("list<text>"), Items({TextBytes("\xC3\xA9")}), false, SQL_WVARCHAR, 4000, 0,
+         -1},
+        {"map", CqlType("map<int, int>"), Entries({BigEndian(1, 4), BigEndian(2, 4)}), false, SQL_WVARCHAR,
+         4000, 0, -1},
+        {"int as text", CqlType("int"), BigEndian(uint32_t(-42), 4), false, SQL_WVARCHAR, 4000, 0, -1},
+        {"empty int as text", CqlType("int"), {}, false, SQL_WVARCHAR, 4000, 0, -1},
+        {"text", CqlType("text"), TextBytes("h\xC3\xA9llo"), false, SQL_WVARCHAR, 4000, 0, -1},
+        {"text in pieces", CqlType("text"), TextBytes("abcdef"), false, SQL_VARCHAR, 4000, 2, 3},
+        {"empty text", CqlType("text"), {}, false, SQL_WVARCHAR, 4000, 0, -1},
+        {"null text", CqlType("text"), {}, true, SQL_WVARCHAR, 4000, 0, -1},
+        {"blob", CqlType("blob"), Bytes{1, 2, 3, 4}, false, SQL_VARBINARY, 4000, 0, -1},
+        {"blob in pieces", CqlType("blob"), Bytes{1, 2, 3, 4}, false, SQL_VARBINARY, 4000, 1, 2},
+        {"empty blob", CqlType("blob"), {}, false, SQL_VARBINARY, 4000, 0, -1},
+        {"uuid as binary", CqlType("uuid"), UUID_BYTES, false, SQL_BINARY, 4000, 0, -1},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        const HeldValue value(row.m_type, row.m_bytes, row.m_isNull);
+        Holder expected(row.m_sqlType, row.m_columnLength);
+        bool expectedMore = false;
+        const std::string expectedKey = RaisedKey([&]() {
+            expectedMore = CassandraValueConverter::ReadValue(row.m_type->type, value.Handle(), row.m_sqlType,
+                                                              expected.m_data.Get(), row.m_offset, row.m_maximum);
+        });
+        // The value as the first and as the last row of a page of two.
+        CQLClient::ResultData page;
+        page.rowCount = 2;
+        page.columnCount = 2;
+        page.cells = {value.m_value, CQLClient::Value(), value.m_value, value.m_value};
+        const CassandraValueConverter::CellPlan plan = CassandraValueConverter::PlanCell(row.m_sqlType);
+        for (const size_t index : {size_t(0), size_t(1)})
+        {
+            SCOPED_TRACE(index);
+            CQLClient::RowView view;
+            view.result = &page;
+            view.index = index;
+            Holder read(row.m_sqlType, row.m_columnLength);
+            bool more = false;
+            const std::string key = RaisedKey([&]() {
+                more = CassandraValueConverter::ReadRowCell(CQLClient::toHandle<CassRow>(&view), index, plan,
+                                                            read.m_data.Get(), row.m_offset, row.m_maximum);
+            });
+            EXPECT_EQ(expectedKey, key);
+            if (expectedKey.empty())
+            {
+                EXPECT_EQ(expectedMore, more);
+                EXPECT_EQ(Render(*expected.m_data), Render(*read.m_data));
+            }
+        }
+    }
+    Holder holder(SQL_INTEGER);
+    EXPECT_EQ("CORetrieveFailed", RaisedKey([&]() {
+                  CassandraValueConverter::ReadRowCell(nullptr, 0, CassandraValueConverter::PlanCell(SQL_INTEGER),
+                                                       holder.m_data.Get(), 0, -1);
+              }));
 }
 
 TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)

@@ -370,6 +370,9 @@ TEST_F(BinaryDateTimeRoutinesTest, GuidText)
     } cases[] = {
         {37, ENC_UTF8, true, Bytes(text), CLEAN, 36},
         {36, ENC_UTF8, true, {}, OUT_OF_RANGE, 36}, // the length is left as it was
+        {100, ENC_UTF8, true, Bytes(text), CLEAN, 36},
+        {37, ENC_UTF8, false, {}, CLEAN, 36},
+        {-37, ENC_UTF8, true, {}, OUT_OF_RANGE, -37},
         {74, ENC_UTF16_LE, true, Widened(text, 2, false), CLEAN, 72},
         {73, ENC_UTF16_LE, true, {}, OUT_OF_RANGE, 73},
         {74, ENC_UTF16_LE, false, {}, CLEAN, 72},
