@@ -148,8 +148,9 @@ void BlockColumnConverter::ConvertBlock(const BulkDataBlock& block)
     {
         // One array for lengths and indicators, the usual binding: every
         // row's slot gets its length or NULL in one pass.
-        char* at = m_target.m_indicators + first * m_target.m_lengthStride;
-        for (int64_t i = 0; i < stored; ++i, at += m_target.m_lengthStride)
+        const int64_t stride = m_target.m_lengthStride;
+        char* at = m_target.m_indicators + first * stride;
+        for (int64_t i = 0; i < stored; ++i, at += stride)
         {
             const int64_t length = sourceLength[i];
             const int64_t value =

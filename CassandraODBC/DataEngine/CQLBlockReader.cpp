@@ -23,7 +23,7 @@ using Support::BULK_NULL_LENGTH;
 namespace {
 
 // Rows read per call at most: a rowset larger than this takes several.
-constexpr size_t MAX_BLOCK_ROWS = 1024;
+constexpr size_t MAX_BLOCK_ROWS = 256;
 
 } // namespace
 
@@ -117,9 +117,20 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
     CassIterator* iterator = m_context.m_rowIterator.Get();
     const int32_t cqlType = cass_result_column_type(m_context.m_result.Get(), position);
     m_failedRows.clear();
-    if (column.m_isBytes)
+    if (column.m_isBytes && CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType))
     {
-        const bool isOwnBytes = CassandraValueConverter::IsOwnBytes(cqlType, column.m_sqlType);
+        // Text and blobs are handed over where the client holds them.
+        m_pairs.resize(rows);
+        BulkValuePair* pair = m_pairs.data();
+        for (size_t row = 0; row < rows; ++row)
+        {
+            const int32_t size = sizes[row];
+            pair[row].m_value = (size < 0) ? nullptr : values[row];
+            pair[row].m_length = (size < 0) ? BULK_NULL_LENGTH : size;
+        }
+    }
+    else if (column.m_isBytes)
+    {
         // Other values are read from the client's values: lists and sets of
         // integers as text from their bytes, the element type being the
         // column's. The block's client values are fetched once a row needs them.
@@ -132,15 +143,11 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
                 haveCells = true;
             }
         };
-        bool isIntegerCollection = false;
-        int32_t elementType = 0;
-        if (!isOwnBytes)
-        {
-            const CassValue* first = nullptr;
-            cass_iterator_get_column_values(iterator, position, 1, &first);
-            isIntegerCollection = (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
-            elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
-        }
+        const CassValue* first = nullptr;
+        cass_iterator_get_column_values(iterator, position, 1, &first);
+        const bool isIntegerCollection =
+            (nullptr != first) && CassandraValueConverter::IsIntegerCollection(first);
+        const int32_t elementType = isIntegerCollection ? cass_value_primary_sub_type(first) : 0;
         const size_t limit =
             (column.m_length > 0) ? static_cast<size_t>(column.m_length) : std::numeric_limits<size_t>::max();
         m_pairs.resize(rows);
@@ -150,10 +157,10 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         {
             BulkValuePair& pair = m_pairs[row];
             const int32_t size = sizes[row];
-            if (isOwnBytes || (size < 0))
+            if (size < 0)
             {
-                pair.m_value = (size < 0) ? nullptr : values[row];
-                pair.m_length = (size < 0) ? BULK_NULL_LENGTH : size;
+                pair.m_value = nullptr;
+                pair.m_length = BULK_NULL_LENGTH;
                 continue;
             }
             pair.m_value = nullptr;

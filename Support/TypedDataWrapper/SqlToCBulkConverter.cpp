@@ -6,7 +6,9 @@
 #include "Support/InvalidArgumentException.h"
 #include "Support/InvalidOperationException.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverterClasses.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace Support {
@@ -36,6 +38,24 @@ void BulkPostWatch::PostResult(const ConversionResult& result)
     m_hasSeenOutOfRange = m_hasSeenOutOfRange || (CONV_NUMERIC_VALUE_OUT_OF_RANGE == result.ConversionResultCode);
     m_hasSeenInvalidText = m_hasSeenInvalidText || (CONV_INVALID_CHAR_VALUE_FOR_CAST == result.ConversionResultCode);
     m_listener.PostResult(result);
+}
+
+int64_t SqlToCBulkBodyStep<TDW_SQL_NUMERIC, TDW_C_CHAR, NoVariant>::operator()(const void* value, int64_t,
+                                                                              void* target, int64_t targetLength,
+                                                                              IBulkConversionListener& listener)
+{
+    // As the row body: the record is read whole, whatever the row's length.
+    int64_t length = targetLength;
+    if (0 == reinterpret_cast<uintptr_t>(value) % alignof(TDWExactNumericType))
+    {
+        ConversionUtilities::ExactNumericToChar(*static_cast<const TDWExactNumericType*>(value),
+                                                static_cast<char*>(target), length, listener);
+        return length;
+    }
+    TDWExactNumericType record;
+    std::memcpy(&record, value, sizeof(record));
+    ConversionUtilities::ExactNumericToChar(record, static_cast<char*>(target), length, listener);
+    return length;
 }
 
 bool IsNarrowableText(const void* text, int64_t length, EncodingType encoding)

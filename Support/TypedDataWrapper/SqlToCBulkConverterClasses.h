@@ -305,6 +305,23 @@ private:
     BulkCellData m_cell;
 };
 
+// Exact numeric into C CHAR: the text is written from the block's record
+// where it lies. The row body reads a copy of the record made through the
+// cell, and the copy's wide stores delay the text's first loads of it.
+template <> class SqlToCBulkBodyStep<TDW_SQL_NUMERIC, TDW_C_CHAR, NoVariant>
+{
+public:
+    explicit SqlToCBulkBodyStep(const SqlToCConverterSettings& settings) : m_settings(settings) {}
+
+    int64_t operator()(const void* value, int64_t length, void* target, int64_t targetLength,
+                       IBulkConversionListener& listener);
+
+    const SqlToCConverterSettings& GetSettings() const noexcept { return m_settings; }
+
+private:
+    const SqlToCConverterSettings m_settings;
+};
+
 // The block converter class of a table cell, named like the row converter
 // class whose body it runs: SqlToCBulkConverterOf<TDW_SQL_BIT, TDW_C_CHAR>
 // serves SQL BIT into C CHAR. Its creator copies what the body reads from

@@ -590,6 +590,48 @@ TEST(SqlToCBulkConverterFactoryTest, BlockConvertersWriteWhatTheRowConvertersWri
     orvel_wstring::SetDriverManagerEncoding(previous);
 }
 
+// Exact numbers into text are read from the block's records where they lie,
+// and a record at any address reads as the row path's value.
+TEST(SqlToCBulkConverterFactoryTest, DecimalRecordsAtAnyAddressWriteTheRowText)
+{
+    AutoPtr<SqlTypeMetadata> sourceType = SqlType(SQL_DECIMAL);
+    for (const char16_t* text : {u"-12345.678", u"99999999999999999999999999999999999999", u"0"})
+    {
+        const std::string record = Decimal(text);
+        for (int64_t bufferLength : {int64_t{20}, int64_t{9}, int64_t{2}})
+        {
+            SCOPED_TRACE(orvel_wstring(text).ToUtf8String() + ", buffer " + std::to_string(bufferLength));
+            const Outcome row = ConvertByRow(*sourceType, record, SQL_C_CHAR, bufferLength);
+            AutoPtr<SqlToCBulkConverter> converter =
+                SqlToCBulkConverterFactory(nullptr).CreateConverter(*sourceType, *CType(SQL_C_CHAR, bufferLength));
+            ASSERT_FALSE(converter.IsNull());
+            for (size_t shift : {size_t{0}, size_t{1}})
+            {
+                alignas(8) char values[2 * sizeof(TDWExactNumericType) + 1] = {};
+                std::memcpy(values + shift, record.data(), record.size());
+                const int64_t length = static_cast<int64_t>(record.size());
+                BulkDataBlock block;
+                block.m_layout = BULK_LAYOUT_STRIDED;
+                block.m_rowCount = 1;
+                block.m_values = values + shift;
+                block.m_lengths = &length;
+                std::string buffer(TARGET_CAPACITY, static_cast<char>(UNTOUCHED));
+                int64_t slot = UNTOUCHED_SLOT;
+                RecordingListener listener;
+                converter->Convert(block, &buffer[0], bufferLength, bufferLength, &slot, 8, &listener);
+                std::vector<int32_t> codes;
+                for (const auto& posted : listener.m_posted)
+                {
+                    codes.push_back(posted.second.ConversionResultCode);
+                }
+                EXPECT_EQ(row.m_bytes, buffer) << "shift " << shift;
+                EXPECT_EQ(row.m_length, slot) << "shift " << shift;
+                EXPECT_EQ(row.m_codes, codes) << "shift " << shift;
+            }
+        }
+    }
+}
+
 AutoPtr<SqlCTypeMetadata> IntervalCType(int16_t cType, int64_t leadingPrecision, int16_t secondsPrecision)
 {
     AutoPtr<SqlCTypeMetadata> metadata = CType(cType, 28);
