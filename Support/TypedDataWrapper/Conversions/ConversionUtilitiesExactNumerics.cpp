@@ -484,16 +484,10 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     if ((ENC_UTF16_LE == encoding) && (fullLength + 2 <= bytes))
     {
         // The usual wide target, and the whole text with its terminator
-        // fits: widened here, as WriteTextInEncoding would.
-        unsigned char* units = static_cast<unsigned char*>(target);
-        const char* const data = text.Data();
-        for (size_t i = 0; i < text.Length(); ++i)
-        {
-            units[2 * i] = static_cast<unsigned char>(data[i]);
-            units[2 * i + 1] = 0;
-        }
-        units[fullLength] = 0;
-        units[fullLength + 1] = 0;
+        // fits: nothing to cut, no fit check.
+        int64_t written = byteLength;
+        ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(text.Length()), target, written,
+                                                 encoding);
         return fullLength;
     }
     const int64_t room = (1 == width) ? bytes : bytes / width;
