@@ -41,6 +41,7 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/orvel_wstring.h"
+#include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 
 namespace {
 
@@ -334,13 +335,17 @@ void BM_OrvelVarcharNonAsciiToWChar(benchmark::State& state)
     RunConverter(state, column);
 }
 
+void FillDecimal(const std::string& text, SqlData& value)
+{
+    TDWExactNumericType number;
+    number.Parse(text.data(), text.size(), true);
+    std::memcpy(value.GetBuffer(), &number, sizeof(number));
+}
+
 void BM_OrvelDecimalToChar(benchmark::State& state)
 {
-    static Column& column = FilledColumn(SQL_DECIMAL, false, SQL_C_CHAR, [](size_t i, SqlData& value) {
-        TDWExactNumericType number;
-        number.Parse(Decimals()[i].data(), Decimals()[i].size(), true);
-        std::memcpy(value.GetBuffer(), &number, sizeof(number));
-    });
+    static Column& column = FilledColumn(SQL_DECIMAL, false, SQL_C_CHAR,
+                                         [](size_t i, SqlData& value) { FillDecimal(Decimals()[i], value); });
     RunConverter(state, column);
 }
 
@@ -382,13 +387,89 @@ TDWGuid GuidOf(size_t)
     return guid;
 }
 
+void FillGuid(size_t i, SqlData& value)
+{
+    const TDWGuid guid = GuidOf(i);
+    std::memcpy(value.GetBuffer(), &guid, sizeof(guid));
+}
+
 void BM_OrvelGuidToChar(benchmark::State& state)
 {
-    static Column& column = FilledColumn(SQL_GUID, false, SQL_C_CHAR, [](size_t i, SqlData& value) {
-        const TDWGuid guid = GuidOf(i);
-        std::memcpy(value.GetBuffer(), &guid, sizeof(guid));
+    static Column& column = FilledColumn(SQL_GUID, false, SQL_C_CHAR, FillGuid);
+    RunConverter(state, column);
+}
+
+// ---- pyodbc's text cells (SQLGetData into C WCHAR) ------------------------------
+
+// A short ASCII name, as the scan table's text column holds.
+void BM_OrvelVarcharShortAsciiToWChar(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_VARCHAR, false, SQL_C_WCHAR, [](size_t i, SqlData& value) {
+        FillText("name-" + std::to_string(100000 + i), value);
     });
     RunConverter(state, column);
+}
+
+// DECIMAL(38,10) values of 38 digits into UTF-16LE.
+void BM_OrvelDecimalToWChar(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_DECIMAL, false, SQL_C_WCHAR,
+                                         [](size_t i, SqlData& value) { FillDecimal(Decimals()[i], value); });
+    RunConverter(state, column);
+}
+
+// Small decimals of scale 2 (cents), as the scan table's decimal column holds.
+void BM_OrvelSmallDecimalToWChar(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_DECIMAL, false, SQL_C_WCHAR, [](size_t i, SqlData& value) {
+        FillDecimal(std::to_string(i * 1237 + 5) + "." + std::to_string(10 + i % 90), value);
+    });
+    RunConverter(state, column);
+}
+
+void BM_OrvelGuidToWChar(benchmark::State& state)
+{
+    static Column& column = FilledColumn(SQL_GUID, false, SQL_C_WCHAR, FillGuid);
+    RunConverter(state, column);
+}
+
+// The text of a list<int> of three elements from the cell's bytes.
+void BM_IntegerListText(benchmark::State& state)
+{
+    static const std::vector<std::vector<uint8_t>> cells = [] {
+        std::vector<std::vector<uint8_t>> result;
+        for (size_t i = 0; i < VALUE_COUNT; ++i)
+        {
+            std::vector<uint8_t> bytes;
+            auto put = [&bytes](uint32_t word) {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                {
+                    bytes.push_back(static_cast<uint8_t>(word >> shift));
+                }
+            };
+            put(3);
+            for (uint32_t k = 0; k < 3; ++k)
+            {
+                put(4);
+                put(static_cast<uint32_t>(100000 * (i % 10) + i + k));
+            }
+            result.push_back(bytes);
+        }
+        return result;
+    }();
+    std::string text;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const std::vector<uint8_t>& cell = cells[next];
+        next = (next + 1) % VALUE_COUNT;
+        text.clear();
+        const bool made = Orvel::CassandraODBC::CassandraValueConverter::IntegerCollectionText(
+            CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_INT, cell.data(), cell.size(), 4000, text);
+        benchmark::DoNotOptimize(made);
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // ---- the baselines ------------------------------------------------------------
@@ -992,6 +1073,11 @@ BENCHMARK(BM_OrvelTimestampToTimestamp);
 BENCHMARK(BM_BaselineTimestampToTimestamp);
 BENCHMARK(BM_OrvelGuidToChar);
 BENCHMARK(BM_BaselineGuidToChar);
+BENCHMARK(BM_OrvelVarcharShortAsciiToWChar);
+BENCHMARK(BM_OrvelDecimalToWChar);
+BENCHMARK(BM_OrvelSmallDecimalToWChar);
+BENCHMARK(BM_OrvelGuidToWChar);
+BENCHMARK(BM_IntegerListText);
 
 BENCHMARK(BM_BlockIntegerToSLong);
 BENCHMARK(BM_BlockLoopIntegerToSLong);

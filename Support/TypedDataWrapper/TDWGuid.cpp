@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/StringUtilities.h"
 
+#include <emmintrin.h>
 #include <sqltypes.h>
 
 #include <cstring>
@@ -19,8 +20,6 @@ static_assert(offsetof(TDWGuid, IsValid) == sizeof(SQLGUID), "TDWGuid begins wit
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-
 int HexValue(char c) noexcept
 {
     if (('0' <= c) && (c <= '9'))
@@ -35,30 +34,25 @@ int HexValue(char c) noexcept
     return -1;
 }
 
-// The two upper-case hexadecimal digits of every byte value.
-struct HexPairs
+// The 32 upper-case hexadecimal digits of 16 bytes (low: the first 8
+// bytes, high: the last 8), high nibble first: digits 0-15 in the first
+// register, 16-31 in the second.
+inline void HexDigits(uint64_t low, uint64_t high, __m128i& first, __m128i& second) noexcept
 {
-    constexpr HexPairs() : m_digits()
-    {
-        for (int byte = 0; byte < 256; ++byte)
-        {
-            m_digits[byte][0] = HEX_DIGITS[byte >> 4];
-            m_digits[byte][1] = HEX_DIGITS[byte & 0xF];
-        }
-    }
-    char m_digits[256][2];
-};
-constexpr HexPairs HEX_PAIRS;
-
-// An even number of digits, most significant first.
-char* WriteHex(char* out, uint64_t value, int digits)
-{
-    for (int i = digits - 2; i >= 0; i -= 2)
-    {
-        std::memcpy(out + i, HEX_PAIRS.m_digits[value & 0xFF], 2);
-        value >>= 8;
-    }
-    return out + digits;
+    const __m128i bytes = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i lowNibbles = _mm_and_si128(bytes, nibble);
+    // '0' + n, and 7 more from 10 on ('A' follows '9' + 8).
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i letterGap = _mm_set1_epi8('A' - '9' - 1);
+    const __m128i zeroDigit = _mm_set1_epi8('0');
+    auto toText = [&](__m128i n) {
+        const __m128i gap = _mm_and_si128(_mm_cmpgt_epi8(n, nine), letterGap);
+        return _mm_add_epi8(_mm_add_epi8(n, zeroDigit), gap);
+    };
+    first = toText(_mm_unpacklo_epi8(highNibbles, lowNibbles));
+    second = toText(_mm_unpackhi_epi8(highNibbles, lowNibbles));
 }
 
 // A number from bytes stored least significant first.
@@ -158,23 +152,37 @@ void TDWGuid::Parse(const char* text, size_t length, bool throwOnError)
 
 void TDWGuid::ToCharArray(char* buffer, bool nulTerminate) const
 {
-    char* out = WriteHex(buffer, Data1, 8);
-    *out++ = '-';
-    out = WriteHex(out, Data2, 4);
-    *out++ = '-';
-    out = WriteHex(out, Data3, 4);
-    *out++ = '-';
-    for (int i = 0; i < 8; ++i)
-    {
-        if (2 == i)
-        {
-            *out++ = '-';
-        }
-        out = WriteHex(out, Data4[i], 2);
-    }
+    // The 16 bytes in text order: the three numbers most significant byte
+    // first, then Data4 as it stands.
+    const uint64_t low = static_cast<uint64_t>(__builtin_bswap32(Data1)) |
+                         (static_cast<uint64_t>(__builtin_bswap16(Data2)) << 32) |
+                         (static_cast<uint64_t>(__builtin_bswap16(Data3)) << 48);
+    uint64_t high = 0;
+    std::memcpy(&high, Data4, sizeof(high));
+    __m128i first;
+    __m128i second;
+    HexDigits(low, high, first, second);
+    // 8-4-4-4-12 digits: 0-7, 8-11, 12-15 from the first register, 16-19
+    // and 20-31 from the second.
+    const uint64_t digits0 = static_cast<uint64_t>(_mm_cvtsi128_si64(first));
+    const uint64_t digits8 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(first, first)));
+    const uint64_t digits16 = static_cast<uint64_t>(_mm_cvtsi128_si64(second));
+    const uint64_t digits24 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(second, second)));
+    const uint32_t digits12 = static_cast<uint32_t>(digits8 >> 32);
+    const uint32_t digits20 = static_cast<uint32_t>(digits16 >> 32);
+    std::memcpy(buffer, &digits0, 8);
+    buffer[8] = '-';
+    std::memcpy(buffer + 9, &digits8, 4);
+    buffer[13] = '-';
+    std::memcpy(buffer + 14, &digits12, 4);
+    buffer[18] = '-';
+    std::memcpy(buffer + 19, &digits16, 4);
+    buffer[23] = '-';
+    std::memcpy(buffer + 24, &digits20, 4);
+    std::memcpy(buffer + 28, &digits24, 8);
     if (nulTerminate)
     {
-        *out = '\0';
+        buffer[TEXT_LENGTH] = '\0';
     }
 }
 

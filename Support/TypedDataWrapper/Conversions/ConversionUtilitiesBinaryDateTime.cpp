@@ -8,6 +8,7 @@
 #include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/Conversions/CDateTimeStructs.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionTextSettings.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/DateTimeText.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -427,6 +428,15 @@ void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t
         return;
     }
     char text[TDWGuid::TEXT_LENGTH + 1];
+    if ((ENC_UTF16_LE == encoding) && (nullptr != buffer))
+    {
+        // The usual wide target, which holds the text (checked above): the
+        // text and its terminator widened in place.
+        guid.ToCharArray(text, true);
+        Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
+        *length = static_cast<int64_t>(2 * TDWGuid::TEXT_LENGTH);
+        return;
+    }
     guid.ToCharArray(text, true);
     WriteWholeText(text, TDWGuid::TEXT_LENGTH, buffer, length, encoding, listener);
 }

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionSupport.h"
 #include "Support/TypedDataWrapper/Conversions/CIntervalStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/TDWExactNumericMagnitude.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/orvel_wstring.h"
@@ -792,11 +793,7 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
             return true;
         }
         char* units = static_cast<char*>(target);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint16_t unit = static_cast<unsigned char>(text[i]);
-            std::memcpy(units + 2 * static_cast<size_t>(i), &unit, sizeof(unit));
-        }
+        Utf8WideTranscoder::WidenToUtf16(text, count, units);
         std::memset(units + 2 * static_cast<size_t>(count), 0, 2);
         return false;
     }

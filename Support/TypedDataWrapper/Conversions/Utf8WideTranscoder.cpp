@@ -1,5 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -128,6 +130,186 @@ bool MeasureRest(const unsigned char* p, const unsigned char* end, uint64_t& byt
     return true;
 }
 
+// ---- Widening bytes into code units (SSE2, the x86_64 baseline) ----
+
+// Sixteen bytes, already in a register, as sixteen units at out.
+template <int32_t WIDTH> inline void StoreWidened16(unsigned char* out, __m128i bytes) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    if (2 == WIDTH)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    }
+    else
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(high, zero));
+    }
+}
+
+// The eight bytes at p as eight units at out.
+template <int32_t WIDTH> inline void Widen8(const unsigned char* p, unsigned char* out) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i units = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    if (2 == WIDTH)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    }
+    else
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(units, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(units, zero));
+    }
+}
+
+// The four bytes at p as four units at out.
+template <int32_t WIDTH> inline void Widen4(const unsigned char* p, unsigned char* out) noexcept
+{
+    int32_t word = 0;
+    std::memcpy(&word, p, sizeof(word));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i units = _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero);
+    if (2 == WIDTH)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
+    }
+    else
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(units, zero));
+    }
+}
+
+// Fewer than sixteen bytes as units. Runs of 4 to 15 take two overlapping
+// steps (the units in the overlap are written twice, alike); nothing is
+// read or written outside the count.
+template <int32_t WIDTH> inline void WidenShort(const unsigned char* p, size_t count, unsigned char* out) noexcept
+{
+    if (count >= 8)
+    {
+        Widen8<WIDTH>(p, out);
+        Widen8<WIDTH>(p + count - 8, out + (count - 8) * WIDTH);
+    }
+    else if (count >= 4)
+    {
+        Widen4<WIDTH>(p, out);
+        Widen4<WIDTH>(p + count - 4, out + (count - 4) * WIDTH);
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            StoreUnit<WIDTH>(out + i * WIDTH, p[i]);
+        }
+    }
+}
+
+// Any count of bytes as units.
+template <int32_t WIDTH> inline void WidenBytes(const unsigned char* p, size_t count, unsigned char* out) noexcept
+{
+    if (count < 16)
+    {
+        WidenShort<WIDTH>(p, count, out);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        StoreWidened16<WIDTH>(out + i * WIDTH, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    }
+    if (i < count)
+    {
+        // The last sixteen bytes, overlapping what is done.
+        const size_t last = count - 16;
+        StoreWidened16<WIDTH>(out + last * WIDTH, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last)));
+    }
+}
+
+// The ASCII bytes at the start of the count bytes at p, for a count of one
+// to two words: the first word and the last (overlapping) one are checked.
+template <typename Word> inline size_t AsciiPrefixInTwoWords(const unsigned char* p, size_t count) noexcept
+{
+    constexpr Word HIGH = static_cast<Word>(HIGH_BITS);
+    Word first = 0;
+    Word last = 0;
+    std::memcpy(&first, p, sizeof(Word));
+    std::memcpy(&last, p + count - sizeof(Word), sizeof(Word));
+    if (0 != (first & HIGH))
+    {
+        return static_cast<size_t>(__builtin_ctzll(first & HIGH)) / 8;
+    }
+    // The first word is ASCII: a high byte of the last one lies after it.
+    return (0 != (last & HIGH)) ? count - sizeof(Word) + static_cast<size_t>(__builtin_ctzll(last & HIGH)) / 8
+                                : count;
+}
+
+// Bytes below 0x80 at the start of the count bytes at p (count < 16).
+inline size_t ShortAsciiPrefix(const unsigned char* p, size_t count) noexcept
+{
+    if (count >= 8)
+    {
+        return AsciiPrefixInTwoWords<uint64_t>(p, count);
+    }
+    if (count >= 4)
+    {
+        return AsciiPrefixInTwoWords<uint32_t>(p, count);
+    }
+    size_t i = 0;
+    while ((i < count) && (p[i] < 0x80))
+    {
+        ++i;
+    }
+    return i;
+}
+
+// Widens the ASCII bytes at the start of the count bytes at p into units at
+// out (room for count units); returns how many there were. Nothing is
+// written beyond their units.
+template <int32_t WIDTH>
+inline size_t WidenAsciiRun(const unsigned char* p, size_t count, unsigned char* out) noexcept
+{
+    if (count < 16)
+    {
+        const size_t ascii = ShortAsciiPrefix(p, count);
+        WidenShort<WIDTH>(p, ascii, out);
+        return ascii;
+    }
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int high = _mm_movemask_epi8(bytes);
+        if (0 != high)
+        {
+            const size_t ascii = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+            WidenShort<WIDTH>(p + i, ascii, out + i * WIDTH);
+            return i + ascii;
+        }
+        StoreWidened16<WIDTH>(out + i * WIDTH, bytes);
+    }
+    if (i < count)
+    {
+        // The last sixteen bytes, overlapping the ASCII bytes already done:
+        // a high byte among them lies at or after i.
+        const size_t last = count - 16;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last));
+        const int high = _mm_movemask_epi8(bytes);
+        if (0 != high)
+        {
+            const size_t ascii = last + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high))) - i;
+            WidenShort<WIDTH>(p + i, ascii, out + i * WIDTH);
+            return i + ascii;
+        }
+        StoreWidened16<WIDTH>(out + last * WIDTH, bytes);
+    }
+    return count;
+}
+
 template <int32_t WIDTH>
 bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char* target, int64_t capacity,
                  Utf8WideTranscoder::Outcome& outcome) noexcept
@@ -148,28 +330,12 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
     unsigned char* const limit = target + (capacity - WIDTH);
     while (p < end)
     {
-        // ASCII, most fetched text, eight bytes at a time while they fit.
-        while ((end - p >= 8) && (*p < 0x80) && (limit - out >= 8 * WIDTH))
-        {
-            uint64_t chunk = 0;
-            std::memcpy(&chunk, p, sizeof(chunk));
-            if (0 != (chunk & HIGH_BITS))
-            {
-                break;
-            }
-            for (int32_t i = 0; i < 8; ++i)
-            {
-                StoreUnit<WIDTH>(out + i * WIDTH, p[i]);
-            }
-            p += 8;
-            out += 8 * WIDTH;
-        }
-        // Short ASCII runs, and the end of longer ones, a byte at a time.
-        while ((p < end) && (*p < 0x80) && (limit - out >= WIDTH))
-        {
-            StoreUnit<WIDTH>(out, *p++);
-            out += WIDTH;
-        }
+        // ASCII, most fetched text, sixteen bytes at a time, as far as it
+        // fits.
+        const size_t room = static_cast<size_t>(limit - out) / WIDTH;
+        const size_t ascii = WidenAsciiRun<WIDTH>(p, std::min(static_cast<size_t>(end - p), room), out);
+        p += ascii;
+        out += ascii * WIDTH;
         // Runs of two-byte characters (most of Latin, Greek, Cyrillic,
         // Hebrew or Arabic text) in a short loop of their own.
         while ((end - p >= 2) && (0xC2 <= p[0]) && (p[0] <= 0xDF) && IsTrail(p[1]) && (limit - out >= WIDTH))
@@ -231,6 +397,11 @@ bool Utf8WideTranscoder::Copy(const char* text, int64_t length, void* target, in
     default:
         return false;
     }
+}
+
+void Utf8WideTranscoder::WidenToUtf16(const char* text, size_t count, void* target) noexcept
+{
+    WidenBytes<2>(reinterpret_cast<const unsigned char*>(text), count, static_cast<unsigned char*>(target));
 }
 
 } // namespace Support

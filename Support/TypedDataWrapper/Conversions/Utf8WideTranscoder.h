@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Support/EncodingType.h"
@@ -35,6 +36,10 @@ public:
     // well-formed UTF-8 or target is not one the class serves.
     static bool Copy(const char* text, int64_t length, void* target, int64_t capacity,
                      EncodingType targetEncoding, Outcome& outcome) noexcept;
+
+    // Writes count bytes as count UTF-16LE units (each byte the low byte of
+    // its unit, as for ASCII text) at target, 2 * count bytes; no terminator.
+    static void WidenToUtf16(const char* text, size_t count, void* target) noexcept;
 };
 
 } // namespace Support

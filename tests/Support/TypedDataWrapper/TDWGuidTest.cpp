@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,34 @@ TEST(TDWGuidTest, ParsesBracesBlanksAndEitherCase)
     EXPECT_EQ("A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F",
               Parsed("a0B1c2D3-e4F5-0617-2839-4a5B6c7D8e9F").ToString());
     EXPECT_EQ(0xA0B1C2D3u, Parsed("A0B1C2D3-0000-0000-0000-000000000000").Data1);
+}
+
+// Every digit value at every position of the text: fields made of one
+// byte value, each number's bytes different, as a formatter of its own
+// writes them.
+TEST(TDWGuidTest, TextOfEveryByteValueInEveryField)
+{
+    for (int value = 0; value < 256; ++value)
+    {
+        const uint8_t b = static_cast<uint8_t>(value);
+        const uint8_t c = static_cast<uint8_t>(value * 7 + 3);
+        TDWGuid guid;
+        guid.Data1 = (uint32_t{b} << 24) | (uint32_t{c} << 16) | (uint32_t{b ^ 0x5Au} << 8) | uint32_t{c ^ 0xA5u};
+        guid.Data2 = static_cast<uint16_t>((c << 8) | b);
+        guid.Data3 = static_cast<uint16_t>((b << 8) | (c ^ 0x0Fu));
+        for (int i = 0; i < 8; ++i)
+        {
+            guid.Data4[i] = static_cast<uint8_t>((0 == i % 2) ? b + i : c - i);
+        }
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                      static_cast<unsigned>(guid.Data1), static_cast<unsigned>(guid.Data2),
+                      static_cast<unsigned>(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                      guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+        EXPECT_EQ(expected, guid.ToString()) << value;
+        const TDWGuid back = Parsed(guid.ToString());
+        EXPECT_EQ(0, std::memcmp(&guid, &back, 16)) << value;
+    }
 }
 
 TEST(TDWGuidTest, RefusesOtherShapes)

@@ -388,6 +388,26 @@ TEST_F(BinaryDateTimeRoutinesTest, GuidText)
                                          listener);
         ExpectOutcome(c.Expected, c.Length, c.Result, buffer, length, listener, context);
     }
+    // Every capacity about the text's size in every unit width: the whole
+    // text or nothing.
+    for (const EncodingType encoding : {ENC_UTF8, ENC_UTF16_LE, ENC_UTF32_LE})
+    {
+        const int width = static_cast<int>(EncodingRegistry::GetCodeUnitWidth(encoding));
+        const int64_t needed = 37 * width;
+        for (int64_t capacity = needed - width - 1; capacity <= needed + width + 1; ++capacity)
+        {
+            const std::string context =
+                "capacity " + std::to_string(capacity) + " of width " + std::to_string(width);
+            const bool fits = capacity >= needed;
+            std::vector<unsigned char> buffer(200, MARKER);
+            LastResultListener listener;
+            int64_t length = capacity;
+            ConversionUtilities::GuidToWChar(guid, buffer.data(), &length, encoding, listener);
+            ExpectOutcome(fits ? Widened(text, width, false) : std::vector<unsigned char>(),
+                          fits ? 36 * width : capacity, fits ? CLEAN : OUT_OF_RANGE, buffer, length, listener,
+                          context);
+        }
+    }
 }
 
 TEST_F(BinaryDateTimeRoutinesTest, TimeOnTodaysDate)

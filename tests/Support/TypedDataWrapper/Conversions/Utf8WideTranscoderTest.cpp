@@ -75,6 +75,32 @@ const std::vector<std::string>& WellFormedTexts()
     return texts;
 }
 
+// ASCII runs about the widening steps' sizes (4, 8 and 16 bytes, with
+// overlapping tails), whole and with one character of two or three bytes
+// at each position.
+const std::vector<std::string>& AsciiRunTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> result;
+        for (const size_t length : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 33})
+        {
+            std::string run;
+            for (size_t i = 0; i < length; ++i)
+            {
+                run += static_cast<char>('a' + i % 26);
+            }
+            result.push_back(run);
+            for (size_t position = 0; position < length; ++position)
+            {
+                result.push_back(run.substr(0, position) + ((0 == position % 2) ? "\xC3\xA9" : "\xE2\x82\xAC") +
+                                 run.substr(position + 1));
+            }
+        }
+        return result;
+    }();
+    return texts;
+}
+
 const std::vector<std::string>& IllFormedTexts()
 {
     static const std::vector<std::string> texts = {
@@ -113,7 +139,9 @@ TEST(Utf8WideTranscoderTest, MatchesTheGeneralConverter)
     {
         const EncodingType encoding = (2 == width) ? ENC_UTF16_LE : ENC_UTF32_LE;
         EXPECT_TRUE(Utf8WideTranscoder::Serves(ENC_UTF8, encoding));
-        for (const std::string& text : WellFormedTexts())
+        std::vector<std::string> texts = WellFormedTexts();
+        texts.insert(texts.end(), AsciiRunTexts().begin(), AsciiRunTexts().end());
+        for (const std::string& text : texts)
         {
             for (const auto& [capacity, hasBuffer] : Capacities(text, width))
             {
@@ -170,5 +198,28 @@ TEST(Utf8WideTranscoderTest, IllFormedTextTakesTheGeneralPath)
             EXPECT_EQ(static_cast<int64_t>(expected.Total), target.Wrapper.OutputLength) << context;
             EXPECT_EQ(expected.Truncated, !result.IsNull()) << context;
         }
+    }
+}
+
+// Bytes of any value become the low bytes of their units, for every count
+// about the widening steps' sizes; nothing after the last unit is written.
+TEST(Utf8WideTranscoderTest, WidensBytesIntoUtf16Units)
+{
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+    {
+        bytes += static_cast<char>((0 == i % 5) ? 0x80 + i * 3 : 'A' + i);
+    }
+    for (size_t count = 0; count <= bytes.size(); ++count)
+    {
+        std::vector<unsigned char> buffer(2 * bytes.size() + 4, FILL);
+        Utf8WideTranscoder::WidenToUtf16(bytes.data(), count, buffer.data());
+        std::vector<unsigned char> expected(buffer.size(), FILL);
+        for (size_t i = 0; i < count; ++i)
+        {
+            expected[2 * i] = static_cast<unsigned char>(bytes[i]);
+            expected[2 * i + 1] = 0;
+        }
+        EXPECT_EQ(expected, buffer) << count;
     }
 }
