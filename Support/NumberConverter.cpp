@@ -519,6 +519,18 @@ char* NumberConverter::FormatUnsignedChecked(uint64_t value, uint16_t size, char
     return WriteUnsignedBackward(value, end);
 }
 
+char* NumberConverter::WriteDigits(uint64_t value, char* out)
+{
+    char* const end = out + CountDigits(value);
+    WriteUnsignedBackward(value, end);
+    return end;
+}
+
+char* NumberConverter::WriteDigitsBefore(uint64_t value, char* end)
+{
+    return WriteUnsignedBackward(value, end);
+}
+
 namespace {
 
 // A 5-byte field: four characters, the sign included, and the NUL.

@@ -62,6 +62,12 @@ public:
     // "NumToStrConvFailed" when the digits need more than size - 1 characters.
     static char* FormatUnsignedChecked(uint64_t value, uint16_t size, char* buffer);
 
+    // Writes the decimal digits of value (at most 20) at out, without a
+    // terminator; returns the end of the digits.
+    static char* WriteDigits(uint64_t value, char* out);
+    // The same, the digits ending just before end; returns the first digit.
+    static char* WriteDigitsBefore(uint64_t value, char* end);
+
     // The same for a signed value into a 5-byte field: at most four
     // characters, the sign included.
     static char* FormatInt16Checked(int16_t value, char* buffer);

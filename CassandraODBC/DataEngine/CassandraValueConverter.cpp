@@ -198,14 +198,16 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
     return static_cast<T>(number);
 }
 
-// The elements of a list or set of integers straight from the value's bytes
+// The text of a list or set of integers straight from the value's bytes
 // ([count], then [length][big-endian bytes] per element), as the element
-// iterator's path writes them, without the iterator.
+// iterator's path writes them, without the iterator: the open bracket, the
+// elements while fewer than maximum characters are written, the close
+// bracket; characters counts those before the close bracket.
 // False, with the text as it was, for what only the iterator path decides:
 // a malformed value or an element of another width.
 template <typename T>
-bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, size_t& characters,
-                              std::string& text)
+bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, char open, char close,
+                              size_t& characters, std::string& text)
 {
     if ((0 != size) && (size < 4))
     {
@@ -219,21 +221,23 @@ bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum,
         return false;
     }
     const size_t start = text.size();
-    const size_t startCharacters = characters;
-    // Digits gather on the stack and reach the text in runs.
+    // The text gathers on the stack and reaches the string in runs (one for
+    // a short value).
     char run[256];
-    size_t used = 0;
+    run[0] = open;
+    size_t used = 1;
+    characters = 1;
     size_t offset = 4;
     for (int64_t i = 0; (i < count) && (characters < maximum); ++i)
     {
         if (size - offset < 4)
         {
             text.resize(start);
-            characters = startCharacters;
             return false;
         }
         const int32_t length = ReadBigEndian<int32_t>(bytes + offset);
         offset += 4;
+        // Room for ", ", a sign, 20 digits and the close bracket.
         if (used > sizeof(run) - 32)
         {
             text.append(run, used);
@@ -254,37 +258,42 @@ bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum,
         else if ((static_cast<size_t>(length) != sizeof(T)) || (size - offset < sizeof(T)))
         {
             text.resize(start);
-            characters = startCharacters;
             return false;
         }
         else
         {
             const T number = ReadBigEndian<T>(bytes + offset);
-            used = static_cast<size_t>(std::to_chars(run + used, run + sizeof(run), number).ptr - run);
+            // The magnitude in unsigned arithmetic: the smallest value needs no case.
+            const uint64_t magnitude =
+                (number < 0) ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+            run[used] = '-';
+            used += (number < 0) ? 1 : 0;
+            used = static_cast<size_t>(NumberConverter::WriteDigits(magnitude, run + used) - run);
             offset += sizeof(T);
         }
         characters += used - before;
     }
+    run[used++] = close;
     text.append(run, used);
     return true;
 }
 
 // AppendRawIntegerElements for the elements of a list or set of any integer
 // type; false for other elements.
-bool AppendRawIntegers(int32_t elementType, const uint8_t* bytes, size_t size, size_t maximum,
-                       size_t& characters, std::string& text)
+bool AppendRawIntegers(int32_t elementType, const uint8_t* bytes, size_t size, size_t maximum, char open,
+                       char close, size_t& characters, std::string& text)
 {
     switch (elementType)
     {
     case CASS_VALUE_TYPE_INT:
-        return AppendRawIntegerElements<cass_int32_t>(bytes, size, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int32_t>(bytes, size, maximum, open, close, characters, text);
     case CASS_VALUE_TYPE_BIGINT:
     case CASS_VALUE_TYPE_COUNTER:
-        return AppendRawIntegerElements<cass_int64_t>(bytes, size, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int64_t>(bytes, size, maximum, open, close, characters, text);
     case CASS_VALUE_TYPE_SMALL_INT:
-        return AppendRawIntegerElements<cass_int16_t>(bytes, size, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int16_t>(bytes, size, maximum, open, close, characters, text);
     case CASS_VALUE_TYPE_TINY_INT:
-        return AppendRawIntegerElements<cass_int8_t>(bytes, size, maximum, characters, text);
+        return AppendRawIntegerElements<cass_int8_t>(bytes, size, maximum, open, close, characters, text);
     default:
         return false;
     }
@@ -1335,14 +1344,13 @@ bool CassandraValueConverter::IntegerCollectionText(int32_t collectionType, int3
                                                     std::string& text)
 {
     const size_t start = text.size();
-    text.push_back((CASS_VALUE_TYPE_LIST == collectionType) ? '[' : '{');
-    size_t characters = 1;
-    if (!AppendRawIntegers(elementType, bytes, size, maximum, characters, text))
+    const bool isList = (CASS_VALUE_TYPE_LIST == collectionType);
+    size_t characters = 0;
+    if (!AppendRawIntegers(elementType, bytes, size, maximum, isList ? '[' : '{', isList ? ']' : '}', characters,
+                           text))
     {
-        text.resize(start);
         return false;
     }
-    text.push_back((CASS_VALUE_TYPE_LIST == collectionType) ? ']' : '}');
     if (characters + 1 >= maximum)
     {
         // Rare: the cut is made on a copy of this value's text alone.

@@ -398,38 +398,57 @@ private:
     // The longest text ComposeSmall writes: "-", 20 digits, "." and 19.
     static constexpr int64_t MAX_SMALL_TEXT = 1 + 20 + 1 + MACHINE_FRACTION_DIGITS - 1;
 
-    // The usual case, a 64-bit magnitude without trailing zeros: the integer
-    // part and the fraction digits written straight into the text.
+    // The usual case, a 64-bit magnitude without trailing zeros: the text
+    // composed backward from the end of the local buffer (the fraction's
+    // last fractionDigits digits, "0"-padded on the left, the point, the
+    // integer part), so no digit is counted or copied; then copied to the
+    // direct buffer when that holds any such text.
     void ComposeSmall(uint64_t magnitude, bool negative, int32_t fractionDigits)
     {
-        // The magnitude's digits (no division by a variable power of ten):
-        // the last fractionDigits of them, "0"-padded on the left, are the
-        // fraction, the rest the integer part.
-        char digits[20];
-        const int32_t digitCount = static_cast<int32_t>(std::to_chars(digits, digits + 20, magnitude).ptr - digits);
-        const int32_t wholeDigits = std::max(0, digitCount - fractionDigits);
-        char* out = (MAX_SMALL_TEXT < m_directCapacity) ? m_direct : m_local;
-        char* const start = out;
-        if (negative)
-        {
-            *out++ = '-';
-        }
-        if ((0 != wholeDigits) || (0 == fractionDigits))
-        {
-            out = CopyChars(out, digits, wholeDigits);
-        }
-        else if (ConversionTextSettings::ExactNumericLeadingZero())
-        {
-            *out++ = '0';
-        }
+        char* const end = m_local + MAX_SMALL_TEXT;
+        char* out = end;
         if (fractionDigits > 0)
         {
-            *out++ = '.';
-            out = FillChars(out, '0', fractionDigits - (digitCount - wholeDigits));
-            out = CopyChars(out, digits + wholeDigits, digitCount - wholeDigits);
+            int32_t left = fractionDigits;
+            for (; left >= 2; left -= 2)
+            {
+                const uint64_t high = magnitude / 100;
+                out -= 2;
+                std::memcpy(out, DIGIT_PAIRS.Text + 2 * (magnitude - high * 100), 2);
+                magnitude = high;
+            }
+            if (0 != left)
+            {
+                const uint64_t high = magnitude / 10;
+                *--out = static_cast<char>('0' + (magnitude - high * 10));
+                magnitude = high;
+            }
+            *--out = '.';
+            // What is left is the integer part.
+            if (0 != magnitude)
+            {
+                out = NumberConverter::WriteDigitsBefore(magnitude, out);
+            }
+            else if (ConversionTextSettings::ExactNumericLeadingZero())
+            {
+                *--out = '0';
+            }
         }
-        m_text = start;
-        m_length = static_cast<size_t>(out - start);
+        else
+        {
+            out = NumberConverter::WriteDigitsBefore(magnitude, out);
+        }
+        if (negative)
+        {
+            *--out = '-';
+        }
+        m_length = static_cast<size_t>(end - out);
+        m_text = out;
+        if (MAX_SMALL_TEXT < m_directCapacity)
+        {
+            std::memcpy(m_direct, out, m_length);
+            m_text = m_direct;
+        }
         m_fractionDigits = static_cast<size_t>(fractionDigits);
     }
 
@@ -486,9 +505,9 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     {
         // The usual wide target, and the whole text with its terminator
         // fits: nothing to cut, no fit check.
-        int64_t written = byteLength;
-        ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(text.Length()), target, written,
-                                                 encoding);
+        char* const units = static_cast<char*>(target);
+        Utf8WideTranscoder::WidenToUtf16(text.Data(), text.Length(), units);
+        std::memset(units + fullLength, 0, 2);
         return fullLength;
     }
     const int64_t room = (1 == width) ? bytes : bytes / width;

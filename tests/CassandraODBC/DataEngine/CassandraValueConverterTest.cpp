@@ -499,6 +499,52 @@ TEST(CassandraValueConverterTest, IntegerCollectionTextAppendsAfterEarlierValues
     EXPECT_EQ("[0]{1, 22}[123, 4...", text);
 }
 
+// Integers of every digit count and both extremes of each width, cut at
+// every column length: the whole text while it is shorter than the length,
+// else its first length - 3 characters and "...".
+TEST(CassandraValueConverterTest, IntegerCollectionTextOfEveryDigitCountAtEveryCut)
+{
+    struct Width
+    {
+        int32_t m_elementType;
+        int m_bytes;
+        int64_t m_min;
+        int64_t m_max;
+    };
+    const Width widths[] = {{CASS_VALUE_TYPE_TINY_INT, 1, INT8_MIN, INT8_MAX},
+                            {CASS_VALUE_TYPE_SMALL_INT, 2, INT16_MIN, INT16_MAX},
+                            {CASS_VALUE_TYPE_INT, 4, INT32_MIN, INT32_MAX},
+                            {CASS_VALUE_TYPE_BIGINT, 8, INT64_MIN, INT64_MAX}};
+    for (const Width& width : widths)
+    {
+        std::vector<int64_t> values = {width.m_min, width.m_max, 0, -1};
+        for (int64_t power = 1; power <= width.m_max / 10; power *= 10)
+        {
+            values.insert(values.end(), {power * 10 - 1, power * 10, -power * 10 + 1, -power * 10});
+        }
+        Bytes list = BigEndian(values.size(), 4);
+        std::string full = "[";
+        for (const int64_t value : values)
+        {
+            const Bytes item = Item(BigEndian(static_cast<uint64_t>(value), width.m_bytes));
+            list.insert(list.end(), item.begin(), item.end());
+            full += ((1 == full.size()) ? "" : ", ") + std::to_string(value);
+        }
+        full += "]";
+        for (size_t maximum = 0; maximum <= full.size() + 2; ++maximum)
+        {
+            SCOPED_TRACE(std::to_string(width.m_bytes) + " bytes, cut at " + std::to_string(maximum));
+            const std::string expected = (full.size() < maximum) ? full
+                                         : (maximum < 3)         ? std::string("...").substr(0, maximum)
+                                                                 : full.substr(0, maximum - 3) + "...";
+            std::string text = "x";
+            EXPECT_TRUE(CassandraValueConverter::IntegerCollectionText(
+                CASS_VALUE_TYPE_LIST, width.m_elementType, list.data(), list.size(), maximum, text));
+            EXPECT_EQ("x" + expected, text);
+        }
+    }
+}
+
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
 {
     auto list = std::make_shared<CQLClient::DataType>();

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,77 @@ TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
     ConversionUtilities::ExactNumericToWChar(Exact("-1.25"), nullptr, length, ENC_UTF32_BE, listener);
     EXPECT_EQ(20, length);
     EXPECT_EQ(0u, listener.Count());
+}
+
+// What one conversion into text left: the buffer, the length and the results.
+struct TextOutcome
+{
+    std::vector<unsigned char> m_bytes;
+    int64_t m_length;
+    size_t m_resultCount;
+    std::string m_lastResult;
+};
+
+TextOutcome ConvertToText(const char* value, int64_t capacity, EncodingType encoding)
+{
+    TargetBuffer buffer(capacity > 0 ? static_cast<size_t>(capacity) : 0);
+    RecordingListener listener;
+    int64_t length = capacity;
+    ConversionUtilities::ExactNumericToWChar(Exact(value), buffer.Bytes(), length, encoding, listener);
+    return {std::vector<unsigned char>(buffer.Bytes(), buffer.Bytes() + (capacity > 0 ? capacity : 0)), length,
+            listener.Count(), (nullptr == listener.Last()) ? "" : listener.Last()->MessageKey.ToUtf8String()};
+}
+
+// Values the 64-bit text path writes (scale 0, scale above the digit count,
+// signs, zeros, the 64-bit extremes, 19 fraction digits) and a few beyond
+// it: in UTF-16LE at every byte length, odd ones included, the text is the
+// one-byte text for half the room, widened, at twice the length, with the
+// same results; a one-byte buffer roomy enough to be written in place gives
+// the text of one that just holds it.
+TEST_F(ExactNumericToTextTest, WideAndInPlaceTextMatchTheOneByteText)
+{
+    const char* const values[] = {"0", "7", "-7", "12345.67", "-12345.67", "0.05", "-0.05", "0.00",
+                                  "0.0000000000000000007", "-1.8446744073709551615", "18446744073709551615",
+                                  "-18446744073709551615", "9223372036854775807", "-9223372036854775808",
+                                  "123.4500", "1E2", "18446744073709551616", "-0.00000000000000000001"};
+    for (const bool leadingZero : {false, true})
+    {
+        for (const bool loneZero : {false, true})
+        {
+            ConversionTextSettings::SetExactNumericLeadingZero(leadingZero);
+            ConversionTextSettings::SetExactNumericLoneZero(loneZero);
+            for (const char* value : values)
+            {
+                SCOPED_TRACE(::testing::Message() << value << " leading zero " << leadingZero << " lone zero "
+                                                  << loneZero);
+                const int64_t length = ConvertToText(value, 0, ENC_UTF8).m_length;
+                const TextOutcome inPlace = ConvertToText(value, 100, ENC_UTF8);
+                const TextOutcome held = ConvertToText(value, length + 1, ENC_UTF8);
+                EXPECT_EQ(length, inPlace.m_length);
+                EXPECT_EQ(0u, inPlace.m_resultCount);
+                EXPECT_EQ(0, std::memcmp(held.m_bytes.data(), inPlace.m_bytes.data(), length + 1));
+                for (int64_t capacity = -1; capacity <= 2 * length + 5; ++capacity)
+                {
+                    SCOPED_TRACE(::testing::Message() << "into " << capacity);
+                    const TextOutcome narrow = ConvertToText(value, std::max<int64_t>(capacity, 0) / 2, ENC_UTF8);
+                    const TextOutcome wide = ConvertToText(value, capacity, ENC_UTF16_LE);
+                    std::vector<unsigned char> expected(wide.m_bytes.size(), UNTOUCHED);
+                    for (size_t i = 0; i < narrow.m_bytes.size(); ++i)
+                    {
+                        if (UNTOUCHED != narrow.m_bytes[i])
+                        {
+                            expected[2 * i] = narrow.m_bytes[i];
+                            expected[2 * i + 1] = 0;
+                        }
+                    }
+                    EXPECT_EQ(expected, wide.m_bytes);
+                    EXPECT_EQ(2 * narrow.m_length, wide.m_length);
+                    EXPECT_EQ(narrow.m_resultCount, wide.m_resultCount);
+                    EXPECT_EQ(narrow.m_lastResult, wide.m_lastResult);
+                }
+            }
+        }
+    }
 }
 
 uint64_t LowValue(const CNumericStruct& numeric)
