@@ -332,15 +332,27 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
     {
         // ASCII, most fetched text, sixteen bytes at a time, as far as it
         // fits.
-        const size_t room = static_cast<size_t>(limit - out) / WIDTH;
-        const size_t ascii = WidenAsciiRun<WIDTH>(p, std::min(static_cast<size_t>(end - p), room), out);
-        p += ascii;
-        out += ascii * WIDTH;
+        if (*p < 0x80)
+        {
+            const size_t room = static_cast<size_t>(limit - out) / WIDTH;
+            const size_t ascii = WidenAsciiRun<WIDTH>(p, std::min(static_cast<size_t>(end - p), room), out);
+            p += ascii;
+            out += ascii * WIDTH;
+        }
         // Runs of two-byte characters (most of Latin, Greek, Cyrillic,
         // Hebrew or Arabic text) in a short loop of their own.
-        while ((end - p >= 2) && (0xC2 <= p[0]) && (p[0] <= 0xDF) && IsTrail(p[1]) && (limit - out >= WIDTH))
+        // Each is read as one little-endian 16-bit word: lead 110xxxxx
+        // (not C0 or C1, overlong) in the low byte, trail 10xxxxxx above it.
+        for (size_t pairs = std::min(static_cast<size_t>(end - p) / 2, static_cast<size_t>(limit - out) / WIDTH);
+             0 != pairs; --pairs)
         {
-            StoreUnit<WIDTH>(out, (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            uint16_t word = 0;
+            std::memcpy(&word, p, sizeof(word));
+            if ((0x80C0 != (word & 0xC0E0)) || (0 == (word & 0x1E)))
+            {
+                break;
+            }
+            StoreUnit<WIDTH>(out, (static_cast<uint32_t>(word & 0x1F) << 6) | ((word >> 8) & 0x3F));
             p += 2;
             out += WIDTH;
         }

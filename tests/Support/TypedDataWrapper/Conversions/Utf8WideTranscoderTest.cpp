@@ -106,6 +106,8 @@ const std::vector<std::string>& IllFormedTexts()
     static const std::vector<std::string> texts = {
         "a\x80z",                      // a lone trail byte
         "a\xC0\xAFz",                  // overlong
+        "\xD0\xB0\xC1\xBFz",             // overlong, after a two-byte character
+        "\xD0\xB0\xDF\xC0z",             // a lead byte where its trail byte should be
         "a\xE0\x80\xAFz",              // overlong
         "a\xED\xA0\x80z",              // a surrogate
         "a\xF4\x90\x80\x80z",          // above U+10FFFF
