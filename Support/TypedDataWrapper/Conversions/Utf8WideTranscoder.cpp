@@ -338,6 +338,10 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
             const size_t ascii = WidenAsciiRun<WIDTH>(p, std::min(static_cast<size_t>(end - p), room), out);
             p += ascii;
             out += ascii * WIDTH;
+            if (p == end)
+            {
+                break;
+            }
         }
         // Runs of two-byte characters (most of Latin, Greek, Cyrillic,
         // Hebrew or Arabic text) in a short loop of their own.
@@ -376,7 +380,8 @@ bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char
     std::memset(out, 0, WIDTH);
     outcome.Written = static_cast<uint64_t>(out - target);
     outcome.TotalLength = outcome.Written;
-    return MeasureRest<WIDTH>(p, end, outcome.TotalLength);
+    // Most text fits whole: nothing left to measure.
+    return (p == end) || MeasureRest<WIDTH>(p, end, outcome.TotalLength);
 }
 
 } // namespace
