@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Support/NumberConversionException.h"
 #include "tests/Support/AnsiEncodingScope.h"
@@ -364,6 +365,31 @@ TEST(NumberConverterTest, FormatCheckedFieldsAndDigitCounts)
     EXPECT_EQ(10, NumberConverter::GetInt32DigitCount(std::numeric_limits<int32_t>::min()));
     EXPECT_EQ(19, NumberConverter::GetInt64DigitCount(std::numeric_limits<int64_t>::min()));
     EXPECT_EQ(19, NumberConverter::GetInt64DigitCount(std::numeric_limits<int64_t>::max()));
+}
+
+// Digits of every count, forward and backward, each side of every power
+// of ten: exactly the digits, nothing written around them.
+TEST(NumberConverterTest, WriteDigitsOfEveryCount)
+{
+    std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max()};
+    for (uint64_t power = 1; power <= std::numeric_limits<uint64_t>::max() / 10; power *= 10)
+    {
+        values.insert(values.end(), {power * 10 - 1, power * 10, power * 10 + 7, power * 3 + power / 2});
+    }
+    for (const uint64_t value : values)
+    {
+        const std::string expected = std::to_string(value);
+        char forward[40];
+        std::memset(forward, '#', sizeof(forward));
+        EXPECT_EQ(forward + 10 + expected.size(), NumberConverter::WriteDigits(value, forward + 10)) << value;
+        EXPECT_EQ(std::string(10, '#') + expected + std::string(30 - expected.size(), '#'),
+                  std::string(forward, sizeof(forward)));
+        char backward[40];
+        std::memset(backward, '#', sizeof(backward));
+        EXPECT_EQ(backward + 30 - expected.size(), NumberConverter::WriteDigitsBefore(value, backward + 30)) << value;
+        EXPECT_EQ(std::string(30 - expected.size(), '#') + expected + std::string(10, '#'),
+                  std::string(backward, sizeof(backward)));
+    }
 }
 
 TEST(NumberConverterTest, TextToDouble)
