@@ -336,8 +336,39 @@ void Cursor::CountRows(uint64_t rows)
     }
 }
 
-SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t, uint64_t rowsetSize, AppDescriptor& ard,
+SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
                               SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
+{
+    // The short road: the next rowset of one row after one, on a rowset,
+    // below the maximum row count, no column bound and the bindings as they
+    // were, no block fetch accepted, no retriever to refresh. The general
+    // road would do just this: move, every row a success, count it.
+    if ((SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) || (1 != m_lastRowsetSize) ||
+        (ON_ROWSET != m_position) || m_resultEnded || (0 != m_highestBoundColumn) || m_blockAccepted ||
+        m_refreshPending || ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged() ||
+        (m_boundRecords.size() != static_cast<size_t>(m_columnCount) + 1))
+    {
+        return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
+    }
+    ard.CaptureBindOffsetValue();
+    m_rowsetRows = 0;
+    m_rowsetRow = 0;
+    if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        m_position = AFTER_END;
+        StoreApplicationValue<SQLULEN>(rowsFetched, 0);
+        ResetGetDataState();
+        return SQL_NO_DATA;
+    }
+    StoreApplicationValue<SQLUSMALLINT>(rowStatusArray, SQL_ROW_SUCCESS);
+    ResetGetDataState();
+    StoreApplicationValue<SQLULEN>(rowsFetched, 1);
+    ++m_rowCounter;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN Cursor::FetchScrollInGeneral(uint16_t orientation, int64_t, uint64_t rowsetSize, AppDescriptor& ard,
+                                       SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
 {
     if (SQL_FETCH_NEXT != orientation)
     {

@@ -58,8 +58,8 @@ public:
     // SQL_FETCH_NEXT only ("HY106" otherwise). Returns SQL_SUCCESS,
     // SQL_SUCCESS_WITH_INFO, SQL_ERROR (every row an error or missing) or
     // SQL_NO_DATA. The status array and rows-fetched buffer may be null.
-    virtual SQLRETURN FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
-                                  AppDescriptor& ard, SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
+    SQLRETURN FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
+                          SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
     // The number of the current row; "24000" off a rowset.
     virtual uint64_t GetRowNumber();
     // SQLGetData: target describes the application's buffer (its metadata's
@@ -136,6 +136,11 @@ private:
         AFTER_END = 2
     };
 
+    // FetchScroll for every fetch but the next row of a rowset of one row
+    // with nothing bound.
+    [[gnu::noinline]] SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+                                                     AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
+                                                     SQLULEN* rowsFetched);
     void RefreshBindings(AppDescriptor& ard);
     // Positions every bound record on the first row of the rowset.
     void PositionBoundRecords(AppDescriptor& ard);

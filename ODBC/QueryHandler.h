@@ -57,6 +57,9 @@ public:
     // one, "InvalidCursorType" for a cursor type other than forward-only.
     void CreateCursor();
     Cursor* GetCursor() { return m_cursor.get(); }
+    // The cursor when a fetch of this rowset size needs no first steps (the
+    // cursor made, the size passed on); null when FetchScroll must take them.
+    Cursor* GetFetchCursor(uint64_t rowsetSize) { return (rowsetSize == m_rowsetSize) ? m_cursor.get() : nullptr; }
     // Marks the ARD's bindings changed and destroys the cursor.
     void DeleteCursor();
 

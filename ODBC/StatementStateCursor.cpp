@@ -86,6 +86,12 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT orientation, SQLLEN of
     const uint64_t rowsetSize = ard.GetHeader().m_arraySize;
     const DescriptorHeader& rowHeader = statement.GetIRD().GetHeader();
     static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
+    if (Cursor* cursor = handler.GetFetchCursor(rowsetSize))
+    {
+        return cursor->FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize, ard,
+                                   static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
+                                   static_cast<SQLULEN*>(rowHeader.m_rowsProcessedPtr));
+    }
     return handler.FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize,
                                static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
                                static_cast<uint64_t*>(rowHeader.m_rowsProcessedPtr));

@@ -90,9 +90,23 @@ bool CQLResultSet::MoveToNextRow()
     // A move that raises may have replaced the iterator: nothing is kept.
     m_row = nullptr;
     m_rowOf = nullptr;
+    // The next row of the page at hand, outside a collection scan, needs
+    // neither the paging settings nor a page fetch.
+    CQLQueryContext& context = *m_queryContext;
+    if (!context.m_isCollection && !context.m_result.IsNull())
+    {
+        CassIterator* const rows = context.m_rowIterator.Get();
+        if ((nullptr != rows) && cass_iterator_next(rows))
+        {
+            m_rowOf = rows;
+            m_row = cass_iterator_get_row(rows);
+            return true;
+        }
+    }
+    // Otherwise as ever: an iterator at the end of its page stays there, and
+    // the row fetch asks for the next page.
     bool isPaging = false;
-    const bool moved =
-        PrepareToMove(isPaging) && CollectionVirtualTables::FetchNextRow(*m_queryContext, isPaging);
+    const bool moved = PrepareToMove(isPaging) && CollectionVirtualTables::FetchNextRow(context, isPaging);
     m_rowOf = m_queryContext->m_rowIterator.Get();
     m_row = (nullptr == m_rowOf) ? nullptr : cass_iterator_get_row(m_rowOf);
     return moved;

@@ -375,6 +375,100 @@ TEST_F(CursorGetDataTest, OrderTypesAndRowsets)
     EXPECT_EQ(DIAG_24000, GetData(2, whole, &length));
 }
 
+// Rowsets of one row one after another (the short road when nothing is
+// bound) among bindings made and dropped, other rowset sizes and the maximum
+// row count: each fetch gives what the general road gives.
+TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
+{
+    struct Step
+    {
+        uint64_t m_rowsetSize;
+        int m_bind; // 1: bind column 1 before the fetch, -1: unbind it, 0: leave it
+        SQLRETURN m_code;
+        SQLULEN m_fetched;    // 77: left alone
+        int32_t m_firstRow;   // the row SQLGetData (or the binding) reads; 0: none
+    };
+    struct Case
+    {
+        const char* m_name;
+        uint64_t m_maxRows;
+        std::vector<Step> m_steps;
+    };
+    const Case cases[] = {
+        {"to the end and past it", 0,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {1, 0, SQL_SUCCESS, 1, 2}, {1, 0, SQL_SUCCESS, 1, 3},
+          {1, 0, SQL_SUCCESS, 1, 4}, {1, 0, SQL_SUCCESS, 1, 5}, {1, 0, SQL_NO_DATA, 0, 0},
+          {1, 0, SQL_NO_DATA, 0, 0}}},
+        {"limit reached between rowsets of one", 3,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {1, 0, SQL_SUCCESS, 1, 2}, {1, 0, SQL_SUCCESS, 1, 3},
+          {1, 0, SQL_NO_DATA, 77, 0}, {1, 0, SQL_NO_DATA, 0, 0}}},
+        {"rowset size changes", 0,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {1, 0, SQL_SUCCESS, 1, 2}, {2, 0, SQL_SUCCESS, 2, 3},
+          {1, 0, SQL_SUCCESS, 1, 5}, {3, 0, SQL_NO_DATA, 0, 0}}},
+        {"limit inside a larger rowset, then one", 4,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {2, 0, SQL_SUCCESS, 2, 2}, {1, 0, SQL_SUCCESS, 1, 4},
+          {1, 0, SQL_NO_DATA, 77, 0}}},
+        {"bound and unbound", 0,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {1, 1, SQL_SUCCESS, 1, 2}, {1, 0, SQL_SUCCESS, 1, 3},
+          {1, -1, SQL_SUCCESS, 1, 4}, {1, 0, SQL_SUCCESS, 1, 5}, {1, 1, SQL_NO_DATA, 0, 0}}},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.m_name);
+        Open(NumberedRows(5), testCase.m_maxRows);
+        m_ard.DropRecord(1);
+        int32_t bound[3] = {};
+        bool isBound = false;
+        for (size_t index = 0; index < testCase.m_steps.size(); ++index)
+        {
+            const Step& step = testCase.m_steps[index];
+            SCOPED_TRACE(index);
+            if (1 == step.m_bind)
+            {
+                Bind(1, SQL_C_SLONG, bound, 0, nullptr);
+                isBound = true;
+            }
+            else if (-1 == step.m_bind)
+            {
+                m_ard.DropRecord(1);
+                isBound = false;
+            }
+            std::fill(std::begin(bound), std::end(bound), -9);
+            SQLUSMALLINT statuses[3] = {9, 9, 9};
+            SQLULEN fetched = 77;
+            ASSERT_EQ(step.m_code, Fetch(step.m_rowsetSize, statuses, &fetched));
+            EXPECT_EQ(step.m_fetched, fetched);
+            int64_t length = 0;
+            ApplicationBuffer text(SQL_C_CHAR, 8);
+            if (0 == step.m_firstRow)
+            {
+                EXPECT_EQ(9, statuses[0]);
+                EXPECT_EQ(DIAG_24000, GetData(2, text, &length));
+                EXPECT_THROW(m_cursor->GetRowNumber(), ErrorException);
+                continue;
+            }
+            EXPECT_EQ(SQL_ROW_SUCCESS, statuses[0]);
+            EXPECT_EQ(9, statuses[step.m_fetched]); // nothing past the rows fetched
+            EXPECT_EQ(static_cast<uint64_t>(step.m_firstRow + step.m_fetched - 1), m_cursor->GetRowNumber());
+            EXPECT_EQ(isBound ? step.m_firstRow : -9, bound[0]);
+            // Column 1 again after the last row's column 2: SQLGetData
+            // starts afresh on the new row (a bound column is not its to read).
+            ApplicationBuffer number(SQL_C_SLONG, 0);
+            if (isBound)
+            {
+                EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+            }
+            else
+            {
+                EXPECT_EQ(-1, GetData(1, number, &length));
+                EXPECT_EQ(step.m_firstRow, ReadInt32(number.m_bytes.data()));
+            }
+            EXPECT_EQ(-1, GetData(2, text, &length));
+            EXPECT_EQ("row" + std::to_string(step.m_firstRow), std::string(text.m_bytes.data()));
+        }
+    }
+}
+
 TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
 {
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));

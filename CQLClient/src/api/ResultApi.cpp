@@ -11,7 +11,7 @@ namespace {
 const ResultData* resultOf(const CassResult* result) { return fromHandle<ResultHandle>(result)->data.get(); }
 const Value* valueOf(const CassValue* value) { return fromHandle<Value>(value); }
 
-class ResultIterator : public Iterator {
+class ResultIterator final : public Iterator {
 public:
   explicit ResultIterator(std::shared_ptr<const ResultData> result)
       : Iterator(Kind::Result), m_result(std::move(result)) {
@@ -178,7 +178,10 @@ void cass_iterator_free(CassIterator* iterator) { delete fromHandle<Iterator>(it
 
 cass_bool_t cass_iterator_next(CassIterator* iterator) {
   if (!iterator) return cass_false;
-  return fromHandle<Iterator>(iterator)->next() ? cass_true : cass_false;
+  Iterator* base = fromHandle<Iterator>(iterator);
+  // A result's rows, the usual iterator, without the virtual call.
+  if (base->kind == Iterator::Kind::Result) return static_cast<ResultIterator*>(base)->next() ? cass_true : cass_false;
+  return base->next() ? cass_true : cass_false;
 }
 
 size_t cass_iterator_skip_rows(CassIterator* iterator, size_t count) {

@@ -1,5 +1,7 @@
 #include "CQLClient/src/protocol/ResponseDecoder.h"
 
+#include <new>
+
 #include "CQLClient/src/protocol/ByteReader.h"
 #include "CQLClient/src/protocol/ProtocolError.h"
 
@@ -59,6 +61,56 @@ std::shared_ptr<ResultMetadata> readRowsMetadata(ByteReader& reader, ResultData*
   return metadata;
 }
 
+// From cell onwards, each cell read through the reader as [bytes]: the first
+// that runs past the end raises the reader's error.
+[[gnu::noinline]] void readCellsThroughReader(ByteReader& reader, const uint8_t* position, const ColumnSpec* columns,
+                                              size_t columnCount, size_t column, Value* cell, Value* const end) {
+  reader.skip(static_cast<size_t>(position - reader.current()));
+  for (; cell != end; ++cell) {
+    Value value{columns[column].type.get(), nullptr, -1};
+    value.data = reader.readBytes(value.size);
+    new (cell) Value(value);
+    if (++column == columnCount) column = 0;
+  }
+}
+
+// Writes count cells (whole rows of columnCount) into cells, read in place
+// from the reader's position, and moves the reader past them. The caller has
+// checked that the bytes left hold every cell's 4-byte length; slack, the
+// bytes beyond those lengths, then bounds every value: while values fit in it
+// each length is read without a check of its own (the bytes left are always
+// slack + 4 x the cells left). A value longer than the slack cannot fit with
+// the cells after it: from that cell on the reader reads each, and raises at
+// the first one past the end, as a cell-by-cell read would. (Not
+// SLP-vectorised: GCC would build each cell's two pointers in a vector
+// register through the stack, twice the stores of writing them.)
+[[gnu::optimize("no-tree-slp-vectorize")]] void readCells(ByteReader& reader, const ColumnSpec* columns, size_t columnCount, Value* cells, size_t count) {
+  const uint8_t* position = reader.current();
+  size_t slack = reader.remaining() - count * 4;
+  Value* cell = cells;
+  Value* const end = cells + count;
+  const ColumnSpec* const columnsEnd = columns + columnCount;
+  while (cell != end) {
+    for (const ColumnSpec* column = columns; column != columnsEnd; ++column, ++cell) {
+      const DataType* type = column->type.get();
+      const int32_t size = static_cast<int32_t>((uint32_t(position[0]) << 24) | (uint32_t(position[1]) << 16) |
+                                                (uint32_t(position[2]) << 8) | uint32_t(position[3]));
+      // A negative length is a null value.
+      const bool isNull = size < 0;
+      const size_t length = isNull ? 0 : static_cast<size_t>(size);
+      if (length > slack) {
+        readCellsThroughReader(reader, position, columns, columnCount, static_cast<size_t>(column - columns), cell,
+                               end);
+        return;
+      }
+      slack -= length;
+      new (cell) Value{type, isNull ? nullptr : position + 4, isNull ? -1 : size};
+      position += 4 + length;
+    }
+  }
+  reader.skip(static_cast<size_t>(position - reader.current()));
+}
+
 } // namespace
 
 size_t messageOffset(uint8_t flags, const std::vector<uint8_t>& body) {
@@ -111,38 +163,8 @@ std::shared_ptr<ResultData> decodeResult(int version, std::vector<uint8_t> body,
     if (cellCount * 4 > reader.remaining()) throw ProtocolError("row count past the end of the message");
     result->rowCount = static_cast<size_t>(rowCount);
     result->columnCount = static_cast<size_t>(columnCount);
-    // Each cell written once (no value-initialised vector first), its
-    // [bytes] read in place; a cell past the end goes to the reader, which
-    // raises.
-    result->cells.reserve(static_cast<size_t>(cellCount));
-    const auto& columns = result->metadata->columns;
-    const uint8_t* position = reader.current();
-    const uint8_t* const end = position + reader.remaining();
-    for (int32_t row = 0; row < rowCount; ++row) {
-      for (int32_t column = 0; column < columnCount; ++column) {
-        const DataType* type = columns[static_cast<size_t>(column)].type.get();
-        if (end - position >= 4) {
-          const int32_t size = static_cast<int32_t>((uint32_t(position[0]) << 24) | (uint32_t(position[1]) << 16) |
-                                                    (uint32_t(position[2]) << 8) | uint32_t(position[3]));
-          if (size < 0) {
-            result->cells.push_back(Value{type, nullptr, -1});
-            position += 4;
-            continue;
-          }
-          if (end - position - 4 >= size) {
-            result->cells.push_back(Value{type, position + 4, size});
-            position += 4 + static_cast<size_t>(size);
-            continue;
-          }
-        }
-        reader.skip(static_cast<size_t>(position - reader.current()));
-        Value value{type, nullptr, -1};
-        value.data = reader.readBytes(value.size);
-        result->cells.push_back(value);
-        position = reader.current();
-      }
-    }
-    reader.skip(static_cast<size_t>(position - reader.current()));
+    readCells(reader, result->metadata->columns.data(), static_cast<size_t>(columnCount),
+              result->cells.allocate(static_cast<size_t>(cellCount)), static_cast<size_t>(cellCount));
     break;
   }
   case static_cast<int32_t>(ResultKind::SetKeyspace):

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CQLClient/src/protocol/CellArray.h"
 #include "CQLClient/src/protocol/DataType.h"
 #include "CQLClient/src/protocol/Value.h"
 
@@ -41,7 +42,7 @@ struct ResultData {
   std::string pagingState;
   size_t rowCount = 0;
   size_t columnCount = 0;
-  std::vector<Value> cells; // rowCount * columnCount, row-major
+  CellArray cells; // rowCount * columnCount, row-major
 
   // Set_keyspace
   std::string keyspace;

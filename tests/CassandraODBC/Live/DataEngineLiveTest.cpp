@@ -13,6 +13,8 @@
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
@@ -52,6 +54,47 @@ TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgai
         ++rows;
     }
     EXPECT_GT(rows, 3);
+}
+
+// The keyspace names in CQL mode, moved to row by row, each row's first cell
+// as its bytes; after the last row the result moves no more.
+std::vector<std::string> KeyspaceNamesRowByRow(DSI::IDataEngine& engine)
+{
+    Support::AutoPtr<DSI::IQueryExecutor> executor =
+        engine.Prepare(orvel_wstring(u"SELECT keyspace_name FROM system_schema.keyspaces"));
+    executor->Execute(nullptr, nullptr, nullptr, nullptr);
+    DSI::IResult* result = executor->GetResults()->GetCurrentResult();
+    std::vector<std::string> names;
+    if (nullptr == result)
+    {
+        ADD_FAILURE() << "no result";
+        return names;
+    }
+    Support::AutoPtr<Support::SqlData> cell = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+        result->GetSelectColumns()->GetColumn(0)->GetMetadata());
+    while (result->Move(DSI::DIRECTION_NEXT, 0))
+    {
+        result->RetrieveData(0, cell.Get(), 0, -1);
+        names.emplace_back(static_cast<const char*>(cell->GetBuffer()), cell->GetLength());
+    }
+    EXPECT_FALSE(result->Move(DSI::DIRECTION_NEXT, 0));
+    EXPECT_FALSE(result->Move(DSI::DIRECTION_NEXT, 0));
+    return names;
+}
+
+TEST_F(DataEngineLiveTest, RowsReadOneByOneAcrossPagesAsFromOnePage)
+{
+    // Pages of one and two rows (the page's last row, then the next page's
+    // first) give the rows of one unpaged result, in order.
+    ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"EnablePaging", "0"}}));
+    const std::vector<std::string> whole = KeyspaceNamesRowByRow(*m_engine);
+    ASSERT_GT(whole.size(), 3u);
+    for (const char* rowsPerPage : {"1", "2"})
+    {
+        SCOPED_TRACE(rowsPerPage);
+        ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"RowsPerPage", rowsPerPage}}));
+        EXPECT_EQ(whole, KeyspaceNamesRowByRow(*m_engine));
+    }
 }
 
 TEST_F(DataEngineLiveTest, DirectExecutionMarksOnlyTheNextPreparation)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CQLClient/src/protocol/ByteReader.h"
 #include "CQLClient/src/protocol/ByteWriter.h"
 #include "CQLClient/src/protocol/ProtocolError.h"
 #include "CQLClient/src/protocol/ValueCodec.h"
@@ -141,6 +142,94 @@ TEST(ResponseDecoderTest, RejectsHostileRowsWithoutReadingPastTheEnd) {
       std::vector<uint8_t> cut(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(size));
       EXPECT_THROW(ResponseDecoder::decodeResult(4, cut, 0), ProtocolError) << c.what << " cut at " << size;
     }
+  }
+}
+
+// The cells of rowCount rows of columnCount read one by one with ByteReader
+// from offset, or the error's text: what the page decoder must give.
+std::string readCellsOneByOne(const std::vector<uint8_t>& body, size_t offset, size_t rowCount, size_t columnCount,
+                              std::vector<Value>& cells) {
+  ByteReader reader(body.data() + offset, body.size() - offset);
+  if (rowCount * columnCount * 4 > reader.remaining()) return "row count past the end of the message";
+  try {
+    for (size_t i = 0; i < rowCount * columnCount; ++i) {
+      Value cell;
+      cell.data = reader.readBytes(cell.size);
+      cells.push_back(cell);
+    }
+  } catch (const ProtocolError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(ResponseDecoderTest, DecodesPagesCellByCellAndRefusesCellsPastTheEnd) {
+  struct Case {
+    const char* what;
+    int32_t rowCount;
+    std::vector<int32_t> lengths; // per cell: its [bytes] length, the value's bytes follow (a byte each)
+    size_t extraBytes;            // after the cells
+  };
+  const Case cases[] = {
+      {"zero rows", 0, {}, 0},
+      {"zero rows, bytes after", 0, {}, 5},
+      {"one row: empty, null, odd negative length", 1, {0, -1, -7}, 0},
+      {"one row of values", 1, {4, 5, 1}, 0},
+      {"two rows, bytes after", 2, {4, 0, -1, 4, 3, 2}, 3},
+      // Lengths that need every byte: no slack past the cells' lengths.
+      {"exact fit", 2, {1, 2, 3, 0, -1, 9}, 0},
+  };
+  for (const Case& c : cases) {
+    RowsBuilder rows({{"a", option(CASS_VALUE_TYPE_INT)}, {"b", option(CASS_VALUE_TYPE_VARCHAR)},
+                      {"c", option(CASS_VALUE_TYPE_BLOB)}});
+    rows.rowCount(c.rowCount);
+    const size_t cellsStart = rows.body.size();
+    uint8_t next = 0;
+    for (int32_t length : c.lengths) {
+      rows.writer.writeInt(length);
+      for (int32_t i = 0; i < length; ++i) rows.writer.writeByte(++next);
+    }
+    for (size_t i = 0; i < c.extraBytes; ++i) rows.writer.writeByte(0xEE);
+    // The whole page, then every cut of its cells.
+    for (size_t size = rows.body.size(); size + 1 > cellsStart; --size) {
+      SCOPED_TRACE(std::string(c.what) + " cut at " + std::to_string(size));
+      const std::vector<uint8_t> body(rows.body.begin(), rows.body.begin() + static_cast<std::ptrdiff_t>(size));
+      std::vector<Value> expected;
+      const std::string expectedError =
+          readCellsOneByOne(body, cellsStart, static_cast<size_t>(c.rowCount), 3, expected);
+      std::shared_ptr<ResultData> result;
+      std::string error;
+      try {
+        result = ResponseDecoder::decodeResult(4, body, 0);
+      } catch (const ProtocolError& raised) {
+        error = raised.what();
+      }
+      ASSERT_EQ(error, expectedError);
+      if (!error.empty()) continue;
+      ASSERT_EQ(result->rowCount, static_cast<size_t>(c.rowCount));
+      ASSERT_EQ(result->cells.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const Value& cell = result->cells[i];
+        EXPECT_EQ(cell.type, result->metadata->columns[i % 3].type.get()) << i;
+        EXPECT_EQ(cell.size, expected[i].size) << i;
+        // Offsets in the body (the result holds its own copy).
+        EXPECT_EQ(cell.data ? cell.data - result->body.data() : -1,
+                  expected[i].data ? expected[i].data - body.data() : -1)
+            << i;
+      }
+    }
+  }
+  // A value that fits the bytes left but leaves too few for the cells after
+  // it: the error is the later cell's, as a cell-by-cell read finds it.
+  RowsBuilder rows({{"a", option(CASS_VALUE_TYPE_BLOB)}});
+  rows.rowCount(3); // 12 bytes follow: each cell's 4-byte length fits
+  rows.writer.writeInt(6);
+  for (int i = 0; i < 8; ++i) rows.writer.writeByte(0);
+  try {
+    ResponseDecoder::decodeResult(4, rows.body, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const ProtocolError& error) {
+    EXPECT_STREQ(error.what(), "truncated message: 4 bytes needed, 2 left");
   }
 }
 
