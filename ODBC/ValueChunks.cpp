@@ -129,6 +129,25 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
 bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicator, bool& done)
 {
     done = false;
+    // A whole value the source gives without a holder is copied from where
+    // it lies; what the copy cannot serve is read again into the holder.
+    const void* peeked = nullptr;
+    int64_t peekedSize = -1;
+    const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
+    if (isPeeked && (peekedSize < 0))
+    {
+        DeliverNull(indicator);
+        done = true;
+        return false;
+    }
+    Utf8WideTranscoder::Outcome outcome;
+    if (isPeeked &&
+        Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
+                                 TargetCapacity(*m_target), m_targetEncoding, outcome) &&
+        !outcome.Truncated)
+    {
+        return DeliverWholeCopy(peekedSize, outcome, length, indicator, done);
+    }
     const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
     if (chunk->IsNull())
     {
@@ -140,8 +159,7 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
     const char* bytes = static_cast<const char*>(chunk->GetBuffer());
     // An empty chunk ends the value, as ReadChunk takes it.
     const bool isWhole = (0 == count) || !m_source.HasDataLeft();
-    Utf8WideTranscoder::Outcome outcome;
-    if (!isWhole ||
+    if (isPeeked || !isWhole ||
         !Utf8WideTranscoder::Copy(bytes, count, m_target->GetTargetAddress(), TargetCapacity(*m_target),
                                   m_targetEncoding, outcome) ||
         outcome.Truncated)
@@ -155,6 +173,13 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
         }
         return false;
     }
+    return DeliverWholeCopy(count, outcome, length, indicator, done);
+}
+
+bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
+                                                 const Support::Utf8WideTranscoder::Outcome& outcome,
+                                                 int64_t* length, int64_t* indicator, bool& done)
+{
     const int64_t produced = static_cast<int64_t>(outcome.Written);
     m_offset += count;
     m_converted = true;

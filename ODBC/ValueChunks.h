@@ -17,6 +17,7 @@
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -189,6 +190,9 @@ private:
     // answer is false; done tells whether the piece was delivered (or the
     // value was NULL), and then the result is ConvertSplittingPiece's.
     bool CopyWholeValue(int64_t* length, int64_t* indicator, bool& done);
+    // CopyWholeValue's end for a value of count source bytes copied whole.
+    bool DeliverWholeCopy(int64_t count, const Support::Utf8WideTranscoder::Outcome& outcome, int64_t* length,
+                          int64_t* indicator, bool& done);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
