@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/orvel_wstring.h"
 
@@ -429,6 +430,24 @@ ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, Da
       m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
 {}
 
+SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
+{
+    const void* bytes = nullptr;
+    int64_t size = -1;
+    if (!m_source.PeekWhole(pieceSize, bytes, size) || (UINT32_MAX < size))
+    {
+        return nullptr;
+    }
+    if (m_wholeChunk.IsNull())
+    {
+        m_wholeChunk.Reset(new SqlVarLengthAttachedType(m_source.GetMetadata()));
+    }
+    m_wholeChunk->SetNull(size < 0);
+    // Holders without bytes (NULL) hold nothing.
+    m_wholeChunk->AttachBuffer(const_cast<void*>(bytes), (size < 0) ? 0 : static_cast<uint32_t>(size));
+    return m_wholeChunk.Get();
+}
+
 int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
 {
     if (!m_source.GetMetadata()->m_isBinary)
@@ -455,7 +474,11 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
     const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
 
-    SqlData* chunk = m_source.GetData(m_offset, pieceSize);
+    SqlData* chunk = (0 == m_offset) ? PeekWholeChunk(pieceSize) : nullptr;
+    if (nullptr == chunk)
+    {
+        chunk = m_source.GetData(m_offset, pieceSize);
+    }
     if (chunk->IsNull())
     {
         DeliverNull(indicator);

@@ -257,8 +257,13 @@ private:
     // Target bytes per source byte: two hexadecimal digits of the target's
     // code-unit size for binary data going to text, else 1.
     int64_t TargetBytesPerSourceByte() const;
+    // The whole value as a holder attached to the source's bytes when the
+    // source gives it so and it fits the piece (PeekWhole); else null.
+    Support::SqlData* PeekWholeChunk(int64_t pieceSize);
 
     HandleDiagnostics* m_diagnostics;
+    // Attached to the bytes of the last whole value peeked.
+    Support::AutoPtr<Support::SqlData> m_wholeChunk;
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;
     // Describes the whole target buffer of the current piece.
     Support::CDataWrapper m_pieceTarget;

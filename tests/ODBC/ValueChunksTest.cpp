@@ -212,21 +212,26 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
                 EXPECT_EQ(expected.m_bytes, buffer.Written(expected.m_bytes.size()));
                 EXPECT_TRUE(buffer.IsTerminatedAfter(expected.m_bytes.size(), testCase.m_cType));
             }
-            // UTF-8 text into a wide buffer asks for the whole cell first.
+            // UTF-8 text into a wide buffer and binary data ask for the
+            // whole cell first.
             const bool widens = (ENC_UTF8 == testCase.m_encoding) && (SQL_C_WCHAR == testCase.m_cType);
-            EXPECT_EQ(peeks && widens, 0 < cell.m_result.m_peekCount);
+            const bool converts = (SQL_VARBINARY == testCase.m_sqlType);
+            EXPECT_EQ(peeks && (widens || converts), 0 < cell.m_result.m_peekCount);
         }
 }
 
-// What reading a UTF-8 cell into wide buffers of a length gives, piece after
-// piece until the end, a raised outcome or six pieces.
-std::string WidePieces(const std::optional<std::string>& value, int64_t bufferLength, bool peeks)
+// What reading a cell of the column type into buffers of the C type and
+// length gives, piece after piece until the end, a raised outcome or six
+// pieces.
+std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value, int16_t cType,
+                       int64_t bufferLength, bool peeks)
 {
-    OneCell cell(SQL_VARCHAR, ENC_UTF8, value, 1, false, peeks);
+    const EncodingType encoding = (SQL_VARCHAR == sqlType) ? ENC_UTF8 : ENC_UNSET;
+    OneCell cell(sqlType, encoding, value, 1, false, peeks);
     std::string log;
     for (int piece = 0; piece < 6; ++piece)
     {
-        ApplicationBuffer buffer(SQL_C_WCHAR, bufferLength);
+        ApplicationBuffer buffer(cType, bufferLength);
         cell.m_retriever.SetTarget(&buffer.m_wrapper);
         cell.m_diagnostics.Clear();
         int64_t length = 12345;
@@ -240,7 +245,8 @@ std::string WidePieces(const std::optional<std::string>& value, int64_t bufferLe
         }
         const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
         log += buffer.Written(static_cast<size_t>(bufferLength) + 2) + "|" + std::to_string(length) + "|" +
-               std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) + "\n";
+               std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +
+               std::to_string(buffer.m_wrapper.IsNull) + "\n";
         if (!more)
         {
             break;
@@ -249,26 +255,41 @@ std::string WidePieces(const std::optional<std::string>& value, int64_t bufferLe
     return log;
 }
 
-// Cells the whole copy cannot serve (cut, not ASCII, malformed, longer than
-// a chunk) go on through the holder: the same pieces, lengths and warnings
-// as without peeks.
-TEST(PieceDataRetrieverTest, PeekedCellsTheCopyCannotServeReadAsBefore)
+// Whole cells the result gives without a holder go straight into the
+// buffer, and what the whole copy cannot serve (cut, not ASCII, malformed,
+// longer than a chunk) goes on through the holder: text widened, binary
+// copied or as hexadecimal, text into a binary buffer, all with the same
+// pieces, lengths, warnings and NULL marks as without peeks.
+TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
 {
-    const std::string chunkPlus(70000, 'q');
+    struct Road
+    {
+        int16_t m_sqlType;
+        int16_t m_cType;
+    };
+    const Road roads[] = {{SQL_VARCHAR, SQL_C_WCHAR},
+                          {SQL_VARBINARY, SQL_C_BINARY},
+                          {SQL_VARBINARY, SQL_C_CHAR},
+                          {SQL_VARCHAR, SQL_C_BINARY}};
     const std::optional<std::string> values[] = {std::string("abcdef"),
                                                  std::string("a\xC3\xA9z"),
                                                  std::string("ab\xFF\xFEcd"),
                                                  std::string("\xE2\x82"),
                                                  std::string(""),
-                                                 chunkPlus,
+                                                 std::string(70000, 'q'),
                                                  std::nullopt};
-    for (const std::optional<std::string>& value : values)
+    for (const Road& road : roads)
     {
-        for (const int64_t bufferLength : {0, 1, 2, 7, 8, 14, 16})
+        for (const std::optional<std::string>& value : values)
         {
-            SCOPED_TRACE(value.value_or("NULL").substr(0, 8));
-            SCOPED_TRACE(bufferLength);
-            EXPECT_EQ(WidePieces(value, bufferLength, false), WidePieces(value, bufferLength, true));
+            for (const int64_t bufferLength : {0, 1, 2, 3, 6, 7, 8, 13, 14, 16})
+            {
+                SCOPED_TRACE(road.m_cType);
+                SCOPED_TRACE(value.value_or("NULL").substr(0, 8));
+                SCOPED_TRACE(bufferLength);
+                EXPECT_EQ(PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, false),
+                          PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, true));
+            }
         }
     }
 }
