@@ -179,19 +179,20 @@ private:
     }
     // Raises the first of the checks' errors that holds.
     void RaiseGetDataColumnError(uint16_t column);
-    // The general road's checks all pass and the read starts the column
-    // afresh: a column SQLGetData may read, on a rowset of one row, not the
-    // column read last.
+    // For a column of the cursor (1 to the column count): the general road's
+    // checks all pass and the read starts the column afresh: a column
+    // SQLGetData may read, on a rowset of one row, not the column read last.
     bool IsStraightRead(uint16_t column) const
     {
-        return (0 != column) && (column <= m_columnCount) && (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
+        return (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
                (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]) &&
                !(m_getDataUsedOnRow && (column == m_lastGetDataColumn)) &&
                !(m_ascendingGetData && (column < m_lastGetDataColumn));
     }
-    // The general road's checks pass, the read starts the column afresh and
-    // its retriever serves the target's C type as it did the last time: the
-    // read is made here. False, with nothing done, otherwise.
+    // For a column of the cursor: the general road's checks pass, the read
+    // starts the column afresh and its retriever serves the target's C type
+    // as it did the last time: the read is made here. False, with nothing
+    // done, otherwise.
     __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info,
                                                      Support::CDataWrapper* target, int64_t* strLenOrInd)
     {
