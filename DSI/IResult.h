@@ -43,6 +43,21 @@ public:
     // delivered), at most maxSize bytes (-1: no limit); true when more of the
     // cell remains.
     virtual bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) = 0;
+    // The whole cell of the current row as the bytes RetrieveData would
+    // write into a holder of the metadata's type (character data in its
+    // encoding), without a holder: bytes stays valid until the result moves
+    // or reads another cell; size -1 for NULL. False when the result does not
+    // give the cell so (nothing read: the caller takes RetrieveData, which
+    // answers and raises as ever); no result does unless it says so.
+    virtual bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                          int64_t& size)
+    {
+        (void)column;
+        (void)metadata;
+        (void)bytes;
+        (void)size;
+        return false;
+    }
     virtual void MarkCell(uint16_t column) = 0;
     virtual int32_t GetResultType() = 0;
     virtual bool HasRowCount() = 0;

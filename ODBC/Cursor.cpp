@@ -111,11 +111,13 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ});
+        m_columns.push_back(
+            ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ, 0, 0, nullptr});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
     m_wholeRetrievers.resize(m_columnCount);
+    m_keptTargets.resize(m_columnCount);
     m_rowsetPieceRetrievers.resize(m_columnCount);
 }
 
@@ -608,6 +610,43 @@ void Cursor::RaiseGetDataColumnError(uint16_t column)
     {
         throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
     }
+}
+
+CDataWrapper* Cursor::KeepTarget(uint16_t column, int16_t cType, int64_t bufferLength)
+{
+    if ((0 == column) || (m_columnCount < column))
+    {
+        return nullptr;
+    }
+    ColumnInfo& info = m_columns[column - 1];
+    AutoPtr<CDataWrapper>& kept = m_keptTargets[column - 1];
+    if (!kept.IsNull() && (cType == info.m_keptCType) && (bufferLength == info.m_keptLength))
+    {
+        ReuseTarget(*kept);
+        return kept.Get();
+    }
+    if (kept.IsNull())
+    {
+        kept.Reset(new CDataWrapper(SQL_C_DEFAULT));
+        info.m_kept = kept.Get();
+    }
+    // A C type the factory refuses leaves the entry unmatched.
+    info.m_keptCType = 0;
+    DescribeTarget(*kept, cType, bufferLength);
+    info.m_keptCType = cType;
+    info.m_keptLength = bufferLength;
+    return kept.Get();
+}
+
+void Cursor::DescribeTarget(CDataWrapper& target, int16_t cType, int64_t bufferLength)
+{
+    target.Reset(cType);
+    if (SqlCDataTypeUtilities::GetInstance()->IsCharacterOrBinary(cType))
+    {
+        target.Metadata->m_length = bufferLength;
+    }
+    target.BufferLength = bufferLength;
+    target.Metadata->m_octetLength = bufferLength;
 }
 
 void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* strLenOrInd)

@@ -71,28 +71,46 @@ public:
     __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
                                                 int64_t* strLenOrInd)
     {
-        if (IsStraightRead(column))
+        if ((0 == column) || (m_columnCount < column) ||
+            !ReadStraight(column, m_columns[column - 1], target, strLenOrInd))
         {
-            const ColumnInfo& info = m_columns[column - 1];
-            const int16_t cType = target->Metadata->m_cType;
-            ColumnDataRetriever* const whole = m_wholeRetrievers[column - 1].Get();
-            if ((cType == info.m_wholeCType) && (nullptr != whole) &&
-                (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
-            {
-                whole->SetTarget(target);
-                whole->Retrieve(strLenOrInd, strLenOrInd, 1);
-                MarkRead(column);
-                return;
-            }
-            if ((cType == info.m_pieceCType) && !m_pieceRetrievers[column - 1].IsNull())
-            {
-                RetrieveFirstPiece(m_pieceRetrievers[column - 1], target, strLenOrInd);
-                MarkRead(column);
-                return;
-            }
+            GetDataInGeneral(column, target, strLenOrInd);
         }
-        GetDataInGeneral(column, target, strLenOrInd);
     }
+    // GetData into the column's kept target (KeepTarget) for the buffer at
+    // value, when the target was described for this explicit C type and
+    // buffer length; false, with nothing done, for any other call. Inline:
+    // SQLGetData's usual call reads from the column's record on.
+    __attribute__((always_inline)) bool GetKeptData(uint16_t column, int16_t cType, void* value,
+                                                    int64_t bufferLength, int64_t* strLenOrInd)
+    {
+        // Column 0 wraps past the columns.
+        const uint16_t index = static_cast<uint16_t>(column - 1);
+        if (m_columnCount <= index)
+        {
+            return false;
+        }
+        ColumnInfo& info = m_columns[index];
+        Support::CDataWrapper* const target = info.m_kept;
+        if ((cType != info.m_keptCType) || (bufferLength != info.m_keptLength) || (nullptr == target))
+        {
+            return false;
+        }
+        ReuseTarget(*target);
+        target->Data = value;
+        if (!ReadStraight(column, info, target, strLenOrInd))
+        {
+            GetDataInGeneral(column, target, strLenOrInd);
+        }
+        return true;
+    }
+    // The column's kept SQLGetData target (1-based, within the columns),
+    // described for the explicit C type and buffer length (again when
+    // either changed) and ready for the next value; null for other columns.
+    // What describing raises leaves no target kept for the C type.
+    Support::CDataWrapper* KeepTarget(uint16_t column, int16_t cType, int64_t bufferLength);
+    // Describes an application buffer of the explicit C type and length.
+    static void DescribeTarget(Support::CDataWrapper& target, int16_t cType, int64_t bufferLength);
 
     uint16_t GetColumnCount() const noexcept { return m_columnCount; }
 
@@ -121,6 +139,12 @@ private:
         // C type read in pieces, with no new check while the column's piece
         // retriever stands (a length query drops it).
         int16_t m_pieceCType;
+        // SQLGetData's kept target (owned by m_keptTargets; null: none yet),
+        // described for the explicit C type m_keptCType (0: none) and the
+        // buffer length m_keptLength.
+        int16_t m_keptCType;
+        int64_t m_keptLength;
+        Support::CDataWrapper* m_kept;
     };
     static constexpr int16_t NO_READ = INT16_MIN;
     // Where a bound column's values go row after row during one fetch.
@@ -160,15 +184,53 @@ private:
     }
     // Raises the first of the checks' errors that holds.
     void RaiseGetDataColumnError(uint16_t column);
-    // The general road's checks all pass and the read starts the column
-    // afresh: a column SQLGetData may read, on a rowset of one row, not the
-    // column read last.
+    // For a column of the cursor (1 to the column count): the general road's
+    // checks all pass and the read starts the column afresh: a column
+    // SQLGetData may read, on a rowset of one row, not the column read last.
     bool IsStraightRead(uint16_t column) const
     {
-        return (0 != column) && (column <= m_columnCount) && (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
+        return (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
                (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]) &&
                !(m_getDataUsedOnRow && (column == m_lastGetDataColumn)) &&
                !(m_ascendingGetData && (column < m_lastGetDataColumn));
+    }
+    // For a column of the cursor: the general road's checks pass, the read
+    // starts the column afresh and its retriever serves the target's C type
+    // as it did the last time: the read is made here. False, with nothing
+    // done, otherwise.
+    __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info,
+                                                     Support::CDataWrapper* target, int64_t* strLenOrInd)
+    {
+        if (!IsStraightRead(column))
+        {
+            return false;
+        }
+        const int16_t cType = target->Metadata->m_cType;
+        ColumnDataRetriever* const whole = m_wholeRetrievers[column - 1].Get();
+        if ((cType == info.m_wholeCType) && (nullptr != whole) &&
+            (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
+        {
+            whole->SetTarget(target);
+            whole->Retrieve(strLenOrInd, strLenOrInd, 1);
+            MarkRead(column);
+            return true;
+        }
+        if ((cType == info.m_pieceCType) && !m_pieceRetrievers[column - 1].IsNull())
+        {
+            RetrieveFirstPiece(m_pieceRetrievers[column - 1], target, strLenOrInd);
+            MarkRead(column);
+            return true;
+        }
+        return false;
+    }
+    // A kept target for the next value: the per-value fields as a new
+    // description leaves them.
+    static void ReuseTarget(Support::CDataWrapper& target)
+    {
+        target.DataOffset = 0;
+        target.OutputLength = 0;
+        target.IsNull = false;
+        target.HasBuffer = true;
     }
     void MarkRead(uint16_t column)
     {
@@ -216,6 +278,8 @@ private:
     // Indexed by column number - 1; a column has at most one of the two.
     std::vector<Support::AutoPtr<PieceDataRetriever>> m_pieceRetrievers;
     std::vector<Support::AutoPtr<ColumnDataRetriever>> m_wholeRetrievers;
+    // The columns' kept SQLGetData targets (ColumnInfo::m_kept), made on first use.
+    std::vector<Support::AutoPtr<Support::CDataWrapper>> m_keptTargets;
     Support::AutoVector<BlockColumnConverter> m_blockConverters;
     // A rowset of several rows keeps the values SQLGetData may read, row by
     // row, column by column (null where a column is not read); the retrievers

@@ -24,6 +24,18 @@ public:
     // Hands in the value of the next parameter set.
     virtual void SetSqlData(Support::SqlData* data) = 0;
 
+    // The whole value without a holder, when the source gives it so and it
+    // has at most maxBytes bytes: the bytes GetData(0, maxBytes) would hold
+    // (size -1 for NULL), valid until the source is read again, and nothing
+    // left after them. False otherwise, with nothing read.
+    virtual bool PeekWhole(int64_t maxBytes, const void*& bytes, int64_t& size)
+    {
+        (void)maxBytes;
+        (void)bytes;
+        (void)size;
+        return false;
+    }
+
     // The value's type; not owned.
     virtual Support::SqlTypeMetadata* GetMetadata() const = 0;
 
@@ -57,6 +69,17 @@ public:
     }
     // A column's value comes from the result only: "InvalidSrcData".
     void SetSqlData(Support::SqlData* data) override;
+    // The result's cell as it keeps it (IResult::PeekData).
+    bool PeekWhole(int64_t maxBytes, const void*& bytes, int64_t& size) override
+    {
+        if (!m_result->PeekData(m_columnIndex, *m_data->GetMetadata(), bytes, size) ||
+            ((0 <= maxBytes) && (maxBytes < size)))
+        {
+            return false;
+        }
+        m_dataLeft = false;
+        return true;
+    }
     Support::SqlTypeMetadata* GetMetadata() const override { return m_data->GetMetadata(); }
 
 private:

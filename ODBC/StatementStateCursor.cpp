@@ -236,7 +236,9 @@ void StatementStateCursor::GetDataInGeneral(SQLUSMALLINT column, SQLSMALLINT tar
         target.BufferLength = bufferLength;
         target.Metadata->m_octetLength = bufferLength;
     }
-    else if (CDataWrapper* kept = FindColumnTarget(handler.GetCursor(), column, targetType, bufferLength))
+    else if (CDataWrapper* kept = (nullptr == handler.GetCursor())
+                                      ? nullptr
+                                      : handler.GetCursor()->KeepTarget(column, targetType, bufferLength))
     {
         // A kept target exists only for a column of the cursor.
         kept->Data = targetValue;
@@ -246,55 +248,10 @@ void StatementStateCursor::GetDataInGeneral(SQLUSMALLINT column, SQLSMALLINT tar
     }
     else
     {
-        DescribeTarget(target, targetType, bufferLength);
+        Cursor::DescribeTarget(target, targetType, bufferLength);
     }
     target.Data = targetValue;
     handler.GetCursorData(column, target, indicator);
-}
-
-void StatementStateCursor::DescribeTarget(CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength)
-{
-    target.Reset(targetType);
-    if (SqlCDataTypeUtilities::GetInstance()->IsCharacterOrBinary(targetType))
-    {
-        target.Metadata->m_length = bufferLength;
-    }
-    target.BufferLength = bufferLength;
-    target.Metadata->m_octetLength = bufferLength;
-}
-
-CDataWrapper* StatementStateCursor::FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
-                                                     SQLLEN bufferLength)
-{
-    if ((nullptr == cursor) || (0 == column) || (cursor->GetColumnCount() < column))
-    {
-        return nullptr;
-    }
-    if (m_columnTargets.size() <= column)
-    {
-        m_columnTargets.resize(static_cast<size_t>(cursor->GetColumnCount()) + 1);
-    }
-    ColumnTarget& kept = m_columnTargets[column];
-    if (kept.m_wrapper.IsNull() || (targetType != kept.m_cType) || (bufferLength != kept.m_bufferLength))
-    {
-        return DescribeColumnTarget(kept, targetType, bufferLength);
-    }
-    return Reused(*kept.m_wrapper);
-}
-
-CDataWrapper* StatementStateCursor::DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType,
-                                                         SQLLEN bufferLength)
-{
-    if (kept.m_wrapper.IsNull())
-    {
-        kept.m_wrapper.Reset(new CDataWrapper(SQL_C_DEFAULT));
-    }
-    // A C type the factory refuses leaves the entry unmatched.
-    kept.m_cType = 0;
-    DescribeTarget(*kept.m_wrapper, targetType, bufferLength);
-    kept.m_cType = targetType;
-    kept.m_bufferLength = bufferLength;
-    return kept.m_wrapper.Get();
 }
 
 void StatementStateCursor::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,

@@ -37,21 +37,19 @@ public:
     // SQLGetData's body: reads the column into the application's buffer.
     // The statement calls it straight in S6 and S7 (GetRowReader). Inline:
     // a column of the cursor read again with the C type and length of its
-    // kept target goes straight to the cursor; any other call takes the
-    // general road.
+    // kept target goes straight to the cursor's column; any other call takes
+    // the general road.
     __attribute__((always_inline)) void GetData(SQLUSMALLINT column, SQLSMALLINT targetType,
                                                 SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
     {
         QueryHandler* const handler = GetStatement().GetQueryHandler();
         Cursor* const cursor = (nullptr == handler) ? nullptr : handler->GetCursor();
-        if (Support::CDataWrapper* kept = FindKeptTarget(cursor, column, targetType, bufferLength))
+        static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
+        if ((nullptr == cursor) ||
+            !cursor->GetKeptData(column, targetType, targetValue, bufferLength, reinterpret_cast<int64_t*>(indicator)))
         {
-            kept->Data = targetValue;
-            static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
-            cursor->GetData(column, kept, reinterpret_cast<int64_t*>(indicator));
-            return;
+            GetDataInGeneral(column, targetType, targetValue, bufferLength, indicator);
         }
-        GetDataInGeneral(column, targetType, targetValue, bufferLength, indicator);
     }
     // SQLFetch of S6: the next rowset. The statement calls it straight
     // (GetRowFetcher).
@@ -77,58 +75,10 @@ protected:
                               SQLUSMALLINT* rowStatusArray);
 
 private:
-    // SQLGetData's target for a column read with an explicit C type: the
-    // description is made again only when the C type or the buffer length
-    // changes, so reading the cells of a row one call each costs no new
-    // description (nor, below, a new converter).
-    struct ColumnTarget
-    {
-        Support::AutoPtr<Support::CDataWrapper> m_wrapper;
-        SQLLEN m_bufferLength = 0;
-        SQLSMALLINT m_cType = 0;
-    };
     void GetDataInGeneral(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                           SQLLEN bufferLength, SQLLEN* indicator);
-    // The kept target of the column (1-based, within the cursor's columns),
-    // described for the C type and length; null for other columns and
-    // without a cursor.
-    Support::CDataWrapper* FindColumnTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
-                                            SQLLEN bufferLength);
-    // The kept target of a column of the cursor already described for the
-    // C type and length, ready for the next value; null otherwise (no C type
-    // matches SQL_ARD_TYPE or SQL_C_DEFAULT: no kept target has them).
-    Support::CDataWrapper* FindKeptTarget(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
-                                          SQLLEN bufferLength)
-    {
-        if ((column >= m_columnTargets.size()) || (nullptr == cursor) || (0 == column) ||
-            (cursor->GetColumnCount() < column))
-        {
-            return nullptr;
-        }
-        ColumnTarget& kept = m_columnTargets[column];
-        if ((targetType != kept.m_cType) || (bufferLength != kept.m_bufferLength) || kept.m_wrapper.IsNull())
-        {
-            return nullptr;
-        }
-        return Reused(*kept.m_wrapper);
-    }
-    // A kept target for the next value: the per-value fields as a new
-    // description leaves them.
-    static Support::CDataWrapper* Reused(Support::CDataWrapper& target)
-    {
-        target.DataOffset = 0;
-        target.OutputLength = 0;
-        target.IsNull = false;
-        target.HasBuffer = true;
-        return &target;
-    }
-    // The first description of a kept target, or a new one for another C
-    // type or length.
-    static Support::CDataWrapper* DescribeColumnTarget(ColumnTarget& kept, SQLSMALLINT targetType, SQLLEN bufferLength);
-    static void DescribeTarget(Support::CDataWrapper& target, SQLSMALLINT targetType, SQLLEN bufferLength);
 
     Support::AutoPtr<Support::CDataWrapper> m_target;
-    std::vector<ColumnTarget> m_columnTargets;
 };
 
 // S5. Building it opens the cursor over the current result.

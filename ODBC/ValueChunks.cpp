@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/orvel_wstring.h"
 
@@ -129,6 +130,25 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
 bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicator, bool& done)
 {
     done = false;
+    // A whole value the source gives without a holder is copied from where
+    // it lies; what the copy cannot serve is read again into the holder.
+    const void* peeked = nullptr;
+    int64_t peekedSize = -1;
+    const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
+    if (isPeeked && (peekedSize < 0))
+    {
+        DeliverNull(indicator);
+        done = true;
+        return false;
+    }
+    Utf8WideTranscoder::Outcome outcome;
+    if (isPeeked &&
+        Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
+                                 TargetCapacity(*m_target), m_targetEncoding, outcome) &&
+        !outcome.Truncated)
+    {
+        return DeliverWholeCopy(peekedSize, outcome, length, indicator, done);
+    }
     const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
     if (chunk->IsNull())
     {
@@ -140,8 +160,7 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
     const char* bytes = static_cast<const char*>(chunk->GetBuffer());
     // An empty chunk ends the value, as ReadChunk takes it.
     const bool isWhole = (0 == count) || !m_source.HasDataLeft();
-    Utf8WideTranscoder::Outcome outcome;
-    if (!isWhole ||
+    if (isPeeked || !isWhole ||
         !Utf8WideTranscoder::Copy(bytes, count, m_target->GetTargetAddress(), TargetCapacity(*m_target),
                                   m_targetEncoding, outcome) ||
         outcome.Truncated)
@@ -155,6 +174,13 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
         }
         return false;
     }
+    return DeliverWholeCopy(count, outcome, length, indicator, done);
+}
+
+bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
+                                                 const Support::Utf8WideTranscoder::Outcome& outcome,
+                                                 int64_t* length, int64_t* indicator, bool& done)
+{
     const int64_t produced = static_cast<int64_t>(outcome.Written);
     m_offset += count;
     m_converted = true;
@@ -404,6 +430,24 @@ ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, Da
       m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
 {}
 
+SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
+{
+    const void* bytes = nullptr;
+    int64_t size = -1;
+    if (!m_source.PeekWhole(pieceSize, bytes, size) || (UINT32_MAX < size))
+    {
+        return nullptr;
+    }
+    if (m_wholeChunk.IsNull())
+    {
+        m_wholeChunk.Reset(new SqlVarLengthAttachedType(m_source.GetMetadata()));
+    }
+    m_wholeChunk->SetNull(size < 0);
+    // Holders without bytes (NULL) hold nothing.
+    m_wholeChunk->AttachBuffer(const_cast<void*>(bytes), (size < 0) ? 0 : static_cast<uint32_t>(size));
+    return m_wholeChunk.Get();
+}
+
 int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
 {
     if (!m_source.GetMetadata()->m_isBinary)
@@ -430,7 +474,11 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
     const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
 
-    SqlData* chunk = m_source.GetData(m_offset, pieceSize);
+    SqlData* chunk = (0 == m_offset) ? PeekWholeChunk(pieceSize) : nullptr;
+    if (nullptr == chunk)
+    {
+        chunk = m_source.GetData(m_offset, pieceSize);
+    }
     if (chunk->IsNull())
     {
         DeliverNull(indicator);

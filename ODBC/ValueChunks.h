@@ -17,6 +17,7 @@
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -189,6 +190,9 @@ private:
     // answer is false; done tells whether the piece was delivered (or the
     // value was NULL), and then the result is ConvertSplittingPiece's.
     bool CopyWholeValue(int64_t* length, int64_t* indicator, bool& done);
+    // CopyWholeValue's end for a value of count source bytes copied whole.
+    bool DeliverWholeCopy(int64_t count, const Support::Utf8WideTranscoder::Outcome& outcome, int64_t* length,
+                          int64_t* indicator, bool& done);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -253,8 +257,13 @@ private:
     // Target bytes per source byte: two hexadecimal digits of the target's
     // code-unit size for binary data going to text, else 1.
     int64_t TargetBytesPerSourceByte() const;
+    // The whole value as a holder attached to the source's bytes when the
+    // source gives it so and it fits the piece (PeekWhole); else null.
+    Support::SqlData* PeekWholeChunk(int64_t pieceSize);
 
     HandleDiagnostics* m_diagnostics;
+    // Attached to the bytes of the last whole value peeked.
+    Support::AutoPtr<Support::SqlData> m_wholeChunk;
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;
     // Describes the whole target buffer of the current piece.
     Support::CDataWrapper m_pieceTarget;

@@ -129,27 +129,36 @@ int64_t CQLResultSet::DoBulkFetch(int64_t rowCount, std::vector<DSI::IBlockColum
     return PrepareToMove(isPaging) ? m_blockReader.Fetch(rowCount, isPaging, converters) : 0;
 }
 
+bool CQLResultSet::IsPlannedColumn(uint16_t column) const
+{
+    return !m_queryContext->m_isCollection && (nullptr == m_queryContext->m_columnRecords) &&
+           (column < m_plans.size());
+}
+
+const CassRow* CQLResultSet::CurrentRow() const
+{
+    const CassIterator* rows = m_queryContext->m_rowIterator.Get();
+    return ((rows == m_rowOf) && (nullptr != m_row))
+               ? m_row
+               : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
+}
+
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
-    // The columns of a result without column records, outside a collection
-    // scan, are the row's cells in order.
-    if (!m_queryContext->m_isCollection && (nullptr == m_queryContext->m_columnRecords) &&
-        (column < m_plans.size()))
+    if (IsPlannedColumn(column))
     {
-        ColumnPlan& plan = m_plans[column];
-        const int16_t sqlType = data->GetMetadata()->GetSqlType();
-        if (!plan.m_isPlanned || (plan.m_cell.m_sqlType != sqlType))
-        {
-            plan.m_cell = CassandraValueConverter::PlanCell(sqlType);
-            plan.m_isPlanned = true;
-        }
-        const CassIterator* rows = m_queryContext->m_rowIterator.Get();
-        const CassRow* row = ((rows == m_rowOf) && (nullptr != m_row))
-                                 ? m_row
-                                 : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
-        return CassandraValueConverter::ReadRowCell(row, column, plan.m_cell, data, offset, maxSize);
+        return CassandraValueConverter::ReadRowCell(
+            CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
     }
     return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+}
+
+bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                            int64_t& size)
+{
+    return IsPlannedColumn(column) &&
+           CassandraValueConverter::PeekRowCell(CurrentRow(), column, PlanOf(column, metadata.GetSqlType()),
+                                                metadata, m_cellText, bytes, size);
 }
 
 void CQLResultSet::DoCloseCursor()

@@ -29,6 +29,10 @@ public:
     CQLResultSet& operator=(const CQLResultSet&) = delete;
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // Text and binary cells of the row's columns (see RetrieveData) as the
+    // client holds them; a list or set of integers as text kept here.
+    bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                  int64_t& size) override;
     int32_t GetResultType() override;
     bool HasRowCount() override;
     int64_t GetRowCount() override;
@@ -48,6 +52,22 @@ private:
     // False when the cursor is closed; else whether rows come page by page
     // (the context then has the session to fetch pages with).
     bool PrepareToMove(bool& isPaging);
+    // The columns of a result without column records, outside a collection
+    // scan, are the row's cells in order, read by plan.
+    bool IsPlannedColumn(uint16_t column) const;
+    // The column's plan for the SQL type, made again for another type.
+    const CassandraValueConverter::CellPlan& PlanOf(uint16_t column, int16_t sqlType)
+    {
+        ColumnPlan& plan = m_plans[column];
+        if (!plan.m_isPlanned || (plan.m_cell.m_sqlType != sqlType))
+        {
+            plan.m_cell = CassandraValueConverter::PlanCell(sqlType);
+            plan.m_isPlanned = true;
+        }
+        return plan.m_cell;
+    }
+    // The current row (null: none).
+    const CassRow* CurrentRow() const;
 
     CQLQueryContext* m_queryContext;
     DSI::DSIResultSetColumns m_columns;
@@ -67,6 +87,8 @@ private:
     // move; asked of the context's iterator when that is another one.
     const CassRow* m_row = nullptr;
     const CassIterator* m_rowOf = nullptr;
+    // The text PeekData gave last.
+    std::string m_cellText;
 };
 
 } // namespace CassandraODBC

@@ -1162,6 +1162,19 @@ bool CassandraValueConverter::ReadValue(int32_t cqlType, const CassValue* value,
 
 namespace {
 
+// ReadBytes' text of a list or set of integers (a value of valueType, not
+// NULL) for a character column of the length, appended to text from the
+// value's bytes without its getters' calls; false for a value those bytes
+// cannot give (ReadValue's road reads it).
+bool GivenCollectionText(const CassValue* value, int32_t valueType, const uint8_t* bytes, int32_t size,
+                         int64_t length, std::string& text)
+{
+    const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
+    return CassandraValueConverter::IntegerCollectionText(valueType, cass_value_primary_sub_type(value),
+                                                          bytes, static_cast<size_t>(size), limit, text) &&
+           (text.size() <= std::numeric_limits<uint32_t>::max());
+}
+
 // ReadValue over a value whose type and bytes the client gave with it (size
 // < 0: NULL; no value: NULL as well), with the same results: records read
 // from the bytes, text and binary handed over as they are, a list or set of
@@ -1206,14 +1219,10 @@ bool ReadGivenValue(const CassValue* value, int32_t valueType, const uint8_t* by
     }
     if ((CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType))
     {
-        // ReadBytes' text of such a value, made without its getters' calls.
         thread_local std::string s_text;
         TextScratch scratch(s_text);
-        const int64_t length = output->GetMetadata()->m_lengthOrIntervalPrecision;
-        const size_t limit = (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max();
-        if (CassandraValueConverter::IntegerCollectionText(valueType, cass_value_primary_sub_type(value), bytes,
-                                                           static_cast<size_t>(size), limit, s_text) &&
-            (s_text.size() <= std::numeric_limits<uint32_t>::max()))
+        if (GivenCollectionText(value, valueType, bytes, size, output->GetMetadata()->m_lengthOrIntervalPrecision,
+                                s_text))
         {
             output->SetNull(false);
             return DSI::DSITypeUtilities::OutputWCharData(s_text.data(), static_cast<uint32_t>(s_text.size()),
@@ -1253,6 +1262,54 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
         ThrowRetrieveFailed(plan.m_sqlType, u"There is no current row");
     }
     return ReadGivenValue(cell, valueType, bytes, size, plan, output, offset, maximum);
+}
+
+bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
+                                          const Support::SqlTypeMetadata& metadata, std::string& text,
+                                          const void*& bytes, int64_t& size)
+{
+    // Character data goes into a holder of another encoding transcoded.
+    if ((nullptr == row) || (CellPlan::RECORD == plan.m_form) ||
+        ((CellPlan::CHARACTER == plan.m_form) && (Support::ENC_UTF8 != metadata.m_encoding) &&
+         (Support::ENC_UNSET != metadata.m_encoding)))
+    {
+        return false;
+    }
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* cellBytes = nullptr;
+    cass_int32_t cellSize = -1;
+    const CassValue* cell = cass_row_get_column_bytes(row, position, &valueType, &cellBytes, &cellSize);
+    // As ReadGivenValue: no value, no size and (in the holder's writers) no
+    // bytes are NULL.
+    if ((nullptr == cell) || (cellSize < 0))
+    {
+        bytes = nullptr;
+        size = -1;
+        return true;
+    }
+    if ((CellPlan::BINARY == plan.m_form) || IsTextType(valueType))
+    {
+        bytes = cellBytes;
+        size = (nullptr == cellBytes) ? -1 : cellSize;
+        return true;
+    }
+    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
+    {
+        return false;
+    }
+    {
+        // The text lives until the next cell; a rare huge one is not kept.
+        TextScratch scratch(text);
+    }
+    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision,
+                             text))
+    {
+        text.clear();
+        return false;
+    }
+    bytes = text.data();
+    size = static_cast<int64_t>(text.size());
+    return true;
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,

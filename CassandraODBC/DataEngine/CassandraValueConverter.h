@@ -124,6 +124,16 @@ public:
         return ReadGivenCell(row, cell, valueType, bytes, size, plan, output, offset, maximum);
     }
 
+    // ReadRowCell's whole cell for a character or binary plan without an
+    // output: the bytes it would write into an output of the metadata's type
+    // (character data only for a UTF-8 or unset encoding), the client's own
+    // or, for a list or set of integers, its text made in text (cleared
+    // first); size -1 for NULL. False, with nothing raised, for what only
+    // ReadRowCell reads (no row, records, other values and encodings).
+    static bool PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
+                            const Support::SqlTypeMetadata& metadata, std::string& text, const void*& bytes,
+                            int64_t& size);
+
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
     // timestamps with nine fraction digits, dates, times, uuids, inets,

@@ -522,6 +522,134 @@ TEST_F(CursorGetDataTest, RepeatedReadsKeepTheRules)
     EXPECT_EQ(7, ReadInt32(number.m_bytes.data()));
 }
 
+// One SQLGetData call of a script: after fetching the next row (fetch true),
+// the column into a buffer of the C type and length, with an indicator or
+// without one.
+struct ScriptedRead
+{
+    bool m_fetch;
+    uint16_t m_column;
+    int16_t m_cType;
+    int64_t m_bufferLength;
+    bool m_withIndicator;
+};
+
+// SQLGetData's usual call goes from the column's kept target and record
+// straight to the retriever, and whole cells come from the result without a
+// holder; every call gives what a fresh target through holders gives: bytes,
+// length or indicator, warnings, errors and NO_DATA. NULL with and without
+// an indicator, text and binary cut one short and fitting exactly, pieces
+// after the first, length queries, another C type or length on a later row,
+// a column read twice, a column before the last one.
+TEST_F(CursorGetDataTest, KeptTargetsAndPeekedCellsReadAsFreshTargets)
+{
+    const std::vector<TestValueColumn> columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}, {SQL_VARBINARY}};
+    const std::vector<TestValueRow> rows = {
+        {TestValueResult::Int32Cell(7), std::string("abcdefgh"), std::string("\x01\x02\x03")},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {TestValueResult::Int32Cell(-1), std::string(""), std::string("")},
+        {TestValueResult::Int32Cell(42), std::string("xyz\xC3\xA9"), std::string("\x00\xFF", 2)},
+        {TestValueResult::Int32Cell(9), std::string("abcdefghijklmnop"), std::string(16, 'b')},
+        {TestValueResult::Int32Cell(10), std::string("q"), std::string("\x05")},
+        {TestValueResult::Int32Cell(11), std::string("abcdefgh"), std::string("\x01\x02\x03")},
+    };
+    const std::vector<ScriptedRead> script = {
+        // Row 1: whole reads, exact fits, a column read twice.
+        {true, 1, SQL_C_SLONG, 0, true},
+        {false, 1, SQL_C_SLONG, 0, true},
+        {false, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+        // Row 2: NULL with an indicator, then without one.
+        {true, 1, SQL_C_SLONG, 0, true},
+        {false, 2, SQL_C_WCHAR, 18, false},
+        {false, 3, SQL_C_BINARY, 3, true},
+        // Row 3: empty values; NULL-less reads without an indicator.
+        {true, 1, SQL_C_SLONG, 0, false},
+        {false, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_BINARY, 3, false},
+        // Row 4: another C type and other lengths.
+        {true, 1, SQL_C_CHAR, 8, true},
+        {false, 2, SQL_C_WCHAR, 16, true},
+        {false, 2, SQL_C_WCHAR, 16, true},
+        {false, 3, SQL_C_CHAR, 5, true},
+        // Row 5: cut one short, the pieces after the first, a length query.
+        {true, 1, SQL_C_SLONG, 0, true},
+        {false, 2, SQL_C_WCHAR, 32, true},
+        {false, 2, SQL_C_WCHAR, 32, true},
+        {false, 2, SQL_C_WCHAR, 32, true},
+        {false, 3, SQL_C_BINARY, 0, true},
+        {false, 3, SQL_C_BINARY, 8, true},
+        // Row 6: a length query, then a column before it.
+        {true, 2, SQL_C_WCHAR, 0, true},
+        {false, 2, SQL_C_WCHAR, 18, true},
+        {false, 1, SQL_C_SLONG, 0, true},
+        // Row 7: the types of row 1 again.
+        {true, 1, SQL_C_SLONG, 0, true},
+        {false, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+    };
+    const auto runScript = [&](bool kept) {
+        Open(rows, 0, nullptr, columns);
+        if (kept)
+        {
+            m_result->GivePeeks();
+        }
+        std::vector<std::string> log;
+        for (const ScriptedRead& read : script)
+        {
+            if (read.m_fetch)
+            {
+                log.push_back("fetch " + std::to_string(Fetch(1)));
+            }
+            ApplicationBuffer buffer(read.m_cType, read.m_bufferLength);
+            int64_t lengthOrIndicator = 12345;
+            int64_t* const at = read.m_withIndicator ? &lengthOrIndicator : nullptr;
+            m_diagnostics.Clear();
+            m_lastKey = orvel_wstring(u"");
+            int32_t outcome = -1;
+            try
+            {
+                // As the statement's state calls the cursor.
+                if (!kept || !m_cursor->GetKeptData(read.m_column, read.m_cType, buffer.m_bytes.data(),
+                                                    read.m_bufferLength, at))
+                {
+                    CDataWrapper fresh(read.m_cType);
+                    CDataWrapper* target =
+                        kept ? m_cursor->KeepTarget(read.m_column, read.m_cType, read.m_bufferLength) : &fresh;
+                    if (!kept)
+                    {
+                        Cursor::DescribeTarget(fresh, read.m_cType, read.m_bufferLength);
+                    }
+                    target->Data = buffer.m_bytes.data();
+                    m_cursor->GetData(read.m_column, target, at);
+                }
+            }
+            catch (const NoDataException&)
+            {
+                outcome = SQL_NO_DATA;
+            }
+            catch (const ErrorException& error)
+            {
+                m_lastKey = error.GetMessageKey();
+                outcome = error.GetDiagState();
+            }
+            log.push_back(std::to_string(outcome) + " " + m_lastKey.ToUtf8String() + " " +
+                          std::to_string(lengthOrIndicator) + " " + std::to_string(m_diagnostics.HasSqlState("01004")) +
+                          " " + buffer.Written(static_cast<size_t>(read.m_bufferLength) + 2));
+        }
+        return log;
+    };
+    const std::vector<std::string> fresh = runScript(false);
+    const std::vector<std::string> kept = runScript(true);
+    ASSERT_EQ(fresh.size(), kept.size());
+    for (size_t index = 0; index < fresh.size(); ++index)
+    {
+        EXPECT_EQ(fresh[index], kept[index]) << index;
+    }
+    EXPECT_LT(0, m_result->m_peekCount);
+}
+
 // SQLGetData in any order may read bound columns; each following fetch still
 // writes the bound buffers and leaves SQLGetData's buffers alone, whether the
 // column was read whole, in a piece or as a length query.

@@ -57,15 +57,20 @@ std::string Utf16(const std::u16string& text)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// One cell on its row and a piece retriever over it.
+// One cell on its row and a piece retriever over it; with peeks the result
+// also gives the cell whole without a holder (IResult::PeekData).
 struct OneCell
 {
     OneCell(int16_t sqlType, EncodingType encoding, std::optional<std::string> value, uint16_t number,
-            bool reportTotals)
+            bool reportTotals, bool peeks = false)
         : m_result({{sqlType, encoding}}, {{std::move(value)}}),
           m_diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u"")),
           m_retriever(MakeColumnSource(m_result, 0), &m_diagnostics, number, reportTotals)
     {
+        if (peeks)
+        {
+            m_result.GivePeeks();
+        }
         m_result.Move(Orvel::DSI::DIRECTION_NEXT, 0);
         m_retriever.Restart();
     }
@@ -78,7 +83,8 @@ struct OneCell
 const std::string TEN_BYTES("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10);
 
 // Each piece is read into a fresh copy of the buffer; the bytes after the
-// piece and its terminator must stay untouched.
+// piece and its terminator must stay untouched. The same pieces come whether
+// the result gives its cells whole (peeks) or only through holders.
 TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
 {
     ASSERT_EQ(ENC_UTF8, orvel_wstring::GetAnsiEncoding());
@@ -184,25 +190,106 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
          11,
          {{Utf16(u"0001"), 12, true}, {Utf16(u"02"), 4, false}}},
     };
-    for (const PieceCase& testCase : cases)
-    {
-        SCOPED_TRACE(testCase.m_name);
-        OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 1, false);
-        PieceDataRetriever& retriever = cell.m_retriever;
-        for (size_t index = 0; index < testCase.m_pieces.size(); ++index)
+    for (const bool peeks : {false, true})
+        for (const PieceCase& testCase : cases)
         {
-            const Piece& expected = testCase.m_pieces[index];
-            SCOPED_TRACE(index);
-            ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
-            retriever.SetTarget(&buffer.m_wrapper);
-            cell.m_diagnostics.Clear();
-            int64_t length = 12345;
-            retriever.RetrieveNext(&length, &length, 1);
-            EXPECT_EQ(expected.m_length, length);
-            EXPECT_EQ(expected.m_more, retriever.GetPieceConverter()->HasMoreData());
-            EXPECT_EQ(expected.m_more, cell.m_diagnostics.HasSqlState("01004"));
-            EXPECT_EQ(expected.m_bytes, buffer.Written(expected.m_bytes.size()));
-            EXPECT_TRUE(buffer.IsTerminatedAfter(expected.m_bytes.size(), testCase.m_cType));
+            SCOPED_TRACE(testCase.m_name);
+            SCOPED_TRACE(peeks ? "peeks" : "holders");
+            OneCell cell(testCase.m_sqlType, testCase.m_encoding, testCase.m_value, 1, false, peeks);
+            PieceDataRetriever& retriever = cell.m_retriever;
+            for (size_t index = 0; index < testCase.m_pieces.size(); ++index)
+            {
+                const Piece& expected = testCase.m_pieces[index];
+                SCOPED_TRACE(index);
+                ApplicationBuffer buffer(testCase.m_cType, testCase.m_bufferLength);
+                retriever.SetTarget(&buffer.m_wrapper);
+                cell.m_diagnostics.Clear();
+                int64_t length = 12345;
+                retriever.RetrieveNext(&length, &length, 1);
+                EXPECT_EQ(expected.m_length, length);
+                EXPECT_EQ(expected.m_more, retriever.GetPieceConverter()->HasMoreData());
+                EXPECT_EQ(expected.m_more, cell.m_diagnostics.HasSqlState("01004"));
+                EXPECT_EQ(expected.m_bytes, buffer.Written(expected.m_bytes.size()));
+                EXPECT_TRUE(buffer.IsTerminatedAfter(expected.m_bytes.size(), testCase.m_cType));
+            }
+            // UTF-8 text into a wide buffer and binary data ask for the
+            // whole cell first.
+            const bool widens = (ENC_UTF8 == testCase.m_encoding) && (SQL_C_WCHAR == testCase.m_cType);
+            const bool converts = (SQL_VARBINARY == testCase.m_sqlType);
+            EXPECT_EQ(peeks && (widens || converts), 0 < cell.m_result.m_peekCount);
+        }
+}
+
+// What reading a cell of the column type into buffers of the C type and
+// length gives, piece after piece until the end, a raised outcome or six
+// pieces.
+std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value, int16_t cType,
+                       int64_t bufferLength, bool peeks)
+{
+    const EncodingType encoding = (SQL_VARCHAR == sqlType) ? ENC_UTF8 : ENC_UNSET;
+    OneCell cell(sqlType, encoding, value, 1, false, peeks);
+    std::string log;
+    for (int piece = 0; piece < 6; ++piece)
+    {
+        ApplicationBuffer buffer(cType, bufferLength);
+        cell.m_retriever.SetTarget(&buffer.m_wrapper);
+        cell.m_diagnostics.Clear();
+        int64_t length = 12345;
+        try
+        {
+            cell.m_retriever.RetrieveNext(&length, &length, 1);
+        }
+        catch (const std::exception&)
+        {
+            return log + "raised";
+        }
+        const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
+        log += buffer.Written(static_cast<size_t>(bufferLength) + 2) + "|" + std::to_string(length) + "|" +
+               std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +
+               std::to_string(buffer.m_wrapper.IsNull) + "\n";
+        if (!more)
+        {
+            break;
+        }
+    }
+    return log;
+}
+
+// Whole cells the result gives without a holder go straight into the
+// buffer, and what the whole copy cannot serve (cut, not ASCII, malformed,
+// longer than a chunk) goes on through the holder: text widened, binary
+// copied or as hexadecimal, text into a binary buffer, all with the same
+// pieces, lengths, warnings and NULL marks as without peeks.
+TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
+{
+    struct Road
+    {
+        int16_t m_sqlType;
+        int16_t m_cType;
+    };
+    const Road roads[] = {{SQL_VARCHAR, SQL_C_WCHAR},
+                          {SQL_VARBINARY, SQL_C_BINARY},
+                          {SQL_VARBINARY, SQL_C_CHAR},
+                          {SQL_VARCHAR, SQL_C_BINARY}};
+    const std::optional<std::string> values[] = {std::string("abcdef"),
+                                                 std::string("a\xC3\xA9z"),
+                                                 std::string("ab\xFF\xFEcd"),
+                                                 std::string("\xE2\x82"),
+                                                 std::string(""),
+                                                 std::string(70000, 'q'),
+                                                 std::nullopt};
+    for (const Road& road : roads)
+    {
+        for (const std::optional<std::string>& value : values)
+        {
+            for (const int64_t bufferLength : {0, 1, 2, 3, 6, 7, 8, 13, 14, 16})
+            {
+                SCOPED_TRACE(road.m_cType);
+                SCOPED_TRACE(value.value_or("NULL").substr(0, 8));
+                SCOPED_TRACE(bufferLength);
+                EXPECT_EQ(PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, false),
+                          PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, true));
+            }
         }
     }
 }
@@ -239,23 +326,25 @@ TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
 
 TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
 {
-    for (int16_t cType : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
-    {
-        SCOPED_TRACE(cType);
-        OneCell cell(SQL_VARCHAR, ENC_UTF8, std::nullopt, 2, false);
-        PieceDataRetriever& retriever = cell.m_retriever;
-        ApplicationBuffer buffer(cType, 8);
-        retriever.SetTarget(&buffer.m_wrapper);
-        int64_t indicator = 0;
-        retriever.RetrieveNext(&indicator, &indicator, 1);
-        EXPECT_EQ(SQL_NULL_DATA, indicator);
-        EXPECT_FALSE(retriever.GetPieceConverter()->HasMoreData());
-        EXPECT_TRUE(buffer.m_wrapper.IsNull);
+    for (const bool peeks : {false, true})
+        for (int16_t cType : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
+        {
+            SCOPED_TRACE(cType);
+            SCOPED_TRACE(peeks ? "peeks" : "holders");
+            OneCell cell(SQL_VARCHAR, ENC_UTF8, std::nullopt, 2, false, peeks);
+            PieceDataRetriever& retriever = cell.m_retriever;
+            ApplicationBuffer buffer(cType, 8);
+            retriever.SetTarget(&buffer.m_wrapper);
+            int64_t indicator = 0;
+            retriever.RetrieveNext(&indicator, &indicator, 1);
+            EXPECT_EQ(SQL_NULL_DATA, indicator);
+            EXPECT_FALSE(retriever.GetPieceConverter()->HasMoreData());
+            EXPECT_TRUE(buffer.m_wrapper.IsNull);
 
-        retriever.Restart();
-        EXPECT_TRUE(
-            RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
-    }
+            retriever.Restart();
+            EXPECT_TRUE(
+                RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
+        }
 }
 
 // An output parameter's value is read in slices like a column's.

@@ -669,7 +669,58 @@ TEST(CassandraValueConverterTest, RowCellsReadByTheirPlanAsTheirValuesRead)
                 EXPECT_EQ(expectedMore, more);
                 EXPECT_EQ(Render(*expected.m_data), Render(*read.m_data));
             }
+            // The whole cell without a holder is what a whole read writes;
+            // text, blobs and NULL are always given so.
+            std::string text = "left over";
+            const void* bytes = nullptr;
+            int64_t size = 0;
+            const bool peeked = CassandraValueConverter::PeekRowCell(
+                CQLClient::toHandle<CassRow>(&view), index, plan, *read.m_metadata, text, bytes, size);
+            const int32_t valueType = row.m_type->type;
+            const bool isTextOrBlob =
+                (CASS_VALUE_TYPE_TEXT == valueType) || (CASS_VALUE_TYPE_VARCHAR == valueType) ||
+                (CASS_VALUE_TYPE_ASCII == valueType) || (CASS_VALUE_TYPE_BLOB == valueType);
+            if ((CassandraValueConverter::CellPlan::RECORD != plan.m_form) && (row.m_isNull || isTextOrBlob))
+            {
+                EXPECT_TRUE(peeked);
+            }
+            if (peeked)
+            {
+                Holder whole(row.m_sqlType, row.m_columnLength);
+                CassandraValueConverter::ReadRowCell(CQLClient::toHandle<CassRow>(&view), index, plan,
+                                                     whole.m_data.Get(), 0, -1);
+                Holder given(row.m_sqlType, row.m_columnLength);
+                given.m_data->SetNull(size < 0);
+                given.m_data->SetLength(static_cast<uint32_t>(std::max<int64_t>(size, 0)));
+                if (0 < size)
+                {
+                    std::memcpy(given.m_data->GetBuffer(), bytes, static_cast<size_t>(size));
+                }
+                EXPECT_EQ(Render(*whole.m_data), Render(*given.m_data));
+            }
         }
+    }
+    // Holders of another encoding take the text transcoded: not given whole.
+    {
+        const HeldValue text(CqlType("text"), TextBytes("abc"));
+        CQLClient::ResultData page;
+        page.rowCount = 1;
+        page.columnCount = 1;
+        page.cells = {text.m_value};
+        CQLClient::RowView view;
+        view.result = &page;
+        view.index = 0;
+        Holder wide(SQL_WVARCHAR);
+        wide.m_metadata->m_encoding = Support::ENC_UTF16_LE;
+        std::string scratch;
+        const void* bytes = nullptr;
+        int64_t size = 0;
+        EXPECT_FALSE(CassandraValueConverter::PeekRowCell(CQLClient::toHandle<CassRow>(&view), 0,
+                                                          CassandraValueConverter::PlanCell(SQL_WVARCHAR),
+                                                          *wide.m_metadata, scratch, bytes, size));
+        EXPECT_FALSE(CassandraValueConverter::PeekRowCell(nullptr, 0,
+                                                          CassandraValueConverter::PlanCell(SQL_VARCHAR),
+                                                          *wide.m_metadata, scratch, bytes, size));
     }
     Holder holder(SQL_INTEGER);
     EXPECT_EQ("CORetrieveFailed", RaisedKey([&]() {

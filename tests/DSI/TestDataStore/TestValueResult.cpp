@@ -58,6 +58,19 @@ bool TestValueResult::RetrieveData(uint16_t column, SqlData* data, int64_t offse
                                               maxSize);
 }
 
+bool TestValueResult::PeekData(uint16_t column, const SqlTypeMetadata&, const void*& bytes, int64_t& size)
+{
+    if (!m_givesPeeks || (m_current >= m_rows.size()) || (0 != m_unreadable.count({m_current, column})))
+    {
+        return false;
+    }
+    ++m_peekCount;
+    const std::optional<std::string>& cell = m_rows[m_current].at(column);
+    bytes = cell.has_value() ? cell->data() : nullptr;
+    size = cell.has_value() ? static_cast<int64_t>(cell->size()) : -1;
+    return true;
+}
+
 bool TestValueResult::MoveToNextRow()
 {
     m_current = (SIZE_MAX == m_current) ? 0 : std::min(m_current + 1, m_rows.size());

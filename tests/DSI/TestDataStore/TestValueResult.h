@@ -39,6 +39,9 @@ public:
 
     IColumns* GetSelectColumns() override { return &m_columns; }
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
+    // The cell's bytes as held once the test lets it (GivePeeks).
+    bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                  int64_t& size) override;
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
     bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
@@ -47,6 +50,8 @@ public:
     static std::string Int32Cell(int32_t value);
 
     void AcceptBlockFetch() { m_acceptsBlocks = true; }
+    // PeekData gives readable cells of the current row.
+    void GivePeeks() { m_givesPeeks = true; }
     // The cell cannot be read: the row path raises UnreadableCellError(), the
     // block path skips the row of that column with it.
     void MakeUnreadable(size_t row, uint16_t column) { m_unreadable.insert({row, column}); }
@@ -57,6 +62,7 @@ public:
     // What the cursor did to the result.
     int32_t m_closeCount = 0;
     int32_t m_retrieveCount = 0;
+    int32_t m_peekCount = 0;
     std::vector<uint64_t> m_rowsetSizes;
     std::set<uint16_t> m_blockColumns;
 
@@ -71,6 +77,7 @@ private:
     // The current row; m_rows.size() past the end, SIZE_MAX before the first.
     size_t m_current;
     bool m_acceptsBlocks = false;
+    bool m_givesPeeks = false;
     bool m_ignoresRowCount = false;
     std::set<std::pair<size_t, uint16_t>> m_unreadable;
 };
