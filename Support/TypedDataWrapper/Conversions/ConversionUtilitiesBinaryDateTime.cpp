@@ -428,16 +428,15 @@ void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t
         return;
     }
     char text[TDWGuid::TEXT_LENGTH + 1];
+    guid.ToCharArray(text, true);
     if ((ENC_UTF16_LE == encoding) && (nullptr != buffer))
     {
         // The usual wide target, which holds the text (checked above): the
         // text and its terminator widened in place.
-        guid.ToCharArray(text, true);
         Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
         *length = static_cast<int64_t>(2 * TDWGuid::TEXT_LENGTH);
         return;
     }
-    guid.ToCharArray(text, true);
     WriteWholeText(text, TDWGuid::TEXT_LENGTH, buffer, length, encoding, listener);
 }
 

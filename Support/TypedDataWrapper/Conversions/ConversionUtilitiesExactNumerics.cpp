@@ -504,10 +504,10 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     if ((ENC_UTF16_LE == encoding) && (fullLength + 2 <= bytes))
     {
         // The usual wide target, and the whole text with its terminator
-        // fits: nothing to cut, no fit check.
-        char* const units = static_cast<char*>(target);
-        Utf8WideTranscoder::WidenToUtf16(text.Data(), text.Length(), units);
-        std::memset(units + fullLength, 0, 2);
+        // fits: nothing to cut.
+        int64_t written = byteLength;
+        ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(text.Length()), target, written,
+                                                 encoding);
         return fullLength;
     }
     const int64_t room = (1 == width) ? bytes : bytes / width;
