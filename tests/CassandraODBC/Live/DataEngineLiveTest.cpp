@@ -56,12 +56,14 @@ TEST_F(DataEngineLiveTest, AClosedResultAnswersNoRowAndTheNextExecutionReadsAgai
     EXPECT_GT(rows, 3);
 }
 
-// The keyspace names in CQL mode, moved to row by row, each row's first cell
-// as its bytes; after the last row the result moves no more.
-std::vector<std::string> KeyspaceNamesRowByRow(DSI::IDataEngine& engine)
+// The names of the schema keyspace's own tables (fixed by the server: other
+// tests running beside this one create keyspaces, never these) in CQL mode,
+// moved to row by row, each row's first cell as its bytes; after the last
+// row the result moves no more.
+std::vector<std::string> SchemaTableNamesRowByRow(DSI::IDataEngine& engine)
 {
-    Support::AutoPtr<DSI::IQueryExecutor> executor =
-        engine.Prepare(orvel_wstring(u"SELECT keyspace_name FROM system_schema.keyspaces"));
+    Support::AutoPtr<DSI::IQueryExecutor> executor = engine.Prepare(orvel_wstring(
+        u"SELECT table_name FROM system_schema.tables WHERE keyspace_name = 'system_schema'"));
     executor->Execute(nullptr, nullptr, nullptr, nullptr);
     DSI::IResult* result = executor->GetResults()->GetCurrentResult();
     std::vector<std::string> names;
@@ -87,13 +89,13 @@ TEST_F(DataEngineLiveTest, RowsReadOneByOneAcrossPagesAsFromOnePage)
     // Pages of one and two rows (the page's last row, then the next page's
     // first) give the rows of one unpaged result, in order.
     ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"EnablePaging", "0"}}));
-    const std::vector<std::string> whole = KeyspaceNamesRowByRow(*m_engine);
+    const std::vector<std::string> whole = SchemaTableNamesRowByRow(*m_engine);
     ASSERT_GT(whole.size(), 3u);
     for (const char* rowsPerPage : {"1", "2"})
     {
         SCOPED_TRACE(rowsPerPage);
         ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"RowsPerPage", rowsPerPage}}));
-        EXPECT_EQ(whole, KeyspaceNamesRowByRow(*m_engine));
+        EXPECT_EQ(whole, SchemaTableNamesRowByRow(*m_engine));
     }
 }
 
