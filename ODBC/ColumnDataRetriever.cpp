@@ -5,6 +5,8 @@
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlFixedLengthType.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 using namespace Orvel::Support;
 
@@ -17,22 +19,30 @@ ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* 
                           static_cast<uint16_t>(columnIndex + 1), diagnostics)
 {
     m_columnSource = static_cast<ResultColumnSource*>(m_source.Get());
+    m_result = result;
+    m_columnIndex = columnIndex;
 }
 
 ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t number,
                                          HandleDiagnostics* diagnostics)
-    : m_source(std::move(source)), m_columnSource(nullptr), m_target(nullptr), m_diagnostics(diagnostics),
-      m_number(number), m_madeForCType(0), m_madeForLength(-1)
+    : m_source(std::move(source)), m_columnSource(nullptr), m_result(nullptr), m_columnIndex(0),
+      m_target(nullptr), m_diagnostics(diagnostics), m_number(number), m_madeForCType(0), m_madeForLength(-1),
+      m_recordSize(0)
 {}
 
 ColumnDataRetriever::~ColumnDataRetriever() = default;
 
 void ColumnDataRetriever::MakeConverter(SqlData& data)
 {
+    m_recordSize = 0;
     m_converter = SqlConverterFactory::GetInstance()->CreateSqlToCConverter(data, *m_target, m_diagnostics);
     const SqlCTypeMetadata& targetType = *m_target->Metadata;
     m_madeForCType = targetType.m_cType;
     m_madeForLength = targetType.GetEffectiveOctetLength();
+    if ((nullptr != m_result) && !m_converter.IsNull() && m_converter->TakesRecords())
+    {
+        m_recordSize = SqlFixedLengthType::GetRecordSize(data.GetMetadata()->GetTDWType());
+    }
 }
 
 bool ColumnDataRetriever::Finish(ConversionResult* conversionResult, int64_t* length, int64_t* indicator,

@@ -52,15 +52,41 @@ public:
     // leave as exceptions, warnings go to the diagnostics (row, number).
     // True when a warning was posted. Inline: a value converted by the kept
     // converter without a result or NULL is stored here.
+    // A kept converter that takes records converts a result's value record
+    // as the result peeks it, without the holder; a value it refuses, or one
+    // the result does not peek, takes the holder as every other value.
     bool Retrieve(int64_t* length, int64_t* indicator, int64_t row)
     {
         m_source->MarkDataPresent();
-        Support::SqlData* data = (nullptr != m_columnSource) ? m_columnSource->Read(0, -1) : m_source->GetData(0, -1);
         // A converter keeps the buffer length it was made with: a new length
         // (a rebinding, another SQLGetData buffer) needs a new converter.
         const Support::SqlCTypeMetadata& targetType = *m_target->Metadata;
-        if (m_converter.IsNull() || (m_madeForCType != targetType.m_cType) ||
-            (m_madeForLength != targetType.GetEffectiveOctetLength()))
+        const bool isKept = !m_converter.IsNull() && (m_madeForCType == targetType.m_cType) &&
+                            (m_madeForLength == targetType.GetEffectiveOctetLength());
+        if (isKept && (0 != m_recordSize))
+        {
+            const void* record = nullptr;
+            int64_t size = -1;
+            if (m_result->PeekData(m_columnIndex, *m_columnSource->GetMetadata(), record, size))
+            {
+                if (size < 0)
+                {
+                    m_target->IsNull = true;
+                    return Finish(nullptr, length, indicator, row);
+                }
+                int64_t outLength = 0;
+                if ((m_recordSize == size) &&
+                    m_converter->ConvertRecord(record, m_target->GetTargetAddress(), outLength))
+                {
+                    m_target->IsNull = false;
+                    m_target->OutputLength = outLength;
+                    StoreLengths(length, indicator, outLength);
+                    return false;
+                }
+            }
+        }
+        Support::SqlData* data = (nullptr != m_columnSource) ? m_columnSource->Read(0, -1) : m_source->GetData(0, -1);
+        if (!isKept)
         {
             MakeConverter(*data);
         }
@@ -69,11 +95,7 @@ public:
         {
             return Finish(result, length, indicator, row);
         }
-        if (indicator != length)
-        {
-            StoreApplicationLength(indicator, 0);
-        }
-        StoreApplicationLength(length, m_target->OutputLength);
+        StoreLengths(length, indicator, m_target->OutputLength);
         return false;
     }
 
@@ -86,14 +108,26 @@ protected:
 private:
     // A converter for the value into the target's C type and length.
     void MakeConverter(Support::SqlData& data);
+    // A converted value's length, and indicator 0 when it is a buffer of its
+    // own.
+    static void StoreLengths(int64_t* length, int64_t* indicator, int64_t outLength)
+    {
+        if (indicator != length)
+        {
+            StoreApplicationLength(indicator, 0);
+        }
+        StoreApplicationLength(length, outLength);
+    }
     // Retrieve's end for a value with a conversion result (owned from here)
     // or NULL.
     bool Finish(Support::ConversionResult* conversionResult, int64_t* length, int64_t* indicator, int64_t row);
 
     Support::AutoPtr<DataSource> m_source;
     // The source when it is a result's column (read without the virtual
-    // call), else null.
+    // call), else null; then also its result and 0-based column.
     ResultColumnSource* m_columnSource;
+    DSI::IResult* m_result;
+    uint16_t m_columnIndex;
     Support::CDataWrapper* m_target;
     HandleDiagnostics* m_diagnostics;
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;
@@ -101,6 +135,10 @@ private:
     // What the converter was made for: it keeps the target's length.
     int16_t m_madeForCType;
     int64_t m_madeForLength;
+    // The size of the source's value record when the column's values may be
+    // converted from records the result peeks (the converter takes records);
+    // else 0.
+    uint32_t m_recordSize;
 };
 
 } // namespace ODBC

@@ -30,7 +30,8 @@ public:
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     // Text and binary cells of the row's columns (see RetrieveData) as the
-    // client holds them; a list or set of integers as text kept here.
+    // client holds them; a list or set of integers as text kept here; the
+    // value record of any other cell, kept here.
     bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                   int64_t& size) override;
     int32_t GetResultType() override;
@@ -89,6 +90,8 @@ private:
     const CassIterator* m_rowOf = nullptr;
     // The text PeekData gave last.
     std::string m_cellText;
+    // The record PeekData gave last.
+    alignas(8) unsigned char m_cellRecord[CassandraValueConverter::MAX_RECORD_SIZE];
 };
 
 } // namespace CassandraODBC

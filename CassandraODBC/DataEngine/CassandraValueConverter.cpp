@@ -974,6 +974,7 @@ struct RecordReaders
 
 template <typename Reader> RecordReaders ReadersOf()
 {
+    static_assert(Reader::SIZE <= CassandraValueConverter::MAX_RECORD_SIZE, "a record outgrows the largest");
     return {Reader::SIZE, &Reader::Read, &ReadColumnOf<Reader>};
 }
 
@@ -1248,9 +1249,38 @@ CassandraValueConverter::CellPlan CassandraValueConverter::PlanCell(int16_t sqlT
     }
     else
     {
-        plan.m_readRecord = RecordReadersOf(sqlType).m_one;
+        const RecordReaders readers = RecordReadersOf(sqlType);
+        plan.m_readRecord = readers.m_one;
+        plan.m_recordSize = static_cast<uint8_t>(readers.m_size);
     }
     return plan;
+}
+
+bool CassandraValueConverter::PeekRowRecord(const CassRow* row, size_t position, const CellPlan& plan,
+                                            void* record, int64_t& size)
+{
+    if ((nullptr == row) || (nullptr == plan.m_readRecord))
+    {
+        return false;
+    }
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* bytes = nullptr;
+    cass_int32_t cellSize = -1;
+    if (nullptr == cass_row_get_column_bytes(row, position, &valueType, &bytes, &cellSize))
+    {
+        return false;
+    }
+    try
+    {
+        size = ((0 <= cellSize) && plan.m_readRecord(valueType, bytes, static_cast<size_t>(cellSize), record))
+                   ? plan.m_recordSize
+                   : -1;
+    }
+    catch (const Support::ErrorException&)
+    {
+        return false;
+    }
+    return true;
 }
 
 bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue* cell, int32_t valueType,

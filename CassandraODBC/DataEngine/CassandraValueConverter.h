@@ -63,6 +63,8 @@ public:
     // The size of the value record of a SQL type; 0 for the byte types and
     // the types without a record.
     static size_t RecordSize(int16_t sqlType);
+    // No record is larger.
+    static constexpr size_t MAX_RECORD_SIZE = 40;
     // ReadRecord over the values of one column of the CQL type valueType, as
     // cass_iterator_get_columns_bytes gives them (size -1 for null), into
     // consecutive records of RecordSize(sqlType) bytes: lengths[row]
@@ -95,6 +97,8 @@ public:
         };
         int16_t m_sqlType = 0;
         Form m_form = RECORD;
+        // The size of the record m_readRecord writes (RecordSize).
+        uint8_t m_recordSize = 0;
         bool (*m_readRecord)(int32_t valueType, const uint8_t* bytes, size_t size, void* record) = nullptr;
     };
     static CellPlan PlanCell(int16_t sqlType);
@@ -123,6 +127,15 @@ public:
         }
         return ReadGivenCell(row, cell, valueType, bytes, size, plan, output, offset, maximum);
     }
+
+    // ReadRowCell's read of a record the plan has a reader for, without an
+    // output: the record it would write goes to record (room for
+    // plan.m_recordSize bytes), size receives that size, or -1 for NULL.
+    // False, with nothing raised, for what only ReadRowCell reads: no row,
+    // no cell at the position, no reader, a value the reader refuses (it then
+    // raises there as ever).
+    static bool PeekRowRecord(const CassRow* row, size_t position, const CellPlan& plan, void* record,
+                              int64_t& size);
 
     // ReadRowCell's whole cell for a character or binary plan without an
     // output: the bytes it would write into an output of the metadata's type

@@ -1,7 +1,11 @@
 // Whole values into fixed-size and short text buffers, for result columns
 // and output parameters.
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -14,6 +18,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "tests/DSI/TestDataStore/TestValueResult.h"
 #include "tests/ODBC/RetrieverTestSupport.h"
 
@@ -90,6 +95,162 @@ TEST_F(ColumnDataRetrieverTest, NullGoesToTheIndicatorOrFails)
     EXPECT_EQ(SQL_NULL_DATA, indicator);
     EXPECT_EQ(5, length);
     EXPECT_TRUE(RaisesOutcome([&] { m_retriever.Retrieve(&length, nullptr, 2); }, DIAG_22002, true, 2, 1));
+}
+
+// What one Retrieve left: the buffer with its guard bytes, the length and
+// indicator, the state raised (empty: none), the warnings posted.
+struct RetrieveOutcome
+{
+    std::string m_bytes;
+    int64_t m_length;
+    int64_t m_indicator;
+    std::string m_raised;
+    bool m_hasWarning;
+    std::string m_warning;
+
+    bool operator==(const RetrieveOutcome& other) const
+    {
+        return (m_bytes == other.m_bytes) && (m_length == other.m_length) &&
+               (m_indicator == other.m_indicator) && (m_raised == other.m_raised) &&
+               (m_hasWarning == other.m_hasWarning) && (m_warning == other.m_warning);
+    }
+};
+
+std::string TimestampCell(uint32_t fraction)
+{
+    TDWTimestamp timestamp;
+    timestamp.Year = 2024;
+    timestamp.Month = 2;
+    timestamp.Day = 29;
+    timestamp.Hour = 23;
+    timestamp.Minute = 59;
+    timestamp.Second = 58;
+    timestamp.Fraction = fraction;
+    return std::string(reinterpret_cast<const char*>(&timestamp), sizeof(timestamp));
+}
+
+template <typename T> std::string Cell(T value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// A kept converter that takes records converts the record the result peeks,
+// without the holder: every value, length, indicator, warning and error is
+// the holder's, for the first read (which makes the converter) and the reads
+// after it. Values the record road refuses (a fraction cut, a cell of
+// another size) and NULL go as through the holder.
+TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
+{
+    enum Pointers
+    {
+        SHARED,   // one pointer for the length and the indicator
+        SEPARATE, // a length and an indicator of its own
+        LENGTH    // a length and no indicator
+    };
+    struct Case
+    {
+        const char* m_name;
+        int16_t m_sqlType;
+        std::optional<std::string> m_cell;
+        int16_t m_cType;
+        int64_t m_bufferLength;
+        Pointers m_pointers;
+        bool m_hasBuffer;
+        bool m_isRecordRead; // the reads after the first take no holder
+    };
+    const Case cases[] = {
+        {"integer", SQL_INTEGER, Cell<int32_t>(INT32_MIN), SQL_C_SLONG, 0, SEPARATE, true, true},
+        {"integer, one pointer", SQL_INTEGER, Cell<int32_t>(123456), SQL_C_SLONG, 0, SHARED, true, true},
+        {"integer, no indicator", SQL_INTEGER, Cell<int32_t>(-1), SQL_C_LONG, 0, LENGTH, true, true},
+        {"integer, no buffer", SQL_INTEGER, Cell<int32_t>(7), SQL_C_SLONG, 0, SEPARATE, false, true},
+        {"bigint", SQL_BIGINT, Cell<int64_t>(INT64_MIN), SQL_C_SBIGINT, 0, SEPARATE, true, true},
+        {"double", SQL_DOUBLE, Cell<double>(-2.5), SQL_C_DOUBLE, 0, SHARED, true, true},
+        {"float", SQL_FLOAT, Cell<double>(1e300), SQL_C_DOUBLE, 0, SHARED, true, true},
+        {"bit", SQL_BIT, Cell<uint8_t>(1), SQL_C_BIT, 0, SHARED, true, true},
+        {"smallint", SQL_SMALLINT, Cell<int16_t>(-32768), SQL_C_SSHORT, 0, SHARED, true, true},
+        {"timestamp, milliseconds", SQL_TYPE_TIMESTAMP, TimestampCell(123000000), SQL_C_TYPE_TIMESTAMP, 0,
+         SHARED, true, true},
+        {"timestamp, fraction cut", SQL_TYPE_TIMESTAMP, TimestampCell(123456789), SQL_C_TYPE_TIMESTAMP, 0,
+         SEPARATE, true, false},
+        {"null, indicator", SQL_INTEGER, std::nullopt, SQL_C_SLONG, 0, SEPARATE, true, true},
+        {"null, one pointer", SQL_DOUBLE, std::nullopt, SQL_C_DOUBLE, 0, SHARED, true, true},
+        {"null, no indicator", SQL_BIGINT, std::nullopt, SQL_C_SBIGINT, 0, LENGTH, true, true},
+        {"cell shorter than the record", SQL_INTEGER, std::string("\x01\x02"), SQL_C_SLONG, 0, SHARED, true,
+         false},
+        {"integer as text", SQL_INTEGER, Cell<int32_t>(-42), SQL_C_CHAR, 8, SHARED, true, false},
+        {"integer as short text", SQL_INTEGER, Cell<int32_t>(-42000), SQL_C_CHAR, 3, SHARED, true, false},
+        {"bigint as integer", SQL_BIGINT, Cell<int64_t>(INT64_MAX), SQL_C_SLONG, 0, SHARED, true, false},
+        {"double as integer", SQL_DOUBLE, Cell<double>(2.75), SQL_C_SLONG, 0, SHARED, true, false},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        auto read = [&](bool givesPeeks, int32_t& retrieves) {
+            TestValueResult result({{row.m_sqlType}}, {{row.m_cell}});
+            SqlTypeMetadata* metadata = result.GetSelectColumns()->GetColumn(0)->GetMetadata();
+            if (SQL_TYPE_TIMESTAMP == row.m_sqlType)
+            {
+                metadata->m_precision = 3;
+            }
+            if (givesPeeks)
+            {
+                result.GivePeeks();
+            }
+            result.Move(Orvel::DSI::DIRECTION_NEXT, 0);
+            HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
+            ColumnDataRetriever retriever(&result, metadata, 0, &diagnostics);
+            std::vector<RetrieveOutcome> outcomes;
+            for (int32_t time = 0; time < 3; ++time)
+            {
+                if (1 == time)
+                {
+                    retrieves = result.m_retrieveCount;
+                }
+                ApplicationBuffer buffer(row.m_cType, row.m_bufferLength);
+                if (!row.m_hasBuffer)
+                {
+                    buffer.m_wrapper.Data = nullptr;
+                }
+                retriever.SetTarget(&buffer.m_wrapper);
+                RetrieveOutcome outcome{"", 99, 98, "", false, ""};
+                int64_t* const length = &outcome.m_length;
+                int64_t* const indicator = (SHARED == row.m_pointers)
+                                               ? length
+                                               : ((SEPARATE == row.m_pointers) ? &outcome.m_indicator : nullptr);
+                diagnostics.Clear();
+                try
+                {
+                    retriever.Retrieve(length, indicator, 1);
+                }
+                catch (const ErrorException& error)
+                {
+                    outcome.m_raised = std::to_string(error.GetDiagState());
+                }
+                outcome.m_bytes = buffer.Written(buffer.m_bytes.size());
+                outcome.m_hasWarning = diagnostics.HasWarning();
+                outcome.m_warning = diagnostics.HasSqlState("01S07") ? "01S07" : "";
+                outcomes.push_back(outcome);
+            }
+            retrieves = result.m_retrieveCount - retrieves;
+            return outcomes;
+        };
+        int32_t heldRetrieves = 0;
+        int32_t peekedRetrieves = 0;
+        const std::vector<RetrieveOutcome> held = read(false, heldRetrieves);
+        const std::vector<RetrieveOutcome> peeked = read(true, peekedRetrieves);
+        for (size_t time = 0; time < held.size(); ++time)
+        {
+            SCOPED_TRACE(time);
+            EXPECT_EQ(held[time].m_bytes, peeked[time].m_bytes);
+            EXPECT_EQ(held[time].m_length, peeked[time].m_length);
+            EXPECT_EQ(held[time].m_indicator, peeked[time].m_indicator);
+            EXPECT_EQ(held[time].m_raised, peeked[time].m_raised);
+            EXPECT_EQ(held[time].m_hasWarning, peeked[time].m_hasWarning);
+            EXPECT_EQ(held[time].m_warning, peeked[time].m_warning);
+        }
+        EXPECT_EQ(2, heldRetrieves);
+        EXPECT_EQ(row.m_isRecordRead ? 0 : 2, peekedRetrieves);
+    }
 }
 
 // An output parameter's value per set; the set is the row of its outcome.

@@ -623,6 +623,8 @@ public:
     // The fraction (nanoseconds) cut to precision digits; "FractionalTrunc"
     // (info 1) when a non-zero part goes.
     static uint32_t CutFraction(uint32_t fraction, int16_t precision, IConversionListener& listener);
+    // True when CutFraction keeps the fraction whole (and posts nothing).
+    static bool KeepsFraction(uint32_t fraction, int16_t precision);
 
     // The time as a C timestamp (CDateTimeStructs.h) on today's local date:
     // hours, minutes and seconds, fraction 0 and nothing posted, as for a time

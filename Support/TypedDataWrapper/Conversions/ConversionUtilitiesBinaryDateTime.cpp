@@ -347,6 +347,11 @@ void ConversionUtilities::TimeToWChar(const TDWTime& time, int16_t precision, vo
     TimeText(time, precision, buffer, length, encoding, listener);
 }
 
+bool ConversionUtilities::KeepsFraction(uint32_t fraction, int16_t precision)
+{
+    return 0 == fraction % POWERS_OF_TEN[FRACTION_DIGITS - ClampPrecision(precision)];
+}
+
 uint32_t ConversionUtilities::CutFraction(uint32_t fraction, int16_t precision, IConversionListener& listener)
 {
     const uint32_t cut = fraction % POWERS_OF_TEN[FRACTION_DIGITS - ClampPrecision(precision)];

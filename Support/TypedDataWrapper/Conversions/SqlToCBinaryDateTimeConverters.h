@@ -129,6 +129,23 @@ template <> struct SqlToCBody<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>
         }
         return sizeof(value);
     }
+    // A fraction that would be cut needs Convert, which posts the cut.
+    static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record, void* target,
+                              int64_t& length)
+    {
+        CTimestampStruct value;
+        std::memcpy(&value, record, sizeof(value));
+        if (!ConversionUtilities::KeepsFraction(value.Fraction, settings.SourcePrecision))
+        {
+            return false;
+        }
+        if (nullptr != target)
+        {
+            std::memcpy(target, &value, sizeof(value));
+        }
+        length = sizeof(value);
+        return true;
+    }
 };
 
 template <> struct SqlToCBody<TDW_SQL_TYPE_DATE, TDW_C_CHAR>

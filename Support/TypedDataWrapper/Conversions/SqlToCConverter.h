@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingType.h"
@@ -68,6 +69,16 @@ SqlToCConverterSettings MakeSqlToCConverterSettings(const SqlTypeMetadata& sourc
 // instead of making a bodiless twin of the class that the linker might keep.
 // SqlToCConverterFamilies.h brings every family.
 template <TDWType SOURCE, TDWType TARGET, SqlToCVariant VARIANT = NoVariant> struct SqlToCBody;
+
+// A body may also offer
+//     static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record,
+//                               void* target, int64_t& length);
+// ISqlToCConverter::ConvertRecord for the source's value record.
+template <typename Body, typename = void> struct TakesSqlToCRecords : std::false_type
+{};
+template <typename Body>
+struct TakesSqlToCRecords<Body, std::void_t<decltype(&Body::ConvertRecord)>> : std::true_type
+{};
 
 // NULL handling shared by every class: a NULL source sets only the target's
 // null flag (returns false); otherwise clears it and gives the target address.
@@ -145,6 +156,23 @@ public:
             (void)source;
             (void)target;
             return nullptr;
+        }
+    }
+
+    bool TakesRecords() const override { return TakesSqlToCRecords<Body>::value; }
+
+    bool ConvertRecord(const void* record, void* target, int64_t& length) override
+    {
+        if constexpr (TakesSqlToCRecords<Body>::value)
+        {
+            return Body::ConvertRecord(m_settings, record, target, length);
+        }
+        else
+        {
+            (void)record;
+            (void)target;
+            (void)length;
+            return false;
         }
     }
 

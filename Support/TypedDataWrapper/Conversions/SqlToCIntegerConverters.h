@@ -72,6 +72,15 @@ template <int64_t WIDTH> struct SourceBytesCopyBody
         }
         return WIDTH;
     }
+    static bool ConvertRecord(const SqlToCConverterSettings&, const void* record, void* target, int64_t& length)
+    {
+        if (nullptr != target)
+        {
+            std::memcpy(target, record, WIDTH);
+        }
+        length = WIDTH;
+        return true;
+    }
 };
 
 template <int64_t WIDTH> struct IntegerToCBinaryBody

@@ -729,6 +729,66 @@ TEST(CassandraValueConverterTest, RowCellsReadByTheirPlanAsTheirValuesRead)
               }));
 }
 
+// A record peeked from a row is the record the row's cell writes into a
+// holder (NULL alike); a cell the holder read refuses, a missing cell and a
+// missing row are not peeked, so that the holder read raises as ever.
+TEST(CassandraValueConverterTest, RowRecordsPeekedAsTheRowCellsRead)
+{
+    for (const ReadCase& row : ReadCases())
+    {
+        const CassandraValueConverter::CellPlan plan = CassandraValueConverter::PlanCell(row.m_sqlType);
+        if (nullptr == plan.m_readRecord)
+        {
+            continue;
+        }
+        SCOPED_TRACE(row.m_name);
+        const HeldValue value(row.m_type, row.m_bytes, row.m_isNull);
+        CQLClient::ResultData page;
+        page.rowCount = 2;
+        page.columnCount = 2;
+        page.cells = {value.m_value, CQLClient::Value(), value.m_value, value.m_value};
+        for (const size_t index : {size_t(0), size_t(1)})
+        {
+            SCOPED_TRACE(index);
+            CQLClient::RowView view;
+            view.result = &page;
+            view.index = index;
+            const CassRow* const handle = CQLClient::toHandle<CassRow>(&view);
+            Holder read(row.m_sqlType);
+            const std::string key = RaisedKey([&]() {
+                CassandraValueConverter::ReadRowCell(handle, index, plan, read.m_data.Get(), 0, -1);
+            });
+            alignas(8) unsigned char record[CassandraValueConverter::MAX_RECORD_SIZE];
+            std::memset(record, 0xA5, sizeof(record));
+            int64_t size = 0;
+            const bool peeked = CassandraValueConverter::PeekRowRecord(handle, index, plan, record, size);
+            EXPECT_EQ(key.empty(), peeked);
+            if (!peeked || !key.empty())
+            {
+                continue;
+            }
+            EXPECT_EQ(read.m_data->IsNull(), size < 0);
+            if (!read.m_data->IsNull())
+            {
+                ASSERT_EQ(int64_t(read.m_data->GetLength()), size);
+                EXPECT_EQ(0, std::memcmp(read.m_data->GetBuffer(), record, static_cast<size_t>(size)));
+            }
+        }
+        // Past the row's cells, without a row, and read by a plan without
+        // records.
+        CQLClient::RowView view;
+        view.result = &page;
+        view.index = 0;
+        const CassRow* const handle = CQLClient::toHandle<CassRow>(&view);
+        unsigned char record[CassandraValueConverter::MAX_RECORD_SIZE];
+        int64_t size = 0;
+        EXPECT_FALSE(CassandraValueConverter::PeekRowRecord(handle, 2, plan, record, size));
+        EXPECT_FALSE(CassandraValueConverter::PeekRowRecord(nullptr, 0, plan, record, size));
+        EXPECT_FALSE(CassandraValueConverter::PeekRowRecord(
+            handle, 0, CassandraValueConverter::PlanCell(SQL_VARCHAR), record, size));
+    }
+}
+
 TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
 {
     Support::TDWTimestamp timestamp;
