@@ -58,6 +58,20 @@ public:
         (void)size;
         return false;
     }
+    // PeekData for a cell of a type with a value record: the record
+    // RetrieveData would write into a fixed-length holder of the metadata's
+    // type, without the holder (valid as PeekData's bytes; size the record's
+    // size, -1 for NULL). False as for PeekData; no result gives one unless
+    // it says so.
+    virtual bool PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
+                            int64_t& size)
+    {
+        (void)column;
+        (void)metadata;
+        (void)record;
+        (void)size;
+        return false;
+    }
     virtual void MarkCell(uint16_t column) = 0;
     virtual int32_t GetResultType() = 0;
     virtual bool HasRowCount() = 0;

@@ -20,12 +20,13 @@ ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* 
 {
     m_columnSource = static_cast<ResultColumnSource*>(m_source.Get());
     m_result = result;
+    m_sourceMetadata = m_columnSource->GetMetadata();
     m_columnIndex = columnIndex;
 }
 
 ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t number,
                                          HandleDiagnostics* diagnostics)
-    : m_source(std::move(source)), m_columnSource(nullptr), m_result(nullptr), m_columnIndex(0),
+    : m_source(std::move(source)), m_columnSource(nullptr), m_result(nullptr), m_sourceMetadata(nullptr), m_columnIndex(0),
       m_target(nullptr), m_diagnostics(diagnostics), m_number(number), m_madeForCType(0), m_madeForLength(-1),
       m_recordSize(0)
 {}

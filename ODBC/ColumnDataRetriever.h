@@ -67,7 +67,7 @@ public:
         {
             const void* record = nullptr;
             int64_t size = -1;
-            if (m_result->PeekData(m_columnIndex, *m_columnSource->GetMetadata(), record, size))
+            if (m_result->PeekRecord(m_columnIndex, *m_sourceMetadata, record, size))
             {
                 if (size < 0)
                 {
@@ -127,6 +127,7 @@ private:
     // call), else null; then also its result and 0-based column.
     ResultColumnSource* m_columnSource;
     DSI::IResult* m_result;
+    Support::SqlTypeMetadata* m_sourceMetadata;
     uint16_t m_columnIndex;
     Support::CDataWrapper* m_target;
     HandleDiagnostics* m_diagnostics;

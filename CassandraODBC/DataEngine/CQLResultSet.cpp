@@ -156,21 +156,22 @@ bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                             int64_t& size)
 {
-    if (!IsPlannedColumn(column))
+    return IsPlannedColumn(column) &&
+           CassandraValueConverter::PeekRowCell(CurrentRow(), column, PlanOf(column, metadata.GetSqlType()),
+                                                metadata, m_cellText, bytes, size);
+}
+
+bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
+                              int64_t& size)
+{
+    if (!IsPlannedColumn(column) ||
+        !CassandraValueConverter::PeekRowRecord(CurrentRow(), column, PlanOf(column, metadata.GetSqlType()),
+                                                m_cellRecord, size))
     {
         return false;
     }
-    const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
-    if (CassandraValueConverter::CellPlan::RECORD == plan.m_form)
-    {
-        if (!CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size))
-        {
-            return false;
-        }
-        bytes = (0 <= size) ? m_cellRecord : nullptr;
-        return true;
-    }
-    return CassandraValueConverter::PeekRowCell(CurrentRow(), column, plan, metadata, m_cellText, bytes, size);
+    record = (0 <= size) ? m_cellRecord : nullptr;
+    return true;
 }
 
 void CQLResultSet::DoCloseCursor()

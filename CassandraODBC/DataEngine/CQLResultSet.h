@@ -30,10 +30,12 @@ public:
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override;
     // Text and binary cells of the row's columns (see RetrieveData) as the
-    // client holds them; a list or set of integers as text kept here; the
-    // value record of any other cell, kept here.
+    // client holds them; a list or set of integers as text kept here.
     bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                   int64_t& size) override;
+    // The record of any other cell of the row's columns, kept here.
+    bool PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
+                    int64_t& size) override;
     int32_t GetResultType() override;
     bool HasRowCount() override;
     int64_t GetRowCount() override;
@@ -59,13 +61,12 @@ private:
     // The column's plan for the SQL type, made again for another type.
     const CassandraValueConverter::CellPlan& PlanOf(uint16_t column, int16_t sqlType)
     {
-        ColumnPlan& plan = m_plans[column];
-        if (!plan.m_isPlanned || (plan.m_cell.m_sqlType != sqlType))
+        CassandraValueConverter::CellPlan& plan = m_plans[column];
+        if (plan.m_sqlType != sqlType)
         {
-            plan.m_cell = CassandraValueConverter::PlanCell(sqlType);
-            plan.m_isPlanned = true;
+            plan = CassandraValueConverter::PlanCell(sqlType);
         }
-        return plan.m_cell;
+        return plan;
     }
     // The current row (null: none).
     const CassRow* CurrentRow() const;
@@ -77,20 +78,16 @@ private:
     int64_t m_rowCount;
     CQLBlockReader m_blockReader;
     // Per column: how its cells are read, kept from row to row while the
-    // SQL type asked for stays the same (m_isPlanned false: none yet).
-    struct ColumnPlan
-    {
-        bool m_isPlanned = false;
-        CassandraValueConverter::CellPlan m_cell;
-    };
-    std::vector<ColumnPlan> m_plans;
+    // SQL type asked for stays the same (a plan made by default is the plan
+    // of type 0).
+    std::vector<CassandraValueConverter::CellPlan> m_plans;
     // The current row as the row iterator m_rowOf gave it after the last
     // move; asked of the context's iterator when that is another one.
     const CassRow* m_row = nullptr;
     const CassIterator* m_rowOf = nullptr;
     // The text PeekData gave last.
     std::string m_cellText;
-    // The record PeekData gave last.
+    // The record PeekRecord gave last.
     alignas(8) unsigned char m_cellRecord[CassandraValueConverter::MAX_RECORD_SIZE];
 };
 

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -777,6 +778,19 @@ struct TimeForm
     }
 };
 
+// The day the last timestamp fell on and its date, in one word that every
+// thread reads and writes whole (relaxed: any day it holds is a true pair):
+// the day number in the low 32 bits, then the year, the month and the day.
+// Timestamps of neighbouring rows mostly fall on one day: its date is kept
+// rather than worked out again.
+constexpr uint64_t PackDay(int32_t days, int16_t year, uint16_t month, uint16_t day)
+{
+    return uint64_t(uint32_t(days)) | (uint64_t(uint16_t(year)) << 32) | (uint64_t(month & 0xFF) << 48) |
+           (uint64_t(day & 0xFF) << 56);
+}
+// No date has this day number.
+std::atomic<uint64_t> s_lastDay{PackDay(std::numeric_limits<int32_t>::min(), 0, 0, 0)};
+
 // MillisecondsToTimestamp's work, inlined into the block path's column loop:
 // the fields then go into the record from registers, where a record built
 // out of line in narrow stores and copied whole would wait for them.
@@ -789,36 +803,31 @@ inline bool ComposeTimestamp(int64_t milliseconds, Support::TDWTimestamp& timest
         --days;
         rest += MILLISECONDS_PER_DAY;
     }
-    // Timestamps of neighbouring rows mostly fall on one day: the last day's
-    // date is kept rather than worked out again.
-    // One constant-initialised thread-local object: one look-up of the
-    // thread's copy per value, no guard.
-    struct LastDay
-    {
-        int64_t m_days;
-        int16_t m_year;
-        uint16_t m_month;
-        uint16_t m_day;
-    };
-    thread_local LastDay s_last = {std::numeric_limits<int64_t>::min(), 0, 0, 0};
-    LastDay& last = s_last;
-    if (days != last.m_days)
+    uint64_t last = s_lastDay.load(std::memory_order_relaxed);
+    if (days != int64_t(int32_t(uint32_t(last))))
     {
         Support::TDWDate date;
         if (!CassandraValueConverter::DaysToDate(days, date))
         {
-            last.m_days = std::numeric_limits<int64_t>::min();
             return false;
         }
-        last = {days, date.Year, date.Month, date.Day};
+        // Every date of the record has a day number of 32 bits.
+        last = PackDay(static_cast<int32_t>(days), date.Year, date.Month, date.Day);
+        s_lastDay.store(last, std::memory_order_relaxed);
     }
-    timestamp.Year = last.m_year;
-    timestamp.Month = last.m_month;
-    timestamp.Day = last.m_day;
-    timestamp.Hour = static_cast<uint16_t>(rest / 3600000);
-    timestamp.Minute = static_cast<uint16_t>(rest / 60000 % 60);
-    timestamp.Second = static_cast<uint16_t>(rest / 1000 % 60);
-    timestamp.Fraction = static_cast<uint32_t>(rest % 1000) * 1000000u;
+    // The time of day in 32 bits, each field from the last quotient: three
+    // divisions by constants.
+    const uint32_t milliseconds32 = static_cast<uint32_t>(rest);
+    const uint32_t seconds = milliseconds32 / 1000;
+    const uint32_t minutes = seconds / 60;
+    const uint32_t hours = minutes / 60;
+    timestamp.Year = static_cast<int16_t>(uint16_t(last >> 32));
+    timestamp.Month = static_cast<uint16_t>((last >> 48) & 0xFF);
+    timestamp.Day = static_cast<uint16_t>(last >> 56);
+    timestamp.Hour = static_cast<uint16_t>(hours);
+    timestamp.Minute = static_cast<uint16_t>(minutes - hours * 60);
+    timestamp.Second = static_cast<uint16_t>(seconds - minutes * 60);
+    timestamp.Fraction = (milliseconds32 - seconds * 1000) * 1000000u;
     return true;
 }
 
@@ -1254,33 +1263,6 @@ CassandraValueConverter::CellPlan CassandraValueConverter::PlanCell(int16_t sqlT
         plan.m_recordSize = static_cast<uint8_t>(readers.m_size);
     }
     return plan;
-}
-
-bool CassandraValueConverter::PeekRowRecord(const CassRow* row, size_t position, const CellPlan& plan,
-                                            void* record, int64_t& size)
-{
-    if ((nullptr == row) || (nullptr == plan.m_readRecord))
-    {
-        return false;
-    }
-    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
-    const cass_byte_t* bytes = nullptr;
-    cass_int32_t cellSize = -1;
-    if (nullptr == cass_row_get_column_bytes(row, position, &valueType, &bytes, &cellSize))
-    {
-        return false;
-    }
-    try
-    {
-        size = ((0 <= cellSize) && plan.m_readRecord(valueType, bytes, static_cast<size_t>(cellSize), record))
-                   ? plan.m_recordSize
-                   : -1;
-    }
-    catch (const Support::ErrorException&)
-    {
-        return false;
-    }
-    return true;
 }
 
 bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue* cell, int32_t valueType,

@@ -86,7 +86,7 @@ public:
 
     // What reading a cell into a SQL type takes, derived from the type once:
     // a result set that reads the same columns row after row keeps one per
-    // column.
+    // column. A plan made by default is PlanCell(0).
     struct CellPlan
     {
         enum Form : uint8_t
@@ -134,8 +134,34 @@ public:
     // False, with nothing raised, for what only ReadRowCell reads: no row,
     // no cell at the position, no reader, a value the reader refuses (it then
     // raises there as ever).
+    // Inline: the read of every fixed-size cell a whole read converts.
     static bool PeekRowRecord(const CassRow* row, size_t position, const CellPlan& plan, void* record,
-                              int64_t& size);
+                              int64_t& size)
+    {
+        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+        const cass_byte_t* bytes = nullptr;
+        cass_int32_t cellSize = -1;
+        if ((nullptr == row) || (nullptr == plan.m_readRecord) ||
+            (nullptr == cass_row_get_column_bytes(row, position, &valueType, &bytes, &cellSize)))
+        {
+            return false;
+        }
+        if (cellSize < 0)
+        {
+            size = -1;
+            return true;
+        }
+        try
+        {
+            size = plan.m_readRecord(valueType, bytes, static_cast<size_t>(cellSize), record) ? plan.m_recordSize
+                                                                                               : -1;
+        }
+        catch (const Support::ErrorException&)
+        {
+            return false;
+        }
+        return true;
+    }
 
     // ReadRowCell's whole cell for a character or binary plan without an
     // output: the bytes it would write into an output of the metadata's type

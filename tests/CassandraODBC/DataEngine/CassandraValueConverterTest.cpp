@@ -3,9 +3,11 @@
 
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -787,6 +789,13 @@ TEST(CassandraValueConverterTest, RowRecordsPeekedAsTheRowCellsRead)
         EXPECT_FALSE(CassandraValueConverter::PeekRowRecord(
             handle, 0, CassandraValueConverter::PlanCell(SQL_VARCHAR), record, size));
     }
+    // A result set's columns start with plans made by default: type 0's.
+    const CassandraValueConverter::CellPlan made;
+    const CassandraValueConverter::CellPlan none = CassandraValueConverter::PlanCell(0);
+    EXPECT_EQ(none.m_sqlType, made.m_sqlType);
+    EXPECT_EQ(none.m_form, made.m_form);
+    EXPECT_EQ(none.m_recordSize, made.m_recordSize);
+    EXPECT_EQ(none.m_readRecord, made.m_readRecord);
 }
 
 TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
@@ -826,6 +835,47 @@ TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
     Support::TDWTime time;
     EXPECT_TRUE(CassandraValueConverter::NanosecondsToTime(0, time));
     EXPECT_EQ("00:00:00", time.ToString(9));
+}
+
+// The day the last timestamp fell on is kept for every thread: threads that
+// read timestamps of other days at once each get their own dates.
+TEST(CassandraValueConverterTest, TimestampsOfOtherDaysReadAtOnceKeepTheirDates)
+{
+    std::vector<int64_t> milliseconds;
+    for (int64_t day = 0; day < 8; ++day)
+    {
+        milliseconds.push_back(1700000000000 + day * 86400000 + day * 3600123);
+        milliseconds.push_back(-86400000 * (day * 400 + 1) + 1);
+    }
+    std::vector<std::string> expected;
+    for (const int64_t value : milliseconds)
+    {
+        Support::TDWTimestamp timestamp;
+        ASSERT_TRUE(CassandraValueConverter::MillisecondsToTimestamp(value, timestamp));
+        expected.push_back(timestamp.ToString(9));
+    }
+    std::atomic<int32_t> mismatches{0};
+    std::vector<std::thread> threads;
+    for (size_t first = 0; first < 4; ++first)
+    {
+        threads.emplace_back([&, first]() {
+            for (size_t round = 0; round < 2000; ++round)
+            {
+                const size_t index = (first + round * (first + 1)) % milliseconds.size();
+                Support::TDWTimestamp timestamp;
+                if (!CassandraValueConverter::MillisecondsToTimestamp(milliseconds[index], timestamp) ||
+                    (expected[index] != timestamp.ToString(9)))
+                {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, mismatches.load());
 }
 
 } // namespace Test

@@ -42,6 +42,12 @@ public:
     // The cell's bytes as held once the test lets it (GivePeeks).
     bool PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                   int64_t& size) override;
+    // The same bytes: a cell of a record type holds its record.
+    bool PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
+                    int64_t& size) override
+    {
+        return PeekData(column, metadata, record, size);
+    }
     bool HasRowCount() override { return true; }
     int64_t GetRowCount() override { return static_cast<int64_t>(m_rows.size()); }
     bool IsBulkFetchSupported(const std::set<uint16_t>& columns) override;
