@@ -18,6 +18,8 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "tests/DSI/TestDataStore/TestValueResult.h"
 #include "tests/ODBC/RetrieverTestSupport.h"
@@ -134,11 +136,31 @@ template <typename T> std::string Cell(T value)
     return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
+std::string DecimalCell(const char16_t* text)
+{
+    return Cell(TDWExactNumericType(orvel_wstring(text)));
+}
+
+std::string GuidCell()
+{
+    TDWGuid guid{};
+    guid.Data1 = 0x0F1E2D3C;
+    guid.Data2 = 0x4B5A;
+    guid.Data3 = 0x6978;
+    for (uint8_t index = 0; index < 8; ++index)
+    {
+        guid.Data4[index] = static_cast<uint8_t>(0x87 + 0x11 * index);
+    }
+    guid.IsValid = true;
+    return Cell(guid);
+}
+
 // A kept converter that takes records converts the record the result peeks,
 // without the holder: every value, length, indicator, warning and error is
 // the holder's, for the first read (which makes the converter) and the reads
 // after it. Values the record road refuses (a fraction cut, a cell of
-// another size) and NULL go as through the holder.
+// another size, an unreadable cell), conversions that take no records, and
+// NULL go as through the holder.
 TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
 {
     enum Pointers
@@ -156,7 +178,8 @@ TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
         int64_t m_bufferLength;
         Pointers m_pointers;
         bool m_hasBuffer;
-        bool m_isRecordRead; // the reads after the first take no holder
+        bool m_isRecordRead; // the reads after the first read no holder of the source
+        bool m_isUnreadable = false;
     };
     const Case cases[] = {
         {"integer", SQL_INTEGER, Cell<int32_t>(INT32_MIN), SQL_C_SLONG, 0, SEPARATE, true, true},
@@ -177,10 +200,18 @@ TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
         {"null, no indicator", SQL_BIGINT, std::nullopt, SQL_C_SBIGINT, 0, LENGTH, true, true},
         {"cell shorter than the record", SQL_INTEGER, std::string("\x01\x02"), SQL_C_SLONG, 0, SHARED, true,
          false},
+        {"unreadable cell", SQL_INTEGER, Cell<int32_t>(5), SQL_C_SLONG, 0, SHARED, true, false, true},
         {"integer as text", SQL_INTEGER, Cell<int32_t>(-42), SQL_C_CHAR, 8, SHARED, true, false},
         {"integer as short text", SQL_INTEGER, Cell<int32_t>(-42000), SQL_C_CHAR, 3, SHARED, true, false},
         {"bigint as integer", SQL_BIGINT, Cell<int64_t>(INT64_MAX), SQL_C_SLONG, 0, SHARED, true, false},
         {"double as integer", SQL_DOUBLE, Cell<double>(2.75), SQL_C_SLONG, 0, SHARED, true, false},
+        {"decimal as wide text", SQL_DECIMAL, DecimalCell(u"-12.50"), SQL_C_WCHAR, 4096, SEPARATE, true, false},
+        {"decimal as short wide text", SQL_DECIMAL, DecimalCell(u"-12.50"), SQL_C_WCHAR, 8, SEPARATE, true,
+         false},
+        {"decimal, integral part cut", SQL_DECIMAL, DecimalCell(u"123456"), SQL_C_CHAR, 4, SHARED, true, false},
+        {"null decimal", SQL_DECIMAL, std::nullopt, SQL_C_WCHAR, 4096, SEPARATE, true, false},
+        {"guid as text", SQL_GUID, GuidCell(), SQL_C_CHAR, 4096, SEPARATE, true, false},
+        {"guid as short text", SQL_GUID, GuidCell(), SQL_C_CHAR, 20, SEPARATE, true, false},
     };
     for (const Case& row : cases)
     {
@@ -195,6 +226,10 @@ TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
             if (givesPeeks)
             {
                 result.GivePeeks();
+            }
+            if (row.m_isUnreadable)
+            {
+                result.MakeUnreadable(0, 0);
             }
             result.Move(Orvel::DSI::DIRECTION_NEXT, 0);
             HandleDiagnostics diagnostics(nullptr, orvel_wstring(u""), orvel_wstring(u""));
@@ -228,7 +263,8 @@ TEST(ColumnDataRetrieverRecordTest, PeekedRecordsConvertAsHeldValues)
                 }
                 outcome.m_bytes = buffer.Written(buffer.m_bytes.size());
                 outcome.m_hasWarning = diagnostics.HasWarning();
-                outcome.m_warning = diagnostics.HasSqlState("01S07") ? "01S07" : "";
+                outcome.m_warning = diagnostics.HasSqlState("01S07") ? "01S07"
+                                    : (diagnostics.HasSqlState("01004") ? "01004" : "");
                 outcomes.push_back(outcome);
             }
             retrieves = result.m_retrieveCount - retrieves;
