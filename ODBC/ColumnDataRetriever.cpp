@@ -26,9 +26,9 @@ ColumnDataRetriever::ColumnDataRetriever(DSI::IResult* result, SqlTypeMetadata* 
 
 ColumnDataRetriever::ColumnDataRetriever(AutoPtr<DataSource> source, uint16_t number,
                                          HandleDiagnostics* diagnostics)
-    : m_source(std::move(source)), m_columnSource(nullptr), m_result(nullptr), m_sourceMetadata(nullptr), m_columnIndex(0),
-      m_target(nullptr), m_diagnostics(diagnostics), m_number(number), m_madeForCType(0), m_madeForLength(-1),
-      m_recordSize(0)
+    : m_source(std::move(source)), m_columnSource(nullptr), m_result(nullptr), m_sourceMetadata(nullptr),
+      m_columnIndex(0), m_target(nullptr), m_diagnostics(diagnostics), m_number(number), m_madeForCType(0),
+      m_madeForLength(-1), m_recordSize(0)
 {}
 
 ColumnDataRetriever::~ColumnDataRetriever() = default;

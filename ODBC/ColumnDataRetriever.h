@@ -51,10 +51,11 @@ public:
     // -1 for NULL; NULL without an indicator is "22002". Conversion errors
     // leave as exceptions, warnings go to the diagnostics (row, number).
     // True when a warning was posted. Inline: a value converted by the kept
-    // converter without a result or NULL is stored here.
-    // A kept converter that takes records converts a result's value record
-    // as the result peeks it, without the holder; a value it refuses, or one
-    // the result does not peek, takes the holder as every other value.
+    // converter without a result or NULL is stored here. A kept converter
+    // that takes records converts a result's value record as the result
+    // peeks it, without the holder; a value it refuses, or one the result
+    // does not peek, takes the holder as every other value (after a refused
+    // peek, every value until the next converter).
     bool Retrieve(int64_t* length, int64_t* indicator, int64_t row)
     {
         m_source->MarkDataPresent();
@@ -67,13 +68,17 @@ public:
         {
             const void* record = nullptr;
             int64_t size = -1;
-            if (m_result->PeekRecord(m_columnIndex, *m_sourceMetadata, record, size))
+            if (!m_result->PeekRecord(m_columnIndex, *m_sourceMetadata, record, size))
             {
-                if (size < 0)
-                {
-                    m_target->IsNull = true;
-                    return Finish(nullptr, length, indicator, row);
-                }
+                m_recordSize = 0;
+            }
+            else if (size < 0)
+            {
+                m_target->IsNull = true;
+                return Finish(nullptr, length, indicator, row);
+            }
+            else
+            {
                 int64_t outLength = 0;
                 if ((m_recordSize == size) &&
                     m_converter->ConvertRecord(record, m_target->GetTargetAddress(), outLength))
