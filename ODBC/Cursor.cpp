@@ -111,8 +111,8 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(
-            ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ, 0, 0, nullptr});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ, 0, 0,
+                                       nullptr, false});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -175,8 +175,13 @@ void Cursor::RefreshBindings(AppDescriptor& ard)
         m_getDataPermitted.assign(m_columnCount + 1, 1);
         m_getDataPermitted[0] = m_variableBookmarks ? 1 : 0;
     }
+    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    {
+        m_columns[column - 1].m_isGetDataPermitted = (0 != m_getDataPermitted[column]);
+    }
     ard.SetBindingsChanged(false);
     m_refreshPending = true;
+    m_isShortFetchOpen = false;
 }
 
 void Cursor::PositionBoundRecords(AppDescriptor& ard)
@@ -338,19 +343,38 @@ void Cursor::CountRows(uint64_t rows)
     }
 }
 
+void Cursor::FoldRoadFlags()
+{
+    m_isOnSingleRow = (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize);
+    m_isShortFetchOpen = (ON_ROWSET == m_position) && (1 == m_lastRowsetSize) && !m_resultEnded &&
+                         (0 == m_highestBoundColumn) && !m_blockAccepted && !m_refreshPending &&
+                         (m_boundRecords.size() == static_cast<size_t>(m_columnCount) + 1);
+}
+
+SQLRETURN Cursor::FetchScrollFolded(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
+                                    SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
+{
+    struct Fold
+    {
+        Cursor& m_cursor;
+        ~Fold() { m_cursor.FoldRoadFlags(); }
+    } fold{*this};
+    m_isShortFetchOpen = false;
+    return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
+}
+
 SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
                               SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
 {
     // The short road: the next rowset of one row after one, on a rowset,
     // below the maximum row count, no column bound and the bindings as they
-    // were, no block fetch accepted, no retriever to refresh. The general
-    // road would do just this: move, every row a success, count it.
-    if ((SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) || (1 != m_lastRowsetSize) ||
-        (ON_ROWSET != m_position) || m_resultEnded || (0 != m_highestBoundColumn) || m_blockAccepted ||
-        m_refreshPending || ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged() ||
-        (m_boundRecords.size() != static_cast<size_t>(m_columnCount) + 1))
+    // were, no block fetch accepted, no retriever to refresh (the cursor's
+    // own part folded in m_isShortFetchOpen). The general road would do just
+    // this: move, every row a success, count it.
+    if (!m_isShortFetchOpen || (SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) ||
+        ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged())
     {
-        return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
+        return FetchScrollFolded(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
     }
     ard.CaptureBindOffsetValue();
     m_rowsetRows = 0;
@@ -358,6 +382,8 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
     {
         m_position = AFTER_END;
+        m_isOnSingleRow = false;
+        m_isShortFetchOpen = false;
         StoreApplicationValue<SQLULEN>(rowsFetched, 0);
         ResetGetDataState();
         return SQL_NO_DATA;
@@ -665,6 +691,7 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     if (readsBoundRetrievers)
     {
         m_refreshPending = true;
+        m_isShortFetchOpen = false;
     }
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
 

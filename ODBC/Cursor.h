@@ -71,8 +71,7 @@ public:
     __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
                                                 int64_t* strLenOrInd)
     {
-        if ((0 == column) || (m_columnCount < column) ||
-            !ReadStraight(column, m_columns[column - 1], target, strLenOrInd))
+        if ((0 == column) || (m_columnCount < column) || !ReadStraight(column, m_columns[column - 1], target, strLenOrInd))
         {
             GetDataInGeneral(column, target, strLenOrInd);
         }
@@ -145,6 +144,8 @@ private:
         int16_t m_keptCType;
         int64_t m_keptLength;
         Support::CDataWrapper* m_kept;
+        // The column's entry of m_getDataPermitted, next to the rest.
+        bool m_isGetDataPermitted;
     };
     static constexpr int16_t NO_READ = INT16_MIN;
     // Where a bound column's values go row after row during one fetch.
@@ -162,7 +163,7 @@ private:
 
     // FetchScroll for every fetch but the next row of a rowset of one row
     // with nothing bound.
-    [[gnu::noinline]] SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+    SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
                                                      AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
                                                      SQLULEN* rowsFetched);
     void RefreshBindings(AppDescriptor& ard);
@@ -187,13 +188,21 @@ private:
     // For a column of the cursor (1 to the column count): the general road's
     // checks all pass and the read starts the column afresh: a column
     // SQLGetData may read, on a rowset of one row, not the column read last.
-    bool IsStraightRead(uint16_t column) const
+    bool IsStraightRead(uint16_t column, const ColumnInfo& info) const
     {
-        return (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
-               (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]) &&
-               !(m_getDataUsedOnRow && (column == m_lastGetDataColumn)) &&
-               !(m_ascendingGetData && (column < m_lastGetDataColumn));
+        const uint16_t last = m_lastGetDataColumn;
+        return m_isOnSingleRow && info.m_isGetDataPermitted &&
+               ((column != last) ? !(m_ascendingGetData && (column < last)) : !m_getDataUsedOnRow);
     }
+    // Sets the flags the short roads test (m_isOnSingleRow,
+    // m_isShortFetchOpen) from the state they fold; after every fetch but the
+    // short one, which keeps them or closes both.
+    void FoldRoadFlags();
+    // The fetch's general road, with the flags folded again after it
+    // (whatever it raised).
+    [[gnu::noinline]] SQLRETURN FetchScrollFolded(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+                                                  AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
+                                                  SQLULEN* rowsFetched);
     // For a column of the cursor: the general road's checks pass, the read
     // starts the column afresh and its retriever serves the target's C type
     // as it did the last time: the read is made here. False, with nothing
@@ -201,7 +210,7 @@ private:
     __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info,
                                                      Support::CDataWrapper* target, int64_t* strLenOrInd)
     {
-        if (!IsStraightRead(column))
+        if (!IsStraightRead(column, info))
         {
             return false;
         }
@@ -299,6 +308,13 @@ private:
     bool m_getDataUsedOnRow;
     bool m_blockAccepted;
     bool m_refreshPending;
+    // On a rowset of one row (m_position ON_ROWSET, m_lastRowsetSize at most
+    // 1): what a straight SQLGetData needs of the position.
+    bool m_isOnSingleRow = false;
+    // What the short fetch needs of the cursor's own state: on a rowset of
+    // one row, the result not ended, no column bound and the bound records
+    // as many as the columns, no block fetch accepted, no refresh pending.
+    bool m_isShortFetchOpen = false;
 };
 
 } // namespace ODBC

@@ -35,7 +35,9 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter()
+    // Inline: a handle's call frame enters here with its arguments still in
+    // their registers; the futex path is out of line.
+    __attribute__((always_inline)) void Enter()
     {
         const ThreadId self = CurrentThread();
         if (IsHeldBy(self))

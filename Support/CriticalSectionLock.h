@@ -10,7 +10,10 @@ namespace Support {
 class CriticalSectionLock
 {
 public:
-    explicit CriticalSectionLock(CriticalSection& section) : m_section(&section) { m_section->Enter(); }
+    __attribute__((always_inline)) explicit CriticalSectionLock(CriticalSection& section) : m_section(&section)
+    {
+        m_section->Enter();
+    }
     ~CriticalSectionLock() { m_section->Leave(); }
 
     CriticalSectionLock(const CriticalSectionLock&) = delete;
