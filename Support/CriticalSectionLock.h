@@ -14,7 +14,7 @@ public:
     {
         m_section->Enter();
     }
-    ~CriticalSectionLock() { m_section->Leave(); }
+    __attribute__((always_inline)) ~CriticalSectionLock() { m_section->Leave(); }
 
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
