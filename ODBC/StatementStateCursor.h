@@ -55,7 +55,7 @@ public:
     }
     // SQLFetch of S6: the next rowset. The statement calls it straight
     // (GetRowFetcher).
-    SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
+    __attribute__((always_inline)) SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
 
     void SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                          SQLINTEGER* stringLength) override;
