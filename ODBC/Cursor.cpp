@@ -175,10 +175,6 @@ void Cursor::RefreshBindings(AppDescriptor& ard)
         m_getDataPermitted.assign(m_columnCount + 1, 1);
         m_getDataPermitted[0] = m_variableBookmarks ? 1 : 0;
     }
-    for (uint16_t column = 1; column <= m_columnCount; ++column)
-    {
-        m_columns[column - 1].m_isGetDataPermitted = (0 != m_getDataPermitted[column]);
-    }
     ard.SetBindingsChanged(false);
     m_refreshPending = true;
     m_isShortFetchOpen = false;
@@ -345,7 +341,12 @@ void Cursor::CountRows(uint64_t rows)
 
 void Cursor::FoldRoadFlags()
 {
-    m_isOnSingleRow = (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize);
+    const bool isOnSingleRow = (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize);
+    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    {
+        m_columns[column - 1].m_isStraightReadable =
+            isOnSingleRow && (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]);
+    }
     m_isShortFetchOpen = (ON_ROWSET == m_position) && (1 == m_lastRowsetSize) && !m_resultEnded &&
                          (0 == m_highestBoundColumn) && !m_blockAccepted && !m_refreshPending &&
                          (m_boundRecords.size() == static_cast<size_t>(m_columnCount) + 1);
@@ -382,8 +383,11 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
     {
         m_position = AFTER_END;
-        m_isOnSingleRow = false;
         m_isShortFetchOpen = false;
+        for (ColumnInfo& info : m_columns)
+        {
+            info.m_isStraightReadable = false;
+        }
         StoreApplicationValue<SQLULEN>(rowsFetched, 0);
         ResetGetDataState();
         return SQL_NO_DATA;

@@ -493,6 +493,28 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
     }
 }
 
+TEST_F(CursorGetDataTest, ColumnBeforeABoundOneIsRefusedOnceReadStraight)
+{
+    // Column 1 is read in one C type row after row (the second read goes
+    // straight to its retriever); binding column 2 takes it from SQLGetData.
+    Open(NumberedRows(3));
+    m_ard.DropRecord(1);
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    int64_t length = 0;
+    for (int32_t row = 1; row <= 2; ++row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        ASSERT_EQ(-1, GetData(1, number, &length));
+        EXPECT_EQ(row, ReadInt32(number.m_bytes.data()));
+    }
+    char text[8] = {};
+    Bind(2, SQL_C_CHAR, text, sizeof(text), nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(std::string("row3"), std::string(text));
+    EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    m_ard.DropRecord(2);
+}
+
 TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
 {
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
