@@ -71,7 +71,7 @@ public:
     __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
                                                 int64_t* strLenOrInd)
     {
-        if ((0 == column) || (m_columnCount < column) ||
+        if ((0 == column) || (m_columnCount < column) || !IsStraightRead(column, m_columns[column - 1]) ||
             !ReadStraight(column, m_columns[column - 1], target->Metadata->m_cType, target, strLenOrInd))
         {
             GetDataInGeneral(column, target, strLenOrInd);
@@ -99,7 +99,7 @@ public:
         ReuseTarget(*target);
         target->Data = value;
         // The kept target was described for cType: its metadata's C type.
-        if (!ReadStraight(column, info, cType, target, strLenOrInd))
+        if (!IsStraightRead(column, info) || !ReadStraight(column, info, cType, target, strLenOrInd))
         {
             GetDataInGeneral(column, target, strLenOrInd);
         }
@@ -168,9 +168,8 @@ private:
 
     // FetchScroll for every fetch but the next row of a rowset of one row
     // with nothing bound.
-    SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
-                                                     AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
-                                                     SQLULEN* rowsFetched);
+    SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
+                                   SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
     void RefreshBindings(AppDescriptor& ard);
     // Positions every bound record on the first row of the rowset.
     void PositionBoundRecords(AppDescriptor& ard);
@@ -210,18 +209,12 @@ private:
     [[gnu::noinline]] SQLRETURN FetchScrollFolded(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
                                                   AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
                                                   SQLULEN* rowsFetched);
-    // For a column of the cursor: the general road's checks pass, the read
-    // starts the column afresh and its retriever serves the target's C type
-    // as it did the last time: the read is made here. False, with nothing
-    // done, otherwise.
-    // cType is the target's C type.
+    // For a column of the cursor that IsStraightRead admits: the column's
+    // retriever serves the target's C type (cType) as it did the last time:
+    // the read is made here. False, with nothing done, otherwise.
     __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info, int16_t cType,
                                                      Support::CDataWrapper* target, int64_t* strLenOrInd)
     {
-        if (!IsStraightRead(column, info))
-        {
-            return false;
-        }
         ColumnDataRetriever* const whole = m_wholeRetrievers[column - 1].Get();
         if ((cType == info.m_wholeCType) && (nullptr != whole) &&
             (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
