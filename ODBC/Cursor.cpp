@@ -178,6 +178,7 @@ void Cursor::RefreshBindings(AppDescriptor& ard)
     ard.SetBindingsChanged(false);
     m_refreshPending = true;
     m_isShortFetchOpen = false;
+    m_isPermissionChanged = true;
 }
 
 void Cursor::PositionBoundRecords(AppDescriptor& ard)
@@ -341,11 +342,18 @@ void Cursor::CountRows(uint64_t rows)
 
 void Cursor::FoldRoadFlags()
 {
+    // The columns' flags are set again only when the position or the
+    // permissions changed: a fetch of bound rows one at a time leaves them.
     const bool isOnSingleRow = (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize);
-    for (uint16_t column = 1; column <= m_columnCount; ++column)
+    if (isOnSingleRow ? (!m_isStraightFolded || m_isPermissionChanged) : m_isStraightFolded)
     {
-        m_columns[column - 1].m_isStraightReadable =
-            isOnSingleRow && (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]);
+        for (uint16_t column = 1; column <= m_columnCount; ++column)
+        {
+            m_columns[column - 1].m_isStraightReadable =
+                isOnSingleRow && (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]);
+        }
+        m_isStraightFolded = isOnSingleRow;
+        m_isPermissionChanged = m_isPermissionChanged && !isOnSingleRow;
     }
     m_isShortFetchOpen = (ON_ROWSET == m_position) && (1 == m_lastRowsetSize) && !m_resultEnded &&
                          (0 == m_highestBoundColumn) && !m_blockAccepted && !m_refreshPending &&
@@ -388,6 +396,7 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
         {
             info.m_isStraightReadable = false;
         }
+        m_isStraightFolded = false;
         StoreApplicationValue<SQLULEN>(rowsFetched, 0);
         ResetGetDataState();
         return SQL_NO_DATA;

@@ -314,6 +314,10 @@ private:
     // one row, the result not ended, no column bound and the bound records
     // as many as the columns, no block fetch accepted, no refresh pending.
     bool m_isShortFetchOpen = false;
+    // The columns' m_isStraightReadable were last set on a rowset of one row
+    // (some may be set); m_getDataPermitted changed since they were.
+    bool m_isStraightFolded = false;
+    bool m_isPermissionChanged = false;
 };
 
 } // namespace ODBC
