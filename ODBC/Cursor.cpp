@@ -355,21 +355,10 @@ void Cursor::FoldRoadFlags()
         m_isStraightFolded = isOnSingleRow;
         m_isPermissionChanged = m_isPermissionChanged && !isOnSingleRow;
     }
-    m_isShortFetchOpen = (ON_ROWSET == m_position) && (1 == m_lastRowsetSize) && !m_resultEnded &&
-                         (0 == m_highestBoundColumn) && !m_blockAccepted && !m_refreshPending &&
+    // A bound column, the usual reason against, is tested first.
+    m_isShortFetchOpen = (0 == m_highestBoundColumn) && isOnSingleRow && (1 == m_lastRowsetSize) &&
+                         !m_resultEnded && !m_blockAccepted && !m_refreshPending &&
                          (m_boundRecords.size() == static_cast<size_t>(m_columnCount) + 1);
-}
-
-SQLRETURN Cursor::FetchScrollFolded(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
-                                    SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
-{
-    struct Fold
-    {
-        Cursor& m_cursor;
-        ~Fold() { m_cursor.FoldRoadFlags(); }
-    } fold{*this};
-    m_isShortFetchOpen = false;
-    return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
 }
 
 SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
@@ -383,7 +372,15 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     if (!m_isShortFetchOpen || (SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) ||
         ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged())
     {
-        return FetchScrollFolded(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
+        // The flags are folded again after the general road, whatever it
+        // raised.
+        struct Fold
+        {
+            Cursor& m_cursor;
+            ~Fold() { m_cursor.FoldRoadFlags(); }
+        } fold{*this};
+        m_isShortFetchOpen = false;
+        return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
     }
     ard.CaptureBindOffsetValue();
     m_rowsetRows = 0;

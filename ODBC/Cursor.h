@@ -168,8 +168,9 @@ private:
 
     // FetchScroll for every fetch but the next row of a rowset of one row
     // with nothing bound.
-    SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
-                                   SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched);
+    [[gnu::noinline]] SQLRETURN FetchScrollInGeneral(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
+                                                     AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
+                                                     SQLULEN* rowsFetched);
     void RefreshBindings(AppDescriptor& ard);
     // Positions every bound record on the first row of the rowset.
     void PositionBoundRecords(AppDescriptor& ard);
@@ -204,11 +205,6 @@ private:
     // m_isShortFetchOpen) from the state they fold; after every fetch but the
     // short one, which keeps them or closes them all.
     void FoldRoadFlags();
-    // The fetch's general road, with the flags folded again after it
-    // (whatever it raised).
-    [[gnu::noinline]] SQLRETURN FetchScrollFolded(uint16_t orientation, int64_t offset, uint64_t rowsetSize,
-                                                  AppDescriptor& ard, SQLUSMALLINT* rowStatusArray,
-                                                  SQLULEN* rowsFetched);
     // For a column of the cursor that IsStraightRead admits: the column's
     // retriever serves the target's C type (cType) as it did the last time:
     // the read is made here. False, with nothing done, otherwise.
