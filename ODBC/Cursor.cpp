@@ -111,8 +111,8 @@ Cursor::Cursor(DSI::IResult* result, HandleDiagnostics& diagnostics, uint64_t ma
     {
         SqlTypeMetadata* metadata = columns->GetColumn(index)->GetMetadata();
         const bool isVariable = metadata->IsCharacterOrWide() || metadata->m_isBinary;
-        m_columns.push_back(
-            ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ, 0, 0, nullptr});
+        m_columns.push_back(ColumnInfo{metadata, metadata->GetSqlType(), isVariable, 0, NO_READ, false, NO_READ, 0, 0,
+                                       nullptr, false});
     }
     m_result->SetCursorType(DSI::CURSOR_TYPE_FORWARD_ONLY);
     m_pieceRetrievers.resize(m_columnCount);
@@ -177,6 +177,8 @@ void Cursor::RefreshBindings(AppDescriptor& ard)
     }
     ard.SetBindingsChanged(false);
     m_refreshPending = true;
+    m_isShortFetchOpen = false;
+    m_isPermissionChanged = true;
 }
 
 void Cursor::PositionBoundRecords(AppDescriptor& ard)
@@ -338,18 +340,46 @@ void Cursor::CountRows(uint64_t rows)
     }
 }
 
+void Cursor::FoldRoadFlags()
+{
+    // The columns' flags are set again only when the position or the
+    // permissions changed: a fetch of bound rows one at a time leaves them.
+    const bool isOnSingleRow = (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize);
+    if (isOnSingleRow ? (!m_isStraightFolded || m_isPermissionChanged) : m_isStraightFolded)
+    {
+        for (uint16_t column = 1; column <= m_columnCount; ++column)
+        {
+            m_columns[column - 1].m_isStraightReadable =
+                isOnSingleRow && (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]);
+        }
+        m_isStraightFolded = isOnSingleRow;
+        m_isPermissionChanged = m_isPermissionChanged && !isOnSingleRow;
+    }
+    // A bound column, the usual reason against, is tested first.
+    m_isShortFetchOpen = (0 == m_highestBoundColumn) && isOnSingleRow && (1 == m_lastRowsetSize) &&
+                         !m_resultEnded && !m_blockAccepted && !m_refreshPending &&
+                         (m_boundRecords.size() == static_cast<size_t>(m_columnCount) + 1);
+}
+
 SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t rowsetSize, AppDescriptor& ard,
                               SQLUSMALLINT* rowStatusArray, SQLULEN* rowsFetched)
 {
     // The short road: the next rowset of one row after one, on a rowset,
     // below the maximum row count, no column bound and the bindings as they
-    // were, no block fetch accepted, no retriever to refresh. The general
-    // road would do just this: move, every row a success, count it.
-    if ((SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) || (1 != m_lastRowsetSize) ||
-        (ON_ROWSET != m_position) || m_resultEnded || (0 != m_highestBoundColumn) || m_blockAccepted ||
-        m_refreshPending || ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged() ||
-        (m_boundRecords.size() != static_cast<size_t>(m_columnCount) + 1))
+    // were, no block fetch accepted, no retriever to refresh (the cursor's
+    // own part folded in m_isShortFetchOpen). The general road would do just
+    // this: move, every row a success, count it.
+    if (!m_isShortFetchOpen || (SQL_FETCH_NEXT != orientation) || (1 != rowsetSize) ||
+        ((0 != m_maxRows) && (m_maxRows <= m_rowCounter)) || ard.AreBindingsChanged())
     {
+        // The flags are folded again after the general road, whatever it
+        // raised.
+        struct Fold
+        {
+            Cursor& m_cursor;
+            ~Fold() { m_cursor.FoldRoadFlags(); }
+        } fold{*this};
+        m_isShortFetchOpen = false;
         return FetchScrollInGeneral(orientation, offset, rowsetSize, ard, rowStatusArray, rowsFetched);
     }
     ard.CaptureBindOffsetValue();
@@ -358,6 +388,12 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
     {
         m_position = AFTER_END;
+        m_isShortFetchOpen = false;
+        for (ColumnInfo& info : m_columns)
+        {
+            info.m_isStraightReadable = false;
+        }
+        m_isStraightFolded = false;
         StoreApplicationValue<SQLULEN>(rowsFetched, 0);
         ResetGetDataState();
         return SQL_NO_DATA;
@@ -665,6 +701,7 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
     if (readsBoundRetrievers)
     {
         m_refreshPending = true;
+        m_isShortFetchOpen = false;
     }
     const int16_t cType = PieceDataRetriever::ResolveCType(target->Metadata->m_cType, *info.m_metadata);
 

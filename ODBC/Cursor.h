@@ -71,8 +71,8 @@ public:
     __attribute__((always_inline)) void GetData(uint16_t column, Support::CDataWrapper* target,
                                                 int64_t* strLenOrInd)
     {
-        if ((0 == column) || (m_columnCount < column) ||
-            !ReadStraight(column, m_columns[column - 1], target, strLenOrInd))
+        if ((0 == column) || (m_columnCount < column) || !IsStraightRead(column, m_columns[column - 1]) ||
+            !ReadStraight(column, m_columns[column - 1], target->Metadata->m_cType, target, strLenOrInd))
         {
             GetDataInGeneral(column, target, strLenOrInd);
         }
@@ -98,7 +98,8 @@ public:
         }
         ReuseTarget(*target);
         target->Data = value;
-        if (!ReadStraight(column, info, target, strLenOrInd))
+        // The kept target was described for cType: its metadata's C type.
+        if (!IsStraightRead(column, info) || !ReadStraight(column, info, cType, target, strLenOrInd))
         {
             GetDataInGeneral(column, target, strLenOrInd);
         }
@@ -145,6 +146,11 @@ private:
         int16_t m_keptCType;
         int64_t m_keptLength;
         Support::CDataWrapper* m_kept;
+        // The cursor is on a rowset of one row (m_position ON_ROWSET,
+        // m_lastRowsetSize at most 1) and the column's entry of
+        // m_getDataPermitted is set: what a straight SQLGetData needs of the
+        // position and the bindings (see FoldRoadFlags).
+        bool m_isStraightReadable;
     };
     static constexpr int16_t NO_READ = INT16_MIN;
     // Where a bound column's values go row after row during one fetch.
@@ -187,25 +193,24 @@ private:
     // For a column of the cursor (1 to the column count): the general road's
     // checks all pass and the read starts the column afresh: a column
     // SQLGetData may read, on a rowset of one row, not the column read last.
-    bool IsStraightRead(uint16_t column) const
+    // As m_lastGetDataColumn is 0 exactly while m_getDataUsedOnRow is false,
+    // a column after the last read is never the column read last, and in
+    // any order a column other than the last read is not either.
+    bool IsStraightRead(uint16_t column, const ColumnInfo& info) const
     {
-        return (ON_ROWSET == m_position) && (1 >= m_lastRowsetSize) &&
-               (column < m_getDataPermitted.size()) && (0 != m_getDataPermitted[column]) &&
-               !(m_getDataUsedOnRow && (column == m_lastGetDataColumn)) &&
-               !(m_ascendingGetData && (column < m_lastGetDataColumn));
+        return info.m_isStraightReadable &&
+               ((m_lastGetDataColumn < column) || (!m_ascendingGetData && (column != m_lastGetDataColumn)));
     }
-    // For a column of the cursor: the general road's checks pass, the read
-    // starts the column afresh and its retriever serves the target's C type
-    // as it did the last time: the read is made here. False, with nothing
-    // done, otherwise.
-    __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info,
+    // Sets the flags the short roads test (ColumnInfo::m_isStraightReadable,
+    // m_isShortFetchOpen) from the state they fold; after every fetch but the
+    // short one, which keeps them or closes them all.
+    void FoldRoadFlags();
+    // For a column of the cursor that IsStraightRead admits: the column's
+    // retriever serves the target's C type (cType) as it did the last time:
+    // the read is made here. False, with nothing done, otherwise.
+    __attribute__((always_inline)) bool ReadStraight(uint16_t column, const ColumnInfo& info, int16_t cType,
                                                      Support::CDataWrapper* target, int64_t* strLenOrInd)
     {
-        if (!IsStraightRead(column))
-        {
-            return false;
-        }
-        const int16_t cType = target->Metadata->m_cType;
         ColumnDataRetriever* const whole = m_wholeRetrievers[column - 1].Get();
         if ((cType == info.m_wholeCType) && (nullptr != whole) &&
             (!info.m_isWholeCharacter || (0 != TargetCapacity(*target))))
@@ -294,11 +299,21 @@ private:
     uint64_t m_rowCounter;
     uint64_t m_maxRows;
     uint64_t m_lastRowsetSize;
+    // The column SQLGetData read last on the row (0: none yet, exactly while
+    // m_getDataUsedOnRow is false).
     uint16_t m_lastGetDataColumn;
     bool m_lastGetDataCompleted;
     bool m_getDataUsedOnRow;
     bool m_blockAccepted;
     bool m_refreshPending;
+    // What the short fetch needs of the cursor's own state: on a rowset of
+    // one row, the result not ended, no column bound and the bound records
+    // as many as the columns, no block fetch accepted, no refresh pending.
+    bool m_isShortFetchOpen = false;
+    // The columns' m_isStraightReadable were last set on a rowset of one row
+    // (some may be set); m_getDataPermitted changed since they were.
+    bool m_isStraightFolded = false;
+    bool m_isPermissionChanged = false;
 };
 
 } // namespace ODBC

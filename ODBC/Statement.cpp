@@ -690,25 +690,33 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQL
     return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&]() -> SQLRETURN {
         try
         {
-            // S6 and S7 read the row and stay: called straight.
+            // S6 and S7 read the row and stay: called straight, with the
+            // cursor of this statement's handler.
             if (StatementStateCursor* reader = m_state->GetRowReader())
             {
-                reader->GetData(column, targetType, targetValue, bufferLength, indicator);
+                QueryHandler* const handler = m_queryHandler.get();
+                reader->GetData((nullptr == handler) ? nullptr : handler->GetCursor(), column, targetType,
+                                targetValue, bufferLength, indicator);
                 return WithWarnings(SQL_SUCCESS);
             }
-            StatementTransition transition =
-                m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
-            if (transition.m_nextState)
-            {
-                SetState(std::move(transition.m_nextState));
-            }
-            return WithWarnings(transition.m_returnCode);
+            return GetDataThroughState(column, targetType, targetValue, bufferLength, indicator);
         }
         catch (const NoDataException&)
         {
             return SQL_NO_DATA;
         }
     });
+}
+
+SQLRETURN Statement::GetDataThroughState(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                         SQLLEN bufferLength, SQLLEN* indicator)
+{
+    StatementTransition transition = m_state->SQLGetData(column, targetType, targetValue, bufferLength, indicator);
+    if (transition.m_nextState)
+    {
+        SetState(std::move(transition.m_nextState));
+    }
+    return WithWarnings(transition.m_returnCode);
 }
 
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,

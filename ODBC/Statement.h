@@ -228,6 +228,11 @@ private:
     [[gnu::noinline]] void ClearCancelRequestLocked();
     [[gnu::noinline]] void EnterNonCancelable();
     [[gnu::noinline]] void WaitForCancel();
+    // SQLGetData in a state that is not a row reader, through the state's
+    // SQLGetData and the transition it names. Out of line: the usual call
+    // reads the row straight.
+    [[gnu::noinline]] SQLRETURN GetDataThroughState(SQLUSMALLINT column, SQLSMALLINT targetType,
+                                                    SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator);
     // The data store's cancel undone when one was asked; sectionName names
     // the frame in the log of a failure.
     void ClearCancelRequest(const char* sectionName);

@@ -75,28 +75,6 @@ std::unique_ptr<StatementState> StatementStateCursor::CloseCursor()
     return Next(new StatementState1(statement));
 }
 
-SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
-{
-    Statement& statement = GetStatement();
-    QueryHandler& handler = GetPreparedQuery();
-    AppDescriptor& ard = statement.GetARD();
-    CriticalSectionLock lock(ard.GetLock());
-    // The ARD's lock is held, and the statement's, which guards the IRD: the
-    // header fields are read as they stand, without locking again per field.
-    const uint64_t rowsetSize = ard.GetHeader().m_arraySize;
-    const DescriptorHeader& rowHeader = statement.GetIRD().GetHeader();
-    static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
-    if (Cursor* cursor = handler.GetFetchCursor(rowsetSize))
-    {
-        return cursor->FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize, ard,
-                                   static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
-                                   static_cast<SQLULEN*>(rowHeader.m_rowsProcessedPtr));
-    }
-    return handler.FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize,
-                               static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
-                               static_cast<uint64_t*>(rowHeader.m_rowsProcessedPtr));
-}
-
 SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                                                 SQLUSMALLINT* rowStatusArray)
 {
@@ -206,7 +184,9 @@ StatementTransition StatementStateCursor::SQLGetData(SQLUSMALLINT column, SQLSMA
                                                      SQLPOINTER targetValue, SQLLEN bufferLength,
                                                      SQLLEN* indicator)
 {
-    GetData(column, targetType, targetValue, bufferLength, indicator);
+    QueryHandler* const handler = GetStatement().GetQueryHandler();
+    GetData((nullptr == handler) ? nullptr : handler->GetCursor(), column, targetType, targetValue, bufferLength,
+            indicator);
     return {nullptr, SQL_SUCCESS};
 }
 

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "ODBC/AppDescriptor.h"
 #include "ODBC/Cursor.h"
+#include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/QueryHandler.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementState.h"
 #include "Support/AutoPtr.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 
 namespace Orvel {
@@ -34,16 +37,15 @@ public:
     std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT option) override;
     StatementTransition SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                    SQLLEN bufferLength, SQLLEN* indicator) override;
-    // SQLGetData's body: reads the column into the application's buffer.
-    // The statement calls it straight in S6 and S7 (GetRowReader). Inline:
-    // a column of the cursor read again with the C type and length of its
-    // kept target goes straight to the cursor's column; any other call takes
-    // the general road.
-    __attribute__((always_inline)) void GetData(SQLUSMALLINT column, SQLSMALLINT targetType,
+    // SQLGetData's body: reads the column into the application's buffer
+    // through the cursor of the statement's query handler (null: none). The
+    // statement calls it straight in S6 and S7 (GetRowReader), with its own
+    // handler's cursor. Inline: a column of the cursor read again with the C
+    // type and length of its kept target goes straight to the cursor's
+    // column; any other call takes the general road.
+    __attribute__((always_inline)) void GetData(Cursor* cursor, SQLUSMALLINT column, SQLSMALLINT targetType,
                                                 SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
     {
-        QueryHandler* const handler = GetStatement().GetQueryHandler();
-        Cursor* const cursor = (nullptr == handler) ? nullptr : handler->GetCursor();
         static_assert(sizeof(SQLLEN) == sizeof(int64_t), "lengths are 64 bits");
         if ((nullptr == cursor) ||
             !cursor->GetKeptData(column, targetType, targetValue, bufferLength, reinterpret_cast<int64_t*>(indicator)))
@@ -53,7 +55,7 @@ public:
     }
     // SQLFetch of S6: the next rowset. The statement calls it straight
     // (GetRowFetcher).
-    SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
+    __attribute__((always_inline)) SQLRETURN FetchNext() { return DoFetchScroll(SQL_FETCH_NEXT, 0); }
 
     void SQLGetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                          SQLINTEGER* stringLength) override;
@@ -70,7 +72,33 @@ protected:
     // Closes the cursor: S3 for a prepared statement, else S1 (the query is
     // released); the previous attribute values are restored.
     std::unique_ptr<StatementState> CloseCursor();
-    SQLRETURN DoFetchScroll(SQLSMALLINT orientation, SQLLEN offset);
+    // Inline: SQLFetch's usual call goes from the statement's frame to the
+    // cursor with no call between; the first fetch and a new rowset size go
+    // through the handler.
+    __attribute__((always_inline)) SQLRETURN DoFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
+    {
+        Statement& statement = GetStatement();
+        QueryHandler* const current = statement.GetQueryHandler();
+        // Without a handler GetPreparedQuery raises.
+        QueryHandler& handler = (nullptr != current) ? *current : GetPreparedQuery();
+        AppDescriptor& ard = statement.GetARD();
+        Support::CriticalSectionLock lock(ard.GetLock());
+        // The ARD's lock is held, and the statement's, which guards the IRD:
+        // the header fields are read as they stand, without locking again per
+        // field.
+        const uint64_t rowsetSize = ard.GetHeader().m_arraySize;
+        const DescriptorHeader& rowHeader = statement.GetIRD().GetHeader();
+        static_assert(sizeof(SQLULEN) == sizeof(uint64_t), "row counts are 64 bits");
+        if (Cursor* cursor = handler.GetFetchCursor(rowsetSize))
+        {
+            return cursor->FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize, ard,
+                                       static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
+                                       static_cast<SQLULEN*>(rowHeader.m_rowsProcessedPtr));
+        }
+        return handler.FetchScroll(static_cast<uint16_t>(orientation), offset, rowsetSize,
+                                   static_cast<SQLUSMALLINT*>(rowHeader.m_arrayStatusPtr),
+                                   static_cast<uint64_t*>(rowHeader.m_rowsProcessedPtr));
+    }
     SQLRETURN DoExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                               SQLUSMALLINT* rowStatusArray);
 

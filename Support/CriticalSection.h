@@ -35,7 +35,9 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter()
+    // Inline: a handle's call frame enters here with its arguments still in
+    // their registers; the futex path is out of line.
+    __attribute__((always_inline)) void Enter()
     {
         const ThreadId self = CurrentThread();
         if (IsHeldBy(self))
@@ -70,8 +72,8 @@ public:
         return TakeLocked(self, false);
     }
 
-    // Called by the holding thread only.
-    void Leave()
+    // Called by the holding thread only. Inline, as Enter.
+    __attribute__((always_inline)) void Leave()
     {
         const uint32_t hold = m_hold - HOLD_ONE;
         if (hold >= HOLD_ONE)
@@ -135,7 +137,7 @@ private:
     // The biased thread's entry: marks itself busy, then reads whether the
     // bias is revoked (the revoker marks the revocation, then reads the busy
     // mark: one of the two sees the other). Backs out when it is.
-    bool TryEnterBiased(ThreadId self)
+    __attribute__((always_inline)) bool TryEnterBiased(ThreadId self)
     {
         if (self != m_bias.load(std::memory_order_relaxed))
         {

@@ -10,8 +10,11 @@ namespace Support {
 class CriticalSectionLock
 {
 public:
-    explicit CriticalSectionLock(CriticalSection& section) : m_section(&section) { m_section->Enter(); }
-    ~CriticalSectionLock() { m_section->Leave(); }
+    __attribute__((always_inline)) explicit CriticalSectionLock(CriticalSection& section) : m_section(&section)
+    {
+        m_section->Enter();
+    }
+    __attribute__((always_inline)) ~CriticalSectionLock() { m_section->Leave(); }
 
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;

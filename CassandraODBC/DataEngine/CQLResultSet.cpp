@@ -87,11 +87,9 @@ bool CQLResultSet::PrepareToMove(bool& isPaging)
 bool CQLResultSet::MoveToNextRow()
 {
     LogEntry(m_log, RESULT_SET_CLASS, "MoveToNextRow");
-    // A move that raises may have replaced the iterator: nothing is kept.
-    m_row = nullptr;
-    m_rowOf = nullptr;
     // The next row of the page at hand, outside a collection scan, needs
-    // neither the paging settings nor a page fetch.
+    // neither the paging settings nor a page fetch (the iterator's step
+    // raises nothing).
     CQLQueryContext& context = *m_queryContext;
     if (!context.m_isCollection && !context.m_result.IsNull())
     {
@@ -103,6 +101,9 @@ bool CQLResultSet::MoveToNextRow()
             return true;
         }
     }
+    // A move that raises may have replaced the iterator: nothing is kept.
+    m_row = nullptr;
+    m_rowOf = nullptr;
     // Otherwise as ever: an iterator at the end of its page stays there, and
     // the row fetch asks for the next page.
     bool isPaging = false;

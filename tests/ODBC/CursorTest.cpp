@@ -383,7 +383,9 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
     struct Step
     {
         uint64_t m_rowsetSize;
-        int m_bind; // 1: bind column 1 before the fetch, -1: unbind it, 0: leave it
+        // 1: bind column 1 before the fetch, -1: unbind it, 0: leave it, 2:
+        // bind it as a date, which the fetch refuses (07006, m_code SQL_ERROR)
+        int m_bind;
         SQLRETURN m_code;
         SQLULEN m_fetched;    // 77: left alone
         int32_t m_firstRow;   // the row SQLGetData (or the binding) reads; 0: none
@@ -411,6 +413,9 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
         {"bound and unbound", 0,
          {{1, 0, SQL_SUCCESS, 1, 1}, {1, 1, SQL_SUCCESS, 1, 2}, {1, 0, SQL_SUCCESS, 1, 3},
           {1, -1, SQL_SUCCESS, 1, 4}, {1, 0, SQL_SUCCESS, 1, 5}, {1, 1, SQL_NO_DATA, 0, 0}}},
+        {"a refused binding, then unbound", 0,
+         {{1, 0, SQL_SUCCESS, 1, 1}, {1, 2, SQL_ERROR, 77, 0}, {1, 2, SQL_ERROR, 77, 0},
+          {1, -1, SQL_SUCCESS, 1, 2}, {1, 0, SQL_SUCCESS, 1, 3}, {1, 0, SQL_SUCCESS, 1, 4}}},
     };
     for (const Case& testCase : cases)
     {
@@ -418,6 +423,7 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
         Open(NumberedRows(5), testCase.m_maxRows);
         m_ard.DropRecord(1);
         int32_t bound[3] = {};
+        SQL_DATE_STRUCT date = {};
         bool isBound = false;
         for (size_t index = 0; index < testCase.m_steps.size(); ++index)
         {
@@ -433,9 +439,27 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
                 m_ard.DropRecord(1);
                 isBound = false;
             }
+            else if (2 == step.m_bind)
+            {
+                m_ard.SetRecord(1, SQL_DATETIME, SQL_CODE_DATE, sizeof(date), 0, 0, &date, nullptr, nullptr);
+            }
             std::fill(std::begin(bound), std::end(bound), -9);
             SQLUSMALLINT statuses[3] = {9, 9, 9};
             SQLULEN fetched = 77;
+            if (SQL_ERROR == step.m_code)
+            {
+                try
+                {
+                    Fetch(step.m_rowsetSize, statuses, &fetched);
+                    ADD_FAILURE() << "the fetch took a binding it cannot fill";
+                }
+                catch (const ErrorException& error)
+                {
+                    EXPECT_EQ(DIAG_07006, error.GetDiagState());
+                }
+                EXPECT_EQ(77u, fetched);
+                continue;
+            }
             ASSERT_EQ(step.m_code, Fetch(step.m_rowsetSize, statuses, &fetched));
             EXPECT_EQ(step.m_fetched, fetched);
             int64_t length = 0;
@@ -467,6 +491,28 @@ TEST_F(CursorGetDataTest, OneRowFetchesAmongBindingsRowsetSizesAndTheLimit)
             EXPECT_EQ("row" + std::to_string(step.m_firstRow), std::string(text.m_bytes.data()));
         }
     }
+}
+
+TEST_F(CursorGetDataTest, ColumnBeforeABoundOneIsRefusedOnceReadStraight)
+{
+    // Column 1 is read in one C type row after row (the second read goes
+    // straight to its retriever); binding column 2 takes it from SQLGetData.
+    Open(NumberedRows(3));
+    m_ard.DropRecord(1);
+    ApplicationBuffer number(SQL_C_SLONG, 0);
+    int64_t length = 0;
+    for (int32_t row = 1; row <= 2; ++row)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        ASSERT_EQ(-1, GetData(1, number, &length));
+        EXPECT_EQ(row, ReadInt32(number.m_bytes.data()));
+    }
+    char text[8] = {};
+    Bind(2, SQL_C_CHAR, text, sizeof(text), nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(std::string("row3"), std::string(text));
+    EXPECT_EQ(DIAG_07009, GetData(1, number, &length));
+    m_ard.DropRecord(2);
 }
 
 TEST_F(CursorGetDataTest, EveryTargetTypeIsChecked)
