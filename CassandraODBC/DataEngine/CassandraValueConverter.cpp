@@ -788,8 +788,9 @@ constexpr uint64_t PackDay(int32_t days, int16_t year, uint16_t month, uint16_t 
     return uint64_t(uint32_t(days)) | (uint64_t(uint16_t(year)) << 32) | (uint64_t(month & 0xFF) << 48) |
            (uint64_t(day & 0xFF) << 56);
 }
-// No date has this day number.
-std::atomic<uint64_t> s_lastDay{PackDay(std::numeric_limits<int32_t>::min(), 0, 0, 0)};
+// Day 0 is 1970-01-01: the word holds a true pair from the start, so no day
+// number, however far out of range, can match a placeholder.
+std::atomic<uint64_t> s_lastDay{PackDay(0, 1970, 1, 1)};
 
 // MillisecondsToTimestamp's work, inlined into the block path's column loop:
 // the fields then go into the record from registers, where a record built

@@ -801,6 +801,10 @@ TEST(CassandraValueConverterTest, RowRecordsPeekedAsTheRowCellsRead)
 TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)
 {
     Support::TDWTimestamp timestamp;
+    // Day number -2^31, far outside the record's years, is refused, first of
+    // all (the kept last day is then the one it starts with).
+    EXPECT_FALSE(CassandraValueConverter::MillisecondsToTimestamp(
+        int64_t(std::numeric_limits<int32_t>::min()) * 86400000, timestamp));
     EXPECT_FALSE(
         CassandraValueConverter::MillisecondsToTimestamp(std::numeric_limits<int64_t>::max(), timestamp));
     EXPECT_TRUE(CassandraValueConverter::MillisecondsToTimestamp(253402300799999, timestamp));
