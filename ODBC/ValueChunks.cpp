@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCBinaryDateTimeConverters.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
@@ -430,14 +431,8 @@ ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, Da
       m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
 {}
 
-SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
+SqlData* ConvertingPieceConverter::AttachWholeChunk(const void* bytes, int64_t size)
 {
-    const void* bytes = nullptr;
-    int64_t size = -1;
-    if (!m_source.PeekWhole(pieceSize, bytes, size) || (UINT32_MAX < size))
-    {
-        return nullptr;
-    }
     if (m_wholeChunk.IsNull())
     {
         m_wholeChunk.Reset(new SqlVarLengthAttachedType(m_source.GetMetadata()));
@@ -446,6 +441,25 @@ SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
     // Holders without bytes (NULL) hold nothing.
     m_wholeChunk->AttachBuffer(const_cast<void*>(bytes), (size < 0) ? 0 : static_cast<uint32_t>(size));
     return m_wholeChunk.Get();
+}
+
+bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length,
+                                                int64_t* indicator)
+{
+    // A value that fits leaves the byte copy without a warning; an empty one
+    // writes nothing (the buffer may be null).
+    if (0 < size)
+    {
+        std::memcpy(m_target->GetTargetAddress(), bytes, static_cast<size_t>(size));
+    }
+    m_offset += size;
+    m_moreData = false;
+    m_target->IsNull = false;
+    m_lastLength = size;
+    StoreApplicationLength(indicator, 0);
+    m_target->OutputLength = size;
+    StoreApplicationLength(length, size);
+    return false;
 }
 
 int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
@@ -469,12 +483,27 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
 {
     void* at = m_target->GetTargetAddress();
     const int64_t capacity = TargetCapacity(*m_target);
-    const int64_t perByte = TargetBytesPerSourceByte();
+    // A byte copy is into a binary buffer: one target byte per source byte.
+    const bool copiesBytes = m_copiesBytes && (capacity == m_madeForLength);
+    const int64_t perByte = copiesBytes ? 1 : TargetBytesPerSourceByte();
     // Source bytes whose conversion fits with its terminator.
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
     const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
 
-    SqlData* chunk = (0 == m_offset) ? PeekWholeChunk(pieceSize) : nullptr;
+    SqlData* chunk = nullptr;
+    const void* peeked = nullptr;
+    int64_t peekedSize = -1;
+    // A whole value the source gives without a holder: copied straight when
+    // the converter would only copy its bytes, else converted from a holder
+    // attached to them.
+    if ((0 == m_offset) && m_source.PeekWhole(pieceSize, peeked, peekedSize) && (peekedSize <= UINT32_MAX))
+    {
+        if (copiesBytes && (0 <= peekedSize))
+        {
+            return DeliverWholeCopy(peeked, peekedSize, length, indicator);
+        }
+        chunk = AttachWholeChunk(peeked, peekedSize);
+    }
     if (nullptr == chunk)
     {
         chunk = m_source.GetData(m_offset, pieceSize);
@@ -494,6 +523,7 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
         m_converter =
             SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*chunk, m_pieceTarget, m_diagnostics);
         m_madeForLength = capacity;
+        m_copiesBytes = (nullptr != dynamic_cast<SqlToCConverter<TDW_SQL_CHAR, TDW_C_BINARY>*>(m_converter.Get()));
     }
     AutoPtr<ConversionResult> result(m_converter->Convert(*chunk, m_pieceTarget));
     m_offset += chunk->GetLength();

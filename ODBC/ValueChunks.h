@@ -257,9 +257,11 @@ private:
     // Target bytes per source byte: two hexadecimal digits of the target's
     // code-unit size for binary data going to text, else 1.
     int64_t TargetBytesPerSourceByte() const;
-    // The whole value as a holder attached to the source's bytes when the
-    // source gives it so and it fits the piece (PeekWhole); else null.
-    Support::SqlData* PeekWholeChunk(int64_t pieceSize);
+    // The whole value peeked (PeekWhole) as a holder attached to its bytes.
+    Support::SqlData* AttachWholeChunk(const void* bytes, int64_t size);
+    // A whole value of size bytes (>= 0) that fits the target, copied as
+    // the byte-copying converter would copy it.
+    bool DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length, int64_t* indicator);
 
     HandleDiagnostics* m_diagnostics;
     // Attached to the bytes of the last whole value peeked.
@@ -270,6 +272,9 @@ private:
     int64_t m_lastLength;
     // The target length the converter was made for; -1 before the first.
     int64_t m_madeForLength;
+    // The converter made copies the value's bytes as they are (into a
+    // binary buffer): a whole value that fits is copied without it.
+    bool m_copiesBytes = false;
 };
 
 } // namespace ODBC
