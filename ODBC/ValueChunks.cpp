@@ -128,28 +128,9 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
 {}
 
-bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicator, bool& done)
+bool TranscodingPieceConverter::CopyHeldValue(bool isPeeked, int64_t* length, int64_t* indicator, bool& done)
 {
     done = false;
-    // A whole value the source gives without a holder is copied from where
-    // it lies; what the copy cannot serve is read again into the holder.
-    const void* peeked = nullptr;
-    int64_t peekedSize = -1;
-    const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
-    if (isPeeked && (peekedSize < 0))
-    {
-        DeliverNull(indicator);
-        done = true;
-        return false;
-    }
-    Utf8WideTranscoder::Outcome outcome;
-    if (isPeeked &&
-        Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
-                                 TargetCapacity(*m_target), m_targetEncoding, outcome) &&
-        !outcome.Truncated)
-    {
-        return DeliverWholeCopy(peekedSize, outcome, length, indicator, done);
-    }
     const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
     if (chunk->IsNull())
     {
@@ -161,6 +142,7 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
     const char* bytes = static_cast<const char*>(chunk->GetBuffer());
     // An empty chunk ends the value, as ReadChunk takes it.
     const bool isWhole = (0 == count) || !m_source.HasDataLeft();
+    Utf8WideTranscoder::Outcome outcome;
     if (isPeeked || !isWhole ||
         !Utf8WideTranscoder::Copy(bytes, count, m_target->GetTargetAddress(), TargetCapacity(*m_target),
                                   m_targetEncoding, outcome) ||
@@ -175,12 +157,13 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
         }
         return false;
     }
-    return DeliverWholeCopy(count, outcome, length, indicator, done);
+    done = true;
+    return DeliverWholeCopy(count, outcome, length, indicator);
 }
 
 bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
                                                  const Support::Utf8WideTranscoder::Outcome& outcome,
-                                                 int64_t* length, int64_t* indicator, bool& done)
+                                                 int64_t* length, int64_t* indicator)
 {
     const int64_t produced = static_cast<int64_t>(outcome.Written);
     m_offset += count;
@@ -190,7 +173,6 @@ bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
     StoreApplicationLength(indicator, 0);
     m_target->OutputLength = produced;
     StoreApplicationLength(length, produced);
-    done = true;
     return false;
 }
 
@@ -298,8 +280,27 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
     {
         if (m_isUtf8ToWide && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
         {
+            // A whole value the source gives without a holder is copied from
+            // where it lies; what the copy cannot serve is read again into
+            // the holder.
+            const void* peeked = nullptr;
+            int64_t peekedSize = -1;
+            const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
+            if (isPeeked && (peekedSize < 0))
+            {
+                DeliverNull(indicator);
+                return false;
+            }
+            Utf8WideTranscoder::Outcome outcome;
+            if (isPeeked &&
+                Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
+                                         TargetCapacity(*m_target), m_targetEncoding, outcome) &&
+                !outcome.Truncated)
+            {
+                return DeliverWholeCopy(peekedSize, outcome, length, indicator);
+            }
             bool done = false;
-            const bool more = CopyWholeValue(length, indicator, done);
+            const bool more = CopyHeldValue(isPeeked, length, indicator, done);
             if (done)
             {
                 return more;
@@ -488,7 +489,8 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     const int64_t perByte = copiesBytes ? 1 : TargetBytesPerSourceByte();
     // Source bytes whose conversion fits with its terminator.
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
-    const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
+    const int64_t pieceSize =
+        (1 == perByte) ? capacity : ((capacity <= terminator) ? 0 : (capacity - terminator) / perByte);
 
     SqlData* chunk = nullptr;
     const void* peeked = nullptr;

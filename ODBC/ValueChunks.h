@@ -183,16 +183,19 @@ protected:
 private:
     // A SQLGetData piece: whole code units up to the buffer's room.
     bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
-    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE:
-    // a whole, well-formed value that fits the target is copied straight
-    // into it (the code units the converter would give). Otherwise the
-    // chunk read waits in the converter as ReadChunk leaves it and the
-    // answer is false; done tells whether the piece was delivered (or the
-    // value was NULL), and then the result is ConvertSplittingPiece's.
-    bool CopyWholeValue(int64_t* length, int64_t* indicator, bool& done);
-    // CopyWholeValue's end for a value of count source bytes copied whole.
+    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE
+    // that was not copied from a peek (isPeeked: the peek gave the value but
+    // the copy could not serve it): read into the holder, a whole,
+    // well-formed value that fits the target is copied straight into it (the
+    // code units the converter would give). Otherwise the chunk read waits
+    // in the converter as ReadChunk leaves it and the answer is false; done
+    // tells whether the piece was delivered (or the value was NULL), and
+    // then the result is ConvertSplittingPiece's.
+    bool CopyHeldValue(bool isPeeked, int64_t* length, int64_t* indicator, bool& done);
+    // The end of a first piece for a value of count source bytes copied
+    // whole: all of it delivered.
     bool DeliverWholeCopy(int64_t count, const Support::Utf8WideTranscoder::Outcome& outcome, int64_t* length,
-                          int64_t* indicator, bool& done);
+                          int64_t* indicator);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -217,7 +220,7 @@ private:
     int32_t m_targetWidth;
     Support::EncodingType m_targetEncoding;
     // UTF-8 into UTF-16LE or UTF-32LE: a whole value is copied without the
-    // converter when it can be (CopyWholeValue).
+    // converter when it can be (ConvertNextPiece, CopyHeldValue).
     bool m_isUtf8ToWide;
     // The encoding converter has not been used since it was made or cleared
     // (a widened value does not use it): a restart need not clear it.

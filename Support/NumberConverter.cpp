@@ -118,7 +118,7 @@ inline char* WriteLeading(uint64_t scaled, bool isPair, char* out)
 
 // Writes the digits of a 32-bit value at out, front to back, without a
 // division or a digit count; returns the end of the digits.
-char* WriteUInt32Forward(uint32_t value, char* out)
+inline __attribute__((always_inline)) char* WriteUInt32Forward(uint32_t value, char* out)
 {
     if (value < 100)
     {

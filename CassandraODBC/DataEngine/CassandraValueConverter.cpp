@@ -1313,6 +1313,35 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
     return ReadGivenValue(cell, valueType, bytes, size, plan, output, offset, maximum);
 }
 
+namespace {
+
+// PeekRowCell's text of a list or set of integers (any other value: false),
+// made in text; kept apart so that the text and binary cells' road stays
+// short.
+__attribute__((noinline)) bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
+                                                  int32_t cellSize, int64_t length, std::string& text,
+                                                  const void*& bytes, int64_t& size)
+{
+    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
+    {
+        return false;
+    }
+    {
+        // The text lives until the next cell; a rare huge one is not kept.
+        TextScratch scratch(text);
+    }
+    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, length, text))
+    {
+        text.clear();
+        return false;
+    }
+    bytes = text.data();
+    size = static_cast<int64_t>(text.size());
+    return true;
+}
+
+} // namespace
+
 bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
                                           const Support::SqlTypeMetadata& metadata, std::string& text,
                                           const void*& bytes, int64_t& size)
@@ -1342,23 +1371,8 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
         size = (nullptr == cellBytes) ? -1 : cellSize;
         return true;
     }
-    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
-    {
-        return false;
-    }
-    {
-        // The text lives until the next cell; a rare huge one is not kept.
-        TextScratch scratch(text);
-    }
-    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision,
-                             text))
-    {
-        text.clear();
-        return false;
-    }
-    bytes = text.data();
-    size = static_cast<int64_t>(text.size());
-    return true;
+    return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
+                              bytes, size);
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,

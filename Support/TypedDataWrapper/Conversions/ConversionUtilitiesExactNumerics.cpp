@@ -486,7 +486,7 @@ private:
 int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
                               EncodingType encoding, IConversionListener& listener)
 {
-    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    const int64_t width = (ENC_UTF16_LE == encoding) ? 2 : EncodingRegistry::GetCodeUnitWidth(encoding);
     const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
     const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
     if (nullptr == target)
@@ -505,9 +505,7 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     {
         // The usual wide target, and the whole text with its terminator
         // fits: nothing to cut.
-        int64_t written = byteLength;
-        ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(text.Length()), target, written,
-                                                 encoding);
+        Utf8WideTranscoder::WidenToUtf16Terminated(text.Data(), text.Length(), target);
         return fullLength;
     }
     const int64_t room = (1 == width) ? bytes : bytes / width;
@@ -811,9 +809,7 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
         {
             return true;
         }
-        char* units = static_cast<char*>(target);
-        Utf8WideTranscoder::WidenToUtf16(text, count, units);
-        std::memset(units + 2 * static_cast<size_t>(count), 0, 2);
+        Utf8WideTranscoder::WidenToUtf16Terminated(text, count, target);
         return false;
     }
     return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,
