@@ -29,8 +29,9 @@ namespace ODBC {
 
 PieceConverter::PieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType, bool needsReset,
                                bool reportTotals)
-    : m_owner(owner), m_source(source), m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true),
-      m_needsReset(needsReset), m_reportTotals(reportTotals)
+    : m_owner(owner), m_source(source), m_columnSource(dynamic_cast<ResultColumnSource*>(&source)),
+      m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true), m_needsReset(needsReset),
+      m_reportTotals(reportTotals)
 {}
 
 void PieceConverter::DeliverNull(int64_t* indicator)
@@ -285,7 +286,7 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
             // the holder.
             const void* peeked = nullptr;
             int64_t peekedSize = -1;
-            const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
+            const bool isPeeked = PeekWhole(m_chunkSize, peeked, peekedSize);
             if (isPeeked && (peekedSize < 0))
             {
                 DeliverNull(indicator);
@@ -444,8 +445,8 @@ SqlData* ConvertingPieceConverter::AttachWholeChunk(const void* bytes, int64_t s
     return m_wholeChunk.Get();
 }
 
-bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length,
-                                                int64_t* indicator)
+inline bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length,
+                                                       int64_t* indicator)
 {
     // A value that fits leaves the byte copy without a warning; an empty one
     // writes nothing (the buffer may be null).
@@ -498,7 +499,7 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     // A whole value the source gives without a holder: copied straight when
     // the converter would only copy its bytes, else converted from a holder
     // attached to them.
-    if ((0 == m_offset) && m_source.PeekWhole(pieceSize, peeked, peekedSize) && (peekedSize <= UINT32_MAX))
+    if ((0 == m_offset) && PeekWhole(pieceSize, peeked, peekedSize) && (peekedSize <= UINT32_MAX))
     {
         if (copiesBytes && (0 <= peekedSize))
         {

@@ -106,8 +106,17 @@ protected:
     // turns NULL after data was delivered is "InvalidSrcData".
     void DeliverNull(int64_t* indicator);
 
+    // The source's PeekWhole, without the virtual call for a result column.
+    bool PeekWhole(int64_t maxBytes, const void*& bytes, int64_t& size)
+    {
+        return (nullptr != m_columnSource) ? m_columnSource->PeekWhole(maxBytes, bytes, size)
+                                           : m_source.PeekWhole(maxBytes, bytes, size);
+    }
+
     PieceDataRetriever& m_owner;
     DataSource& m_source;
+    // The source when it is a result column; else null.
+    ResultColumnSource* const m_columnSource;
     Support::CDataWrapper* m_target;
     int16_t m_cType;
     int64_t m_offset;
