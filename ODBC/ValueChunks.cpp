@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCBinaryDateTimeConverters.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlVarLengthAttachedType.h"
@@ -28,8 +29,9 @@ namespace ODBC {
 
 PieceConverter::PieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType, bool needsReset,
                                bool reportTotals)
-    : m_owner(owner), m_source(source), m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true),
-      m_needsReset(needsReset), m_reportTotals(reportTotals)
+    : m_owner(owner), m_source(source), m_columnSource(dynamic_cast<ResultColumnSource*>(&source)),
+      m_target(nullptr), m_cType(cType), m_offset(0), m_moreData(true), m_needsReset(needsReset),
+      m_reportTotals(reportTotals)
 {}
 
 void PieceConverter::DeliverNull(int64_t* indicator)
@@ -127,28 +129,9 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
 {}
 
-bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicator, bool& done)
+bool TranscodingPieceConverter::CopyHeldValue(bool isPeeked, int64_t* length, int64_t* indicator, bool& done)
 {
     done = false;
-    // A whole value the source gives without a holder is copied from where
-    // it lies; what the copy cannot serve is read again into the holder.
-    const void* peeked = nullptr;
-    int64_t peekedSize = -1;
-    const bool isPeeked = m_source.PeekWhole(m_chunkSize, peeked, peekedSize);
-    if (isPeeked && (peekedSize < 0))
-    {
-        DeliverNull(indicator);
-        done = true;
-        return false;
-    }
-    Utf8WideTranscoder::Outcome outcome;
-    if (isPeeked &&
-        Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
-                                 TargetCapacity(*m_target), m_targetEncoding, outcome) &&
-        !outcome.Truncated)
-    {
-        return DeliverWholeCopy(peekedSize, outcome, length, indicator, done);
-    }
     const SqlData* chunk = m_source.GetData(m_offset, m_chunkSize);
     if (chunk->IsNull())
     {
@@ -160,6 +143,7 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
     const char* bytes = static_cast<const char*>(chunk->GetBuffer());
     // An empty chunk ends the value, as ReadChunk takes it.
     const bool isWhole = (0 == count) || !m_source.HasDataLeft();
+    Utf8WideTranscoder::Outcome outcome;
     if (isPeeked || !isWhole ||
         !Utf8WideTranscoder::Copy(bytes, count, m_target->GetTargetAddress(), TargetCapacity(*m_target),
                                   m_targetEncoding, outcome) ||
@@ -174,12 +158,13 @@ bool TranscodingPieceConverter::CopyWholeValue(int64_t* length, int64_t* indicat
         }
         return false;
     }
-    return DeliverWholeCopy(count, outcome, length, indicator, done);
+    done = true;
+    return DeliverWholeCopy(count, outcome, length, indicator);
 }
 
 bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
                                                  const Support::Utf8WideTranscoder::Outcome& outcome,
-                                                 int64_t* length, int64_t* indicator, bool& done)
+                                                 int64_t* length, int64_t* indicator)
 {
     const int64_t produced = static_cast<int64_t>(outcome.Written);
     m_offset += count;
@@ -189,7 +174,6 @@ bool TranscodingPieceConverter::DeliverWholeCopy(int64_t count,
     StoreApplicationLength(indicator, 0);
     m_target->OutputLength = produced;
     StoreApplicationLength(length, produced);
-    done = true;
     return false;
 }
 
@@ -297,8 +281,27 @@ bool TranscodingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indic
     {
         if (m_isUtf8ToWide && (0 == m_offset) && !m_converted && m_source.HasDataLeft())
         {
+            // A whole value the source gives without a holder is copied from
+            // where it lies; what the copy cannot serve is read again into
+            // the holder.
+            const void* peeked = nullptr;
+            int64_t peekedSize = -1;
+            const bool isPeeked = PeekWhole(m_chunkSize, peeked, peekedSize);
+            if (isPeeked && (peekedSize < 0))
+            {
+                DeliverNull(indicator);
+                return false;
+            }
+            Utf8WideTranscoder::Outcome outcome;
+            if (isPeeked &&
+                Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize, m_target->GetTargetAddress(),
+                                         TargetCapacity(*m_target), m_targetEncoding, outcome) &&
+                !outcome.Truncated)
+            {
+                return DeliverWholeCopy(peekedSize, outcome, length, indicator);
+            }
             bool done = false;
-            const bool more = CopyWholeValue(length, indicator, done);
+            const bool more = CopyHeldValue(isPeeked, length, indicator, done);
             if (done)
             {
                 return more;
@@ -430,14 +433,8 @@ ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, Da
       m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
 {}
 
-SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
+SqlData* ConvertingPieceConverter::AttachWholeChunk(const void* bytes, int64_t size)
 {
-    const void* bytes = nullptr;
-    int64_t size = -1;
-    if (!m_source.PeekWhole(pieceSize, bytes, size) || (UINT32_MAX < size))
-    {
-        return nullptr;
-    }
     if (m_wholeChunk.IsNull())
     {
         m_wholeChunk.Reset(new SqlVarLengthAttachedType(m_source.GetMetadata()));
@@ -446,6 +443,25 @@ SqlData* ConvertingPieceConverter::PeekWholeChunk(int64_t pieceSize)
     // Holders without bytes (NULL) hold nothing.
     m_wholeChunk->AttachBuffer(const_cast<void*>(bytes), (size < 0) ? 0 : static_cast<uint32_t>(size));
     return m_wholeChunk.Get();
+}
+
+inline bool ConvertingPieceConverter::DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length,
+                                                       int64_t* indicator)
+{
+    // A value that fits leaves the byte copy without a warning; an empty one
+    // writes nothing (the buffer may be null).
+    if (0 < size)
+    {
+        std::memcpy(m_target->GetTargetAddress(), bytes, static_cast<size_t>(size));
+    }
+    m_offset += size;
+    m_moreData = false;
+    m_target->IsNull = false;
+    m_lastLength = size;
+    StoreApplicationLength(indicator, 0);
+    m_target->OutputLength = size;
+    StoreApplicationLength(length, size);
+    return false;
 }
 
 int64_t ConvertingPieceConverter::TargetBytesPerSourceByte() const
@@ -469,12 +485,28 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
 {
     void* at = m_target->GetTargetAddress();
     const int64_t capacity = TargetCapacity(*m_target);
-    const int64_t perByte = TargetBytesPerSourceByte();
+    // A byte copy is into a binary buffer: one target byte per source byte.
+    const bool copiesBytes = m_copiesBytes && (capacity == m_madeForLength);
+    const int64_t perByte = copiesBytes ? 1 : TargetBytesPerSourceByte();
     // Source bytes whose conversion fits with its terminator.
     const int64_t terminator = (1 == perByte) ? 0 : perByte / 2;
-    const int64_t pieceSize = (capacity <= terminator) ? 0 : (capacity - terminator) / perByte;
+    const int64_t pieceSize =
+        (1 == perByte) ? capacity : ((capacity <= terminator) ? 0 : (capacity - terminator) / perByte);
 
-    SqlData* chunk = (0 == m_offset) ? PeekWholeChunk(pieceSize) : nullptr;
+    SqlData* chunk = nullptr;
+    const void* peeked = nullptr;
+    int64_t peekedSize = -1;
+    // A whole value the source gives without a holder: copied straight when
+    // the converter would only copy its bytes, else converted from a holder
+    // attached to them.
+    if ((0 == m_offset) && PeekWhole(pieceSize, peeked, peekedSize) && (peekedSize <= UINT32_MAX))
+    {
+        if (copiesBytes && (0 <= peekedSize))
+        {
+            return DeliverWholeCopy(peeked, peekedSize, length, indicator);
+        }
+        chunk = AttachWholeChunk(peeked, peekedSize);
+    }
     if (nullptr == chunk)
     {
         chunk = m_source.GetData(m_offset, pieceSize);
@@ -494,6 +526,7 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
         m_converter =
             SqlConverterFactory::GetInstance()->CreateSqlToCConverter(*chunk, m_pieceTarget, m_diagnostics);
         m_madeForLength = capacity;
+        m_copiesBytes = (nullptr != dynamic_cast<SqlToCConverter<TDW_SQL_CHAR, TDW_C_BINARY>*>(m_converter.Get()));
     }
     AutoPtr<ConversionResult> result(m_converter->Convert(*chunk, m_pieceTarget));
     m_offset += chunk->GetLength();

@@ -106,8 +106,17 @@ protected:
     // turns NULL after data was delivered is "InvalidSrcData".
     void DeliverNull(int64_t* indicator);
 
+    // The source's PeekWhole, without the virtual call for a result column.
+    bool PeekWhole(int64_t maxBytes, const void*& bytes, int64_t& size)
+    {
+        return (nullptr != m_columnSource) ? m_columnSource->PeekWhole(maxBytes, bytes, size)
+                                           : m_source.PeekWhole(maxBytes, bytes, size);
+    }
+
     PieceDataRetriever& m_owner;
     DataSource& m_source;
+    // The source when it is a result column; else null.
+    ResultColumnSource* const m_columnSource;
     Support::CDataWrapper* m_target;
     int16_t m_cType;
     int64_t m_offset;
@@ -183,16 +192,19 @@ protected:
 private:
     // A SQLGetData piece: whole code units up to the buffer's room.
     bool ConvertSplittingPiece(int64_t* length, int64_t* indicator);
-    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE:
-    // a whole, well-formed value that fits the target is copied straight
-    // into it (the code units the converter would give). Otherwise the
-    // chunk read waits in the converter as ReadChunk leaves it and the
-    // answer is false; done tells whether the piece was delivered (or the
-    // value was NULL), and then the result is ConvertSplittingPiece's.
-    bool CopyWholeValue(int64_t* length, int64_t* indicator, bool& done);
-    // CopyWholeValue's end for a value of count source bytes copied whole.
+    // The first SQLGetData piece of a UTF-8 value into UTF-16LE or UTF-32LE
+    // that was not copied from a peek (isPeeked: the peek gave the value but
+    // the copy could not serve it): read into the holder, a whole,
+    // well-formed value that fits the target is copied straight into it (the
+    // code units the converter would give). Otherwise the chunk read waits
+    // in the converter as ReadChunk leaves it and the answer is false; done
+    // tells whether the piece was delivered (or the value was NULL), and
+    // then the result is ConvertSplittingPiece's.
+    bool CopyHeldValue(bool isPeeked, int64_t* length, int64_t* indicator, bool& done);
+    // The end of a first piece for a value of count source bytes copied
+    // whole: all of it delivered.
     bool DeliverWholeCopy(int64_t count, const Support::Utf8WideTranscoder::Outcome& outcome, int64_t* length,
-                          int64_t* indicator, bool& done);
+                          int64_t* indicator);
     // Converts more of the value into the carry until it holds more than
     // room bytes or the value is converted; false for a NULL value.
     bool FillCarry(int64_t room, int64_t* indicator);
@@ -217,7 +229,7 @@ private:
     int32_t m_targetWidth;
     Support::EncodingType m_targetEncoding;
     // UTF-8 into UTF-16LE or UTF-32LE: a whole value is copied without the
-    // converter when it can be (CopyWholeValue).
+    // converter when it can be (ConvertNextPiece, CopyHeldValue).
     bool m_isUtf8ToWide;
     // The encoding converter has not been used since it was made or cleared
     // (a widened value does not use it): a restart need not clear it.
@@ -257,9 +269,11 @@ private:
     // Target bytes per source byte: two hexadecimal digits of the target's
     // code-unit size for binary data going to text, else 1.
     int64_t TargetBytesPerSourceByte() const;
-    // The whole value as a holder attached to the source's bytes when the
-    // source gives it so and it fits the piece (PeekWhole); else null.
-    Support::SqlData* PeekWholeChunk(int64_t pieceSize);
+    // The whole value peeked (PeekWhole) as a holder attached to its bytes.
+    Support::SqlData* AttachWholeChunk(const void* bytes, int64_t size);
+    // A whole value of size bytes (>= 0) that fits the target, copied as
+    // the byte-copying converter would copy it.
+    bool DeliverWholeCopy(const void* bytes, int64_t size, int64_t* length, int64_t* indicator);
 
     HandleDiagnostics* m_diagnostics;
     // Attached to the bytes of the last whole value peeked.
@@ -270,6 +284,9 @@ private:
     int64_t m_lastLength;
     // The target length the converter was made for; -1 before the first.
     int64_t m_madeForLength;
+    // The converter made copies the value's bytes as they are (into a
+    // binary buffer): a whole value that fits is copied without it.
+    bool m_copiesBytes = false;
 };
 
 } // namespace ODBC

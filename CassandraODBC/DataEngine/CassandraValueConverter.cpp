@@ -206,6 +206,51 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
 // bracket; characters counts those before the close bracket.
 // False, with the text as it was, for what only the iterator path decides:
 // a malformed value or an element of another width.
+// The most elements AppendShortIntegerList writes, and the most characters
+// of one element's text (", ", a sign and 20 digits).
+constexpr int64_t SHORT_LIST_COUNT = 8;
+constexpr size_t MOST_ELEMENT_TEXT = 23;
+
+// AppendRawIntegerElements for the usual value (count elements, the count
+// read from bytes, at most SHORT_LIST_COUNT): every element of the type's
+// width and the whole text short of the limit, written without the checks
+// for a cut, a long text or a null element. False, with nothing written,
+// for any other value.
+template <typename T>
+bool AppendShortIntegerList(const uint8_t* bytes, size_t size, int64_t count, size_t maximum, char open,
+                            char close, size_t& characters, std::string& text)
+{
+    if ((SHORT_LIST_COUNT < count) || (4 + static_cast<uint64_t>(count) * (4 + sizeof(T)) != size) ||
+        (1 + static_cast<size_t>(count) * MOST_ELEMENT_TEXT >= maximum))
+    {
+        return false;
+    }
+    char run[2 + SHORT_LIST_COUNT * MOST_ELEMENT_TEXT];
+    char* out = run;
+    *out++ = open;
+    const uint8_t* element = bytes + 4;
+    for (int64_t i = 0; i < count; ++i, element += 4 + sizeof(T))
+    {
+        if (sizeof(T) != static_cast<uint32_t>(ReadBigEndian<int32_t>(element)))
+        {
+            return false;
+        }
+        const T number = ReadBigEndian<T>(element + 4);
+        const uint64_t magnitude =
+            (number < 0) ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+        out[0] = ',';
+        out[1] = ' ';
+        out += (0 != i) ? 2 : 0;
+        *out = '-';
+        out += (number < 0) ? 1 : 0;
+        out = NumberConverter::WriteDigits(magnitude, out);
+    }
+    characters = static_cast<size_t>(out - run);
+    *out++ = close;
+    text.append(run, static_cast<size_t>(out - run));
+    return true;
+}
+
 template <typename T>
 bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, char open, char close,
                               size_t& characters, std::string& text)
@@ -220,6 +265,10 @@ bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum,
     if ((count < 0) || ((0 != count) && (static_cast<uint64_t>(count) * 4 > size - 4)))
     {
         return false;
+    }
+    if ((0 != size) && AppendShortIntegerList<T>(bytes, size, count, maximum, open, close, characters, text))
+    {
+        return true;
     }
     const size_t start = text.size();
     // The text gathers on the stack and reaches the string in runs (one for
@@ -1277,6 +1326,35 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
     return ReadGivenValue(cell, valueType, bytes, size, plan, output, offset, maximum);
 }
 
+namespace {
+
+// PeekRowCell's text of a list or set of integers (any other value: false),
+// made in text; kept apart so that the text and binary cells' road stays
+// short.
+__attribute__((noinline)) bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
+                                                  int32_t cellSize, int64_t length, std::string& text,
+                                                  const void*& bytes, int64_t& size)
+{
+    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
+    {
+        return false;
+    }
+    {
+        // The text lives until the next cell; a rare huge one is not kept.
+        TextScratch scratch(text);
+    }
+    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, length, text))
+    {
+        text.clear();
+        return false;
+    }
+    bytes = text.data();
+    size = static_cast<int64_t>(text.size());
+    return true;
+}
+
+} // namespace
+
 bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
                                           const Support::SqlTypeMetadata& metadata, std::string& text,
                                           const void*& bytes, int64_t& size)
@@ -1306,23 +1384,8 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
         size = (nullptr == cellBytes) ? -1 : cellSize;
         return true;
     }
-    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
-    {
-        return false;
-    }
-    {
-        // The text lives until the next cell; a rare huge one is not kept.
-        TextScratch scratch(text);
-    }
-    if (!GivenCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision,
-                             text))
-    {
-        text.clear();
-        return false;
-    }
-    bytes = text.data();
-    size = static_cast<int64_t>(text.size());
-    return true;
+    return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
+                              bytes, size);
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,

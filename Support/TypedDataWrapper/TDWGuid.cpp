@@ -68,11 +68,6 @@ uint32_t FromLittleEndian(const uint8_t* bytes, size_t count)
 
 } // namespace
 
-TDWGuid::TDWGuid() noexcept
-{
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-}
-
 TDWGuid::TDWGuid(const char* text, size_t length, bool throwOnError) : TDWGuid()
 {
     Parse(text, length, throwOnError);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Support/orvel_wstring.h"
@@ -23,8 +24,8 @@ struct TDWGuid
 
     static constexpr size_t TEXT_LENGTH = 36;
 
-    // All zero, not valid.
-    TDWGuid() noexcept;
+    // All zero, not valid. Inline: a record is made for every GUID cell read.
+    TDWGuid() noexcept { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
     // The all-zero record, then Parse.
     TDWGuid(const char* text, size_t length, bool throwOnError);

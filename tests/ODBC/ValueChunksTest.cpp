@@ -222,35 +222,41 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
 
 // What reading a cell of the column type into buffers of the C type and
 // length gives, piece after piece until the end, a raised outcome or six
-// pieces.
+// pieces; twice, as the next row's value is read by the same retriever
+// (whose converter is made by then).
 std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value, int16_t cType,
                        int64_t bufferLength, bool peeks)
 {
     const EncodingType encoding = (SQL_VARCHAR == sqlType) ? ENC_UTF8 : ENC_UNSET;
     OneCell cell(sqlType, encoding, value, 1, false, peeks);
     std::string log;
-    for (int piece = 0; piece < 6; ++piece)
+    for (int read = 0; read < 2; ++read)
     {
-        ApplicationBuffer buffer(cType, bufferLength);
-        cell.m_retriever.SetTarget(&buffer.m_wrapper);
-        cell.m_diagnostics.Clear();
-        int64_t length = 12345;
-        try
+        cell.m_retriever.Restart();
+        for (int piece = 0; piece < 6; ++piece)
         {
-            cell.m_retriever.RetrieveNext(&length, &length, 1);
+            ApplicationBuffer buffer(cType, bufferLength);
+            cell.m_retriever.SetTarget(&buffer.m_wrapper);
+            cell.m_diagnostics.Clear();
+            int64_t length = 12345;
+            try
+            {
+                cell.m_retriever.RetrieveNext(&length, &length, 1);
+            }
+            catch (const std::exception&)
+            {
+                return log + "raised";
+            }
+            const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
+            log += buffer.Written(static_cast<size_t>(bufferLength) + 2) + "|" + std::to_string(length) + "|" +
+                   std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +
+                   std::to_string(buffer.m_wrapper.IsNull) + "\n";
+            if (!more)
+            {
+                break;
+            }
         }
-        catch (const std::exception&)
-        {
-            return log + "raised";
-        }
-        const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
-        log += buffer.Written(static_cast<size_t>(bufferLength) + 2) + "|" + std::to_string(length) + "|" +
-               std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +
-               std::to_string(buffer.m_wrapper.IsNull) + "\n";
-        if (!more)
-        {
-            break;
-        }
+        log += "next row\n";
     }
     return log;
 }

@@ -371,10 +371,23 @@ TEST(NumberConverterTest, FormatCheckedFieldsAndDigitCounts)
 // of ten: exactly the digits, nothing written around them.
 TEST(NumberConverterTest, WriteDigitsOfEveryCount)
 {
-    std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max()};
+    std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max(), UINT32_MAX, uint64_t(UINT32_MAX) + 1};
     for (uint64_t power = 1; power <= std::numeric_limits<uint64_t>::max() / 10; power *= 10)
     {
         values.insert(values.end(), {power * 10 - 1, power * 10, power * 10 + 7, power * 3 + power / 2});
+    }
+    // 32-bit values are written from a fixed-point scaling: a spread of
+    // them, and every ending of each digit count's smallest and largest.
+    for (uint64_t value = 1; value <= UINT32_MAX; value = value * 3 + 17)
+    {
+        values.push_back(value);
+    }
+    for (uint64_t power = 100; power <= UINT32_MAX; power *= 10)
+    {
+        for (uint64_t ending = 0; ending < 100; ++ending)
+        {
+            values.insert(values.end(), {power + ending * 13, power * 10 - 1 - ending * 13});
+        }
     }
     for (const uint64_t value : values)
     {

@@ -275,6 +275,69 @@ bool LoadMachineMagnitude(const TDWExactNumericType& value, unsigned __int128& m
     return true;
 }
 
+// Fraction digits that machine arithmetic splits off a 64-bit magnitude.
+constexpr int32_t MACHINE_FRACTION_DIGITS = 20;
+// The longest text ComposeSmallText writes: "-", 20 digits, "." and 19.
+constexpr int64_t MAX_SMALL_TEXT = 1 + 20 + 1 + MACHINE_FRACTION_DIGITS - 1;
+
+// The usual value: a magnitude of 64 bits, fewer than
+// MACHINE_FRACTION_DIGITS fraction digits, no trailing zeros, and not a zero
+// the lone-zero switch shows as "0". False for any other value.
+bool LoadSmall(const TDWExactNumericType& value, uint64_t& small, bool& negative, unsigned __int128& machine,
+               bool& isMachine)
+{
+    isMachine = LoadMachineMagnitude(value, machine, negative);
+    small = static_cast<uint64_t>(machine);
+    return isMachine && (small == machine) && (value.Exponent <= 0) &&
+           (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
+           ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero());
+}
+
+// The text of a LoadSmall value composed backward so that it ends just
+// before end (the fraction's last fractionDigits digits, "0"-padded on the
+// left, the point, the integer part), so no digit is counted or copied;
+// returns its first character.
+char* ComposeSmallText(uint64_t magnitude, bool negative, int32_t fractionDigits, char* const end)
+{
+    char* out = end;
+    if (fractionDigits > 0)
+    {
+        int32_t left = fractionDigits;
+        for (; left >= 2; left -= 2)
+        {
+            const uint64_t high = magnitude / 100;
+            out -= 2;
+            std::memcpy(out, DIGIT_PAIRS.Text + 2 * (magnitude - high * 100), 2);
+            magnitude = high;
+        }
+        if (0 != left)
+        {
+            const uint64_t high = magnitude / 10;
+            *--out = static_cast<char>('0' + (magnitude - high * 10));
+            magnitude = high;
+        }
+        *--out = '.';
+        // What is left is the integer part.
+        if (0 != magnitude)
+        {
+            out = NumberConverter::WriteDigitsBefore(magnitude, out);
+        }
+        else if (ConversionTextSettings::ExactNumericLeadingZero())
+        {
+            *--out = '0';
+        }
+    }
+    else
+    {
+        out = NumberConverter::WriteDigitsBefore(magnitude, out);
+    }
+    if (negative)
+    {
+        *--out = '-';
+    }
+    return out;
+}
+
 // The text of an exact number: "-", the integer digits (a lone "0" as the
 // leading-zero switch says), "." and exactly -Exponent fraction digits; or
 // "0" for any zero when the lone-zero switch is on. Short texts stay on the
@@ -291,15 +354,15 @@ public:
         int32_t digitCount = 0;
         bool negative = false;
         unsigned __int128 machine = 0;
-        if (LoadMachineMagnitude(value, machine, negative))
+        uint64_t small = 0;
+        bool isMachine = false;
+        if (LoadSmall(value, small, negative, machine, isMachine))
         {
-            const uint64_t small = static_cast<uint64_t>(machine);
-            if ((small == machine) && (value.Exponent <= 0) && (value.Exponent > -MACHINE_FRACTION_DIGITS) &&
-                ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero()))
-            {
-                ComposeSmall(small, negative, -value.Exponent);
-                return;
-            }
+            ComposeSmall(small, negative, -value.Exponent);
+            return;
+        }
+        if (isMachine)
+        {
             digitCount = MachineMagnitudeToDigits(machine, digits);
         }
         else
@@ -393,55 +456,13 @@ public:
 
 private:
     static constexpr size_t LOCAL_CAPACITY = 200;
-    // Fraction digits that machine arithmetic splits off a 64-bit magnitude.
-    static constexpr int32_t MACHINE_FRACTION_DIGITS = 20;
-    // The longest text ComposeSmall writes: "-", 20 digits, "." and 19.
-    static constexpr int64_t MAX_SMALL_TEXT = 1 + 20 + 1 + MACHINE_FRACTION_DIGITS - 1;
 
-    // The usual case, a 64-bit magnitude without trailing zeros: the text
-    // composed backward from the end of the local buffer (the fraction's
-    // last fractionDigits digits, "0"-padded on the left, the point, the
-    // integer part), so no digit is counted or copied; then copied to the
-    // direct buffer when that holds any such text.
+    // The usual case (LoadSmall): the text composed on the stack, then
+    // copied to the direct buffer when that holds any such text.
     void ComposeSmall(uint64_t magnitude, bool negative, int32_t fractionDigits)
     {
         char* const end = m_local + MAX_SMALL_TEXT;
-        char* out = end;
-        if (fractionDigits > 0)
-        {
-            int32_t left = fractionDigits;
-            for (; left >= 2; left -= 2)
-            {
-                const uint64_t high = magnitude / 100;
-                out -= 2;
-                std::memcpy(out, DIGIT_PAIRS.Text + 2 * (magnitude - high * 100), 2);
-                magnitude = high;
-            }
-            if (0 != left)
-            {
-                const uint64_t high = magnitude / 10;
-                *--out = static_cast<char>('0' + (magnitude - high * 10));
-                magnitude = high;
-            }
-            *--out = '.';
-            // What is left is the integer part.
-            if (0 != magnitude)
-            {
-                out = NumberConverter::WriteDigitsBefore(magnitude, out);
-            }
-            else if (ConversionTextSettings::ExactNumericLeadingZero())
-            {
-                *--out = '0';
-            }
-        }
-        else
-        {
-            out = NumberConverter::WriteDigitsBefore(magnitude, out);
-        }
-        if (negative)
-        {
-            *--out = '-';
-        }
+        char* const out = ComposeSmallText(magnitude, negative, fractionDigits, end);
         m_length = static_cast<size_t>(end - out);
         m_text = out;
         if (MAX_SMALL_TEXT < m_directCapacity)
@@ -486,7 +507,28 @@ private:
 int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
                               EncodingType encoding, IConversionListener& listener)
 {
-    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    if ((ENC_UTF16_LE == encoding) && (nullptr != target))
+    {
+        // The usual wide target and value: the text composed on the stack
+        // and, when it fits whole with its terminator, widened into place.
+        uint64_t small = 0;
+        bool negative = false;
+        unsigned __int128 machine = 0;
+        bool isMachine = false;
+        if (LoadSmall(value, small, negative, machine, isMachine))
+        {
+            char local[MAX_SMALL_TEXT];
+            char* const end = local + MAX_SMALL_TEXT;
+            const char* const first = ComposeSmallText(small, negative, -value.Exponent, end);
+            const int64_t count = static_cast<int64_t>(end - first);
+            if (2 * count + 2 <= byteLength)
+            {
+                Utf8WideTranscoder::WidenToUtf16Terminated(first, static_cast<size_t>(count), target);
+                return 2 * count;
+            }
+        }
+    }
+    const int64_t width = (ENC_UTF16_LE == encoding) ? 2 : EncodingRegistry::GetCodeUnitWidth(encoding);
     const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
     const int64_t fullLength = static_cast<int64_t>(text.Length()) * width;
     if (nullptr == target)
@@ -505,9 +547,7 @@ int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, in
     {
         // The usual wide target, and the whole text with its terminator
         // fits: nothing to cut.
-        int64_t written = byteLength;
-        ConversionUtilities::WriteTextInEncoding(text.Data(), static_cast<uint32_t>(text.Length()), target, written,
-                                                 encoding);
+        Utf8WideTranscoder::WidenToUtf16Terminated(text.Data(), text.Length(), target);
         return fullLength;
     }
     const int64_t room = (1 == width) ? bytes : bytes / width;
@@ -811,9 +851,7 @@ bool ConversionUtilities::WriteTextInEncoding(const char* text, uint32_t count, 
         {
             return true;
         }
-        char* units = static_cast<char*>(target);
-        Utf8WideTranscoder::WidenToUtf16(text, count, units);
-        std::memset(units + 2 * static_cast<size_t>(count), 0, 2);
+        Utf8WideTranscoder::WidenToUtf16Terminated(text, count, target);
         return false;
     }
     return !AsciiConverter().WidenAscii(text, static_cast<int32_t>(count), target, CapacityOf(capacity), encoding,

@@ -310,9 +310,46 @@ inline size_t WidenAsciiRun(const unsigned char* p, size_t count, unsigned char*
     return count;
 }
 
+// The usual fetched value, an ASCII text of 1 to 32 bytes whose UTF-16LE
+// units and terminator fit the target (not null), copied whole: true, and
+// the outcome set. False, with nothing written, for any other text.
+inline bool CopyShortAsciiToUtf16(const unsigned char* p, size_t count, unsigned char* target, int64_t capacity,
+                                  Utf8WideTranscoder::Outcome& outcome) noexcept
+{
+    if ((0 == count) || (32 < count) || (static_cast<int64_t>(2 * count + 2) > capacity))
+    {
+        return false;
+    }
+    if (count < 16)
+    {
+        if (ShortAsciiPrefix(p, count) != count)
+        {
+            return false;
+        }
+        WidenShort<2>(p, count, target);
+    }
+    else
+    {
+        // The first and the last sixteen bytes, overlapping.
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + count - 16));
+        if (0 != _mm_movemask_epi8(_mm_or_si128(first, last)))
+        {
+            return false;
+        }
+        StoreWidened16<2>(target, first);
+        StoreWidened16<2>(target + 2 * (count - 16), last);
+    }
+    std::memset(target + 2 * count, 0, 2);
+    outcome.Written = 2 * count;
+    outcome.TotalLength = 2 * count;
+    outcome.Truncated = false;
+    return true;
+}
+
 template <int32_t WIDTH>
-bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char* target, int64_t capacity,
-                 Utf8WideTranscoder::Outcome& outcome) noexcept
+__attribute__((noinline)) bool CopyInWidth(const unsigned char* p, const unsigned char* end, unsigned char* target,
+                                           int64_t capacity, Utf8WideTranscoder::Outcome& outcome) noexcept
 {
     outcome = Utf8WideTranscoder::Outcome();
     if (nullptr == target)
@@ -408,7 +445,9 @@ bool Utf8WideTranscoder::Copy(const char* text, int64_t length, void* target, in
     switch (targetEncoding)
     {
     case ENC_UTF16_LE:
-        return CopyInWidth<2>(begin, end, bytes, capacity, outcome);
+        return ((nullptr != bytes) && CopyShortAsciiToUtf16(begin, static_cast<size_t>(length), bytes, capacity,
+                                                            outcome)) ||
+               CopyInWidth<2>(begin, end, bytes, capacity, outcome);
     case ENC_UTF32_LE:
         return CopyInWidth<4>(begin, end, bytes, capacity, outcome);
     default:
@@ -419,6 +458,13 @@ bool Utf8WideTranscoder::Copy(const char* text, int64_t length, void* target, in
 void Utf8WideTranscoder::WidenToUtf16(const char* text, size_t count, void* target) noexcept
 {
     WidenBytes<2>(reinterpret_cast<const unsigned char*>(text), count, static_cast<unsigned char*>(target));
+}
+
+void Utf8WideTranscoder::WidenToUtf16Terminated(const char* text, size_t count, void* target) noexcept
+{
+    unsigned char* const units = static_cast<unsigned char*>(target);
+    WidenBytes<2>(reinterpret_cast<const unsigned char*>(text), count, units);
+    std::memset(units + 2 * count, 0, 2);
 }
 
 } // namespace Support

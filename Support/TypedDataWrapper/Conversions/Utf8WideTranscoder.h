@@ -40,6 +40,8 @@ public:
     // Writes count bytes as count UTF-16LE units (each byte the low byte of
     // its unit, as for ASCII text) at target, 2 * count bytes; no terminator.
     static void WidenToUtf16(const char* text, size_t count, void* target) noexcept;
+    // The same followed by a terminator unit: 2 * (count + 1) bytes.
+    static void WidenToUtf16Terminated(const char* text, size_t count, void* target) noexcept;
 };
 
 } // namespace Support

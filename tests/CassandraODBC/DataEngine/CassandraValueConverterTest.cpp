@@ -503,7 +503,8 @@ TEST(CassandraValueConverterTest, IntegerCollectionTextAppendsAfterEarlierValues
 
 // Integers of every digit count and both extremes of each width, cut at
 // every column length: the whole text while it is shorter than the length,
-// else its first length - 3 characters and "...".
+// else its first length - 3 characters and "...". All of them in one list,
+// and in short lists of one to nine of them.
 TEST(CassandraValueConverterTest, IntegerCollectionTextOfEveryDigitCountAtEveryCut)
 {
     struct Width
@@ -517,13 +518,7 @@ TEST(CassandraValueConverterTest, IntegerCollectionTextOfEveryDigitCountAtEveryC
                             {CASS_VALUE_TYPE_SMALL_INT, 2, INT16_MIN, INT16_MAX},
                             {CASS_VALUE_TYPE_INT, 4, INT32_MIN, INT32_MAX},
                             {CASS_VALUE_TYPE_BIGINT, 8, INT64_MIN, INT64_MAX}};
-    for (const Width& width : widths)
-    {
-        std::vector<int64_t> values = {width.m_min, width.m_max, 0, -1};
-        for (int64_t power = 1; power <= width.m_max / 10; power *= 10)
-        {
-            values.insert(values.end(), {power * 10 - 1, power * 10, -power * 10 + 1, -power * 10});
-        }
+    const auto checkEveryCut = [](const Width& width, const std::vector<int64_t>& values) {
         Bytes list = BigEndian(values.size(), 4);
         std::string full = "[";
         for (const int64_t value : values)
@@ -533,9 +528,9 @@ TEST(CassandraValueConverterTest, IntegerCollectionTextOfEveryDigitCountAtEveryC
             full += ((1 == full.size()) ? "" : ", ") + std::to_string(value);
         }
         full += "]";
-        for (size_t maximum = 0; maximum <= full.size() + 2; ++maximum)
+        for (size_t maximum = 0; maximum <= full.size() + 24 * values.size() + 2; ++maximum)
         {
-            SCOPED_TRACE(std::to_string(width.m_bytes) + " bytes, cut at " + std::to_string(maximum));
+            SCOPED_TRACE(full + " cut at " + std::to_string(maximum));
             const std::string expected = (full.size() < maximum) ? full
                                          : (maximum < 3)         ? std::string("...").substr(0, maximum)
                                                                  : full.substr(0, maximum - 3) + "...";
@@ -544,6 +539,52 @@ TEST(CassandraValueConverterTest, IntegerCollectionTextOfEveryDigitCountAtEveryC
                 CASS_VALUE_TYPE_LIST, width.m_elementType, list.data(), list.size(), maximum, text));
             EXPECT_EQ("x" + expected, text);
         }
+    };
+    for (const Width& width : widths)
+    {
+        std::vector<int64_t> values = {width.m_min, width.m_max, 0, -1};
+        for (int64_t power = 1; power <= width.m_max / 10; power *= 10)
+        {
+            values.insert(values.end(), {power * 10 - 1, power * 10, -power * 10 + 1, -power * 10});
+        }
+        checkEveryCut(width, values);
+        for (size_t count = 0; count <= 9; ++count)
+        {
+            for (size_t first = 0; first + count <= values.size(); first += count + 1)
+            {
+                checkEveryCut(width, std::vector<int64_t>(values.begin() + first, values.begin() + first + count));
+            }
+        }
+    }
+}
+
+// Short lists with a null or empty element, or an element of another
+// width, read as long ones do.
+TEST(CassandraValueConverterTest, ShortIntegerCollectionsWithOddElements)
+{
+    struct OddCase
+    {
+        Bytes m_bytes;
+        const char* m_expected; // null: the bytes cannot give the text
+    };
+    const OddCase cases[] = {
+        {Join({BigEndian(3, 4), Item(BigEndian(1, 4)), NullItem(), Item(BigEndian(3, 4))}), "[1, null, 3]"},
+        {Join({BigEndian(2, 4), Item(Bytes()), Item(BigEndian(2, 4))}), "[null, 2]"},
+        // A null and a wide element take the bytes of two ints.
+        {Join({BigEndian(2, 4), NullItem(), Item(BigEndian(2, 8))}), nullptr},
+        {Items({BigEndian(1, 4), BigEndian(2, 2), BigEndian(3, 6)}), nullptr},
+        {Join({BigEndian(2, 4), Item(BigEndian(1, 4))}), nullptr},
+        // Bytes after the last element are not read.
+        {Join({Items({BigEndian(1, 4)}), BigEndian(0, 1)}), "[1]"},
+    };
+    for (const OddCase& oddCase : cases)
+    {
+        std::string text = "x";
+        EXPECT_EQ(nullptr != oddCase.m_expected,
+                  CassandraValueConverter::IntegerCollectionText(CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_INT,
+                                                                 oddCase.m_bytes.data(), oddCase.m_bytes.size(),
+                                                                 4000, text));
+        EXPECT_EQ(std::string("x") + ((nullptr != oddCase.m_expected) ? oddCase.m_expected : ""), text);
     }
 }
 
