@@ -199,13 +199,6 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
     return static_cast<T>(number);
 }
 
-// The text of a list or set of integers straight from the value's bytes
-// ([count], then [length][big-endian bytes] per element), as the element
-// iterator's path writes them, without the iterator: the open bracket, the
-// elements while fewer than maximum characters are written, the close
-// bracket; characters counts those before the close bracket.
-// False, with the text as it was, for what only the iterator path decides:
-// a malformed value or an element of another width.
 // The most elements AppendShortIntegerList writes, and the most characters
 // of one element's text (", ", a sign and 20 digits).
 constexpr int64_t SHORT_LIST_COUNT = 8;
@@ -251,6 +244,13 @@ bool AppendShortIntegerList(const uint8_t* bytes, size_t size, int64_t count, si
     return true;
 }
 
+// The text of a list or set of integers straight from the value's bytes
+// ([count], then [length][big-endian bytes] per element), as the element
+// iterator's path writes them, without the iterator: the open bracket, the
+// elements while fewer than maximum characters are written, the close
+// bracket; characters counts those before the close bracket.
+// False, with the text as it was, for what only the iterator path decides:
+// a malformed value or an element of another width.
 template <typename T>
 bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, char open, char close,
                               size_t& characters, std::string& text)
