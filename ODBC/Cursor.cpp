@@ -810,9 +810,7 @@ void Cursor::RetrieveFirstPiece(AutoPtr<PieceDataRetriever>& piece, CDataWrapper
 {
     try
     {
-        piece->SetTarget(target);
-        piece->Restart();
-        piece->RetrieveNext(strLenOrInd, strLenOrInd, 1);
+        piece->RetrieveFirst(target, strLenOrInd);
     }
     catch (...)
     {

@@ -127,7 +127,12 @@ TranscodingPieceConverter::TranscodingPieceConverter(PieceDataRetriever& owner, 
       m_targetEncoding(targetEncoding),
       m_isUtf8ToWide(Utf8WideTranscoder::Serves(sourceEncoding, targetEncoding)),
       m_chunkSize((0 < chunkSize) ? chunkSize : 1), m_countLimit(countLimit)
-{}
+{
+    if (m_isUtf8ToWide && !reportTotals && (nullptr != m_columnSource))
+    {
+        m_wholeFirst = WIDE_TEXT_WHOLE_FIRST;
+    }
+}
 
 bool TranscodingPieceConverter::CopyHeldValue(bool isPeeked, int64_t* length, int64_t* indicator, bool& done)
 {
@@ -431,7 +436,12 @@ ConvertingPieceConverter::ConvertingPieceConverter(PieceDataRetriever& owner, Da
                                                    bool reportTotals)
     : PieceConverter(owner, source, cType, true, reportTotals), m_diagnostics(diagnostics),
       m_pieceTarget(cType), m_lastLength(0), m_madeForLength(-1)
-{}
+{
+    if (nullptr != m_columnSource)
+    {
+        m_wholeFirst = BYTES_WHOLE_FIRST;
+    }
+}
 
 SqlData* ConvertingPieceConverter::AttachWholeChunk(const void* bytes, int64_t size)
 {

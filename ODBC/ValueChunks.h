@@ -89,6 +89,16 @@ public:
     void SetTarget(Support::CDataWrapper* target) noexcept { m_target = target; }
     Support::CDataWrapper* GetTarget() const noexcept { return m_target; }
     int16_t GetCType() const noexcept { return m_cType; }
+
+    // How a converter delivers, without its general road, a whole value the
+    // source peeks at SQLGetData's first call (PieceDataRetriever::RetrieveFirst).
+    enum WholeFirst
+    {
+        NO_WHOLE_FIRST,
+        WIDE_TEXT_WHOLE_FIRST, // a TranscodingPieceConverter of UTF-8 into a wide encoding
+        BYTES_WHOLE_FIRST      // a ConvertingPieceConverter
+    };
+    WholeFirst GetWholeFirst() const noexcept { return m_wholeFirst; }
     bool HasMoreData() const noexcept { return m_moreData; }
     // Source bytes delivered so far.
     int64_t GetOffset() const noexcept { return m_offset; }
@@ -125,6 +135,8 @@ protected:
     // Bound columns and output parameters report the whole length of a cut
     // value; SQLGetData reports "no total".
     bool m_reportTotals;
+    // Set by the converters that have a whole first road, for a result column.
+    WholeFirst m_wholeFirst = NO_WHOLE_FIRST;
 };
 
 } // namespace ODBC
@@ -165,7 +177,7 @@ namespace ODBC {
 // characters and a terminator. SQLGetData pieces fill the buffer less its
 // terminator, splitting a character where they must: converted bytes that
 // did not fit wait in the carry for the next piece.
-class TranscodingPieceConverter : public PieceConverter
+class TranscodingPieceConverter final : public PieceConverter
 {
 public:
     // chunkSize: source bytes read at a time; countLimit: the most source
@@ -176,6 +188,37 @@ public:
                               int64_t chunkSize, int64_t countLimit, bool reportTotals);
 
     bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+    // SQLGetData's first call on the value: into target, strLenOrInd its
+    // length and indicator, when the column peeks it whole, not NULL, and it
+    // is copied whole: what the restarted converter's ConvertNextPiece gives
+    // (without a warning). False otherwise, with nothing delivered and the
+    // converter to restart. For WIDE_TEXT_WHOLE_FIRST converters.
+    bool DeliverWholeFirst(Support::CDataWrapper* target, int64_t* strLenOrInd)
+    {
+        const void* peeked = nullptr;
+        int64_t peekedSize = -1;
+        Support::Utf8WideTranscoder::Outcome outcome;
+        if (!m_columnSource->PeekWhole(m_chunkSize, peeked, peekedSize) || (peekedSize < 0) ||
+            !Support::Utf8WideTranscoder::Copy(static_cast<const char*>(peeked), peekedSize,
+                                               target->GetTargetAddress(), TargetCapacity(*target),
+                                               m_targetEncoding, outcome) ||
+            outcome.Truncated)
+        {
+            return false;
+        }
+        // As DeliverWholeCopy leaves the restarted converter.
+        const int64_t produced = static_cast<int64_t>(outcome.Written);
+        m_target = target;
+        Reset();
+        m_offset = peekedSize;
+        m_converted = true;
+        m_moreData = false;
+        target->IsNull = false;
+        target->OutputLength = produced;
+        StoreApplicationLength(strLenOrInd, produced);
+        return true;
+    }
 
 protected:
     void Reset() override
@@ -254,13 +297,46 @@ class HandleDiagnostics;
 // each piece of the source: binary data into binary buffers, binary data as
 // hexadecimal text, character data into binary buffers. A piece is as many
 // source bytes as the target holds converted.
-class ConvertingPieceConverter : public PieceConverter
+class ConvertingPieceConverter final : public PieceConverter
 {
 public:
     ConvertingPieceConverter(PieceDataRetriever& owner, DataSource& source, int16_t cType,
                              HandleDiagnostics* diagnostics, bool reportTotals);
 
     bool ConvertNextPiece(int64_t* length, int64_t* indicator) override;
+
+    // SQLGetData's first call on the value: into target, strLenOrInd its
+    // length and indicator, when the column peeks it whole, not NULL, and
+    // the converter made for the target's length copies bytes: what the
+    // restarted converter's ConvertNextPiece gives. False otherwise, with
+    // nothing delivered and the converter to restart. For BYTES_WHOLE_FIRST
+    // converters.
+    bool DeliverWholeFirst(Support::CDataWrapper* target, int64_t* strLenOrInd)
+    {
+        // A byte copy reads at most the target's capacity.
+        const int64_t capacity = TargetCapacity(*target);
+        const void* peeked = nullptr;
+        int64_t peekedSize = -1;
+        if (!m_copiesBytes || (capacity != m_madeForLength) ||
+            !m_columnSource->PeekWhole(capacity, peeked, peekedSize) || (peekedSize < 0) ||
+            (UINT32_MAX < peekedSize))
+        {
+            return false;
+        }
+        // As DeliverWholeCopy leaves the restarted converter.
+        if (0 < peekedSize)
+        {
+            std::memcpy(target->GetTargetAddress(), peeked, static_cast<size_t>(peekedSize));
+        }
+        m_target = target;
+        m_offset = peekedSize;
+        m_moreData = false;
+        m_lastLength = peekedSize;
+        target->IsNull = false;
+        target->OutputLength = peekedSize;
+        StoreApplicationLength(strLenOrInd, peekedSize);
+        return true;
+    }
 
 protected:
     void Reset() override { m_lastLength = 0; }
@@ -359,6 +435,40 @@ public:
         {
             PostTruncationWarning();
         }
+    }
+    // SQLGetData's first call on the value of row 1, into target (not
+    // null), strLenOrInd its length and indicator: SetTarget, Restart and
+    // RetrieveNext in one call. A whole value the column peeks for the
+    // converter of the target's C type goes straight to the converter's
+    // whole first road; any other takes the general road.
+    void RetrieveFirst(Support::CDataWrapper* target, int64_t* strLenOrInd)
+    {
+        m_row = 1;
+        PieceConverter* const converter = m_converter.Get();
+        if ((nullptr != converter) && (converter->GetCType() == target->Metadata->m_cType))
+        {
+            switch (converter->GetWholeFirst())
+            {
+            case PieceConverter::WIDE_TEXT_WHOLE_FIRST:
+                if (static_cast<TranscodingPieceConverter*>(converter)->DeliverWholeFirst(target,
+                                                                                           strLenOrInd))
+                {
+                    return;
+                }
+                break;
+            case PieceConverter::BYTES_WHOLE_FIRST:
+                if (static_cast<ConvertingPieceConverter*>(converter)->DeliverWholeFirst(target, strLenOrInd))
+                {
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        SetTarget(target);
+        Restart();
+        RetrieveNext(strLenOrInd, strLenOrInd, 1);
     }
     // The first piece of a bound column or output parameter: a cut piece
     // leaves as a DataWarningOrError warning for the row.

@@ -586,7 +586,8 @@ struct ScriptedRead
 // length or indicator, warnings, errors and NO_DATA. NULL with and without
 // an indicator, text and binary cut one short and fitting exactly, pieces
 // after the first, length queries, another C type or length on a later row,
-// a column read twice, a column before the last one.
+// a column read twice, a column before the last one, malformed UTF-8, a
+// surrogate pair, SQL_C_DEFAULT.
 TEST_F(CursorGetDataTest, KeptTargetsAndPeekedCellsReadAsFreshTargets)
 {
     const std::vector<TestValueColumn> columns = {{SQL_INTEGER}, {SQL_VARCHAR, ENC_UTF8}, {SQL_VARBINARY}};
@@ -598,6 +599,10 @@ TEST_F(CursorGetDataTest, KeptTargetsAndPeekedCellsReadAsFreshTargets)
         {TestValueResult::Int32Cell(9), std::string("abcdefghijklmnop"), std::string(16, 'b')},
         {TestValueResult::Int32Cell(10), std::string("q"), std::string("\x05")},
         {TestValueResult::Int32Cell(11), std::string("abcdefgh"), std::string("\x01\x02\x03")},
+        {TestValueResult::Int32Cell(12), std::string("ab\xFF\xFEcdefghijkl"),
+         std::string("\x01\x02\x03\x04")},
+        {TestValueResult::Int32Cell(13), std::string("\xF0\x9F\x98\x80z"), std::string("\x07\x08")},
+        {TestValueResult::Int32Cell(14), std::string("abcdefgh"), std::string("\x01\x02\x03")},
     };
     const std::vector<ScriptedRead> script = {
         // Row 1: whole reads, exact fits, a column read twice.
@@ -634,6 +639,17 @@ TEST_F(CursorGetDataTest, KeptTargetsAndPeekedCellsReadAsFreshTargets)
         {true, 1, SQL_C_SLONG, 0, true},
         {false, 2, SQL_C_WCHAR, 18, true},
         {false, 3, SQL_C_BINARY, 3, true},
+        // Row 8: malformed UTF-8, cut; binary cut; both left unfinished.
+        {true, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+        // Row 9: a surrogate pair and binary, fitting, each read twice.
+        {true, 2, SQL_C_WCHAR, 18, true},
+        {false, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+        {false, 3, SQL_C_BINARY, 3, true},
+        // Row 10: binary as SQL_C_DEFAULT.
+        {true, 2, SQL_C_WCHAR, 18, true},
+        {false, 3, SQL_C_DEFAULT, 3, true},
     };
     const auto runScript = [&](bool kept) {
         Open(rows, 0, nullptr, columns);

@@ -220,35 +220,58 @@ TEST(PieceDataRetrieverTest, DeliversPiecesWithLengthsTruncationAndTheEnd)
         }
 }
 
+// How PiecesRead reads: through holders only, or from whole cells the
+// result gives (peeks), each read started by SetTarget, Restart and
+// RetrieveNext or by RetrieveFirst as SQLGetData starts it.
+enum class Reading
+{
+    HOLDERS,
+    PEEKS,
+    PEEKS_FIRST
+};
+
 // What reading a cell of the column type into buffers of the C type and
 // length gives, piece after piece until the end, a raised outcome or six
-// pieces; twice, as the next row's value is read by the same retriever
-// (whose converter is made by then).
+// pieces; three times, as the next rows' values are read by the same
+// retriever (whose converter is made by then), the last into a buffer two
+// bytes longer.
 std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value, int16_t cType,
-                       int64_t bufferLength, bool peeks)
+                       int64_t bufferLength, Reading reading)
 {
     const EncodingType encoding = (SQL_VARCHAR == sqlType) ? ENC_UTF8 : ENC_UNSET;
-    OneCell cell(sqlType, encoding, value, 1, false, peeks);
+    OneCell cell(sqlType, encoding, value, 1, false, Reading::HOLDERS != reading);
     std::string log;
-    for (int read = 0; read < 2; ++read)
+    for (int read = 0; read < 3; ++read)
     {
-        cell.m_retriever.Restart();
+        const int64_t readLength = (2 == read) ? bufferLength + 2 : bufferLength;
+        const bool first = (Reading::PEEKS_FIRST == reading);
+        if (!first)
+        {
+            cell.m_retriever.Restart();
+        }
         for (int piece = 0; piece < 6; ++piece)
         {
-            ApplicationBuffer buffer(cType, bufferLength);
-            cell.m_retriever.SetTarget(&buffer.m_wrapper);
+            ApplicationBuffer buffer(cType, readLength);
             cell.m_diagnostics.Clear();
             int64_t length = 12345;
             try
             {
-                cell.m_retriever.RetrieveNext(&length, &length, 1);
+                if (first && (0 == piece))
+                {
+                    cell.m_retriever.RetrieveFirst(&buffer.m_wrapper, &length);
+                }
+                else
+                {
+                    cell.m_retriever.SetTarget(&buffer.m_wrapper);
+                    cell.m_retriever.RetrieveNext(&length, &length, 1);
+                }
             }
             catch (const std::exception&)
             {
                 return log + "raised";
             }
             const bool more = cell.m_retriever.GetPieceConverter()->HasMoreData();
-            log += buffer.Written(static_cast<size_t>(bufferLength) + 2) + "|" + std::to_string(length) + "|" +
+            log += buffer.Written(static_cast<size_t>(readLength) + 2) + "|" + std::to_string(length) + "|" +
                    std::to_string(more) + std::to_string(cell.m_diagnostics.HasSqlState("01004")) +
                    std::to_string(buffer.m_wrapper.IsNull) + "\n";
             if (!more)
@@ -265,7 +288,9 @@ std::string PiecesRead(int16_t sqlType, const std::optional<std::string>& value,
 // buffer, and what the whole copy cannot serve (cut, not ASCII, malformed,
 // longer than a chunk) goes on through the holder: text widened, binary
 // copied or as hexadecimal, text into a binary buffer, all with the same
-// pieces, lengths, warnings and NULL marks as without peeks.
+// pieces, lengths, warnings and NULL marks as without peeks, whether a read
+// starts with RetrieveFirst or not (its whole first road steps aside for
+// SQL_C_DEFAULT, another buffer length and all the above).
 TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
 {
     struct Road
@@ -273,15 +298,16 @@ TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
         int16_t m_sqlType;
         int16_t m_cType;
     };
-    const Road roads[] = {{SQL_VARCHAR, SQL_C_WCHAR},
-                          {SQL_VARBINARY, SQL_C_BINARY},
-                          {SQL_VARBINARY, SQL_C_CHAR},
-                          {SQL_VARCHAR, SQL_C_BINARY}};
+    const Road roads[] = {{SQL_VARCHAR, SQL_C_WCHAR},   {SQL_VARBINARY, SQL_C_BINARY},
+                          {SQL_VARBINARY, SQL_C_CHAR},  {SQL_VARCHAR, SQL_C_BINARY},
+                          {SQL_VARBINARY, SQL_C_DEFAULT}};
     const std::optional<std::string> values[] = {std::string("abcdef"),
                                                  std::string("a\xC3\xA9z"),
                                                  std::string("ab\xFF\xFEcd"),
                                                  std::string("\xE2\x82"),
+                                                 std::string("\xF0\x9F\x98\x80"),
                                                  std::string(""),
+                                                 std::string(40, 'x'),
                                                  std::string(70000, 'q'),
                                                  std::nullopt};
     for (const Road& road : roads)
@@ -293,8 +319,12 @@ TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
                 SCOPED_TRACE(road.m_cType);
                 SCOPED_TRACE(value.value_or("NULL").substr(0, 8));
                 SCOPED_TRACE(bufferLength);
-                EXPECT_EQ(PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, false),
-                          PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, true));
+                const auto read = [&](Reading reading) {
+                    return PiecesRead(road.m_sqlType, value, road.m_cType, bufferLength, reading);
+                };
+                const std::string holders = read(Reading::HOLDERS);
+                EXPECT_EQ(holders, read(Reading::PEEKS));
+                EXPECT_EQ(holders, read(Reading::PEEKS_FIRST));
             }
         }
     }
@@ -350,6 +380,14 @@ TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
             retriever.Restart();
             EXPECT_TRUE(
                 RaisesOutcome([&] { retriever.RetrieveNext(nullptr, nullptr, 4); }, DIAG_22002, true, 4, 2));
+            // SQLGetData's first call reads row 1.
+            const auto firstWithoutIndicator = [&] { retriever.RetrieveFirst(&buffer.m_wrapper, nullptr); };
+            EXPECT_TRUE(RaisesOutcome(firstWithoutIndicator, DIAG_22002, true, 1, 2));
+            buffer.m_wrapper.IsNull = false;
+            indicator = 0;
+            retriever.RetrieveFirst(&buffer.m_wrapper, &indicator);
+            EXPECT_EQ(SQL_NULL_DATA, indicator);
+            EXPECT_TRUE(buffer.m_wrapper.IsNull);
         }
 }
 
