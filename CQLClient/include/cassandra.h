@@ -20,6 +20,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #if defined(__GNUC__)
 #define CASS_EXPORT __attribute__((visibility("default")))
@@ -377,6 +378,27 @@ CASS_EXPORT const CassValue* cass_row_get_column(const CassRow* row, size_t inde
  * CASS_VALUE_TYPE_UNKNOWN, NULL and -1. The three outputs must not be NULL. */
 CASS_EXPORT const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, CassValueType* type,
                                                        const cass_byte_t** data, cass_int32_t* size);
+/* Addition of this library: a row's cells for a reader of many of them.
+ * cass_row_get_cells gives the row's cells and their count (NULL and 0 for a
+ * NULL row); cass_cell_bytes reads the cell at an index below that count
+ * inline, as cass_row_get_column_bytes gives its type and bytes (the bytes
+ * of an empty value may be another non-NULL address). Borrowed like
+ * cass_row_get_column's values. */
+typedef struct CassCellBytes_ {
+  const CassValueType* type; /* NULL: CASS_VALUE_TYPE_UNKNOWN */
+  const cass_byte_t* data;
+  cass_int32_t size; /* negative: null */
+} CassCellBytes;
+CASS_EXPORT const void* cass_row_get_cells(const CassRow* row, size_t* count);
+static inline void cass_cell_bytes(const void* cells, size_t index, CassValueType* type, const cass_byte_t** data,
+                                   cass_int32_t* size) {
+  static const cass_byte_t empty[1] = {0};
+  CassCellBytes cell;
+  memcpy(&cell, (const char*)cells + index * sizeof(CassCellBytes), sizeof(cell));
+  *type = cell.type ? *cell.type : CASS_VALUE_TYPE_UNKNOWN;
+  *data = cell.size < 0 ? NULL : (cell.size > 0 ? cell.data : empty);
+  *size = cell.size;
+}
 
 /* Iterators */
 CASS_EXPORT void cass_iterator_free(CassIterator* iterator);

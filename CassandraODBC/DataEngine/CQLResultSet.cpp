@@ -98,12 +98,12 @@ bool CQLResultSet::MoveToNextRow()
         {
             m_rowOf = rows;
             m_row = cass_iterator_get_row(rows);
+            m_hasCells = false;
             return true;
         }
     }
     // A move that raises may have replaced the iterator: nothing is kept.
-    m_row = nullptr;
-    m_rowOf = nullptr;
+    ForgetRow();
     // Otherwise as ever: an iterator at the end of its page stays there, and
     // the row fetch asks for the next page.
     bool isPaging = false;
@@ -124,8 +124,7 @@ int64_t CQLResultSet::DoBulkFetch(int64_t rowCount, std::vector<DSI::IBlockColum
 {
     LogEntry(m_log, RESULT_SET_CLASS, "DoBulkFetch");
     // A block may end on a new page's iterator: the row is asked for again.
-    m_row = nullptr;
-    m_rowOf = nullptr;
+    ForgetRow();
     bool isPaging = false;
     return PrepareToMove(isPaging) ? m_blockReader.Fetch(rowCount, isPaging, converters) : 0;
 }
@@ -142,6 +141,20 @@ const CassRow* CQLResultSet::CurrentRow() const
     return ((rows == m_rowOf) && (nullptr != m_row))
                ? m_row
                : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
+}
+
+inline bool CQLResultSet::HasRowCells()
+{
+    if ((m_queryContext->m_rowIterator.Get() != m_rowOf) || (nullptr == m_row))
+    {
+        return false;
+    }
+    if (!m_hasCells)
+    {
+        m_cells = cass_row_get_cells(m_row, &m_cellCount);
+        m_hasCells = true;
+    }
+    return true;
 }
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
@@ -165,9 +178,25 @@ bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& met
 bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
                               int64_t& size)
 {
-    if (!IsPlannedColumn(column) ||
-        !CassandraValueConverter::PeekRowRecord(CurrentRow(), column, PlanOf(column, metadata.GetSqlType()),
-                                                m_cellRecord, size))
+    if (!IsPlannedColumn(column))
+    {
+        return false;
+    }
+    const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
+    bool peeked = false;
+    if (HasRowCells() && (column < m_cellCount))
+    {
+        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+        const cass_byte_t* bytes = nullptr;
+        cass_int32_t cellSize = -1;
+        cass_cell_bytes(m_cells, column, &valueType, &bytes, &cellSize);
+        peeked = CassandraValueConverter::PeekCellRecord(valueType, bytes, cellSize, plan, m_cellRecord, size);
+    }
+    else
+    {
+        peeked = CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size);
+    }
+    if (!peeked)
     {
         return false;
     }
@@ -178,8 +207,7 @@ bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& m
 void CQLResultSet::DoCloseCursor()
 {
     LogEntry(m_log, RESULT_SET_CLASS, "DoCloseCursor");
-    m_row = nullptr;
-    m_rowOf = nullptr;
+    ForgetRow();
     m_queryContext->ReleaseResult();
 }
 

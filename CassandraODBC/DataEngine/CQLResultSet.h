@@ -70,6 +70,17 @@ private:
     }
     // The current row (null: none).
     const CassRow* CurrentRow() const;
+    // Whether m_cells are the current row's cells: asked for on the first
+    // call after a move; false while the context's iterator is not the one
+    // the move left (the row is then asked for cell by cell).
+    bool HasRowCells();
+    // Forgets the row's cells (a move, a close).
+    void ForgetRow()
+    {
+        m_row = nullptr;
+        m_rowOf = nullptr;
+        m_hasCells = false;
+    }
 
     CQLQueryContext* m_queryContext;
     DSI::DSIResultSetColumns m_columns;
@@ -85,6 +96,10 @@ private:
     // move; asked of the context's iterator when that is another one.
     const CassRow* m_row = nullptr;
     const CassIterator* m_rowOf = nullptr;
+    // The cells of m_row as cass_row_get_cells gave them, once m_hasCells.
+    const void* m_cells = nullptr;
+    size_t m_cellCount = 0;
+    bool m_hasCells = false;
     // The text PeekData gave last.
     std::string m_cellText;
     // The record PeekRecord gave last.

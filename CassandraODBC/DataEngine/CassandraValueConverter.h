@@ -141,8 +141,15 @@ public:
         CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
         const cass_byte_t* bytes = nullptr;
         cass_int32_t cellSize = -1;
-        if ((nullptr == row) || (nullptr == plan.m_readRecord) ||
-            (nullptr == cass_row_get_column_bytes(row, position, &valueType, &bytes, &cellSize)))
+        return (nullptr != row) && (nullptr != plan.m_readRecord) &&
+               (nullptr != cass_row_get_column_bytes(row, position, &valueType, &bytes, &cellSize)) &&
+               PeekCellRecord(valueType, bytes, cellSize, plan, record, size);
+    }
+    // PeekRowRecord of a row's cell as cass_row_get_column_bytes gives it.
+    static bool PeekCellRecord(int32_t valueType, const uint8_t* bytes, int32_t cellSize, const CellPlan& plan,
+                               void* record, int64_t& size)
+    {
+        if (nullptr == plan.m_readRecord)
         {
             return false;
         }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "CQLClient/src/api/Handles.h"
 #include "CQLClient/src/protocol/ValueCodec.h"
@@ -148,6 +150,30 @@ const CassValue* cass_row_get_column(const CassRow* row, size_t index) {
   return toHandle<CassValue>(&view->result->cells[view->index * view->result->columnCount + index]);
 }
 
+namespace {
+
+// The row's cells; the next row's cells, long out of cache once the page is
+// decoded, are on their way while this one is read.
+const Value* cellsPrefetchingNext(const RowView& view) {
+  const ResultData& result = *view.result;
+  const Value* const rowCells = result.cells.data() + view.index * result.columnCount;
+  if (view.index + 1 < result.rowCount) {
+    const char* next = reinterpret_cast<const char*>(rowCells + result.columnCount);
+    for (size_t offset = 0; offset < result.columnCount * sizeof(Value); offset += 64)
+      __builtin_prefetch(next + offset);
+  }
+  return rowCells;
+}
+
+// cass_cell_bytes reads the cells that cass_row_get_cells gives as values.
+static_assert(sizeof(CassCellBytes) == sizeof(Value) && offsetof(CassCellBytes, type) == offsetof(Value, type) &&
+              offsetof(CassCellBytes, data) == offsetof(Value, data) &&
+              offsetof(CassCellBytes, size) == offsetof(Value, size));
+static_assert(std::is_standard_layout_v<DataType> && offsetof(DataType, type) == 0,
+              "a value's type pointer is a pointer to its CassValueType");
+
+} // namespace
+
 const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, CassValueType* type,
                                            const cass_byte_t** data, cass_int32_t* size) {
   const RowView* view = row ? fromHandle<RowView>(row) : nullptr;
@@ -157,21 +183,25 @@ const CassValue* cass_row_get_column_bytes(const CassRow* row, size_t index, Cas
     *size = -1;
     return nullptr;
   }
-  const ResultData& result = *view->result;
-  const Value* const rowCells = result.cells.data() + view->index * result.columnCount;
-  if (index == 0 && view->index + 1 < result.rowCount) {
-    // A row is read cell by cell: the next row's cells, long out of cache
-    // once the page is decoded, are on their way while this one is read.
-    const char* next = reinterpret_cast<const char*>(rowCells + result.columnCount);
-    for (size_t offset = 0; offset < result.columnCount * sizeof(Value); offset += 64)
-      __builtin_prefetch(next + offset);
-  }
+  // A row is read cell by cell from its first.
+  const Value* const rowCells = index == 0 ? cellsPrefetchingNext(*view)
+                                           : view->result->cells.data() + view->index * view->result->columnCount;
   const Value& cell = rowCells[index];
   static const cass_byte_t empty[1] = {0};
   *type = cell.valueType();
   *data = cell.isNull() ? nullptr : (cell.size > 0 ? cell.data : empty);
   *size = cell.size;
   return toHandle<CassValue>(&cell);
+}
+
+const void* cass_row_get_cells(const CassRow* row, size_t* count) {
+  if (!row) {
+    *count = 0;
+    return nullptr;
+  }
+  const RowView& view = *fromHandle<RowView>(row);
+  *count = view.result->columnCount;
+  return cellsPrefetchingNext(view);
 }
 
 void cass_iterator_free(CassIterator* iterator) { delete fromHandle<Iterator>(iterator); }

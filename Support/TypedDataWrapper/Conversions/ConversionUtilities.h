@@ -160,6 +160,13 @@ public:
     // The same text in the encoding's code units, with a zero unit.
     static void ExactNumericToWChar(const class TDWExactNumericType& value, void* target, int64_t& length,
                                     EncodingType encoding, IConversionListener& listener);
+    // The text of a value of at most 64 bits and 19 fraction digits into a
+    // target that holds it whole with its NUL, in UTF-8 (ExactNumericToChar)
+    // or UTF-16 (ExactNumericToWChar): true, with the length in bytes, when
+    // nothing is posted. False, nothing written, for a null target, another
+    // encoding or value, or too little room.
+    static bool ExactNumericToWholeText(const class TDWExactNumericType& value, void* target,
+                                        int64_t byteLength, EncodingType encoding, int64_t& length);
     // Type, sign and the integer part in the kind's field (YEAR to MINUTE);
     // "IntervalFieldOverflow" by sign when the integer part exceeds
     // 999999999 or has more digits than the leading precision; a dropped
@@ -646,6 +653,11 @@ public:
     // length as it was.
     static void GuidToWChar(const struct TDWGuid& guid, void* buffer, int64_t* length, EncodingType encoding,
                             IConversionListener& listener);
+    // GuidToWChar for one-byte units and a UTF-16 buffer that hold the text
+    // and its terminator: true, with the length in bytes. False, nothing
+    // written, where GuidToWChar may post.
+    static bool GuidToWholeText(const struct TDWGuid& guid, void* buffer, int64_t byteLength,
+                                EncodingType encoding, int64_t& length);
 
     // Copies min(capacity, byte count) bytes. A negative source length means
     // a source that was already cut: its magnitude is the byte count, and

@@ -413,14 +413,13 @@ void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_
     }
 }
 
-void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t* length,
-                                      EncodingType encoding, IConversionListener& listener)
+bool ConversionUtilities::GuidToWholeText(const TDWGuid& guid, void* buffer, int64_t byteLength,
+                                          EncodingType encoding, int64_t& length)
 {
     const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
-    if (Capacity(*length) < width * static_cast<int64_t>(TDWGuid::TEXT_LENGTH + 1))
+    if (Capacity(byteLength) < width * static_cast<int64_t>(TDWGuid::TEXT_LENGTH + 1))
     {
-        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
-        return;
+        return false;
     }
     if (1 == width)
     {
@@ -429,19 +428,36 @@ void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t
         {
             guid.ToCharArray(static_cast<char*>(buffer), true);
         }
-        *length = static_cast<int64_t>(TDWGuid::TEXT_LENGTH);
+        length = static_cast<int64_t>(TDWGuid::TEXT_LENGTH);
+        return true;
+    }
+    if ((ENC_UTF16_LE != encoding) || (nullptr == buffer))
+    {
+        return false;
+    }
+    // The usual wide target: the text and its terminator widened in place.
+    char text[TDWGuid::TEXT_LENGTH + 1];
+    guid.ToCharArray(text, true);
+    Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
+    length = static_cast<int64_t>(2 * TDWGuid::TEXT_LENGTH);
+    return true;
+}
+
+void ConversionUtilities::GuidToWChar(const TDWGuid& guid, void* buffer, int64_t* length,
+                                      EncodingType encoding, IConversionListener& listener)
+{
+    if (GuidToWholeText(guid, buffer, *length, encoding, *length))
+    {
+        return;
+    }
+    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    if (Capacity(*length) < width * static_cast<int64_t>(TDWGuid::TEXT_LENGTH + 1))
+    {
+        listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
         return;
     }
     char text[TDWGuid::TEXT_LENGTH + 1];
     guid.ToCharArray(text, true);
-    if ((ENC_UTF16_LE == encoding) && (nullptr != buffer))
-    {
-        // The usual wide target, which holds the text (checked above): the
-        // text and its terminator widened in place.
-        Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
-        *length = static_cast<int64_t>(2 * TDWGuid::TEXT_LENGTH);
-        return;
-    }
     WriteWholeText(text, TDWGuid::TEXT_LENGTH, buffer, length, encoding, listener);
 }
 

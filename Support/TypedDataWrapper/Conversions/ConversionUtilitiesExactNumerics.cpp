@@ -507,26 +507,10 @@ private:
 int64_t WriteExactNumericText(const TDWExactNumericType& value, void* target, int64_t byteLength,
                               EncodingType encoding, IConversionListener& listener)
 {
-    if ((ENC_UTF16_LE == encoding) && (nullptr != target))
+    int64_t wholeLength = 0;
+    if (ConversionUtilities::ExactNumericToWholeText(value, target, byteLength, encoding, wholeLength))
     {
-        // The usual wide target and value: the text composed on the stack
-        // and, when it fits whole with its terminator, widened into place.
-        uint64_t small = 0;
-        bool negative = false;
-        unsigned __int128 machine = 0;
-        bool isMachine = false;
-        if (LoadSmall(value, small, negative, machine, isMachine))
-        {
-            char local[MAX_SMALL_TEXT];
-            char* const end = local + MAX_SMALL_TEXT;
-            const char* const first = ComposeSmallText(small, negative, -value.Exponent, end);
-            const int64_t count = static_cast<int64_t>(end - first);
-            if (2 * count + 2 <= byteLength)
-            {
-                Utf8WideTranscoder::WidenToUtf16Terminated(first, static_cast<size_t>(count), target);
-                return 2 * count;
-            }
-        }
+        return wholeLength;
     }
     const int64_t width = (ENC_UTF16_LE == encoding) ? 2 : EncodingRegistry::GetCodeUnitWidth(encoding);
     const ExactNumericText text(value, (1 == width) ? static_cast<char*>(target) : nullptr, byteLength);
@@ -695,6 +679,47 @@ void ConversionUtilities::ExactNumericToBit(const TDWExactNumericType& value, ui
 void ConversionUtilities::CNumericToBit(const CNumericStruct& value, uint8_t* target, IConversionListener& listener)
 {
     ExactNumericToBit(ReadCNumeric(value), target, listener);
+}
+
+bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& value, void* target,
+                                                  int64_t byteLength, EncodingType encoding, int64_t& length)
+{
+    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
+    {
+        return false;
+    }
+    // The usual value: the text composed on the stack, then copied (or
+    // widened) into place when it fits whole with its terminator.
+    uint64_t small = 0;
+    bool negative = false;
+    unsigned __int128 machine = 0;
+    bool isMachine = false;
+    if (!LoadSmall(value, small, negative, machine, isMachine))
+    {
+        return false;
+    }
+    char local[MAX_SMALL_TEXT];
+    char* const end = local + MAX_SMALL_TEXT;
+    const char* const first = ComposeSmallText(small, negative, -value.Exponent, end);
+    const int64_t count = static_cast<int64_t>(end - first);
+    if (ENC_UTF8 == encoding)
+    {
+        if (count + 1 > byteLength)
+        {
+            return false;
+        }
+        std::memcpy(target, first, static_cast<size_t>(count));
+        static_cast<char*>(target)[count] = '\0';
+        length = count;
+        return true;
+    }
+    if (2 * count + 2 > byteLength)
+    {
+        return false;
+    }
+    Utf8WideTranscoder::WidenToUtf16Terminated(first, static_cast<size_t>(count), target);
+    length = 2 * count;
+    return true;
 }
 
 void ConversionUtilities::ExactNumericToChar(const TDWExactNumericType& value, char* target, int64_t& length,

@@ -289,5 +289,22 @@ int64_t SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>::Convert(const SqlToCConverterSett
     return length;
 }
 
+bool SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
+                                                         const void* record, void* target, int64_t& length)
+{
+    TDWGuid guid;
+    std::memcpy(&guid, record, sizeof(guid));
+    return ConversionUtilities::GuidToWholeText(guid, target, settings.BufferLength, ENC_UTF8, length);
+}
+
+bool SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
+                                                          const void* record, void* target, int64_t& length)
+{
+    TDWGuid guid;
+    std::memcpy(&guid, record, sizeof(guid));
+    return ConversionUtilities::GuidToWholeText(guid, target, settings.BufferLength,
+                                                settings.DriverManagerEncoding, length);
+}
+
 } // namespace Support
 } // namespace Orvel

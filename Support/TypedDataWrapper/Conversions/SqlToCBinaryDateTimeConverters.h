@@ -202,6 +202,9 @@ template <> struct SqlToCBody<TDW_SQL_GUID, TDW_C_CHAR>
     static constexpr bool IsBuilt = true;
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener);
+    // Convert of a text that fits the target whole.
+    static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record, void* target,
+                              int64_t& length);
 };
 
 // In the driver manager's encoding.
@@ -210,6 +213,9 @@ template <> struct SqlToCBody<TDW_SQL_GUID, TDW_C_WCHAR>
     static constexpr bool IsBuilt = true;
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener);
+    // Convert of a text that fits the target whole.
+    static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record, void* target,
+                              int64_t& length);
 };
 
 } // namespace Support

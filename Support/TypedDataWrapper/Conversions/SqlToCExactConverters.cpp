@@ -191,6 +191,23 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
     return length;
 }
 
+bool SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
+                                                           const void* record, void* target, int64_t& length)
+{
+    TDWExactNumericType value;
+    std::memcpy(&value, record, sizeof(value));
+    return ConversionUtilities::ExactNumericToWholeText(value, target, settings.BufferLength, ENC_UTF8, length);
+}
+
+bool SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
+                                                            const void* record, void* target, int64_t& length)
+{
+    TDWExactNumericType value;
+    std::memcpy(&value, record, sizeof(value));
+    return ConversionUtilities::ExactNumericToWholeText(value, target, settings.BufferLength,
+                                                        settings.TargetEncoding, length);
+}
+
 int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_NUMERIC>::Convert(const SqlToCConverterSettings& settings,
                                                             SqlData& source, void* target,
                                                             IConversionListener& listener)

@@ -60,12 +60,18 @@ template <> struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR> : ExactNumericToCSing
 {
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener);
+    // Convert of a text that fits the target whole.
+    static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record, void* target,
+                              int64_t& length);
 };
 
 template <> struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR> : ExactNumericToCSingleBody
 {
     static int64_t Convert(const SqlToCConverterSettings& settings, SqlData& source, void* target,
                            IConversionListener& listener);
+    // Convert of a text that fits the target whole.
+    static bool ConvertRecord(const SqlToCConverterSettings& settings, const void* record, void* target,
+                              int64_t& length);
 };
 
 template <> struct SqlToCBody<TDW_SQL_NUMERIC, TDW_C_NUMERIC> : ExactNumericToCSingleBody

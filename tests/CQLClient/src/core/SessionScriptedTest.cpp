@@ -279,8 +279,33 @@ TEST_F(SessionScriptedTest, ColumnBytesOfARowInOneCall) {
   EXPECT_EQ(type, CASS_VALUE_TYPE_VARCHAR);
   EXPECT_NE(data, nullptr);
   EXPECT_EQ(size, 0);
+  // The row's cells read inline: the same type, bytes (an empty value's
+  // non-NULL) and size per column.
+  auto expectColumnsAsOneByOne = [&](const CassRow* of) {
+    size_t count = 0;
+    const void* cells = cass_row_get_cells(of, &count);
+    ASSERT_EQ(count, 2u);
+    for (size_t column = 0; column < count; ++column) {
+      CassValueType cellType = CASS_VALUE_TYPE_CUSTOM;
+      const cass_byte_t* cellData = nullptr;
+      cass_int32_t cellSize = 7;
+      cass_cell_bytes(cells, column, &cellType, &cellData, &cellSize);
+      cass_row_get_column_bytes(of, column, &type, &data, &size);
+      EXPECT_EQ(cellType, type);
+      EXPECT_EQ(cellData == nullptr, data == nullptr);
+      if (size > 0) {
+        EXPECT_EQ(cellData, data);
+      }
+      EXPECT_EQ(cellSize, size);
+    }
+  };
+  expectColumnsAsOneByOne(row);
   ASSERT_TRUE(cass_iterator_next(rows));
   row = cass_iterator_get_row(rows);
+  expectColumnsAsOneByOne(row);
+  size_t count = 5;
+  EXPECT_EQ(cass_row_get_cells(nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0u);
   EXPECT_EQ(cass_row_get_column_bytes(row, 0, &type, &data, &size), cass_row_get_column(row, 0));
   ASSERT_EQ(size, 4);
   EXPECT_EQ(data[3], 3);
