@@ -399,6 +399,11 @@ static inline void cass_cell_bytes(const void* cells, size_t index, CassValueTyp
   *data = cell.size < 0 ? NULL : (cell.size > 0 ? cell.data : empty);
   *size = cell.size;
 }
+/* The value at an index below cass_row_get_cells' count: what
+ * cass_row_get_column gives for it. */
+static inline const CassValue* cass_cell_value(const void* cells, size_t index) {
+  return (const CassValue*)((const char*)cells + index * sizeof(CassCellBytes));
+}
 
 /* Iterators */
 CASS_EXPORT void cass_iterator_free(CassIterator* iterator);

@@ -170,9 +170,25 @@ bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                             int64_t& size)
 {
-    return IsPlannedColumn(column) &&
-           CassandraValueConverter::PeekRowCell(CurrentRow(), column, PlanOf(column, metadata.GetSqlType()),
-                                                metadata, m_cellText, bytes, size);
+    if (!IsPlannedColumn(column))
+    {
+        return false;
+    }
+    const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
+    if (!HasRowCells() || (m_cellCount <= column))
+    {
+        return CassandraValueConverter::PeekRowCell(CurrentRow(), column, plan, metadata, m_cellText, bytes, size);
+    }
+    if (!CassandraValueConverter::IsPeekable(plan, metadata))
+    {
+        return false;
+    }
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* cellBytes = nullptr;
+    cass_int32_t cellSize = -1;
+    cass_cell_bytes(m_cells, column, &valueType, &cellBytes, &cellSize);
+    return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
+                                                  plan, metadata, m_cellText, bytes, size);
 }
 
 bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,

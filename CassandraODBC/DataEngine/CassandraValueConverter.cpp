@@ -1359,10 +1359,7 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
                                           const Support::SqlTypeMetadata& metadata, std::string& text,
                                           const void*& bytes, int64_t& size)
 {
-    // Character data goes into a holder of another encoding transcoded.
-    if ((nullptr == row) || (CellPlan::RECORD == plan.m_form) ||
-        ((CellPlan::CHARACTER == plan.m_form) && (Support::ENC_UTF8 != metadata.m_encoding) &&
-         (Support::ENC_UNSET != metadata.m_encoding)))
+    if ((nullptr == row) || !IsPeekable(plan, metadata))
     {
         return false;
     }
@@ -1370,6 +1367,14 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
     const cass_byte_t* cellBytes = nullptr;
     cass_int32_t cellSize = -1;
     const CassValue* cell = cass_row_get_column_bytes(row, position, &valueType, &cellBytes, &cellSize);
+    return PeekGivenCell(cell, valueType, cellBytes, cellSize, plan, metadata, text, bytes, size);
+}
+
+bool CassandraValueConverter::PeekGivenCell(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
+                                            int32_t cellSize, const CellPlan& plan,
+                                            const Support::SqlTypeMetadata& metadata, std::string& text,
+                                            const void*& bytes, int64_t& size)
+{
     // As ReadGivenValue: no value, no size and (in the holder's writers) no
     // bytes are NULL.
     if ((nullptr == cell) || (cellSize < 0))

@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -179,6 +180,20 @@ public:
     static bool PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
                             const Support::SqlTypeMetadata& metadata, std::string& text, const void*& bytes,
                             int64_t& size);
+    // Whether PeekRowCell may serve the plan: character and binary plans,
+    // character data only for a UTF-8 or unset encoding (another goes into
+    // a holder transcoded).
+    static bool IsPeekable(const CellPlan& plan, const Support::SqlTypeMetadata& metadata)
+    {
+        return (CellPlan::RECORD != plan.m_form) &&
+               ((CellPlan::CHARACTER != plan.m_form) || (Support::ENC_UTF8 == metadata.m_encoding) ||
+                (Support::ENC_UNSET == metadata.m_encoding));
+    }
+    // PeekRowCell of a row's cell as cass_row_get_column_bytes gives it
+    // (cell null: the row has no such cell), for a plan IsPeekable serves.
+    static bool PeekGivenCell(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes, int32_t cellSize,
+                              const CellPlan& plan, const Support::SqlTypeMetadata& metadata, std::string& text,
+                              const void*& bytes, int64_t& size);
 
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
