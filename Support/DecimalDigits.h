@@ -93,6 +93,77 @@ inline __attribute__((always_inline)) char* WriteUInt32(uint32_t value, char* ou
     return next + 8;
 }
 
+// "000" to "999", one per four bytes, the fourth byte holding the digits
+// the number needs (1 for 0 to 9, 2 for 10 to 99, 3 from 100).
+struct DigitGroups
+{
+    uint32_t m_entries[1000];
+};
+
+constexpr DigitGroups MakeDigitGroups()
+{
+    DigitGroups groups{};
+    for (uint32_t i = 0; i < 1000; ++i)
+    {
+        const uint32_t count = (i < 10) ? 1 : (i < 100) ? 2 : 3;
+        groups.m_entries[i] = ('0' + i / 100) | (('0' + i / 10 % 10) << 8) | (('0' + i % 10) << 16) | (count << 24);
+    }
+    return groups;
+}
+
+constexpr DigitGroups GROUPS = MakeDigitGroups();
+
+// The digits of value (< 1000) without leading zeros at out; four bytes
+// are written.
+inline char* WriteLeadingGroup(uint32_t value, char* out)
+{
+    const uint32_t entry = GROUPS.m_entries[value];
+    const uint32_t count = entry >> 24;
+    const uint32_t digits = entry >> (8 * (3 - count));
+    std::memcpy(out, &digits, 4);
+    return out + count;
+}
+
+// The three digits of value (< 1000), zeros leading, at out; four bytes are
+// written.
+inline char* WriteGroup(uint32_t value, char* out)
+{
+    std::memcpy(out, &GROUPS.m_entries[value], 4);
+    return out + 3;
+}
+
+// WriteUInt32's digits three at a time, for a buffer with room for three
+// bytes past the digits, which it may overwrite.
+inline __attribute__((always_inline)) char* WriteUInt32InGroups(uint32_t value, char* out)
+{
+    if (value < 1000)
+    {
+        return WriteLeadingGroup(value, out);
+    }
+    if (value < 1000000)
+    {
+        const uint32_t high = value / 1000;
+        return WriteGroup(value - high * 1000, WriteLeadingGroup(high, out));
+    }
+    uint32_t rest = value;
+    if (value < 1000000000)
+    {
+        const uint32_t high = value / 1000000;
+        out = WriteLeadingGroup(high, out);
+        rest -= high * 1000000;
+    }
+    else
+    {
+        const uint32_t high = value / 1000000000;
+        rest -= high * 1000000000;
+        const uint32_t next = rest / 1000000;
+        out = WriteGroup(next, WriteLeadingGroup(high, out));
+        rest -= next * 1000000;
+    }
+    const uint32_t middle = rest / 1000;
+    return WriteGroup(rest - middle * 1000, WriteGroup(middle, out));
+}
+
 } // namespace DecimalDigits
 } // namespace Support
 } // namespace Orvel

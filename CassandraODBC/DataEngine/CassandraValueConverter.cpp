@@ -201,7 +201,8 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
 }
 
 // The most elements WriteShortIntegerList writes, the most characters of
-// one element's text (", ", a sign and 20 digits), and the longest text.
+// one element's text (", ", a sign and 20 digits), and the longest text
+// (with room for the three bytes the digit writer may write past it).
 constexpr uint32_t SHORT_LIST_COUNT = 8;
 constexpr size_t MOST_ELEMENT_TEXT = 23;
 constexpr size_t SHORT_LIST_TEXT = 2 + SHORT_LIST_COUNT * MOST_ELEMENT_TEXT;
@@ -249,7 +250,7 @@ inline __attribute__((always_inline)) char* WriteShortIntegerList(const uint8_t*
         }
         if constexpr (4 == sizeof(Magnitude))
         {
-            out = Support::DecimalDigits::WriteUInt32(magnitude, out);
+            out = Support::DecimalDigits::WriteUInt32InGroups(magnitude, out);
         }
         else
         {
