@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Support/DecimalDigits.h"
 #include "Support/NumberConversionException.h"
 #include "Support/StringUtilities.h"
 
@@ -19,17 +20,7 @@ namespace {
 
 // ---- Integer text ----------------------------------------------------------
 
-// "00", "01" ... "99": two digits per division by 100.
-constexpr char DIGIT_PAIRS[201] = "00010203040506070809"
-                                  "10111213141516171819"
-                                  "20212223242526272829"
-                                  "30313233343536373839"
-                                  "40414243444546474849"
-                                  "50515253545556575859"
-                                  "60616263646566676869"
-                                  "70717273747576777879"
-                                  "80818283848586878889"
-                                  "90919293949596979899";
+using DecimalDigits::PAIRS;
 
 // Room for the 20 digits of the largest 64-bit value and a sign.
 constexpr size_t INTEGER_TEXT_SIZE = 21;
@@ -37,7 +28,7 @@ constexpr size_t INTEGER_TEXT_SIZE = 21;
 // Writes the two digits of value (< 100) just before end.
 inline void WriteTwoDigits(uint32_t value, char* end)
 {
-    std::memcpy(end - 2, DIGIT_PAIRS + value * 2, 2);
+    std::memcpy(end - 2, PAIRS + value * 2, 2);
 }
 
 // Writes exactly eight digits of value (< 10^8), leading zeros included, just
@@ -79,76 +70,6 @@ inline __attribute__((always_inline)) char* WriteUnsignedBackward(uint64_t value
     }
     *--p = static_cast<char>('0' + rest);
     return p;
-}
-
-// value * 2^32 / 10^N as a 32.32 fixed-point number whose high word is the
-// value's leading digits (value / 10^N) and whose low word is the rest as a
-// fraction; each multiplication of the fraction by 100 then brings the next
-// two digits into the high word. The constant and its adjustment make every
-// digit exact for every 32-bit value (checked over all of them).
-template <int N> inline uint64_t ScaleBelowPowerOfTen(uint32_t value)
-{
-    constexpr uint32_t POWER = (2 == N) ? 100u : (4 == N) ? 10000u : (6 == N) ? 1000000u : 100000000u;
-    constexpr int SHIFT = N / 5 * N * 53 / 16;
-    constexpr uint64_t FACTOR = (uint64_t(1) << (32 + SHIFT)) / POWER + 1 + N / 6 - N / 8;
-    return ((FACTOR * value) >> SHIFT) + N / 6 * 4;
-}
-
-// The next two digits of a scaled value, written at out.
-inline uint64_t WriteNextPair(uint64_t scaled, char* out)
-{
-    scaled = uint64_t(100) * static_cast<uint32_t>(scaled);
-    std::memcpy(out, DIGIT_PAIRS + 2 * (scaled >> 32), 2);
-    return scaled;
-}
-
-// The leading digit (odd counts) or pair of a scaled value, written at out;
-// returns where the next pair goes.
-inline char* WriteLeading(uint64_t scaled, bool isPair, char* out)
-{
-    const uint32_t leading = static_cast<uint32_t>(scaled >> 32);
-    if (isPair)
-    {
-        std::memcpy(out, DIGIT_PAIRS + 2 * leading, 2);
-        return out + 2;
-    }
-    *out = static_cast<char>('0' + leading);
-    return out + 1;
-}
-
-// Writes the digits of a 32-bit value at out, front to back, without a
-// division or a digit count; returns the end of the digits.
-inline __attribute__((always_inline)) char* WriteUInt32Forward(uint32_t value, char* out)
-{
-    if (value < 100)
-    {
-        return WriteLeading(uint64_t(value) << 32, 10 <= value, out);
-    }
-    if (value < 10000)
-    {
-        const uint64_t scaled = ScaleBelowPowerOfTen<2>(value);
-        char* next = WriteLeading(scaled, 1000 <= value, out);
-        WriteNextPair(scaled, next);
-        return next + 2;
-    }
-    if (value < 1000000)
-    {
-        const uint64_t scaled = ScaleBelowPowerOfTen<4>(value);
-        char* next = WriteLeading(scaled, 100000 <= value, out);
-        WriteNextPair(WriteNextPair(scaled, next), next + 2);
-        return next + 4;
-    }
-    if (value < 100000000)
-    {
-        const uint64_t scaled = ScaleBelowPowerOfTen<6>(value);
-        char* next = WriteLeading(scaled, 10000000 <= value, out);
-        WriteNextPair(WriteNextPair(WriteNextPair(scaled, next), next + 2), next + 4);
-        return next + 6;
-    }
-    const uint64_t scaled = ScaleBelowPowerOfTen<8>(value);
-    char* next = WriteLeading(scaled, 1000000000 <= value, out);
-    WriteNextPair(WriteNextPair(WriteNextPair(WriteNextPair(scaled, next), next + 2), next + 4), next + 6);
-    return next + 8;
 }
 
 char* WriteSignedBackward(int64_t value, char* end)
@@ -593,7 +514,7 @@ char* NumberConverter::WriteDigits(uint64_t value, char* out)
 {
     if (value <= UINT32_MAX)
     {
-        return WriteUInt32Forward(static_cast<uint32_t>(value), out);
+        return DecimalDigits::WriteUInt32(static_cast<uint32_t>(value), out);
     }
     char* const end = out + CountDigits(value);
     WriteUnsignedBackward(value, end);
@@ -605,7 +526,7 @@ char* NumberConverter::WriteDigitsBefore(uint64_t value, char* end)
     if (value <= UINT32_MAX)
     {
         char* const first = end - CountDigits(value);
-        WriteUInt32Forward(static_cast<uint32_t>(value), first);
+        DecimalDigits::WriteUInt32(static_cast<uint32_t>(value), first);
         return first;
     }
     return WriteUnsignedBackward(value, end);

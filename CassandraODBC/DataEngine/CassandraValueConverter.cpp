@@ -17,6 +17,7 @@
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/DecimalDigits.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/Utf8WideTranscoder.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
@@ -199,48 +200,88 @@ template <typename T> T ReadBigEndian(const uint8_t* bytes)
     return static_cast<T>(number);
 }
 
-// The most elements AppendShortIntegerList writes, and the most characters
-// of one element's text (", ", a sign and 20 digits).
-constexpr int64_t SHORT_LIST_COUNT = 8;
+// The most elements WriteShortIntegerList writes, the most characters of
+// one element's text (", ", a sign and 20 digits), and the longest text
+// (with room for the three bytes the digit writer may write past it).
+constexpr uint32_t SHORT_LIST_COUNT = 8;
 constexpr size_t MOST_ELEMENT_TEXT = 23;
+constexpr size_t SHORT_LIST_TEXT = 2 + SHORT_LIST_COUNT * MOST_ELEMENT_TEXT;
 
-// AppendRawIntegerElements for the usual value (count elements, the count
-// read from bytes, at most SHORT_LIST_COUNT): every element of the type's
-// width and the whole text short of the limit, written without the checks
-// for a cut, a long text or a null element. False, with nothing written,
-// for any other value.
+// The text of the usual list or set of integers (1 to SHORT_LIST_COUNT
+// elements, every one of the type's width, and the whole text, the close
+// bracket too, short of the limit), written at out (room for
+// SHORT_LIST_TEXT characters) without the checks for a cut, a long text or
+// a null element; returns its end. Null for any other value, with anything
+// written at out.
 template <typename T>
-bool AppendShortIntegerList(const uint8_t* bytes, size_t size, int64_t count, size_t maximum, char open,
-                            char close, size_t& characters, std::string& text)
+inline __attribute__((always_inline)) char* WriteShortIntegerList(const uint8_t* bytes, size_t size,
+                                                                  size_t maximum, char open, char close,
+                                                                  char* out)
 {
-    if ((SHORT_LIST_COUNT < count) || (4 + static_cast<uint64_t>(count) * (4 + sizeof(T)) != size) ||
-        (1 + static_cast<size_t>(count) * MOST_ELEMENT_TEXT >= maximum))
+    if (size < 4)
+    {
+        return nullptr;
+    }
+    // A negative count reads as a large one.
+    const uint32_t count = static_cast<uint32_t>(ReadBigEndian<int32_t>(bytes));
+    if ((0 == count) || (SHORT_LIST_COUNT < count) || (4 + count * (4 + sizeof(T)) != size) ||
+        (2 + count * MOST_ELEMENT_TEXT >= maximum))
+    {
+        return nullptr;
+    }
+    // The element length as the bytes hold it.
+    const uint32_t width = __builtin_bswap32(static_cast<uint32_t>(sizeof(T)));
+    typedef std::conditional_t<(sizeof(T) <= 4), uint32_t, uint64_t> Magnitude;
+    *out++ = open;
+    const uint8_t* const end = bytes + size;
+    for (const uint8_t* element = bytes + 4;;)
+    {
+        if (0 != std::memcmp(element, &width, 4))
+        {
+            return nullptr;
+        }
+        const T number = ReadBigEndian<T>(element + 4);
+        // The magnitude in unsigned arithmetic: the smallest value needs no case.
+        Magnitude magnitude = static_cast<Magnitude>(number);
+        if (number < 0)
+        {
+            *out++ = '-';
+            magnitude = 0 - magnitude;
+        }
+        if constexpr (4 == sizeof(Magnitude))
+        {
+            out = Support::DecimalDigits::WriteUInt32InGroups(magnitude, out);
+        }
+        else
+        {
+            out = NumberConverter::WriteDigits(magnitude, out);
+        }
+        element += 4 + sizeof(T);
+        if (end == element)
+        {
+            break;
+        }
+        std::memcpy(out, ", ", 2);
+        out += 2;
+    }
+    *out++ = close;
+    return out;
+}
+
+// WriteShortIntegerList's text appended, characters counting those before
+// the close bracket; false, with nothing written, for any other value.
+template <typename T>
+bool AppendShortIntegerList(const uint8_t* bytes, size_t size, size_t maximum, char open, char close,
+                            size_t& characters, std::string& text)
+{
+    char run[SHORT_LIST_TEXT];
+    const char* const end = WriteShortIntegerList<T>(bytes, size, maximum, open, close, run);
+    if (nullptr == end)
     {
         return false;
     }
-    char run[2 + SHORT_LIST_COUNT * MOST_ELEMENT_TEXT];
-    char* out = run;
-    *out++ = open;
-    const uint8_t* element = bytes + 4;
-    for (int64_t i = 0; i < count; ++i, element += 4 + sizeof(T))
-    {
-        if (sizeof(T) != static_cast<uint32_t>(ReadBigEndian<int32_t>(element)))
-        {
-            return false;
-        }
-        const T number = ReadBigEndian<T>(element + 4);
-        const uint64_t magnitude =
-            (number < 0) ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
-        out[0] = ',';
-        out[1] = ' ';
-        out += (0 != i) ? 2 : 0;
-        *out = '-';
-        out += (number < 0) ? 1 : 0;
-        out = NumberConverter::WriteDigits(magnitude, out);
-    }
-    characters = static_cast<size_t>(out - run);
-    *out++ = close;
-    text.append(run, static_cast<size_t>(out - run));
+    characters = static_cast<size_t>(end - run) - 1;
+    text.append(run, static_cast<size_t>(end - run));
     return true;
 }
 
@@ -255,6 +296,10 @@ template <typename T>
 bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum, char open, char close,
                               size_t& characters, std::string& text)
 {
+    if (AppendShortIntegerList<T>(bytes, size, maximum, open, close, characters, text))
+    {
+        return true;
+    }
     if ((0 != size) && (size < 4))
     {
         return false;
@@ -265,10 +310,6 @@ bool AppendRawIntegerElements(const uint8_t* bytes, size_t size, size_t maximum,
     if ((count < 0) || ((0 != count) && (static_cast<uint64_t>(count) * 4 > size - 4)))
     {
         return false;
-    }
-    if ((0 != size) && AppendShortIntegerList<T>(bytes, size, count, maximum, open, close, characters, text))
-    {
-        return true;
     }
     const size_t start = text.size();
     // The text gathers on the stack and reaches the string in runs (one for
@@ -1338,6 +1379,34 @@ __attribute__((noinline)) bool PeekCollectionText(const CassValue* cell, int32_t
     if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
     {
         return false;
+    }
+    // The usual value, a short list or set of int, is written straight into
+    // text, which is kept as long as the longest such text: no copy and
+    // nothing to cut.
+    if (CASS_VALUE_TYPE_INT == cass_value_primary_sub_type(cell))
+    {
+        if (SHORT_LIST_TEXT != text.size())
+        {
+            // Rare: the first such text, or one after another text.
+            {
+                TextScratch scratch(text);
+            }
+            text.resize(SHORT_LIST_TEXT);
+        }
+        // A set's braces are its list's brackets moved by one step.
+        const char brace = (CASS_VALUE_TYPE_SET == valueType) ? '{' - '[' : 0;
+        static_assert('}' - ']' == '{' - '[', "the braces and the brackets lie alike");
+        char* const first = &text[0];
+        const char* const end = WriteShortIntegerList<cass_int32_t>(
+            cellBytes, static_cast<size_t>(cellSize),
+            (length > 0) ? static_cast<size_t>(length) : std::numeric_limits<size_t>::max(), '[' + brace,
+            ']' + brace, first);
+        if (nullptr != end)
+        {
+            bytes = first;
+            size = end - first;
+            return true;
+        }
     }
     {
         // The text lives until the next cell; a rare huge one is not kept.

@@ -174,8 +174,8 @@ public:
     // ReadRowCell's whole cell for a character or binary plan without an
     // output: the bytes it would write into an output of the metadata's type
     // (character data only for a UTF-8 or unset encoding), the client's own
-    // or, for a list or set of integers, its text made in text (cleared
-    // first); size -1 for NULL. False, with nothing raised, for what only
+    // or, for a list or set of integers, its text made in text (at its
+    // start: a short one is written over what text held); size -1 for NULL. False, with nothing raised, for what only
     // ReadRowCell reads (no row, records, other values and encodings).
     static bool PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
                             const Support::SqlTypeMetadata& metadata, std::string& text, const void*& bytes,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/DecimalDigits.h"
 #include "Support/NumberConversionException.h"
 #include "tests/Support/AnsiEncodingScope.h"
 
@@ -368,7 +369,8 @@ TEST(NumberConverterTest, FormatCheckedFieldsAndDigitCounts)
 }
 
 // Digits of every count, forward and backward, each side of every power
-// of ten: exactly the digits, nothing written around them.
+// of ten: exactly the digits, nothing written around them (the grouped
+// 32-bit writer: nothing beyond three bytes past them).
 TEST(NumberConverterTest, WriteDigitsOfEveryCount)
 {
     std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max(), UINT32_MAX, uint64_t(UINT32_MAX) + 1};
@@ -402,6 +404,18 @@ TEST(NumberConverterTest, WriteDigitsOfEveryCount)
         EXPECT_EQ(backward + 30 - expected.size(), NumberConverter::WriteDigitsBefore(value, backward + 30)) << value;
         EXPECT_EQ(std::string(30 - expected.size(), '#') + expected + std::string(10, '#'),
                   std::string(backward, sizeof(backward)));
+        if (value <= UINT32_MAX)
+        {
+            // Three digits at a time: the same digits, and at most three
+            // bytes written past them.
+            char grouped[40];
+            std::memset(grouped, '#', sizeof(grouped));
+            const char* const end = DecimalDigits::WriteUInt32InGroups(static_cast<uint32_t>(value), grouped + 10);
+            EXPECT_EQ(grouped + 10 + expected.size(), end) << value;
+            const char* const first = grouped;
+            EXPECT_EQ(std::string(10, '#') + expected, std::string(first, end));
+            EXPECT_EQ(std::string(27 - expected.size(), '#'), std::string(end + 3, first + sizeof(grouped)));
+        }
     }
 }
 

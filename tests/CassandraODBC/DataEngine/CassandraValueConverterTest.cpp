@@ -588,6 +588,119 @@ TEST(CassandraValueConverterTest, ShortIntegerCollectionsWithOddElements)
     }
 }
 
+// A list or set of integers peeked from a row is the text the element
+// iterator writes, cut at the column length as a read cuts it (no length:
+// never cut); a value the bytes cannot give whole is not peeked, and the
+// read raises.
+TEST(CassandraValueConverterTest, IntegerCollectionsPeekedFromRowsAsText)
+{
+    const auto numbers = [](std::initializer_list<int64_t> values, int width) {
+        Bytes out = BigEndian(values.size(), 4);
+        for (const int64_t value : values)
+        {
+            const Bytes item = Item(BigEndian(static_cast<uint64_t>(value), width));
+            out.insert(out.end(), item.begin(), item.end());
+        }
+        return out;
+    };
+    struct PeekCase
+    {
+        const char* m_type;
+        Bytes m_bytes;
+        const char* m_full; // null: not peeked
+    };
+    const PeekCase cases[] = {
+        {"list<int>", numbers({123456, 1234567, 7}, 4), "[123456, 1234567, 7]"},
+        {"set<int>", numbers({INT32_MIN, INT32_MAX, 0, -1, -10}, 4), "{-2147483648, 2147483647, 0, -1, -10}"},
+        {"list<int>", numbers({1, 22, 333, 4444, 55555, 666666, 7777777, 88888888}, 4),
+         "[1, 22, 333, 4444, 55555, 666666, 7777777, 88888888]"},
+        {"list<int>", numbers({-999999999, 1000000000, -3, 4, 5, 6, 7, 8, 9}, 4),
+         "[-999999999, 1000000000, -3, 4, 5, 6, 7, 8, 9]"},
+        {"list<int>", Items({}), "[]"},
+        {"list<int>", {}, "[]"},
+        {"list<int>", Join({BigEndian(3, 4), Item(BigEndian(5, 4)), NullItem(), Item(Bytes())}),
+         "[5, null, null]"},
+        // Bytes after the last element are not read.
+        {"list<int>", Join({numbers({1}, 4), BigEndian(0, 1)}), "[1]"},
+        {"list<bigint>", numbers({INT64_MIN, 5}, 8), "[-9223372036854775808, 5]"},
+        {"set<smallint>", numbers({INT16_MIN, 12}, 2), "{-32768, 12}"},
+        // Malformed: an element of another width, a count beyond the bytes
+        // or below zero, no whole count.
+        {"list<int>", Items({BigEndian(1, 4), BigEndian(2, 8)}), nullptr},
+        {"list<int>", Items({BigEndian(1, 2)}), nullptr},
+        {"list<int>", Join({BigEndian(3, 4), Item(BigEndian(1, 4))}), nullptr},
+        {"list<int>", Join({BigEndian(uint32_t(-1), 4), Item(BigEndian(1, 4))}), nullptr},
+        {"list<int>", Bytes{0, 0}, nullptr},
+    };
+    // One text for every cell, as a result keeps it: each cell's text
+    // replaces the one before, whichever road made either.
+    std::string text = "left over";
+    for (const PeekCase& peekCase : cases)
+    {
+        const HeldValue value(CqlType(peekCase.m_type), peekCase.m_bytes);
+        CQLClient::ResultData page;
+        page.rowCount = 1;
+        page.columnCount = 1;
+        page.cells = {value.m_value};
+        CQLClient::RowView view;
+        view.result = &page;
+        view.index = 0;
+        const std::string full = (nullptr != peekCase.m_full) ? peekCase.m_full : "";
+        std::vector<uint32_t> lengths = {0, 4000};
+        for (uint32_t length = 1; (nullptr != peekCase.m_full) && (length <= full.size() + 3); ++length)
+        {
+            lengths.push_back(length);
+        }
+        for (const uint32_t length : lengths)
+        {
+            SCOPED_TRACE(full + " at the column length " + std::to_string(length));
+            const Holder holder(SQL_VARCHAR, length);
+            const void* bytes = nullptr;
+            int64_t size = 0;
+            const bool peeked = CassandraValueConverter::PeekRowCell(CQLClient::toHandle<CassRow>(&view), 0,
+                                                                     CassandraValueConverter::PlanCell(SQL_VARCHAR),
+                                                                     *holder.m_metadata, text, bytes, size);
+            ASSERT_EQ(nullptr != peekCase.m_full, peeked);
+            if (!peeked)
+            {
+                continue;
+            }
+            const std::string expected = ((0 == length) || (full.size() < length)) ? full
+                                         : (length < 3) ? std::string("...").substr(0, length)
+                                                        : full.substr(0, length - 3) + "...";
+            EXPECT_EQ(expected, std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)));
+            EXPECT_EQ(text.data(), bytes);
+        }
+    }
+    // A long text is not kept once a short one follows.
+    Bytes longList = BigEndian(2000, 4);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Bytes item = Item(BigEndian(1000000, 4));
+        longList.insert(longList.end(), item.begin(), item.end());
+    }
+    const HeldValue longValue(CqlType("list<int>"), longList);
+    const HeldValue shortValue(CqlType("list<int>"), numbers({1, 2}, 4));
+    CQLClient::ResultData page;
+    page.rowCount = 1;
+    page.columnCount = 2;
+    page.cells = {longValue.m_value, shortValue.m_value};
+    CQLClient::RowView view;
+    view.result = &page;
+    view.index = 0;
+    const Holder holder(SQL_VARCHAR, 0);
+    const void* bytes = nullptr;
+    int64_t size = 0;
+    for (size_t column = 0; column < 2; ++column)
+    {
+        ASSERT_TRUE(CassandraValueConverter::PeekRowCell(CQLClient::toHandle<CassRow>(&view), column,
+                                                         CassandraValueConverter::PlanCell(SQL_VARCHAR),
+                                                         *holder.m_metadata, text, bytes, size));
+    }
+    EXPECT_EQ("[1, 2]", std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)));
+    EXPECT_LE(text.capacity(), 4096u);
+}
+
 TEST(CassandraValueConverterTest, DurationsInsideCollectionsAndTypesWithoutTextForm)
 {
     auto list = std::make_shared<CQLClient::DataType>();
