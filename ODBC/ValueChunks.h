@@ -116,6 +116,20 @@ protected:
     // turns NULL after data was delivered is "InvalidSrcData".
     void DeliverNull(int64_t* indicator);
 
+    // The end of a whole first delivery (DeliverWholeFirst) of consumed
+    // source bytes as produced target bytes: the state DeliverWholeCopy
+    // leaves a restarted converter in, the target's and the length's.
+    void DeliveredWholeFirst(Support::CDataWrapper* target, int64_t consumed, int64_t produced,
+                             int64_t* strLenOrInd)
+    {
+        m_target = target;
+        m_offset = consumed;
+        m_moreData = false;
+        target->IsNull = false;
+        target->OutputLength = produced;
+        StoreApplicationLength(strLenOrInd, produced);
+    }
+
     // The source's PeekWhole, without the virtual call for a result column.
     bool PeekWhole(int64_t maxBytes, const void*& bytes, int64_t& size)
     {
@@ -207,16 +221,9 @@ public:
         {
             return false;
         }
-        // As DeliverWholeCopy leaves the restarted converter.
-        const int64_t produced = static_cast<int64_t>(outcome.Written);
-        m_target = target;
         Reset();
-        m_offset = peekedSize;
         m_converted = true;
-        m_moreData = false;
-        target->IsNull = false;
-        target->OutputLength = produced;
-        StoreApplicationLength(strLenOrInd, produced);
+        DeliveredWholeFirst(target, peekedSize, static_cast<int64_t>(outcome.Written), strLenOrInd);
         return true;
     }
 
@@ -323,18 +330,12 @@ public:
         {
             return false;
         }
-        // As DeliverWholeCopy leaves the restarted converter.
         if (0 < peekedSize)
         {
             std::memcpy(target->GetTargetAddress(), peeked, static_cast<size_t>(peekedSize));
         }
-        m_target = target;
-        m_offset = peekedSize;
-        m_moreData = false;
         m_lastLength = peekedSize;
-        target->IsNull = false;
-        target->OutputLength = peekedSize;
-        StoreApplicationLength(strLenOrInd, peekedSize);
+        DeliveredWholeFirst(target, peekedSize, peekedSize, strLenOrInd);
         return true;
     }
 

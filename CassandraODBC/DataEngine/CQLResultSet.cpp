@@ -143,7 +143,8 @@ const CassRow* CQLResultSet::CurrentRow() const
                : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
 }
 
-inline bool CQLResultSet::HasRowCells()
+inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType, const cass_byte_t*& bytes,
+                                       cass_int32_t& size)
 {
     if ((m_queryContext->m_rowIterator.Get() != m_rowOf) || (nullptr == m_row))
     {
@@ -154,6 +155,11 @@ inline bool CQLResultSet::HasRowCells()
         m_cells = cass_row_get_cells(m_row, &m_cellCount);
         m_hasCells = true;
     }
+    if (m_cellCount <= column)
+    {
+        return false;
+    }
+    cass_cell_bytes(m_cells, column, &valueType, &bytes, &size);
     return true;
 }
 
@@ -175,10 +181,6 @@ bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& met
         return false;
     }
     const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
-    if (!HasRowCells() || (m_cellCount <= column))
-    {
-        return CassandraValueConverter::PeekRowCell(CurrentRow(), column, plan, metadata, m_cellText, bytes, size);
-    }
     if (!CassandraValueConverter::IsPeekable(plan, metadata))
     {
         return false;
@@ -186,7 +188,10 @@ bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& met
     CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
     const cass_byte_t* cellBytes = nullptr;
     cass_int32_t cellSize = -1;
-    cass_cell_bytes(m_cells, column, &valueType, &cellBytes, &cellSize);
+    if (!ReadKeptCell(column, valueType, cellBytes, cellSize))
+    {
+        return CassandraValueConverter::PeekRowCell(CurrentRow(), column, plan, metadata, m_cellText, bytes, size);
+    }
     return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
                                                   plan, metadata, m_cellText, bytes, size);
 }
@@ -199,19 +204,13 @@ bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& m
         return false;
     }
     const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
-    bool peeked = false;
-    if (HasRowCells() && (column < m_cellCount))
-    {
-        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
-        const cass_byte_t* bytes = nullptr;
-        cass_int32_t cellSize = -1;
-        cass_cell_bytes(m_cells, column, &valueType, &bytes, &cellSize);
-        peeked = CassandraValueConverter::PeekCellRecord(valueType, bytes, cellSize, plan, m_cellRecord, size);
-    }
-    else
-    {
-        peeked = CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size);
-    }
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* bytes = nullptr;
+    cass_int32_t cellSize = -1;
+    const bool peeked =
+        ReadKeptCell(column, valueType, bytes, cellSize)
+            ? CassandraValueConverter::PeekCellRecord(valueType, bytes, cellSize, plan, m_cellRecord, size)
+            : CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size);
     if (!peeked)
     {
         return false;

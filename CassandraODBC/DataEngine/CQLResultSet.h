@@ -70,10 +70,11 @@ private:
     }
     // The current row (null: none).
     const CassRow* CurrentRow() const;
-    // Whether m_cells are the current row's cells: asked for on the first
-    // call after a move; false while the context's iterator is not the one
-    // the move left (the row is then asked for cell by cell).
-    bool HasRowCells();
+    // The column's cell of the current row read from the row's kept cells
+    // (asked for on the first call after a move): false, nothing read, while
+    // the context's iterator is not the one the move left or the row has no
+    // such cell (the row is then asked for cell by cell).
+    bool ReadKeptCell(uint16_t column, CassValueType& valueType, const cass_byte_t*& bytes, cass_int32_t& size);
     // Forgets the row's cells (a move, a close).
     void ForgetRow()
     {

@@ -599,7 +599,7 @@ TEST_F(CursorGetDataTest, KeptTargetsAndPeekedCellsReadAsFreshTargets)
         {TestValueResult::Int32Cell(9), std::string("abcdefghijklmnop"), std::string(16, 'b')},
         {TestValueResult::Int32Cell(10), std::string("q"), std::string("\x05")},
         {TestValueResult::Int32Cell(11), std::string("abcdefgh"), std::string("\x01\x02\x03")},
-        {TestValueResult::Int32Cell(12), std::string("ab\xFF\xFEcdefghijkl"),
+        {TestValueResult::Int32Cell(12), std::string("ab\xFF\xFE" "cdefghijkl"),
          std::string("\x01\x02\x03\x04")},
         {TestValueResult::Int32Cell(13), std::string("\xF0\x9F\x98\x80z"), std::string("\x07\x08")},
         {TestValueResult::Int32Cell(14), std::string("abcdefgh"), std::string("\x01\x02\x03")},

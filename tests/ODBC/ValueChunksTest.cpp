@@ -303,7 +303,7 @@ TEST(PieceDataRetrieverTest, PeekedCellsReadAsThroughTheHolder)
                           {SQL_VARBINARY, SQL_C_DEFAULT}};
     const std::optional<std::string> values[] = {std::string("abcdef"),
                                                  std::string("a\xC3\xA9z"),
-                                                 std::string("ab\xFF\xFEcd"),
+                                                 std::string("ab\xFF\xFE" "cd"),
                                                  std::string("\xE2\x82"),
                                                  std::string("\xF0\x9F\x98\x80"),
                                                  std::string(""),
