@@ -414,6 +414,8 @@ CASS_EXPORT CassIterator* cass_iterator_from_collection(const CassValue* value);
 CASS_EXPORT CassIterator* cass_iterator_from_map(const CassValue* value);
 /* UDT fields; a tuple yields its elements with empty names. */
 CASS_EXPORT CassIterator* cass_iterator_fields_from_user_type(const CassValue* value);
+/* A result iterator gives its rows at one address, from its first move on:
+ * a row read before a move is the iterator's current row after it. */
 CASS_EXPORT const CassRow* cass_iterator_get_row(const CassIterator* iterator);
 /* Rows read in bulk: at most count rows from the iterator's current row on,
  * without moving the iterator. cass_iterator_get_columns_bytes gives the raw

@@ -96,8 +96,13 @@ bool CQLResultSet::MoveToNextRow()
         CassIterator* const rows = context.m_rowIterator.Get();
         if ((nullptr != rows) && cass_iterator_next(rows))
         {
-            m_rowOf = rows;
-            m_row = cass_iterator_get_row(rows);
+            // The iterator's row stays at one address as it moves: only a
+            // new iterator is asked for it.
+            if ((rows != m_rowOf) || (nullptr == m_row))
+            {
+                m_rowOf = rows;
+                m_row = cass_iterator_get_row(rows);
+            }
             m_hasCells = false;
             return true;
         }

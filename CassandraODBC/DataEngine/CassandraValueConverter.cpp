@@ -1367,14 +1367,11 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
     return ReadGivenValue(cell, valueType, bytes, size, plan, output, offset, maximum);
 }
 
-namespace {
-
-// PeekRowCell's text of a list or set of integers (any other value: false),
-// made in text; kept apart so that the text and binary cells' road stays
-// short.
-__attribute__((noinline)) bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
-                                                  int32_t cellSize, int64_t length, std::string& text,
-                                                  const void*& bytes, int64_t& size)
+// Kept apart so that the text and binary cells' road stays short.
+__attribute__((noinline)) bool CassandraValueConverter::PeekCollectionText(const CassValue* cell, int32_t valueType,
+                                                                           const uint8_t* cellBytes, int32_t cellSize,
+                                                                           int64_t length, std::string& text,
+                                                                           const void*& bytes, int64_t& size)
 {
     if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
     {
@@ -1422,8 +1419,6 @@ __attribute__((noinline)) bool PeekCollectionText(const CassValue* cell, int32_t
     return true;
 }
 
-} // namespace
-
 bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, const CellPlan& plan,
                                           const Support::SqlTypeMetadata& metadata, std::string& text,
                                           const void*& bytes, int64_t& size)
@@ -1437,29 +1432,6 @@ bool CassandraValueConverter::PeekRowCell(const CassRow* row, size_t position, c
     cass_int32_t cellSize = -1;
     const CassValue* cell = cass_row_get_column_bytes(row, position, &valueType, &cellBytes, &cellSize);
     return PeekGivenCell(cell, valueType, cellBytes, cellSize, plan, metadata, text, bytes, size);
-}
-
-bool CassandraValueConverter::PeekGivenCell(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
-                                            int32_t cellSize, const CellPlan& plan,
-                                            const Support::SqlTypeMetadata& metadata, std::string& text,
-                                            const void*& bytes, int64_t& size)
-{
-    // As ReadGivenValue: no value, no size and (in the holder's writers) no
-    // bytes are NULL.
-    if ((nullptr == cell) || (cellSize < 0))
-    {
-        bytes = nullptr;
-        size = -1;
-        return true;
-    }
-    if ((CellPlan::BINARY == plan.m_form) || IsTextType(valueType))
-    {
-        bytes = cellBytes;
-        size = (nullptr == cellBytes) ? -1 : cellSize;
-        return true;
-    }
-    return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
-                              bytes, size);
 }
 
 bool CassandraValueConverter::ReadCell(size_t selectPosition, size_t columnNumber, SqlData* output,

@@ -191,9 +191,30 @@ public:
     }
     // PeekRowCell of a row's cell as cass_row_get_column_bytes gives it
     // (cell null: the row has no such cell), for a plan IsPeekable serves.
+    // Inline: NULL, text and binary cells; a list or set goes to
+    // PeekCollectionText.
     static bool PeekGivenCell(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes, int32_t cellSize,
                               const CellPlan& plan, const Support::SqlTypeMetadata& metadata, std::string& text,
-                              const void*& bytes, int64_t& size);
+                              const void*& bytes, int64_t& size)
+    {
+        // As ReadGivenValue: no value, no size and (in the holder's writers)
+        // no bytes are NULL.
+        if ((nullptr == cell) || (cellSize < 0))
+        {
+            bytes = nullptr;
+            size = -1;
+            return true;
+        }
+        if ((CellPlan::BINARY == plan.m_form) || (CASS_VALUE_TYPE_ASCII == valueType) ||
+            (CASS_VALUE_TYPE_TEXT == valueType) || (CASS_VALUE_TYPE_VARCHAR == valueType))
+        {
+            bytes = cellBytes;
+            size = (nullptr == cellBytes) ? -1 : cellSize;
+            return true;
+        }
+        return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
+                                  bytes, size);
+    }
 
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
@@ -271,6 +292,13 @@ public:
     // Nanoseconds since midnight; false for an invalid time or one past the
     // day's end (a leap second at 23:59).
     static bool TimeToNanoseconds(const Support::TDWTime& time, int64_t& nanoseconds);
+
+private:
+    // PeekGivenCell's text of a list or set of integers (any other value:
+    // false), made in text, at most length characters (<= 0: no limit).
+    static bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
+                                   int32_t cellSize, int64_t length, std::string& text, const void*& bytes,
+                                   int64_t& size);
 };
 
 } // namespace CassandraODBC

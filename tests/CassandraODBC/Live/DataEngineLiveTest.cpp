@@ -20,6 +20,7 @@
 #include "DSI/IResults.h"
 #include "DSI/IStatement.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "tests/CassandraODBC/Live/DataEngineLiveFixture.h"
 
 namespace Orvel {
@@ -96,6 +97,67 @@ TEST_F(DataEngineLiveTest, RowsReadOneByOneAcrossPagesAsFromOnePage)
         SCOPED_TRACE(rowsPerPage);
         ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"RowsPerPage", rowsPerPage}}));
         EXPECT_EQ(whole, SchemaTableNamesRowByRow(*m_engine));
+    }
+}
+
+// Text, blob and list cells given whole (PeekData) are, row after row and
+// across pages, the cells a holder read gives: values, empty values, NULL,
+// lists and sets short and long.
+TEST_F(DataEngineLiveTest, CellsGivenWholeAsTheHolderReadsThemAcrossPages)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}}));
+    CassandraClient* client = m_connection->GetClient();
+    const std::string table = std::string(KEYSPACE) + ".peeked";
+    ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table +
+                                  " (k int PRIMARY KEY, t text, b blob, l list<int>, s set<int>)"));
+    ASSERT_EQ("", Run(client, "TRUNCATE " + table));
+    const char* const rows[] = {
+        "(1, 'h\xC3\xA9llo', 0x0102, [1, -20, 300000], {7})",
+        "(2, '', 0x, [2147483647, -2147483648], {})",
+        "(3, null, null, null, null)",
+        "(4, 'a longer text than the others, with more words in it', 0xff, [1, 2, 3, 4, 5, 6, 7, 8, 9], "
+        "{-1, 0, 1})",
+    };
+    for (const char* row : rows)
+    {
+        ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, t, b, l, s) VALUES " + row));
+    }
+    for (const char* rowsPerPage : {"1", "3", "100"})
+    {
+        SCOPED_TRACE(rowsPerPage);
+        ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"RowsPerPage", rowsPerPage}}));
+        Support::AutoPtr<DSI::IQueryExecutor> executor =
+            m_engine->Prepare(orvel_wstring::FromUtf8("SELECT k, t, b, l, s FROM " + table));
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        DSI::IResult* result = CurrentResult(*executor);
+        ASSERT_NE(nullptr, result);
+        std::vector<std::string> keys;
+        while (result->Move(DSI::DIRECTION_NEXT, 0))
+        {
+            for (uint16_t column = 1; column < 5; ++column)
+            {
+                Support::SqlTypeMetadata* metadata = result->GetSelectColumns()->GetColumn(column)->GetMetadata();
+                const void* bytes = nullptr;
+                int64_t size = 0;
+                ASSERT_TRUE(result->PeekData(column, *metadata, bytes, size));
+                Support::AutoPtr<Support::SqlData> cell =
+                    Support::SqlDataFactory::GetInstance()->MakeNewSqlData(metadata);
+                EXPECT_FALSE(result->RetrieveData(column, cell.Get(), 0, -1));
+                ASSERT_EQ(cell->IsNull(), size < 0) << column;
+                if (0 <= size)
+                {
+                    EXPECT_EQ(std::string(static_cast<const char*>(cell->GetBuffer()), cell->GetLength()),
+                              std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)))
+                        << column;
+                }
+            }
+            Support::AutoPtr<Support::SqlData> key = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+                result->GetSelectColumns()->GetColumn(0)->GetMetadata());
+            result->RetrieveData(0, key.Get(), 0, -1);
+            keys.push_back(std::to_string(*static_cast<const int32_t*>(key->GetBuffer())));
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4"}), keys);
     }
 }
 

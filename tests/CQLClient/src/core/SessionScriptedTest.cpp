@@ -300,8 +300,11 @@ TEST_F(SessionScriptedTest, ColumnBytesOfARowInOneCall) {
     }
   };
   expectColumnsAsOneByOne(row);
+  // A row read before a move is the iterator's current row after it.
+  const CassRow* before = row;
   ASSERT_TRUE(cass_iterator_next(rows));
   row = cass_iterator_get_row(rows);
+  EXPECT_EQ(row, before);
   expectColumnsAsOneByOne(row);
   size_t count = 5;
   EXPECT_EQ(cass_row_get_cells(nullptr, &count), nullptr);
