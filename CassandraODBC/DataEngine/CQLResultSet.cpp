@@ -181,6 +181,27 @@ bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
                             int64_t& size)
 {
+    // The usual peek, a text or binary cell of a row whose cells are kept,
+    // makes no call: the cells were asked for, the plan stands.
+    if (m_hasCells && IsPlannedColumn(column))
+    {
+        const CassandraValueConverter::CellPlan& plan = m_plans[column];
+        CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+        const cass_byte_t* cellBytes = nullptr;
+        cass_int32_t cellSize = -1;
+        if ((plan.m_sqlType == metadata.GetSqlType()) && CassandraValueConverter::IsPeekable(plan, metadata) &&
+            ReadKeptCell(column, valueType, cellBytes, cellSize) &&
+            CassandraValueConverter::PeekTextOrBinaryCell(valueType, cellBytes, cellSize, plan, bytes, size))
+        {
+            return true;
+        }
+    }
+    return PeekDataInGeneral(column, metadata, bytes, size);
+}
+
+bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                                     int64_t& size)
+{
     if (!IsPlannedColumn(column))
     {
         return false;

@@ -58,6 +58,10 @@ private:
     // The columns of a result without column records, outside a collection
     // scan, are the row's cells in order, read by plan.
     bool IsPlannedColumn(uint16_t column) const;
+    // PeekData of any cell: the plan made again for another SQL type, the
+    // cells asked for, NULL, lists and sets.
+    [[gnu::noinline]] bool PeekDataInGeneral(uint16_t column, const Support::SqlTypeMetadata& metadata,
+                                             const void*& bytes, int64_t& size);
     // The column's plan for the SQL type, made again for another type.
     const CassandraValueConverter::CellPlan& PlanOf(uint16_t column, int16_t sqlType)
     {

@@ -189,6 +189,20 @@ public:
                ((CellPlan::CHARACTER != plan.m_form) || (Support::ENC_UTF8 == metadata.m_encoding) ||
                 (Support::ENC_UNSET == metadata.m_encoding));
     }
+    // PeekGivenCell of a value (cellSize >= 0) the plan takes as its bytes:
+    // binary plans, text types. False, with nothing given, for any other.
+    static bool PeekTextOrBinaryCell(int32_t valueType, const uint8_t* cellBytes, int32_t cellSize,
+                                     const CellPlan& plan, const void*& bytes, int64_t& size)
+    {
+        if ((0 <= cellSize) && ((CellPlan::BINARY == plan.m_form) || (CASS_VALUE_TYPE_ASCII == valueType) ||
+                                (CASS_VALUE_TYPE_TEXT == valueType) || (CASS_VALUE_TYPE_VARCHAR == valueType)))
+        {
+            bytes = cellBytes;
+            size = (nullptr == cellBytes) ? -1 : cellSize;
+            return true;
+        }
+        return false;
+    }
     // PeekRowCell of a row's cell as cass_row_get_column_bytes gives it
     // (cell null: the row has no such cell), for a plan IsPeekable serves.
     // Inline: NULL, text and binary cells; a list or set goes to
@@ -205,11 +219,8 @@ public:
             size = -1;
             return true;
         }
-        if ((CellPlan::BINARY == plan.m_form) || (CASS_VALUE_TYPE_ASCII == valueType) ||
-            (CASS_VALUE_TYPE_TEXT == valueType) || (CASS_VALUE_TYPE_VARCHAR == valueType))
+        if (PeekTextOrBinaryCell(valueType, cellBytes, cellSize, plan, bytes, size))
         {
-            bytes = cellBytes;
-            size = (nullptr == cellBytes) ? -1 : cellSize;
             return true;
         }
         return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,

@@ -134,8 +134,10 @@ TEST_F(DataEngineLiveTest, CellsGivenWholeAsTheHolderReadsThemAcrossPages)
         std::vector<std::string> keys;
         while (result->Move(DSI::DIRECTION_NEXT, 0))
         {
-            for (uint16_t column = 1; column < 5; ++column)
+            // The first peek of a row asks for its cells, the later ones read them kept.
+            for (uint16_t peek = 0; peek < 8; ++peek)
             {
+                const uint16_t column = 1 + peek % 4;
                 Support::SqlTypeMetadata* metadata = result->GetSelectColumns()->GetColumn(column)->GetMetadata();
                 const void* bytes = nullptr;
                 int64_t size = 0;
