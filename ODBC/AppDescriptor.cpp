@@ -400,17 +400,6 @@ bool AppDescriptor::FindNextDataAtExecParameter(bool restart, DataAtExecPosition
     return false;
 }
 
-void AppDescriptor::CaptureBindOffsetValue()
-{
-    m_bindOffsetValue = 0;
-    if (nullptr != m_header.m_bindOffsetPtr)
-    {
-        SQLLEN offset = 0;
-        std::memcpy(&offset, m_header.m_bindOffsetPtr, sizeof(offset));
-        m_bindOffsetValue = offset;
-    }
-}
-
 bool AppDescriptor::TakeBindingsChanged()
 {
     const bool wereChanged = m_areBindingsChanged;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ODBC/AppDescRecord.h"
@@ -63,8 +64,18 @@ public:
 
     // *SQL_DESC_BIND_OFFSET_PTR as captured before a pass (0 without one).
     int64_t GetBindOffsetValue() const { return m_bindOffsetValue; }
-    // Reads *SQL_DESC_BIND_OFFSET_PTR now and keeps it.
-    void CaptureBindOffsetValue();
+    // Reads *SQL_DESC_BIND_OFFSET_PTR now and keeps it (every fetch does).
+    void CaptureBindOffsetValue()
+    {
+        m_bindOffsetValue = 0;
+        if (nullptr != m_header.m_bindOffsetPtr)
+        {
+            // The application's SQLLEN need not be aligned.
+            int64_t offset = 0;
+            std::memcpy(&offset, m_header.m_bindOffsetPtr, sizeof(offset));
+            m_bindOffsetValue = offset;
+        }
+    }
     void SetBindOffsetValue(int64_t value) { m_bindOffsetValue = value; }
 
     // Set whenever a data pointer is written or a record dropped; the
