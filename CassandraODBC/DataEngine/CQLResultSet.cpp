@@ -190,13 +190,27 @@ bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& met
         const cass_byte_t* cellBytes = nullptr;
         cass_int32_t cellSize = -1;
         if ((plan.m_sqlType == metadata.GetSqlType()) && CassandraValueConverter::IsPeekable(plan, metadata) &&
-            ReadKeptCell(column, valueType, cellBytes, cellSize) &&
-            CassandraValueConverter::PeekTextOrBinaryCell(valueType, cellBytes, cellSize, plan, bytes, size))
+            ReadKeptCell(column, valueType, cellBytes, cellSize))
         {
-            return true;
+            if (CassandraValueConverter::PeekTextOrBinaryCell(valueType, cellBytes, cellSize, plan, bytes, size))
+            {
+                return true;
+            }
+            return PeekKeptCell(column, metadata, bytes, size);
         }
     }
     return PeekDataInGeneral(column, metadata, bytes, size);
+}
+
+bool CQLResultSet::PeekKeptCell(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
+                                int64_t& size)
+{
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* cellBytes = nullptr;
+    cass_int32_t cellSize = -1;
+    cass_cell_bytes(m_cells, column, &valueType, &cellBytes, &cellSize);
+    return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
+                                                  m_plans[column], metadata, m_cellText, bytes, size);
 }
 
 bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,
