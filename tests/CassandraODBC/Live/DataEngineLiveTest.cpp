@@ -102,32 +102,32 @@ TEST_F(DataEngineLiveTest, RowsReadOneByOneAcrossPagesAsFromOnePage)
 
 // Text, blob and list cells given whole (PeekData) are, row after row and
 // across pages, the cells a holder read gives: values, empty values, NULL,
-// lists and sets short and long.
+// lists and sets of int short and long, lists of text.
 TEST_F(DataEngineLiveTest, CellsGivenWholeAsTheHolderReadsThemAcrossPages)
 {
     ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}}));
     CassandraClient* client = m_connection->GetClient();
-    const std::string table = std::string(KEYSPACE) + ".peeked";
+    const std::string table = std::string(KEYSPACE) + ".peeked_cells";
     ASSERT_EQ("", Run(client, "CREATE TABLE IF NOT EXISTS " + table +
-                                  " (k int PRIMARY KEY, t text, b blob, l list<int>, s set<int>)"));
+                                  " (k int PRIMARY KEY, t text, b blob, l list<int>, s set<int>, w list<text>)"));
     ASSERT_EQ("", Run(client, "TRUNCATE " + table));
     const char* const rows[] = {
-        "(1, 'h\xC3\xA9llo', 0x0102, [1, -20, 300000], {7})",
-        "(2, '', 0x, [2147483647, -2147483648], {})",
-        "(3, null, null, null, null)",
+        "(1, 'h\xC3\xA9llo', 0x0102, [1, -20, 300000], {7}, ['x', 'y'])",
+        "(2, '', 0x, [2147483647, -2147483648], {}, [])",
+        "(3, null, null, null, null, null)",
         "(4, 'a longer text than the others, with more words in it', 0xff, [1, 2, 3, 4, 5, 6, 7, 8, 9], "
-        "{-1, 0, 1})",
+        "{-1, 0, 1}, ['abcd', 'wxyz'])",
     };
     for (const char* row : rows)
     {
-        ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, t, b, l, s) VALUES " + row));
+        ASSERT_EQ("", Run(client, "INSERT INTO " + table + " (k, t, b, l, s, w) VALUES " + row));
     }
     for (const char* rowsPerPage : {"1", "3", "100"})
     {
         SCOPED_TRACE(rowsPerPage);
         ASSERT_NO_FATAL_FAILURE(Open({{"QueryMode", "1"}, {"RowsPerPage", rowsPerPage}}));
         Support::AutoPtr<DSI::IQueryExecutor> executor =
-            m_engine->Prepare(orvel_wstring::FromUtf8("SELECT k, t, b, l, s FROM " + table));
+            m_engine->Prepare(orvel_wstring::FromUtf8("SELECT k, t, b, l, s, w FROM " + table));
         executor->Execute(nullptr, nullptr, nullptr, nullptr);
         DSI::IResult* result = CurrentResult(*executor);
         ASSERT_NE(nullptr, result);
@@ -135,16 +135,23 @@ TEST_F(DataEngineLiveTest, CellsGivenWholeAsTheHolderReadsThemAcrossPages)
         while (result->Move(DSI::DIRECTION_NEXT, 0))
         {
             // The first peek of a row asks for its cells, the later ones read them kept.
-            for (uint16_t peek = 0; peek < 8; ++peek)
+            for (uint16_t peek = 0; peek < 10; ++peek)
             {
-                const uint16_t column = 1 + peek % 4;
+                const uint16_t column = 1 + peek % 5;
                 Support::SqlTypeMetadata* metadata = result->GetSelectColumns()->GetColumn(column)->GetMetadata();
                 const void* bytes = nullptr;
                 int64_t size = 0;
-                ASSERT_TRUE(result->PeekData(column, *metadata, bytes, size));
+                const bool peeked = result->PeekData(column, *metadata, bytes, size);
                 Support::AutoPtr<Support::SqlData> cell =
                     Support::SqlDataFactory::GetInstance()->MakeNewSqlData(metadata);
                 EXPECT_FALSE(result->RetrieveData(column, cell.Get(), 0, -1));
+                // A list of text is read into the holder only, unless NULL (text of
+                // four bytes is no int).
+                ASSERT_EQ((5 != column) || cell->IsNull(), peeked) << column;
+                if (!peeked)
+                {
+                    continue;
+                }
                 ASSERT_EQ(cell->IsNull(), size < 0) << column;
                 if (0 <= size)
                 {
