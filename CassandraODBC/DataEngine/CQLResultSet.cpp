@@ -1,8 +1,5 @@
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
@@ -39,7 +36,6 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
     }
     m_blockReader.SetColumns(m_columns);
     m_plans.resize(count);
-    m_intElementTypes.resize(count, nullptr);
 }
 
 CQLResultSet::~CQLResultSet()
@@ -213,30 +209,8 @@ bool CQLResultSet::PeekKeptCell(uint16_t column, const Support::SqlTypeMetadata&
     const cass_byte_t* cellBytes = nullptr;
     cass_int32_t cellSize = -1;
     cass_cell_bytes(m_cells, column, &valueType, &cellBytes, &cellSize);
-    const CassValue* const cell = cass_cell_value(m_cells, column);
-    if ((0 <= cellSize) && ((CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType)))
-    {
-        // The cell's type is its column's from row to row: a list or set of
-        // int is known by it, the client is asked of any other.
-        const CassValueType* type = nullptr;
-        std::memcpy(&type,
-                    static_cast<const char*>(m_cells) + column * sizeof(CassCellBytes) + offsetof(CassCellBytes, type),
-                    sizeof(type));
-        int32_t elementType = CASS_VALUE_TYPE_INT;
-        if (type != m_intElementTypes[column])
-        {
-            elementType = cass_value_primary_sub_type(cell);
-            if (CASS_VALUE_TYPE_INT == elementType)
-            {
-                m_intElementTypes[column] = type;
-            }
-        }
-        return CassandraValueConverter::PeekCollectionText(cell, valueType, elementType, cellBytes, cellSize,
-                                                           metadata.m_lengthOrIntervalPrecision, m_cellText, bytes,
-                                                           size);
-    }
-    return CassandraValueConverter::PeekGivenCell(cell, valueType, cellBytes, cellSize, m_plans[column], metadata,
-                                                  m_cellText, bytes, size);
+    return CassandraValueConverter::PeekGivenCell(cass_cell_value(m_cells, column), valueType, cellBytes, cellSize,
+                                                  m_plans[column], metadata, m_cellText, bytes, size);
 }
 
 bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,

@@ -109,9 +109,6 @@ private:
     const void* m_cells = nullptr;
     size_t m_cellCount = 0;
     bool m_hasCells = false;
-    // Per column: the type (as CassCellBytes::type gives it) of the last
-    // list or set of int its kept cells held; null before one.
-    std::vector<const CassValueType*> m_intElementTypes;
     // The text PeekData gave last.
     std::string m_cellText;
     // The record PeekRecord gave last.

@@ -1369,15 +1369,18 @@ bool CassandraValueConverter::ReadGivenCell(const CassRow* row, const CassValue*
 
 // Kept apart so that the text and binary cells' road stays short.
 __attribute__((noinline)) bool CassandraValueConverter::PeekCollectionText(const CassValue* cell, int32_t valueType,
-                                                                           int32_t elementType,
                                                                            const uint8_t* cellBytes, int32_t cellSize,
                                                                            int64_t length, std::string& text,
                                                                            const void*& bytes, int64_t& size)
 {
+    if ((CASS_VALUE_TYPE_LIST != valueType) && (CASS_VALUE_TYPE_SET != valueType))
+    {
+        return false;
+    }
     // The usual value, a short list or set of int, is written straight into
     // text, which is kept as long as the longest such text: no copy and
     // nothing to cut.
-    if (CASS_VALUE_TYPE_INT == elementType)
+    if (CASS_VALUE_TYPE_INT == cass_value_primary_sub_type(cell))
     {
         if (SHORT_LIST_TEXT != text.size())
         {

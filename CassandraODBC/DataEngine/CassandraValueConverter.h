@@ -223,17 +223,9 @@ public:
         {
             return true;
         }
-        const bool isCollection = (CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType);
-        return isCollection &&
-               PeekCollectionText(cell, valueType, cass_value_primary_sub_type(cell), cellBytes, cellSize,
-                                  metadata.m_lengthOrIntervalPrecision, text, bytes, size);
+        return PeekCollectionText(cell, valueType, cellBytes, cellSize, metadata.m_lengthOrIntervalPrecision, text,
+                                  bytes, size);
     }
-    // PeekGivenCell's text of a list or set (valueType) of the element type
-    // (cass_value_primary_sub_type's), made in text, at most length
-    // characters (<= 0: no limit); false for what it cannot peek.
-    static bool PeekCollectionText(const CassValue* cell, int32_t valueType, int32_t elementType,
-                                   const uint8_t* cellBytes, int32_t cellSize, int64_t length, std::string& text,
-                                   const void*& bytes, int64_t& size);
 
     // Text of a value inside a collection, user-defined type or tuple: text
     // types in single quotes, numbers, "true"/"false", blobs in hex,
@@ -311,6 +303,13 @@ public:
     // Nanoseconds since midnight; false for an invalid time or one past the
     // day's end (a leap second at 23:59).
     static bool TimeToNanoseconds(const Support::TDWTime& time, int64_t& nanoseconds);
+
+private:
+    // PeekGivenCell's text of a list or set of integers (any other value:
+    // false), made in text, at most length characters (<= 0: no limit).
+    static bool PeekCollectionText(const CassValue* cell, int32_t valueType, const uint8_t* cellBytes,
+                                   int32_t cellSize, int64_t length, std::string& text, const void*& bytes,
+                                   int64_t& size);
 };
 
 } // namespace CassandraODBC
