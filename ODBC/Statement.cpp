@@ -140,16 +140,21 @@ template <Statement::CallKind KIND> inline void Statement::LeaveCallFrame()
 {
     if constexpr (CallKind::CANCELABLE == KIND)
     {
-        m_isInCancelableCall.store(false, std::memory_order_release);
-        AsymmetricFence::Light();
-        if (m_isCancelAtWork.load(std::memory_order_acquire))
-        {
-            WaitForCancel();
-        }
+        LeaveCancelable<false>();
     }
     else
     {
         m_cancelLock.Leave();
+    }
+}
+
+template <bool IS_EXPEDITED> inline void Statement::LeaveCancelable()
+{
+    m_isInCancelableCall.store(false, std::memory_order_release);
+    AsymmetricFence::LightAsFound<IS_EXPEDITED>();
+    if (m_isCancelAtWork.load(std::memory_order_acquire))
+    {
+        WaitForCancel();
     }
 }
 
@@ -466,16 +471,17 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
 // The usual call does what Run does, in its order: the statement's lock,
 // the cancelable frame (no cancel to clear), no entry trace, nothing to
 // clear, the body, the frame and the lock left. Every call Run would make on
-// the way in is left to Full: the arguments need not outlive one.
+// the way in is left to Full: the arguments need not outlive one. The
+// fences are asked once: without expedited ones every call takes Full.
 template <auto Full, typename Body, typename... Arguments>
 __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* methodName, Body body,
                                                                     Arguments... arguments)
 {
-    if (!m_statementLock.IsBiasedToCaller())
+    if (!AsymmetricFence::IsExpedited() || !m_statementLock.IsBiasedToCaller())
     {
         return (this->*Full)(arguments...);
     }
-    if (!m_statementLock.EnterBiased())
+    if (!m_statementLock.EnterBiased<true>())
     {
         return BackOutAndRun<Full>(arguments...);
     }
@@ -497,8 +503,8 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     {
         result = PostFailure(methodName);
     }
-    LeaveCallFrame<CallKind::CANCELABLE>();
-    m_statementLock.LeaveBiased();
+    LeaveCancelable<true>();
+    m_statementLock.LeaveBiased<true>();
     return result;
 }
 

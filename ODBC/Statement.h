@@ -221,6 +221,8 @@ private:
     // (raises when clearing a cancel fails) and left before it.
     template <CallKind KIND> void EnterCallFrame();
     template <CallKind KIND> void LeaveCallFrame();
+    // The cancelable frame's leave (IS_EXPEDITED: as LightAsFound).
+    template <bool IS_EXPEDITED> void LeaveCancelable();
     class CancelAtWork;
     template <CallKind KIND, typename Body>
     SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);

@@ -100,19 +100,23 @@ public:
     // then EnterBiased, and after a true one LeaveBiased. A false
     // EnterBiased (the bias revoked meanwhile) leaves the thread marked busy:
     // BackOut clears the mark before the lock is taken in another way.
+    // IS_EXPEDITED: the caller found AsymmetricFence::IsExpedited() true.
     __attribute__((always_inline)) bool IsBiasedToCaller() const
     {
         const ThreadId self = CurrentThread();
         return (self != m_owner.load(std::memory_order_relaxed)) && (self == m_bias.load(std::memory_order_relaxed));
     }
-    __attribute__((always_inline)) bool EnterBiased() { return EnterOwnBias(CurrentThread()); }
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) bool EnterBiased()
+    {
+        return EnterOwnBias<IS_EXPEDITED>(CurrentThread());
+    }
     void BackOut() { BackOutOfBias(); }
     // Leave for the entry EnterBiased made, with every nested entry left.
-    __attribute__((always_inline)) void LeaveBiased()
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) void LeaveBiased()
     {
         m_owner.store(NO_OWNER, std::memory_order_relaxed);
         m_biasedBusy.store(0, std::memory_order_release);
-        AsymmetricFence::Light();
+        AsymmetricFence::LightAsFound<IS_EXPEDITED>();
         if (0 != (m_bias.load(std::memory_order_relaxed) & BIAS_REVOKED))
         {
             WakeRevoker();
@@ -171,10 +175,10 @@ private:
     }
     // The entry of the thread the lock was biased to; false, with the busy
     // mark left for BackOutOfBias, when the bias is revoked meanwhile.
-    __attribute__((always_inline)) bool EnterOwnBias(ThreadId self)
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) bool EnterOwnBias(ThreadId self)
     {
         m_biasedBusy.store(1, std::memory_order_relaxed);
-        AsymmetricFence::Light();
+        AsymmetricFence::LightAsFound<IS_EXPEDITED>();
         if (self != m_bias.load(std::memory_order_acquire))
         {
             return false;

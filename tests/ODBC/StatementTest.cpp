@@ -1017,7 +1017,7 @@ TEST_F(StatementFrameTest, AnIdleCancelIsClearedByTheNextFetchOrRead)
     }
 }
 
-TEST_F(StatementFrameTest, AnotherThreadsCallsTakeTheLockAsItComes)
+TEST_F(StatementFrameTest, ConcurrentUseFromAnotherThreadRevokesTheBias)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
     ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
