@@ -136,6 +136,8 @@ public:
     }
 
     int32_t GetRecordCount();
+    // Anything posted since the last clear: Clear has work.
+    bool HasPosted() { return 0 != m_postedKinds.load(std::memory_order_acquire); }
     bool HasError() { return 0 != (m_postedKinds.load(std::memory_order_acquire) & POSTED_ERROR); }
     bool HasWarning() { return 0 != (m_postedKinds.load(std::memory_order_acquire) & POSTED_WARNING); }
     // Whether a record carries the SQLSTATE (mapped first for ODBC 2.x).

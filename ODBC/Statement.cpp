@@ -140,16 +140,21 @@ template <Statement::CallKind KIND> inline void Statement::LeaveCallFrame()
 {
     if constexpr (CallKind::CANCELABLE == KIND)
     {
-        m_isInCancelableCall.store(false, std::memory_order_release);
-        AsymmetricFence::Light();
-        if (m_isCancelAtWork.load(std::memory_order_acquire))
-        {
-            WaitForCancel();
-        }
+        LeaveCancelable<false>();
     }
     else
     {
         m_cancelLock.Leave();
+    }
+}
+
+template <bool IS_EXPEDITED> inline void Statement::LeaveCancelable()
+{
+    m_isInCancelableCall.store(false, std::memory_order_release);
+    AsymmetricFence::LightAsFound<IS_EXPEDITED>();
+    if (m_isCancelAtWork.load(std::memory_order_acquire))
+    {
+        WaitForCancel();
     }
 }
 
@@ -463,6 +468,53 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
     return result;
 }
 
+// The usual call does what Run does, in its order: the statement's lock,
+// the cancelable frame (no cancel to clear), no entry trace, nothing to
+// clear, the body, the frame and the lock left. Every call Run would make on
+// the way in is left to Full: the arguments need not outlive one. The
+// fences are asked once: without expedited ones every call takes Full.
+template <auto Full, typename Body, typename... Arguments>
+__attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* methodName, Body body,
+                                                                    Arguments... arguments)
+{
+    if (!AsymmetricFence::IsExpedited() || !m_statementLock.IsBiasedToCaller())
+    {
+        return (this->*Full)(arguments...);
+    }
+    if (!m_statementLock.EnterBiased<true>())
+    {
+        return BackOutAndRun<Full>(arguments...);
+    }
+    if (m_isCancelRequested.load(std::memory_order_acquire) ||
+        ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted())
+    {
+        // Run enters the lock again.
+        const SQLRETURN result = (this->*Full)(arguments...);
+        m_statementLock.Leave();
+        return result;
+    }
+    m_isInCancelableCall.store(true, std::memory_order_release);
+    SQLRETURN result;
+    try
+    {
+        result = body();
+    }
+    catch (...)
+    {
+        result = PostFailure(methodName);
+    }
+    LeaveCancelable<true>();
+    m_statementLock.LeaveBiased<true>();
+    return result;
+}
+
+// The bias was revoked while the usual call entered.
+template <auto Full, typename... Arguments> SQLRETURN Statement::BackOutAndRun(Arguments... arguments)
+{
+    m_statementLock.BackOut();
+    return (this->*Full)(arguments...);
+}
+
 // ---- the ODBC methods ----
 
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
@@ -647,16 +699,24 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT orientation, SQLLEN offset, S
 
 SQLRETURN Statement::SQLFetch() noexcept
 {
-    return Run<CallKind::CANCELABLE>("SQLFetch", false, nullptr, [&] {
-        // S6 fetches and stays: called straight.
-        if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
-        {
-            return WithWarnings(fetcher->FetchNext());
-        }
-        StatementTransition transition = m_state->SQLFetch();
-        SetState(std::move(transition.m_nextState));
-        return WithWarnings(transition.m_returnCode);
-    });
+    return RunUsual<&Statement::FetchThroughRun>("SQLFetch", [&] { return FetchInFrame(); });
+}
+
+SQLRETURN Statement::FetchThroughRun()
+{
+    return Run<CallKind::CANCELABLE>("SQLFetch", false, nullptr, [&] { return FetchInFrame(); });
+}
+
+inline SQLRETURN Statement::FetchInFrame()
+{
+    // S6 fetches and stays: called straight.
+    if (StatementStateCursor* fetcher = m_state->GetRowFetcher())
+    {
+        return WithWarnings(fetcher->FetchNext());
+    }
+    StatementTransition transition = m_state->SQLFetch();
+    SetState(std::move(transition.m_nextState));
+    return WithWarnings(transition.m_returnCode);
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT orientation, SQLLEN offset)
@@ -687,25 +747,41 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* name, SQLSMALLINT bufferLength,
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
                                 SQLLEN bufferLength, SQLLEN* indicator) noexcept
 {
-    return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&]() -> SQLRETURN {
-        try
-        {
-            // S6 and S7 read the row and stay: called straight, with the
-            // cursor of this statement's handler.
-            if (StatementStateCursor* reader = m_state->GetRowReader())
-            {
-                QueryHandler* const handler = m_queryHandler.get();
-                reader->GetData((nullptr == handler) ? nullptr : handler->GetCursor(), column, targetType,
-                                targetValue, bufferLength, indicator);
-                return WithWarnings(SQL_SUCCESS);
-            }
-            return GetDataThroughState(column, targetType, targetValue, bufferLength, indicator);
-        }
-        catch (const NoDataException&)
-        {
-            return SQL_NO_DATA;
-        }
+    return RunUsual<&Statement::GetDataThroughRun>(
+        "SQLGetData", [&] { return GetDataInFrame(true, column, targetType, targetValue, bufferLength, indicator); },
+        column, targetType, targetValue, bufferLength, indicator);
+}
+
+SQLRETURN Statement::GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                       SQLLEN bufferLength, SQLLEN* indicator)
+{
+    return Run<CallKind::CANCELABLE>("SQLGetData", false, nullptr, [&] {
+        return GetDataInFrame(false, column, targetType, targetValue, bufferLength, indicator);
     });
+}
+
+inline SQLRETURN Statement::GetDataInFrame(bool mayReadKept, SQLUSMALLINT column, SQLSMALLINT targetType,
+                                           SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
+{
+    try
+    {
+        // S6 and S7 read the row and stay: called straight, with the
+        // cursor of this statement's handler. Without it the state takes
+        // its general road, which reads a kept target the same way (its
+        // inline road is then made in the usual frame only).
+        if (StatementStateCursor* reader = m_state->GetRowReader())
+        {
+            QueryHandler* const handler = m_queryHandler.get();
+            reader->GetData((mayReadKept && (nullptr != handler)) ? handler->GetCursor() : nullptr, column,
+                            targetType, targetValue, bufferLength, indicator);
+            return WithWarnings(SQL_SUCCESS);
+        }
+        return GetDataThroughState(column, targetType, targetValue, bufferLength, indicator);
+    }
+    catch (const NoDataException&)
+    {
+        return SQL_NO_DATA;
+    }
 }
 
 SQLRETURN Statement::GetDataThroughState(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER targetValue,

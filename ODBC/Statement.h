@@ -221,9 +221,29 @@ private:
     // (raises when clearing a cancel fails) and left before it.
     template <CallKind KIND> void EnterCallFrame();
     template <CallKind KIND> void LeaveCallFrame();
+    // The cancelable frame's leave (IS_EXPEDITED: as LightAsFound).
+    template <bool IS_EXPEDITED> void LeaveCancelable();
     class CancelAtWork;
     template <CallKind KIND, typename Body>
     SQLRETURN Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body);
+    // Run for SQLFetch and SQLGetData (cancelable, no connection lock): the
+    // usual call, with the statement's lock biased to this thread, no cancel
+    // to clear, no trace and no diagnostics to clear, makes no call but
+    // body's. Any other takes Full (Run and the same body), under the
+    // statement's lock when it got it, else as the call's only step.
+    template <auto Full, typename Body, typename... Arguments>
+    SQLRETURN RunUsual(const char* methodName, Body body, Arguments... arguments);
+    template <auto Full, typename... Arguments>
+    [[gnu::noinline]] SQLRETURN BackOutAndRun(Arguments... arguments);
+    // The methods' bodies (mayReadKept: the cursor may read a kept target
+    // inline), and the methods framed by Run.
+    __attribute__((always_inline)) SQLRETURN FetchInFrame();
+    __attribute__((always_inline)) SQLRETURN GetDataInFrame(bool mayReadKept, SQLUSMALLINT column,
+                                                            SQLSMALLINT targetType, SQLPOINTER targetValue,
+                                                            SQLLEN bufferLength, SQLLEN* indicator);
+    [[gnu::noinline]] SQLRETURN FetchThroughRun();
+    [[gnu::noinline]] SQLRETURN GetDataThroughRun(SQLUSMALLINT column, SQLSMALLINT targetType,
+                                                  SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator);
     // The frame's rare steps, out of line.
     [[gnu::noinline]] void ClearCancelRequestLocked();
     [[gnu::noinline]] void EnterNonCancelable();

@@ -28,6 +28,22 @@ public:
         }
     }
 
+    // Whether Light() is only a compiler barrier. The answer is fixed before
+    // any call runs: a frame may ask once and pass it to LightAsFound.
+    static bool IsExpedited() { return s_isExpedited.load(std::memory_order_relaxed); }
+    // Light() for a caller that asked IsExpedited(): no test of its own.
+    template <bool IS_EXPEDITED> static void LightAsFound()
+    {
+        if constexpr (IS_EXPEDITED)
+        {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+        else
+        {
+            Light();
+        }
+    }
+
     static void Heavy();
 
 private:

@@ -83,20 +83,43 @@ public:
         }
         // The last leave need not write the hold: the next holder writes it
         // whole before it reads it.
-        m_owner.store(NO_OWNER, std::memory_order_relaxed);
         if (0 != (hold & HOLD_BIASED))
         {
-            m_biasedBusy.store(0, std::memory_order_release);
-            AsymmetricFence::Light();
-            if (0 != (m_bias.load(std::memory_order_relaxed) & BIAS_REVOKED))
-            {
-                WakeRevoker();
-            }
+            LeaveBiased();
             return;
         }
+        m_owner.store(NO_OWNER, std::memory_order_relaxed);
         if (2 == m_state.exchange(0, std::memory_order_release))
         {
             WakeWaiter();
+        }
+    }
+
+    // The biased thread's entry in steps, for a frame that takes another road
+    // rather than make a call on the way in: IsBiasedToCaller (no write),
+    // then EnterBiased, and after a true one LeaveBiased. A false
+    // EnterBiased (the bias revoked meanwhile) leaves the thread marked busy:
+    // BackOut clears the mark before the lock is taken in another way.
+    // IS_EXPEDITED: the caller found AsymmetricFence::IsExpedited() true.
+    __attribute__((always_inline)) bool IsBiasedToCaller() const
+    {
+        const ThreadId self = CurrentThread();
+        return (self != m_owner.load(std::memory_order_relaxed)) && (self == m_bias.load(std::memory_order_relaxed));
+    }
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) bool EnterBiased()
+    {
+        return EnterOwnBias<IS_EXPEDITED>(CurrentThread());
+    }
+    void BackOut() { BackOutOfBias(); }
+    // Leave for the entry EnterBiased made, with every nested entry left.
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) void LeaveBiased()
+    {
+        m_owner.store(NO_OWNER, std::memory_order_relaxed);
+        m_biasedBusy.store(0, std::memory_order_release);
+        AsymmetricFence::LightAsFound<IS_EXPEDITED>();
+        if (0 != (m_bias.load(std::memory_order_relaxed) & BIAS_REVOKED))
+        {
+            WakeRevoker();
         }
     }
 
@@ -143,11 +166,21 @@ private:
         {
             return false;
         }
-        m_biasedBusy.store(1, std::memory_order_relaxed);
-        AsymmetricFence::Light();
-        if (self != m_bias.load(std::memory_order_acquire))
+        if (!EnterOwnBias(self))
         {
             BackOutOfBias();
+            return false;
+        }
+        return true;
+    }
+    // The entry of the thread the lock was biased to; false, with the busy
+    // mark left for BackOutOfBias, when the bias is revoked meanwhile.
+    template <bool IS_EXPEDITED = false> __attribute__((always_inline)) bool EnterOwnBias(ThreadId self)
+    {
+        m_biasedBusy.store(1, std::memory_order_relaxed);
+        AsymmetricFence::LightAsFound<IS_EXPEDITED>();
+        if (self != m_bias.load(std::memory_order_acquire))
+        {
             return false;
         }
         m_owner.store(self, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -890,6 +891,155 @@ TEST_F(StatementTest, FreshStatementHasItsDescriptorsRegistered)
     m_statement = nullptr;
     EXPECT_EQ(nullptr, m_driver.GetDescriptor(ird));
     EXPECT_EQ(nullptr, m_driver.GetStatement(handle));
+}
+
+// ---- the frame of SQLFetch and SQLGetData ----
+
+// SQLFetch and SQLGetData have a frame of their own for the usual call (entry
+// tracing off, the statement's lock biased to the calling thread, nothing to
+// clear); any other call takes the frame of every method. The tests run
+// without tracing and compare with the traced run where they can.
+class StatementFrameTest : public StatementTest
+{
+protected:
+    void SetUp() override
+    {
+        m_levelBefore = Log().GetLogLevel();
+        SetTracing(false);
+    }
+    void TearDown() override { Log().SetLogLevel(m_levelBefore); }
+
+    Support::ILogger& Log() { return *Store().GetLog(); }
+    void SetTracing(bool isOn) { Log().SetLogLevel(isOn ? 6 : 3); }
+
+    // What a call left: its result, the first record's state, the record
+    // count, and the indicator and text it wrote.
+    struct Outcome
+    {
+        SQLRETURN m_result;
+        std::u16string m_state;
+        int32_t m_records;
+        SQLLEN m_indicator;
+        std::u16string m_text;
+        bool operator==(const Outcome& other) const
+        {
+            return (m_result == other.m_result) && (m_state == other.m_state) && (m_records == other.m_records) &&
+                   (m_indicator == other.m_indicator) && (m_text == other.m_text);
+        }
+    };
+    Outcome Noted(SQLRETURN result, SQLLEN indicator = 0, const std::u16string& text = u"")
+    {
+        return {result, StmtState(), Stmt().GetDiagnostics().GetRecordCount(), indicator, text};
+    }
+    // Reads both rows of the items table through the straight reads (the
+    // same columns in the same C types row after row), a name in pieces
+    // with a cut, past its end, out of order, and past the last row.
+    std::vector<Outcome> ReadItems()
+    {
+        std::vector<Outcome> outcomes;
+        EXPECT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+        for (int row = 0; row < 3; ++row)
+        {
+            outcomes.push_back(Noted(Stmt().SQLFetch()));
+            SQLINTEGER id = -1;
+            SQLLEN indicator = -7;
+            SQLRETURN result = Stmt().SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), &indicator);
+            outcomes.push_back(Noted(result, indicator, std::u16string(1, static_cast<char16_t>(u'0' + id))));
+            for (int piece = 0; piece < 3; ++piece)
+            {
+                SQLWCHAR name[4] = {u'#', 0};
+                indicator = -7;
+                result = Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &indicator);
+                outcomes.push_back(Noted(result, indicator, ToU16(name)));
+            }
+            result = Stmt().SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), &indicator);
+            outcomes.push_back(Noted(result, indicator));
+        }
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_CLOSE));
+        return outcomes;
+    }
+
+    int32_t m_levelBefore = 0;
+};
+
+TEST_F(StatementFrameTest, CallsGiveWhatTheTracedFrameGives)
+{
+    const std::vector<Outcome> usual = ReadItems();
+    SetTracing(true);
+    const std::vector<Outcome> traced = ReadItems();
+    ASSERT_EQ(traced.size(), usual.size());
+    for (size_t step = 0; step < usual.size(); ++step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(traced[step].m_result, usual[step].m_result);
+        EXPECT_EQ(traced[step].m_state, usual[step].m_state);
+        EXPECT_EQ(traced[step].m_records, usual[step].m_records);
+        EXPECT_EQ(traced[step].m_indicator, usual[step].m_indicator);
+        EXPECT_EQ(traced[step].m_text, usual[step].m_text);
+    }
+    // The cut piece warns, and the next call starts with no record.
+    EXPECT_EQ((Outcome{SQL_SUCCESS_WITH_INFO, u"01004", 1, usual[2].m_indicator, u"app"}), usual[2]);
+    EXPECT_EQ((Outcome{SQL_SUCCESS, u"", 0, 4, u"le"}), usual[3]);
+    EXPECT_EQ(SQL_NO_DATA, usual[4].m_result);
+    EXPECT_EQ((Outcome{SQL_SUCCESS, u"", 0, SQL_NULL_DATA, u"#"}), usual[8]);
+    EXPECT_EQ(SQL_NO_DATA, usual[12].m_result);
+}
+
+TEST_F(StatementFrameTest, AnIdleCancelIsClearedByTheNextFetchOrRead)
+{
+    const struct
+    {
+        const char* m_name;
+        std::function<SQLRETURN(Statement&)> m_call;
+    } calls[] = {
+        {"SQLFetch", [](Statement& statement) { return statement.SQLFetch(); }},
+        {"SQLGetData",
+         [](Statement& statement) {
+             SQLINTEGER id = 0;
+             return statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr);
+         }},
+    };
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE(call.m_name);
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+        // The cursor of an ODBC 3 application closes.
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+        const int32_t cleared = DataStore().m_clearCancelCount;
+        EXPECT_EQ(SQL_ERROR, call.m_call(Stmt()));
+        EXPECT_EQ(u"HY010", StmtState());
+        EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+        EXPECT_EQ(SQL_ERROR, call.m_call(Stmt()));
+        EXPECT_EQ(u"HY010", StmtState());
+        EXPECT_EQ(1, Stmt().GetDiagnostics().GetRecordCount());
+        EXPECT_EQ(cleared + 1, DataStore().m_clearCancelCount);
+    }
+}
+
+TEST_F(StatementFrameTest, ConcurrentUseFromAnotherThreadRevokesTheBias)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    // The lock is biased to this thread: the other thread's call revokes
+    // the bias, and from then on both take the lock in turn.
+    SQLINTEGER id = 0;
+    SQLRETURN result = SQL_ERROR;
+    std::thread other([&] { result = Stmt().SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr); });
+    other.join();
+    EXPECT_EQ(SQL_SUCCESS, result);
+    EXPECT_EQ(1, id);
+    SQLWCHAR name[8] = {};
+    SQLLEN indicator = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_WCHAR, name, sizeof(name), &indicator));
+    EXPECT_EQ(u"apple", ToU16(name));
+    EXPECT_EQ(10, indicator);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    std::thread again([&] { result = Stmt().SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr); });
+    again.join();
+    EXPECT_EQ(SQL_SUCCESS, result);
+    EXPECT_EQ(2, id);
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLFetch());
 }
 
 TEST_F(StatementTest, DriverFindsTheDiagnosticsOfStatementsAndTheirDescriptors)

@@ -88,3 +88,91 @@ TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
         ASSERT_EQ(400, counter);
     }
 }
+
+// The favoured thread's entry in steps: a frame that enters so when
+// IsBiasedToCaller allows, backs out when EnterBiased fails and otherwise
+// takes the lock as any thread does.
+void EnterInSteps(CriticalSection& section, bool& isBiased)
+{
+    isBiased = false;
+    if (section.IsBiasedToCaller())
+    {
+        isBiased = section.EnterBiased();
+        if (!isBiased)
+        {
+            section.BackOut();
+        }
+    }
+    if (!isBiased)
+    {
+        section.Enter();
+    }
+}
+
+TEST(CriticalSectionBiasConcurrentTest, StepwiseEntryIsOpenOnlyToTheFavouredThreadOutside)
+{
+    CriticalSection section;
+    // No thread is favoured before the first entry.
+    EXPECT_FALSE(section.IsBiasedToCaller());
+    section.Enter();
+    // Inside, the entry is a nested one.
+    EXPECT_FALSE(section.IsBiasedToCaller());
+    section.Leave();
+    ASSERT_TRUE(section.IsBiasedToCaller());
+    ASSERT_TRUE(section.EnterBiased());
+    section.Enter();
+    section.Leave();
+    bool otherSaw = true;
+    std::thread outside([&]() { otherSaw = section.IsBiasedToCaller(); });
+    outside.join();
+    EXPECT_FALSE(otherSaw);
+    section.LeaveBiased();
+    // Another thread takes it: the favour is gone for good.
+    std::thread other([&]() {
+        CriticalSectionLock lock(section);
+    });
+    other.join();
+    EXPECT_FALSE(section.IsBiasedToCaller());
+    EXPECT_TRUE(section.TryEnter());
+    section.Leave();
+}
+
+TEST(CriticalSectionBiasConcurrentTest, StepwiseEntryExcludesWhileTheFavourIsRevoked)
+{
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        CriticalSection section;
+        {
+            CriticalSectionLock lock(section);
+        }
+        int64_t counter = 0;
+        std::atomic<bool> go{false};
+        std::thread other([&]() {
+            while (!go)
+            {
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                CriticalSectionLock lock(section);
+                ++counter;
+            }
+        });
+        go = true;
+        for (int i = 0; i < 200; ++i)
+        {
+            bool isBiased = false;
+            EnterInSteps(section, isBiased);
+            ++counter;
+            if (isBiased)
+            {
+                section.LeaveBiased();
+            }
+            else
+            {
+                section.Leave();
+            }
+        }
+        other.join();
+        ASSERT_EQ(400, counter);
+    }
+}
