@@ -219,13 +219,31 @@ bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& m
     if (IsPlannedColumn(column))
     {
         const CassandraValueConverter::CellPlan& plan = m_plans[column];
-        if ((plan.m_sqlType == metadata.GetSqlType()) && (nullptr != plan.m_peekCell) && m_hasCells &&
-            (column < m_cellCount) && (m_queryContext->m_rowIterator.Get() == m_rowOf) && (nullptr != m_row))
+        if ((plan.m_sqlType == metadata.GetSqlType()) && (nullptr != plan.m_peekCell) &&
+            (m_queryContext->m_rowIterator.Get() == m_rowOf) && (nullptr != m_row))
         {
-            return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+            if (!m_hasCells)
+            {
+                return PeekFirstRecord(column, plan, record, size);
+            }
+            if (column < m_cellCount)
+            {
+                return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+            }
         }
     }
     return PeekRecordAside(column, metadata, record, size);
+}
+
+bool CQLResultSet::PeekFirstRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan,
+                                   const void*& record, int64_t& size)
+{
+    KeepCells();
+    if (column < m_cellCount)
+    {
+        return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+    }
+    return PeekRowRecord(column, plan, record, size);
 }
 
 bool CQLResultSet::PeekRecordAside(uint16_t column, const Support::SqlTypeMetadata& metadata,

@@ -85,6 +85,10 @@ private:
     // PeekRecord's every road (out of line: the usual one stays short).
     [[gnu::noinline]] bool PeekRecordAside(uint16_t column, const Support::SqlTypeMetadata& metadata,
                                            const void*& record, int64_t& size);
+    // PeekRecord's first call after a move, the row's cells not yet asked
+    // for (the plan has a peek and the row is the move's).
+    [[gnu::noinline]] bool PeekFirstRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan,
+                                           const void*& record, int64_t& size);
     // PeekRecord of the cell asked of the current row (no kept cells).
     bool PeekRowRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan, const void*& record,
                        int64_t& size);
