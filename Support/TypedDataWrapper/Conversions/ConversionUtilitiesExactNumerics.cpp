@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -681,26 +682,15 @@ void ConversionUtilities::CNumericToBit(const CNumericStruct& value, uint8_t* ta
     ExactNumericToBit(ReadCNumeric(value), target, listener);
 }
 
-bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& value, void* target,
-                                                  int64_t byteLength, EncodingType encoding, int64_t& length)
+namespace {
+
+// ExactNumericToWholeText's write of a LoadSmall value.
+bool WriteSmallWholeText(uint64_t small, bool negative, int32_t fractionDigits, void* target, int64_t byteLength,
+                         EncodingType encoding, int64_t& length)
 {
-    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
-    {
-        return false;
-    }
-    // The usual value: the text composed on the stack, then copied (or
-    // widened) into place when it fits whole with its terminator.
-    uint64_t small = 0;
-    bool negative = false;
-    unsigned __int128 machine = 0;
-    bool isMachine = false;
-    if (!LoadSmall(value, small, negative, machine, isMachine))
-    {
-        return false;
-    }
     char local[MAX_SMALL_TEXT];
     char* const end = local + MAX_SMALL_TEXT;
-    const char* const first = ComposeSmallText(small, negative, -value.Exponent, end);
+    const char* const first = ComposeSmallText(small, negative, fractionDigits, end);
     const int64_t count = static_cast<int64_t>(end - first);
     if (ENC_UTF8 == encoding)
     {
@@ -720,6 +710,85 @@ bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& val
     Utf8WideTranscoder::WidenToUtf16Terminated(first, static_cast<size_t>(count), target);
     length = 2 * count;
     return true;
+}
+
+// LoadSmall of a record with at most four magnitude words (five words with
+// the sign word, as StoreInt64 writes them), read in place; false for any
+// other record, and for a value LoadSmall refuses.
+bool LoadSmallRecord(const unsigned char* record, uint64_t& small, bool& negative, int32_t& fractionDigits)
+{
+    constexpr int32_t WORDS_IN_64_BITS = 4;
+    uint16_t count = 0;
+    std::memcpy(&count, record + offsetof(TDWExactNumericType, WordCount), sizeof(count));
+    if (count > WORDS_IN_64_BITS + 1)
+    {
+        return false;
+    }
+    int16_t exponent = 0;
+    std::memcpy(&exponent, record + offsetof(TDWExactNumericType, Exponent), sizeof(exponent));
+    // As SafeWordCount clamps a damaged count.
+    const int32_t magnitudeWords = std::max<int32_t>(count, TDWExactNumericType::MIN_WORD_COUNT) - 1;
+    const unsigned char* const words = record + offsetof(TDWExactNumericType, Words);
+    uint16_t signWord = 0;
+    std::memcpy(&signWord, words + 2 * magnitudeWords, sizeof(signWord));
+    negative = 0xFFFF == signWord;
+    uint64_t low = 0;
+    std::memcpy(&low, words, sizeof(low));
+    if (magnitudeWords < WORDS_IN_64_BITS)
+    {
+        const uint64_t above = ~uint64_t(0) << (16 * magnitudeWords);
+        low = negative ? (low | above) : (low & ~above);
+    }
+    // A negative value's magnitude is 2^64 - low: 2^64 itself does not fit.
+    if (negative && (0 == low))
+    {
+        return false;
+    }
+    small = negative ? 0 - low : low;
+    fractionDigits = -exponent;
+    return (exponent <= 0) && (exponent > -MACHINE_FRACTION_DIGITS) &&
+           ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero());
+}
+
+} // namespace
+
+bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& value, void* target,
+                                                  int64_t byteLength, EncodingType encoding, int64_t& length)
+{
+    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
+    {
+        return false;
+    }
+    // The usual value: the text composed on the stack, then copied (or
+    // widened) into place when it fits whole with its terminator.
+    uint64_t small = 0;
+    bool negative = false;
+    unsigned __int128 machine = 0;
+    bool isMachine = false;
+    if (!LoadSmall(value, small, negative, machine, isMachine))
+    {
+        return false;
+    }
+    return WriteSmallWholeText(small, negative, -value.Exponent, target, byteLength, encoding, length);
+}
+
+bool ConversionUtilities::ExactNumericRecordToWholeText(const void* record, void* target, int64_t byteLength,
+                                                        EncodingType encoding, int64_t& length)
+{
+    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
+    {
+        return false;
+    }
+    uint64_t small = 0;
+    bool negative = false;
+    int32_t fractionDigits = 0;
+    if (LoadSmallRecord(static_cast<const unsigned char*>(record), small, negative, fractionDigits))
+    {
+        return WriteSmallWholeText(small, negative, fractionDigits, target, byteLength, encoding, length);
+    }
+    TDWExactNumericType value;
+    std::memcpy(&value, record, sizeof(value));
+    return ExactNumericToWholeText(value, target, byteLength, encoding, length);
 }
 
 void ConversionUtilities::ExactNumericToChar(const TDWExactNumericType& value, char* target, int64_t& length,
