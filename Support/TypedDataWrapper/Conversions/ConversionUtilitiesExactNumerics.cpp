@@ -298,7 +298,8 @@ bool LoadSmall(const TDWExactNumericType& value, uint64_t& small, bool& negative
 // before end (the fraction's last fractionDigits digits, "0"-padded on the
 // left, the point, the integer part), so no digit is counted or copied;
 // returns its first character.
-char* ComposeSmallText(uint64_t magnitude, bool negative, int32_t fractionDigits, char* const end)
+inline __attribute__((always_inline)) char* ComposeSmallText(uint64_t magnitude, bool negative,
+                                                             int32_t fractionDigits, char* const end)
 {
     char* out = end;
     if (fractionDigits > 0)
@@ -684,9 +685,12 @@ void ConversionUtilities::CNumericToBit(const CNumericStruct& value, uint8_t* ta
 
 namespace {
 
-// ExactNumericToWholeText's write of a LoadSmall value.
-bool WriteSmallWholeText(uint64_t small, bool negative, int32_t fractionDigits, void* target, int64_t byteLength,
-                         EncodingType encoding, int64_t& length)
+// ExactNumericToWholeText's write of a LoadSmall value (inlined: one frame
+// for the whole text).
+inline __attribute__((always_inline)) bool WriteSmallWholeText(uint64_t small, bool negative,
+                                                               int32_t fractionDigits, void* target,
+                                                               int64_t byteLength, EncodingType encoding,
+                                                               int64_t& length)
 {
     char local[MAX_SMALL_TEXT];
     char* const end = local + MAX_SMALL_TEXT;
