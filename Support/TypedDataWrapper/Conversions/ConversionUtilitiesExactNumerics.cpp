@@ -147,14 +147,19 @@ uint64_t DivideByBlock(uint64_t high, uint64_t low, uint64_t& remainder)
 // 16-bit lanes of two digits and those into bytes of one (x · 10486 >> 20 is
 // x / 100 below 10^4; x · 103 >> 10 is x / 10 below 100). Little-endian: the
 // first digit is the lowest byte.
-void WriteEightDigits(uint32_t n, char* out)
+inline uint64_t EightDigitLanes(uint32_t n)
 {
     uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
     const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
     lanes = hundreds | ((lanes - hundreds * 100) << 16);
     const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
     lanes = tens | ((lanes - tens * 10) << 8);
-    lanes += 0x3030303030303030ull;
+    return lanes + 0x3030303030303030ull;
+}
+
+void WriteEightDigits(uint32_t n, char* out)
+{
+    const uint64_t lanes = EightDigitLanes(n);
     std::memcpy(out, &lanes, sizeof(lanes));
 }
 
@@ -302,7 +307,33 @@ inline __attribute__((always_inline)) char* ComposeSmallText(uint64_t magnitude,
                                                              int32_t fractionDigits, char* const end)
 {
     char* out = end;
-    if (fractionDigits > 0)
+    constexpr uint64_t EIGHT_DIGITS = 100000000;
+    if ((fractionDigits > 0) && (fractionDigits < 8) && (magnitude < EIGHT_DIGITS))
+    {
+        // The usual decimal: its eight digits, zero-padded, split in one
+        // word at the point and written with it as the last nine bytes.
+        const uint64_t lanes = EightDigitLanes(static_cast<uint32_t>(magnitude));
+        const int32_t integerWidth = 8 - fractionDigits;
+        const uint64_t integerChars = lanes & ((uint64_t(1) << (8 * integerWidth)) - 1);
+        const unsigned __int128 text =
+            integerChars | (static_cast<uint64_t>('.') << (8 * integerWidth)) |
+            (static_cast<unsigned __int128>(lanes >> (8 * integerWidth)) << (8 * integerWidth + 8));
+        char* const first = end - 9;
+        const uint64_t head = static_cast<uint64_t>(text);
+        std::memcpy(first, &head, sizeof(head));
+        end[-1] = static_cast<char>(static_cast<uint64_t>(text >> 64));
+        // The integer digits are those of the integer chars after the
+        // leading zeros (the first digit is the lowest byte).
+        const uint64_t digitValues = lanes - 0x3030303030303030ull;
+        const int32_t leadingZeros = (0 == digitValues) ? 8 : (__builtin_ctzll(digitValues) / 8);
+        const int32_t integerDigits = std::max<int32_t>(0, integerWidth - leadingZeros);
+        out = first + integerWidth - integerDigits;
+        if ((0 == integerDigits) && ConversionTextSettings::ExactNumericLeadingZero())
+        {
+            --out; // a padding '0'
+        }
+    }
+    else if (fractionDigits > 0)
     {
         int32_t left = fractionDigits;
         for (; left >= 2; left -= 2)

@@ -305,6 +305,41 @@ TEST_F(ExactNumericToTextTest, WideAndInPlaceTextMatchTheOneByteText)
     }
 }
 
+// Whole texts of up to eight digits with one to seven fraction digits
+// (composed in one word) and their neighbours outside that range, with and
+// without the leading zero, narrow and wide.
+TEST_F(ExactNumericToTextTest, WholeTextsAboutEightDigits)
+{
+    const char* const texts[] = {"9999999.9", "0.9999999", "-0.0000001", "1234567.8", "9.9999999", "-99999.999",
+                                 "10.5",      "0.1",       "1000000.0",  "0.01",      "-0.50",     "99999999",
+                                 "0.00000001", "100000000.5", "12.34567890"};
+    for (const bool leadingZero : {false, true})
+    {
+        ConversionTextSettings::SetExactNumericLeadingZero(leadingZero);
+        for (const char* text : texts)
+        {
+            std::string expected = text;
+            const size_t zero = ('-' == expected[0]) ? 1 : 0;
+            if (!leadingZero && (0 == expected.compare(zero, 2, "0.")))
+            {
+                expected.erase(zero, 1);
+            }
+            SCOPED_TRACE(::testing::Message() << text << " leading zero " << leadingZero);
+            TDWExactNumericType value;
+            value.Parse(text, std::strlen(text), true);
+            char narrow[64];
+            int64_t length = 0;
+            ASSERT_TRUE(ConversionUtilities::ExactNumericToWholeText(value, narrow, sizeof(narrow), ENC_UTF8, length));
+            EXPECT_EQ(expected, std::string(narrow, static_cast<size_t>(length)));
+            EXPECT_EQ('\0', narrow[length]);
+            char16_t wide[64];
+            ASSERT_TRUE(ConversionUtilities::ExactNumericToWholeText(value, wide, sizeof(wide), ENC_UTF16_LE, length));
+            EXPECT_EQ(std::u16string(expected.begin(), expected.end()),
+                      std::u16string(wide, static_cast<size_t>(length / 2)));
+        }
+    }
+}
+
 // A value record read in place gives what the record's value gives, byte
 // for byte: the usual records (parsed, as StoreInt64 writes them) and the
 // odd ones it must leave to the value (damaged and non-minimal word counts,
