@@ -796,6 +796,20 @@ bool HasFixedForm(bool isOfType, size_t size, size_t expected, int16_t sqlType)
 // A varint of at most eight bytes, sign-extended (none is 0).
 int64_t SmallVarint(const uint8_t* bytes, size_t count)
 {
+    // The usual widths in one load.
+    switch (count)
+    {
+    case 4:
+        return ReadBigEndian<int32_t>(bytes);
+    case 8:
+        return ReadBigEndian<int64_t>(bytes);
+    case 2:
+        return ReadBigEndian<int16_t>(bytes);
+    case 1:
+        return static_cast<int8_t>(bytes[0]);
+    default:
+        break;
+    }
     uint64_t word = ((count > 0) && (0 != (bytes[0] & 0x80))) ? ~uint64_t(0) : 0;
     for (size_t i = 0; i < count; ++i)
     {
