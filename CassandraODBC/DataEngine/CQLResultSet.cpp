@@ -148,8 +148,18 @@ const CassRow* CQLResultSet::CurrentRow() const
                : ((nullptr == rows) ? nullptr : cass_iterator_get_row(rows));
 }
 
-inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType, const cass_byte_t*& bytes,
-                                       cass_int32_t& size)
+void CQLResultSet::Replan(CassandraValueConverter::CellPlan& plan, int16_t sqlType)
+{
+    plan = CassandraValueConverter::PlanCell(sqlType);
+}
+
+void CQLResultSet::KeepCells()
+{
+    m_cells = cass_row_get_cells(m_row, &m_cellCount);
+    m_hasCells = true;
+}
+
+inline bool CQLResultSet::HasKeptCell(uint16_t column)
 {
     if ((m_queryContext->m_rowIterator.Get() != m_rowOf) || (nullptr == m_row))
     {
@@ -157,10 +167,15 @@ inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType
     }
     if (!m_hasCells)
     {
-        m_cells = cass_row_get_cells(m_row, &m_cellCount);
-        m_hasCells = true;
+        KeepCells();
     }
-    if (m_cellCount <= column)
+    return column < m_cellCount;
+}
+
+inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType, const cass_byte_t*& bytes,
+                                       cass_int32_t& size)
+{
+    if (!HasKeptCell(column))
     {
         return false;
     }
@@ -239,19 +254,61 @@ bool CQLResultSet::PeekDataInGeneral(uint16_t column, const Support::SqlTypeMeta
 bool CQLResultSet::PeekRecord(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& record,
                               int64_t& size)
 {
+    // The usual call, a column read before in this row as the same type,
+    // makes no call but the plan's: PeekRecordAside would read the same.
+    if (IsPlannedColumn(column))
+    {
+        const CassandraValueConverter::CellPlan& plan = m_plans[column];
+        if ((plan.m_sqlType == metadata.GetSqlType()) && (nullptr != plan.m_peekCell) &&
+            (m_queryContext->m_rowIterator.Get() == m_rowOf) && (nullptr != m_row))
+        {
+            if (!m_hasCells)
+            {
+                return PeekFirstRecord(column, plan, record, size);
+            }
+            if (column < m_cellCount)
+            {
+                return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+            }
+        }
+    }
+    return PeekRecordAside(column, metadata, record, size);
+}
+
+bool CQLResultSet::PeekFirstRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan,
+                                   const void*& record, int64_t& size)
+{
+    KeepCells();
+    if (column < m_cellCount)
+    {
+        return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+    }
+    return PeekRowRecord(column, plan, record, size);
+}
+
+bool CQLResultSet::PeekRecordAside(uint16_t column, const Support::SqlTypeMetadata& metadata,
+                                   const void*& record, int64_t& size)
+{
     if (!IsPlannedColumn(column))
     {
         return false;
     }
     const CassandraValueConverter::CellPlan& plan = PlanOf(column, metadata.GetSqlType());
-    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
-    const cass_byte_t* bytes = nullptr;
-    cass_int32_t cellSize = -1;
-    const bool peeked =
-        ReadKeptCell(column, valueType, bytes, cellSize)
-            ? CassandraValueConverter::PeekCellRecord(valueType, bytes, cellSize, plan, m_cellRecord, size)
-            : CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size);
-    if (!peeked)
+    if (nullptr == plan.m_peekCell)
+    {
+        return false;
+    }
+    if (HasKeptCell(column))
+    {
+        return plan.m_peekCell(cass_cell_value(m_cells, column), m_cellRecord, record, size);
+    }
+    return PeekRowRecord(column, plan, record, size);
+}
+
+bool CQLResultSet::PeekRowRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan,
+                                 const void*& record, int64_t& size)
+{
+    if (!CassandraValueConverter::PeekRowRecord(CurrentRow(), column, plan, m_cellRecord, size))
     {
         return false;
     }

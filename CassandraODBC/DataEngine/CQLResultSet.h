@@ -72,10 +72,12 @@ private:
         CassandraValueConverter::CellPlan& plan = m_plans[column];
         if (plan.m_sqlType != sqlType)
         {
-            plan = CassandraValueConverter::PlanCell(sqlType);
+            Replan(plan, sqlType);
         }
         return plan;
     }
+    // Out of line: the road of a plan kept from row to row stays short.
+    [[gnu::noinline]] static void Replan(CassandraValueConverter::CellPlan& plan, int16_t sqlType);
     // The current row (null: none).
     const CassRow* CurrentRow() const;
     // The column's cell of the current row read from the row's kept cells
@@ -83,6 +85,21 @@ private:
     // the context's iterator is not the one the move left or the row has no
     // such cell (the row is then asked for cell by cell).
     bool ReadKeptCell(uint16_t column, CassValueType& valueType, const cass_byte_t*& bytes, cass_int32_t& size);
+    // ReadKeptCell's check: true when the kept cells hold the column's cell
+    // (m_cells then holds them).
+    bool HasKeptCell(uint16_t column);
+    // Asks for the row's cells (once per row: out of line).
+    [[gnu::noinline]] void KeepCells();
+    // PeekRecord's every road (out of line: the usual one stays short).
+    [[gnu::noinline]] bool PeekRecordAside(uint16_t column, const Support::SqlTypeMetadata& metadata,
+                                           const void*& record, int64_t& size);
+    // PeekRecord's first call after a move, the row's cells not yet asked
+    // for (the plan has a peek and the row is the move's).
+    [[gnu::noinline]] bool PeekFirstRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan,
+                                           const void*& record, int64_t& size);
+    // PeekRecord of the cell asked of the current row (no kept cells).
+    bool PeekRowRecord(uint16_t column, const CassandraValueConverter::CellPlan& plan, const void*& record,
+                       int64_t& size);
     // Forgets the row's cells (a move, a close).
     void ForgetRow()
     {

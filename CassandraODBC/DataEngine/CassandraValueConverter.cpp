@@ -796,6 +796,20 @@ bool HasFixedForm(bool isOfType, size_t size, size_t expected, int16_t sqlType)
 // A varint of at most eight bytes, sign-extended (none is 0).
 int64_t SmallVarint(const uint8_t* bytes, size_t count)
 {
+    // The usual widths in one load.
+    switch (count)
+    {
+    case 4:
+        return ReadBigEndian<int32_t>(bytes);
+    case 8:
+        return ReadBigEndian<int64_t>(bytes);
+    case 2:
+        return ReadBigEndian<int16_t>(bytes);
+    case 1:
+        return static_cast<int8_t>(bytes[0]);
+    default:
+        break;
+    }
     uint64_t word = ((count > 0) && (0 != (bytes[0] & 0x80))) ? ~uint64_t(0) : 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -1064,10 +1078,36 @@ void ReadColumnOf(int32_t valueType, const uint8_t* const* values, const int32_t
     }
 }
 
+// CellPlan::m_peekCell of the reader: PeekCellRecord without the hop to
+// the reader.
+template <typename Reader> bool PeekCellOf(const void* cell, void* buffer, const void*& record, int64_t& size)
+{
+    CassValueType valueType = CASS_VALUE_TYPE_UNKNOWN;
+    const cass_byte_t* bytes = nullptr;
+    cass_int32_t cellSize = -1;
+    cass_cell_bytes(cell, 0, &valueType, &bytes, &cellSize);
+    bool isValue = false;
+    if (0 <= cellSize)
+    {
+        try
+        {
+            isValue = Reader::Read(valueType, bytes, static_cast<size_t>(cellSize), buffer);
+        }
+        catch (const Support::ErrorException&)
+        {
+            return false;
+        }
+    }
+    size = isValue ? static_cast<int64_t>(Reader::SIZE) : -1;
+    record = isValue ? buffer : nullptr;
+    return true;
+}
+
 struct RecordReaders
 {
     size_t m_size;
     bool (*m_one)(int32_t valueType, const uint8_t* bytes, size_t size, void* record);
+    bool (*m_peek)(const void* cell, void* buffer, const void*& record, int64_t& size);
     void (*m_column)(int32_t valueType, const uint8_t* const* values, const int32_t* sizes, size_t rows,
                      unsigned char* records, int64_t* lengths, CassandraValueConverter::RecordFailures& failures);
 };
@@ -1075,7 +1115,7 @@ struct RecordReaders
 template <typename Reader> RecordReaders ReadersOf()
 {
     static_assert(Reader::SIZE <= CassandraValueConverter::MAX_RECORD_SIZE, "a record outgrows the largest");
-    return {Reader::SIZE, &Reader::Read, &ReadColumnOf<Reader>};
+    return {Reader::SIZE, &Reader::Read, &PeekCellOf<Reader>, &ReadColumnOf<Reader>};
 }
 
 RecordReaders RecordReadersOf(int16_t sqlType)
@@ -1117,7 +1157,7 @@ RecordReaders RecordReadersOf(int16_t sqlType)
     case SQL_DECIMAL:
         return ReadersOf<DecimalReader>();
     default:
-        return {0, nullptr, nullptr};
+        return {0, nullptr, nullptr, nullptr};
     }
 }
 
@@ -1351,6 +1391,7 @@ CassandraValueConverter::CellPlan CassandraValueConverter::PlanCell(int16_t sqlT
     {
         const RecordReaders readers = RecordReadersOf(sqlType);
         plan.m_readRecord = readers.m_one;
+        plan.m_peekCell = readers.m_peek;
         plan.m_recordSize = static_cast<uint8_t>(readers.m_size);
     }
     return plan;

@@ -101,6 +101,11 @@ public:
         // The size of the record m_readRecord writes (RecordSize).
         uint8_t m_recordSize = 0;
         bool (*m_readRecord)(int32_t valueType, const uint8_t* bytes, size_t size, void* record) = nullptr;
+        // PeekCellRecord of a cell of cass_row_get_cells' array (cell: as
+        // cass_cell_value gives it) with m_readRecord's work inlined, writing
+        // into buffer: record receives buffer, or null for NULL. Set with
+        // m_readRecord.
+        bool (*m_peekCell)(const void* cell, void* buffer, const void*& record, int64_t& size) = nullptr;
     };
     static CellPlan PlanCell(int16_t sqlType);
     // ReadRowCell's road for what it does not read inline (cell: the row's

@@ -167,6 +167,10 @@ public:
     // encoding or value, or too little room.
     static bool ExactNumericToWholeText(const class TDWExactNumericType& value, void* target,
                                         int64_t byteLength, EncodingType encoding, int64_t& length);
+    // ExactNumericToWholeText of a value record (a TDWExactNumericType's
+    // bytes), the usual one read in place.
+    static bool ExactNumericRecordToWholeText(const void* record, void* target, int64_t byteLength,
+                                              EncodingType encoding, int64_t& length);
     // Type, sign and the integer part in the kind's field (YEAR to MINUTE);
     // "IntervalFieldOverflow" by sign when the integer part exceeds
     // 999999999 or has more digits than the leading precision; a dropped

@@ -413,10 +413,26 @@ void ConversionUtilities::TimestampToWChar(const TDWTimestamp& timestamp, int16_
     }
 }
 
+namespace {
+
+// GuidToWholeText's UTF-16 target with room for the text and its zero unit:
+// the text and its terminator widened in place (out of line, so that the
+// narrow road keeps no text on the stack).
+[[gnu::noinline]] void WriteWideGuidText(const TDWGuid& guid, void* buffer)
+{
+    char text[TDWGuid::TEXT_LENGTH + 1];
+    guid.ToCharArray(text, true);
+    Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
+}
+
+} // namespace
+
 bool ConversionUtilities::GuidToWholeText(const TDWGuid& guid, void* buffer, int64_t byteLength,
                                           EncodingType encoding, int64_t& length)
 {
-    const int64_t width = EncodingRegistry::GetCodeUnitWidth(encoding);
+    const int64_t width = (ENC_UTF8 == encoding)       ? 1
+                          : (ENC_UTF16_LE == encoding) ? 2
+                                                       : EncodingRegistry::GetCodeUnitWidth(encoding);
     if (Capacity(byteLength) < width * static_cast<int64_t>(TDWGuid::TEXT_LENGTH + 1))
     {
         return false;
@@ -435,10 +451,7 @@ bool ConversionUtilities::GuidToWholeText(const TDWGuid& guid, void* buffer, int
     {
         return false;
     }
-    // The usual wide target: the text and its terminator widened in place.
-    char text[TDWGuid::TEXT_LENGTH + 1];
-    guid.ToCharArray(text, true);
-    Utf8WideTranscoder::WidenToUtf16(text, TDWGuid::TEXT_LENGTH + 1, buffer);
+    WriteWideGuidText(guid, buffer);
     length = static_cast<int64_t>(2 * TDWGuid::TEXT_LENGTH);
     return true;
 }

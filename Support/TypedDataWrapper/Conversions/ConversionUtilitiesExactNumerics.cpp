@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -146,14 +147,19 @@ uint64_t DivideByBlock(uint64_t high, uint64_t low, uint64_t& remainder)
 // 16-bit lanes of two digits and those into bytes of one (x · 10486 >> 20 is
 // x / 100 below 10^4; x · 103 >> 10 is x / 10 below 100). Little-endian: the
 // first digit is the lowest byte.
-void WriteEightDigits(uint32_t n, char* out)
+inline uint64_t EightDigitLanes(uint32_t n)
 {
     uint64_t lanes = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
     const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
     lanes = hundreds | ((lanes - hundreds * 100) << 16);
     const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
     lanes = tens | ((lanes - tens * 10) << 8);
-    lanes += 0x3030303030303030ull;
+    return lanes + 0x3030303030303030ull;
+}
+
+void WriteEightDigits(uint32_t n, char* out)
+{
+    const uint64_t lanes = EightDigitLanes(n);
     std::memcpy(out, &lanes, sizeof(lanes));
 }
 
@@ -297,10 +303,37 @@ bool LoadSmall(const TDWExactNumericType& value, uint64_t& small, bool& negative
 // before end (the fraction's last fractionDigits digits, "0"-padded on the
 // left, the point, the integer part), so no digit is counted or copied;
 // returns its first character.
-char* ComposeSmallText(uint64_t magnitude, bool negative, int32_t fractionDigits, char* const end)
+inline __attribute__((always_inline)) char* ComposeSmallText(uint64_t magnitude, bool negative,
+                                                             int32_t fractionDigits, char* const end)
 {
     char* out = end;
-    if (fractionDigits > 0)
+    constexpr uint64_t EIGHT_DIGITS = 100000000;
+    if ((fractionDigits > 0) && (fractionDigits < 8) && (magnitude < EIGHT_DIGITS))
+    {
+        // The usual decimal: its eight digits, zero-padded, split in one
+        // word at the point and written with it as the last nine bytes.
+        const uint64_t lanes = EightDigitLanes(static_cast<uint32_t>(magnitude));
+        const int32_t integerWidth = 8 - fractionDigits;
+        const uint64_t integerChars = lanes & ((uint64_t(1) << (8 * integerWidth)) - 1);
+        const unsigned __int128 text =
+            integerChars | (static_cast<uint64_t>('.') << (8 * integerWidth)) |
+            (static_cast<unsigned __int128>(lanes >> (8 * integerWidth)) << (8 * integerWidth + 8));
+        char* const first = end - 9;
+        const uint64_t head = static_cast<uint64_t>(text);
+        std::memcpy(first, &head, sizeof(head));
+        end[-1] = static_cast<char>(static_cast<uint64_t>(text >> 64));
+        // The integer digits are those of the integer chars after the
+        // leading zeros (the first digit is the lowest byte).
+        const uint64_t digitValues = lanes - 0x3030303030303030ull;
+        const int32_t leadingZeros = (0 == digitValues) ? 8 : (__builtin_ctzll(digitValues) / 8);
+        const int32_t integerDigits = std::max<int32_t>(0, integerWidth - leadingZeros);
+        out = first + integerWidth - integerDigits;
+        if ((0 == integerDigits) && ConversionTextSettings::ExactNumericLeadingZero())
+        {
+            --out; // a padding '0'
+        }
+    }
+    else if (fractionDigits > 0)
     {
         int32_t left = fractionDigits;
         for (; left >= 2; left -= 2)
@@ -681,26 +714,18 @@ void ConversionUtilities::CNumericToBit(const CNumericStruct& value, uint8_t* ta
     ExactNumericToBit(ReadCNumeric(value), target, listener);
 }
 
-bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& value, void* target,
-                                                  int64_t byteLength, EncodingType encoding, int64_t& length)
+namespace {
+
+// ExactNumericToWholeText's write of a LoadSmall value (inlined: one frame
+// for the whole text).
+inline __attribute__((always_inline)) bool WriteSmallWholeText(uint64_t small, bool negative,
+                                                               int32_t fractionDigits, void* target,
+                                                               int64_t byteLength, EncodingType encoding,
+                                                               int64_t& length)
 {
-    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
-    {
-        return false;
-    }
-    // The usual value: the text composed on the stack, then copied (or
-    // widened) into place when it fits whole with its terminator.
-    uint64_t small = 0;
-    bool negative = false;
-    unsigned __int128 machine = 0;
-    bool isMachine = false;
-    if (!LoadSmall(value, small, negative, machine, isMachine))
-    {
-        return false;
-    }
     char local[MAX_SMALL_TEXT];
     char* const end = local + MAX_SMALL_TEXT;
-    const char* const first = ComposeSmallText(small, negative, -value.Exponent, end);
+    const char* const first = ComposeSmallText(small, negative, fractionDigits, end);
     const int64_t count = static_cast<int64_t>(end - first);
     if (ENC_UTF8 == encoding)
     {
@@ -720,6 +745,85 @@ bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& val
     Utf8WideTranscoder::WidenToUtf16Terminated(first, static_cast<size_t>(count), target);
     length = 2 * count;
     return true;
+}
+
+// LoadSmall of a record with at most four magnitude words (five words with
+// the sign word, as StoreInt64 writes them), read in place; false for any
+// other record, and for a value LoadSmall refuses.
+bool LoadSmallRecord(const unsigned char* record, uint64_t& small, bool& negative, int32_t& fractionDigits)
+{
+    constexpr int32_t WORDS_IN_64_BITS = 4;
+    uint16_t count = 0;
+    std::memcpy(&count, record + offsetof(TDWExactNumericType, WordCount), sizeof(count));
+    if (count > WORDS_IN_64_BITS + 1)
+    {
+        return false;
+    }
+    int16_t exponent = 0;
+    std::memcpy(&exponent, record + offsetof(TDWExactNumericType, Exponent), sizeof(exponent));
+    // As SafeWordCount clamps a damaged count.
+    const int32_t magnitudeWords = std::max<int32_t>(count, TDWExactNumericType::MIN_WORD_COUNT) - 1;
+    const unsigned char* const words = record + offsetof(TDWExactNumericType, Words);
+    uint16_t signWord = 0;
+    std::memcpy(&signWord, words + 2 * magnitudeWords, sizeof(signWord));
+    negative = 0xFFFF == signWord;
+    uint64_t low = 0;
+    std::memcpy(&low, words, sizeof(low));
+    if (magnitudeWords < WORDS_IN_64_BITS)
+    {
+        const uint64_t above = ~uint64_t(0) << (16 * magnitudeWords);
+        low = negative ? (low | above) : (low & ~above);
+    }
+    // A negative value's magnitude is 2^64 - low: 2^64 itself does not fit.
+    if (negative && (0 == low))
+    {
+        return false;
+    }
+    small = negative ? 0 - low : low;
+    fractionDigits = -exponent;
+    return (exponent <= 0) && (exponent > -MACHINE_FRACTION_DIGITS) &&
+           ((0 != small) || !ConversionTextSettings::ExactNumericLoneZero());
+}
+
+} // namespace
+
+bool ConversionUtilities::ExactNumericToWholeText(const TDWExactNumericType& value, void* target,
+                                                  int64_t byteLength, EncodingType encoding, int64_t& length)
+{
+    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
+    {
+        return false;
+    }
+    // The usual value: the text composed on the stack, then copied (or
+    // widened) into place when it fits whole with its terminator.
+    uint64_t small = 0;
+    bool negative = false;
+    unsigned __int128 machine = 0;
+    bool isMachine = false;
+    if (!LoadSmall(value, small, negative, machine, isMachine))
+    {
+        return false;
+    }
+    return WriteSmallWholeText(small, negative, -value.Exponent, target, byteLength, encoding, length);
+}
+
+bool ConversionUtilities::ExactNumericRecordToWholeText(const void* record, void* target, int64_t byteLength,
+                                                        EncodingType encoding, int64_t& length)
+{
+    if ((nullptr == target) || ((ENC_UTF16_LE != encoding) && (ENC_UTF8 != encoding)))
+    {
+        return false;
+    }
+    uint64_t small = 0;
+    bool negative = false;
+    int32_t fractionDigits = 0;
+    if (LoadSmallRecord(static_cast<const unsigned char*>(record), small, negative, fractionDigits))
+    {
+        return WriteSmallWholeText(small, negative, fractionDigits, target, byteLength, encoding, length);
+    }
+    TDWExactNumericType value;
+    std::memcpy(&value, record, sizeof(value));
+    return ExactNumericToWholeText(value, target, byteLength, encoding, length);
 }
 
 void ConversionUtilities::ExactNumericToChar(const TDWExactNumericType& value, char* target, int64_t& length,

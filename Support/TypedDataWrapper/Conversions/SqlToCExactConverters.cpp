@@ -194,18 +194,15 @@ int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::Convert(const SqlToCConverterS
 bool SqlToCBody<TDW_SQL_NUMERIC, TDW_C_CHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
                                                            const void* record, void* target, int64_t& length)
 {
-    TDWExactNumericType value;
-    std::memcpy(&value, record, sizeof(value));
-    return ConversionUtilities::ExactNumericToWholeText(value, target, settings.BufferLength, ENC_UTF8, length);
+    return ConversionUtilities::ExactNumericRecordToWholeText(record, target, settings.BufferLength, ENC_UTF8,
+                                                              length);
 }
 
 bool SqlToCBody<TDW_SQL_NUMERIC, TDW_C_WCHAR>::ConvertRecord(const SqlToCConverterSettings& settings,
                                                             const void* record, void* target, int64_t& length)
 {
-    TDWExactNumericType value;
-    std::memcpy(&value, record, sizeof(value));
-    return ConversionUtilities::ExactNumericToWholeText(value, target, settings.BufferLength,
-                                                        settings.TargetEncoding, length);
+    return ConversionUtilities::ExactNumericRecordToWholeText(record, target, settings.BufferLength,
+                                                              settings.TargetEncoding, length);
 }
 
 int64_t SqlToCBody<TDW_SQL_NUMERIC, TDW_C_NUMERIC>::Convert(const SqlToCConverterSettings& settings,

@@ -919,6 +919,23 @@ TEST(CassandraValueConverterTest, RowRecordsPeekedAsTheRowCellsRead)
             int64_t size = 0;
             const bool peeked = CassandraValueConverter::PeekRowRecord(handle, index, plan, record, size);
             EXPECT_EQ(key.empty(), peeked);
+            // The plan's peek of the row's kept cell gives the same, with the
+            // record's address (null for NULL).
+            size_t cellCount = 0;
+            const void* const cells = cass_row_get_cells(handle, &cellCount);
+            ASSERT_LT(index, cellCount);
+            alignas(8) unsigned char cellRecord[CassandraValueConverter::MAX_RECORD_SIZE];
+            std::memset(cellRecord, 0xA5, sizeof(cellRecord));
+            const void* peekedRecord = cellRecord;
+            int64_t cellSize = 0;
+            ASSERT_NE(nullptr, plan.m_peekCell);
+            EXPECT_EQ(peeked, plan.m_peekCell(cass_cell_value(cells, index), cellRecord, peekedRecord, cellSize));
+            if (peeked)
+            {
+                EXPECT_EQ(size, cellSize);
+                EXPECT_EQ((size < 0) ? nullptr : static_cast<const void*>(cellRecord), peekedRecord);
+                EXPECT_EQ(0, std::memcmp(record, cellRecord, (size < 0) ? 0 : static_cast<size_t>(size)));
+            }
             if (!peeked || !key.empty())
             {
                 continue;
@@ -950,6 +967,7 @@ TEST(CassandraValueConverterTest, RowRecordsPeekedAsTheRowCellsRead)
     EXPECT_EQ(none.m_form, made.m_form);
     EXPECT_EQ(none.m_recordSize, made.m_recordSize);
     EXPECT_EQ(none.m_readRecord, made.m_readRecord);
+    EXPECT_EQ(none.m_peekCell, made.m_peekCell);
 }
 
 TEST(CassandraValueConverterTest, CalendarConversionsAtTheirLimits)

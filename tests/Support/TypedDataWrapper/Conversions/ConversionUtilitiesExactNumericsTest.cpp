@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Support/EncodingType.h"
 #include "Support/TypedDataWrapper/Conversions/CNumericStruct.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "tests/Support/TypedDataWrapper/Conversions/NumericsTestSupport.h"
 
 namespace Orvel {
@@ -299,6 +301,115 @@ TEST_F(ExactNumericToTextTest, WideAndInPlaceTextMatchTheOneByteText)
                     EXPECT_EQ(narrow.m_lastResult, wide.m_lastResult);
                 }
             }
+        }
+    }
+}
+
+// Whole texts of up to eight digits with one to seven fraction digits
+// (composed in one word) and their neighbours outside that range, with and
+// without the leading zero, narrow and wide.
+TEST_F(ExactNumericToTextTest, WholeTextsAboutEightDigits)
+{
+    const char* const texts[] = {"9999999.9", "0.9999999", "-0.0000001", "1234567.8", "9.9999999", "-99999.999",
+                                 "10.5",      "0.1",       "1000000.0",  "0.01",      "-0.50",     "99999999",
+                                 "0.00000001", "100000000.5", "12.34567890"};
+    for (const bool leadingZero : {false, true})
+    {
+        ConversionTextSettings::SetExactNumericLeadingZero(leadingZero);
+        for (const char* text : texts)
+        {
+            std::string expected = text;
+            const size_t zero = ('-' == expected[0]) ? 1 : 0;
+            if (!leadingZero && (0 == expected.compare(zero, 2, "0.")))
+            {
+                expected.erase(zero, 1);
+            }
+            SCOPED_TRACE(::testing::Message() << text << " leading zero " << leadingZero);
+            TDWExactNumericType value;
+            value.Parse(text, std::strlen(text), true);
+            char narrow[64];
+            int64_t length = 0;
+            ASSERT_TRUE(ConversionUtilities::ExactNumericToWholeText(value, narrow, sizeof(narrow), ENC_UTF8, length));
+            EXPECT_EQ(expected, std::string(narrow, static_cast<size_t>(length)));
+            EXPECT_EQ('\0', narrow[length]);
+            char16_t wide[64];
+            ASSERT_TRUE(ConversionUtilities::ExactNumericToWholeText(value, wide, sizeof(wide), ENC_UTF16_LE, length));
+            EXPECT_EQ(std::u16string(expected.begin(), expected.end()),
+                      std::u16string(wide, static_cast<size_t>(length / 2)));
+        }
+    }
+}
+
+// A value record read in place gives what the record's value gives, byte
+// for byte: the usual records (parsed, as StoreInt64 writes them) and the
+// odd ones it must leave to the value (damaged and non-minimal word counts,
+// -2^64 in five words, exponents out of the small range), at lengths about
+// the text's, in both encodings, into another encoding and into no target.
+TEST_F(ExactNumericToTextTest, RecordsReadInPlaceGiveTheValuesText)
+{
+    std::vector<TDWExactNumericType> records;
+    for (const char* text : {"0", "7", "-7", "12345.67", "-0.05", "0.00", "0.0000000000000000007",
+                             "-1.8446744073709551615", "18446744073709551615", "-18446744073709551615",
+                             "-9223372036854775808", "1E2", "18446744073709551616", "123.4500"})
+    {
+        TDWExactNumericType value;
+        value.Parse(text, std::strlen(text), true);
+        records.push_back(value);
+    }
+    const struct
+    {
+        int64_t m_value;
+        int16_t m_exponent;
+    } stored[] = {{INT64_MIN, -2}, {INT64_MAX, 0}, {-1, -19}, {-1, -20}, {0, 0}, {0, -3}, {5, 1}, {100007, -2}};
+    for (const auto& row : stored)
+    {
+        TDWExactNumericType value;
+        TDWExactNumericType::StoreInt64(&value, row.m_value, row.m_exponent);
+        records.push_back(value);
+    }
+    const auto made = [&records](uint16_t count, std::vector<uint16_t> words, int16_t exponent) {
+        TDWExactNumericType value;
+        std::memset(static_cast<void*>(&value), 0, sizeof(value));
+        value.WordCount = count;
+        value.Exponent = exponent;
+        std::copy(words.begin(), words.end(), value.Words);
+        records.push_back(value);
+    };
+    made(0, {5, 0xFFFF}, -1);
+    made(1, {5, 0}, 0);
+    made(5, {0, 0, 0, 0, 0xFFFF}, 0);
+    made(6, {42, 0, 0, 0, 0, 0}, -1);
+    made(3, {7, 9, 1}, -2);
+    for (const bool loneZero : {false, true})
+    {
+        ConversionTextSettings::SetExactNumericLoneZero(loneZero);
+        for (const TDWExactNumericType& value : records)
+        {
+            for (const EncodingType encoding : {ENC_UTF8, ENC_UTF16_LE, ENC_UTF32_LE})
+            {
+                for (int64_t capacity = 0; capacity <= 90; ++capacity)
+                {
+                    SCOPED_TRACE(::testing::Message() << value.WordCount << " words, exponent " << value.Exponent
+                                                      << ", encoding " << encoding << ", into " << capacity
+                                                      << ", lone zero " << loneZero);
+                    unsigned char expected[96];
+                    unsigned char actual[96];
+                    std::memset(expected, UNTOUCHED, sizeof(expected));
+                    std::memset(actual, UNTOUCHED, sizeof(actual));
+                    int64_t expectedLength = -5;
+                    int64_t actualLength = -5;
+                    EXPECT_EQ(
+                        ConversionUtilities::ExactNumericToWholeText(value, expected, capacity, encoding,
+                                                                     expectedLength),
+                        ConversionUtilities::ExactNumericRecordToWholeText(&value, actual, capacity, encoding,
+                                                                           actualLength));
+                    EXPECT_EQ(expectedLength, actualLength);
+                    EXPECT_EQ(0, std::memcmp(expected, actual, sizeof(expected)));
+                }
+            }
+            int64_t length = -5;
+            EXPECT_FALSE(ConversionUtilities::ExactNumericRecordToWholeText(&value, nullptr, 90, ENC_UTF8, length));
+            EXPECT_EQ(-5, length);
         }
     }
 }
