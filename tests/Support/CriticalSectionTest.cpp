@@ -56,10 +56,11 @@ TEST(CriticalSectionBiasConcurrentTest, AnotherThreadWaitsForTheFavouredHolder)
     section.Leave();
 }
 
-TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
+// The favoured thread keeps entering (through enterAndLeave, around one
+// increment) while another thread takes the lock for the first time: every
+// increment must stay whole.
+template <typename EnterAndLeave> void RaceTheRevocation(EnterAndLeave enterAndLeave)
 {
-    // The favoured thread keeps entering while another thread takes the lock
-    // for the first time: every increment must stay whole.
     for (int attempt = 0; attempt < 200; ++attempt)
     {
         CriticalSection section;
@@ -81,12 +82,19 @@ TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
         go = true;
         for (int i = 0; i < 200; ++i)
         {
-            CriticalSectionLock lock(section);
-            ++counter;
+            enterAndLeave(section, counter);
         }
         other.join();
         ASSERT_EQ(400, counter);
     }
+}
+
+TEST(CriticalSectionBiasConcurrentTest, ExcludesWhileTheFavourIsRevoked)
+{
+    RaceTheRevocation([](CriticalSection& section, int64_t& counter) {
+        CriticalSectionLock lock(section);
+        ++counter;
+    });
 }
 
 // The favoured thread's entry in steps: a frame that enters so when
@@ -139,40 +147,17 @@ TEST(CriticalSectionBiasConcurrentTest, StepwiseEntryIsOpenOnlyToTheFavouredThre
 
 TEST(CriticalSectionBiasConcurrentTest, StepwiseEntryExcludesWhileTheFavourIsRevoked)
 {
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        CriticalSection section;
+    RaceTheRevocation([](CriticalSection& section, int64_t& counter) {
+        bool isBiased = false;
+        EnterInSteps(section, isBiased);
+        ++counter;
+        if (isBiased)
         {
-            CriticalSectionLock lock(section);
+            section.LeaveBiased();
         }
-        int64_t counter = 0;
-        std::atomic<bool> go{false};
-        std::thread other([&]() {
-            while (!go)
-            {
-            }
-            for (int i = 0; i < 200; ++i)
-            {
-                CriticalSectionLock lock(section);
-                ++counter;
-            }
-        });
-        go = true;
-        for (int i = 0; i < 200; ++i)
+        else
         {
-            bool isBiased = false;
-            EnterInSteps(section, isBiased);
-            ++counter;
-            if (isBiased)
-            {
-                section.LeaveBiased();
-            }
-            else
-            {
-                section.Leave();
-            }
+            section.Leave();
         }
-        other.join();
-        ASSERT_EQ(400, counter);
-    }
+    });
 }
