@@ -291,6 +291,9 @@ void CassandraClient::ConnectCluster()
     {
         cass_cluster_set_load_balance_round_robin(m_cluster.Get());
     }
+    // Writes are applied in the order the process sent them, also when one
+    // statement's rows go out in several batches or to several nodes.
+    cass_cluster_set_client_timestamps(m_cluster.Get(), cass_true);
     if (!m_settings->m_enableTokenAware)
     {
         cass_cluster_set_token_aware_routing(m_cluster.Get(), cass_false);

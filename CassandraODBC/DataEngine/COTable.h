@@ -175,7 +175,6 @@ private:
     // Write state, sized at construction for a writable table.
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     std::vector<bool> m_keyColumnMask;
-    std::vector<bool> m_nonNullMask;
     std::vector<Support::SqlData*> m_rowValues;
     // The current row's values when they are copied (EnableNullInsert off).
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
@@ -192,6 +191,8 @@ private:
     int64_t m_sentRows = 0;
     int64_t m_batchedRows = 0;
     uint64_t m_batchedBytes = 0;
+    // The primary keys of the rows in the open batch, as bytes.
+    std::set<std::string> m_batchedKeys;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;
     CassandraTableRecord m_tableRecord;

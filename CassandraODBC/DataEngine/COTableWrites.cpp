@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
@@ -140,10 +141,6 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     {
         m_rowCopies[column] = CassandraValueConverter::CopyValue(*data);
         m_rowValues[column] = m_rowCopies[column].Get();
-        if (!isNull)
-        {
-            m_nonNullMask[column] = true;
-        }
     }
     if (!m_isFirstRowWritten)
     {
@@ -244,10 +241,27 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
             bytes += CELL_OVERHEAD_BYTES + (((nullptr == row[column]) || row[column]->IsNull()) ? 0 : row[column]->GetLength());
         }
     }
-    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > BATCH_BYTES_LIMIT))
+    // The statements of a batch share its write time, at which Cassandra
+    // keeps the greater of two values of one cell: a row written again goes
+    // to the next batch, whose later time makes the last value stand.
+    std::string key;
+    for (size_t column = 0; column < m_keyValues.size(); ++column)
+    {
+        const SqlData* value = row[column];
+        const uint32_t length = ((nullptr == value) || value->IsNull()) ? 0 : value->GetLength();
+        key.append(reinterpret_cast<const char*>(&length), sizeof(length));
+        key.append(static_cast<const char*>((0 == length) ? "" : value->GetBuffer()), length);
+    }
+    if ((0 != m_batchedRows) &&
+        ((m_batchedBytes + bytes > BATCH_BYTES_LIMIT) || (0 != m_batchedKeys.count(key))))
     {
         SendBatch();
     }
+    if (0 == m_batchedRows)
+    {
+        m_batchedKeys.clear();
+    }
+    m_batchedKeys.insert(std::move(key));
     CassandraClient::BindRow(mask, row, m_writeContext);
     m_client->AddToBatch(m_writeContext);
     ++m_batchedRows;
@@ -261,26 +275,28 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     {
         return;
     }
-    // A column stays named when any cached row gives it a value; rows
-    // without one bind NULL there.
-    std::vector<bool> mask = m_keyColumnMask;
-    for (size_t column = 0; column < mask.size(); ++column)
-    {
-        mask[column] = mask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || m_nonNullMask[column]);
-    }
-    m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
+    // Each row names its key and the columns it gives a value: a NULL
+    // leaves the stored cell as it is, whatever the other rows hold.
+    std::vector<bool> preparedMask;
+    std::vector<bool> mask(m_keyColumnMask.size(), false);
     std::vector<SqlData*> row(mask.size(), nullptr);
     for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
     {
         for (size_t column = 0; column < row.size(); ++column)
         {
             row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
+            mask[column] = m_keyColumnMask[column] &&
+                           (IsKeyColumn(static_cast<uint16_t>(column)) || ((nullptr != row[column]) && !row[column]->IsNull()));
+        }
+        if (mask != preparedMask)
+        {
+            m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
+            preparedMask = mask;
         }
         BindToBatch(mask, row);
         cached.clear();
     }
     m_cachedRows.clear();
-    m_nonNullMask.assign(m_nonNullMask.size(), false);
 }
 
 void COTable::FlushBatchedOps(bool isForced)
