@@ -74,6 +74,13 @@ public:
     // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
     void OnFinishRowUpdate() override;
+    // A counter column takes only amounts: an UPDATE that sets it otherwise
+    // is refused ("COCounterAssignmentError"), and its rows become CQL
+    // UPDATEs adding the amounts ("COCounterNullAmountError" for a NULL
+    // one). An INSERT into a counter table is refused at its start
+    // ("COCounterInsertError").
+    bool IsWrittenByAmount(uint16_t column, bool isAmount) override;
+    void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
 
@@ -154,7 +161,10 @@ private:
     void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
-    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
+    // parameters: the values in the prepared statement's order, when that is
+    // not the masked row values in column order.
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row,
+                     const std::vector<Support::SqlData*>* parameters = nullptr);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
     void SendBatch();
@@ -175,6 +185,10 @@ private:
     // Write state, sized at construction for a writable table.
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     std::vector<bool> m_keyColumnMask;
+    // Counter columns an UPDATE changes by an amount, and those subtracting it.
+    std::vector<bool> m_amountMask;
+    std::vector<bool> m_subtractedMask;
+    bool m_hasAmounts = false;
     std::vector<Support::SqlData*> m_rowValues;
     // The current row's values when they are copied (EnableNullInsert off).
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;

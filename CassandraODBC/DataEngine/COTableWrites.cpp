@@ -24,6 +24,7 @@ namespace {
 
 const char* const TABLE_CLASS = "COTable";
 
+constexpr int32_t DML_INSERT = 0;
 constexpr int32_t DML_UPDATE = 1;
 
 // Cassandra refuses a batch over several partitions whose mutations exceed
@@ -46,6 +47,14 @@ bool COTable::IsListIndexColumn(uint16_t column) const
 
 void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
 {
+    const bool isCounterTable = !IsVirtualTable() && HasCounterColumn();
+    if ((DML_INSERT == dmlKind) && isCounterTable)
+    {
+        ThrowCassandraError(u"COCounterInsertError", {});
+    }
+    // Cassandra takes counter writes in COUNTER and UNLOGGED batches only,
+    // and other writes in no COUNTER batch.
+    m_writeContext.m_batchType = isCounterTable ? CASS_BATCH_TYPE_COUNTER : -1;
     m_dmlKind = dmlKind;
     m_sentRows = 0;
     m_batchedRows = 0;
@@ -149,6 +158,38 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     return false;
 }
 
+bool COTable::IsWrittenByAmount(uint16_t column, bool isAmount)
+{
+    if ((column >= m_visibleColumns.size()) || (CASS_VALUE_TYPE_COUNTER != m_visibleColumns[column].m_valueType))
+    {
+        return false;
+    }
+    if (!isAmount)
+    {
+        ThrowCassandraError(u"COCounterAssignmentError",
+                            {Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)});
+    }
+    return true;
+}
+
+void COTable::WriteAmount(uint16_t column, SqlData* amount, bool isSubtracted)
+{
+    if ((column >= m_rowValues.size()) || (column >= m_visibleColumns.size()))
+    {
+        throw SQLEngine::SEInvalidArgumentException("WriteAmount", __FILE__, __LINE__);
+    }
+    if ((nullptr == amount) || amount->IsNull())
+    {
+        ThrowCassandraError(u"COCounterNullAmountError",
+                            {Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)});
+    }
+    m_rowCopies[column] = CassandraValueConverter::CopyValue(*amount);
+    m_rowValues[column] = m_rowCopies[column].Get();
+    m_amountMask[column] = true;
+    m_subtractedMask[column] = isSubtracted;
+    m_hasAmounts = true;
+}
+
 void COTable::OnFinishRowUpdate()
 {
     LogEntry(m_log, TABLE_CLASS, "OnFinishRowUpdate");
@@ -176,6 +217,30 @@ void COTable::OnFinishRowUpdate()
                 writer.RecordMove(keys, m_scanContext.m_elementIndex, m_listIndex);
             }
         }
+    }
+    else if (m_hasAmounts)
+    {
+        if (m_writeContext.m_prepared.IsNull())
+        {
+            m_client->PrepareCounterUpdate(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(),
+                                           m_keyValues.size(), m_amountMask, m_subtractedMask, m_columnNames,
+                                           m_writeContext);
+        }
+        std::vector<bool> mask = m_amountMask;
+        std::vector<SqlData*> parameters;
+        for (size_t column = 0; column < mask.size(); ++column)
+        {
+            if (m_amountMask[column])
+            {
+                parameters.push_back(m_rowValues[column]);
+            }
+        }
+        for (size_t column = 0; column < m_keyValues.size(); ++column)
+        {
+            mask[column] = true;
+            parameters.push_back(m_rowValues[column]);
+        }
+        BindToBatch(mask, m_rowValues, &parameters);
     }
     else if ((DML_UPDATE == m_dmlKind) || m_settings->m_enableNullInsert)
     {
@@ -231,7 +296,8 @@ void COTable::OnFinishDMLBatch()
     FlushBatchedOps(true);
 }
 
-void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row)
+void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row,
+                          const std::vector<SqlData*>* parameters)
 {
     uint64_t bytes = 0;
     for (size_t column = 0; column < mask.size(); ++column)
@@ -262,7 +328,14 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
         m_batchedKeys.clear();
     }
     m_batchedKeys.insert(std::move(key));
-    CassandraClient::BindRow(mask, row, m_writeContext);
+    if (nullptr != parameters)
+    {
+        CassandraClient::BindRow(std::vector<bool>(parameters->size(), true), *parameters, m_writeContext);
+    }
+    else
+    {
+        CassandraClient::BindRow(mask, row, m_writeContext);
+    }
     m_client->AddToBatch(m_writeContext);
     ++m_batchedRows;
     m_batchedBytes += bytes;

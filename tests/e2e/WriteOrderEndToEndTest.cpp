@@ -231,8 +231,9 @@ TEST_F(WriteOrderEndToEndTest, CounterChangesByTheAmountGivenAndOtherAssignments
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " SET c = c + 10 WHERE k = 1"));
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " SET c = c + 10 WHERE k = 2"));
         ExpectExecuted("UPDATE " + table + " SET c = c + 1 WHERE k = 1", {{}}, binding);
+        // Logged batches take no counter.
         ExpectExecuted("UPDATE " + table + " SET c = c + ? WHERE k = ?", {{"2", "1"}, {"3", "1"}, {"-1", "2"}},
-                       binding);
+                       binding, "BatchType=0;");
         ExpectExecuted("UPDATE " + table + " SET c = c - ?, d = 1 + d WHERE k = ?", {{"4", "2"}, {"1", "2"}},
                        binding);
         EXPECT_EQ((TextRows{{"1", "16", "NULL"}, {"2", "4", "2"}}),
