@@ -62,9 +62,12 @@ public:
 
     // Writes, keyed by the current row's primary key: DELETE becomes a
     // prepared CQL DELETE of the key, INSERT and UPDATE a prepared CQL INSERT
-    // of the key and the written columns. Rows go to Cassandra in batches of
-    // at most BatchLimit rows, split further so that no batch exceeds what
-    // Cassandra accepts, and the rest at OnFinishDMLBatch. A batch that fails
+    // of the key and the written columns (with EnableNullInsert off, an
+    // INSERT row names only the columns it gives a value), an UPDATE of
+    // counters a CQL UPDATE adding the amounts. Rows go to Cassandra in
+    // batches of at most BatchLimit rows, split further so that no batch
+    // exceeds what Cassandra accepts and no row is in a batch twice, and the
+    // rest at OnFinishDMLBatch. A batch that fails
     // is dropped and reported with the numbers of the rows it held
     // ("COBatchWriteFailed"); rows of earlier batches stay written.
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
