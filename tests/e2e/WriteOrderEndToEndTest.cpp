@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
@@ -242,18 +243,19 @@ TEST_F(WriteOrderEndToEndTest, CounterChangesByTheAmountGivenAndOtherAssignments
     }
 
     // What a counter cannot do is refused before anything is written.
-    const std::vector<std::string> refused = {
-        "UPDATE @ SET c = 5 WHERE k = 1",
-        "UPDATE @ SET c = c * 2 WHERE k = 1",
-        "UPDATE @ SET c = d + 1 WHERE k = 1",
-        "UPDATE @ SET c = 1 - c WHERE k = 1",
-        "INSERT INTO @ (k, c) VALUES (3, 1)",
+    const std::pair<std::string, ParameterSet> refused[] = {
+        {"UPDATE @ SET c = 5 WHERE k = 1", {}},
+        {"UPDATE @ SET c = c * 2 WHERE k = 1", {}},
+        {"UPDATE @ SET c = d + 1 WHERE k = 1", {}},
+        {"UPDATE @ SET c = 1 - c WHERE k = 1", {}},
+        {"UPDATE @ SET c = c + ? WHERE k = ?", {"NULL", "1"}},
+        {"INSERT INTO @ (k, c) VALUES (3, 1)", {}},
     };
-    for (std::string sql : refused)
+    for (const auto& statement : refused)
     {
+        std::string sql = statement.first;
         sql.replace(sql.find('@'), 1, table);
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-        EXPECT_EQ(SQL_ERROR, ExecDirect(sql)) << sql;
+        EXPECT_EQ(SQL_ERROR, ExecuteSets(sql, {statement.second}, Binding::SINGLE)) << sql;
         const std::string diagnostics = StatementDiagnostics();
         EXPECT_EQ(0u, diagnostics.find("HY000:")) << sql << "\n" << diagnostics;
         EXPECT_NE(std::string::npos, diagnostics.find("counter")) << sql << "\n" << diagnostics;
