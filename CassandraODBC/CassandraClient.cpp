@@ -774,10 +774,11 @@ void CassandraClient::PrepareDelete(const std::string& keyspace, const std::stri
     context.m_parameterCount = count;
 }
 
-void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const std::string& table, size_t keyCount,
-                                           const std::vector<bool>& amountMask,
+void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const std::string& table,
+                                           size_t keyCount, const std::vector<bool>& amountMask,
                                            const std::vector<bool>& subtractedMask,
-                                           const std::vector<std::string>& columnNames, CQLQueryContext& context)
+                                           const std::vector<std::string>& columnNames,
+                                           CQLQueryContext& context)
 {
     std::string text = "UPDATE " + QualifiedTableName(keyspace, table) + " SET ";
     int16_t count = 0;
@@ -792,8 +793,10 @@ void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const st
         }
     }
     std::vector<bool> keyMask(columnNames.size(), false);
-    std::fill(keyMask.begin(), keyMask.begin() + static_cast<std::ptrdiff_t>(std::min(keyCount, keyMask.size())),
-              true);
+    for (size_t i = 0; (i < keyCount) && (i < keyMask.size()); ++i)
+    {
+        keyMask[i] = true;
+    }
     int16_t keyParameters = 0;
     text += " WHERE " + JoinMaskedNames(keyMask, columnNames, " AND ", " = ?", keyParameters);
     PrepareKept(text, context);

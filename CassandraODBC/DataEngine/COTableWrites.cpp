@@ -160,7 +160,8 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
 
 bool COTable::IsWrittenByAmount(uint16_t column, bool isAmount)
 {
-    if ((column >= m_visibleColumns.size()) || (CASS_VALUE_TYPE_COUNTER != m_visibleColumns[column].m_valueType))
+    if ((column >= m_visibleColumns.size()) ||
+        (CASS_VALUE_TYPE_COUNTER != m_visibleColumns[column].m_valueType))
     {
         return false;
     }
@@ -358,12 +359,14 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
         for (size_t column = 0; column < row.size(); ++column)
         {
             row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
-            mask[column] = m_keyColumnMask[column] &&
-                           (IsKeyColumn(static_cast<uint16_t>(column)) || ((nullptr != row[column]) && !row[column]->IsNull()));
+            const bool hasValue = (nullptr != row[column]) && !row[column]->IsNull();
+            mask[column] =
+                m_keyColumnMask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || hasValue);
         }
         if (mask != preparedMask)
         {
-            m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
+            m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask,
+                                    m_columnNames, m_writeContext);
             preparedMask = mask;
         }
         BindToBatch(mask, row);

@@ -65,40 +65,39 @@ protected:
         }
         const size_t parameters = sets.front().size();
         const size_t rows = (Binding::SINGLE == binding) ? 1 : sets.size();
-        // Column-wise: each parameter's values, then its indicators. Row-wise:
-        // per set the values of every parameter, then their indicators.
-        std::vector<char> values(parameters * rows * VALUE_SIZE);
-        std::vector<SQLLEN> indicators(parameters * rows);
+        const bool isRowWise = (Binding::ROW_WISE == binding);
+        // Column-wise: each parameter's values, then the indicators in the
+        // same order. Row-wise: per set the values of every parameter, then
+        // their indicators.
         const size_t rowBytes = parameters * (VALUE_SIZE + sizeof(SQLLEN));
-        std::vector<char> rowBuffer(rowBytes * rows);
-        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
+        std::vector<char> buffer(rows * rowBytes);
+        auto valueAt = [&](size_t row, size_t p) {
+            return &buffer[isRowWise ? (row * rowBytes + p * VALUE_SIZE) : ((p * rows + row) * VALUE_SIZE)];
+        };
+        auto indicatorAt = [&](size_t row, size_t p) {
+            const size_t offset = isRowWise
+                                      ? (row * rowBytes + parameters * VALUE_SIZE + p * sizeof(SQLLEN))
+                                      : (rows * parameters * VALUE_SIZE + (p * rows + row) * sizeof(SQLLEN));
+            return reinterpret_cast<SQLLEN*>(&buffer[offset]);
+        };
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS))
+            << StatementDiagnostics();
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)rows, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_BIND_TYPE,
-                       (SQLPOINTER)((Binding::ROW_WISE == binding) ? rowBytes : SQL_PARAM_BIND_BY_COLUMN), 0);
+                       (SQLPOINTER)(isRowWise ? rowBytes : SQL_PARAM_BIND_BY_COLUMN), 0);
         for (size_t p = 0; p < parameters; ++p)
         {
-            char* value = (Binding::ROW_WISE == binding) ? &rowBuffer[p * VALUE_SIZE] : &values[p * rows * VALUE_SIZE];
-            SQLLEN* indicator =
-                (Binding::ROW_WISE == binding)
-                    ? reinterpret_cast<SQLLEN*>(&rowBuffer[parameters * VALUE_SIZE + p * sizeof(SQLLEN)])
-                    : &indicators[p * rows];
-            EXPECT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                       SQL_BIGINT, 0, 0, value, VALUE_SIZE, indicator));
+            const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(p + 1);
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_BIGINT, 0,
+                                                    0, valueAt(0, p), VALUE_SIZE, indicatorAt(0, p)));
         }
         auto fill = [&](size_t row, const ParameterSet& set) {
             for (size_t p = 0; p < parameters; ++p)
             {
-                char* value = (Binding::ROW_WISE == binding) ? &rowBuffer[row * rowBytes + p * VALUE_SIZE]
-                                                              : &values[(p * rows + row) * VALUE_SIZE];
-                SQLLEN* indicator = (Binding::ROW_WISE == binding)
-                                        ? reinterpret_cast<SQLLEN*>(&rowBuffer[row * rowBytes + parameters * VALUE_SIZE +
-                                                                               p * sizeof(SQLLEN)])
-                                        : &indicators[p * rows + row];
                 const bool isNull = ("NULL" == set[p]);
-                std::memset(value, 0, VALUE_SIZE);
-                std::memcpy(value, set[p].c_str(), isNull ? 0 : set[p].size());
-                *indicator = isNull ? SQL_NULL_DATA : SQL_NTS;
+                std::memset(valueAt(row, p), 0, VALUE_SIZE);
+                std::memcpy(valueAt(row, p), set[p].c_str(), isNull ? 0 : set[p].size());
+                *indicatorAt(row, p) = isNull ? SQL_NULL_DATA : SQL_NTS;
             }
         };
         SQLRETURN result = SQL_SUCCESS;
@@ -129,7 +128,8 @@ protected:
                         const std::string& keys = std::string())
     {
         const SQLRETURN result = ExecuteSets(sql, sets, binding, keys);
-        EXPECT_EQ(SQL_SUCCESS, result) << sql << " (" << BindingName(binding) << ")\n" << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, result) << sql << " (" << BindingName(binding) << ")\n"
+                                       << StatementDiagnostics();
     }
 
     // The rows of the CQL query, sorted.
@@ -189,7 +189,8 @@ TEST_F(WriteOrderEndToEndTest, RowWrittenTwiceByOneStatementKeepsTheLastValue)
         ExpectExecuted("UPDATE " + table + " SET a = ? WHERE id = ?", {{"3", "1"}, {"2", "2"}}, binding);
         ExpectExecuted("DELETE FROM " + table + " WHERE id = ?", {{"2"}}, binding);
         ExpectExecuted("INSERT INTO " + table + " (id, a) VALUES (?, ?)", {{"2", "1"}}, binding);
-        EXPECT_EQ((TextRows{{"1", "3"}, {"2", "1"}}), ReadBack("SELECT id, a FROM " + table + " WHERE id IN (1, 2)"))
+        EXPECT_EQ((TextRows{{"1", "3"}, {"2", "1"}}),
+                  ReadBack("SELECT id, a FROM " + table + " WHERE id IN (1, 2)"))
             << BindingName(binding);
     }
 }
@@ -206,7 +207,8 @@ TEST_F(WriteOrderEndToEndTest, NullOfAnInsertWithoutNullInsertLeavesOnlyItsOwnRo
     const Case cases[] = {
         {{{"1", "NULL", "5"}}, {{"1", "10", "5"}}},
         {{{"1", "NULL", "5"}, {"2", "7", "NULL"}}, {{"1", "10", "5"}, {"2", "7", "NULL"}}},
-        {{{"2", "7", "NULL"}, {"1", "NULL", "NULL"}, {"1", "NULL", "6"}}, {{"1", "10", "6"}, {"2", "7", "NULL"}}},
+        {{{"2", "7", "NULL"}, {"1", "NULL", "NULL"}, {"1", "NULL", "6"}},
+         {{"1", "10", "6"}, {"2", "7", "NULL"}}},
     };
     for (Binding binding : BINDINGS)
     {
@@ -233,8 +235,8 @@ TEST_F(WriteOrderEndToEndTest, CounterChangesByTheAmountGivenAndOtherAssignments
         ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " SET c = c + 10 WHERE k = 2"));
         ExpectExecuted("UPDATE " + table + " SET c = c + 1 WHERE k = 1", {{}}, binding);
         // Logged batches take no counter.
-        ExpectExecuted("UPDATE " + table + " SET c = c + ? WHERE k = ?", {{"2", "1"}, {"3", "1"}, {"-1", "2"}},
-                       binding, "BatchType=0;");
+        ExpectExecuted("UPDATE " + table + " SET c = c + ? WHERE k = ?",
+                       {{"2", "1"}, {"3", "1"}, {"-1", "2"}}, binding, "BatchType=0;");
         ExpectExecuted("UPDATE " + table + " SET c = c - ?, d = 1 + d WHERE k = ?", {{"4", "2"}, {"1", "2"}},
                        binding);
         EXPECT_EQ((TextRows{{"1", "16", "NULL"}, {"2", "4", "2"}}),

@@ -33,8 +33,8 @@ public:
     // raises "InvalidOperation".
     virtual void WriteAmount(uint16_t /*column*/, Support::SqlData* /*amount*/, bool /*isSubtracted*/)
     {
-        RaiseInvalidOperation("WriteAmount", "SQLEngine/Executor/ETree/Relational/ETUpdatableRelationalExpr.h",
-                              __LINE__);
+        RaiseInvalidOperation("WriteAmount",
+                              "SQLEngine/Executor/ETree/Relational/ETUpdatableRelationalExpr.h", __LINE__);
     }
 };
 
