@@ -43,6 +43,8 @@ public:
     StatementHolder m_statement;
     std::vector<StatementHolder> m_batchedStatements;
     BatchHolder m_batch;
+    // The type of the batches made for the context; -1: the BatchType setting.
+    int32_t m_batchType = -1;
     IteratorHolder m_rowIterator;
     IteratorHolder m_elementIterator;
     // The SQL type id of each result column.

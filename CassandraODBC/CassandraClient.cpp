@@ -291,6 +291,9 @@ void CassandraClient::ConnectCluster()
     {
         cass_cluster_set_load_balance_round_robin(m_cluster.Get());
     }
+    // Writes are applied in the order the process sent them, also when one
+    // statement's rows go out in several batches or to several nodes.
+    cass_cluster_set_client_timestamps(m_cluster.Get(), cass_true);
     if (!m_settings->m_enableTokenAware)
     {
         cass_cluster_set_token_aware_routing(m_cluster.Get(), cass_false);
@@ -620,14 +623,14 @@ void CassandraClient::NewBatch(CQLQueryContext& context, int32_t batchType)
 
 void CassandraClient::ResetBatch(CQLQueryContext& context)
 {
-    NewBatch(context, m_settings->m_batchType);
+    NewBatch(context, (context.m_batchType >= 0) ? context.m_batchType : m_settings->m_batchType);
 }
 
 void CassandraClient::AddToBatch(CQLQueryContext& context)
 {
     if (context.m_batch.IsNull())
     {
-        NewBatch(context, m_settings->m_batchType);
+        ResetBatch(context);
     }
     const CassError result = cass_batch_add_statement(context.m_batch.Get(), context.m_statement.Get());
     if (CASS_OK != result)
@@ -769,6 +772,35 @@ void CassandraClient::PrepareDelete(const std::string& keyspace, const std::stri
     const std::string conditions = JoinMaskedNames(columnMask, columnNames, " AND ", " = ?", count);
     PrepareKept("DELETE FROM " + QualifiedTableName(keyspace, table) + " WHERE " + conditions, context);
     context.m_parameterCount = count;
+}
+
+void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const std::string& table,
+                                           size_t keyCount, const std::vector<bool>& amountMask,
+                                           const std::vector<bool>& subtractedMask,
+                                           const std::vector<std::string>& columnNames,
+                                           CQLQueryContext& context)
+{
+    std::string text = "UPDATE " + QualifiedTableName(keyspace, table) + " SET ";
+    int16_t count = 0;
+    for (size_t i = 0; (i < amountMask.size()) && (i < columnNames.size()); ++i)
+    {
+        if (amountMask[i])
+        {
+            std::string name;
+            AppendQuotedIdentifier(name, columnNames[i], m_settings->m_enableCaseSensitive);
+            text += ((0 == count) ? "" : ", ") + name + " = " + name + (subtractedMask[i] ? " - ?" : " + ?");
+            ++count;
+        }
+    }
+    std::vector<bool> keyMask(columnNames.size(), false);
+    for (size_t i = 0; (i < keyCount) && (i < keyMask.size()); ++i)
+    {
+        keyMask[i] = true;
+    }
+    int16_t keyParameters = 0;
+    text += " WHERE " + JoinMaskedNames(keyMask, columnNames, " AND ", " = ?", keyParameters);
+    PrepareKept(text, context);
+    context.m_parameterCount = static_cast<int16_t>(count + keyParameters);
 }
 
 void CassandraClient::BindRow(const std::vector<bool>& columnMask,

@@ -90,6 +90,13 @@ public:
                        const std::vector<std::string>& columnNames, CQLQueryContext& context);
     void PrepareDelete(const std::string& keyspace, const std::string& table, const std::vector<bool>& columnMask,
                        const std::vector<std::string>& columnNames, CQLQueryContext& context);
+    // A prepared UPDATE of counters: SET c = c + ? for each column of the
+    // amount mask (c = c - ? where the subtracted mask is set) WHERE each of
+    // the first keyCount columns = ?; the amounts are its first parameters,
+    // in column order, then the key.
+    void PrepareCounterUpdate(const std::string& keyspace, const std::string& table, size_t keyCount,
+                              const std::vector<bool>& amountMask, const std::vector<bool>& subtractedMask,
+                              const std::vector<std::string>& columnNames, CQLQueryContext& context);
 
     // Puts the prepared statement of the text into the context: the one kept
     // for the text and the current keyspace, else one prepared now and kept.

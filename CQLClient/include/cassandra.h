@@ -258,6 +258,10 @@ CASS_EXPORT void cass_cluster_set_connect_timeout(CassCluster* cluster, unsigned
 CASS_EXPORT void cass_cluster_set_request_timeout(CassCluster* cluster, unsigned timeout_ms);
 CASS_EXPORT void cass_cluster_set_load_balance_round_robin(CassCluster* cluster);
 CASS_EXPORT void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass_bool_t enabled);
+/* With enabled, every QUERY, EXECUTE and BATCH carries a client-side write
+   time (microseconds since the epoch), strictly increasing across the
+   process; otherwise (the default) the coordinator chooses it. */
+CASS_EXPORT void cass_cluster_set_client_timestamps(CassCluster* cluster, cass_bool_t enabled);
 CASS_EXPORT void cass_cluster_set_latency_aware_routing(CassCluster* cluster, cass_bool_t enabled);
 /* Comma-separated lists; an empty text (or NULL) removes the filter. */
 CASS_EXPORT void cass_cluster_set_whitelist_filtering(CassCluster* cluster, const char* hosts);

@@ -90,7 +90,8 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
         }
         m_rowValues.assign(columnCount, nullptr);
         m_keyColumnMask.assign(columnCount, false);
-        m_nonNullMask.assign(columnCount, false);
+        m_amountMask.assign(columnCount, false);
+        m_subtractedMask.assign(columnCount, false);
         m_keyValues.resize(m_keyColumnNames.size());
     }
     m_selectPositions.resize(columnCount);

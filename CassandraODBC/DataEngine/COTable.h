@@ -62,9 +62,12 @@ public:
 
     // Writes, keyed by the current row's primary key: DELETE becomes a
     // prepared CQL DELETE of the key, INSERT and UPDATE a prepared CQL INSERT
-    // of the key and the written columns. Rows go to Cassandra in batches of
-    // at most BatchLimit rows, split further so that no batch exceeds what
-    // Cassandra accepts, and the rest at OnFinishDMLBatch. A batch that fails
+    // of the key and the written columns (with EnableNullInsert off, an
+    // INSERT row names only the columns it gives a value), an UPDATE of
+    // counters a CQL UPDATE adding the amounts. Rows go to Cassandra in
+    // batches of at most BatchLimit rows, split further so that no batch
+    // exceeds what Cassandra accepts and no row is in a batch twice, and the
+    // rest at OnFinishDMLBatch. A batch that fails
     // is dropped and reported with the numbers of the rows it held
     // ("COBatchWriteFailed"); rows of earlier batches stay written.
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
@@ -74,6 +77,13 @@ public:
     // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
     void OnFinishRowUpdate() override;
+    // A counter column takes only amounts: an UPDATE that sets it otherwise
+    // is refused ("COCounterAssignmentError"), and its rows become CQL
+    // UPDATEs adding the amounts ("COCounterNullAmountError" for a NULL
+    // one). An INSERT into a counter table is refused at its start
+    // ("COCounterInsertError").
+    bool IsWrittenByAmount(uint16_t column, bool isAmount) override;
+    void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
 
@@ -154,7 +164,10 @@ private:
     void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
-    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
+    // parameters: the values in the prepared statement's order, when that is
+    // not the masked row values in column order.
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row,
+                     const std::vector<Support::SqlData*>* parameters = nullptr);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
     void SendBatch();
@@ -175,7 +188,10 @@ private:
     // Write state, sized at construction for a writable table.
     std::vector<Support::AutoPtr<Support::SqlData>> m_keyValues;
     std::vector<bool> m_keyColumnMask;
-    std::vector<bool> m_nonNullMask;
+    // Counter columns an UPDATE changes by an amount, and those subtracting it.
+    std::vector<bool> m_amountMask;
+    std::vector<bool> m_subtractedMask;
+    bool m_hasAmounts = false;
     std::vector<Support::SqlData*> m_rowValues;
     // The current row's values when they are copied (EnableNullInsert off).
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
@@ -192,6 +208,8 @@ private:
     int64_t m_sentRows = 0;
     int64_t m_batchedRows = 0;
     uint64_t m_batchedBytes = 0;
+    // The primary keys of the rows in the open batch, as bytes.
+    std::set<std::string> m_batchedKeys;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;
     CassandraTableRecord m_tableRecord;

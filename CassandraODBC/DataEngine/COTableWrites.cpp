@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
@@ -23,6 +24,7 @@ namespace {
 
 const char* const TABLE_CLASS = "COTable";
 
+constexpr int32_t DML_INSERT = 0;
 constexpr int32_t DML_UPDATE = 1;
 
 // Cassandra refuses a batch over several partitions whose mutations exceed
@@ -45,6 +47,14 @@ bool COTable::IsListIndexColumn(uint16_t column) const
 
 void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
 {
+    const bool isCounterTable = !IsVirtualTable() && HasCounterColumn();
+    if ((DML_INSERT == dmlKind) && isCounterTable)
+    {
+        ThrowCassandraError(u"COCounterInsertError", {});
+    }
+    // Cassandra takes counter writes in COUNTER and UNLOGGED batches only,
+    // and other writes in no COUNTER batch.
+    m_writeContext.m_batchType = isCounterTable ? CASS_BATCH_TYPE_COUNTER : -1;
     m_dmlKind = dmlKind;
     m_sentRows = 0;
     m_batchedRows = 0;
@@ -140,16 +150,45 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     {
         m_rowCopies[column] = CassandraValueConverter::CopyValue(*data);
         m_rowValues[column] = m_rowCopies[column].Get();
-        if (!isNull)
-        {
-            m_nonNullMask[column] = true;
-        }
     }
     if (!m_isFirstRowWritten)
     {
         m_keyColumnMask[column] = true;
     }
     return false;
+}
+
+bool COTable::IsWrittenByAmount(uint16_t column, bool isAmount)
+{
+    if ((column >= m_visibleColumns.size()) ||
+        (CASS_VALUE_TYPE_COUNTER != m_visibleColumns[column].m_valueType))
+    {
+        return false;
+    }
+    if (!isAmount)
+    {
+        ThrowCassandraError(u"COCounterAssignmentError",
+                            {Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)});
+    }
+    return true;
+}
+
+void COTable::WriteAmount(uint16_t column, SqlData* amount, bool isSubtracted)
+{
+    if ((column >= m_rowValues.size()) || (column >= m_visibleColumns.size()))
+    {
+        throw SQLEngine::SEInvalidArgumentException("WriteAmount", __FILE__, __LINE__);
+    }
+    if ((nullptr == amount) || amount->IsNull())
+    {
+        ThrowCassandraError(u"COCounterNullAmountError",
+                            {Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)});
+    }
+    m_rowCopies[column] = CassandraValueConverter::CopyValue(*amount);
+    m_rowValues[column] = m_rowCopies[column].Get();
+    m_amountMask[column] = true;
+    m_subtractedMask[column] = isSubtracted;
+    m_hasAmounts = true;
 }
 
 void COTable::OnFinishRowUpdate()
@@ -179,6 +218,30 @@ void COTable::OnFinishRowUpdate()
                 writer.RecordMove(keys, m_scanContext.m_elementIndex, m_listIndex);
             }
         }
+    }
+    else if (m_hasAmounts)
+    {
+        if (m_writeContext.m_prepared.IsNull())
+        {
+            m_client->PrepareCounterUpdate(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(),
+                                           m_keyValues.size(), m_amountMask, m_subtractedMask, m_columnNames,
+                                           m_writeContext);
+        }
+        std::vector<bool> mask = m_amountMask;
+        std::vector<SqlData*> parameters;
+        for (size_t column = 0; column < mask.size(); ++column)
+        {
+            if (m_amountMask[column])
+            {
+                parameters.push_back(m_rowValues[column]);
+            }
+        }
+        for (size_t column = 0; column < m_keyValues.size(); ++column)
+        {
+            mask[column] = true;
+            parameters.push_back(m_rowValues[column]);
+        }
+        BindToBatch(mask, m_rowValues, &parameters);
     }
     else if ((DML_UPDATE == m_dmlKind) || m_settings->m_enableNullInsert)
     {
@@ -234,7 +297,8 @@ void COTable::OnFinishDMLBatch()
     FlushBatchedOps(true);
 }
 
-void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row)
+void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row,
+                          const std::vector<SqlData*>* parameters)
 {
     uint64_t bytes = 0;
     for (size_t column = 0; column < mask.size(); ++column)
@@ -244,11 +308,35 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
             bytes += CELL_OVERHEAD_BYTES + (((nullptr == row[column]) || row[column]->IsNull()) ? 0 : row[column]->GetLength());
         }
     }
-    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > BATCH_BYTES_LIMIT))
+    // The statements of a batch share its write time, at which Cassandra
+    // keeps the greater of two values of one cell: a row written again goes
+    // to the next batch, whose later time makes the last value stand.
+    std::string key;
+    for (size_t column = 0; column < m_keyValues.size(); ++column)
+    {
+        const SqlData* value = row[column];
+        const uint32_t length = ((nullptr == value) || value->IsNull()) ? 0 : value->GetLength();
+        key.append(reinterpret_cast<const char*>(&length), sizeof(length));
+        key.append(static_cast<const char*>((0 == length) ? "" : value->GetBuffer()), length);
+    }
+    if ((0 != m_batchedRows) &&
+        ((m_batchedBytes + bytes > BATCH_BYTES_LIMIT) || (0 != m_batchedKeys.count(key))))
     {
         SendBatch();
     }
-    CassandraClient::BindRow(mask, row, m_writeContext);
+    if (0 == m_batchedRows)
+    {
+        m_batchedKeys.clear();
+    }
+    m_batchedKeys.insert(std::move(key));
+    if (nullptr != parameters)
+    {
+        CassandraClient::BindRow(std::vector<bool>(parameters->size(), true), *parameters, m_writeContext);
+    }
+    else
+    {
+        CassandraClient::BindRow(mask, row, m_writeContext);
+    }
     m_client->AddToBatch(m_writeContext);
     ++m_batchedRows;
     m_batchedBytes += bytes;
@@ -261,26 +349,30 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     {
         return;
     }
-    // A column stays named when any cached row gives it a value; rows
-    // without one bind NULL there.
-    std::vector<bool> mask = m_keyColumnMask;
-    for (size_t column = 0; column < mask.size(); ++column)
-    {
-        mask[column] = mask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || m_nonNullMask[column]);
-    }
-    m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
+    // Each row names its key and the columns it gives a value: a NULL
+    // leaves the stored cell as it is, whatever the other rows hold.
+    std::vector<bool> preparedMask;
+    std::vector<bool> mask(m_keyColumnMask.size(), false);
     std::vector<SqlData*> row(mask.size(), nullptr);
     for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
     {
         for (size_t column = 0; column < row.size(); ++column)
         {
             row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
+            const bool hasValue = (nullptr != row[column]) && !row[column]->IsNull();
+            mask[column] =
+                m_keyColumnMask[column] && (IsKeyColumn(static_cast<uint16_t>(column)) || hasValue);
+        }
+        if (mask != preparedMask)
+        {
+            m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask,
+                                    m_columnNames, m_writeContext);
+            preparedMask = mask;
         }
         BindToBatch(mask, row);
         cached.clear();
     }
     m_cachedRows.clear();
-    m_nonNullMask.assign(m_nonNullMask.size(), false);
 }
 
 void COTable::FlushBatchedOps(bool isForced)

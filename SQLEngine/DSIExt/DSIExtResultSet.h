@@ -76,6 +76,19 @@ public:
     // already written); with isDefault the value is absent and the column
     // takes its default. True when the value was cut to fit the column.
     virtual bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) = 0;
+    // Asked for each SET clause of an UPDATE when the statement is prepared;
+    // isAmount says whether the clause changes the column by an amount that
+    // reads no column (SET c = c + n, SET c = n + c, SET c = c - n). True:
+    // each row's amount is written with WriteAmount; false (the default):
+    // the value the clause computes is written with WriteData. A store raises
+    // its own error for a clause it cannot write.
+    virtual bool IsWrittenByAmount(uint16_t /*column*/, bool /*isAmount*/) { return false; }
+    // Changes a column of the row being updated by the amount: added, or
+    // subtracted with isSubtracted.
+    virtual void WriteAmount(uint16_t /*column*/, Support::SqlData* /*amount*/, bool /*isSubtracted*/)
+    {
+        throw SEInvalidOperationException("WriteAmount", "SQLEngine/DSIExt/DSIExtResultSet.h", __LINE__);
+    }
 
 protected:
     virtual void DoCloseCursor() = 0;

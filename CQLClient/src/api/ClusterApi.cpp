@@ -56,6 +56,10 @@ void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass_bool_t enab
   if (cluster) settings(cluster)->tokenAware = enabled == cass_true;
 }
 
+void cass_cluster_set_client_timestamps(CassCluster* cluster, cass_bool_t enabled) {
+  if (cluster) settings(cluster)->clientTimestamps = enabled == cass_true;
+}
+
 void cass_cluster_set_latency_aware_routing(CassCluster* cluster, cass_bool_t enabled) {
   if (cluster) settings(cluster)->latencyAware = enabled == cass_true;
 }

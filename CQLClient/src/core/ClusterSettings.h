@@ -23,6 +23,7 @@ struct ClusterSettings {
   LoadBalancing loadBalancing = LoadBalancing::DcAware;
   bool tokenAware = true;
   bool latencyAware = false;
+  bool clientTimestamps = false;
   std::vector<std::string> hostWhitelist;
   std::vector<std::string> hostBlacklist;
   std::vector<std::string> dcWhitelist;

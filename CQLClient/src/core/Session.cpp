@@ -254,6 +254,12 @@ Future* Session::submitUser(std::unique_ptr<Request> request) {
   return future;
 }
 
+int64_t Session::writeTimestamp() const {
+  // The settings are written before the state becomes Connected; a request
+  // made before then fails anyway.
+  return (m_state.load() == Connected && m_settings.clientTimestamps) ? nextTimestamp() : kNoTimestamp;
+}
+
 Future* Session::execute(const Statement& statement) {
   if (statement.values.slots.size() > 0xFFFF)
     return failedFuture(CASS_ERROR_LIB_MESSAGE_ENCODE, "Too many bound values");
@@ -263,6 +269,7 @@ Future* Session::execute(const Statement& statement) {
   parameters.values = &statement.values;
   parameters.pageSize = statement.pageSize;
   parameters.pagingState = &statement.pagingState;
+  parameters.timestamp = writeTimestamp();
   auto request = std::make_unique<Request>();
   if (statement.prepared) {
     request->body = Messages::execute(version, statement.prepared->id, parameters);
@@ -316,7 +323,7 @@ Future* Session::executeBatch(const Batch& batch) {
     entry.values = &statement.values;
     entries.push_back(entry);
   }
-  request->body = Messages::batch(version, batch.type, entries, batch.consistency);
+  request->body = Messages::batch(version, batch.type, entries, batch.consistency, writeTimestamp());
   return submitUser(std::move(request));
 }
 

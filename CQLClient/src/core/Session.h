@@ -57,6 +57,8 @@ private:
   Future* submitUser(std::unique_ptr<Request> request);
   bool submit(std::unique_ptr<Request>& request);
   static Future* failedFuture(CassError error, const std::string& message);
+  // The write time a request carries (kNoTimestamp: the coordinator's).
+  int64_t writeTimestamp() const;
 
   // Loop side
   static void onAsync(uv_async_t* handle);

@@ -1,6 +1,8 @@
 #include "CQLClient/src/protocol/Frame.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 #include "CQLClient/src/protocol/ByteWriter.h"
 
@@ -60,6 +62,19 @@ void BoundValues::compact() {
   m_dead = 0;
 }
 
+int64_t nextTimestamp() {
+  static std::atomic<int64_t> s_last{0};
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  int64_t last = s_last.load(std::memory_order_relaxed);
+  int64_t next = 0;
+  do {
+    next = now > last ? now : last + 1;
+  } while (!s_last.compare_exchange_weak(last, next, std::memory_order_relaxed));
+  return next;
+}
+
 namespace Messages {
 
 namespace {
@@ -67,6 +82,7 @@ namespace {
 constexpr uint8_t kFlagValues = 0x01;
 constexpr uint8_t kFlagPageSize = 0x04;
 constexpr uint8_t kFlagPagingState = 0x08;
+constexpr uint8_t kFlagDefaultTimestamp = 0x20;
 
 void writeValues(ByteWriter& writer, int version, const BoundValues& values) {
   writer.writeShort(static_cast<uint16_t>(values.slots.size()));
@@ -89,10 +105,12 @@ void writeParameters(ByteWriter& writer, int version, const QueryParameters& par
   if (hasValues) flags |= kFlagValues;
   if (parameters.pageSize > 0) flags |= kFlagPageSize;
   if (parameters.pagingState && !parameters.pagingState->empty()) flags |= kFlagPagingState;
+  if (parameters.timestamp != kNoTimestamp) flags |= kFlagDefaultTimestamp;
   writer.writeByte(flags);
   if (hasValues) writeValues(writer, version, *parameters.values);
   if (flags & kFlagPageSize) writer.writeInt(parameters.pageSize);
   if (flags & kFlagPagingState) writer.writeBytes(parameters.pagingState->data(), parameters.pagingState->size());
+  if (flags & kFlagDefaultTimestamp) writer.writeLong(parameters.timestamp);
 }
 
 } // namespace
@@ -156,7 +174,7 @@ RequestBody registerEvents(const std::vector<std::string_view>& events) {
 }
 
 RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>& entries,
-                  CassConsistency consistency) {
+                  CassConsistency consistency, int64_t timestamp) {
   RequestBody body;
   body.opcode = Opcode::Batch;
   ByteWriter writer(body.bytes);
@@ -177,7 +195,12 @@ RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>
     }
   }
   writer.writeShort(static_cast<uint16_t>(consistency));
-  writer.writeByte(0);
+  if (timestamp == kNoTimestamp) {
+    writer.writeByte(0);
+  } else {
+    writer.writeByte(kFlagDefaultTimestamp);
+    writer.writeLong(timestamp);
+  }
   return body;
 }
 

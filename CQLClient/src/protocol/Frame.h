@@ -100,11 +100,20 @@ private:
   size_t m_dead = 0;
 };
 
+// No client-side write time: the coordinator chooses one.
+constexpr int64_t kNoTimestamp = INT64_MIN;
+
+// A client-side write time: the clock in microseconds since the epoch, or one
+// more than the last one given in the process when the clock has not moved
+// past it, so that writes sent in turn are applied in turn.
+int64_t nextTimestamp();
+
 struct QueryParameters {
   CassConsistency consistency = CASS_CONSISTENCY_LOCAL_ONE;
   const BoundValues* values = nullptr;
   int32_t pageSize = -1;          // -1: unpaged
   const std::string* pagingState = nullptr;
+  int64_t timestamp = kNoTimestamp; // the default write time, microseconds
 };
 
 // Encoders of the request messages.
@@ -123,7 +132,7 @@ struct BatchEntry {
   const BoundValues* values = nullptr;
 };
 RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>& entries,
-                  CassConsistency consistency);
+                  CassConsistency consistency, int64_t timestamp = kNoTimestamp);
 
 // The SASL PLAIN token of PasswordAuthenticator: \0user\0password.
 std::string plainAuthToken(std::string_view user, std::string_view password);

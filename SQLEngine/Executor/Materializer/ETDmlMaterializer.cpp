@@ -15,10 +15,12 @@
 #include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
 #include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtResultSet.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
@@ -69,6 +71,61 @@ AutoPtr<ETTable> TakeAsTable(AutoPtr<ETRelationalExpr>& node)
     ETTable* table = node->GetAsTable();
     node.Detach();
     return AutoPtr<ETTable>(table);
+}
+
+// Whether the value reads a column or a sub-query.
+bool ReadsColumn(AENode* node)
+{
+    const AENodeType type = node->GetNodeType();
+    if ((AE_NT_COLUMN == type) || (AE_NT_PROXY_COLUMN == type) || (AE_NT_VALUE_SUBQUERY == type))
+    {
+        return true;
+    }
+    for (uint64_t i = 0; i < node->GetNumChildren(); ++i)
+    {
+        AENode* child = node->GetChild(i);
+        if ((nullptr != child) && ReadsColumn(child))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsSameColumn(AEValueExpr* value, AEColumn* column)
+{
+    if (AE_NT_COLUMN != value->GetNodeType())
+    {
+        return false;
+    }
+    AEColumn* read = value->GetAsColumn();
+    return (read->GetNamedRelationalExpr() == column->GetNamedRelationalExpr()) &&
+           (read->GetColumnNum() == column->GetColumnNum());
+}
+
+// The amount of a clause that changes its column by one that reads no
+// column (c + n, n + c, c - n); null for any other clause.
+AEValueExpr* FindAmount(AESetClause* clause, bool& isSubtracted)
+{
+    AEColumn* column = clause->GetLeftOperand();
+    AEValueExpr* value = clause->GetRightOperand();
+    const AENodeType type = value->GetNodeType();
+    if ((AE_NT_ADD != type) && (AE_NT_SUBTRACT != type))
+    {
+        return nullptr;
+    }
+    AEBinaryValueExpr* operation = value->GetAsBinaryValueExpr();
+    isSubtracted = (AE_NT_SUBTRACT == type);
+    AEValueExpr* amount = nullptr;
+    if (IsSameColumn(operation->GetLeftOperand(), column))
+    {
+        amount = operation->GetRightOperand();
+    }
+    else if (!isSubtracted && IsSameColumn(operation->GetRightOperand(), column))
+    {
+        amount = operation->GetLeftOperand();
+    }
+    return ((nullptr == amount) || ReadsColumn(amount)) ? nullptr : amount;
 }
 
 AutoPtr<ETUpdatableRelationalExpr> TakeAsUpdatable(AutoPtr<ETRelationalExpr>& node)
@@ -150,14 +207,56 @@ SharedPtr<ETSetClause> ETDmlMaterializer::MaterializeSetClause(AESetClause* clau
         ETNode::RaiseInvalidArgument("MaterializeSetClause", SOURCE_UNIT, __LINE__);
     }
     AEColumn* column = clause->GetLeftOperand();
-    AEValueExpr* value = clause->GetRightOperand();
+    return SharedPtr<ETSetClause>(
+        new ETSetClause(column->GetColumnNum(), MaterializeAssigned(column, clause->GetRightOperand())));
+}
+
+SharedPtr<ETValueExpr> ETDmlMaterializer::MaterializeAssigned(AEColumn* column, AEValueExpr* value)
+{
     SharedPtr<ETValueExpr> node = ETValueExprMaterializer(m_materializer).Materialize(value);
     SqlTypeMetadata* own = value->GetMetadata();
     if (!column->GetMetadata()->IsEqual(*own))
     {
         node = CreateConvertNode(own, node, m_materializer->GetExecutorContext()->GetWarningListener());
     }
-    return SharedPtr<ETSetClause>(new ETSetClause(column->GetColumnNum(), node));
+    return node;
+}
+
+AutoPtr<ETSetClauseList> ETDmlMaterializer::MaterializeSetClauses(AETable* table, AESetClauseList* list)
+{
+    if (nullptr == list)
+    {
+        ETNode::RaiseInvalidArgument("MaterializeSetClauses", SOURCE_UNIT, __LINE__);
+    }
+    DSIExtResultSet* store = table->GetTable().Get();
+    AutoPtr<ETSetClauseList> result(new ETSetClauseList());
+    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    {
+        AENode* child = list->GetChild(i);
+        AESetClause* clause = (nullptr == child) ? nullptr : child->GetAsSetClause();
+        if (nullptr == clause)
+        {
+            ETNode::RaiseInvalidArgument("MaterializeSetClauses", SOURCE_UNIT, __LINE__);
+        }
+        bool isSubtracted = false;
+        AEValueExpr* amount = FindAmount(clause, isSubtracted);
+        AEColumn* column = clause->GetLeftOperand();
+        if ((nullptr != store) && store->IsWrittenByAmount(column->GetColumnNum(), nullptr != amount))
+        {
+            if (nullptr == amount)
+            {
+                ETNode::RaiseInvalidArgument("MaterializeSetClauses", SOURCE_UNIT, __LINE__);
+            }
+            result->AddElement(SharedPtr<ETSetClause>(new ETSetClause(
+                column->GetColumnNum(), MaterializeAssigned(column, amount),
+                isSubtracted ? ETSetClause::Kind::SUBTRACTED_AMOUNT : ETSetClause::Kind::ADDED_AMOUNT)));
+        }
+        else
+        {
+            result->AddElement(m_materializer->MaterializeSetClause(clause));
+        }
+    }
+    return result;
 }
 
 AutoPtr<ETRelationalExpr> ETDmlMaterializer::BuildInsertSource(AEInsert* node)
@@ -239,7 +338,7 @@ void ETDmlMaterializer::VisitSearchedUpdate(AESearchedUpdate* node)
     AETable* table = node->GetFirstOperand();
     AutoPtr<ETRelationalExpr> target = PrepareTarget(m_materializer, table, &container);
     AutoPtr<ETUpdatableRelationalExpr> updatable = TakeAsUpdatable(target);
-    AutoPtr<ETSetClauseList> clauses = m_materializer->MaterializeSetClauseList(node->GetSecondOperand());
+    AutoPtr<ETSetClauseList> clauses = MaterializeSetClauses(table, node->GetSecondOperand());
     AutoPtr<ETBooleanExpr> residual =
         ResidualCondition(m_materializer, condition, filters, container, "VisitSearchedUpdate");
     m_result = AutoPtr<ETStatement>(new ETSearchedUpdate(std::move(updatable), ColumnsOf(table),

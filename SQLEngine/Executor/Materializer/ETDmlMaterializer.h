@@ -10,7 +10,10 @@
 namespace Orvel {
 namespace SQLEngine {
 
+class AEColumn;
 class AEStatement;
+class AETable;
+class AEValueExpr;
 class ETMaterializer;
 
 // Turns INSERT, INSERT ... DEFAULT VALUES, searched UPDATE and searched
@@ -30,6 +33,10 @@ public:
     // The value, converted from its own type when the column's differs. A
     // null clause raises "InvalidArgument".
     Support::SharedPtr<ETSetClause> MaterializeSetClause(AESetClause* clause);
+    // UPDATE's SET list: a clause that the target table writes by an amount
+    // (DSIExtResultSet::IsWrittenByAmount) becomes its amount, any other goes
+    // through the materializer's MaterializeSetClause.
+    Support::AutoPtr<ETSetClauseList> MaterializeSetClauses(AETable* table, AESetClauseList* list);
     // The rows INSERT reads: the source, read whole before the first row is
     // written when it reads the target table itself (unless the connection's
     // cursors are insensitive), converted to the types of the columns
@@ -42,6 +49,9 @@ public:
     void VisitSearchedUpdate(AESearchedUpdate* node) override;
 
 private:
+    // The value, converted from its own type when the column's differs.
+    Support::SharedPtr<ETValueExpr> MaterializeAssigned(AEColumn* column, AEValueExpr* value);
+
     ETMaterializer* m_materializer;
     Support::AutoPtr<ETStatement> m_result;
 };

@@ -57,6 +57,10 @@ public:
     {
         return m_table->WriteData(column, data, offset, isDefault);
     }
+    void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override
+    {
+        m_table->WriteAmount(column, amount, isSubtracted);
+    }
 
     DSIExtResultSet* GetTable() const noexcept { return m_table.Get(); }
     bool IsOuterJoinOperand() const noexcept { return m_isOuterJoinOperand; }

@@ -28,6 +28,14 @@ public:
     // Writes a value into a column of the row being built or updated; with
     // isDefault the data is absent and the column takes its default.
     virtual bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) = 0;
+    // Changes a column of the row being updated by an amount (see
+    // DSIExtResultSet::IsWrittenByAmount); a relation that takes no amounts
+    // raises "InvalidOperation".
+    virtual void WriteAmount(uint16_t /*column*/, Support::SqlData* /*amount*/, bool /*isSubtracted*/)
+    {
+        RaiseInvalidOperation("WriteAmount",
+                              "SQLEngine/Executor/ETree/Relational/ETUpdatableRelationalExpr.h", __LINE__);
+    }
 };
 
 } // namespace SQLEngine

@@ -130,6 +130,16 @@ void ETSearchedUpdate::UpdateRow()
     {
         ETSetClause* clause = clauses->GetElement(i);
         const uint16_t column = clause->GetColumnNumber();
+        if (ETSetClause::Kind::VALUE != clause->GetKind())
+        {
+            ETDataRequest& request = *m_writeSlots[column];
+            request.GetData()->SetNull(false);
+            request.SetOffset(0);
+            clause->RetrieveData(request);
+            target->WriteAmount(column, request.GetData(),
+                                ETSetClause::Kind::SUBTRACTED_AMOUNT == clause->GetKind());
+            continue;
+        }
         ETWriteSource from;
         from.m_value = clause;
         WriteColumnValue(*target, column, *m_writeSlots[column], from, static_cast<int32_t>(i + 1),

@@ -7,8 +7,8 @@
 namespace Orvel {
 namespace SQLEngine {
 
-ETSetClause::ETSetClause(uint16_t column, Support::SharedPtr<ETValueExpr> value)
-    : ETUnaryValueExpr(std::move(value)), m_column(column)
+ETSetClause::ETSetClause(uint16_t column, Support::SharedPtr<ETValueExpr> value, Kind kind)
+    : ETUnaryValueExpr(std::move(value)), m_column(column), m_kind(kind)
 {}
 
 void ETSetClause::Accept(ETNodeVisitor* visitor)

@@ -9,13 +9,21 @@
 namespace Orvel {
 namespace SQLEngine {
 
-// One assignment of UPDATE's SET: the value written into a target column.
+// One assignment of UPDATE's SET: the value written into a target column,
+// or the amount by which the column changes when the table takes amounts.
 // Reading, opening, closing and resetting go to the value.
 class ETSetClause : public ETUnaryValueExpr
 {
 public:
+    enum class Kind
+    {
+        VALUE,
+        ADDED_AMOUNT,
+        SUBTRACTED_AMOUNT
+    };
+
     // An absent value raises "InvalidArgument".
-    ETSetClause(uint16_t column, Support::SharedPtr<ETValueExpr> value);
+    ETSetClause(uint16_t column, Support::SharedPtr<ETValueExpr> value, Kind kind = Kind::VALUE);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_SET_CLAUSE; }
@@ -24,9 +32,11 @@ public:
 
     // The target column number (0-based, table column order).
     uint16_t GetColumnNumber() const noexcept { return m_column; }
+    Kind GetKind() const noexcept { return m_kind; }
 
 private:
     uint16_t m_column;
+    Kind m_kind;
 };
 
 // The SET clauses of an UPDATE in statement order.

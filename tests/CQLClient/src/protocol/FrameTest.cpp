@@ -66,6 +66,34 @@ TEST(FrameTest, BatchListsPreparedEntries) {
   EXPECT_EQ(body.bytes, bytes({1, 0, 2, 1, 0, 1, 'A', 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 'Q', 0, 0, 0, 0x0A, 0}));
 }
 
+TEST(FrameTest, WriteTimeGoesLastAsTheDefaultTimestamp) {
+  const std::vector<int> time = {0, 0, 0x05, 0xAF, 0x1B, 0x2C, 0x3D, 0x4E};
+  QueryParameters parameters;
+  parameters.consistency = CASS_CONSISTENCY_ONE;
+  parameters.pageSize = 100;
+  parameters.timestamp = 0x05AF1B2C3D4E;
+  std::vector<uint8_t> query = Messages::query(4, "Q", parameters).bytes;
+  std::vector<uint8_t> expected = bytes({0, 0, 0, 1, 'Q', 0, 1, 0x24, 0, 0, 0, 100});
+  expected.insert(expected.end(), time.begin(), time.end());
+  EXPECT_EQ(query, expected);
+  std::vector<Messages::BatchEntry> entries = {{"", "Q", nullptr}};
+  std::vector<uint8_t> batch =
+      Messages::batch(4, CASS_BATCH_TYPE_UNLOGGED, entries, CASS_CONSISTENCY_ONE, 0x05AF1B2C3D4E).bytes;
+  expected = bytes({1, 0, 1, 0, 0, 0, 0, 1, 'Q', 0, 0, 0, 1, 0x20});
+  expected.insert(expected.end(), time.begin(), time.end());
+  EXPECT_EQ(batch, expected);
+}
+
+TEST(FrameTest, WriteTimesOfTheProcessStrictlyIncrease) {
+  // More than a clock tick's worth, so that equal clock readings occur.
+  int64_t last = nextTimestamp();
+  for (int i = 0; i < 10000; ++i) {
+    const int64_t next = nextTimestamp();
+    ASSERT_GT(next, last);
+    last = next;
+  }
+}
+
 TEST(FrameTest, StartupAndPlainAuthentication) {
   RequestBody startup = Messages::startup();
   EXPECT_EQ(startup.bytes, bytes({0, 1, 0, 11, 'C', 'Q', 'L', '_', 'V', 'E', 'R', 'S', 'I', 'O', 'N', 0, 5, '3', '.',
