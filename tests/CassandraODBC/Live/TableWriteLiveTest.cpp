@@ -320,7 +320,9 @@ TEST_F(TableWriteLiveTest, RowByRowWritesPrepareTheirCqlOnceUntilTheSchemaChange
 TEST_F(TableWriteLiveTest, ARowSentAloneMeetsTheBatchTypesRules)
 {
     // A row is sent without a batch only where the batch could not refuse
-    // it: a COUNTER batch refuses an INSERT, a LOGGED batch a counter write.
+    // it: a COUNTER batch refuses an INSERT. A counter table's writes go in
+    // COUNTER batches whatever the setting says, so a LOGGED setting does
+    // not refuse them.
     MakeTable("w_alone", "(k int PRIMARY KEY, v int)");
     m_connection->GetSettings().m_batchType = CASS_BATCH_TYPE_COUNTER;
     for (int rows = 1; rows <= 2; ++rows)
@@ -341,8 +343,8 @@ TEST_F(TableWriteLiveTest, ARowSentAloneMeetsTheBatchTypesRules)
     table->OnStartDMLBatch(DML_DELETE, 1);
     ASSERT_TRUE(table->Move(DSI::DIRECTION_NEXT, 0));
     table->DeleteRow();
-    EXPECT_EQ("COBatchWriteFailed", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
-    EXPECT_EQ((std::vector<std::string>{"1|1"}), Rows("SELECT k, n FROM " + Table("w_counted")));
+    EXPECT_EQ("", RaisedKey([&]() { table->OnFinishDMLBatch(); }));
+    EXPECT_TRUE(Rows("SELECT k, n FROM " + Table("w_counted")).empty());
 }
 
 TEST_F(TableWriteLiveTest, ListElementsAreInsertedChangedMovedAndDeleted)
