@@ -265,24 +265,33 @@ TEST_F(PushedConditionEndToEndTest, ConditionSelectsTheSameRowsInEveryRoleOfTheC
     };
     for (const TypeCase& type : types)
     {
+        std::vector<std::string> tables;
         for (Role role : type.m_roles)
         {
-            const std::string name = std::string("h5_") + type.m_name + "_" + RoleName(role);
-            const std::string table = Table(name);
-            ASSERT_NO_FATAL_FAILURE(RunCql("DROP TABLE IF EXISTS " + table));
-            ASSERT_NO_FATAL_FAILURE(RunCql("CREATE TABLE " + table + " " + Definition(role, type.m_type)));
+            tables.push_back(Table(std::string("h5_") + type.m_name + "_" + RoleName(role)));
+            ASSERT_NO_FATAL_FAILURE(RunCql("DROP TABLE IF EXISTS " + tables.back()));
+            ASSERT_NO_FATAL_FAILURE(RunCql("CREATE TABLE " + tables.back() + " " + Definition(role, type.m_type)));
             if (INDEXED == role)
             {
-                ASSERT_NO_FATAL_FAILURE(RunCql(Replace(type.m_index, "#", table)));
+                ASSERT_NO_FATAL_FAILURE(RunCql(Replace(type.m_index, "#", tables.back())));
             }
-            // The SQL side learns of the new tables.
-            ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-            m_sqlConnection = m_connection;
-            m_sqlStatement = m_statement;
+        }
+        // The SQL side learns of the new tables.
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+        m_sqlConnection = m_connection;
+        m_sqlStatement = m_statement;
+        for (const std::string& table : tables)
+        {
             ASSERT_NO_FATAL_FAILURE(WriteRows(table, type));
-            for (const std::string& condition : type.m_conditions)
+        }
+        // Each table selects what the engine selects on it, and the twins
+        // (the same rows) select alike.
+        for (const std::string& condition : type.m_conditions)
+        {
+            const std::set<std::string> first = CheckCondition(tables.front(), type, condition);
+            for (size_t i = 1; i < tables.size(); ++i)
             {
-                CheckCondition(table, type, condition);
+                EXPECT_EQ(first, CheckCondition(tables[i], type, condition)) << tables[i] << " WHERE " << condition;
             }
         }
     }
@@ -401,6 +410,31 @@ TEST_F(PushedConditionEndToEndTest, TableAnotherClientJustCreatedIsFound)
         EXPECT_TRUE(SQL_SUCCEEDED(updated) || (SQL_NO_DATA == updated)) << mode << StatementDiagnostics();
         EXPECT_EQ(TextRows({{"1", "10"}}), QueryCql("SELECT k, v FROM " + table)) << mode;
     }
+}
+
+// An UPDATE or DELETE the engine parses but cannot bind is refused with the
+// engine's diagnostic, not sent as CQL (where an UPDATE writes a row); text
+// the engine cannot parse still goes to Cassandra.
+TEST_F(PushedConditionEndToEndTest, UpdateTheEngineCannotBindIsNotSentAsCql)
+{
+    const std::string table = Table("h5_nofallback");
+    ASSERT_NO_FATAL_FAILURE(RunCql("DROP TABLE IF EXISTS " + table));
+    ASSERT_NO_FATAL_FAILURE(RunCql("DROP TABLE IF EXISTS " + Table("h5_absent")));
+    ASSERT_NO_FATAL_FAILURE(RunCql("CREATE TABLE " + table + " (k int PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(RunCql("INSERT INTO " + table + " (k, v) VALUES (1, 10)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=2;"));
+    m_sqlConnection = m_connection;
+    m_sqlStatement = m_statement;
+    for (const std::string& statement : {"UPDATE " + Table("h5_absent") + " SET v = 20 WHERE k = 2",
+                                         "DELETE FROM " + Table("h5_absent") + " WHERE k = 2"})
+    {
+        EXPECT_EQ(SQL_ERROR, ExecDirect(statement)) << statement;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_NE(std::string::npos, diagnostics.find("42S02:")) << diagnostics;
+        EXPECT_NE(std::string::npos, diagnostics.find("h5_absent does not exist")) << diagnostics;
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + table + " USING TTL 600 SET v = 11 WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"1", "11"}}), QueryCql("SELECT k, v FROM " + table));
 }
 
 } // namespace
