@@ -6,6 +6,7 @@
 #include <cassert>
 #include <exception>
 #include <limits>
+#include <thread>
 
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CassandraSchemaReader.h"
@@ -34,6 +35,9 @@ constexpr int32_t FILE_MODE_READ = 1;
 constexpr uint32_t NO_TIME_LIMIT_MS = 2147483647u;
 // Certificates and keys are small; a larger file is not one.
 constexpr int64_t MAX_PEM_FILE_SIZE = 16 * 1024 * 1024;
+// How long a table the server has waits for the session's schema to show it.
+constexpr int64_t SCHEMA_WAIT_SECONDS = 10;
+constexpr int64_t SCHEMA_POLL_MILLISECONDS = 50;
 
 // Guarded by ClientCountLock.
 int32_t s_liveClientCount = 0;
@@ -119,6 +123,33 @@ int32_t ValueInt32(const CassValue* value)
 // The column an index covers, from its target: keys(c), values(c),
 // entries(c) and full(c) cover c; a quoted name is unquoted ("" inside
 // stands for one quote).
+// Whether an index of these options finds by = exactly the values equal to
+// the one asked: a built-in index, or a storage-attached one that neither
+// folds case nor normalizes. Other classes may match more (analyzed text).
+bool IsExactIndex(const std::map<std::string, std::string>& options)
+{
+    const auto className = options.find("class_name");
+    if (options.end() == className)
+    {
+        return true;
+    }
+    if (std::string::npos == className->second.find("StorageAttachedIndex"))
+    {
+        return false;
+    }
+    const auto isSet = [&options](const char* name, const char* value) {
+        const auto option = options.find(name);
+        if (options.end() == option)
+        {
+            return false;
+        }
+        std::string text = option->second;
+        Support::StringUtilities::ToLower(text);
+        return value == text;
+    };
+    return !isSet("case_sensitive", "false") && !isSet("normalize", "true") && !isSet("ascii", "true");
+}
+
 std::string IndexTargetColumn(std::string target)
 {
     static const char* const FUNCTIONS[] = {"keys(", "values(", "entries(", "full("};
@@ -731,7 +762,7 @@ std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask
         if (columnMask[i])
         {
             joined += (0 == count) ? "" : separator;
-            AppendQuotedIdentifier(joined, columnNames[i], m_settings->m_enableCaseSensitive);
+            AppendQuotedIdentifier(joined, columnNames[i], true);
             joined += suffix;
             ++count;
         }
@@ -742,9 +773,9 @@ std::string CassandraClient::JoinMaskedNames(const std::vector<bool>& columnMask
 std::string CassandraClient::QualifiedTableName(const std::string& keyspace, const std::string& table) const
 {
     std::string name;
-    AppendQuotedIdentifier(name, keyspace, m_settings->m_enableCaseSensitive);
+    AppendQuotedIdentifier(name, keyspace, true);
     name += ".";
-    AppendQuotedIdentifier(name, table, m_settings->m_enableCaseSensitive);
+    AppendQuotedIdentifier(name, table, true);
     return name;
 }
 
@@ -999,7 +1030,8 @@ std::vector<orvel_wstring> CassandraClient::GetKeyspaces()
 }
 
 void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orvel_wstring& table,
-                                        std::map<orvel_wstring, orvel_wstring>& indexes)
+                                        std::map<orvel_wstring, orvel_wstring>& indexes,
+                                        std::set<orvel_wstring>* inexactColumns)
 {
     const std::string restriction = " WHERE keyspace_name = " + QuoteTextLiteral(keyspace.ToUtf8String()) +
                                     " and " + m_tableNameColumn.ToUtf8String() + " = " +
@@ -1027,16 +1059,23 @@ void CassandraClient::GetIndexedColumns(const orvel_wstring& keyspace, const orv
             {
                 return;
             }
+            std::map<std::string, std::string> values;
             IteratorHolder entries(cass_iterator_from_map(options));
             while (!entries.IsNull() && cass_iterator_next(entries.Get()))
             {
-                if ("target" == ValueText(cass_iterator_get_map_key(entries.Get())))
-                {
-                    indexes[orvel_wstring::FromUtf8(
-                        IndexTargetColumn(ValueText(cass_iterator_get_map_value(entries.Get()))))] =
-                        orvel_wstring::FromUtf8(ValueText(index));
-                    return;
-                }
+                values[ValueText(cass_iterator_get_map_key(entries.Get()))] =
+                    ValueText(cass_iterator_get_map_value(entries.Get()));
+            }
+            const auto target = values.find("target");
+            if (values.end() == target)
+            {
+                return;
+            }
+            const orvel_wstring column = orvel_wstring::FromUtf8(IndexTargetColumn(target->second));
+            indexes[column] = orvel_wstring::FromUtf8(ValueText(index));
+            if ((nullptr != inexactColumns) && !IsExactIndex(values))
+            {
+                inexactColumns->insert(column);
             }
         });
 }
@@ -1108,6 +1147,66 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         lowerTable.ToLower();
     }
     return FindTable(catalog, lowerSchema, lowerTable, tables, columns, tableRecord, false);
+}
+
+bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orvel_wstring& table)
+{
+    if (IsVersionBelow(m_releaseVersion, ServerVersion3_0()) || table.IsNull())
+    {
+        return false;
+    }
+    // The keyspace as FindTable takes it.
+    std::string keyspace;
+    if (!schema.IsNull() && (schema.GetLength() > 0))
+    {
+        keyspace = schema.ToUtf8String();
+        if (!m_settings->m_enableCaseSensitive)
+        {
+            Support::StringUtilities::ToLower(keyspace);
+        }
+    }
+    else if (!m_defaultKeyspace.IsNull())
+    {
+        keyspace = m_defaultKeyspace.ToUtf8String();
+    }
+    const std::string tableText = table.ToUtf8String();
+    std::string baseTable = tableText.substr(0, tableText.find(m_settings->m_vtTableNameSeparator));
+    std::string lowerTable = baseTable;
+    Support::StringUtilities::ToLower(lowerTable);
+    // The server's own tables, read now: the name the snapshot lacks.
+    std::string name;
+    ForEachRow("SELECT table_name FROM " + m_systemKeyspace.ToUtf8String() +
+                   ".tables WHERE keyspace_name = " + QuoteTextLiteral(keyspace),
+               [&](const CassRow* row) {
+                   const CassValue* cell = cass_row_get_column(row, 0);
+                   const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
+                   if ((found == baseTable) || (name.empty() && (found == lowerTable)))
+                   {
+                       name = found;
+                   }
+               });
+    if (name.empty())
+    {
+        return false;
+    }
+    // The session takes the change in on the server's event, after the
+    // nodes agree: wait for it, boundedly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SCHEMA_WAIT_SECONDS);
+    while (true)
+    {
+        SchemaMetaHolder snapshot(cass_session_get_schema_meta(m_session.Get()));
+        const CassKeyspaceMeta* keyspaceMeta =
+            snapshot.IsNull() ? nullptr : cass_schema_meta_keyspace_by_name(snapshot.Get(), keyspace.c_str());
+        if ((nullptr != keyspaceMeta) && (nullptr != cass_keyspace_meta_table_by_name(keyspaceMeta, name.c_str())))
+        {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(SCHEMA_POLL_MILLISECONDS));
+    }
 }
 
 void CassandraClient::ReadSchema(CassandraTableMap& tables, const orvel_wstring& keyspace,

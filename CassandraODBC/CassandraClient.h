@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,8 @@ public:
     // one statement is sent as that statement: Cassandra applies it alike.
     void ExecuteBatch(CQLQueryContext& context, bool isCounterFree = false);
 
-    // Prepared writes over the masked columns, the names (UTF-8) quoted as by
-    // QuoteIdentifier; each text is prepared once for the connection (see
+    // Prepared writes over the masked columns, the names (UTF-8, the
+    // schema's own) quoted exactly; each text is prepared once for the connection (see
     // PrepareKept).
     void PrepareInsert(const std::string& keyspace, const std::string& table, const std::vector<bool>& columnMask,
                        const std::vector<std::string>& columnNames, CQLQueryContext& context);
@@ -152,11 +153,18 @@ public:
                    const Support::orvel_wstring& table, const CassandraTableMap& tables,
                    DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry);
 
+    // For a table FindTable did not find: true once the session's schema
+    // holds it, when the server has it (asked directly: the session learns of
+    // another client's change a little later); waits a bounded time.
+    bool AwaitTableInSchema(const Support::orvel_wstring& schema, const Support::orvel_wstring& table);
     // column name -> index name of the table's secondary indexes; the column
     // is the index's target (keys(c), values(c), entries(c), full(c) and a
-    // quoted name give c).
+    // quoted name give c). The columns of an index whose = may also find
+    // values that differ from the one asked (case folded, normalized,
+    // analyzed) go to inexactColumns when given.
     void GetIndexedColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,
-                           std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
+                           std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes,
+                           std::set<Support::orvel_wstring>* inexactColumns = nullptr);
     // Partition-key and clustering-key names in key order, from the
     // library's schema snapshot; none when the table is not in it.
     void GetKeyColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table,

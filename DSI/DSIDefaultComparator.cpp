@@ -72,8 +72,8 @@ int32_t CompareUnits(const void* left, uint32_t leftLength, const void* right, u
 
 } // namespace
 
-DSIDefaultComparator::DSIDefaultComparator(int32_t encoding)
-    : m_encoding(encoding),
+DSIDefaultComparator::DSIDefaultComparator(int32_t encoding, bool isPadSignificant)
+    : m_encoding(encoding), m_isPadSignificant(isPadSignificant),
       m_leftStripper(PadStripper::Create(encoding, DSITextServices::GetStringConverter())),
       m_rightStripper(PadStripper::Create(encoding, DSITextServices::GetStringConverter()))
 {}
@@ -81,8 +81,12 @@ DSIDefaultComparator::DSIDefaultComparator(int32_t encoding)
 int32_t DSIDefaultComparator::Compare(const void* left, int32_t leftLength, const void* right,
                                       int32_t rightLength)
 {
-    const PadStripper::Result l = m_leftStripper->Strip(left, LengthOf(leftLength));
-    const PadStripper::Result r = m_rightStripper->Strip(right, LengthOf(rightLength));
+    const PadStripper::Result l = m_isPadSignificant
+                                      ? PadStripper::Result{left, LengthOf(leftLength)}
+                                      : m_leftStripper->Strip(left, LengthOf(leftLength));
+    const PadStripper::Result r = m_isPadSignificant
+                                      ? PadStripper::Result{right, LengthOf(rightLength)}
+                                      : m_rightStripper->Strip(right, LengthOf(rightLength));
     switch (m_encoding)
     {
     case ENC_UTF16_LE:

@@ -13,11 +13,12 @@ namespace DSI {
 // code point, whatever their byte order; the single-byte sets and UTF-8 as
 // unsigned bytes, which is the same order for UTF-8), trailing blanks and
 // tabs ignored on both sides, and a text before a longer text that starts
-// with it. No case folding, no locale.
+// with it. No case folding, no locale. With isPadSignificant the blanks and
+// tabs at the end count like any other character ('abc' before 'abc ').
 class DSIDefaultComparator : public ICollationComparator
 {
 public:
-    explicit DSIDefaultComparator(int32_t encoding);
+    explicit DSIDefaultComparator(int32_t encoding, bool isPadSignificant = false);
 
     int32_t Compare(const void* left, int32_t leftLength, const void* right, int32_t rightLength) override;
 
@@ -25,6 +26,7 @@ public:
 
 private:
     int32_t m_encoding;
+    bool m_isPadSignificant;
     // Two strippers: the transcoding kind keeps its result in a buffer of its
     // own, so one stripper cannot hold both sides at once.
     Support::AutoPtr<Support::PadStripper> m_leftStripper;

@@ -1,5 +1,8 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 
+#include <cctype>
+#include <string>
+
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CQLTableDefinition.h"
 #include "CassandraODBC/CassandraClient.h"
@@ -57,6 +60,48 @@ bool IsForeignCatalog(const DSI::DSIMetadataRestrictions& restrictions, DSI::DSI
     return (restrictions.end() != found) && !found->second.IsNull() && !IsCassandraCatalog(found->second);
 }
 
+// The first word of the text in upper case, after blanks and comments.
+std::string FirstWord(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        if (std::isspace(static_cast<unsigned char>(text[at])))
+        {
+            ++at;
+        }
+        else if ((0 == text.compare(at, 2, "--")) || (0 == text.compare(at, 2, "//")))
+        {
+            at = text.find('\n', at);
+        }
+        else if (0 == text.compare(at, 2, "/*"))
+        {
+            at = text.find("*/", at + 2);
+            at = (std::string::npos == at) ? at : at + 2;
+        }
+        else
+        {
+            break;
+        }
+    }
+    std::string word;
+    for (; (at < text.size()) && std::isalpha(static_cast<unsigned char>(text[at])); ++at)
+    {
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[at]))));
+    }
+    return word;
+}
+
+// A SQL UPDATE or DELETE the engine parsed but could not answer (a name it
+// did not find) is not sent as CQL: there an UPDATE writes a row that did
+// not exist. Only text the engine cannot parse falls back.
+bool MayFallBack(const Support::ErrorException& failure, const std::string& text)
+{
+    const std::string word = FirstWord(text);
+    return ((word != "UPDATE") && (word != "DELETE")) ||
+           (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure"));
+}
+
 } // namespace
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
@@ -110,7 +155,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     catch (Support::ErrorException& failure)
     {
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
-            (QUERY_MODE_SQL == queryMode))
+            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, text))
         {
             throw;
         }
@@ -216,6 +261,11 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
         m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
         isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
     }
+    if (!isFound && m_client->AwaitTableInSchema(schemaName, tableName))
+    {
+        m_client->ReadSchema(m_schemaCache, orvel_wstring(), orvel_wstring());
+        isFound = m_client->FindTable(catalogName, schemaName, tableName, m_schemaCache, *columns, record, true);
+    }
     if (!isFound)
     {
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
@@ -234,18 +284,29 @@ bool CODataEngine::IsByteOrderedPartitioner()
     return 1 == m_isByteOrdered;
 }
 
-const std::map<orvel_wstring, orvel_wstring>& CODataEngine::GetIndexedColumns(const orvel_wstring& keyspace,
-                                                                             const orvel_wstring& table)
+const CODataEngine::TableIndexes& CODataEngine::GetIndexes(const orvel_wstring& keyspace, const orvel_wstring& table)
 {
     const auto key = std::make_pair(keyspace, table);
     auto found = m_indexCache.find(key);
     if (m_indexCache.end() == found)
     {
-        std::map<orvel_wstring, orvel_wstring> indexes;
-        m_client->GetIndexedColumns(keyspace, table, indexes);
+        TableIndexes indexes;
+        m_client->GetIndexedColumns(keyspace, table, indexes.m_columns, &indexes.m_inexactColumns);
         found = m_indexCache.emplace(key, std::move(indexes)).first;
     }
     return found->second;
+}
+
+const std::map<orvel_wstring, orvel_wstring>& CODataEngine::GetIndexedColumns(const orvel_wstring& keyspace,
+                                                                             const orvel_wstring& table)
+{
+    return GetIndexes(keyspace, table).m_columns;
+}
+
+const std::set<orvel_wstring>& CODataEngine::GetInexactIndexedColumns(const orvel_wstring& keyspace,
+                                                                     const orvel_wstring& table)
+{
+    return GetIndexes(keyspace, table).m_inexactColumns;
 }
 
 bool CODataEngine::IsTableNotFoundError(const Support::ErrorException& error)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "CassandraODBC/ConnectionSettings.h"
@@ -71,6 +72,10 @@ public:
     // server on the table's first use since the last Prepare.
     const std::map<Support::orvel_wstring, Support::orvel_wstring>&
     GetIndexedColumns(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table);
+    // The indexed columns whose index may find by = more than the equal
+    // values (see CassandraClient::GetIndexedColumns); read with them.
+    const std::set<Support::orvel_wstring>& GetInexactIndexedColumns(const Support::orvel_wstring& keyspace,
+                                                                     const Support::orvel_wstring& table);
 
 private:
     Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
@@ -87,9 +92,15 @@ private:
     // -1 until asked, then 0 or 1.
     int m_isByteOrdered = -1;
     // By (keyspace, table).
-    std::map<std::pair<Support::orvel_wstring, Support::orvel_wstring>,
-             std::map<Support::orvel_wstring, Support::orvel_wstring>>
-        m_indexCache;
+    struct TableIndexes
+    {
+        std::map<Support::orvel_wstring, Support::orvel_wstring> m_columns;
+        std::set<Support::orvel_wstring> m_inexactColumns;
+    };
+    const TableIndexes& GetIndexes(const Support::orvel_wstring& keyspace, const Support::orvel_wstring& table);
+
+    // By (keyspace, table).
+    std::map<std::pair<Support::orvel_wstring, Support::orvel_wstring>, TableIndexes> m_indexCache;
 };
 
 } // namespace CassandraODBC

@@ -158,6 +158,11 @@ void COTable::GetIndexedColumns(std::map<orvel_wstring, orvel_wstring>& indexes)
     indexes = m_dataEngine->GetIndexedColumns(m_keyspace, m_baseTableName);
 }
 
+void COTable::GetInexactIndexedColumns(std::set<orvel_wstring>& columns)
+{
+    columns = m_dataEngine->GetInexactIndexedColumns(m_keyspace, m_baseTableName);
+}
+
 void COTable::GetKeyColumnPairs(std::vector<orvel_wstring>& names, std::vector<orvel_wstring>& cqlNames)
 {
     if (!IsVirtualTable())
@@ -199,7 +204,7 @@ void COTable::SetProjectedColumns(AutoPtr<DSI::IColumns> columns)
 
 std::string COTable::Quote(const std::string& utf8Name) const
 {
-    return CassandraClient::QuoteIdentifier(utf8Name, m_settings->m_enableCaseSensitive);
+    return CassandraClient::QuoteIdentifier(utf8Name, true);
 }
 
 bool COTable::IsSelected(size_t column) const

@@ -103,6 +103,8 @@ public:
     // Column name to index name of the table's secondary indexes, as the
     // data engine read them for the statement.
     void GetIndexedColumns(std::map<Support::orvel_wstring, Support::orvel_wstring>& indexes);
+    // The indexed columns whose index's = may find more than the equal values.
+    void GetInexactIndexedColumns(std::set<Support::orvel_wstring>& columns);
     // For a virtual table: the name and the CQL name of every visible key
     // column; nothing for a Cassandra table.
     void GetKeyColumnPairs(std::vector<Support::orvel_wstring>& names,
@@ -176,6 +178,8 @@ private:
     bool IsListIndexColumn(uint16_t column) const;
     // Makes the virtual table's writer on its first change.
     void CreateWriter();
+    // A name of the schema, quoted exactly (never folded: it names the
+    // table or column the statement resolved).
     std::string Quote(const std::string& utf8Name) const;
     // The conditions, the limit and, when either is there, " ALLOW FILTERING".
     std::string ClauseText(bool withLimit) const;

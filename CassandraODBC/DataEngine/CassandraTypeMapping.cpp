@@ -6,6 +6,7 @@
 
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DriverConstants.h"
+#include "CassandraODBC/DataEngine/COTextCollation.h"
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
@@ -154,6 +155,8 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
         metadata->m_encoding = (IsUuidOrInet(valueType) || (CASS_VALUE_TYPE_ASCII == valueType))
                                    ? Support::ENC_US_ASCII
                                    : Support::ENC_UTF8;
+        // Compared as Cassandra compares them: trailing blanks count.
+        columnMetadata->SetCollation(COTextCollation::Get());
         break;
     }
     case SQL_VARBINARY:

@@ -64,16 +64,16 @@ CollectionTableWriter::CollectionTableWriter(CassandraClient* client, const Cass
       m_tableRecord(tableRecord), m_columns(columns), m_collectionKind(collectionKind), m_keyCount(keyCount),
       m_firstType(firstType), m_secondType(secondType)
 {
-    const bool isCaseSensitive = m_client->GetSettings()->m_enableCaseSensitive;
-    const std::string table = CassandraClient::QuoteIdentifier(m_tableRecord.GetKeyspace(), isCaseSensitive) + "." +
-                              CassandraClient::QuoteIdentifier(m_tableRecord.GetBaseTableName(), isCaseSensitive);
+    // Names from the schema are exact: quoted as they are.
+    const std::string table = CassandraClient::QuoteIdentifier(m_tableRecord.GetKeyspace(), true) + "." +
+                              CassandraClient::QuoteIdentifier(m_tableRecord.GetBaseTableName(), true);
     std::string conditions;
     std::string names;
     std::string markers;
     for (size_t column = 0; column < m_columns.size(); ++column)
     {
         const CassandraColumnRecord& record = m_columns[column];
-        const std::string name = CassandraClient::QuoteIdentifier(record.m_cqlName, isCaseSensitive);
+        const std::string name = CassandraClient::QuoteIdentifier(record.m_cqlName, true);
         if (record.IsKey() && (COLUMN_KIND_LIST_INDEX != record.m_kind))
         {
             conditions += (conditions.empty() ? "" : " AND ") + name + " = ?";
@@ -85,7 +85,7 @@ CollectionTableWriter::CollectionTableWriter(CassandraClient* client, const Cass
             markers += markers.empty() ? "?" : ", ?";
         }
     }
-    m_readText = "SELECT " + CassandraClient::QuoteIdentifier(m_columns.back().m_cqlName, isCaseSensitive) +
+    m_readText = "SELECT " + CassandraClient::QuoteIdentifier(m_columns.back().m_cqlName, true) +
                  " FROM " + table + " WHERE " + conditions + " ALLOW FILTERING";
     m_writeText = "INSERT INTO " + table + " (" + names + ") VALUES (" + markers + ")";
 }

@@ -140,10 +140,18 @@ bool IsAscii(const std::string& text)
     return true;
 }
 
-bool IsInetAddress(const std::string& text)
+// An address in the text the driver shows for it (inet_ntop's). Cassandra
+// compares addresses and the engine their text: the two agree only on that
+// form. An IPv4-mapped IPv6 text is left out, Cassandra reads it as IPv4.
+bool IsCanonicalInetAddress(const std::string& text)
 {
     unsigned char address[16];
-    return (1 == inet_pton(AF_INET, text.c_str(), address)) || (1 == inet_pton(AF_INET6, text.c_str(), address));
+    char canonical[INET6_ADDRSTRLEN] = {};
+    const bool isV6 = std::string::npos != text.find(':');
+    const int family = isV6 ? AF_INET6 : AF_INET;
+    return (1 == inet_pton(family, text.c_str(), address)) &&
+           (nullptr != inet_ntop(family, address, canonical, sizeof(canonical))) && (text == canonical) &&
+           !(isV6 && (std::string::npos != text.find('.')));
 }
 
 bool IsIntegerColumn(int32_t cqlType, int64_t& low, int64_t& high)
@@ -259,7 +267,7 @@ bool FormatText(const std::string& source, int32_t cqlType, std::string& text)
         }
         break;
     case CASS_VALUE_TYPE_INET:
-        if (!IsInetAddress(source))
+        if (!IsCanonicalInetAddress(source))
         {
             return false;
         }

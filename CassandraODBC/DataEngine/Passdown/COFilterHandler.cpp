@@ -1,5 +1,6 @@
 #include "CassandraODBC/DataEngine/Passdown/COFilterHandler.h"
 
+#include "cassandra.h"
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/CassandraColumnRecord.h"
@@ -95,6 +96,12 @@ void COFilterHandler::Load()
     {
         m_indexedColumns.insert(index.first.ToUtf8String());
     }
+    std::set<Support::orvel_wstring> inexact;
+    m_table->GetInexactIndexedColumns(inexact);
+    for (const Support::orvel_wstring& name : inexact)
+    {
+        m_inexactIndexedColumns.insert(name.ToUtf8String());
+    }
     m_isByteOrdered = m_table->GetDataEngine()->IsByteOrderedPartitioner();
     m_partitionKeySlots.resize(m_partitionKeyNames.size());
     m_clusteringKeyLists.resize(m_clusteringKeyNames.size());
@@ -141,7 +148,7 @@ bool COFilterHandler::PassdownSimpleComparison(const SQLEngine::DSIExtColumnRefe
     {
         return false;
     }
-    return Route(number, record->m_cqlName, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
+    return Route(number, *record, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
 }
 
 bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AEParameter* parameter,
@@ -164,11 +171,11 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     {
         return false;
     }
-    return Route(column, record->m_cqlName, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
+    return Route(column, *record, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
 }
 
-bool COFilterHandler::Route(uint16_t column, const std::string& cqlName, const Support::orvel_wstring& valueText,
-                            SEComparisonType comparisonOp)
+bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record,
+                            const Support::orvel_wstring& valueText, SEComparisonType comparisonOp)
 {
     const char* operatorText = OperatorText(comparisonOp);
     if (nullptr == operatorText)
@@ -176,14 +183,24 @@ bool COFilterHandler::Route(uint16_t column, const std::string& cqlName, const S
         // NE is never sent.
         return false;
     }
-    const Support::orvel_wstring text =
-        Support::orvel_wstring::FromUtf8("( " + CassandraClient::QuoteIdentifier(cqlName, m_client->GetSettings()->m_enableCaseSensitive) +
-                                         " " + operatorText + " ") +
-        valueText + Support::orvel_wstring(u" )");
+    const std::string& cqlName = record.m_cqlName;
+    const Support::orvel_wstring text = Support::orvel_wstring::FromUtf8(
+                                            "( " + CassandraClient::QuoteIdentifier(cqlName, true) + " " +
+                                            operatorText + " ") +
+                                        valueText + Support::orvel_wstring(u" )");
+    // Cassandra orders inet values by their bytes, the engine by their text.
+    const bool isInet = CASS_VALUE_TYPE_INET == record.m_valueType;
+    if (isInet && (SQLEngine::SE_COMP_EQ != comparisonOp))
+    {
+        return false;
+    }
+    // A partition key and an index find a decimal by its bytes, scale
+    // included: 2.5 would miss 2.50. The engine compares numbers.
+    const bool isMatchedByBytes = CASS_VALUE_TYPE_DECIMAL == record.m_valueType;
     const size_t partitionKey = IndexOf(m_partitionKeyNames, cqlName);
     if (partitionKey < m_partitionKeyNames.size())
     {
-        return RoutePartitionKey(partitionKey, text, comparisonOp);
+        return !isMatchedByBytes && RoutePartitionKey(partitionKey, text, comparisonOp);
     }
     const size_t clusteringKey = IndexOf(m_clusteringKeyNames, cqlName);
     if (clusteringKey < m_clusteringKeyNames.size())
@@ -196,13 +213,15 @@ bool COFilterHandler::Route(uint16_t column, const std::string& cqlName, const S
         m_clusteringKeyLists[clusteringKey].push_back(entry);
         return false;
     }
-    if ((0 != m_indexedColumns.count(cqlName)) && (SQLEngine::SE_COMP_EQ == comparisonOp) &&
+    if ((0 != m_indexedColumns.count(cqlName)) && !isMatchedByBytes && (SQLEngine::SE_COMP_EQ == comparisonOp) &&
         (column < m_columnSlots.size()) && (STATE_EMPTY == m_columnSlots[column].m_code))
     {
         m_columnSlots[column].m_text = text;
         m_columnSlots[column].m_code = STATE_EQUALITY;
         m_isSomethingPassed = true;
-        return true;
+        // An index that folds case or normalizes finds a superset: the
+        // engine checks the condition again.
+        return 0 == m_inexactIndexedColumns.count(cqlName);
     }
     return false;
 }
@@ -269,8 +288,8 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> COFilterHandler::CreateResult()
             m_table->AddFilter(slot.m_text);
         }
     }
-    // The equality prefix of the clustering columns, then the ranges of the
-    // first column without an equality, one per operator.
+    // The equality prefix of the clustering columns, then the first bound on
+    // each side of the first column without an equality.
     for (const std::vector<ConditionEntry>& list : m_clusteringKeyLists)
     {
         const auto equality = std::find_if(list.begin(), list.end(), [](const ConditionEntry& entry) {
@@ -282,11 +301,16 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> COFilterHandler::CreateResult()
             m_isSomethingPassed = true;
             continue;
         }
-        std::set<int32_t> operators;
+        // Cassandra takes one bound a side; the engine checks the others.
+        bool hasStart = false;
+        bool hasEnd = false;
         for (const ConditionEntry& entry : list)
         {
-            if (operators.insert(entry.m_code).second)
+            const bool isStart = (SQLEngine::SE_COMP_GT == entry.m_code) || (SQLEngine::SE_COMP_GE == entry.m_code);
+            bool& hasBound = isStart ? hasStart : hasEnd;
+            if (!hasBound)
             {
+                hasBound = true;
                 m_table->AddFilter(entry.m_text);
                 m_isSomethingPassed = true;
             }

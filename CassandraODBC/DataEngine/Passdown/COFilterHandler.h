@@ -18,6 +18,7 @@ class AEParameter;
 namespace CassandraODBC {
 
 class CassandraClient;
+class CassandraColumnRecord;
 
 // Sends to Cassandra the conditions it can answer on a table: equality on
 // the whole partition key, an equality prefix of the clustering columns with
@@ -75,7 +76,7 @@ private:
     bool PassdownParameterComparison(uint16_t column, SQLEngine::AEParameter* parameter,
                                      SQLEngine::SEComparisonType comparisonOp);
     // Routes the condition text by the column's role.
-    bool Route(uint16_t column, const std::string& cqlName, const Support::orvel_wstring& text,
+    bool Route(uint16_t column, const CassandraColumnRecord& record, const Support::orvel_wstring& text,
                SQLEngine::SEComparisonType comparisonOp);
     bool RoutePartitionKey(size_t keyNumber, const Support::orvel_wstring& text,
                            SQLEngine::SEComparisonType comparisonOp);
@@ -86,6 +87,7 @@ private:
     std::vector<std::string> m_partitionKeyNames;
     std::vector<std::string> m_clusteringKeyNames;
     std::set<std::string> m_indexedColumns;
+    std::set<std::string> m_inexactIndexedColumns;
     CassandraClient* m_client;
     Support::ILogger* m_log;
     Support::SharedPtr<COTable> m_table;

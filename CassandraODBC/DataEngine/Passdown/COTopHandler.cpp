@@ -21,6 +21,11 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet>
 COTopHandler::PassdownTopN(Support::SharedPtr<SQLEngine::DSIExtResultSet>, uint64_t rowCount)
 {
     LogEntry(m_log, HANDLER_CLASS, "PassdownTopN");
+    if (0 == rowCount)
+    {
+        // Cassandra refuses LIMIT 0: the engine answers no rows itself.
+        return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+    }
     m_table->AddLimit(rowCount);
     return Support::SharedPtr<SQLEngine::DSIExtResultSet>(m_table.Get());
 }
