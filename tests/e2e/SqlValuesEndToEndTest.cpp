@@ -249,16 +249,22 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         // Numbers as text must fit whole; CHAR pads with blanks.
         {"CAST(c_int AS CHAR(5))", 1, SQL_CHAR, 5, 0, "", "22001"},
         {"CAST(c_int AS CHAR(5))", 2, SQL_CHAR, 5, 0, "42   ", ""},
-        {"CAST(c_int AS VARCHAR(5))", 2, SQL_VARCHAR, 5, 0, "42", ""},
-        {"CAST(c_int AS VARCHAR(10))", 1, SQL_VARCHAR, 10, 0, "1234567890", ""},
-        {"CAST(c_decimal AS VARCHAR(5))", 1, SQL_VARCHAR, 5, 0, "", "22001"},
+        {"CAST(c_int AS VARCHAR(5))", 2, 0, 5, 0, "42", ""},
+        {"CAST(c_int AS VARCHAR(10))", 1, 0, 10, 0, "1234567890", ""},
+        {"CAST(c_decimal AS VARCHAR(5))", 1, 0, 5, 0, "", "22001"},
         // A timestamp as a date keeps the date.
         {"CAST(c_timestamp AS DATE)", 1, SQL_TYPE_DATE, 10, 0, "2024-05-06", ""},
         {"CAST(c_timestamp AS DATE)", 2, SQL_TYPE_DATE, 10, 0, "1999-12-31", ""},
         // Text is cut to the target's length in characters, with a warning.
-        {"CAST(c_text AS VARCHAR(3))", 1, SQL_VARCHAR, 3, 0, "hél", "01004"},
+        {"CAST(c_text AS VARCHAR(3))", 1, 0, 3, 0, "hél", "01004"},
         {"CAST(c_text AS CHAR(4))", 2, SQL_CHAR, 4, 0, "ab  ", ""},
-        {"CAST(c_text AS VARCHAR(8))", 1, SQL_VARCHAR, 8, 0, "héllo", ""},
+        {"CAST(c_text AS VARCHAR(8))", 1, 0, 8, 0, "héllo", ""},
+        {"CAST(c_text AS CHAR(7))", 1, SQL_CHAR, 7, 0, "héllo  ", ""},
+        {"CAST('abcdef' AS CHAR(3))", 1, SQL_CHAR, 3, 0, "abc", "01004"},
+        {"CAST('ab    ' AS VARCHAR(3))", 1, 0, 3, 0, "ab ", ""},
+        // CONVERT is the same conversion.
+        {"{fn CONVERT(c_double, SQL_INTEGER)}", 1, SQL_INTEGER, 10, 0, "2", ""},
+        {"{fn CONVERT(c_int, SQL_SMALLINT)}", 1, SQL_SMALLINT, 5, 0, "", "22003"},
         // A cast inside an expression computes from the cast value.
         {"CAST(c_double AS INTEGER) + 0.5", 1, 0, 0, 0, "2.5", ""},
         {"CAST(c_decimal AS DECIMAL(10,2)) * 100", 1, SQL_DECIMAL, 0, 0, "1234567.00", ""},
