@@ -118,12 +118,6 @@ template <typename T> T Scale(T x, int32_t p, bool truncate, const Support::SqlT
     }
 }
 
-// Digits left of the point: 0 for a value below 1.
-int32_t IntegerDigits(const TDWExactNumericType& x)
-{
-    return x.GetPrecision() - ((x.Exponent < 0) ? -static_cast<int32_t>(x.Exponent) : 0);
-}
-
 TDWExactNumericType Scale(const TDWExactNumericType& x, int32_t p, bool truncate,
                           const Support::SqlTypeMetadata& argumentType)
 {
@@ -138,13 +132,7 @@ TDWExactNumericType Scale(const TDWExactNumericType& x, int32_t p, bool truncate
     {
         // More places than the record has digits leave it unchanged.
         result.Round(static_cast<int16_t>(std::clamp<int32_t>(p, -INT16_MAX, INT16_MAX)));
-        // A carry (99.5 to 100) may take the value past the integer digits
-        // its type holds, which the result's description promises.
-        const int32_t digits = IntegerDigits(result);
-        if ((digits > IntegerDigits(x)) && (digits > argumentType.m_precision - argumentType.m_scale))
-        {
-            ETScalarFn::RaiseRangeError(FunctionName(truncate));
-        }
+        ETScalarFn::CheckExactCarry(x, result, argumentType, FunctionName(truncate));
         return result;
     }
     // Only a coarser exponent is asked for: finer places keep every digit
