@@ -262,6 +262,7 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         {"CAST(c_text AS CHAR(7))", 1, SQL_CHAR, 7, 0, "héllo  ", ""},
         {"CAST('abcdef' AS CHAR(3))", 1, SQL_CHAR, 3, 0, "abc", "01004"},
         {"CAST('ab    ' AS VARCHAR(3))", 1, 0, 3, 0, "ab ", ""},
+        {"CAST('x\U0001D11Eyz' AS VARCHAR(3))", 1, 0, 3, 0, "x\U0001D11Ey", "01004"},
         // CONVERT is the same conversion.
         {"{fn CONVERT(c_double, SQL_INTEGER)}", 1, SQL_INTEGER, 10, 0, "2", ""},
         {"{fn CONVERT(c_int, SQL_SMALLINT)}", 1, SQL_SMALLINT, 5, 0, "", "22003"},
