@@ -29,8 +29,7 @@ int32_t LengthOf(int32_t length)
 DSIDefaultLikeMatcher::DSIDefaultLikeMatcher(const void* pattern, int32_t patternLength, const void* escape,
                                              int32_t escapeLength, int32_t encoding)
     : m_unitWidth(EncodingRegistry::GetCodeUnitWidth(encoding)), m_encoding(encoding),
-      m_literalComparator(encoding),
-      m_percent(EncodeAscii('%', m_unitWidth, encoding)),
+      m_literalComparator(encoding), m_percent(EncodeAscii('%', m_unitWidth, encoding)),
       m_underscore(EncodeAscii('_', m_unitWidth, encoding)), m_blank(EncodeAscii(' ', m_unitWidth, encoding))
 {
     const int32_t length = (nullptr == pattern) ? 0 : LengthOf(patternLength);
@@ -146,7 +145,11 @@ int32_t DSIDefaultLikeMatcher::CharacterLength(const unsigned char* at, int32_t 
     if (ENC_UTF8 == m_encoding)
     {
         const unsigned char lead = at[0];
-        const int32_t length = (lead < 0xC0) ? 1 : (lead < 0xE0) ? 2 : (lead < 0xF0) ? 3 : (lead < 0xF8) ? 4 : 1;
+        const int32_t length = (lead < 0xC0)   ? 1
+                               : (lead < 0xE0) ? 2
+                               : (lead < 0xF0) ? 3
+                               : (lead < 0xF8) ? 4
+                                               : 1;
         if (length > remaining)
         {
             return 1;

@@ -28,13 +28,15 @@ protected:
         DriverEndToEndTest::SetUp();
         m_table = TestTableName();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-        ASSERT_NO_FATAL_FAILURE(CreateTable(m_table, "(k int PRIMARY KEY, c_decimal decimal, c_double double, "
-                                                     "c_int int, c_text text, c_timestamp timestamp)"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(m_table,
+                                            "(k int PRIMARY KEY, c_decimal decimal, c_double double, "
+                                            "c_int int, c_text text, c_timestamp timestamp)"));
     }
 
     void Insert(const std::string& columns, const std::string& values)
     {
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (" + columns + ") VALUES (" + values + ")"));
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table(m_table) + " (" + columns + ") VALUES (" + values + ")"));
     }
 
     void ConnectSql() { ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;")); }
@@ -206,9 +208,10 @@ TEST_F(SqlValuesEndToEndTest, LikeWildcardsStandForWholeCharacters)
     {
         std::u16string pattern = w.m_pattern;
         SQLLEN length = static_cast<SQLLEN>(pattern.size() * sizeof(char16_t));
-        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS)) << StatementDiagnostics();
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0,
-                                                &pattern[0], length, &length));
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)sql.c_str(), SQL_NTS))
+            << StatementDiagnostics();
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                                20, 0, &pattern[0], length, &length));
         ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
         EXPECT_EQ(w.m_keys, FetchText()) << "wide pattern of " << pattern.size() << " code units";
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
@@ -217,8 +220,9 @@ TEST_F(SqlValuesEndToEndTest, LikeWildcardsStandForWholeCharacters)
 
 TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
 {
-    ASSERT_NO_FATAL_FAILURE(Insert("k, c_decimal, c_double, c_int, c_text, c_timestamp",
-                                   "1, 12345.6789, 2.75, 1234567890, 'héllo', '2024-05-06 07:08:09.123+0000'"));
+    ASSERT_NO_FATAL_FAILURE(
+        Insert("k, c_decimal, c_double, c_int, c_text, c_timestamp",
+               "1, 12345.6789, 2.75, 1234567890, 'héllo', '2024-05-06 07:08:09.123+0000'"));
     ASSERT_NO_FATAL_FAILURE(Insert("k, c_decimal, c_double, c_int, c_text, c_timestamp",
                                    "2, -7.255, -2.5, 42, 'ab', '1999-12-31 23:59:59.999+0000'"));
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
@@ -278,7 +282,8 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         SQLULEN size = 0;
         SQLSMALLINT scale = 0;
         SQLSMALLINT nullable = 0;
-        ASSERT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &scale, &nullable))
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(m_statement, 1, nullptr, 0, nullptr, &type, &size, &scale, &nullable))
             << sql;
         if (0 != c.m_type)
         {

@@ -174,8 +174,8 @@ bool ETConvert::ServeConverted(ETDataRequest& request)
     return request.WriteValue(converted.GetBuffer(), converted.GetLength());
 }
 
-Support::AutoPtr<Support::ConversionResult> ETConvert::FitCastValue(
-    Support::AutoPtr<Support::ConversionResult> result)
+Support::AutoPtr<Support::ConversionResult>
+ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
 {
     Support::SqlData& value = *m_converted.GetData();
     if ((!result.IsNull() && !result->IsWarning()) || value.IsNull())

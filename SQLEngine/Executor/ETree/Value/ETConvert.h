@@ -49,7 +49,8 @@ private:
     // A piece of the converted value by the request's offset and maximum size.
     bool ServeConverted(ETDataRequest& request);
     // A cast's converted value fitted to its type; the result that remains.
-    Support::AutoPtr<Support::ConversionResult> FitCastValue(Support::AutoPtr<Support::ConversionResult> result);
+    Support::AutoPtr<Support::ConversionResult>
+    FitCastValue(Support::AutoPtr<Support::ConversionResult> result);
 
     ETDataRequest m_request;
     Support::IWarningListener* m_warningListener;

@@ -160,8 +160,8 @@ template <typename T> bool ETRoundFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request,
-                        Scale(*this->m_value1, *this->m_value2, false, *this->GetArgumentRequest(0).GetMetadata()));
+        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, false,
+                                       *this->GetArgumentRequest(0).GetMetadata()));
     }
     return false;
 }
@@ -175,8 +175,8 @@ template <typename T> bool ETTruncateFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request,
-                        Scale(*this->m_value1, *this->m_value2, true, *this->GetArgumentRequest(0).GetMetadata()));
+        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, true,
+                                       *this->GetArgumentRequest(0).GetMetadata()));
     }
     return false;
 }
