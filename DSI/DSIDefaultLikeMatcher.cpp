@@ -28,8 +28,8 @@ int32_t LengthOf(int32_t length)
 
 DSIDefaultLikeMatcher::DSIDefaultLikeMatcher(const void* pattern, int32_t patternLength, const void* escape,
                                              int32_t escapeLength, int32_t encoding)
-    : m_unitWidth(EncodingRegistry::GetCodeUnitWidth(encoding)), m_literalComparator(encoding),
-      m_percent(EncodeAscii('%', m_unitWidth, encoding)),
+    : m_unitWidth(EncodingRegistry::GetCodeUnitWidth(encoding)), m_encoding(encoding),
+      m_literalComparator(encoding), m_percent(EncodeAscii('%', m_unitWidth, encoding)),
       m_underscore(EncodeAscii('_', m_unitWidth, encoding)), m_blank(EncodeAscii(' ', m_unitWidth, encoding))
 {
     const int32_t length = (nullptr == pattern) ? 0 : LengthOf(patternLength);
@@ -44,26 +44,34 @@ void DSIDefaultLikeMatcher::Compile(const unsigned char* pattern, int32_t patter
     const size_t width = static_cast<size_t>(m_unitWidth);
     const size_t units = static_cast<size_t>(patternLength) / width;
 
-    // Escape removal: an escaped "%", "_" or escape becomes a literal unit.
+    // Escape removal: an escaped "%", "_" or escape becomes a literal
+    // character. The escape is the first character of its text.
     std::vector<bool> literalUnit;
     literalUnit.reserve(units);
     m_patternText.reserve(units * width);
-    const bool hasEscape = static_cast<size_t>(escapeLength) >= width;
+    const int32_t escapeUnitBytes = escapeLength - (escapeLength % m_unitWidth);
+    const size_t escapeBytes =
+        (0 < escapeUnitBytes) ? static_cast<size_t>(CharacterLength(escape, escapeUnitBytes)) : 0;
+    const auto isEscape = [&](const unsigned char* at, size_t rest) {
+        return (escapeBytes <= rest) && (0 == std::memcmp(at, escape, escapeBytes)) &&
+               (static_cast<int32_t>(escapeBytes) == CharacterLength(at, static_cast<int32_t>(rest)));
+    };
     for (size_t unit = 0; unit < units;)
     {
         const unsigned char* current = pattern + unit * width;
         const size_t rest = (units - unit) * width;
-        if (hasEscape && (rest >= static_cast<size_t>(escapeLength)) &&
-            (0 == std::memcmp(current, escape, static_cast<size_t>(escapeLength))) && (unit + 1 < units))
+        if ((0 < escapeBytes) && (escapeBytes < rest) && isEscape(current, rest))
         {
-            const unsigned char* next = current + width;
-            if ((0 == std::memcmp(next, escape, width)) ||
-                (0 == std::memcmp(next, m_percent.data(), width)) ||
+            const unsigned char* next = current + escapeBytes;
+            const size_t nextRest = rest - escapeBytes;
+            if (isEscape(next, nextRest) || (0 == std::memcmp(next, m_percent.data(), width)) ||
                 (0 == std::memcmp(next, m_underscore.data(), width)))
             {
-                m_patternText.append(reinterpret_cast<const char*>(next), width);
-                literalUnit.push_back(true);
-                unit += 2;
+                const size_t nextBytes =
+                    static_cast<size_t>(CharacterLength(next, static_cast<int32_t>(nextRest)));
+                m_patternText.append(reinterpret_cast<const char*>(next), nextBytes);
+                literalUnit.insert(literalUnit.end(), nextBytes / width, true);
+                unit += (escapeBytes + nextBytes) / width;
                 continue;
             }
         }
@@ -130,6 +138,45 @@ void DSIDefaultLikeMatcher::Compile(const unsigned char* pattern, int32_t patter
             m_segments.push_back({literalOffset, LikeSegment::KIND_LITERAL, literalLength, 0, latestPercent});
         }
     }
+}
+
+int32_t DSIDefaultLikeMatcher::CharacterLength(const unsigned char* at, int32_t remaining) const
+{
+    if (ENC_UTF8 == m_encoding)
+    {
+        const unsigned char lead = at[0];
+        const int32_t length = (lead < 0xC0)   ? 1
+                               : (lead < 0xE0) ? 2
+                               : (lead < 0xF0) ? 3
+                               : (lead < 0xF8) ? 4
+                                               : 1;
+        if (length > remaining)
+        {
+            return 1;
+        }
+        for (int32_t i = 1; i < length; ++i)
+        {
+            if (0x80 != (at[i] & 0xC0))
+            {
+                return 1;
+            }
+        }
+        return length;
+    }
+    if (((ENC_UTF16_LE == m_encoding) || (ENC_UTF16_BE == m_encoding)) && (4 <= remaining))
+    {
+        const bool little = (ENC_UTF16_LE == m_encoding);
+        const auto unitAt = [&](int32_t offset) {
+            return little ? (at[offset] | (at[offset + 1] << 8)) : ((at[offset] << 8) | at[offset + 1]);
+        };
+        const int32_t high = unitAt(0);
+        const int32_t low = unitAt(2);
+        if ((0xD800 <= high) && (high < 0xDC00) && (0xDC00 <= low) && (low < 0xE000))
+        {
+            return 4;
+        }
+    }
+    return m_unitWidth;
 }
 
 bool DSIDefaultLikeMatcher::IsBlankTail(const unsigned char* value, int32_t from, int32_t length) const
@@ -251,11 +298,15 @@ bool DSIDefaultLikeMatcher::Match(const void* valueBytes, int32_t valueLength)
         }
         else
         {
-            const int64_t end =
-                static_cast<int64_t>(position) + static_cast<int64_t>(segment.m_count) * m_unitWidth;
-            if (end > length)
+            // A run as long as the value's rest cannot fit at a later start either.
+            int64_t end = position;
+            for (int32_t character = 0; character < segment.m_count; ++character)
             {
-                return false;
+                if (length - end < m_unitWidth)
+                {
+                    return false;
+                }
+                end += CharacterLength(value + end, static_cast<int32_t>(length - end));
             }
             if (index < last)
             {

@@ -6,6 +6,7 @@
 
 #include "DSI/DSIDefaultComparator.h"
 #include "DSI/ILikeMatcher.h"
+#include "Support/EncodingType.h"
 
 namespace Orvel {
 namespace DSI {
@@ -24,12 +25,14 @@ struct LikeSegment
     int32_t m_backLink; // the nearest percent segment before this one, or -1
 };
 
-// The default collation's LIKE matcher: "%" any run of code units, "_" one
-// code unit, an escape that makes the next "%", "_" or escape literal;
-// case-sensitive; blanks at the end of the value beyond the pattern ignored.
-// Wildcards are whole code units of the encoding (1, 2 or 4 bytes), so a byte
-// 0x25 inside a UTF-16 character is no "%". The pattern is compiled once into
-// segments; a match walks them, going back only to the latest "%".
+// The default collation's LIKE matcher: "%" any run of characters, "_" one
+// character, an escape (one character) that makes the next "%", "_" or
+// escape literal; case-sensitive; blanks at the end of the value beyond the
+// pattern ignored. Wildcards are whole code units of the encoding (1, 2 or 4
+// bytes), so a byte 0x25 inside a UTF-16 character is no "%"; a character is
+// a UTF-8 sequence, a UTF-16 surrogate pair or one code unit of any other
+// encoding. The pattern is compiled once into segments; a match walks them,
+// going back only to the latest "%".
 class DSIDefaultLikeMatcher : public ILikeMatcher
 {
 public:
@@ -46,6 +49,9 @@ public:
     const std::string& GetPatternText() const noexcept { return m_patternText; }
 
 private:
+    // Bytes of the character at "at", at most "remaining" (a whole code unit
+    // or more): a sequence cut short or malformed counts unit by unit.
+    int32_t CharacterLength(const unsigned char* at, int32_t remaining) const;
     void Compile(const unsigned char* pattern, int32_t patternLength, const unsigned char* escape,
                  int32_t escapeLength);
     bool IsBlankTail(const unsigned char* value, int32_t from, int32_t length) const;
@@ -60,6 +66,7 @@ private:
 
     std::vector<LikeSegment> m_segments;
     int32_t m_unitWidth;
+    Support::EncodingType m_encoding;
     DSIDefaultComparator m_literalComparator;
     std::string m_percent;
     std::string m_underscore;

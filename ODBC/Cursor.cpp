@@ -796,7 +796,11 @@ void Cursor::GetDataInGeneral(uint16_t column, CDataWrapper* target, int64_t* st
         }
     }
 
-    if (isLengthQuery)
+    // A length query leaves the value unread, unless the empty buffer held
+    // all of it (an empty or NULL value): then the next call answers
+    // SQL_NO_DATA, as after any whole read.
+    if (isLengthQuery && (piece.IsNull() || (nullptr == piece->GetPieceConverter()) ||
+                          piece->GetPieceConverter()->HasMoreData()))
     {
         piece.Reset();
         return;

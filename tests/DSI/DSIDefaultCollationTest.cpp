@@ -101,6 +101,29 @@ const LikeCase LIKE_CASES[] = {
     {"é%ü", nullptr, "éxyzü", true},
     {"é%ü", nullptr, "exyzu", false},
     {"%€_", nullptr, "12€x", true},
+    // "_" is one character however many code units it takes: "é" is two in
+    // UTF-8, "日" three, U+1D11E four in UTF-8 and two in UTF-16.
+    {"_", nullptr, "é", true},
+    {"__", nullptr, "é", false},
+    {"h_llo%", nullptr, "héllo wörld €", true},
+    {"%w_rld%", nullptr, "héllo wörld €", true},
+    {"h__llo%", nullptr, "héllo wörld €", false},
+    {"%_ _", nullptr, "héllo wörld €", true},
+    {"日_語", nullptr, "日本語", true},
+    {"___", nullptr, "日本語", true},
+    {"x_y", nullptr, "x\U0001D11Ey", true},
+    {"x__y", nullptr, "x\U0001D11Ey", false},
+    {"%_y", nullptr, "x\U0001D11Ey", true},
+    {"_%_", nullptr, "\U0001D11E", false},
+    {"%\U0001D11E_", nullptr, "\U0001D11E\U0001D11E日", true},
+    // An escape of several code units.
+    {"é_%", "é", "_x", true},
+    {"é_%", "é", "éx", false},
+    {"hééllo", "é", "héllo", true},
+    {"%é_c", "é", "a%b_c", true},
+    {"a\U0001D11E%b", "\U0001D11E", "a%b", true},
+    {"a\U0001D11E%b", "\U0001D11E", "axb", false},
+    {"_\U0001D11E_", "\U0001D11E", "日_", true},
 };
 
 class LikeMatchTest : public ::testing::TestWithParam<EncodingType>
@@ -140,20 +163,6 @@ TEST(LikeMatchTest, WildcardBytesInsideUtf16CharactersAreLiterals)
     EXPECT_TRUE(matcher->Match(same.data(), static_cast<int32_t>(same.size() * 2)));
     EXPECT_FALSE(matcher->Match(other.data(), static_cast<int32_t>(other.size() * 2)));
     ASSERT_EQ(1u, static_cast<DSIDefaultLikeMatcher*>(matcher.Get())->GetSegments().size());
-}
-
-TEST(LikeMatchTest, UnderscoreIsOneCodeUnitOfTheEncoding)
-{
-    // "é" is two code units in UTF-8 and one in UTF-16.
-    const std::string utf8 = Encode("é", ENC_UTF8);
-    const std::string utf16 = Encode("é", ENC_UTF16_LE);
-    DSIDefaultLikeMatcher oneUnit8("_", 1, nullptr, 0, ENC_UTF8);
-    DSIDefaultLikeMatcher twoUnits8("__", 2, nullptr, 0, ENC_UTF8);
-    EXPECT_FALSE(oneUnit8.Match(utf8.data(), static_cast<int32_t>(utf8.size())));
-    EXPECT_TRUE(twoUnits8.Match(utf8.data(), static_cast<int32_t>(utf8.size())));
-    const std::u16string underscore = u"_";
-    DSIDefaultLikeMatcher oneUnit16(underscore.data(), 2, nullptr, 0, ENC_UTF16_LE);
-    EXPECT_TRUE(oneUnit16.Match(utf16.data(), static_cast<int32_t>(utf16.size())));
 }
 
 TEST(LikeMatchTest, LiteralAfterPercentIsFoundOnlyAtUnitBoundaries)

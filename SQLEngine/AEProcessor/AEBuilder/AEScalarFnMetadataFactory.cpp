@@ -467,8 +467,10 @@ void AEScalarFnMetadataFactory::MakeConversionResultMetadata(int16_t target, con
         {
             result->SetPrecision(9);
         }
-        else if (!result->m_isInterval)
+        else if (result->m_isExactNumeric)
         {
+            // Only an exact number has a scale to keep: an INTEGER or
+            // VARCHAR result has none.
             result->SetScale(sourceType->m_scale);
         }
     }

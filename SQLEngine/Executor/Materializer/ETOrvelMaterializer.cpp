@@ -51,6 +51,7 @@
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/ETree/Value/ETCustomFn.h"
 #include "SQLEngine/Executor/ETree/Value/ETLiteralFactory.h"
@@ -116,6 +117,25 @@ SqlTypeMetadata* GetEnclosingCaseMetadata(AENode* clause)
         throw AEInvalidAetException(SourcePosition(__LINE__));
     }
     return caseNode->GetAsValueExpr()->GetMetadata();
+}
+
+// A cast whose argument already has the target's type, precision, scale
+// and (for text) a length that needs no cut and no padding. The nominal
+// length of other types does not count.
+bool CastKeepsValue(const SqlTypeMetadata& own, const SqlTypeMetadata& target)
+{
+    if ((own.GetSqlType() != target.GetSqlType()) || (own.m_isUnsigned != target.m_isUnsigned))
+    {
+        return false;
+    }
+    if (target.m_isBinary || target.IsCharacterOrWide())
+    {
+        const bool isFixed = (SQL_CHAR == target.GetSqlType()) || (SQL_WCHAR == target.GetSqlType());
+        return own.IsEqual(target) &&
+               (isFixed ? (own.m_lengthOrIntervalPrecision == target.m_lengthOrIntervalPrecision)
+                        : (own.m_lengthOrIntervalPrecision <= target.m_lengthOrIntervalPrecision));
+    }
+    return (own.m_precision == target.m_precision) && (own.m_scale == target.m_scale);
 }
 
 } // namespace
@@ -421,13 +441,15 @@ SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeScalarFn(AEScalarFn* node
     AEValueExpr* argumentNode = arguments->GetChild(0)->GetAsValueExpr();
     SharedPtr<ETValueExpr> argument = ETValueExprMaterializer(this).Materialize(argumentNode);
     SqlTypeMetadata* own = argumentNode->GetMetadata();
-    // Only the SQL type decides: length, precision and scale are the
-    // consumer's to apply when it reads the value.
-    if (node->GetArgumentMetadata()[0]->GetSqlType() == own->GetSqlType())
+    SqlTypeMetadata* target = node->GetMetadata();
+    if (CastKeepsValue(*own, *target))
     {
         return argument;
     }
-    return CreateConvertNode(own, argument, GetWarningListener());
+    // The value becomes one of the target type (with its length, precision
+    // and scale), then reaches each consumer in the type it reads.
+    SharedPtr<ETValueExpr> cast(new ETConvert(own, argument, GetWarningListener(), target));
+    return CreateConvertNode(target, cast, GetWarningListener());
 }
 
 SharedPtr<ETValueExpr> ETOrvelMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* node)

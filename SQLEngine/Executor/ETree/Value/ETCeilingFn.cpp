@@ -53,7 +53,13 @@ template <typename T> bool ETCeilingFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request, ToInteger(*this->m_value1, true));
+        const T result = ToInteger(*this->m_value1, true);
+        if constexpr (std::is_same<T, Support::TDWExactNumericType>::value)
+        {
+            ETScalarFn::CheckExactCarry(*this->m_value1, result, *this->GetArgumentRequest(0).GetMetadata(),
+                                        "CEILING");
+        }
+        this->SetResult(request, result);
     }
     return false;
 }
@@ -67,7 +73,13 @@ template <typename T> bool ETFloorFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request, ToInteger(*this->m_value1, false));
+        const T result = ToInteger(*this->m_value1, false);
+        if constexpr (std::is_same<T, Support::TDWExactNumericType>::value)
+        {
+            ETScalarFn::CheckExactCarry(*this->m_value1, result, *this->GetArgumentRequest(0).GetMetadata(),
+                                        "FLOOR");
+        }
+        this->SetResult(request, result);
     }
     return false;
 }

@@ -9,7 +9,8 @@ namespace SQLEngine {
 // CEILING over a numeric type T: the least integer not below the argument,
 // in the argument's type. Integers come back exactly as they are (no trip
 // through double); floating values use ceil; exact values keep their
-// integer digits at exponent 0.
+// integer digits at exponent 0, and a carry past the integer digits of
+// their type raises "ScalarFnRangeError".
 template <typename T> class ETCeilingFn final : public ETUnaryFnT<T>
 {
 public:

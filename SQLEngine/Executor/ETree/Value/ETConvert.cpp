@@ -1,10 +1,19 @@
 #include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 
+#include <climits>
+#include <cstring>
+#include <string>
 #include <utility>
+
+#include <sqlext.h>
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "Support/EncodingRegistry.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -27,6 +36,78 @@ bool IsPieceWise(const Support::SqlTypeMetadata& type) noexcept
     return type.m_isBinary || type.IsCharacterOrWide();
 }
 
+// An exact number brought to the type's scale (digits below it cut toward
+// zero) and checked against its precision.
+Support::ConversionResult* FitExactNumber(Support::SqlData& value)
+{
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    Support::TDWExactNumericType number;
+    std::memcpy(static_cast<void*>(&number), value.GetBuffer(), sizeof(number));
+    Support::TDWExactNumericType fitted;
+    Support::ConversionResultCollector fitting;
+    // Any source precision: the digits are always counted.
+    Support::ConversionUtilities::ExactNumericToExactNumeric(number, INT32_MAX, &fitted, type.m_precision,
+                                                             type.m_scale, fitting);
+    Support::AutoPtr<Support::ConversionResult> result(fitting.TakeResult());
+    if (result.IsNull() || result->IsWarning())
+    {
+        std::memcpy(value.GetBuffer(), static_cast<const void*>(&fitted), sizeof(fitted));
+    }
+    return result.Detach();
+}
+
+// Text brought to the type's length in characters: cut (text) or refused
+// (any other value's text), and CHAR padded with blanks.
+Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
+{
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    const int64_t limit = type.m_lengthOrIntervalPrecision;
+    const bool isFixed = (SQL_CHAR == type.GetSqlType()) || (SQL_WCHAR == type.GetSqlType());
+    const int64_t width = Support::EncodingRegistry::GetCodeUnitWidth(type.m_encoding);
+    // No more code units than the length: no more characters either.
+    if ((limit <= 0) || (!isFixed && (static_cast<int64_t>(value.GetLength()) <= limit * width)))
+    {
+        return nullptr;
+    }
+    std::u16string text = Support::orvel_wstring::FromCharData(value).ToStdWString();
+    size_t end = 0;
+    int64_t count = 0;
+    while ((end < text.size()) && (count < limit))
+    {
+        const bool isPair = (0xD800 <= text[end]) && (text[end] < 0xDC00) && (end + 1 < text.size()) &&
+                            (0xDC00 <= text[end + 1]) && (text[end + 1] < 0xE000);
+        end += isPair ? 2 : 1;
+        ++count;
+    }
+    Support::ConversionResult* result = nullptr;
+    if (end < text.size())
+    {
+        // Blanks past the length go silently.
+        if (std::u16string::npos != text.find_first_not_of(u' ', end))
+        {
+            if (!fromText)
+            {
+                return new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr());
+            }
+            result = new Support::ConversionResult(Support::ConversionResult::GetStrRightTrunc());
+        }
+        text.resize(end);
+    }
+    else if (isFixed && (count < limit))
+    {
+        text.append(static_cast<size_t>(limit - count), u' ');
+    }
+    else
+    {
+        return nullptr;
+    }
+    const std::string bytes = Support::orvel_wstring(text).ToString(type.m_encoding);
+    value.SetTag(static_cast<int64_t>(bytes.size()));
+    value.SetLength(static_cast<uint32_t>(bytes.size()));
+    std::memcpy(value.GetBuffer(), bytes.data(), bytes.size());
+    return result;
+}
+
 } // namespace
 
 ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
@@ -36,6 +117,14 @@ ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPt
 {
     m_request.SetMetadata(sourceMetadata, true);
     m_request.SetMaxSize(-1);
+}
+
+ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
+                     Support::IWarningListener* warningListener, Support::SqlTypeMetadata* castTarget)
+    : ETConvert(sourceMetadata, std::move(operand), warningListener)
+{
+    m_converted.SetMetadata(castTarget, true);
+    m_isCast = true;
 }
 
 void ETConvert::Accept(ETNodeVisitor* visitor)
@@ -85,6 +174,44 @@ bool ETConvert::ServeConverted(ETDataRequest& request)
     return request.WriteValue(converted.GetBuffer(), converted.GetLength());
 }
 
+Support::AutoPtr<Support::ConversionResult>
+ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
+{
+    Support::SqlData& value = *m_converted.GetData();
+    if ((!result.IsNull() && !result->IsWarning()) || value.IsNull())
+    {
+        return result;
+    }
+    // The fraction (or a timestamp's time) that the target type has no
+    // room for is what a cast asks to drop.
+    if (!result.IsNull() && (Support::CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode))
+    {
+        result.Reset();
+    }
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    const bool fromText = m_request.GetMetadata()->IsCharacterOrWide();
+    Support::AutoPtr<Support::ConversionResult> fitted;
+    if (!fromText && type.IsCharacterOrWide() && !result.IsNull() &&
+        (Support::CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode))
+    {
+        // A number's (or a date's) text must fit whole.
+        fitted.Reset(new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr()));
+    }
+    else if (type.m_isExactNumeric)
+    {
+        fitted.Reset(FitExactNumber(value));
+        if (!fitted.IsNull() && (Support::CONV_FRACTIONAL_TRUNCATION == fitted->ConversionResultCode))
+        {
+            fitted.Reset();
+        }
+    }
+    else if (type.IsCharacterOrWide())
+    {
+        fitted.Reset(FitText(value, fromText));
+    }
+    return fitted.IsNull() ? std::move(result) : std::move(fitted);
+}
+
 bool ETConvert::RetrieveData(ETDataRequest& request)
 {
     if (m_operandIsLiteral && m_literalFilled)
@@ -99,7 +226,7 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
     Support::SqlData& target = *request.GetData();
     const bool wholeIntoCaller =
         !m_operandIsLiteral && ((0 == request.GetOffset()) && (-1 == request.GetMaxSize()));
-    if (wholeIntoCaller || !IsPieceWise(*target.GetMetadata()))
+    if (!m_isCast && (wholeIntoCaller || !IsPieceWise(*target.GetMetadata())))
     {
         if (!m_operandIsLiteral)
         {
@@ -113,8 +240,8 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         }
     }
 
-    // Pieces of a character or binary value, or a literal: through the whole
-    // converted value.
+    // Pieces of a character or binary value, a literal or a cast: through
+    // the whole converted value.
     if (m_operandIsLiteral || (0 == request.GetOffset()) || !m_convertedValid)
     {
         if (nullptr == m_converted.GetData())
@@ -123,6 +250,10 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         }
         m_convertedValid = false;
         Support::AutoPtr<Support::ConversionResult> result = ConvertInto(*m_converted.GetData());
+        if (m_isCast)
+        {
+            result = FitCastValue(std::move(result));
+        }
         if (m_operandIsLiteral)
         {
             m_literalFilled = true;

@@ -20,12 +20,22 @@ namespace SQLEngine {
 // converted one by one (which would cut characters and repeat warnings).
 // A literal operand (or a negated literal) is converted once for the node's
 // life; every later retrieval replays the value and its warning or error.
+//
+// A CAST (or CONVERT) node converts into its target type whatever the
+// caller's holder, and fits the value to that type: exact numbers to its
+// precision and scale, text to its length in characters (CHAR padded with
+// blanks; text cut with "StrRightTrunc", any other value that does not fit
+// "StrRightTruncErr"). The fraction a cast drops is no warning. Its caller
+// reads it in the target type (the materializer converts for others).
 class ETConvert final : public ETUnaryValueExpr
 {
 public:
     // sourceMetadata: the operand's own type. The listener is not owned.
     ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
               Support::IWarningListener* warningListener);
+    // A cast to a copy of castTarget.
+    ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
+              Support::IWarningListener* warningListener, Support::SqlTypeMetadata* castTarget);
 
     void Accept(ETNodeVisitor* visitor) override;
     ETNodeType GetNodeType() const override { return ET_NT_CONVERT; }
@@ -38,6 +48,9 @@ private:
     Support::AutoPtr<Support::ConversionResult> ConvertInto(Support::SqlData& target);
     // A piece of the converted value by the request's offset and maximum size.
     bool ServeConverted(ETDataRequest& request);
+    // A cast's converted value fitted to its type; the result that remains.
+    Support::AutoPtr<Support::ConversionResult>
+    FitCastValue(Support::AutoPtr<Support::ConversionResult> result);
 
     ETDataRequest m_request;
     Support::IWarningListener* m_warningListener;
@@ -50,6 +63,7 @@ private:
     Support::AutoPtr<Support::ConversionResult> m_literalResult;
     bool m_literalFilled = false;
     bool m_operandIsLiteral;
+    bool m_isCast = false;
 };
 
 } // namespace SQLEngine

@@ -119,12 +119,8 @@ template <typename T> T Scale(T x, int32_t p, bool truncate, const Support::SqlT
 }
 
 TDWExactNumericType Scale(const TDWExactNumericType& x, int32_t p, bool truncate,
-                          const Support::SqlTypeMetadata& resultType)
+                          const Support::SqlTypeMetadata& argumentType)
 {
-    if (truncate && ((p > resultType.m_scale) || ((0 == x.Exponent) && (p >= 0))))
-    {
-        return x;
-    }
     // In 64 bits: the most negative p has no 32-bit negation.
     const int64_t coarsest = -static_cast<int64_t>(p);
     if (coarsest >= static_cast<int64_t>(x.Exponent) + EXACT_DIGIT_BOUND)
@@ -136,10 +132,11 @@ TDWExactNumericType Scale(const TDWExactNumericType& x, int32_t p, bool truncate
     {
         // More places than the record has digits leave it unchanged.
         result.Round(static_cast<int16_t>(std::clamp<int32_t>(p, -INT16_MAX, INT16_MAX)));
+        ETScalarFn::CheckExactCarry(x, result, argumentType, FunctionName(truncate));
         return result;
     }
-    // Only a coarser exponent is ever asked for here (p is at most the
-    // result's scale and above the value's magnitude bound).
+    // Only a coarser exponent is asked for: finer places keep every digit
+    // (and coarsest lies above the value's magnitude bound).
     if (coarsest > result.Exponent)
     {
         result.RescaleAndTruncate(UINT16_MAX, static_cast<int16_t>(coarsest));
@@ -163,7 +160,8 @@ template <typename T> bool ETRoundFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, false, *request.GetMetadata()));
+        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, false,
+                                       *this->GetArgumentRequest(0).GetMetadata()));
     }
     return false;
 }
@@ -177,7 +175,8 @@ template <typename T> bool ETTruncateFn<T>::RetrieveData(ETDataRequest& request)
 {
     if (!this->FetchArguments(request))
     {
-        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, true, *request.GetMetadata()));
+        this->SetResult(request, Scale(*this->m_value1, *this->m_value2, true,
+                                       *this->GetArgumentRequest(0).GetMetadata()));
     }
     return false;
 }

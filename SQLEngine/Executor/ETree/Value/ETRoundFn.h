@@ -16,7 +16,9 @@ namespace SQLEngine {
 //   (ROUND (0.3, 1) is 0.3); digits below what the value holds are kept as
 //   they are; a finite value never becomes an infinity or NaN: such a
 //   result raises "ScalarFnRangeError".
-// - Exact values round in place to p fraction digits.
+// - Exact values round in place to p fraction digits; a carry that takes
+//   the value past the integer digits of its type raises
+//   "ScalarFnRangeError".
 template <typename T> class ETRoundFn final : public ETBinaryFnT<T, int>
 {
 public:
@@ -28,8 +30,7 @@ public:
     bool RetrieveData(ETDataRequest& request) override;
 };
 
-// TRUNCATE (x, p): as ROUND, dropping the digits toward zero. An exact value
-// keeps its digits when p exceeds the result type's scale.
+// TRUNCATE (x, p): as ROUND, dropping the digits toward zero.
 template <typename T> class ETTruncateFn final : public ETBinaryFnT<T, int>
 {
 public:

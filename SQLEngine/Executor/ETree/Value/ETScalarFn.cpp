@@ -23,6 +23,25 @@ void ETScalarFn::RaiseRangeError(const char* function)
                               {Support::orvel_wstring::FromAscii(function)});
 }
 
+namespace {
+// Digits left of the point: 0 for a value below 1.
+int32_t IntegerDigits(const Support::TDWExactNumericType& x)
+{
+    return x.GetPrecision() - ((x.Exponent < 0) ? -static_cast<int32_t>(x.Exponent) : 0);
+}
+} // namespace
+
+void ETScalarFn::CheckExactCarry(const Support::TDWExactNumericType& argument,
+                                 const Support::TDWExactNumericType& result,
+                                 const Support::SqlTypeMetadata& argumentType, const char* function)
+{
+    const int32_t digits = IntegerDigits(result);
+    if ((digits > IntegerDigits(argument)) && (digits > argumentType.m_precision - argumentType.m_scale))
+    {
+        RaiseRangeError(function);
+    }
+}
+
 ETNode* ETNullaryFn::GetChild(uint64_t /*index*/)
 {
     RaiseInvalidOperation("GetChild", SOURCE_UNIT, __LINE__);

@@ -10,6 +10,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -43,6 +44,12 @@ public:
     // "ScalarFnRangeError" (22003) naming the function ("POWER"): a result
     // the function's type cannot hold.
     [[noreturn]] static void RaiseRangeError(const char* function);
+    // "ScalarFnRangeError" when the exact result gained integer digits (a
+    // carry, 99.5 to 100) past those of the argument's type, which the
+    // result's description promises.
+    static void CheckExactCarry(const Support::TDWExactNumericType& argument,
+                                const Support::TDWExactNumericType& result,
+                                const Support::SqlTypeMetadata& argumentType, const char* function);
 
 protected:
     ETScalarFn() = default;

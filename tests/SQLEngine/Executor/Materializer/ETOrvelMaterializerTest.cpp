@@ -213,12 +213,14 @@ TEST_F(ETOrvelMaterializerTest, ConversionsOnlyWhereTypesDiffer)
         const char* m_item;
         ETNodeType m_expected;
     };
-    // A CAST to the operand's own SQL type keeps the operand; another type
-    // converts it.
+    // A CAST to the operand's own type keeps the operand; another type, or
+    // a length that cuts the operand's text, converts it.
     const Case cases[] = {
-        {"CAST(b AS VARCHAR(5))", ET_NT_COLUMN_REF},
+        {"CAST(b AS VARCHAR(5))", ET_NT_CONVERT},
+        {"CAST(b AS VARCHAR(30))", ET_NT_COLUMN_REF},
         {"CAST(b AS INTEGER)", ET_NT_CONVERT},
         {"CAST(a AS INTEGER)", ET_NT_COLUMN_REF},
+        {"CAST(a AS DECIMAL(10,2))", ET_NT_CONVERT},
     };
     for (const Case& item : cases)
     {

@@ -37,6 +37,10 @@ TEST(ETCeilingFnTest, CeilingAndFloorInTheArgumentsType)
         {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", "-0.5"}}, "0"},
         {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", "3.00"}}, "3"},
         {&CallFn<ETFloorFn<Exact>>, "NUMERIC(10,0)", {{"NUMERIC(10,0)", "7"}}, "7"},
+        // A carry past the integer digits of the type does not fit the result.
+        {&CallFn<ETCeilingFn<Exact>>, "NUMERIC(3,1)", {{"NUMERIC(3,1)", "99.5"}}, "!ScalarFnRangeError"},
+        {&CallFn<ETFloorFn<Exact>>, "NUMERIC(3,1)", {{"NUMERIC(3,1)", "-99.5"}}, "!ScalarFnRangeError"},
+        {&CallFn<ETFloorFn<Exact>>, "NUMERIC(3,1)", {{"NUMERIC(3,1)", "99.5"}}, "99"},
         {&CallFn<ETFloorFn<Exact>>,
          "NUMERIC(38,0)",
          {{"NUMERIC(38,0)", "1E+30"}},

@@ -120,6 +120,13 @@ TEST(ETRoundFnTest, RoundOverExactValues)
          {{"NUMERIC(10,2)", "9.99"}, {"INTEGER", "2147483647"}},
          "9.99"},
         {&CallFn<ETRoundFn<Exact>>, "NUMERIC(10,2)", {{"NUMERIC(10,2)", nullptr}, {"INTEGER", "1"}}, "NULL"},
+        // A carry past the integer digits of the type does not fit the result.
+        {&CallFn<ETRoundFn<Exact>>,
+         "NUMERIC(3,1)",
+         {{"NUMERIC(3,1)", "99.9"}, {"INTEGER", "0"}},
+         "!ScalarFnRangeError"},
+        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(4,1)", {{"NUMERIC(4,1)", "99.9"}, {"INTEGER", "0"}}, "100"},
+        {&CallFn<ETRoundFn<Exact>>, "NUMERIC(3,1)", {{"NUMERIC(3,1)", "99.4"}, {"INTEGER", "0"}}, "99"},
     });
 }
 
