@@ -16,6 +16,54 @@ namespace {
 
 const char* const RESULT_SET_CLASS = "CQLResultSet";
 
+// Entry i is set when column i of the result is a key column of the table
+// the server says it comes from (a key column is never NULL).
+std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& client)
+{
+    std::vector<bool> keys;
+    if (nullptr == result)
+    {
+        return keys;
+    }
+    const size_t count = cass_result_column_count(result);
+    std::string lastKeyspace;
+    std::string lastTable;
+    std::vector<Support::orvel_wstring> keyNames;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char* keyspace = nullptr;
+        const char* table = nullptr;
+        const char* name = nullptr;
+        size_t keyspaceLength = 0;
+        size_t tableLength = 0;
+        size_t nameLength = 0;
+        bool isKey = false;
+        if ((CASS_OK == cass_result_column_table(result, i, &keyspace, &keyspaceLength, &table, &tableLength)) &&
+            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)) && (0 != tableLength))
+        {
+            const std::string keyspaceName(keyspace, keyspaceLength);
+            const std::string tableName(table, tableLength);
+            if ((keyspaceName != lastKeyspace) || (tableName != lastTable) || (0 == i))
+            {
+                lastKeyspace = keyspaceName;
+                lastTable = tableName;
+                std::vector<Support::orvel_wstring> clustering;
+                keyNames.clear();
+                client.GetKeyColumns(Support::orvel_wstring::FromUtf8(keyspaceName),
+                                     Support::orvel_wstring::FromUtf8(tableName), keyNames, clustering);
+                keyNames.insert(keyNames.end(), clustering.begin(), clustering.end());
+            }
+            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(std::string(name, nameLength));
+            for (const Support::orvel_wstring& key : keyNames)
+            {
+                isKey = isKey || (key == columnName);
+            }
+        }
+        keys.push_back(isKey);
+    }
+    return keys;
+}
+
 } // namespace
 
 CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
@@ -24,7 +72,8 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
 {
     LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
     CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
-                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns);
+                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns,
+                                             FindKeyColumns(m_queryContext->m_result.Get(), *m_client));
     const uint16_t count = m_columns.GetColumnCount();
     m_queryContext->m_selectedCount = count;
     m_queryContext->m_columnTypes.clear();
