@@ -9,6 +9,7 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
 #include "Support/NumberConverter.h"
 #include "Support/StringUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -175,6 +176,9 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
     columnMetadata->m_name = column;
     columnMetadata->m_label = column;
     columnMetadata->m_nullable = isNullable ? SQL_NULLABLE : SQL_NO_NULLS;
+    // As SQLGetTypeInfo answers for the type.
+    columnMetadata->m_searchable = SQLEngine::DSIExtTypeInfoMetadataSource::GetSearchable(sqlType);
+    columnMetadata->m_caseSensitive = SQLEngine::DSIExtTypeInfoMetadataSource::IsCaseSensitive(sqlType);
     columnMetadata->m_updatable = SQL_ATTR_WRITE;
     columnMetadata->m_unnamed = false;
     return AutoPtr<DSI::DSIResultColumn>(
