@@ -71,27 +71,15 @@ void SetTextType(DSIExtTypeInfoRow& row, int32_t columnSize, const char16_t* cre
 
 int16_t DSIExtTypeInfoMetadataSource::GetSearchable(int16_t sqlType)
 {
-    switch (sqlType)
+    const SqlDataTypeUtilities& types = *SqlDataTypeUtilities::GetInstance();
+    if (types.IsBinary(sqlType))
     {
-    case TYPE_BINARY:
-    case TYPE_VARBINARY:
-    case TYPE_LONGVARBINARY:
         return 0; // SQL_UNSEARCHABLE
-    case TYPE_NUMERIC:
-    case TYPE_DECIMAL:
-    case TYPE_INTEGER:
-    case TYPE_SMALLINT:
-    case TYPE_FLOAT:
-    case TYPE_REAL:
-    case TYPE_DOUBLE:
-    case TYPE_BIT:
-    case TYPE_TINYINT:
-    case TYPE_BIGINT:
-    case TYPE_GUID:
-        return 2; // SQL_ALL_EXCEPT_LIKE
-    default:
-        return ((sqlType >= TYPE_INTERVAL_FIRST) && (sqlType <= TYPE_INTERVAL_LAST)) ? 2 : 3;
     }
+    // Numbers, BIT, GUID and intervals: every comparison but LIKE.
+    const bool isNumber = types.IsExactNumeric(sqlType) || types.IsInteger(sqlType) ||
+                          types.IsApproximateNumeric(sqlType);
+    return (isNumber || types.IsInterval(sqlType) || (TYPE_BIT == sqlType) || (TYPE_GUID == sqlType)) ? 2 : 3;
 }
 
 bool DSIExtTypeInfoMetadataSource::IsCaseSensitive(int16_t sqlType)
