@@ -200,6 +200,43 @@ TEST_F(DescriptionEndToEndTest, CqlResultColumnsAreDescribedAsSqlColumnsDescribe
     EXPECT_EQ(catalog, described);
 }
 
+// A DECIMAL column's values carry the scale it is described with, whatever
+// scale Cassandra stored them with, read one at a time or in blocks.
+TEST_F(DescriptionEndToEndTest, DecimalValuesCarryTheDescribedScale)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("decimals", "(k int PRIMARY KEY, d decimal)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("decimals") +
+                                " (k, d) VALUES (1, 0.333333333333333333333333333333)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("decimals") + " (k, d) VALUES (2, -12.5)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("decimals") + " (k, d) VALUES (3, 0.66666666666666666666)"));
+    const std::string query = "SELECT k, d FROM " + Table("decimals") + " WHERE k IN (1, 2, 3)";
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+    EXPECT_EQ(10, NumberAttribute(2, SQL_DESC_SCALE));
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    const TextRows expected = {{"1", ".3333333333"}, {"2", "-12.5000000000"}, {"3", ".6666666667"}};
+    TextRows read = Query(query);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(expected, read);
+    // Bound, a rowset of three.
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLINTEGER keys[3] = {};
+    char values[3][40] = {};
+    SQLLEN indicators[2][3] = {};
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, keys, 0, indicators[0]));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, values, sizeof(values[0]), indicators[1]));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+    TextRows bound;
+    for (int row = 0; row < 3; ++row)
+    {
+        bound.push_back({std::to_string(keys[row]), values[row]});
+    }
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(expected, bound);
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    SQLFreeStmt(m_statement, SQL_UNBIND);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
