@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include <sqlext.h>
+
 #include "CassandraODBC/COEnvironment.h"
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/COStatement.h"
@@ -15,6 +17,7 @@
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIPropertyUtilities.h"
 #include "DriverSupport/DSTerminalDialogHost.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
@@ -31,11 +34,9 @@ using Support::orvel_wstring;
 
 namespace {
 
+// SQL_CT_CREATE_TABLE | SQL_CT_TABLE_CONSTRAINT.
 constexpr uint32_t SQL_CT_CREATE_TABLE_WITH_CONSTRAINT = 4097;
-constexpr uint32_t SQL_DT_DROP_TABLE = 1;
-constexpr uint32_t SQL_PARC_NO_BATCH = 2;
-constexpr uint16_t SQL_IC_LOWER = 2;
-constexpr uint16_t SQL_IC_SENSITIVE = 3;
+constexpr int32_t QUERY_MODE_CQL = 1;
 
 constexpr uint32_t DEFAULT_COLUMN_LENGTH = 4000;
 // Seconds a connect may take when the application set no login time-out.
@@ -128,12 +129,94 @@ const char* EnabledText(bool flag)
     return flag ? "enabled" : "disabled";
 }
 
+// The SQL_CONVERT_* information types (their property ids) by source type,
+// and the SQL_CVT_* bits by target type.
+struct ConversionSource
+{
+    int32_t m_property;
+    int16_t m_sqlType;
+};
+const ConversionSource CONVERSION_SOURCES[] = {
+    {106, SQL_BIGINT},       {107, SQL_BINARY},        {108, SQL_BIT},
+    {109, SQL_CHAR},         {110, SQL_GUID},          {111, SQL_TYPE_DATE},
+    {112, SQL_DECIMAL},      {113, SQL_DOUBLE},        {114, SQL_FLOAT},
+    {115, SQL_INTEGER},      {116, SQL_INTERVAL_YEAR_TO_MONTH}, {117, SQL_INTERVAL_DAY_TO_SECOND},
+    {118, SQL_LONGVARBINARY}, {119, SQL_LONGVARCHAR},  {120, SQL_NUMERIC},
+    {121, SQL_REAL},         {122, SQL_SMALLINT},      {123, SQL_TYPE_TIME},
+    {124, SQL_TYPE_TIMESTAMP}, {125, SQL_TINYINT},     {126, SQL_VARBINARY},
+    {127, SQL_VARCHAR},      {128, SQL_WCHAR},         {129, SQL_WLONGVARCHAR},
+    {130, SQL_WVARCHAR},
+};
+struct ConversionTarget
+{
+    uint32_t m_bit;
+    int16_t m_sqlType;
+};
+const ConversionTarget CONVERSION_TARGETS[] = {
+    {SQL_CVT_CHAR, SQL_CHAR},
+    {SQL_CVT_NUMERIC, SQL_NUMERIC},
+    {SQL_CVT_DECIMAL, SQL_DECIMAL},
+    {SQL_CVT_INTEGER, SQL_INTEGER},
+    {SQL_CVT_SMALLINT, SQL_SMALLINT},
+    {SQL_CVT_FLOAT, SQL_FLOAT},
+    {SQL_CVT_REAL, SQL_REAL},
+    {SQL_CVT_DOUBLE, SQL_DOUBLE},
+    {SQL_CVT_VARCHAR, SQL_VARCHAR},
+    {SQL_CVT_LONGVARCHAR, SQL_LONGVARCHAR},
+    {SQL_CVT_BINARY, SQL_BINARY},
+    {SQL_CVT_VARBINARY, SQL_VARBINARY},
+    {SQL_CVT_BIT, SQL_BIT},
+    {SQL_CVT_TINYINT, SQL_TINYINT},
+    {SQL_CVT_BIGINT, SQL_BIGINT},
+    {SQL_CVT_DATE, SQL_TYPE_DATE},
+    {SQL_CVT_TIME, SQL_TYPE_TIME},
+    {SQL_CVT_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+    {SQL_CVT_LONGVARBINARY, SQL_LONGVARBINARY},
+    {SQL_CVT_INTERVAL_YEAR_MONTH, SQL_INTERVAL_YEAR_TO_MONTH},
+    {SQL_CVT_INTERVAL_DAY_TIME, SQL_INTERVAL_DAY_TO_SECOND},
+    {SQL_CVT_WCHAR, SQL_WCHAR},
+    {SQL_CVT_WLONGVARCHAR, SQL_WLONGVARCHAR},
+    {SQL_CVT_WVARCHAR, SQL_WVARCHAR},
+    {SQL_CVT_GUID, SQL_GUID},
+};
+
+// The escape-function masks: SQL_CONVERT_FUNCTIONS, SQL_NUMERIC_FUNCTIONS,
+// SQL_STRING_FUNCTIONS, SQL_SYSTEM_FUNCTIONS, SQL_TIMEDATE_ADD_INTERVALS,
+// SQL_TIMEDATE_DIFF_INTERVALS, SQL_TIMEDATE_FUNCTIONS and the SQL-92
+// datetime, numeric-value and string function masks.
+const int32_t FUNCTION_PROPERTIES[] = {27, 90, 104, 131, 133, 134, 135, 154, 157, 163};
+
+// The targets the SQL engine's CAST and CONVERT accept for the source type.
+uint32_t CompatibleTargets(int16_t source)
+{
+    uint32_t targets = 0;
+    for (const ConversionTarget& target : CONVERSION_TARGETS)
+    {
+        if (SQLEngine::AEUtils::AreTypesCompatible(target.m_sqlType, source))
+        {
+            targets |= target.m_bit;
+        }
+    }
+    return targets;
+}
+
 } // namespace
 
 COConnection::COConnection(COEnvironment* environment) : DSI::DSIConnection(environment, true)
 {
     LogEntry(GetLog(), CONNECTION_CLASS, "COConnection");
     SetConnectionProperties();
+    // What the SQL engine does with escape functions and conversions; a
+    // conversion is claimed only where the engine's type rules take it.
+    for (const int32_t property : FUNCTION_PROPERTIES)
+    {
+        m_sqlLanguageProperties.emplace_back(property, GetProperty(property)->GetUInt32Value());
+    }
+    for (const ConversionSource& source : CONVERSION_SOURCES)
+    {
+        m_sqlLanguageProperties.emplace_back(
+            source.m_property, GetProperty(source.m_property)->GetUInt32Value() & CompatibleTargets(source.m_sqlType));
+    }
     m_settings.m_odbcVersion = environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION)->GetInt32Value();
 }
 
@@ -397,6 +480,13 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
     }
 
     ReadQueryKeys(settings);
+    // CQL mode hands the text to Cassandra as it is: no escape function and
+    // no conversion of the SQL engine applies.
+    const bool isCql = (QUERY_MODE_CQL == m_settings.m_queryMode);
+    for (const std::pair<int32_t, uint32_t>& property : m_sqlLanguageProperties)
+    {
+        SetProperty(property.first, AttributeData::MakeNewUInt32AttributeData(isCql ? 0u : property.second));
+    }
 
     SetProperty(CONN_PROPERTY_SERVER_NAME,
                 AttributeData::MakeNewWStringAttributeData(orvel_wstring::FromUtf8(m_settings.m_host)));

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/ConnectionSettings.h"
@@ -74,6 +76,9 @@ private:
     void Warn(const char* format, uint64_t value);
 
     ConnectionSettings m_settings;
+    // The escape-function and conversion masks (property id, value) the SQL
+    // modes answer; CQL mode answers 0 for each.
+    std::vector<std::pair<int32_t, uint32_t>> m_sqlLanguageProperties;
     Support::AutoPtr<CassandraClient> m_client;
     Support::AutoPtr<Support::ILogger> m_connectionLog;
 };

@@ -48,7 +48,7 @@ const DefaultProperty DEFAULT_PROPERTIES[] = {
     {3, U16, 0, nullptr},          // none
     {4, U32, 127, nullptr},        // SQL_AGGREGATE_FUNCTIONS
     {5, U32, 1, nullptr},          // SQL_ALTER_DOMAIN
-    {6, U32, 256, nullptr},        // SQL_ALTER_TABLE
+    {6, U32, 0, nullptr},          // SQL_ALTER_TABLE: the SQL engine alters no table
     {7, U32, 0, nullptr},          // SQL_BOOKMARK_PERSISTENCE
     {8, U16, 1, nullptr},          // SQL_CATALOG_LOCATION
     {10, W, 0, u"."},              // SQL_CATALOG_NAME_SEPARATOR
@@ -199,7 +199,7 @@ const DefaultProperty DEFAULT_PROPERTIES[] = {
     {155, U32, 0, nullptr},        // SQL_SQL92_FOREIGN_KEY_DELETE_RULE
     {156, U32, 0, nullptr},        // SQL_SQL92_FOREIGN_KEY_UPDATE_RULE
     {157, U32, 0, nullptr},        // SQL_SQL92_NUMERIC_VALUE_FUNCTIONS
-    {158, U32, 16135, nullptr},    // SQL_SQL92_PREDICATES
+    {158, U32, 15879, nullptr},    // SQL_SQL92_PREDICATES: all but SQL_SP_UNIQUE
     {159, U32, 16, nullptr},       // SQL_SQL92_GRANT
     {160, U32, 346, nullptr},      // SQL_SQL92_RELATIONAL_JOIN_OPERATORS
     {161, U32, 16, nullptr},       // SQL_SQL92_REVOKE

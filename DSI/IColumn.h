@@ -24,6 +24,9 @@ public:
     virtual int32_t GetSearchable() = 0;
     virtual void GetLabel(Support::orvel_wstring& label) = 0;
     virtual void GetName(Support::orvel_wstring& name) = 0;
+    // SQL_DESC_BASE_COLUMN_NAME: the table column's name under any alias a
+    // query gave it ("" for an expression); the name for a column never renamed.
+    virtual void GetBaseColumnName(Support::orvel_wstring& name) { GetName(name); }
     virtual void GetTableName(Support::orvel_wstring& tableName) = 0;
     virtual void GetCatalogName(Support::orvel_wstring& catalogName) = 0;
     virtual void GetSchemaName(Support::orvel_wstring& schemaName) = 0;

@@ -385,6 +385,7 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     ard.CaptureBindOffsetValue();
     m_rowsetRows = 0;
     m_rowsetRow = 0;
+    m_rowsetFetched = 0;
     if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
     {
         m_position = AFTER_END;
@@ -401,6 +402,7 @@ SQLRETURN Cursor::FetchScroll(uint16_t orientation, int64_t offset, uint64_t row
     StoreApplicationValue<SQLUSMALLINT>(rowStatusArray, SQL_ROW_SUCCESS);
     ResetGetDataState();
     StoreApplicationValue<SQLULEN>(rowsFetched, 1);
+    m_rowsetFetched = 1;
     ++m_rowCounter;
     return SQL_SUCCESS;
 }
@@ -417,6 +419,7 @@ SQLRETURN Cursor::FetchScrollInGeneral(uint16_t orientation, int64_t, uint64_t r
         m_position = AFTER_END;
         m_rowsetRows = 0;
         m_rowsetRow = 0;
+        m_rowsetFetched = 0;
         ResetGetDataState();
     }
     if (AFTER_END == m_position)
@@ -481,6 +484,7 @@ SQLRETURN Cursor::FetchScrollInGeneral(uint16_t orientation, int64_t, uint64_t r
     const bool hasBoundColumns = (0 != m_highestBoundColumn);
     m_rowsetRows = 0;
     m_rowsetRow = 0;
+    m_rowsetFetched = 0;
     for (uint64_t row = 1; row <= rowsetSize; ++row)
     {
         if (!m_result->Move(DSI::DIRECTION_NEXT, 0))
@@ -529,6 +533,7 @@ SQLRETURN Cursor::FetchScrollInGeneral(uint16_t orientation, int64_t, uint64_t r
         m_rowsetRow = 1;
     }
     StoreApplicationValue<SQLULEN>(rowsFetched, rowsetSize - missingRows);
+    m_rowsetFetched = rowsetSize - missingRows;
     CountRows(rowsetSize - missingRows);
     // A short rowset is still current (SQLGetData, SQLSetPos, the row
     // number); the next fetch answers SQL_NO_DATA.
@@ -606,12 +611,13 @@ void Cursor::SetPosition(uint64_t row)
     {
         throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
     }
-    const uint64_t rows = (1 < m_lastRowsetSize) ? m_rowsetRows : 1;
+    const uint64_t rows = (1 < m_lastRowsetSize) ? m_rowsetFetched : 1;
     if ((0 == row) || (rows < row))
     {
         throw ErrorException(DIAG_HY107, COMPONENT_ID_ODBC, u"RowValueOutOfRange");
     }
-    if (1 < m_lastRowsetSize)
+    // Only a copied rowset has rows for SQLGetData to read.
+    if ((1 < m_lastRowsetSize) && (0 != m_rowsetRows))
     {
         m_rowsetRow = row;
     }
@@ -910,6 +916,7 @@ bool Cursor::BlockFetch(uint64_t rowsetSize, SQLUSMALLINT* rowStatusArray, SQLUL
     ResetGetDataState();
     m_rowsetRows = 0;
     m_rowsetRow = 0;
+    m_rowsetFetched = fetched;
     StoreApplicationValue<SQLULEN>(rowsFetched, fetched);
     m_lastRowsetSize = rowsetSize;
 

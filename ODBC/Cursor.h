@@ -292,6 +292,9 @@ private:
     std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_rowsetCells;
     std::vector<Support::AutoPtr<PieceDataRetriever>> m_rowsetPieceRetrievers;
     uint64_t m_rowsetRows = 0;
+    // The rows the last fetch put in the rowset, copied or not: the rows
+    // SQLSetPos may position on.
+    uint64_t m_rowsetFetched = 0;
     // The result has no rows after the current (short) rowset.
     bool m_resultEnded = false;
     // The row SQLGetData reads (1-based); 0 when the rowset was not copied.

@@ -321,7 +321,7 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
         WriteText(diagnostics, text, value, bufferLength, stringLength, lengthsInCharacters);
         return;
     case SQL_DESC_BASE_COLUMN_NAME:
-        column.GetName(text);
+        column.GetBaseColumnName(text);
         WriteText(diagnostics, text, value, bufferLength, stringLength, lengthsInCharacters);
         return;
     case SQL_DESC_LITERAL_PREFIX:

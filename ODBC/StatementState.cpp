@@ -1,5 +1,6 @@
 #include "ODBC/StatementState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -439,10 +440,65 @@ SQLRETURN StatementState::SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, S
     return SQL_SUCCESS;
 }
 
-void StatementState::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+void StatementState::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
+                                      SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     LogEntry(CLASS_NAME, "SQLDescribeParam");
-    RaiseSequenceError();
+    // A prepared statement describes its parameters until it is prepared
+    // again or freed, also after it ran; a statement run directly does not.
+    if (!m_statement.IsPrepared())
+    {
+        RaiseSequenceError();
+    }
+    ImplParamDescriptor& ipd = m_statement.GetIPD();
+    CriticalSectionLock lock(ipd.GetLock());
+    // A parameter the descriptor does not describe is an invalid index, not
+    // an internal error.
+    if ((0 == parameter) || (parameter > ipd.GetCount()) || !ipd.HasRecord(static_cast<int16_t>(parameter)))
+    {
+        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescIndex"));
+    }
+    const int16_t record = static_cast<int16_t>(parameter);
+    int16_t type = 0;
+    ipd.GetField(nullptr, record, SQL_DESC_CONCISE_TYPE, &type, 0, nullptr, false);
+    if (nullptr != nullable)
+    {
+        ipd.GetField(nullptr, record, SQL_DESC_NULLABLE, nullable, 0, nullptr, false);
+    }
+    if (nullptr != dataType)
+    {
+        *dataType = type;
+    }
+    const SqlDataTypeUtilities& types = *SqlDataTypeUtilities::GetInstance();
+    if (nullptr != parameterSize)
+    {
+        if (types.IsApproximateNumeric(type) && StatementState::IsApproximateSizeAsPrecision())
+        {
+            int16_t precision = 0;
+            ipd.GetField(nullptr, record, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
+            *parameterSize = static_cast<SQLULEN>(std::max<int16_t>(precision, 0));
+        }
+        else
+        {
+            SQLULEN length = 0;
+            ipd.GetField(nullptr, record, SQL_DESC_LENGTH, &length, 0, nullptr, false);
+            *parameterSize = length;
+        }
+    }
+    if (nullptr != decimalDigits)
+    {
+        *decimalDigits = 0;
+        if (types.IsTimeOrTimestamp(type) || (SQL_INTERVAL_SECOND == type) ||
+            (SQL_INTERVAL_DAY_TO_SECOND == type) || (SQL_INTERVAL_HOUR_TO_SECOND == type) ||
+            (SQL_INTERVAL_MINUTE_TO_SECOND == type))
+        {
+            ipd.GetField(nullptr, record, SQL_DESC_PRECISION, decimalDigits, 0, nullptr, false);
+        }
+        else if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
+        {
+            ipd.GetField(nullptr, record, SQL_DESC_SCALE, decimalDigits, 0, nullptr, false);
+        }
+    }
 }
 
 StatementTransition StatementState::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)

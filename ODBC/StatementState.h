@@ -67,6 +67,8 @@ public:
     virtual SQLRETURN SQLDescribeColW(SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                                  SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                                  SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
+    // From the IPD while the statement is prepared (before and after it
+    // ran); "FuncSeqErr" otherwise.
     virtual void SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
                                   SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable);
     virtual StatementTransition EndTransaction(uint16_t completionType, bool flag) = 0;

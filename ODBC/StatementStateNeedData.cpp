@@ -169,6 +169,11 @@ void StatementStateNeedData::SQLNumParams(SQLSMALLINT*)
     Refuse(CLASS_NAME, "SQLNumParams");
 }
 
+void StatementStateNeedData::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+{
+    Refuse(CLASS_NAME, "SQLDescribeParam");
+}
+
 void StatementStateNeedData::SQLNumResultCols(SQLSMALLINT*)
 {
     Refuse(CLASS_NAME, "SQLNumResultCols");

@@ -49,6 +49,8 @@ public:
                          SQLINTEGER* stringLength) override;
     StatementTransition SQLMoreResults() override;
     void SQLNumParams(SQLSMALLINT* count) override;
+    void SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
+                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
     void SQLNumResultCols(SQLSMALLINT* count) override;
     StatementTransition SQLPrepareW(const SQLWCHAR* text, SQLINTEGER textLength) override;
     void SQLRowCount(SQLLEN* rowCount) override;

@@ -1,7 +1,5 @@
 #include "ODBC/StatementStatePrepared.h"
 
-#include <algorithm>
-
 #include <sqlext.h>
 
 #include "DSI/DSIDriverProperties.h"
@@ -16,7 +14,6 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -59,62 +56,6 @@ uint16_t StatementStatePrepared::GetCursorBehaviour(Statement& statement, uint16
     const AttributeData* behaviour = statement.GetParentConnection().GetInfo(
         (SQL_COMMIT == completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR);
     return (nullptr != behaviour) ? static_cast<uint16_t>(GetNumber(behaviour)) : SQL_CB_PRESERVE;
-}
-
-void StatementStatePrepared::SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType,
-                                              SQLULEN* parameterSize, SQLSMALLINT* decimalDigits,
-                                              SQLSMALLINT* nullable)
-{
-    LogEntry(CLASS_NAME, "SQLDescribeParam");
-    ImplParamDescriptor& ipd = GetStatement().GetIPD();
-    CriticalSectionLock lock(ipd.GetLock());
-    // A parameter the descriptor does not describe is an invalid index, not
-    // an internal error.
-    if ((0 == parameter) || (parameter > ipd.GetCount()) || !ipd.HasRecord(static_cast<int16_t>(parameter)))
-    {
-        throw ErrorException(DIAG_07009, COMPONENT_ID_ODBC, orvel_wstring(u"InvalidDescIndex"));
-    }
-    const int16_t record = static_cast<int16_t>(parameter);
-    int16_t type = 0;
-    ipd.GetField(nullptr, record, SQL_DESC_CONCISE_TYPE, &type, 0, nullptr, false);
-    if (nullptr != nullable)
-    {
-        ipd.GetField(nullptr, record, SQL_DESC_NULLABLE, nullable, 0, nullptr, false);
-    }
-    if (nullptr != dataType)
-    {
-        *dataType = type;
-    }
-    const SqlDataTypeUtilities& types = *SqlDataTypeUtilities::GetInstance();
-    if (nullptr != parameterSize)
-    {
-        if (types.IsApproximateNumeric(type) && StatementState::IsApproximateSizeAsPrecision())
-        {
-            int16_t precision = 0;
-            ipd.GetField(nullptr, record, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
-            *parameterSize = static_cast<SQLULEN>(std::max<int16_t>(precision, 0));
-        }
-        else
-        {
-            SQLULEN length = 0;
-            ipd.GetField(nullptr, record, SQL_DESC_LENGTH, &length, 0, nullptr, false);
-            *parameterSize = length;
-        }
-    }
-    if (nullptr != decimalDigits)
-    {
-        *decimalDigits = 0;
-        if (types.IsTimeOrTimestamp(type) || (SQL_INTERVAL_SECOND == type) ||
-            (SQL_INTERVAL_DAY_TO_SECOND == type) || (SQL_INTERVAL_HOUR_TO_SECOND == type) ||
-            (SQL_INTERVAL_MINUTE_TO_SECOND == type))
-        {
-            ipd.GetField(nullptr, record, SQL_DESC_PRECISION, decimalDigits, 0, nullptr, false);
-        }
-        else if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
-        {
-            ipd.GetField(nullptr, record, SQL_DESC_SCALE, decimalDigits, 0, nullptr, false);
-        }
-    }
 }
 
 StatementTransition StatementStatePrepared::EndTransaction(uint16_t completionType, bool)

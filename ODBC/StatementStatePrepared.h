@@ -13,8 +13,6 @@ public:
     using StatementState::StatementState;
 
     void OnEnter() override;
-    void SQLDescribeParam(SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* parameterSize,
-                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable) override;
     StatementTransition EndTransaction(uint16_t completionType, bool flag) override;
     StatementTransition SQLExecDirectW(const SQLWCHAR* text, SQLINTEGER textLength) override;
     StatementTransition SQLFetch() override;

@@ -374,6 +374,10 @@ CASS_EXPORT size_t cass_result_column_count(const CassResult* result);
 CASS_EXPORT CassError cass_result_column_name(const CassResult* result, size_t index, const char** name,
                                               size_t* name_length);
 CASS_EXPORT CassValueType cass_result_column_type(const CassResult* result, size_t index);
+/* The keyspace and table the result's column comes from, as the server
+ * described it (empty texts where it named none). */
+CASS_EXPORT CassError cass_result_column_table(const CassResult* result, size_t index, const char** keyspace,
+                                               size_t* keyspace_length, const char** table, size_t* table_length);
 CASS_EXPORT cass_bool_t cass_result_has_more_pages(const CassResult* result);
 CASS_EXPORT const CassValue* cass_row_get_column(const CassRow* row, size_t index);
 /* cass_row_get_column's value with, in the same call, its type (as

@@ -355,8 +355,11 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
                                       orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
-    return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
-                                             m_scanContext);
+    const bool more =
+        CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize, m_scanContext);
+    // The value carries the scale its column is described with.
+    CassandraValueConverter::FitDecimalToItsColumn(data);
+    return more;
 }
 
 void COTable::DoCloseCursor()

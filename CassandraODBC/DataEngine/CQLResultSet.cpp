@@ -1,5 +1,7 @@
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
 
+#include <sqlext.h>
+
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
@@ -16,6 +18,54 @@ namespace {
 
 const char* const RESULT_SET_CLASS = "CQLResultSet";
 
+// Entry i is set when column i of the result is a key column of the table
+// the server says it comes from (a key column is never NULL).
+std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& client)
+{
+    std::vector<bool> keys;
+    if (nullptr == result)
+    {
+        return keys;
+    }
+    const size_t count = cass_result_column_count(result);
+    std::string lastKeyspace;
+    std::string lastTable;
+    std::vector<Support::orvel_wstring> keyNames;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char* keyspace = nullptr;
+        const char* table = nullptr;
+        const char* name = nullptr;
+        size_t keyspaceLength = 0;
+        size_t tableLength = 0;
+        size_t nameLength = 0;
+        bool isKey = false;
+        if ((CASS_OK == cass_result_column_table(result, i, &keyspace, &keyspaceLength, &table, &tableLength)) &&
+            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)) && (0 != tableLength))
+        {
+            const std::string keyspaceName(keyspace, keyspaceLength);
+            const std::string tableName(table, tableLength);
+            if ((keyspaceName != lastKeyspace) || (tableName != lastTable) || (0 == i))
+            {
+                lastKeyspace = keyspaceName;
+                lastTable = tableName;
+                std::vector<Support::orvel_wstring> clustering;
+                keyNames.clear();
+                client.GetKeyColumns(Support::orvel_wstring::FromUtf8(keyspaceName),
+                                     Support::orvel_wstring::FromUtf8(tableName), keyNames, clustering);
+                keyNames.insert(keyNames.end(), clustering.begin(), clustering.end());
+            }
+            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(std::string(name, nameLength));
+            for (const Support::orvel_wstring& key : keyNames)
+            {
+                isKey = isKey || (key == columnName);
+            }
+        }
+        keys.push_back(isKey);
+    }
+    return keys;
+}
+
 } // namespace
 
 CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
@@ -24,7 +74,8 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
 {
     LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
     CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
-                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns);
+                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns,
+                                             FindKeyColumns(m_queryContext->m_result.Get(), *m_client));
     const uint16_t count = m_columns.GetColumnCount();
     m_queryContext->m_selectedCount = count;
     m_queryContext->m_columnTypes.clear();
@@ -151,6 +202,11 @@ const CassRow* CQLResultSet::CurrentRow() const
 void CQLResultSet::Replan(CassandraValueConverter::CellPlan& plan, int16_t sqlType)
 {
     plan = CassandraValueConverter::PlanCell(sqlType);
+    if (SQL_DECIMAL == sqlType)
+    {
+        // A DECIMAL value is rescaled as it is read: never peeked as stored.
+        plan.m_peekCell = nullptr;
+    }
 }
 
 void CQLResultSet::KeepCells()
@@ -185,12 +241,14 @@ inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
-    if (IsPlannedColumn(column))
-    {
-        return CassandraValueConverter::ReadRowCell(
-            CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
-    }
-    return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+    const bool more = IsPlannedColumn(column)
+                          ? CassandraValueConverter::ReadRowCell(CurrentRow(), column,
+                                                                 PlanOf(column, data->GetMetadata()->GetSqlType()),
+                                                                 data, offset, maxSize)
+                          : CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
+    // The value carries the scale its column is described with.
+    CassandraValueConverter::FitDecimalToItsColumn(data);
+    return more;
 }
 
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,

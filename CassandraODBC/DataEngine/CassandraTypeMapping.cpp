@@ -10,6 +10,7 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
+#include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
 #include "Support/NumberConverter.h"
 #include "Support/StringUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -178,6 +179,9 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
     columnMetadata->m_name = column;
     columnMetadata->m_label = column;
     columnMetadata->m_nullable = isNullable ? SQL_NULLABLE : SQL_NO_NULLS;
+    // As SQLGetTypeInfo answers for the type.
+    columnMetadata->m_searchable = SQLEngine::DSIExtTypeInfoMetadataSource::GetSearchable(sqlType);
+    columnMetadata->m_caseSensitive = SQLEngine::DSIExtTypeInfoMetadataSource::IsCaseSensitive(sqlType);
     columnMetadata->m_updatable = SQL_ATTR_WRITE;
     columnMetadata->m_unnamed = false;
     return AutoPtr<DSI::DSIResultColumn>(
@@ -230,28 +234,16 @@ bool CassandraTypeMapping::GetElementColumnSqlType(int32_t valueType, const Conn
     return GetTableColumnSqlType(valueType, settings, sqlType);
 }
 
-int16_t CassandraTypeMapping::GetResultColumnSqlType(int32_t valueType, bool isOdbc3)
+int16_t CassandraTypeMapping::GetResultColumnSqlType(int32_t valueType, const ConnectionSettings& settings)
 {
+    // A column of a table reads as SQLColumns describes it in CQL mode, where
+    // collections are text.
     int16_t sqlType = 0;
-    if (GetCommonSqlType(valueType, isOdbc3, sqlType))
+    if (!GetElementColumnSqlType(valueType, settings, sqlType))
     {
-        return sqlType;
-    }
-    switch (valueType)
-    {
-    case CASS_VALUE_TYPE_BLOB:
-        return SQL_LONGVARBINARY;
-    case CASS_VALUE_TYPE_TEXT:
-    case CASS_VALUE_TYPE_VARCHAR:
-    case CASS_VALUE_TYPE_LIST:
-    case CASS_VALUE_TYPE_MAP:
-    case CASS_VALUE_TYPE_SET:
-    case CASS_VALUE_TYPE_UDT:
-    case CASS_VALUE_TYPE_TUPLE:
-        return SQL_WVARCHAR;
-    default:
         ThrowUnsupportedType(valueType);
     }
+    return sqlType;
 }
 
 const char* CassandraTypeMapping::GetCqlTypeName(int32_t valueType)
@@ -362,10 +354,10 @@ CassandraTypeMapping::MakeTableColumn(const orvel_wstring& catalog, const orvel_
 AutoPtr<DSI::DSIResultColumn>
 CassandraTypeMapping::MakeResultColumn(const orvel_wstring& catalog, const orvel_wstring& schema,
                                        const orvel_wstring& table, const orvel_wstring& column,
-                                       const ConnectionSettings& settings, int32_t valueType)
+                                       const ConnectionSettings& settings, int32_t valueType, bool isNullable)
 {
     return MakeColumn(catalog, schema, table, column, settings, valueType,
-                      GetResultColumnSqlType(valueType, IsOdbc3(settings)), true);
+                      GetResultColumnSqlType(valueType, settings), isNullable);
 }
 
 void CassandraTypeMapping::BuildTableColumns(const CassandraTableRecord& table,
@@ -392,7 +384,7 @@ void CassandraTypeMapping::BuildTableColumns(const CassandraTableRecord& table,
 
 void CassandraTypeMapping::BuildResultColumns(const CassResult* result, const orvel_wstring& schema,
                                               const orvel_wstring& table, const ConnectionSettings& settings,
-                                              DSI::DSIResultSetColumns& columns)
+                                              DSI::DSIResultSetColumns& columns, const std::vector<bool>& neverNull)
 {
     const orvel_wstring catalog(CASSANDRA_CATALOG_NAME);
     const size_t count = cass_result_column_count(result);
@@ -407,7 +399,7 @@ void CassandraTypeMapping::BuildResultColumns(const CassResult* result, const or
         columns.AddColumn(
             MakeResultColumn(catalog, schema, table,
                              orvel_wstring::FromUtf8(std::string((0 == length) ? "" : name, length)),
-                             settings, cass_result_column_type(result, i))
+                             settings, cass_result_column_type(result, i), (i >= neverNull.size()) || !neverNull[i])
                 .Detach());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
@@ -51,9 +52,10 @@ public:
     // text in every query mode.
     static bool GetElementColumnSqlType(int32_t valueType, const ConnectionSettings& settings,
                                         int16_t& sqlType);
-    // The SQL type of a pass-through result column; raises for custom and
-    // unknown codes.
-    static int16_t GetResultColumnSqlType(int32_t valueType, bool isOdbc3);
+    // The SQL type of a pass-through result column: the element-column rule,
+    // so that a table's column reads as SQLColumns describes it in CQL mode;
+    // raises for custom and unknown codes.
+    static int16_t GetResultColumnSqlType(int32_t valueType, const ConnectionSettings& settings);
     // The text type of the settings: SQL_WVARCHAR with UseSqlWVarchar, else
     // SQL_VARCHAR.
     static int16_t GetTextSqlType(const ConnectionSettings& settings);
@@ -67,9 +69,9 @@ public:
     // Raises for an unknown custom type code.
     static int32_t GetValueTypeOfCategory(int16_t category);
 
-    // A column description of a table column (nullable: SQL_NULLABLE, else
-    // SQL_NO_NULLS) or of a pass-through result column (always nullable; the
-    // SQL type by GetResultColumnSqlType). Owned by the caller.
+    // A column description of a table column or of a pass-through result
+    // column (the SQL type by GetResultColumnSqlType); nullable: SQL_NULLABLE,
+    // else SQL_NO_NULLS. Owned by the caller.
     static Support::AutoPtr<DSI::DSIResultColumn>
     MakeTableColumn(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                     const Support::orvel_wstring& table, const Support::orvel_wstring& column,
@@ -77,7 +79,7 @@ public:
     static Support::AutoPtr<DSI::DSIResultColumn>
     MakeResultColumn(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                      const Support::orvel_wstring& table, const Support::orvel_wstring& column,
-                     const ConnectionSettings& settings, int32_t valueType);
+                     const ConnectionSettings& settings, int32_t valueType, bool isNullable);
 
     // Appends one column per visible column record, in order: catalog
     // "Cassandra", schema the keyspace, table the display name; nullable
@@ -85,10 +87,13 @@ public:
     static void BuildTableColumns(const CassandraTableRecord& table, const ConnectionSettings& settings,
                                   DSI::DSIResultSetColumns& columns);
     // Appends one result column per column of a CQL result (names UTF-8 from
-    // the library), for the catalog "Cassandra" and the given schema and table.
+    // the library), for the catalog "Cassandra" and the given schema and table;
+    // nullable unless its entry of neverNull is set (a key column of its
+    // table, a count).
     static void BuildResultColumns(const CassResult* result, const Support::orvel_wstring& schema,
                                    const Support::orvel_wstring& table, const ConnectionSettings& settings,
-                                   DSI::DSIResultSetColumns& columns);
+                                   DSI::DSIResultSetColumns& columns,
+                                   const std::vector<bool>& neverNull = std::vector<bool>());
 
     static bool IsOdbc3(const ConnectionSettings& settings) noexcept { return settings.m_odbcVersion >= 3; }
     static bool IsCollectionType(int32_t valueType) noexcept

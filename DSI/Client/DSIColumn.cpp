@@ -59,6 +59,11 @@ void DSIColumn::GetName(orvel_wstring& name)
     name = m_columnMetadata->m_name;
 }
 
+void DSIColumn::GetBaseColumnName(orvel_wstring& name)
+{
+    name = m_columnMetadata->GetBaseName();
+}
+
 void DSIColumn::GetTableName(orvel_wstring& tableName)
 {
     tableName = m_columnMetadata->m_tableName;

@@ -1,5 +1,8 @@
 #include "DSI/Client/DSIMetadataColumnFactory.h"
 
+#include <vector>
+
+#include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
@@ -361,6 +364,40 @@ const TableColumnSets TABLE_COLUMN_SETS[] = {
 static_assert(sizeof(TABLE_COLUMN_SETS) / sizeof(TABLE_COLUMN_SETS[0]) == METADATA_CATALOG_SCHEMAS_ONLY + 1,
               "one column set per catalog table");
 
+struct NeverNullColumns
+{
+    int32_t m_tableId;
+    std::vector<int32_t> m_tags;
+};
+
+// The columns that ODBC defines as not NULL, by catalog table: applications
+// read them without a NULL indicator, so a source without a value must not
+// make them NULL, and they are described so.
+const std::vector<NeverNullColumns>& GetNeverNullColumns()
+{
+    static const std::vector<NeverNullColumns> s_columns = {
+        {METADATA_TABLES, {TAG_TABLE_NAME}},
+        {METADATA_TABLE_PRIVILEGES, {TAG_TABLE_NAME, TAG_GRANTEE, TAG_PRIVILEGE}},
+        {METADATA_COLUMNS,
+         {TAG_TABLE_NAME, TAG_COLUMN_NAME, TAG_DATA_TYPE, TAG_TYPE_NAME, TAG_NULLABLE, TAG_SQL_DATA_TYPE,
+          TAG_ORDINAL_POSITION}},
+        {METADATA_COLUMN_PRIVILEGES, {TAG_TABLE_NAME, TAG_COLUMN_NAME, TAG_GRANTEE, TAG_PRIVILEGE}},
+        {METADATA_FOREIGN_KEYS,
+         {TAG_PK_TABLE_NAME, TAG_PK_COLUMN_NAME, TAG_FK_TABLE_NAME, TAG_FK_COLUMN_NAME, TAG_KEY_SEQ}},
+        {METADATA_PRIMARY_KEYS, {TAG_PK_TABLE_NAME, TAG_PK_COLUMN_NAME, TAG_KEY_SEQ}},
+        {METADATA_SPECIAL_COLUMNS, {TAG_COLUMN_NAME, TAG_DATA_TYPE, TAG_TYPE_NAME}},
+        {METADATA_STATISTICS, {TAG_TABLE_NAME, TAG_INDEX_TYPE}},
+        {METADATA_PROCEDURES, {TAG_PROCEDURE_NAME}},
+        {METADATA_PROCEDURE_COLUMNS,
+         {TAG_PROCEDURE_NAME, TAG_COLUMN_NAME, TAG_COLUMN_TYPE, TAG_DATA_TYPE, TAG_TYPE_NAME, TAG_NULLABLE,
+          TAG_SQL_DATA_TYPE}},
+        {METADATA_TYPE_INFO,
+         {TAG_TYPE_NAME, TAG_DATA_TYPE, TAG_NULLABLE, TAG_CASE_SENSITIVE, TAG_SEARCHABLE,
+          TAG_FIXED_PREC_SCALE, TAG_SQL_DATA_TYPE}},
+    };
+    return s_columns;
+}
+
 } // namespace
 
 uint16_t DSIMetadataColumnFactory::GetMaxNameLength(IStatement* statement, int32_t propertyKey)
@@ -389,7 +426,7 @@ AutoPtr<DSIMetadataColumn> DSIMetadataColumnFactory::MakeColumn(IStatement* stat
     columnMetadata->m_label = columnMetadata->m_name;
     columnMetadata->m_unnamed = false;
     columnMetadata->m_columnLength = length;
-    columnMetadata->m_nullable = definition->m_isNullable ? 1 : 0;
+    columnMetadata->m_nullable = (definition->m_isNullable && !IsNeverNull(tableId, tag)) ? 1 : 0;
     columnMetadata->m_searchable = 0;
     columnMetadata->m_updatable = 0;
 
@@ -422,6 +459,25 @@ void DSIMetadataColumnFactory::MakeColumns(IStatement* statement, int32_t tableI
         columns.push_back(column.Get());
         column.Detach();
     }
+}
+
+bool DSIMetadataColumnFactory::IsNeverNull(int32_t tableId, int32_t tag)
+{
+    for (const NeverNullColumns& table : GetNeverNullColumns())
+    {
+        if (table.m_tableId == tableId)
+        {
+            for (int32_t neverNull : table.m_tags)
+            {
+                if (neverNull == tag)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace DSI

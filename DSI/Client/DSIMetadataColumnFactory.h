@@ -31,6 +31,10 @@ public:
     static void MakeColumns(IStatement* statement, int32_t tableId, bool oleDbNames,
                             Support::AutoVector<DSIMetadataColumn>& columns);
 
+    // The column (tag) of the catalog table is one ODBC defines as never
+    // NULL: it is described so, and a missing value reads as its default.
+    static bool IsNeverNull(int32_t tableId, int32_t tag);
+
     // A connection's maximum name length (property key); 0 means 1024.
     static uint16_t GetMaxNameLength(IStatement* statement, int32_t propertyKey);
 };

@@ -1,6 +1,7 @@
 #include "DSI/Client/DSIMetadataResult.h"
 
 #include "DSI/Client/DSIMetadataCellValue.h"
+#include "DSI/Client/DSIMetadataColumnFactory.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
@@ -22,58 +23,6 @@ constexpr int16_t SMALLINT_CODE = 5;
 // ODBC answers for a column whose value is unknown.
 constexpr int64_t NULLABLE_UNKNOWN = 2; // SQL_NULLABLE_UNKNOWN
 constexpr int64_t INDEX_OTHER = 3;      // SQL_INDEX_OTHER
-
-struct NeverNullColumns
-{
-    int32_t m_tableId;
-    std::vector<int32_t> m_tags;
-};
-
-// The columns that ODBC defines as not NULL, by catalog table: applications
-// read them without a NULL indicator, so a source without a value must not
-// make them NULL.
-const std::vector<NeverNullColumns>& GetNeverNullColumns()
-{
-    static const std::vector<NeverNullColumns> s_columns = {
-        {METADATA_TABLE_PRIVILEGES, {TAG_TABLE_NAME, TAG_GRANTEE, TAG_PRIVILEGE}},
-        {METADATA_COLUMNS,
-         {TAG_TABLE_NAME, TAG_COLUMN_NAME, TAG_DATA_TYPE, TAG_TYPE_NAME, TAG_NULLABLE, TAG_SQL_DATA_TYPE,
-          TAG_ORDINAL_POSITION}},
-        {METADATA_COLUMN_PRIVILEGES, {TAG_TABLE_NAME, TAG_COLUMN_NAME, TAG_GRANTEE, TAG_PRIVILEGE}},
-        {METADATA_FOREIGN_KEYS,
-         {TAG_PK_TABLE_NAME, TAG_PK_COLUMN_NAME, TAG_FK_TABLE_NAME, TAG_FK_COLUMN_NAME, TAG_KEY_SEQ}},
-        {METADATA_PRIMARY_KEYS, {TAG_PK_TABLE_NAME, TAG_PK_COLUMN_NAME, TAG_KEY_SEQ}},
-        {METADATA_SPECIAL_COLUMNS, {TAG_COLUMN_NAME, TAG_DATA_TYPE, TAG_TYPE_NAME}},
-        {METADATA_STATISTICS, {TAG_TABLE_NAME, TAG_INDEX_TYPE}},
-        {METADATA_PROCEDURES, {TAG_PROCEDURE_NAME}},
-        {METADATA_PROCEDURE_COLUMNS,
-         {TAG_PROCEDURE_NAME, TAG_COLUMN_NAME, TAG_COLUMN_TYPE, TAG_DATA_TYPE, TAG_TYPE_NAME, TAG_NULLABLE,
-          TAG_SQL_DATA_TYPE}},
-        {METADATA_TYPE_INFO,
-         {TAG_TYPE_NAME, TAG_DATA_TYPE, TAG_NULLABLE, TAG_CASE_SENSITIVE, TAG_SEARCHABLE,
-          TAG_FIXED_PREC_SCALE, TAG_SQL_DATA_TYPE}},
-    };
-    return s_columns;
-}
-
-bool IsNeverNull(int32_t tableId, int32_t tag)
-{
-    for (const NeverNullColumns& table : GetNeverNullColumns())
-    {
-        if (table.m_tableId == tableId)
-        {
-            for (int32_t neverNull : table.m_tags)
-            {
-                if (neverNull == tag)
-                {
-                    return true;
-                }
-            }
-            return false;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -140,7 +89,7 @@ bool DSIMetadataResult::RetrieveData(uint16_t column, SqlData* data, int64_t off
         }
         const bool more = m_source->GetMetadata(static_cast<DSIMetadataColumnTag>(definition.GetColumnTag()),
                                                 data, offset, maxSize);
-        if (data->IsNull() && IsNeverNull(m_tableId, definition.GetColumnTag()))
+        if (data->IsNull() && DSIMetadataColumnFactory::IsNeverNull(m_tableId, definition.GetColumnTag()))
         {
             return RetrieveDefault(definition, data, offset, maxSize);
         }

@@ -85,7 +85,7 @@ TEST_F(DSIConnectionTest, DefaultsAnswerGetInfo)
                    {17, AttributeData::TYPE_INT32, 0},       {25, AttributeData::TYPE_UINT_NATIVE, 0},
                    {76, AttributeData::TYPE_UINT16, 255},    {81, AttributeData::TYPE_UINT16, 256},
                    {91, AttributeData::TYPE_INT16, 1},       {109, AttributeData::TYPE_UINT32, 33554431},
-                   {158, AttributeData::TYPE_UINT32, 16135}, {165, AttributeData::TYPE_UINT32, 0}};
+                   {158, AttributeData::TYPE_UINT32, 15879}, {165, AttributeData::TYPE_UINT32, 0}};
     for (const auto& row : numbers)
     {
         AttributeData* value = m_connection->GetProperty(row.m_id);

@@ -90,7 +90,8 @@ void ReadAsSql(const Value& value)
     try
     {
         // Raises for a type the driver does not serve.
-        const int16_t sqlType = CassandraODBC::CassandraTypeMapping::GetResultColumnSqlType(cqlType, true);
+        const int16_t sqlType = CassandraODBC::CassandraTypeMapping::GetResultColumnSqlType(
+            cqlType, CassandraODBC::ConnectionSettings());
         if (CassandraValueConverter::IsByteSqlType(sqlType))
         {
             const void* bytes = nullptr;

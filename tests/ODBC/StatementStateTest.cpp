@@ -279,6 +279,9 @@ TEST(StatementStateTest, TransitionsBeforeAndWithoutCursor)
         {"S4", "PrepareUnknown", SQL_ERROR, u"HY000", 1},
         {"S4p", "Execute", SQL_SUCCESS, u"", 4},
         {"S4p", "FreeClose", SQL_SUCCESS, u"", 2},
+        // A prepared statement describes its parameters after it ran too
+        // (the statement has none: the index is out of range).
+        {"S4p", "DescribeParam", SQL_ERROR, u"07009", 4},
         {"S4p", "MoreResults", SQL_NO_DATA, u"", 2},
     });
 }
@@ -313,6 +316,7 @@ TEST(StatementStateTest, TransitionsWithACursor)
         {"S5", "SetCursorName", SQL_ERROR, u"24000", 5},
         {"S5", "SetConcurrency", SQL_ERROR, u"24000", 5},
         {"S5", "DescribeParam", SQL_ERROR, u"HY010", 5},
+        {"S5p", "DescribeParam", SQL_ERROR, u"07009", 5},
         {"S5", "ParamData", SQL_ERROR, u"HY010", 5},
         {"S5", "CloseCursor", SQL_SUCCESS, u"", 1},
         {"S5p", "CloseCursor", SQL_SUCCESS, u"", 3},
@@ -355,6 +359,7 @@ TEST(StatementStateTest, TransitionsOfDataAtExecution)
         {"S9", "Commit", SQL_ERROR, u"HY010", 9},
         {"S9", "Execute", SQL_ERROR, u"HY010", 9},
         {"S9", "Tables", SQL_ERROR, u"HY010", 9},
+        {"S9", "DescribeParam", SQL_ERROR, u"HY010", 9},
         {"S9", "Cancel", SQL_SUCCESS, u"", 2},
         {"S9d", "Cancel", SQL_SUCCESS, u"", 1},
         {"S9", "PutTooMuch", SQL_ERROR, u"22001", 2},

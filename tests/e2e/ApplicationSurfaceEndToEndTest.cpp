@@ -394,6 +394,50 @@ TEST_F(ApplicationSurfaceEndToEndTest, GetDataReadsAnyRowOfARowsetPositionedBySe
     SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
 }
 
+// With every column bound (the block path where the result offers one),
+// SQLSetPos(SQL_POSITION) still positions on any row of the fetched rowset,
+// in both query modes.
+TEST_F(ApplicationSurfaceEndToEndTest, SetPosPositionsWithinARowsetOfBoundColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("boundrowsets", "(p int, k int, PRIMARY KEY (p, k))"));
+    for (int k = 1; k <= 5; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("boundrowsets") + " (p, k) VALUES (0, " + std::to_string(k) + ")"));
+    }
+    for (const char* dsn : {CQL_DSN, SQL_DSN})
+    {
+        SCOPED_TRACE(dsn);
+        ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        SQLINTEGER partitions[3] = {};
+        SQLINTEGER keys[3] = {};
+        SQLLEN indicators[2][3] = {};
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, partitions, 0, indicators[0]));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_SLONG, keys, 0, indicators[1]));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT p, k FROM " + Table("boundrowsets") + " WHERE p = 0")))
+            << StatementDiagnostics();
+        std::vector<SQLULEN> rowsets;
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            rowsets.push_back(fetched);
+            for (SQLULEN row = 1; row <= fetched; ++row)
+            {
+                EXPECT_EQ(SQL_SUCCESS, SQLSetPos(m_statement, row, SQL_POSITION, SQL_LOCK_NO_CHANGE))
+                    << "row " << row << "\n"
+                    << StatementDiagnostics();
+            }
+            EXPECT_EQ(SQL_ERROR, SQLSetPos(m_statement, fetched + 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+            EXPECT_EQ("HY107", StatementDiagnostics().substr(0, 5));
+        }
+        EXPECT_EQ((std::vector<SQLULEN>{3, 2}), rowsets);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // Cursor attributes the driver cannot honour are substituted with 01S02,
 // never refused; values ODBC does not define stay HY024.
 TEST_F(ApplicationSurfaceEndToEndTest, UnsupportedCursorAttributeValuesAreSubstituted)

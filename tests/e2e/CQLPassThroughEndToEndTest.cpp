@@ -64,28 +64,28 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
         {"k", SQL_INTEGER, "1"},
         {"c_ascii", SQL_VARCHAR, "plain"},
         {"c_bigint", SQL_BIGINT, "-9223372036854775808"},
-        {"c_blob", SQL_LONGVARBINARY, "CAFE01"},
+        {"c_blob", SQL_VARBINARY, "CAFE01"},
         {"c_boolean", SQL_BIT, "1"},
         {"c_date", SQL_TYPE_DATE, "2024-02-29"},
-        {"c_decimal", SQL_DECIMAL, "12345.678"},
+        {"c_decimal", SQL_DECIMAL, "12345.6780000000"},
         {"c_double", SQL_DOUBLE, "2.5"},
         {"c_float", SQL_REAL, "-1.25"},
         {"c_inet", SQL_VARCHAR, "192.168.1.7"},
         {"c_int", SQL_INTEGER, "2147483647"},
         {"c_smallint", SQL_SMALLINT, "-32768"},
-        {"c_text", SQL_WVARCHAR, "it's text"},
+        {"c_text", SQL_VARCHAR, "it's text"},
         {"c_time", SQL_TYPE_TIME, "13:14:15.123456789"},
         {"c_timestamp", SQL_TYPE_TIMESTAMP, "2024-01-02 03:04:05.678000"},
         {"c_timeuuid", SQL_GUID, "50554D6E-29BB-11E5-B345-FEFF819CDC9F"},
         {"c_tinyint", SQL_TINYINT, "-128"},
         {"c_uuid", SQL_GUID, "123E4567-E89B-12D3-A456-426614174000"},
-        {"c_varchar", SQL_WVARCHAR, "vc"},
+        {"c_varchar", SQL_VARCHAR, "vc"},
         {"c_varint", SQL_NUMERIC, "123456789012345678901234567890"},
-        {"c_list", SQL_WVARCHAR, "[3, 1, 2]"},
-        {"c_set", SQL_WVARCHAR, "{'a', 'b'}"},
-        {"c_map", SQL_WVARCHAR, "{'one' : 1, 'two' : 2}"},
-        {"c_tuple", SQL_WVARCHAR, "(7, 'seven')"},
-        {"c_udt", SQL_WVARCHAR, "{street: 'Main', number: 12}"},
+        {"c_list", SQL_VARCHAR, "[3, 1, 2]"},
+        {"c_set", SQL_VARCHAR, "{'a', 'b'}"},
+        {"c_map", SQL_VARCHAR, "{'one' : 1, 'two' : 2}"},
+        {"c_tuple", SQL_VARCHAR, "(7, 'seven')"},
+        {"c_udt", SQL_VARCHAR, "{street: 'Main', number: 12}"},
     };
     std::string columns;
     for (const TypeCase& c : cases)
@@ -108,7 +108,8 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
             << StatementDiagnostics();
         EXPECT_EQ(cases[i].m_column, std::string(reinterpret_cast<char*>(name)));
         EXPECT_EQ(cases[i].m_sqlType, sqlType) << cases[i].m_column;
-        EXPECT_EQ(SQL_NULLABLE, nullable) << cases[i].m_column;
+        // The key is never NULL.
+        EXPECT_EQ((0 == i) ? SQL_NO_NULLS : SQL_NULLABLE, nullable) << cases[i].m_column;
     }
     const TextRows rows = FetchText();
     ASSERT_EQ(2u, rows.size());

@@ -67,7 +67,8 @@ const Column COLUMNS[] = {
      {{"17014118346046923173168730371588410572", "17014118346046923173168730371588410572"},
       {"99", "99"},
       {}}},
-    {"c_decimal", "decimal", Source::EXACT, {{"-12345.678", "-12345.678"}, {"1.5", "1.5"}, {}}},
+    // Values carry the column's described scale (10).
+    {"c_decimal", "decimal", Source::EXACT, {{"-12345.678", "-12345.6780000000"}, {"1.5", "1.5000000000"}, {}}},
     {"c_double", "double", Source::APPROXIMATE, {{"-1.7976931348623157E308", nullptr}, {"1.5", "1.5"}, {}}},
     {"c_float", "float", Source::APPROXIMATE, {{"3.4028235E38", nullptr}, {"-0.25", "-0.25"}, {}}, true},
     {"c_boolean", "boolean", Source::BIT, {{"true", "1"}, {"false", "0"}, {}}},
@@ -226,6 +227,7 @@ struct Exact
     bool m_isNegative = false;
     std::string m_whole;    // integer digits without leading zeros ("" for 0)
     std::string m_fraction; // fraction digits without trailing zeros
+    size_t m_fractionDigits = 0; // fraction digits as written, trailing zeros included
 
     bool HasFraction() const { return !m_fraction.empty(); }
 
@@ -269,6 +271,7 @@ Exact ParseExact(const std::string& text)
             ++at;
         }
         exact.m_fraction = text.substr(fractionStart, at - fractionStart);
+        exact.m_fractionDigits = exact.m_fraction.size();
         hasDigits = hasDigits || !exact.m_fraction.empty();
     }
     exact.m_isNumber = hasDigits && (at == text.size());
@@ -974,8 +977,9 @@ private:
             return;
         }
         const bool isSecond = (SQL_IS_SECOND == c.m_kind);
-        // The default seconds precision of an application's interval is 6.
-        const bool dropsDigits = isSecond ? (exact.m_fraction.size() > 6) : exact.HasFraction();
+        // The default seconds precision of an application's interval is 6;
+        // the seconds count the digits cut, zeros too.
+        const bool dropsDigits = isSecond ? (exact.m_fractionDigits > 6) : exact.HasFraction();
         ExpectOutcome(dropsDigits ? Success("01S07") : Success(), read, where);
         SQL_INTERVAL_STRUCT expected;
         std::memset(&expected, 0, sizeof(expected));

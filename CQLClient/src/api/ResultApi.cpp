@@ -132,6 +132,19 @@ CassError cass_result_column_name(const CassResult* result, size_t index, const 
   return CASS_OK;
 }
 
+CassError cass_result_column_table(const CassResult* result, size_t index, const char** keyspace,
+                                   size_t* keyspace_length, const char** table, size_t* table_length) {
+  if (!result || !keyspace || !keyspace_length || !table || !table_length) return CASS_ERROR_LIB_BAD_PARAMS;
+  const ResultData* data = resultOf(result);
+  if (!data->metadata || index >= data->metadata->columns.size()) return CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS;
+  const ColumnSpec& column = data->metadata->columns[index];
+  *keyspace = column.keyspace.c_str();
+  *keyspace_length = column.keyspace.size();
+  *table = column.table.c_str();
+  *table_length = column.table.size();
+  return CASS_OK;
+}
+
 CassValueType cass_result_column_type(const CassResult* result, size_t index) {
   if (!result) return CASS_VALUE_TYPE_UNKNOWN;
   const ResultData* data = resultOf(result);

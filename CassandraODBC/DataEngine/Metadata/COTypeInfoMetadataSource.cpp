@@ -136,7 +136,14 @@ int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
                                            {"map", TYPE_INFO_REPEAT},
                                            {"set", TYPE_INFO_REPORT}};
         row.m_columnSize = SizeOf(m_settings->m_stringColumnLength);
-        return SetRepeatedName(row, s_names, 5, ++m_wvarcharCount);
+        const int32_t answer = SetRepeatedName(row, s_names, 5, ++m_wvarcharCount);
+        if (m_wvarcharCount > 3)
+        {
+            // A collection is written with its element types in angle
+            // brackets (list<int>), never with a length.
+            row.m_createParams = orvel_wstring();
+        }
+        return answer;
     }
     case -11: // GUID
         if (!m_isOdbc3)

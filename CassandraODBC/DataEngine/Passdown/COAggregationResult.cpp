@@ -31,8 +31,9 @@ COAggregationResult::COAggregationResult(Support::SharedPtr<COTable> table, Cass
     // The count's one column, once per aggregate.
     for (size_t i = 0; i < m_isSum.size(); ++i)
     {
+        // A count is never NULL.
         CassandraTypeMapping::BuildResultColumns(m_context.m_result.Get(), schema, name, *m_client->GetSettings(),
-                                                 m_columns);
+                                                 m_columns, std::vector<bool>(1, true));
         SetDataNeeded(static_cast<uint16_t>(i), true);
     }
 }

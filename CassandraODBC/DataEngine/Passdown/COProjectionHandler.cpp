@@ -45,8 +45,7 @@ void COProjectionHandler::PassdownColumn(SQLEngine::AEColumn* column, const Supp
         new DSI::DSIColumnMetadata(*source->GetColumnMetadata()));
     if (nullptr != alias)
     {
-        columnMetadata->m_name = *alias;
-        columnMetadata->m_label = *alias;
+        columnMetadata->Rename(*alias);
     }
     m_projectedColumns->AddColumn(new DSI::DSIResultColumn(std::move(metadata), std::move(columnMetadata)));
     m_hasColumns = true;

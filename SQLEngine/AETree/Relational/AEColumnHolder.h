@@ -20,6 +20,7 @@ public:
     int32_t GetSearchable() override { return m_column->GetSearchable(); }
     void GetLabel(Support::orvel_wstring& label) override { m_column->GetLabel(label); }
     void GetName(Support::orvel_wstring& name) override { m_column->GetName(name); }
+    void GetBaseColumnName(Support::orvel_wstring& name) override { m_column->GetBaseColumnName(name); }
     void GetTableName(Support::orvel_wstring& tableName) override { m_column->GetTableName(tableName); }
     void GetCatalogName(Support::orvel_wstring& catalogName) override
     {

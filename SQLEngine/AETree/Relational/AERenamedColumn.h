@@ -16,13 +16,16 @@ public:
     AERenamedColumn(DSI::IColumn* column, const Support::orvel_wstring& name)
         : AEColumnHolder(column), m_name(name), m_columnMetadata(*column->GetColumnMetadata())
     {
-        m_columnMetadata.m_name = name;
-        m_columnMetadata.m_label = name;
+        Support::orvel_wstring base;
+        column->GetBaseColumnName(base);
+        m_columnMetadata.m_baseName = base.IsNull() ? Support::orvel_wstring(u"") : base;
+        m_columnMetadata.Rename(name);
         m_columnMetadata.m_unnamed = false;
     }
 
     void GetLabel(Support::orvel_wstring& label) override { label = m_name; }
     void GetName(Support::orvel_wstring& name) override { name = m_name; }
+    void GetBaseColumnName(Support::orvel_wstring& name) override { name = m_columnMetadata.m_baseName; }
     DSI::DSIColumnMetadata* GetColumnMetadata() override { return &m_columnMetadata; }
     bool IsUnnamed() override { return false; }
 

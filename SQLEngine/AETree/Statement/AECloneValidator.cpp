@@ -4,6 +4,8 @@
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
@@ -300,14 +302,15 @@ void AECloneValidator::VisitUnion(AEUnion* node)
     VisitChildren(AsNode(node));
 }
 
+// The engine runs neither set operation: the application is told so.
 void AECloneValidator::VisitExcept(AEExcept*)
 {
-    throw SEInvalidOperationException("VisitExcept", SOURCE_UNIT, __LINE__);
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"EXCEPT")});
 }
 
 void AECloneValidator::VisitIntersect(AEIntersect*)
 {
-    throw SEInvalidOperationException("VisitIntersect", SOURCE_UNIT, __LINE__);
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {Support::orvel_wstring(u"INTERSECT")});
 }
 
 void AECloneValidator::VisitProcedure(AEProcedure* node)

@@ -136,6 +136,7 @@ void AEAggrFunction::InitializeMetadata()
         case SE_FUNCT_COUNT:
             result = MakeType(SQL_BIGINT, true);
             own->m_columnLength = COUNT_COLUMN_LENGTH;
+            own->m_nullable = SQL_NO_NULLS;
             own->m_name.Clear();
             own->m_tableName.Clear();
             own->m_schemaName.Clear();
@@ -187,6 +188,11 @@ DSI::DSIColumnMetadata* AEAggrFunction::GetColumnMetadata()
     return GetOwnColumnMetadata();
 }
 
+int32_t AEAggrFunction::IsNullable()
+{
+    return GetOwnColumnMetadata()->m_nullable;
+}
+
 bool AEAggrFunction::IsNodeEqual(const AENode* other) const
 {
     if ((nullptr == other) || (AE_NT_AGGR_FUNCTION != other->GetNodeType()))
@@ -216,6 +222,8 @@ orvel_wstring AEAggrFunction::GetLogString() const
 AECountStarAggrFunction::AECountStarAggrFunction()
 {
     SetMetadata(MakeType(SQL_BIGINT, false).Detach());
+    // A count is never NULL.
+    GetOwnColumnMetadata()->m_nullable = SQL_NO_NULLS;
 }
 
 void AECountStarAggrFunction::Accept(AENodeVisitor* visitor)

@@ -39,6 +39,8 @@ public:
     uint64_t GetColumnSize() override;
     Support::SqlTypeMetadata* GetMetadata() override;
     DSI::DSIColumnMetadata* GetColumnMetadata() override;
+    // The function's own: a count is never NULL, whatever its operand.
+    int32_t IsNullable() override;
 
     SEAggrFunctionKind GetKind() const noexcept { return m_kind; }
     SESetQuantifier GetSetQuantifier() const noexcept { return m_quantifier; }

@@ -23,6 +23,11 @@ void AEForwardingValueExpr::GetName(Support::orvel_wstring& name)
     GetForwardTarget()->GetName(name);
 }
 
+void AEForwardingValueExpr::GetBaseColumnName(Support::orvel_wstring& name)
+{
+    GetForwardTarget()->GetBaseColumnName(name);
+}
+
 void AEForwardingValueExpr::GetTableName(Support::orvel_wstring& tableName)
 {
     GetForwardTarget()->GetTableName(tableName);

@@ -16,6 +16,7 @@ public:
     int32_t GetSearchable() override;
     void GetLabel(Support::orvel_wstring& label) override;
     void GetName(Support::orvel_wstring& name) override;
+    void GetBaseColumnName(Support::orvel_wstring& name) override;
     void GetTableName(Support::orvel_wstring& tableName) override;
     void GetCatalogName(Support::orvel_wstring& catalogName) override;
     void GetSchemaName(Support::orvel_wstring& schemaName) override;

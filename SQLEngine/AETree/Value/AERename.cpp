@@ -23,8 +23,15 @@ void AERename::SetName(const orvel_wstring& name)
         RaiseInvalidArgument("SetName", SOURCE_UNIT, __LINE__);
     }
     DSI::DSIColumnMetadata* own = GetOwnColumnMetadata();
-    own->m_name = name;
-    own->m_label = name;
+    if (own->m_baseName.IsNull() && (nullptr != GetOperand()))
+    {
+        GetOperand()->GetBaseColumnName(own->m_baseName);
+        if (own->m_baseName.IsNull())
+        {
+            own->m_baseName = orvel_wstring(u"");
+        }
+    }
+    own->Rename(name);
     own->m_unnamed = false;
 }
 

@@ -168,6 +168,16 @@ void AEValueExpr::GetName(orvel_wstring& name)
     name = m_columnMetadata->m_name;
 }
 
+void AEValueExpr::GetBaseColumnName(orvel_wstring& name)
+{
+    if (m_columnMetadata->m_baseName.IsNull())
+    {
+        GetName(name);
+        return;
+    }
+    name = m_columnMetadata->m_baseName;
+}
+
 void AEValueExpr::GetTableName(orvel_wstring& tableName)
 {
     tableName = m_columnMetadata->m_tableName;

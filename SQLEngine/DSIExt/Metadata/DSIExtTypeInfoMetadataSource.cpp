@@ -58,18 +58,34 @@ void SetTextType(DSIExtTypeInfoRow& row, int32_t columnSize, const char16_t* cre
     row.m_createParams = orvel_wstring(createParams);
     if (isBinary)
     {
-        row.m_searchable = 0;
         row.m_literalPrefix = orvel_wstring(u"0x");
     }
     else
     {
         row.m_literalPrefix = orvel_wstring(u"'");
         row.m_literalSuffix = orvel_wstring(u"'");
-        row.m_caseSensitive = true;
     }
 }
 
 } // namespace
+
+int16_t DSIExtTypeInfoMetadataSource::GetSearchable(int16_t sqlType)
+{
+    const SqlDataTypeUtilities& types = *SqlDataTypeUtilities::GetInstance();
+    if (types.IsBinary(sqlType))
+    {
+        return 0; // SQL_UNSEARCHABLE
+    }
+    // Numbers, BIT, GUID and intervals: every comparison but LIKE.
+    const bool isNumber = types.IsExactNumeric(sqlType) || types.IsInteger(sqlType) ||
+                          types.IsApproximateNumeric(sqlType);
+    return (isNumber || types.IsInterval(sqlType) || (TYPE_BIT == sqlType) || (TYPE_GUID == sqlType)) ? 2 : 3;
+}
+
+bool DSIExtTypeInfoMetadataSource::IsCaseSensitive(int16_t sqlType)
+{
+    return SqlDataTypeUtilities::GetInstance()->IsCharacterOrWide(sqlType);
+}
 
 DSIExtTypeInfoMetadataSource::DSIExtTypeInfoMetadataSource(const DSIMetadataRestrictions& restrictions,
                                                            bool odbc3)
@@ -163,6 +179,8 @@ void DSIExtTypeInfoMetadataSource::BuildStandardRow(int16_t sqlType, DSIExtTypeI
     row.m_userDataType = metadata->m_customTypeCode;
     row.m_numPrecRadix = metadata->m_numPrecRadix;
     row.m_bestMatch = true;
+    row.m_searchable = GetSearchable(sqlType);
+    row.m_caseSensitive = IsCaseSensitive(sqlType);
     const uint64_t columnSize =
         metadata->m_isApproximateNumeric
             ? static_cast<uint64_t>(metadata->m_precision < 0 ? 0 : metadata->m_precision)
@@ -172,7 +190,6 @@ void DSIExtTypeInfoMetadataSource::BuildStandardRow(int16_t sqlType, DSIExtTypeI
     if (isInterval)
     {
         row.m_intervalPrecision = static_cast<int16_t>(metadata->m_lengthOrIntervalPrecision);
-        row.m_searchable = 2;
         return;
     }
 
@@ -202,7 +219,6 @@ void DSIExtTypeInfoMetadataSource::BuildStandardRow(int16_t sqlType, DSIExtTypeI
     case TYPE_NUMERIC:
     case TYPE_DECIMAL:
         row.m_createParams = orvel_wstring(u"precision,scale");
-        row.m_searchable = 2;
         row.m_minimumScale = 0;
         row.m_maximumScale = metadata->m_precision;
         break;
@@ -221,7 +237,6 @@ void DSIExtTypeInfoMetadataSource::BuildStandardRow(int16_t sqlType, DSIExtTypeI
         break;
     default:
         // The integer, approximate, bit and GUID types.
-        row.m_searchable = 2;
         break;
     }
 }

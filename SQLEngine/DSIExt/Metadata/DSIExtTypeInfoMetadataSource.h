@@ -55,6 +55,11 @@ enum DSIExtTypeInfoAnswer : int32_t
 class DSIExtTypeInfoMetadataSource : public DSI::DSIMetadataSource
 {
 public:
+    // SEARCHABLE and CASE_SENSITIVE of the SQL type's row; a result column
+    // of the type answers the same (SQL_DESC_SEARCHABLE, SQL_DESC_CASE_SENSITIVE).
+    static int16_t GetSearchable(int16_t sqlType);
+    static bool IsCaseSensitive(int16_t sqlType);
+
     // odbc3 selects the ODBC 3 date-time codes (91 to 93) over 9 to 11.
     DSIExtTypeInfoMetadataSource(const DSI::DSIMetadataRestrictions& restrictions, bool odbc3);
 

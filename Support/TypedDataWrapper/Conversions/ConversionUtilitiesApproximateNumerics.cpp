@@ -123,6 +123,9 @@ struct FloatingText
     size_t m_length = 0;
     size_t m_mustFit = 0;
     bool m_negative = false;
+    // Exponent text of a magnitude below one: its whole digits are "0", which
+    // a buffer too short for the whole text keeps ("-0" when negative).
+    bool m_isBelowOne = false;
 };
 
 constexpr double LARGEST_FIXED = 2147483647.0;
@@ -181,6 +184,7 @@ template <typename Number> void FormatFiniteText(Number value, int32_t minimumDi
                                                     exponent < 0 ? '-' : '+', std::abs(exponent)));
         out.m_length = length;
         out.m_mustFit = length;
+        out.m_isBelowOne = exponent < 0;
         return;
     }
     if (exponent < 0)
@@ -238,6 +242,20 @@ int64_t WriteFloatingText(const FloatingText& text, void* target, int64_t byteLe
     }
     // Room in code units, the terminator included; a negative length is none.
     const int64_t room = std::max<int64_t>(byteLength, 0) / width;
+    if (text.m_isBelowOne && (room < static_cast<int64_t>(text.m_length) + 1))
+    {
+        const int64_t whole = text.m_negative ? 2 : 1;
+        int64_t written = byteLength;
+        if ((room < whole + 1) ||
+            ConversionUtilities::WriteTextInEncoding(text.m_negative ? "-0" : "0", static_cast<uint32_t>(whole),
+                                                     target, written, encoding))
+        {
+            listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+            return fullLength;
+        }
+        listener.PostResult(ConversionResult::GetStrRightTrunc());
+        return fullLength;
+    }
     if (room < static_cast<int64_t>(text.m_mustFit) + 1)
     {
         listener.PostResult(ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));

@@ -462,7 +462,7 @@ public:
     // the whole text; or, when only fraction digits do not fit, as many of
     // them as fit (without a bare "."), setting truncated; or -1 when the
     // sign and the integer digits do not fit (a text without integer digits,
-    // such as ".5", needs its point and a digit).
+    // such as ".5", keeps its sign only).
     int64_t FitInto(int64_t room, bool& truncated) const noexcept
     {
         truncated = false;
@@ -473,10 +473,9 @@ public:
         }
         // The text up to and including the point.
         const int64_t required = full - static_cast<int64_t>(m_fractionDigits);
-        const char beforePoint = (0 < m_fractionDigits && 2 <= required) ? m_text[required - 2] : '-';
-        const bool wholeDigits = ('0' <= beforePoint) && ('9' >= beforePoint);
-        // Without integer digits the point and one fraction digit must fit.
-        const int64_t minimum = wholeDigits ? required - 1 : required + 1;
+        // The sign and the whole digits must fit (none below one without the
+        // leading zero); the fraction is cut.
+        const int64_t minimum = (0 == m_fractionDigits) ? full : required - 1;
         if (room < minimum + 1)
         {
             return -1;

@@ -62,16 +62,16 @@ TEST(CassandraTypeMappingTest, EveryTypeGetsItsTableAndResultSqlType)
         {CASS_VALUE_TYPE_ASCII, &DEFAULTS, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_ASCII, &WIDE, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_BIGINT, &DEFAULTS, SQL_BIGINT, SQL_BIGINT},
-        {CASS_VALUE_TYPE_BLOB, &DEFAULTS, SQL_VARBINARY, SQL_LONGVARBINARY},
+        {CASS_VALUE_TYPE_BLOB, &DEFAULTS, SQL_VARBINARY, SQL_VARBINARY},
         {CASS_VALUE_TYPE_BOOLEAN, &DEFAULTS, SQL_BIT, SQL_BIT},
         {CASS_VALUE_TYPE_COUNTER, &DEFAULTS, SQL_BIGINT, SQL_BIGINT},
         {CASS_VALUE_TYPE_DECIMAL, &DEFAULTS, SQL_DECIMAL, SQL_DECIMAL},
         {CASS_VALUE_TYPE_DOUBLE, &DEFAULTS, SQL_DOUBLE, SQL_DOUBLE},
         {CASS_VALUE_TYPE_FLOAT, &DEFAULTS, SQL_REAL, SQL_REAL},
         {CASS_VALUE_TYPE_INT, &DEFAULTS, SQL_INTEGER, SQL_INTEGER},
-        {CASS_VALUE_TYPE_TEXT, &DEFAULTS, SQL_VARCHAR, SQL_WVARCHAR},
+        {CASS_VALUE_TYPE_TEXT, &DEFAULTS, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_TEXT, &WIDE, SQL_WVARCHAR, SQL_WVARCHAR},
-        {CASS_VALUE_TYPE_VARCHAR, &DEFAULTS, SQL_VARCHAR, SQL_WVARCHAR},
+        {CASS_VALUE_TYPE_VARCHAR, &DEFAULTS, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_VARCHAR, &WIDE, SQL_WVARCHAR, SQL_WVARCHAR},
         {CASS_VALUE_TYPE_TIMESTAMP, &DEFAULTS, SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
         {CASS_VALUE_TYPE_TIMESTAMP, &ODBC380, SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
@@ -89,13 +89,13 @@ TEST(CassandraTypeMappingTest, EveryTypeGetsItsTableAndResultSqlType)
         {CASS_VALUE_TYPE_TIME, &ODBC2, SQL_TIME, SQL_TIME},
         {CASS_VALUE_TYPE_SMALL_INT, &DEFAULTS, SQL_SMALLINT, SQL_SMALLINT},
         {CASS_VALUE_TYPE_TINY_INT, &DEFAULTS, SQL_TINYINT, SQL_TINYINT},
-        {CASS_VALUE_TYPE_LIST, &DEFAULTS, SQL_INTEGER, SQL_WVARCHAR},
-        {CASS_VALUE_TYPE_LIST, &CQL_MODE, SQL_VARCHAR, SQL_WVARCHAR},
+        {CASS_VALUE_TYPE_LIST, &DEFAULTS, SQL_INTEGER, SQL_VARCHAR},
+        {CASS_VALUE_TYPE_LIST, &CQL_MODE, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_MAP, &CQL_MODE_WIDE, SQL_WVARCHAR, SQL_WVARCHAR},
-        {CASS_VALUE_TYPE_SET, &DEFAULTS, SQL_INTEGER, SQL_WVARCHAR},
-        {CASS_VALUE_TYPE_UDT, &DEFAULTS, SQL_VARCHAR, SQL_WVARCHAR},
+        {CASS_VALUE_TYPE_SET, &DEFAULTS, SQL_INTEGER, SQL_VARCHAR},
+        {CASS_VALUE_TYPE_UDT, &DEFAULTS, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_UDT, &WIDE, SQL_WVARCHAR, SQL_WVARCHAR},
-        {CASS_VALUE_TYPE_TUPLE, &DEFAULTS, SQL_VARCHAR, SQL_WVARCHAR},
+        {CASS_VALUE_TYPE_TUPLE, &DEFAULTS, SQL_VARCHAR, SQL_VARCHAR},
         {CASS_VALUE_TYPE_CUSTOM, &DEFAULTS, NONE, NONE},
         {CASS_VALUE_TYPE_UNKNOWN, &DEFAULTS, NONE, NONE},
     };
@@ -109,8 +109,7 @@ TEST(CassandraTypeMappingTest, EveryTypeGetsItsTableAndResultSqlType)
         EXPECT_EQ((NONE == row.m_tableType) ? 77 : row.m_tableType, sqlType);
         int16_t resultType = NONE;
         EXPECT_EQ((NONE == row.m_resultType) ? "COUnsupportedType" : "", RaisedKey([&]() {
-                      resultType = CassandraTypeMapping::GetResultColumnSqlType(
-                          row.m_valueType, CassandraTypeMapping::IsOdbc3(settings));
+                      resultType = CassandraTypeMapping::GetResultColumnSqlType(row.m_valueType, settings);
                   }));
         EXPECT_EQ(row.m_resultType, resultType);
     }
@@ -218,19 +217,23 @@ TEST(CassandraTypeMappingTest, ColumnDescriptionsFollowTheSettings)
     }
 }
 
-TEST(CassandraTypeMappingTest, ResultColumnsAreNullableAndRefuseCustomTypes)
+TEST(CassandraTypeMappingTest, ResultColumnsAreDescribedAsTableColumnsAndRefuseCustomTypes)
 {
     const ConnectionSettings settings;
     Support::AutoPtr<DSI::DSIResultColumn> column = CassandraTypeMapping::MakeResultColumn(
         orvel_wstring(u"Cassandra"), orvel_wstring(u"ks"), orvel_wstring(u"t"), orvel_wstring(u"c"), settings,
-        CASS_VALUE_TYPE_VARCHAR);
-    EXPECT_EQ(SQL_WVARCHAR, column->GetMetadata()->GetSqlType());
+        CASS_VALUE_TYPE_VARCHAR, true);
+    EXPECT_EQ(SQL_VARCHAR, column->GetMetadata()->GetSqlType());
     EXPECT_EQ(SQL_NULLABLE, column->IsNullable());
     EXPECT_EQ(4000u, column->GetColumnSize());
+    EXPECT_EQ(SQL_NO_NULLS, CassandraTypeMapping::MakeResultColumn(orvel_wstring(u"Cassandra"), orvel_wstring(u"ks"),
+                                                                   orvel_wstring(u"t"), orvel_wstring(u"k"), settings,
+                                                                   CASS_VALUE_TYPE_INT, false)
+                                ->IsNullable());
     EXPECT_EQ("COUnsupportedType", RaisedKey([&]() {
                   CassandraTypeMapping::MakeResultColumn(orvel_wstring(u"Cassandra"), orvel_wstring(u"ks"),
                                                          orvel_wstring(u"t"), orvel_wstring(u"d"), settings,
-                                                         CASS_VALUE_TYPE_CUSTOM);
+                                                         CASS_VALUE_TYPE_CUSTOM, true);
               }));
 }
 

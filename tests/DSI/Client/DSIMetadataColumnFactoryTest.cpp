@@ -56,7 +56,8 @@ TEST_F(DSIMetadataColumnFactoryTest, EveryTagHasItsTypeLengthAndNullability)
     } rows[] = {
         {0, u"TABLE_CAT", -9, false, 1024, 1},
         {1, u"TABLE_SCHEM", -9, false, 256, 1},
-        {2, u"TABLE_NAME", -9, false, 1024, 1},
+        // Never NULL in a result that lists columns.
+        {2, u"TABLE_NAME", -9, false, 1024, 0},
         {3, u"TABLE_TYPE", -9, false, 32, 1},
         {4, u"REMARKS", -9, false, 254, 1},
         {5, u"PROCEDURE_NAME", -9, false, 1024, 0},

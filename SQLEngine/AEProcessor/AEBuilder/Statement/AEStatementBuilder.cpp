@@ -1,5 +1,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Statement/AEStatementBuilder.h"
 
+#include <utility>
+
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AEProcedureBuilder.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Statement/AEDdlStatementBuilder.h"
@@ -9,6 +11,8 @@
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
@@ -44,6 +48,23 @@ void NameUnionColumns(AENode* root, AEQueryScope& names)
             }
         }
     }
+}
+
+[[noreturn]] void RefuseStatement(PSNonTerminalType type)
+{
+    static const std::pair<PSNonTerminalType, const char16_t*> s_names[] = {
+        {PS_NT_ALTER_TABLE_STATEMENT, u"ALTER TABLE"}, {PS_NT_CREATE_VIEW_STATEMENT, u"CREATE VIEW"},
+        {PS_NT_DROP_VIEW_STATEMENT, u"DROP VIEW"},     {PS_NT_GRANT_STATEMENT, u"GRANT"},
+        {PS_NT_REVOKE_STATEMENT, u"REVOKE"}};
+    orvel_wstring name;
+    for (const auto& entry : s_names)
+    {
+        if (entry.first == type)
+        {
+            name = orvel_wstring(entry.second);
+        }
+    }
+    throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {name});
 }
 
 } // namespace
@@ -96,12 +117,14 @@ void AEStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
         m_result.Reset(new AEProcedureCall(std::move(procedure)));
         return;
     }
+    // Statements the grammar reads but the engine does not carry out: the
+    // application is told which.
     case PS_NT_ALTER_TABLE_STATEMENT:
     case PS_NT_CREATE_VIEW_STATEMENT:
     case PS_NT_DROP_VIEW_STATEMENT:
     case PS_NT_GRANT_STATEMENT:
     case PS_NT_REVOKE_STATEMENT:
-        throw SEInvalidOperationException("VisitNonTerminalParseNode", SOURCE_UNIT, __LINE__);
+        RefuseStatement(node->GetNonTerminalType());
     default:
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }

@@ -1,6 +1,7 @@
 #include "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.h"
 
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEProcessor/AEBuilder/Value/AEScalarOrAggrFnBuilder.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
@@ -15,6 +16,18 @@ using namespace Orvel::Support;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AEProcessor/AEBuilder/Value/AEColumnBuilder.cpp";
+
+bool IsDatetimeValueFunction(const orvel_wstring& name)
+{
+    for (const char16_t* function : {u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP"})
+    {
+        if (name.IsEqual(orvel_wstring(function), false))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -62,6 +75,16 @@ void AEColumnBuilder::BuildColumnFromIdentifier(PSIdentifierParseNode* node)
 void AEColumnBuilder::BuildColumn(const AEColumnName& name)
 {
     AEColumnInfo info;
+    // SQL-92's datetime value functions have no parentheses: the name is
+    // the function unless a column of the query has it.
+    if (name.m_tableName.IsEmpty() && IsDatetimeValueFunction(name.m_columnName) &&
+        !m_queryScope->FindColumn(name, info))
+    {
+        orvel_wstring function = name.m_columnName;
+        function.ToUpper();
+        m_result = AEScalarOrAggrFnBuilder::BuildWithoutArguments(m_queryScope, function);
+        return;
+    }
     m_queryScope->ResolveColumn(name, info);
     m_result = SharedPtr<AEValueExpr>(new AEColumn(info));
 }

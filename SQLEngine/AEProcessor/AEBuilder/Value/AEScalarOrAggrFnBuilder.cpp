@@ -271,7 +271,18 @@ void AEScalarOrAggrFnBuilder::BuildScalarFn(PSParseNode* function, const orvel_w
         }
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
-    AutoPtr<AEValueList> arguments = BuildArguments(function->GetChild(1), id);
+    MakeScalarFn(name, id, BuildArguments(function->GetChild(1), id));
+}
+
+SharedPtr<AEValueExpr> AEScalarOrAggrFnBuilder::BuildWithoutArguments(AEQueryScope* scope, const orvel_wstring& name)
+{
+    AEScalarOrAggrFnBuilder builder(scope);
+    builder.MakeScalarFn(name, GetScalarFnId(name, 0), AutoPtr<AEValueList>());
+    return builder.m_result;
+}
+
+void AEScalarOrAggrFnBuilder::MakeScalarFn(const orvel_wstring& name, ScalarFnId id, AutoPtr<AEValueList> arguments)
+{
     DSIExtDataEngineContext* context = GetContext();
     AutoPtr<SqlTypeMetadata> resultMetadata;
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata;

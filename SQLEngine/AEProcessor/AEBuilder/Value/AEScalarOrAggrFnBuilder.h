@@ -39,6 +39,10 @@ public:
     // CURRENT_TIMESTAMP, LOCATE, RAND, SUBSTRING): another count raises
     // "InvalidScalarFnArgCount" with the upper-case name.
     static ScalarFnId GetScalarFnId(const Support::orvel_wstring& name, uint64_t argumentCount);
+    // A call of the built-in function without an argument list: CURRENT_DATE,
+    // CURRENT_TIME and CURRENT_TIMESTAMP as SQL-92 writes them.
+    static Support::SharedPtr<AEValueExpr> BuildWithoutArguments(AEQueryScope* scope,
+                                                                 const Support::orvel_wstring& name);
 
 private:
     DSIExtDataEngineContext* GetContext() const;
@@ -50,6 +54,8 @@ private:
     Support::SharedPtr<AEValueExpr> BuildConversionTarget(PSParseNode* target, ScalarFnId id);
 
     void BuildScalarFn(PSParseNode* function, const Support::orvel_wstring& name, uint64_t argumentCount);
+    // The node of the call with its built arguments (none: null).
+    void MakeScalarFn(const Support::orvel_wstring& name, ScalarFnId id, Support::AutoPtr<AEValueList> arguments);
     void BuildCustomScalarFn(Support::SharedPtr<DSIExtCustomScalarFn> function, PSParseNode* list);
     void BuildCustomAggregateFn(Support::SharedPtr<DSIExtCustomAggregateFn> function, PSParseNode* list);
 };

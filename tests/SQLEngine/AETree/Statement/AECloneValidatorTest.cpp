@@ -74,9 +74,10 @@ TEST_F(AECloneValidatorTest, ExceptCannotBeCloned)
         clone->Accept(&validator);
         FAIL();
     }
-    catch (const SEInvalidOperationException& error)
+    catch (const SESqlErrorException& error)
     {
-        EXPECT_EQ(orvel_wstring(u"VisitExcept"), error.GetMessageParameters()[0]);
+        EXPECT_EQ(orvel_wstring(u"FeatureNotSupported"), error.GetMessageKey());
+        EXPECT_EQ(orvel_wstring(u"EXCEPT"), error.GetMessageParameters()[0]);
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(AEInsertTest, ValidatorRefusesNodesNotMadeByCopying)
     EXPECT_THROW(table->Accept(&validator), SEInvalidArgumentException);
     SharedPtr<AEValueExpr> column(new AEColumn(table.Get(), 0));
     EXPECT_THROW(column->Accept(&validator), SELogicErrorException);
-    EXPECT_THROW(validator.VisitExcept(nullptr), SEInvalidOperationException);
+    EXPECT_THROW(validator.VisitExcept(nullptr), SESqlErrorException);
 }
 
 } // namespace

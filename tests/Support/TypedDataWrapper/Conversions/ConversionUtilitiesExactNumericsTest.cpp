@@ -61,10 +61,16 @@ TEST_F(ExactNumericToTextTest, NarrowTextAndBuffers)
         {"1.5", false, true, 2, "1", 3, STRING_CUT},
         {"1.5", false, true, 1, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {"12345678901234567890.5", false, true, 21, "12345678901234567890", 22, STRING_CUT},
-        // Without integer digits the point and a digit must fit.
+        // Without integer digits only the sign must fit: the fraction is cut.
         {"-0.5", false, false, 4, "-.5", 3, CLEAN},
         {"-0.55", false, false, 4, "-.5", 4, STRING_CUT},
-        {"-0.5", false, false, 3, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
+        {"-0.5", false, false, 3, "-", 3, STRING_CUT},
+        {"-0.001", false, true, 2, "-", 5, STRING_CUT},
+        {"-0.001", false, true, 1, nullptr, 5, OUT_OF_RANGE_NO_SIDE},
+        {"0.5", false, true, 2, "", 2, STRING_CUT},
+        {"0.5", false, true, 1, "", 2, STRING_CUT},
+        {"0.5", true, true, 2, "0", 3, STRING_CUT},
+        {"0.5", true, true, 1, nullptr, 3, OUT_OF_RANGE_NO_SIDE},
         {"12.345", false, true, 7, "12.345", 6, CLEAN},
         {"12.345", false, true, 5, "12.3", 6, STRING_CUT},
         {"12.345", false, true, 4, "12", 6, STRING_CUT},
@@ -211,6 +217,9 @@ TEST_F(ExactNumericToTextTest, WideTextInEveryUnitWidth)
         {"0.000", ENC_UTF32_LE, 8, "0", 4, CLEAN},
         {"0.000", ENC_UTF32_LE, 7, nullptr, 4, OUT_OF_RANGE_NO_SIDE},
         {"7", ENC_UTF16_BE, 3, nullptr, 2, OUT_OF_RANGE_NO_SIDE},
+        {"-0.001", ENC_UTF16_LE, 4, "-", 10, STRING_CUT},
+        {"-0.001", ENC_UTF16_LE, 3, nullptr, 10, OUT_OF_RANGE_NO_SIDE},
+        {"0.5", ENC_UTF16_LE, 2, "", 4, STRING_CUT},
         {"7", ENC_UTF16_BE, -4, nullptr, 2, OUT_OF_RANGE_NO_SIDE},
     };
     for (const auto& c : cases)

@@ -54,7 +54,8 @@ TEST_F(AEStatementBuilderTest, StatementsGoToTheBuilderOfTheirKind)
                                              "                AEValueList\n"
                                              "                    AEColumn: \"ks\".\"t\".\"a\"\n"},
         // Refused statement kinds.
-        {"GRANT SELECT ON t TO PUBLIC", "error: InvalidOperation [VisitNonTerminalParseNode]"},
+        {"GRANT SELECT ON t TO PUBLIC", "error: FeatureNotSupported [GRANT]"},
+        {"ALTER TABLE t ADD w int", "error: FeatureNotSupported [ALTER TABLE]"},
         {"SELECT (SELECT a FROM t ORDER BY a) FROM u", "error: OrderByInSubQueryWithoutTop"},
         // The data-modification builder (the rig's data source is read-only).
         {"DELETE FROM t", "error: InvalidOpDriverReadOnly [DELETE]"},
