@@ -160,6 +160,12 @@ private:
     void SendBatch();
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
+    // Raises 23000 naming the column for a NULL key value (data nullptr) and
+    // for an empty one that Cassandra refuses.
+    void CheckKeyValue(uint16_t column, const Support::SqlData* data) const;
+    // Posts 01S07 for a timestamp with digits below the millisecond, which
+    // Cassandra does not keep.
+    void WarnOfDroppedDigits(uint16_t column, const Support::SqlData& data) const;
     bool IsListIndexColumn(uint16_t column) const;
     // Makes the virtual table's writer on its first change.
     void CreateWriter();
