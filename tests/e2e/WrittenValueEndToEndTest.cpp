@@ -33,6 +33,9 @@ struct Value
     SQLLEN m_indicator;
 };
 
+// The SQL type of a value bound as SQLDescribeParam describes its marker.
+constexpr SQLSMALLINT AS_DESCRIBED = 0;
+
 Value Char(const std::string& text, SQLLEN indicator = SQL_NTS, SQLSMALLINT sqlType = SQL_VARCHAR)
 {
     return {SQL_C_CHAR, sqlType, std::max<SQLULEN>(text.size(), 1), 0, text + '\0', indicator};
@@ -273,16 +276,25 @@ protected:
                                 static_cast<SQLLEN>(bufferLength), indicator);
     }
 
-    // The rows of a SQL query with one parameter set.
-    TextRows SqlRows(const std::string& sql, const std::vector<Value>& parameters = {})
+    // The rows of a SQL query with one parameter set; a value of SQL type
+    // AS_DESCRIBED is bound as SQLDescribeParam describes its marker.
+    TextRows SqlRows(const std::string& sql, std::vector<Value> parameters = {})
     {
         const std::string text = WithTable(sql);
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
         std::vector<std::string> buffers;
         std::vector<SQLLEN> indicators;
-        for (const Value& value : parameters)
+        for (size_t p = 0; p < parameters.size(); ++p)
         {
+            Value& value = parameters[p];
+            if (AS_DESCRIBED == value.m_sqlType)
+            {
+                SQLSMALLINT nullable = 0;
+                EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, static_cast<SQLUSMALLINT>(p + 1), &value.m_sqlType,
+                                                        &value.m_columnSize, &value.m_digits, &nullable));
+            }
             buffers.push_back(value.m_bytes);
             indicators.push_back(value.m_indicator);
         }
@@ -290,7 +302,7 @@ protected:
         {
             EXPECT_EQ(SQL_SUCCESS, Bind(p, parameters[p], &buffers[p][0], buffers[p].size(), &indicators[p]));
         }
-        const SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
+        const SQLRETURN result = SQLExecute(m_statement);
         EXPECT_TRUE(SQL_SUCCEEDED(result)) << text << "\n" << StatementDiagnostics();
         const TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
@@ -458,6 +470,8 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
         {"ti = 300", "ti = ?", Int(300)},
         {"ti < 300", "ti < ?", Int(300)},
         {"ti = 2", "ti = ?", Int(2)},
+        // Bound as SQLDescribeParam describes the marker (DBD::ODBC's way).
+        {"ti = 2", "ti = ?", Char("2", SQL_NTS, AS_DESCRIBED)},
     };
     for (const ComparisonCase& c : cases)
     {
