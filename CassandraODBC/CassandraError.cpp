@@ -14,7 +14,8 @@ void ThrowCassandraError(const char16_t* messageKey, const std::vector<Support::
 void ThrowCassandraError(Support::DiagState state, const char16_t* messageKey,
                          const std::vector<Support::orvel_wstring>& parameters)
 {
-    throw Support::ErrorException(state, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(messageKey), parameters);
+    throw Support::ErrorException(state, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(messageKey),
+                                  parameters);
 }
 
 Support::DiagState GetClientLibraryErrorState(int32_t errorCode)

@@ -7,16 +7,16 @@
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DriverLogging.h"
-#include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/IWarningListener.h"
-#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -184,7 +184,8 @@ void COTable::CheckKeyValue(uint16_t column, const SqlData* data) const
     // serialize to no bytes.
     const Support::SqlTypeMetadata* type = data->GetMetadata();
     if ((0 == data->GetLength()) && (type->IsCharacterOrWide() || type->m_isBinary) &&
-        (1 == m_partitionKeys.size()) && (m_partitionKeys[0] == Support::orvel_wstring::FromUtf8(record.m_cqlName)))
+        (1 == m_partitionKeys.size()) &&
+        (m_partitionKeys[0] == Support::orvel_wstring::FromUtf8(record.m_cqlName)))
     {
         ThrowCassandraError(Support::DIAG_23000, u"COPartitionKeyEmpty", {name});
     }
@@ -204,13 +205,14 @@ void COTable::WarnOfDroppedDigits(uint16_t column, const SqlData& data) const
     {
         return;
     }
-    const Support::orvel_wstring name = (column < m_visibleColumns.size())
-                                            ? Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)
-                                            : Support::orvel_wstring();
-    listener->PostWarning(Support::ErrorException(Support::DIAG_01S07, COMPONENT_ID_CASSANDRA,
-                                                  Support::orvel_wstring(u"COTimestampDigitsDropped"),
-                                                  {name, Support::orvel_wstring::FromUtf8(timestamp.ToString(9))}),
-                          Support::DIAG_01S07);
+    const Support::orvel_wstring name =
+        (column < m_visibleColumns.size()) ? Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)
+                                           : Support::orvel_wstring();
+    listener->PostWarning(
+        Support::ErrorException(Support::DIAG_01S07, COMPONENT_ID_CASSANDRA,
+                                Support::orvel_wstring(u"COTimestampDigitsDropped"),
+                                {name, Support::orvel_wstring::FromUtf8(timestamp.ToString(9))}),
+        Support::DIAG_01S07);
 }
 
 void COTable::OnFinishRowUpdate()

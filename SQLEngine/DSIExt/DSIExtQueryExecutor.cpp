@@ -57,7 +57,8 @@ class StatementListenerSwap
 {
 public:
     StatementListenerSwap(DSI::IStatement* statement, IWarningListener* listener)
-        : m_statement(statement), m_original((nullptr != statement) ? statement->GetWarningListener() : nullptr)
+        : m_statement(statement),
+          m_original((nullptr != statement) ? statement->GetWarningListener() : nullptr)
     {
         if (nullptr != m_statement)
         {
@@ -245,8 +246,8 @@ void DSIExtQueryExecutor::FinalizePushedParamData()
 }
 
 void DSIExtQueryExecutor::CountingWarningListener::PostWarning(DiagState diagState, int32_t componentId,
-                                                              const orvel_wstring& messageKey, int64_t rowNumber,
-                                                              int32_t columnNumber)
+                                                               const orvel_wstring& messageKey,
+                                                               int64_t rowNumber, int32_t columnNumber)
 {
     ++m_count;
     if (nullptr != m_target)
@@ -255,7 +256,8 @@ void DSIExtQueryExecutor::CountingWarningListener::PostWarning(DiagState diagSta
     }
 }
 
-void DSIExtQueryExecutor::CountingWarningListener::PostWarning(const ErrorException& exception, DiagState diagState)
+void DSIExtQueryExecutor::CountingWarningListener::PostWarning(const ErrorException& exception,
+                                                               DiagState diagState)
 {
     ++m_count;
     if (nullptr != m_target)
@@ -345,9 +347,10 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             }
             if (nullptr != statuses)
             {
-                statuses->SetParamSetStatus(setNumber, (m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore)
-                                                           ? DSI::PARAM_SET_SUCCESS_WITH_INFO
-                                                           : DSI::PARAM_SET_SUCCESS);
+                statuses->SetParamSetStatus(
+                    setNumber, (m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore)
+                                   ? DSI::PARAM_SET_SUCCESS_WITH_INFO
+                                   : DSI::PARAM_SET_SUCCESS);
             }
             if (nullptr != inputSets)
             {

@@ -117,8 +117,9 @@ private:
     public:
         void SetTarget(Support::IWarningListener* target) noexcept { m_target = target; }
         uint64_t GetCount() const noexcept { return m_count; }
-        void PostWarning(Support::DiagState diagState, int32_t componentId, const Support::orvel_wstring& messageKey,
-                         int64_t rowNumber, int32_t columnNumber) override;
+        void PostWarning(Support::DiagState diagState, int32_t componentId,
+                         const Support::orvel_wstring& messageKey, int64_t rowNumber,
+                         int32_t columnNumber) override;
         void PostWarning(const Support::ErrorException& exception, Support::DiagState diagState) override;
 
     private:

@@ -159,7 +159,8 @@ protected:
         const std::string text = WithTable(sql);
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+            << StatementDiagnostics();
         if (ONE_SET_PER_EXECUTION == binding)
         {
             SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
@@ -175,14 +176,16 @@ protected:
                 }
                 for (size_t p = 0; p < set.size(); ++p)
                 {
-                    EXPECT_EQ(SQL_SUCCESS, Bind(p, set[p], &buffers[p][0], set[p].m_bytes.size(), &indicators[p]));
+                    EXPECT_EQ(SQL_SUCCESS,
+                              Bind(p, set[p], &buffers[p][0], set[p].m_bytes.size(), &indicators[p]));
                 }
                 SQLFreeStmt(m_statement, SQL_CLOSE);
                 const SQLRETURN result = SQLExecute(m_statement);
-                outcomes.push_back({(SQL_SUCCESS == result)             ? SQLUSMALLINT(SQL_PARAM_SUCCESS)
-                                    : (SQL_SUCCESS_WITH_INFO == result) ? SQLUSMALLINT(SQL_PARAM_SUCCESS_WITH_INFO)
-                                    : (SQL_NO_DATA == result)           ? SQLUSMALLINT(SQL_PARAM_SUCCESS)
-                                                                        : SQLUSMALLINT(SQL_PARAM_ERROR),
+                outcomes.push_back({(SQL_SUCCESS == result) ? SQLUSMALLINT(SQL_PARAM_SUCCESS)
+                                    : (SQL_SUCCESS_WITH_INFO == result)
+                                        ? SQLUSMALLINT(SQL_PARAM_SUCCESS_WITH_INFO)
+                                    : (SQL_NO_DATA == result) ? SQLUSMALLINT(SQL_PARAM_SUCCESS)
+                                                              : SQLUSMALLINT(SQL_PARAM_ERROR),
                                     StatementDiagnostics()});
             }
             SQLFreeStmt(m_statement, SQL_CLOSE);
@@ -199,8 +202,9 @@ protected:
             for (size_t p = 0; p < parameters; ++p)
             {
                 const bool isText = (SQL_C_CHAR == set[p].m_cType) || (SQL_C_WCHAR == set[p].m_cType);
-                const size_t width = (isText || (ROW_WISE_ARRAY == binding)) ? (set[p].m_bytes.size() + 7) / 8 * 8
-                                                                             : set[p].m_bytes.size();
+                const size_t width = (isText || (ROW_WISE_ARRAY == binding))
+                                         ? (set[p].m_bytes.size() + 7) / 8 * 8
+                                         : set[p].m_bytes.size();
                 widths[p] = std::max(widths[p], width);
             }
         }
@@ -246,7 +250,8 @@ protected:
         {
             if (COLUMN_WISE_ARRAY == binding)
             {
-                EXPECT_EQ(SQL_SUCCESS, Bind(p, sets[0][p], columns[p].data(), widths[p], columnIndicators[p].data()));
+                EXPECT_EQ(SQL_SUCCESS,
+                          Bind(p, sets[0][p], columns[p].data(), widths[p], columnIndicators[p].data()));
             }
             else
             {
@@ -271,8 +276,8 @@ protected:
 
     SQLRETURN Bind(size_t index, const Value& value, void* buffer, size_t bufferLength, SQLLEN* indicator)
     {
-        return SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(index + 1), SQL_PARAM_INPUT, value.m_cType,
-                                value.m_sqlType, value.m_columnSize, value.m_digits, buffer,
+        return SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(index + 1), SQL_PARAM_INPUT,
+                                value.m_cType, value.m_sqlType, value.m_columnSize, value.m_digits, buffer,
                                 static_cast<SQLLEN>(bufferLength), indicator);
     }
 
@@ -283,7 +288,8 @@ protected:
         const std::string text = WithTable(sql);
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+            << StatementDiagnostics();
         std::vector<std::string> buffers;
         std::vector<SQLLEN> indicators;
         for (size_t p = 0; p < parameters.size(); ++p)
@@ -292,8 +298,9 @@ protected:
             if (AS_DESCRIBED == value.m_sqlType)
             {
                 SQLSMALLINT nullable = 0;
-                EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, static_cast<SQLUSMALLINT>(p + 1), &value.m_sqlType,
-                                                        &value.m_columnSize, &value.m_digits, &nullable));
+                EXPECT_EQ(SQL_SUCCESS,
+                          SQLDescribeParam(m_statement, static_cast<SQLUSMALLINT>(p + 1), &value.m_sqlType,
+                                           &value.m_columnSize, &value.m_digits, &nullable));
             }
             buffers.push_back(value.m_bytes);
             indicators.push_back(value.m_indicator);
@@ -327,8 +334,8 @@ void AppendWritten(const std::vector<SetOutcome>& outcomes, const TextRows& rows
 {
     for (size_t i = 0; i < outcomes.size(); ++i)
     {
-        if (!rows[i].empty() &&
-            ((SQL_PARAM_SUCCESS == outcomes[i].m_status) || (SQL_PARAM_SUCCESS_WITH_INFO == outcomes[i].m_status)))
+        if (!rows[i].empty() && ((SQL_PARAM_SUCCESS == outcomes[i].m_status) ||
+                                 (SQL_PARAM_SUCCESS_WITH_INFO == outcomes[i].m_status)))
         {
             written.push_back(rows[i]);
         }
@@ -352,7 +359,8 @@ TEST_F(WrittenValueEndToEndTest, EmptyTextParameterIsAValueNotNull)
     EXPECT_EQ((TextRows{{""}}), SqlRows("SELECT MAX(tx) FROM @ WHERE k = 1"));
     for (const auto& empty : EMPTY_TEXTS)
     {
-        EXPECT_EQ((TextRows{{"2"}}), SqlRows("SELECT COUNT(*) FROM @ WHERE tx = ?", {empty.second})) << empty.first;
+        EXPECT_EQ((TextRows{{"2"}}), SqlRows("SELECT COUNT(*) FROM @ WHERE tx = ?", {empty.second}))
+            << empty.first;
         EXPECT_EQ((TextRows{{"x"}}), SqlRows("SELECT CONCAT(tx, ?) FROM @ WHERE k = 3", {empty.second}))
             << empty.first;
     }
@@ -364,19 +372,24 @@ TEST_F(WrittenValueEndToEndTest, EmptyTextParameterIsAValueNotNull)
         std::vector<std::vector<Value>> updates;
         for (size_t form = 0; form < EMPTY_TEXTS.size(); ++form)
         {
-            inserts.push_back({Int(static_cast<SQLINTEGER>(100 * (binding + 1) + form)), EMPTY_TEXTS[form].second});
-            updates.push_back({EMPTY_TEXTS[form].second, Int(static_cast<SQLINTEGER>(100 * (binding + 1) + form))});
+            inserts.push_back(
+                {Int(static_cast<SQLINTEGER>(100 * (binding + 1) + form)), EMPTY_TEXTS[form].second});
+            updates.push_back(
+                {EMPTY_TEXTS[form].second, Int(static_cast<SQLINTEGER>(100 * (binding + 1) + form))});
         }
         for (const SetOutcome& outcome : Execute("INSERT INTO @ (k, tx) VALUES (?, ?)", inserts, binding))
         {
-            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n" << outcome.m_diagnostics;
+            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n"
+                                                           << outcome.m_diagnostics;
         }
         const std::string low = std::to_string(100 * (binding + 1));
         const std::string high = std::to_string(100 * (binding + 2));
-        ASSERT_NO_FATAL_FAILURE(Run(WithTable("UPDATE @ SET tx = 'old' WHERE k >= " + low + " AND k < " + high)));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(WithTable("UPDATE @ SET tx = 'old' WHERE k >= " + low + " AND k < " + high)));
         for (const SetOutcome& outcome : Execute("UPDATE @ SET tx = ? WHERE k = ?", updates, binding))
         {
-            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n" << outcome.m_diagnostics;
+            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n"
+                                                           << outcome.m_diagnostics;
         }
     }
     TextRows expected = {{"1", ""}, {"2", ""}, {"3", "x"}, {"4", "NULL"}};
@@ -404,10 +417,12 @@ TEST_F(WrittenValueEndToEndTest, NonAsciiTextIntoAnAsciiColumnIsRefusedAndNothin
     for (Binding binding : BINDINGS)
     {
         const SQLINTEGER base = 10 * (binding + 1);
-        const std::vector<std::vector<Value>> sets = {
-            {Int(base), WChar(u"plain")}, {Int(base + 1), WChar(u"caf\u00e9")}, {Int(base + 2), WChar(u"fine")}};
+        const std::vector<std::vector<Value>> sets = {{Int(base), WChar(u"plain")},
+                                                      {Int(base + 1), WChar(u"caf\u00e9")},
+                                                      {Int(base + 2), WChar(u"fine")}};
         const std::vector<SetOutcome> outcomes = Execute("INSERT INTO @ (k, a) VALUES (?, ?)", sets, binding);
-        EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status) << BindingName(binding) << "\n" << outcomes[0].m_diagnostics;
+        EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status) << BindingName(binding) << "\n"
+                                                           << outcomes[0].m_diagnostics;
         EXPECT_EQ(SQL_PARAM_ERROR, outcomes[1].m_status) << BindingName(binding);
         EXPECT_TRUE(Contains(outcomes[1].m_diagnostics, "22018")) << BindingName(binding) << "\n"
                                                                   << outcomes[1].m_diagnostics;
@@ -426,15 +441,17 @@ TEST_F(WrittenValueEndToEndTest, TimestampDigitsBeyondMillisecondsAreDroppedWith
     for (Binding binding : BINDINGS)
     {
         const SQLINTEGER base = 10 * (binding + 1);
-        const std::vector<SetOutcome> outcomes = Execute(
-            "INSERT INTO @ (k, ts) VALUES (?, ?)", {{Int(base), Timestamp(whole)}, {Int(base + 1), Timestamp(fine)}},
-            binding);
-        EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status) << BindingName(binding) << "\n" << outcomes[0].m_diagnostics;
+        const std::vector<SetOutcome> outcomes =
+            Execute("INSERT INTO @ (k, ts) VALUES (?, ?)",
+                    {{Int(base), Timestamp(whole)}, {Int(base + 1), Timestamp(fine)}}, binding);
+        EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status) << BindingName(binding) << "\n"
+                                                           << outcomes[0].m_diagnostics;
         EXPECT_EQ(SQL_PARAM_SUCCESS_WITH_INFO, outcomes[1].m_status) << BindingName(binding);
         EXPECT_TRUE(Contains(outcomes[1].m_diagnostics, "01S07")) << BindingName(binding) << "\n"
                                                                   << outcomes[1].m_diagnostics;
     }
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect(WithTable("INSERT INTO @ (k, ts) VALUES (1, '2024-01-02 12:00:00.123456')")))
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+              ExecDirect(WithTable("INSERT INTO @ (k, ts) VALUES (1, '2024-01-02 12:00:00.123456')")))
         << StatementDiagnostics();
     EXPECT_TRUE(Contains(StatementDiagnostics(), "01S07")) << StatementDiagnostics();
     TextRows expected = {{"1", "2024-01-02 12:00:00.123000"}};
@@ -450,8 +467,8 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
 {
     // pa is the partition key (its condition may go to Cassandra); v and ti
     // are filtered by the engine.
-    ASSERT_NO_FATAL_FAILURE(MakeTable("(pa int PRIMARY KEY, v int, ti tinyint)", "pa, v, ti",
-                                      {"1, 1, 1", "2, 2, 2", "3, 3, 3"}));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeTable("(pa int PRIMARY KEY, v int, ti tinyint)", "pa, v, ti", {"1, 1, 1", "2, 2, 2", "3, 3, 3"}));
     struct ComparisonCase
     {
         const char* m_literal;
@@ -476,7 +493,8 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
     for (const ComparisonCase& c : cases)
     {
         const TextRows literal = Sorted(SqlRows(std::string("SELECT pa FROM @ WHERE ") + c.m_literal));
-        EXPECT_EQ(literal, Sorted(SqlRows(std::string("SELECT pa FROM @ WHERE ") + c.m_parameterized, {c.m_value})))
+        EXPECT_EQ(literal,
+                  Sorted(SqlRows(std::string("SELECT pa FROM @ WHERE ") + c.m_parameterized, {c.m_value})))
             << c.m_parameterized << " with the value of " << c.m_literal;
     }
     EXPECT_EQ(TextRows(), SqlRows("SELECT pa FROM @ WHERE pa = 2.5"));
@@ -486,7 +504,8 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
     // nothing; the others change their row.
     for (Binding binding : BINDINGS)
     {
-        for (const char* sql : {"UPDATE @ SET v = v + 10 WHERE pa = ?", "UPDATE @ SET v = v + 10 WHERE v = ?"})
+        for (const char* sql :
+             {"UPDATE @ SET v = v + 10 WHERE pa = ?", "UPDATE @ SET v = v + 10 WHERE v = ?"})
         {
             ASSERT_NO_FATAL_FAILURE(Run(WithTable("UPDATE @ SET v = pa")));
             for (const SetOutcome& outcome : Execute(sql, {{Double(2.5)}, {Double(3)}}, binding))
@@ -501,7 +520,8 @@ TEST_F(WrittenValueEndToEndTest, ParameterSelectsTheRowsItsLiteralSelects)
         for (const SetOutcome& outcome :
              Execute("UPDATE @ SET v = 0 WHERE ti = ?", {{Int(300)}, {Int(1)}}, binding))
         {
-            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n" << outcome.m_diagnostics;
+            EXPECT_EQ(SQL_PARAM_SUCCESS, outcome.m_status) << BindingName(binding) << "\n"
+                                                           << outcome.m_diagnostics;
         }
         EXPECT_EQ((TextRows{{"1", "0"}, {"2", "2"}, {"3", "3"}}), Sorted(CqlRows("SELECT pa, v FROM @")))
             << BindingName(binding);
@@ -535,15 +555,19 @@ TEST_F(WrittenValueEndToEndTest, NullOrEmptyKeyIsAnIntegrityViolationNamingTheCo
         EXPECT_TRUE(Contains(diagnostics, c.m_column)) << c.m_literal << "\n" << diagnostics;
         for (Binding binding : BINDINGS)
         {
-            const std::vector<SetOutcome> outcomes = Execute(
-                "INSERT INTO @ (pk, ck, v) VALUES (?, ?, 1)",
-                {{Char("a"), Int(++key)}, {c.m_pk, c.m_ck}, {Char("c"), Int(++key)}}, binding);
-            EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status) << c.m_literal << ", " << BindingName(binding)
-                                                               << "\n" << outcomes[0].m_diagnostics;
+            const std::vector<SetOutcome> outcomes =
+                Execute("INSERT INTO @ (pk, ck, v) VALUES (?, ?, 1)",
+                        {{Char("a"), Int(++key)}, {c.m_pk, c.m_ck}, {Char("c"), Int(++key)}}, binding);
+            EXPECT_EQ(SQL_PARAM_SUCCESS, outcomes[0].m_status)
+                << c.m_literal << ", " << BindingName(binding) << "\n"
+                << outcomes[0].m_diagnostics;
             EXPECT_EQ(SQL_PARAM_ERROR, outcomes[1].m_status) << c.m_literal << ", " << BindingName(binding);
-            EXPECT_TRUE(Contains(outcomes[1].m_diagnostics, "23000") && Contains(outcomes[1].m_diagnostics, c.m_column))
-                << c.m_literal << ", " << BindingName(binding) << "\n" << outcomes[1].m_diagnostics;
-            AppendWritten(outcomes, {{"a", std::to_string(key - 1)}, {}, {"c", std::to_string(key)}}, expected);
+            EXPECT_TRUE(Contains(outcomes[1].m_diagnostics, "23000") &&
+                        Contains(outcomes[1].m_diagnostics, c.m_column))
+                << c.m_literal << ", " << BindingName(binding) << "\n"
+                << outcomes[1].m_diagnostics;
+            AppendWritten(outcomes, {{"a", std::to_string(key - 1)}, {}, {"c", std::to_string(key)}},
+                          expected);
         }
     }
     EXPECT_EQ(Sorted(expected), Sorted(CqlRows("SELECT pk, ck FROM @")));
@@ -554,8 +578,8 @@ TEST_F(WrittenValueEndToEndTest, IntegerParameterForATimestampColumnIsARestricte
     ASSERT_NO_FATAL_FAILURE(MakeTable("(k int PRIMARY KEY, ts timestamp)", "k, ts"));
     for (Binding binding : BINDINGS)
     {
-        const std::vector<SetOutcome> outcomes =
-            Execute("INSERT INTO @ (k, ts) VALUES (?, ?)", {{Int(1), Int(1700000000)}, {Int(2), Int(5)}}, binding);
+        const std::vector<SetOutcome> outcomes = Execute(
+            "INSERT INTO @ (k, ts) VALUES (?, ?)", {{Int(1), Int(1700000000)}, {Int(2), Int(5)}}, binding);
         EXPECT_EQ(SQL_PARAM_ERROR, outcomes[0].m_status) << BindingName(binding);
         EXPECT_TRUE(Contains(outcomes[0].m_diagnostics, "07006")) << BindingName(binding) << "\n"
                                                                   << outcomes[0].m_diagnostics;

@@ -61,7 +61,8 @@ TEST(AEMetadataUtilsTest, ComparisonMetadata)
     // an exact type that also holds a fraction ('2.5' is not 2).
     AutoPtr<SqlTypeMetadata> integer = Type(SQL_INTEGER);
     AutoPtr<SqlTypeMetadata> text = Type(SQL_CHAR, 1);
-    EXPECT_EQ(SQL_DOUBLE, GetComparisonMetadata(Type(SQL_DOUBLE).Get(), text.Get(), false, true)->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE,
+              GetComparisonMetadata(Type(SQL_DOUBLE).Get(), text.Get(), false, true)->GetSqlType());
     for (bool isLiteral : {true, false})
     {
         AutoPtr<SqlTypeMetadata> number = GetComparisonMetadata(text.Get(), integer.Get(), isLiteral, false);

@@ -336,7 +336,8 @@ TEST_F(DSIExtQueryExecutorTest, EveryParameterSetRunsEveryStatementInOrder)
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}), statuses.m_statuses);
     EXPECT_TRUE(warnings.m_warnings.empty());
     // The engine's warnings reach the application's listener.
-    executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01000, 0, u"Posted", -1, -1);
+    executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01000, 0, u"Posted", -1,
+                                                                     -1);
     EXPECT_EQ(std::vector<std::string>({"0 Posted -1"}), warnings.m_warnings);
     // The output side moved past each set, so the last set's outputs are written.
     EXPECT_EQ(5, outputs.m_moves);
@@ -386,7 +387,8 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
     m_log.m_failure = [] { throw std::runtime_error("broken"); };
     warnings.m_warnings.clear();
     ExecuteRows(statuses, warnings);
-    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY000) + " GenErr 3"}), warnings.m_warnings);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY000) + " GenErr 3"}),
+              warnings.m_warnings);
     EXPECT_EQ(4, statuses.m_statuses[3]);
 }
 
@@ -513,8 +515,8 @@ TEST_F(DSIExtQueryExecutorTest, ASetThatPostsAWarningSucceedsWithInformation)
     m_log.m_during = [&executor, &executions] {
         if (2 == ++executions)
         {
-            executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01S07, 0, u"Dropped",
-                                                                             -1, -1);
+            executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01S07, 0,
+                                                                             u"Dropped", -1, -1);
         }
     };
     TestStatuses statuses;
@@ -524,7 +526,8 @@ TEST_F(DSIExtQueryExecutorTest, ASetThatPostsAWarningSucceedsWithInformation)
                                            {2, DSI::PARAM_SET_SUCCESS_WITH_INFO},
                                            {3, DSI::PARAM_SET_SUCCESS}}),
               statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_01S07) + " Dropped -1"}), warnings.m_warnings);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_01S07) + " Dropped -1"}),
+              warnings.m_warnings);
 }
 
 TEST_F(DSIExtQueryExecutorTest, ParametersAreCountedAndDescribedByDistinctNumber)

@@ -80,12 +80,9 @@ TEST_F(TranscoderTest, AnAsciiTargetRefusesOtherCharactersInsteadOfSubstitutingT
         std::string m_target;
     };
     const Row rows[] = {
-        {ENC_UTF8, "cafe\x1A", "cafe\x1A"},
-        {ENC_UTF16_LE, std::string("c\0a\0f\0e\0", 8), "cafe"},
-        {ENC_UTF8, "caf\xC3\xA9", ""},
-        {ENC_UTF16_LE, std::string("c\0a\0f\0\xE9\0", 8), ""},
-        {ENC_LATIN1, "caf\xE9", ""},
-        {ENC_UTF8, UTF8_TEXT, ""},
+        {ENC_UTF8, "cafe\x1A", "cafe\x1A"}, {ENC_UTF16_LE, std::string("c\0a\0f\0e\0", 8), "cafe"},
+        {ENC_UTF8, "caf\xC3\xA9", ""},      {ENC_UTF16_LE, std::string("c\0a\0f\0\xE9\0", 8), ""},
+        {ENC_LATIN1, "caf\xE9", ""},        {ENC_UTF8, UTF8_TEXT, ""},
     };
     const Expected notAscii{u"TextNotAscii", 2};
     for (const Row& row : rows)
