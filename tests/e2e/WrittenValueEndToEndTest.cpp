@@ -400,6 +400,21 @@ TEST_F(WrittenValueEndToEndTest, EmptyTextParameterIsAValueNotNull)
             expected.push_back({std::to_string(100 * binding + form), ""});
         }
     }
+    // Sent at execution as one empty piece.
+    const std::string insert = WithTable("INSERT INTO @ (k, tx) VALUES (10, ?)");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
+    char token = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            &token, 0, &atExecution));
+    ASSERT_EQ(SQL_NEED_DATA, SQLExecute(m_statement)) << StatementDiagnostics();
+    SQLPOINTER asked = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &asked)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLPutData(m_statement, (SQLPOINTER) "", 0)) << StatementDiagnostics();
+    EXPECT_EQ(SQL_SUCCESS, SQLParamData(m_statement, &asked)) << StatementDiagnostics();
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    expected.push_back({"10", ""});
     EXPECT_EQ(Sorted(expected), Sorted(CqlRows("SELECT k, tx FROM @")));
 }
 
