@@ -70,8 +70,11 @@ public:
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
     void AppendRow() override;
     void OnStartRowUpdate() override;
-    // "COKeyColumnDefaultValueError", "COInsertNullPrimaryKeyError" and
-    // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
+    // For what Cassandra cannot store: "COKeyColumnNull" and
+    // "COPartitionKeyEmpty" (23000, naming the key column), for a virtual row
+    // "COKeyColumnDefaultValueError" and "COInsertNullPrimaryKeyError" (23000),
+    // and "COUpdatePrimaryKeyError". Posts 01S07 for timestamp digits below
+    // the millisecond.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
     void OnFinishRowUpdate() override;
     void DeleteRow() override;

@@ -118,7 +118,8 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     {
         // Cassandra has no column defaults: a key needs a value, and so does
         // every column of a virtual row but its position.
-        if (isKey || (IsVirtualTable() && !isListIndex))
+        CheckKeyValue(column, nullptr);
+        if (IsVirtualTable() && !isListIndex)
         {
             ThrowCassandraError(u"COKeyColumnDefaultValueError", {});
         }

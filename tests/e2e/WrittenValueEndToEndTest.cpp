@@ -562,6 +562,10 @@ TEST_F(WrittenValueEndToEndTest, NullOrEmptyKeyIsAnIntegrityViolationNamingTheCo
         {"INSERT INTO @ (pk, ck, v) VALUES ('', 1, 1)", Char("", 0), Int(1), "pk"},
         {"INSERT INTO @ (pk, ck, v) VALUES ('b', NULL, 1)", Char("b"), Null(Int(0)), "ck"},
     };
+    // A key column left out has no value either.
+    EXPECT_EQ(SQL_ERROR, ExecDirect(WithTable("INSERT INTO @ (pk, v) VALUES ('a', 1)")));
+    EXPECT_TRUE(Contains(StatementDiagnostics(), "23000") && Contains(StatementDiagnostics(), "ck"))
+        << StatementDiagnostics();
     TextRows expected;
     int key = 0;
     for (const KeyCase& c : cases)

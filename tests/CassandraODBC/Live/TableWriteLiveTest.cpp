@@ -178,7 +178,7 @@ TEST_F(TableWriteLiveTest, KeysMustHaveValuesAndCannotBeUpdated)
     table->AppendRow();
     EXPECT_EQ("COKeyColumnNull",
               RaisedKey([&]() { table->WriteData(0, Value(*table, 0, "NULL"), 0, false); }));
-    EXPECT_EQ("COKeyColumnDefaultValueError", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
+    EXPECT_EQ("COKeyColumnNull", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
     // A default for an ordinary column is no value at all.
     EXPECT_FALSE(table->WriteData(1, nullptr, 0, true));
 
