@@ -8,8 +8,14 @@ namespace CassandraODBC {
 
 void ThrowCassandraError(const char16_t* messageKey, const std::vector<Support::orvel_wstring>& parameters)
 {
-    throw Support::ErrorException(Support::DIAG_HY000, COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring(messageKey), parameters);
+    ThrowCassandraError(Support::DIAG_HY000, messageKey, parameters);
+}
+
+void ThrowCassandraError(Support::DiagState state, const char16_t* messageKey,
+                         const std::vector<Support::orvel_wstring>& parameters)
+{
+    throw Support::ErrorException(state, COMPONENT_ID_CASSANDRA, Support::orvel_wstring(messageKey),
+                                  parameters);
 }
 
 Support::DiagState GetClientLibraryErrorState(int32_t errorCode)

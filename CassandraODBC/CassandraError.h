@@ -16,6 +16,9 @@ constexpr int32_t COMPONENT_ID_CASSANDRA = 101;
 // The driver's errors: HY000, component 101, no row or column.
 [[noreturn]] void ThrowCassandraError(const char16_t* messageKey,
                                       const std::vector<Support::orvel_wstring>& parameters);
+// The same of another state.
+[[noreturn]] void ThrowCassandraError(Support::DiagState state, const char16_t* messageKey,
+                                      const std::vector<Support::orvel_wstring>& parameters);
 
 // The state of a client-library failure: 08S01 when no connection could
 // carry the request (none ready, or lost before the answer), HYT00 for the

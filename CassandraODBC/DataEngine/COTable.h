@@ -73,8 +73,11 @@ public:
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
     void AppendRow() override;
     void OnStartRowUpdate() override;
-    // "COKeyColumnDefaultValueError", "COInsertNullPrimaryKeyError" and
-    // "COUpdatePrimaryKeyError" for what Cassandra cannot store.
+    // For what Cassandra cannot store: "COKeyColumnNull" and
+    // "COPartitionKeyEmpty" (23000, naming the key column), for a virtual row
+    // "COKeyColumnDefaultValueError" and "COInsertNullPrimaryKeyError" (23000),
+    // and "COUpdatePrimaryKeyError". Posts 01S07 for timestamp digits below
+    // the millisecond.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset, bool isDefault) override;
     void OnFinishRowUpdate() override;
     // A counter column takes only amounts: an UPDATE that sets it otherwise
@@ -175,6 +178,12 @@ private:
     void SendBatch();
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
+    // Raises 23000 naming the column for a NULL key value (data nullptr) and
+    // for an empty one that Cassandra refuses.
+    void CheckKeyValue(uint16_t column, const Support::SqlData* data) const;
+    // Posts 01S07 for a timestamp with digits below the millisecond, which
+    // Cassandra does not keep.
+    void WarnOfDroppedDigits(uint16_t column, const Support::SqlData& data) const;
     bool IsListIndexColumn(uint16_t column) const;
     // Makes the virtual table's writer on its first change.
     void CreateWriter();

@@ -1,18 +1,23 @@
 // The write side of COTable: rows keyed by their primary key, batched.
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/CassandraError.h"
+#include "CassandraODBC/DataEngine/CODataEngine.h"
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -26,6 +31,8 @@ const char* const TABLE_CLASS = "COTable";
 
 constexpr int32_t DML_INSERT = 0;
 constexpr int32_t DML_UPDATE = 1;
+// Cassandra's timestamps count milliseconds.
+constexpr uint32_t NANOSECONDS_PER_MILLISECOND = 1000000;
 
 // Cassandra refuses a batch over several partitions whose mutations exceed
 // batch_size_fail_threshold (50 KiB by default); batches are cut well below.
@@ -121,16 +128,22 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
     {
         // Cassandra has no column defaults: a key needs a value, and so does
         // every column of a virtual row but its position.
-        if (isKey || (IsVirtualTable() && !isListIndex))
+        CheckKeyValue(column, nullptr);
+        if (IsVirtualTable() && !isListIndex)
         {
             ThrowCassandraError(u"COKeyColumnDefaultValueError", {});
         }
         return false;
     }
     const bool isNull = (nullptr == data) || data->IsNull();
-    if (isNull && (isKey || (IsVirtualTable() && !isListIndex)))
+    CheckKeyValue(column, isNull ? nullptr : data);
+    if (isNull && IsVirtualTable() && !isListIndex)
     {
-        ThrowCassandraError(u"COInsertNullPrimaryKeyError", {});
+        ThrowCassandraError(Support::DIAG_23000, u"COInsertNullPrimaryKeyError", {});
+    }
+    if (!isNull)
+    {
+        WarnOfDroppedDigits(column, *data);
     }
     if (m_isRowUpdateStarted && isKey)
     {
@@ -189,6 +202,57 @@ void COTable::WriteAmount(uint16_t column, SqlData* amount, bool isSubtracted)
     m_amountMask[column] = true;
     m_subtractedMask[column] = isSubtracted;
     m_hasAmounts = true;
+}
+
+void COTable::CheckKeyValue(uint16_t column, const SqlData* data) const
+{
+    if (!IsKeyColumn(column))
+    {
+        return;
+    }
+    if (column >= m_visibleColumns.size())
+    {
+        return;
+    }
+    const CassandraColumnRecord& record = m_visibleColumns[column];
+    const Support::orvel_wstring name = Support::orvel_wstring::FromUtf8(record.m_name);
+    if (nullptr == data)
+    {
+        ThrowCassandraError(Support::DIAG_23000, u"COKeyColumnNull", {name});
+    }
+    // Cassandra refuses an empty partition key: only a key of one column can
+    // serialize to no bytes.
+    const Support::SqlTypeMetadata* type = data->GetMetadata();
+    if ((0 == data->GetLength()) && (type->IsCharacterOrWide() || type->m_isBinary) &&
+        (1 == m_partitionKeys.size()) &&
+        (m_partitionKeys[0] == Support::orvel_wstring::FromUtf8(record.m_cqlName)))
+    {
+        ThrowCassandraError(Support::DIAG_23000, u"COPartitionKeyEmpty", {name});
+    }
+}
+
+void COTable::WarnOfDroppedDigits(uint16_t column, const SqlData& data) const
+{
+    const int16_t sqlType = data.GetMetadata()->GetSqlType();
+    Support::IWarningListener* listener = m_dataEngine->GetWarningListener();
+    if (((SQL_TYPE_TIMESTAMP != sqlType) && (SQL_TIMESTAMP != sqlType)) || (nullptr == listener))
+    {
+        return;
+    }
+    Support::TDWTimestamp timestamp;
+    std::memcpy(&timestamp, data.GetBuffer(), sizeof(timestamp));
+    if (0 == timestamp.Fraction % NANOSECONDS_PER_MILLISECOND)
+    {
+        return;
+    }
+    const Support::orvel_wstring name =
+        (column < m_visibleColumns.size()) ? Support::orvel_wstring::FromUtf8(m_visibleColumns[column].m_name)
+                                           : Support::orvel_wstring();
+    listener->PostWarning(
+        Support::ErrorException(Support::DIAG_01S07, COMPONENT_ID_CASSANDRA,
+                                Support::orvel_wstring(u"COTimestampDigitsDropped"),
+                                {name, Support::orvel_wstring::FromUtf8(timestamp.ToString(9))}),
+        Support::DIAG_01S07);
 }
 
 void COTable::OnFinishRowUpdate()

@@ -26,6 +26,7 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/AETree/AEMetadataUtils.cpp";
 constexpr int16_t MAX_EXACT_PRECISION = 38;
+constexpr int16_t TEXT_WITH_INTEGER_SCALE = 19;
 constexpr int16_t MAX_PRECISION = 72;
 constexpr int16_t MAX_SCALE = 37;
 constexpr int16_t NO_COMPARISON_KIND = 139;
@@ -83,6 +84,15 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
         type = AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION, left, right);
     }
     SqlDataTypeUtilities* utilities = SqlDataTypeUtilities::GetInstance();
+    // Text compared with an integer is read as a number that may have a
+    // fraction: cast to the integer, '2.5' would equal 2. Every 64-bit
+    // integer and 19 fractional digits fit the exact type used instead.
+    const bool isTextWithInteger =
+        utilities->IsInteger(type) && (left->IsCharacterOrWide() || right->IsCharacterOrWide());
+    if (isTextWithInteger)
+    {
+        type = SQL_NUMERIC;
+    }
     const bool isUnsigned = !utilities->IsInteger(type) || (left->m_isUnsigned && right->m_isUnsigned);
     AESemantics::CheckComparisonOperandTypes(left->GetSqlType(), right->GetSqlType(), NO_COMPARISON_KIND);
     AutoPtr<SqlTypeMetadata> result =
@@ -113,6 +123,11 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetComparisonMetadata(const SqlTypeMet
     {
         length = std::max(static_cast<uint64_t>(left->m_lengthOrIntervalPrecision),
                           static_cast<uint64_t>(right->m_lengthOrIntervalPrecision));
+    }
+    if (isTextWithInteger)
+    {
+        precision = MAX_EXACT_PRECISION;
+        scale = TEXT_WITH_INTEGER_SCALE;
     }
     result->SetPrecision(precision);
     result->SetScale(scale);

@@ -83,8 +83,7 @@ public:
 
     // The data engine that made the context (not owned).
     DSIExtSqlDataEngine* GetEngine() const noexcept { return m_engine; }
-
-protected:
+    // The statement the context was made for (not owned).
     DSI::IStatement* GetStatement() const noexcept { return m_statement; }
 
 private:

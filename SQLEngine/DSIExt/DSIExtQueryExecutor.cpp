@@ -8,6 +8,7 @@
 #include "DSI/IParameterList.h"
 #include "DSI/IParameterRegistrar.h"
 #include "DSI/IParameterSource.h"
+#include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
@@ -49,6 +50,37 @@ public:
 
 private:
     DSIExtPushedParamStore& m_store;
+};
+
+// Puts the statement's own warning listener back on every path.
+class StatementListenerSwap
+{
+public:
+    StatementListenerSwap(DSI::IStatement* statement, IWarningListener* listener)
+        : m_statement(statement),
+          m_original((nullptr != statement) ? statement->GetWarningListener() : nullptr)
+    {
+        if (nullptr != m_statement)
+        {
+            m_statement->RegisterWarningListener(listener);
+        }
+    }
+    ~StatementListenerSwap()
+    {
+        if (nullptr != m_statement)
+        {
+            m_statement->RegisterWarningListener(m_original);
+        }
+    }
+
+    IWarningListener* GetOriginal() const noexcept { return m_original; }
+
+    StatementListenerSwap(const StatementListenerSwap&) = delete;
+    StatementListenerSwap& operator=(const StatementListenerSwap&) = delete;
+
+private:
+    DSI::IStatement* m_statement;
+    IWarningListener* m_original;
 };
 
 // The set's values of one side (none without an iterator).
@@ -213,6 +245,27 @@ void DSIExtQueryExecutor::FinalizePushedParamData()
     m_pushedData.Finalize();
 }
 
+void DSIExtQueryExecutor::CountingWarningListener::PostWarning(DiagState diagState, int32_t componentId,
+                                                               const orvel_wstring& messageKey,
+                                                               int64_t rowNumber, int32_t columnNumber)
+{
+    ++m_count;
+    if (nullptr != m_target)
+    {
+        m_target->PostWarning(diagState, componentId, messageKey, rowNumber, columnNumber);
+    }
+}
+
+void DSIExtQueryExecutor::CountingWarningListener::PostWarning(const ErrorException& exception,
+                                                               DiagState diagState)
+{
+    ++m_count;
+    if (nullptr != m_target)
+    {
+        m_target->PostWarning(exception, diagState);
+    }
+}
+
 void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                                   DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses)
 {
@@ -221,11 +274,23 @@ void DSIExtQueryExecutor::Execute(IWarningListener* listener, DSI::IParamSetIter
     m_executedResults.Reset();
     // Whatever happens, this execution is the pushed data's last user.
     m_pushedData.SetDiscardPending();
-    m_executorContext->SetWarningListener(listener);
-    AutoPtr<ErrorException> laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses);
+    // The warnings of the engine and those the data store posts to the
+    // statement are counted while the sets run. Both counters live as long
+    // as the trees that may keep them.
+    m_engineWarnings.SetTarget(listener);
+    m_executorContext->SetWarningListener(&m_engineWarnings);
+    AutoPtr<ErrorException> laterFailure;
+    {
+        DSI::IStatement* statement = m_context->GetStatement();
+        m_storeWarnings.SetTarget((nullptr != statement) ? statement->GetWarningListener() : nullptr);
+        const StatementListenerSwap swap(statement, &m_storeWarnings);
+        laterFailure = ExecuteParameterSets(inputSets, outputSets, statuses);
+    }
     if (!laterFailure.IsNull() && (nullptr != listener))
     {
-        listener->PostWarning(*laterFailure, DIAG_01000);
+        // The statement succeeded for the sets before: the set's own state
+        // tells the application what went wrong with it.
+        listener->PostWarning(*laterFailure, laterFailure->GetDiagState());
     }
     AutoPtr<ETResults> results(new ETResults());
     for (size_t i = 0; i < m_resultFactories.size(); ++i)
@@ -270,6 +335,7 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
                 ReadValues(inputSets, inputValues);
                 ReadValues(outputSets, outputValues);
             }
+            const uint64_t warningsBefore = m_engineWarnings.GetCount() + m_storeWarnings.GetCount();
             const DSIExtPushedParamStore::ParameterPieces* pushed = m_pushedData.GetParameterSet(setNumber);
             for (size_t f = 0; f < m_resultFactories.size(); ++f)
             {
@@ -281,7 +347,10 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             }
             if (nullptr != statuses)
             {
-                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_SUCCESS);
+                statuses->SetParamSetStatus(
+                    setNumber, (m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore)
+                                   ? DSI::PARAM_SET_SUCCESS_WITH_INFO
+                                   : DSI::PARAM_SET_SUCCESS);
             }
             if (nullptr != inputSets)
             {

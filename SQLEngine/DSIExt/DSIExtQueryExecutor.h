@@ -8,6 +8,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/AutoVector.h"
 #include "Support/CriticalSection.h"
+#include "Support/IWarningListener.h"
 
 namespace Orvel {
 namespace Support {
@@ -108,6 +109,25 @@ private:
     // -1 until counted.
     int64_t m_parameterCount = -1;
     DSIExtPushedParamStore m_pushedData;
+
+    // Passes warnings on to a listener and counts them: a parameter set
+    // during which any was posted succeeded with information.
+    class CountingWarningListener : public Support::IWarningListener
+    {
+    public:
+        void SetTarget(Support::IWarningListener* target) noexcept { m_target = target; }
+        uint64_t GetCount() const noexcept { return m_count; }
+        void PostWarning(Support::DiagState diagState, int32_t componentId,
+                         const Support::orvel_wstring& messageKey, int64_t rowNumber,
+                         int32_t columnNumber) override;
+        void PostWarning(const Support::ErrorException& exception, Support::DiagState diagState) override;
+
+    private:
+        Support::IWarningListener* m_target = nullptr;
+        uint64_t m_count = 0;
+    };
+    CountingWarningListener m_engineWarnings;
+    CountingWarningListener m_storeWarnings;
 };
 
 } // namespace SQLEngine

@@ -6,6 +6,9 @@
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/AEProcessor/AEOptimizer/AEOrvelOptimizer.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -63,6 +66,20 @@ DSI::IParameterSource* FindValue(const ETResultFactory::ParameterValues& values,
         }
     }
     throw SEInvalidArgumentException("BindParameterValues", SOURCE_UNIT, __LINE__);
+}
+
+// Whether a value of the source type may stand where the target type is
+// expected; types the rules do not know are left to the later steps.
+bool IsAcceptedFor(int16_t targetType, int16_t sourceType)
+{
+    try
+    {
+        return AEUtils::AreTypesCompatible(targetType, sourceType);
+    }
+    catch (const ErrorException&)
+    {
+        return true;
+    }
 }
 
 // A type made from the value's description.
@@ -219,7 +236,23 @@ void ETResultFactory::ValidateParameterValue(DSI::IParameterSource* value, AEPar
         throw DSI::DSIException(DIAG_HY105, orvel_wstring(u"IncompatibleParameterTypes"), {number});
     }
     SqlTypeMetadata* nodeMetadata = node->GetMetadata();
-    if ((AEParameter::PARAM_INPUT == nodeType) || (value->GetSqlType() == nodeMetadata->GetSqlType()))
+    if (value->GetSqlType() == nodeMetadata->GetSqlType())
+    {
+        return;
+    }
+    if (IsInputType(valueType) && value->IsMetadataChanged() && !value->IsDefault() &&
+        !IsAcceptedFor(nodeMetadata->GetSqlType(), value->GetSqlType()))
+    {
+        // A value that cannot stand where its marker is (an integer for a
+        // timestamp column) is refused before anything runs.
+        orvel_wstring valueTypeName;
+        SqlDataTypeUtilities::AssignSqlTypeName(value->GetSqlType(), valueTypeName);
+        orvel_wstring nodeTypeName;
+        SqlDataTypeUtilities::AssignSqlTypeName(nodeMetadata->GetSqlType(), nodeTypeName);
+        throw DSI::DSIException(DIAG_07006, orvel_wstring(u"RestrictedParameterType"),
+                                {number, valueTypeName, nodeTypeName});
+    }
+    if (AEParameter::PARAM_INPUT == nodeType)
     {
         return;
     }
@@ -286,6 +319,19 @@ void ETResultFactory::UpdateExpressionTypes()
             if (AE_NT_VALUE_LIST == parent->GetNodeType())
             {
                 continue;
+            }
+            // A predicate compares its sides in their common type: with the
+            // value's own type, a value that does not fit the other side's
+            // type selects what its literal selects.
+            if (AE_NT_COMPARISON == parent->GetNodeType())
+            {
+                parent->GetAsBooleanExpr()->GetAsComparison()->RecomputeMetadata();
+                break;
+            }
+            if (AE_NT_IN_PREDICATE == parent->GetNodeType())
+            {
+                parent->GetAsBooleanExpr()->GetAsInPredicate()->RecomputeMetadata();
+                break;
             }
             if (!parent->IsValueExpr() || !parent->GetAsValueExpr()->UpdateMetadata(dataEngineContext))
             {

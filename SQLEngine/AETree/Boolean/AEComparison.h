@@ -35,6 +35,9 @@ public:
 
     SEComparisonType GetComparisonOp() const noexcept { return m_comparisonOp; }
     DSIExtDataEngineContext* GetContext() const noexcept { return m_context; }
+    // Takes the type and column attributes again from the operands, once a
+    // parameter among them has taken the type of its bound value.
+    void RecomputeMetadata() { InitializeMetadata(); }
 
 protected:
     // Copies of the metadata (not recomputed) and clones of both lists.

@@ -28,6 +28,9 @@ public:
     AE_ANSWER_DOWNCAST(AEInPredicate, GetAsInPredicate)
 
     DSIExtDataEngineContext* GetContext() const noexcept { return m_context; }
+    // Takes the type and column attributes again from the operands, once a
+    // parameter among them has taken the type of its bound value.
+    void RecomputeMetadata() { InitializeMetadata(); }
 
 private:
     using Template = AEBinaryExprT<AEBooleanExpr, AEValueList, AENode, Support::AutoPtr<AEValueList>,

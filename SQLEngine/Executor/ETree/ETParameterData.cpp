@@ -36,7 +36,9 @@ bool ETParameterData::RetrieveData(ETDataRequest& request) const
     {
         return false;
     }
-    return request.WriteValue(m_inputBytes.data(), m_inputLength);
+    // An empty value still needs an address: no address means NULL.
+    static const uint8_t s_empty = 0;
+    return request.WriteValue(m_inputBytes.empty() ? &s_empty : m_inputBytes.data(), m_inputLength);
 }
 
 void ETParameterData::SetInputData(const void* bytes, uint32_t length)

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "Support/AutoByteArray.h"
 #include "Support/EncodingConverterFactory.h"
 #include "Support/EncodingRegistry.h"
+#include "Support/ErrorException.h"
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -130,6 +132,20 @@ void TranscodeText(const void* bytes, int64_t length, EncodingType sourceEncodin
     target.SetLength(static_cast<uint32_t>(room));
     if (0 == length)
     {
+        target.SetTag(0);
+        return;
+    }
+    // The encoder would put a substitute in place of a character outside
+    // ASCII: such text is refused, never changed.
+    std::string ascii;
+    if ((ENC_US_ASCII == targetEncoding) && (ENC_US_ASCII != sourceEncoding) &&
+        !orvel_wstring(bytes, orvel_wstring::CheckedLength(static_cast<size_t>(length), "TranscodeText"),
+                       sourceEncoding)
+             .ToAscii(ascii))
+    {
+        listener.PostResult(
+            ConversionResult(u"TextNotAscii", COMPONENT_ID_SUPPORT, CONV_INVALID_CHAR_VALUE_FOR_CAST));
+        target.SetLength(0);
         target.SetTag(0);
         return;
     }

@@ -176,9 +176,9 @@ TEST_F(TableWriteLiveTest, KeysMustHaveValuesAndCannotBeUpdated)
     SharedPtr<COTable> table = OpenForWriting("w_keys");
     table->OnStartDMLBatch(DML_INSERT, 1);
     table->AppendRow();
-    EXPECT_EQ("COInsertNullPrimaryKeyError",
+    EXPECT_EQ("COKeyColumnNull",
               RaisedKey([&]() { table->WriteData(0, Value(*table, 0, "NULL"), 0, false); }));
-    EXPECT_EQ("COKeyColumnDefaultValueError", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
+    EXPECT_EQ("COKeyColumnNull", RaisedKey([&]() { table->WriteData(0, nullptr, 0, true); }));
     // A default for an ordinary column is no value at all.
     EXPECT_FALSE(table->WriteData(1, nullptr, 0, true));
 

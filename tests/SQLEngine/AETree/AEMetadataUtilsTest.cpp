@@ -57,10 +57,19 @@ TEST(AEMetadataUtilsTest, PrecisionScaleAndLengthRules)
 
 TEST(AEMetadataUtilsTest, ComparisonMetadata)
 {
-    // A character literal takes the other side's type.
+    // A character literal takes the other side's type; with an integer,
+    // an exact type that also holds a fraction ('2.5' is not 2).
     AutoPtr<SqlTypeMetadata> integer = Type(SQL_INTEGER);
     AutoPtr<SqlTypeMetadata> text = Type(SQL_CHAR, 1);
-    EXPECT_EQ(SQL_INTEGER, GetComparisonMetadata(integer.Get(), text.Get(), false, true)->GetSqlType());
+    EXPECT_EQ(SQL_DOUBLE,
+              GetComparisonMetadata(Type(SQL_DOUBLE).Get(), text.Get(), false, true)->GetSqlType());
+    for (bool isLiteral : {true, false})
+    {
+        AutoPtr<SqlTypeMetadata> number = GetComparisonMetadata(text.Get(), integer.Get(), isLiteral, false);
+        EXPECT_EQ(SQL_NUMERIC, number->GetSqlType());
+        EXPECT_EQ(38, number->m_precision);
+        EXPECT_EQ(19, number->m_scale);
+    }
     // Two non-literals go through the table.
     EXPECT_THROW(GetComparisonMetadata(integer.Get(), Type(SQL_GUID).Get(), false, false),
                  SESqlErrorException);

@@ -335,7 +335,10 @@ TEST_F(DSIExtQueryExecutorTest, EveryParameterSetRunsEveryStatementInOrder)
         m_log.m_calls);
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}), statuses.m_statuses);
     EXPECT_TRUE(warnings.m_warnings.empty());
-    EXPECT_EQ(&warnings, executor.GetExecutorContext()->GetWarningListener());
+    // The engine's warnings reach the application's listener.
+    executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01000, 0, u"Posted", -1,
+                                                                     -1);
+    EXPECT_EQ(std::vector<std::string>({"0 Posted -1"}), warnings.m_warnings);
     // The output side moved past each set, so the last set's outputs are written.
     EXPECT_EQ(5, outputs.m_moves);
     EXPECT_EQ(2u, executor.GetResults()->GetResultCount());
@@ -372,8 +375,10 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
     EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 results"}),
               m_log.m_calls);
-    // 01000, the failure's message and parameters, the set's row.
-    EXPECT_EQ(std::vector<std::string>({"0 InvalidDataEngineProp 2 12"}), warnings.m_warnings);
+    // The failure's own state, message and parameters, the set's row.
+    const std::string state = std::to_string(
+        SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"}).GetDiagState());
+    EXPECT_EQ(std::vector<std::string>({state + " InvalidDataEngineProp 2 12"}), warnings.m_warnings);
     EXPECT_EQ(1u, executor.GetResults()->GetResultCount());
 
     // Anything but an engine error becomes a general error of that row.
@@ -382,7 +387,8 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
     m_log.m_failure = [] { throw std::runtime_error("broken"); };
     warnings.m_warnings.clear();
     ExecuteRows(statuses, warnings);
-    EXPECT_EQ(std::vector<std::string>({"0 GenErr 3"}), warnings.m_warnings);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY000) + " GenErr 3"}),
+              warnings.m_warnings);
     EXPECT_EQ(4, statuses.m_statuses[3]);
 }
 
@@ -498,7 +504,30 @@ TEST_F(DSIExtQueryExecutorTest, ACancelDuringALaterSetEndsTheRun)
     TestWarnings warnings;
     ExecuteRows(statuses, warnings);
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({"0 OperationCanceled 2"}), warnings.m_warnings);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_HY008) + " OperationCanceled 2"}),
+              warnings.m_warnings);
+}
+
+TEST_F(DSIExtQueryExecutorTest, ASetThatPostsAWarningSucceedsWithInformation)
+{
+    RecordingQueryExecutor& executor = MakeExecutor();
+    int executions = 0;
+    m_log.m_during = [&executor, &executions] {
+        if (2 == ++executions)
+        {
+            executor.GetExecutorContext()->GetWarningListener()->PostWarning(Support::DIAG_01S07, 0,
+                                                                             u"Dropped", -1, -1);
+        }
+    };
+    TestStatuses statuses;
+    TestWarnings warnings;
+    ExecuteRows(statuses, warnings);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, DSI::PARAM_SET_SUCCESS},
+                                           {2, DSI::PARAM_SET_SUCCESS_WITH_INFO},
+                                           {3, DSI::PARAM_SET_SUCCESS}}),
+              statuses.m_statuses);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_01S07) + " Dropped -1"}),
+              warnings.m_warnings);
 }
 
 TEST_F(DSIExtQueryExecutorTest, ParametersAreCountedAndDescribedByDistinctNumber)

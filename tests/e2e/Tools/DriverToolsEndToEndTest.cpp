@@ -185,6 +185,12 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
                             "delete: 3",
                             "group: (1 1),(2 5),(3 2)",
                             "join: (1 v1 v1),(2 v2 v2)",
+                            "empty insert: 1",
+                            "empty read back: ''",
+                            "empty compare: (1)",
+                            "fraction as float: (0)",
+                            "fraction as decimal: (0)",
+                            "fraction as text: (0)",
                             "done",
                         });
     EXPECT_FALSE(Contains(output, ": error")) << output;
@@ -194,7 +200,7 @@ TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunScript("/usr/bin/perl", "dbd_odbc_sql_mode.pl", SQL_DSN, "orvel_e2e_dbd");
-    ExpectLines(output, {"insert: 3", "select: (2 r2),(3 r3)", "done"});
+    ExpectLines(output, {"insert: 3", "select: (2 r2),(3 r3)", "empty: 1", "done"});
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 

@@ -37,6 +37,11 @@ step('select', sub {
     $select->execute(7, 2);
     return join(',', map { "($_->[0] $_->[1])" } @{ $select->fetchall_arrayref });
 });
+# DBD::ODBC binds each placeholder as SQLDescribeParam describes it.
+step('empty', sub {
+    $dbh->do("INSERT INTO $table (k, c, v) VALUES (?, ?, ?)", undef, 8, 0, '');
+    return $dbh->selectrow_array("SELECT COUNT(*) FROM $table WHERE v = ?", undef, '');
+});
 step('drop', sub { $dbh->do("DROP TABLE $table") });
 print "done\n";
 $dbh->disconnect;

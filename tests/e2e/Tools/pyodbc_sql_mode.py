@@ -4,6 +4,7 @@ Prints one "name: outcome" line per step, then "done".
 
 Usage: pyodbc_sql_mode.py DSN KEYSPACE
 """
+import decimal
 import sys
 
 import pyodbc
@@ -53,6 +54,22 @@ step("delete", lambda: cursor.execute("DELETE FROM %s WHERE k = ? AND c > ?" % t
 step("group", lambda: rows("SELECT k, COUNT(*) FROM %s GROUP BY k ORDER BY k" % table))
 step("join", lambda: rows("SELECT a.c, a.v, b.v FROM %s a JOIN %s b ON a.c = b.c "
                           "WHERE a.k = 2 AND b.k = ? ORDER BY a.c" % (table, table), 3))
+
+
+# An empty string is a value; a parameter selects what its literal selects.
+def written_text():
+    reader = pyodbc.connect("DSN=%s;QueryMode=1" % dsn, autocommit=True)
+    value = reader.cursor().execute("SELECT v FROM %s WHERE k = 9 AND c = 0" % table).fetchone()[0]
+    reader.close()
+    return repr(value)
+
+
+step("empty insert", lambda: cursor.execute("INSERT INTO %s (k, c, v) VALUES (?, ?, ?)" % table, 9, 0, "").rowcount)
+step("empty read back", written_text)
+step("empty compare", lambda: rows("SELECT COUNT(*) FROM %s WHERE v = ?" % table, ""))
+step("fraction as float", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, 2.5))
+step("fraction as decimal", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, decimal.Decimal("2.5")))
+step("fraction as text", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, "2.5"))
 step("drop", lambda: cursor.execute("DROP TABLE %s" % table).rowcount)
 print("done")
 connection.close()

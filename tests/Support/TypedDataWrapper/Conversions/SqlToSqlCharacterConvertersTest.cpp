@@ -70,6 +70,32 @@ TEST_F(TranscoderTest, BetweenEncodings)
     }
 }
 
+TEST_F(TranscoderTest, AnAsciiTargetRefusesOtherCharactersInsteadOfSubstitutingThem)
+{
+    // An ASCII target holds nothing of a refused value.
+    struct Row
+    {
+        EncodingType m_sourceEncoding;
+        std::string m_source;
+        std::string m_target;
+    };
+    const Row rows[] = {
+        {ENC_UTF8, "cafe\x1A", "cafe\x1A"}, {ENC_UTF16_LE, std::string("c\0a\0f\0e\0", 8), "cafe"},
+        {ENC_UTF8, "caf\xC3\xA9", ""},      {ENC_UTF16_LE, std::string("c\0a\0f\0\xE9\0", 8), ""},
+        {ENC_LATIN1, "caf\xE9", ""},        {ENC_UTF8, UTF8_TEXT, ""},
+    };
+    const Expected notAscii{u"TextNotAscii", 2};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.m_source);
+        SqlValue source(SQL_VARCHAR, row.m_sourceEncoding);
+        source.SetBytes(row.m_source);
+        SqlValue target(SQL_VARCHAR, ENC_US_ASCII);
+        ExpectOwnedResult(Transcode(source, target.Data()), row.m_target.empty() ? notAscii : CLEAN);
+        EXPECT_EQ(row.m_target, target.Bytes());
+    }
+}
+
 TEST_F(TranscoderTest, ShiftSequencesFitAndNoStateCrossesValues)
 {
     // Each change between ASCII and kanji costs an escape sequence; every value

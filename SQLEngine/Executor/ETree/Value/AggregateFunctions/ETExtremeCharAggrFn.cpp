@@ -76,9 +76,11 @@ template <typename F> bool ETExtremeCharAggrFn<F>::RetrieveData(ETDataRequest& r
     {
         return ETAggregateResult::WriteNull(request);
     }
-    return DSI::DSITypeUtilities::OutputBinaryData(m_buffer.data(), static_cast<uint32_t>(m_length),
-                                                   request.GetData(), request.GetOffset(),
-                                                   request.GetMaxSize());
+    // The empty text still needs an address: no address means NULL.
+    static const unsigned char s_empty = 0;
+    return DSI::DSITypeUtilities::OutputBinaryData(m_buffer.empty() ? &s_empty : m_buffer.data(),
+                                                   static_cast<uint32_t>(m_length), request.GetData(),
+                                                   request.GetOffset(), request.GetMaxSize());
 }
 
 template class ETExtremeCharAggrFn<ETMaxCharFunctor>;
