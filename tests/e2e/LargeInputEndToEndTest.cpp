@@ -130,6 +130,132 @@ TEST_F(LargeInputEndToEndTest, InListAnswers)
     }
 }
 
+// 32,768 parameter markers are one too many: the diagnostic names the limit.
+TEST_F(LargeInputEndToEndTest, TooManyParameterMarkersNameTheLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    std::string markers = "?";
+    for (int i = 1; i < 32768; ++i)
+    {
+        markers += ",?";
+    }
+    const std::string text = "SELECT COUNT(*) FROM " + Table("numbers") + " WHERE v IN (" + markers + ")";
+    ASSERT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+    const std::string diagnostics = StatementDiagnostics();
+    EXPECT_EQ(0u, diagnostics.find("07002:")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("32767")) << diagnostics;
+}
+
+// A malformed uuid parameter is an invalid character value (22018): a GUID
+// parameter in a key lookup, a GUID or text parameter as a value to insert.
+TEST_F(LargeInputEndToEndTest, MalformedUuidParameterIsAnInvalidCharacterValue)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("uuids", "(id uuid PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("uuids");
+    const std::string lookup = "SELECT v FROM " + table + " WHERE id = ?";
+    for (const std::string& text : {lookup, "INSERT INTO " + table + " (id, v) VALUES (?, 1)"})
+    {
+        for (SQLSMALLINT sqlType : {SQL_GUID, SQL_VARCHAR})
+        {
+            if ((lookup == text) && (SQL_VARCHAR == sqlType))
+            {
+                continue; // compared as text: no row, no error
+            }
+            char value[] = "not-a-uuid";
+            SQLLEN length = SQL_NTS;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, 36, 0,
+                                                    value, sizeof(value), &length));
+            EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << text;
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_EQ(0u, diagnostics.find("22018:")) << text << " as " << sqlType << "\n" << diagnostics;
+        }
+    }
+}
+
+// A text key holding a NUL byte is written and found through parameters.
+TEST_F(LargeInputEndToEndTest, TextKeyWithNulIsFound)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("nul_keys", "(k text PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("nul_keys");
+    const std::string key("a\0b", 3);
+    for (int v = 1; v <= 2; ++v)
+    {
+        const std::string stored = (1 == v) ? key : std::string("a");
+        SQLLEN length = static_cast<SQLLEN>(stored.size());
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                                const_cast<char*>(stored.data()), length, &length));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, v) VALUES (?, " + std::to_string(v) + ")"));
+    }
+    SQLLEN length = static_cast<SQLLEN>(key.size());
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            const_cast<char*>(key.data()), length, &length));
+    EXPECT_EQ(TextRows({{"1"}}), Query("SELECT v FROM " + table + " WHERE k = ?"));
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    EXPECT_EQ(TextRows({{"2"}}), Query("SELECT v FROM " + table + " WHERE k = 'a'"));
+}
+
+// Wide text sent in pieces: a surrogate pair split between two pieces is one
+// character; a lone surrogate is refused (22018) as in whole wide text.
+TEST_F(LargeInputEndToEndTest, WidePiecesWithLoneSurrogatesAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("wide_pieces", "(k int PRIMARY KEY, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("wide_pieces");
+    const struct
+    {
+        int m_key;
+        std::u16string m_first;
+        std::u16string m_second;
+        bool m_isValid;
+    } cases[] = {
+        {1, u"x\xD83D", u"\xDE00y", true},
+        {2, u"x\xD83D", u"y", false},
+        {3, u"x", u"\xDE00y", false},
+        {4, u"x\xDE00", u"y", false},
+        {5, u"x", u"y\xD83D", false},
+    };
+    for (const auto& row : cases)
+    {
+        SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100,
+                                                0, reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
+        const std::string text = "INSERT INTO " + table + " (k, t) VALUES (" + std::to_string(row.m_key) + ", ?)";
+        ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token));
+        SQLRETURN result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_first.data()),
+                                      static_cast<SQLLEN>(2 * row.m_first.size()));
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_second.data()),
+                                static_cast<SQLLEN>(2 * row.m_second.size()));
+        }
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLParamData(m_statement, &token);
+        }
+        if (row.m_isValid)
+        {
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << row.m_key << "\n" << StatementDiagnostics();
+            continue;
+        }
+        EXPECT_EQ(SQL_ERROR, result) << row.m_key;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("22018:")) << row.m_key << "\n" << diagnostics;
+        SQLCancel(m_statement);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows({{"1", "x\xF0\x9F\x98\x80y"}}), Query("SELECT k, t FROM " + table));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
