@@ -26,6 +26,7 @@
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
+#include "Support/CallDeadline.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -83,6 +84,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
 {
     Support::ILogger* log = GetParentStatement()->GetLog();
     LogEntry(log, ENGINE_CLASS, "Prepare");
+    // Planning reads schema and indexes: those requests obey the statement's
+    // cancel and time-out like its own.
+    const RequestControl::Current current(m_requestControl);
+    const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
     // A direct execution is marked before each of its preparations.
     const bool isPrepared = m_isPrepared;
     m_isPrepared = true;
@@ -139,6 +144,8 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
                                    const orvel_wstring&, const orvel_wstring&, bool)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
+    const RequestControl::Current current(m_requestControl);
+    const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
     m_isCqlFallback = true;
     typedef AutoPtr<DSI::DSIMetadataSource> Source;
     switch (tableId)
@@ -199,6 +206,7 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
 {
     Support::ILogger* log = GetParentStatement()->GetLog();
     LogEntry(log, ENGINE_CLASS, "OpenTable");
+    const RequestControl::Current current(m_requestControl);
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     CassandraTableRecord record;
     // The schema is read into the engine's cache once, not at every open:
@@ -242,6 +250,7 @@ const std::map<orvel_wstring, orvel_wstring>& CODataEngine::GetIndexedColumns(co
     if (m_indexCache.end() == found)
     {
         std::map<orvel_wstring, orvel_wstring> indexes;
+        const RequestControl::Current current(m_requestControl);
         m_client->GetIndexedColumns(keyspace, table, indexes);
         found = m_indexCache.emplace(key, std::move(indexes)).first;
     }
