@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,52 @@ TEST_F(ClusterPausedNodeTest, PlanningRequestsObeyTimeOutAndCancel)
     m_statement->ClearCancel();
     SetTimeout(20);
     EXPECT_EQ(Support::DIAG_01000, Run(lookup, true)) << m_key;
+}
+
+// Connects that the node's pause catches anywhere in their handshake,
+// start-up or schema reads end within their login time-out, whatever the
+// outcome.
+TEST_F(ClusterPausedNodeTest, ConnectsCaughtByAPauseEndWithinTheLoginTimeout)
+{
+    const std::string address = m_nodes[2].address;
+    constexpr int COUNT = 80;
+    std::vector<Clock::duration> waited(COUNT);
+    std::vector<std::string> keys(COUNT);
+    std::vector<std::thread> connects;
+    // The pause lands while connects keep starting: some are caught in
+    // their handshake, some in the reads after it.
+    std::unique_ptr<NodePause> pause;
+    std::thread pauser;
+    for (int i = 0; i < COUNT; ++i)
+    {
+        if (COUNT / 2 == i)
+        {
+            pauser = std::thread([this, &pause] { pause.reset(new NodePause(m_nodes[2])); });
+        }
+        connects.emplace_back([this, &waited, &keys, address, i] {
+            Support::AutoPtr<COConnection> connection = MakeConnection();
+            connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT,
+                                    Support::AttributeData::MakeNewUInt32AttributeData(3));
+            const Clock::time_point start = Clock::now();
+            keys[i] = RaisedKey([&]() {
+                connection->Connect(ToSettings({{"Host", address}, {"WhitelistFilteringHosts", address}}));
+            });
+            waited[i] = Clock::now() - start;
+            connection->Disconnect();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pauser.join();
+    for (std::thread& connect : connects)
+    {
+        connect.join();
+    }
+    ASSERT_TRUE(pause->IsPaused());
+    pause.reset();
+    for (int i = 0; i < COUNT; ++i)
+    {
+        EXPECT_LT(waited[i], std::chrono::seconds(8)) << i << " " << keys[i];
+    }
 }
 
 TEST_F(ClusterPausedNodeTest, DisconnectDoesNotWaitForAPausedNode)
