@@ -35,9 +35,9 @@ public:
     };
 
     // Whether a limit holds on this thread, and then its end and its seconds.
-    static bool IsSet() noexcept;
-    static Clock::time_point GetDeadline() noexcept;
-    static uint64_t GetSeconds() noexcept;
+    static bool IsSet() noexcept { return s_isSet; }
+    static Clock::time_point GetDeadline() noexcept { return s_deadline; }
+    static uint64_t GetSeconds() noexcept { return s_seconds; }
 
     // ErrorException HYT00 "QueryTimeoutExpired" (the seconds) once the
     // limit has passed.
@@ -53,7 +53,10 @@ public:
     }
 
 private:
-    static thread_local uint32_t s_calls;
+    static inline thread_local bool s_isSet = false;
+    static inline thread_local Clock::time_point s_deadline{};
+    static inline thread_local uint64_t s_seconds = 0;
+    static inline thread_local uint32_t s_calls = 0;
 };
 
 } // namespace Support
