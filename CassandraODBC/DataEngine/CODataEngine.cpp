@@ -93,8 +93,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     m_isPrepared = true;
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
-    std::string text =
-        CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
+    std::string text = sqlText.IsNull() ? std::string() : sqlText.ToUtf8String();
+    const size_t fullLength = text.size();
+    text = CQLStatementText::RemoveTerminators(text);
+    const bool hasTerminators = (text.size() != fullLength);
     const int32_t queryMode = m_settings->m_queryMode;
     if (QUERY_MODE_CQL == queryMode)
     {
@@ -110,6 +112,14 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     m_isCqlFallback = false;
     try
     {
+        // Without a terminator to remove, the engine parses the text as it
+        // came, and no copy of it is held meanwhile: the CQL fall-back makes
+        // its own again.
+        if (!hasTerminators)
+        {
+            std::string().swap(text);
+            return SQLEngine::DSIExtSqlDataEngine::Prepare(sqlText);
+        }
         return SQLEngine::DSIExtSqlDataEngine::Prepare(orvel_wstring::FromUtf8(text));
     }
     catch (Support::ErrorException& failure)
@@ -129,6 +139,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         }
     }
     m_isCqlFallback = true;
+    if (text.empty() && !sqlText.IsNull())
+    {
+        text = CQLStatementText::RemoveTerminators(sqlText.ToUtf8String());
+    }
     return PrepareCql(text, isPrepared);
 }
 
