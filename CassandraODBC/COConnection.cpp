@@ -18,6 +18,8 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DriverSupport/DSTerminalDialogHost.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "Support/CallDeadline.h"
+#include "Support/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrvelSettingReader.h"
@@ -469,8 +471,27 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
         SetProperty(CONN_PROPERTY_USER_NAME, AttributeData::MakeNewWStringAttributeData(userName));
         FindText(settings, u"PWD", password);
     }
-    AutoPtr<CassandraClient> client(new CassandraClient(&m_settings, userName, password, defaultKeyspace));
-    m_client = std::move(client);
+    // The login time-out holds for the whole connect: the handshake and the
+    // start-up and schema reads that follow it.
+    const Support::CallDeadline::Scope deadline(m_settings.m_connectTimeout);
+    try
+    {
+        AutoPtr<CassandraClient> client(new CassandraClient(&m_settings, userName, password, defaultKeyspace));
+        m_client = std::move(client);
+        SetProperty(CONN_PROPERTY_DBMS_VER, AttributeData::MakeNewWStringAttributeData(
+                                                orvel_wstring::FromUtf8(m_client->GetReleaseVersion())));
+    }
+    catch (const Support::ErrorException& failure)
+    {
+        m_client.Reset();
+        if (orvel_wstring(u"QueryTimeoutExpired") == failure.GetMessageKey())
+        {
+            throw Support::ErrorException(
+                Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
+                {Support::NumberConverter::ConvertUInt32ToWString(m_settings.m_connectTimeout)});
+        }
+        throw;
+    }
     if (!defaultKeyspace.IsEmpty() && m_client->GetCurrentKeyspace().IsNull() && (nullptr != GetWarningListener()))
     {
         // The client went on without a keyspace; the application is told too.
@@ -492,8 +513,6 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
                 AttributeData::MakeNewWStringAttributeData(orvel_wstring::FromUtf8(m_settings.m_host)));
     SetProperty(CONN_PROPERTY_DATABASE_NAME,
                 AttributeData::MakeNewWStringAttributeData(orvel_wstring(u"Cassandra")));
-    SetProperty(CONN_PROPERTY_DBMS_VER, AttributeData::MakeNewWStringAttributeData(
-                                            orvel_wstring::FromUtf8(m_client->GetReleaseVersion())));
 
     LogSettings(defaultKeyspace);
 }

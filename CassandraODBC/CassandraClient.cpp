@@ -6,6 +6,7 @@
 #include <cassert>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "CassandraODBC/CassandraError.h"
@@ -15,6 +16,7 @@
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "Support/CallDeadline.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
@@ -511,43 +513,65 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
 {
     if (nullptr == control)
     {
+        control = RequestControl::GetCurrent();
+    }
+    if ((nullptr == control) && !Support::CallDeadline::IsSet())
+    {
         cass_future_wait(future);
     }
     else
     {
         // A cancel wakes the wait (RequestControl::Cancel wakes the future
         // registered here); one raised before the wait began is seen after
-        // one short slice. The time-out ends the wait at its deadline. A
-        // request left behind keeps its stream until the node answers (or
-        // its connection closes); the answer is dropped.
+        // one short slice. The wait ends at the earlier of the request's
+        // time-out and the end of the statement call's time limit. A request
+        // left behind keeps its stream until the node answers (or its
+        // connection closes); the answer is dropped.
+        using Clock = std::chrono::steady_clock;
         constexpr auto SLICE = std::chrono::milliseconds(20);
         // Only a bound: a cancel or the deadline ends a wait sooner.
         constexpr auto LONG_SLICE = std::chrono::seconds(1);
-        const uint64_t timeoutSeconds = control->GetTimeout();
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t timeoutSeconds = (nullptr == control) ? 0 : control->GetTimeout();
+        const Clock::time_point start = Clock::now();
+        bool hasEnd = (0 != timeoutSeconds);
         // Capped at a century: the deadline must not overflow the clock.
-        const auto limit = std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
-        const RequestControl::Wait wait(*control, future);
+        Clock::time_point end = start + std::chrono::seconds(std::min<uint64_t>(timeoutSeconds, 3155760000u));
+        const bool isCallLimited =
+            Support::CallDeadline::IsSet() && (!hasEnd || (Support::CallDeadline::GetDeadline() < end));
+        if (isCallLimited)
+        {
+            hasEnd = true;
+            end = Support::CallDeadline::GetDeadline();
+        }
+        std::unique_ptr<RequestControl::Wait> wait;
+        if (nullptr != control)
+        {
+            wait.reset(new RequestControl::Wait(*control, future));
+        }
         while (true)
         {
-            std::chrono::microseconds slice = control->IsCancelled() ? SLICE : LONG_SLICE;
-            if (0 != timeoutSeconds)
+            const bool isCancelled = (nullptr != control) && control->IsCancelled();
+            std::chrono::microseconds slice = isCancelled ? SLICE : LONG_SLICE;
+            if (hasEnd)
             {
-                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                    limit - (std::chrono::steady_clock::now() - start));
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
                 slice = std::max(std::chrono::microseconds(1), std::min(slice, left));
             }
             if (cass_future_wait_timed(future, static_cast<cass_duration_t>(slice.count())))
             {
                 break;
             }
-            if (control->IsCancelled())
+            if ((nullptr != control) && control->IsCancelled())
             {
                 throw Support::ErrorException(Support::DIAG_HY008, COMPONENT_ID_CASSANDRA,
                                               orvel_wstring(u"CORequestCanceled"));
             }
-            if ((0 != timeoutSeconds) && (std::chrono::steady_clock::now() - start >= limit))
+            if (hasEnd && (Clock::now() >= end))
             {
+                if (isCallLimited)
+                {
+                    Support::CallDeadline::Check();
+                }
                 throw Support::ErrorException(
                     Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"CORequestTimedOut"),
                     {Support::NumberConverter::ConvertUInt64ToWString(timeoutSeconds)});

@@ -3,6 +3,27 @@
 namespace Orvel {
 namespace CassandraODBC {
 
+namespace {
+
+thread_local const RequestControl* t_current = nullptr;
+
+} // namespace
+
+RequestControl::Current::Current(const RequestControl* control) noexcept : m_outer(t_current)
+{
+    t_current = control;
+}
+
+RequestControl::Current::~Current()
+{
+    t_current = m_outer;
+}
+
+const RequestControl* RequestControl::GetCurrent() noexcept
+{
+    return t_current;
+}
+
 void RequestControl::Cancel() noexcept
 {
     // The flag first: a wait that begins after the lock sees it.

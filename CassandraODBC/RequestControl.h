@@ -43,6 +43,23 @@ public:
         CassFuture* m_outer = nullptr; // the wait this one is within, if any
     };
 
+    // Names the control of the statement whose work runs on this thread for
+    // the scope's life: requests made without a control of their own (the
+    // schema and index reads of planning) obey its cancel. Scopes nest.
+    class Current
+    {
+    public:
+        explicit Current(const RequestControl* control) noexcept;
+        ~Current();
+        Current(const Current&) = delete;
+        Current& operator=(const Current&) = delete;
+
+    private:
+        const RequestControl* m_outer;
+    };
+    // The control a Current scope names on this thread, else NULL.
+    static const RequestControl* GetCurrent() noexcept;
+
 private:
     std::atomic<uint64_t> m_timeoutSeconds{0};
     std::atomic<bool> m_isCancelled{false};

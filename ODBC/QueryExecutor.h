@@ -98,6 +98,9 @@ private:
     bool m_isConverterOutputPushed;
     uint8_t m_codeUnitBytes;
     bool m_isDataPut;
+    // Wide text in pieces: the last piece ended with the lead half of a
+    // surrogate pair, whose trail must start the next piece.
+    bool m_isLeadSurrogatePending = false;
 };
 
 } // namespace ODBC

@@ -25,6 +25,8 @@
 #include "Support/EncodingConverterFactory.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/ErrorException.h"
+#include "Support/NumberConverter.h"
+#include "Support/StringUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/CDataPool.h"
 #include "Support/TypedDataWrapper/Conversions/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -76,6 +78,47 @@ void PushTextPiece(DSI::IQueryExecutor& executor, ImplParamDescriptor& ipd, int6
     PushPiece(executor, set, *piece);
 }
 
+[[noreturn]] void RaiseUnpairedSurrogate(size_t offset, int64_t set, uint16_t parameter)
+{
+    throw ErrorException(DIAG_22018, COMPONENT_ID_ODBC, orvel_wstring(u"ParameterTextUnpairedSurrogate"),
+                         {NumberConverter::ConvertUInt64ToWString(offset)}, set, parameter);
+}
+
+// Checks a piece of UTF-16 text as whole wide text is checked, except that a
+// pair may be split between two pieces: pending says a lead unit ended the
+// previous piece, and is set when one ends this piece.
+void CheckWidePiece(const void* data, int64_t length, bool& pending, int64_t set, uint16_t parameter)
+{
+    const char16_t* units = static_cast<const char16_t*>(data);
+    const size_t count = static_cast<size_t>(length) / 2;
+    size_t start = 0;
+    if (pending && (0 < count))
+    {
+        if ((units[0] < 0xDC00) || (units[0] > 0xDFFF))
+        {
+            RaiseUnpairedSurrogate(0, set, parameter);
+        }
+        pending = false;
+        start = 1;
+    }
+    if (start >= count)
+    {
+        return;
+    }
+    const size_t unpaired = StringUtilities::FindUnpairedSurrogate(units + start, count - start);
+    if (std::u16string::npos == unpaired)
+    {
+        return;
+    }
+    const char16_t last = units[count - 1];
+    if ((start + unpaired == count - 1) && (last >= 0xD800) && (last <= 0xDBFF))
+    {
+        pending = true;
+        return;
+    }
+    RaiseUnpairedSurrogate(start + unpaired, set, parameter);
+}
+
 } // namespace
 
 bool QueryExecutor::MoveToNextNeedDataParameter()
@@ -88,6 +131,12 @@ bool QueryExecutor::MoveToNextNeedDataParameter()
         return false;
     }
     const bool restart = !m_isNeedDataActive;
+    if (m_isNeedDataActive && m_isLeadSurrogatePending)
+    {
+        // The value ended inside a surrogate pair.
+        m_isLeadSurrogatePending = false;
+        RaiseUnpairedSurrogate(0, m_currentParamSet, m_currentParameter);
+    }
     if (m_isNeedDataActive && !m_pieceConverter.IsNull() && !m_isNullPieceSent && !m_isConverterOutputPushed)
     {
         FlushPieces();
@@ -124,6 +173,7 @@ void QueryExecutor::BeginNeedDataParameter(int64_t set, uint16_t parameter)
     m_isNullPieceSent = false;
     m_isDataPut = false;
     m_isConverterOutputPushed = false;
+    m_isLeadSurrogatePending = false;
     const SqlTypeMetadata& sqlType =
         ipd.GetRecordOrDefault(static_cast<int16_t>(m_currentParameter)).GetMetadata();
     const bool sqlChar = sqlType.IsCharacterOrWide();
@@ -239,6 +289,10 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
         // parameter's length fails.
         const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
                                                         : orvel_wstring::GetDriverManagerEncoding();
+        if ((SQL_C_WCHAR == cType) && (2 == EncodingRegistry::GetCodeUnitWidth(from)))
+        {
+            CheckWidePiece(data, length, m_isLeadSurrogatePending, set, parameter);
+        }
         ChargeLength(m_byteAllowance, CountCharacters(data, length, from), set, parameter);
         m_pieceConverter->SetSource(data, length);
         if (m_isConverterOutputPushed)

@@ -11,6 +11,7 @@
 
 #include "DSI/DSILogUtilities.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "DSI/DSIStatement.h"
 #include "DSI/DSITrace.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
@@ -34,6 +35,7 @@
 #include "ODBC/StatementStateAllocated.h"
 #include "ODBC/StatementStateCursor.h"
 #include "Support/AsymmetricFence.h"
+#include "Support/CallDeadline.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -402,6 +404,14 @@ SQLRETURN Statement::PostFailure(const char* methodName)
     return m_diagnostics.PostCurrentFailure(m_log, CLASS_NAME, methodName);
 }
 
+uint64_t Statement::ReadQueryTimeout()
+{
+    Support::AttributeData* value =
+        m_dataStoreStatement.IsNull() ? nullptr : m_dataStoreStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    m_queryTimeoutSeconds = (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    return m_queryTimeoutSeconds;
+}
+
 template <Statement::CallKind KIND, typename Body>
 SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const char* stepEvent, Body body)
 {
@@ -446,6 +456,14 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
                 {
                     m_diagnostics.Clear();
                 }
+                // The query time-out bounds the whole call: planning, the
+                // engine's work and every request made for it.
+                uint64_t timeout = 0;
+                if constexpr (CallKind::CANCELABLE == KIND)
+                {
+                    timeout = ReadQueryTimeout();
+                }
+                const Support::CallDeadline::Scope deadline(timeout);
                 result = body();
             }
             catch (...)
@@ -485,7 +503,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     {
         return BackOutAndRun<Full>(arguments...);
     }
-    if (m_isCancelRequested.load(std::memory_order_acquire) ||
+    if (m_isCancelRequested.load(std::memory_order_acquire) || (0 != m_queryTimeoutSeconds) ||
         ((nullptr != m_log) && m_log->MayBeLevelOn(DSI::DSITrace::TRACE_LEVEL)) || m_diagnostics.HasPosted())
     {
         // Run enters the lock again.

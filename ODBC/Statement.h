@@ -246,6 +246,8 @@ private:
                                                   SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator);
     // The frame's rare steps, out of line.
     [[gnu::noinline]] void ClearCancelRequestLocked();
+    // The data store statement's query time-out, kept in m_queryTimeoutSeconds.
+    uint64_t ReadQueryTimeout();
     [[gnu::noinline]] void EnterNonCancelable();
     [[gnu::noinline]] void WaitForCancel();
     // SQLGetData in a state that is not a row reader, through the state's
@@ -275,6 +277,9 @@ private:
     // The statement's lock, which SQLCancel may also try without waiting.
     Support::CriticalSection m_statementLock;
     std::atomic<bool> m_isCancelRequested;
+    // The query time-out read by the last cancelable call; the usual fetch
+    // takes the full frame while it is set, so that the limit is applied.
+    uint64_t m_queryTimeoutSeconds = 0;
     // See EnterCallFrame: a cancelable call runs; SQLCancel works under the
     // cancel lock; and the cancel at work saw the call running.
     std::atomic<bool> m_isInCancelableCall;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -13,6 +14,7 @@
 #include "Support/ErrorException.h"
 #include "Support/InvalidArgumentException.h"
 #include "Support/ProductException.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace Support {
@@ -163,6 +165,30 @@ void IcuStringConverter::ToWString(const void* data, int32_t byteLength, Encodin
         char16_t* buffer = out.GetBuffer(units * 2);
         std::memcpy(buffer, data, static_cast<size_t>(units) * 2);
         out.ReleaseBuffer(units);
+        return;
+    }
+    if ((ENC_UTF8 == encoding) && (std::string::npos == StringUtilities::FindInvalidUtf8(
+                                       static_cast<const char*>(data), static_cast<size_t>(byteLength))))
+    {
+        // Valid UTF-8 converts to exactly as many units as a first pass
+        // counts: a long text holds no slack (the converter's estimate holds
+        // a quarter more).
+        int32_t units = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8(nullptr, 0, &units, static_cast<const char*>(data), byteLength, &status);
+        if ((U_FAILURE(status) && (U_BUFFER_OVERFLOW_ERROR != status)) ||
+            (units > std::numeric_limits<int32_t>::max() / 2))
+        {
+            Raise(u"ICUConvErr");
+        }
+        char16_t* buffer = out.GetBuffer(units * 2);
+        status = U_ZERO_ERROR;
+        u_strFromUTF8(buffer, units, nullptr, static_cast<const char*>(data), byteLength, &status);
+        out.ReleaseBuffer(units);
+        if (U_FAILURE(status))
+        {
+            Raise(u"ICUConvErr");
+        }
         return;
     }
 

@@ -29,6 +29,7 @@
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
+#include "Support/CallDeadline.h"
 
 namespace Orvel {
 namespace CassandraODBC {
@@ -128,13 +129,19 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
 {
     Support::ILogger* log = GetParentStatement()->GetLog();
     LogEntry(log, ENGINE_CLASS, "Prepare");
+    // Planning reads schema and indexes: those requests obey the statement's
+    // cancel and time-out like its own.
+    const RequestControl::Current current(m_requestControl);
+    const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
     // A direct execution is marked before each of its preparations.
     const bool isPrepared = m_isPrepared;
     m_isPrepared = true;
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
-    std::string text =
-        CQLStatementText::RemoveTerminators(sqlText.IsNull() ? std::string() : sqlText.ToUtf8String());
+    std::string text = sqlText.IsNull() ? std::string() : sqlText.ToUtf8String();
+    const size_t fullLength = text.size();
+    text = CQLStatementText::RemoveTerminators(text);
+    const bool hasTerminators = (text.size() != fullLength);
     const int32_t queryMode = m_settings->m_queryMode;
     if (QUERY_MODE_CQL == queryMode)
     {
@@ -150,6 +157,14 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     m_isCqlFallback = false;
     try
     {
+        // Without a terminator to remove, the engine parses the text as it
+        // came, and no copy of it is held meanwhile: the CQL fall-back makes
+        // its own again.
+        if (!hasTerminators)
+        {
+            std::string().swap(text);
+            return SQLEngine::DSIExtSqlDataEngine::Prepare(sqlText);
+        }
         return SQLEngine::DSIExtSqlDataEngine::Prepare(orvel_wstring::FromUtf8(text));
     }
     catch (Support::ErrorException& failure)
@@ -169,6 +184,10 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         }
     }
     m_isCqlFallback = true;
+    if (text.empty() && !sqlText.IsNull())
+    {
+        text = CQLStatementText::RemoveTerminators(sqlText.ToUtf8String());
+    }
     return PrepareCql(text, isPrepared);
 }
 
@@ -184,6 +203,8 @@ CODataEngine::MakeNewMetadataTable(int32_t tableId, const DSI::DSIMetadataRestri
                                    const orvel_wstring&, const orvel_wstring&, bool)
 {
     LogEntry(GetParentStatement()->GetLog(), ENGINE_CLASS, "MakeNewMetadataTable");
+    const RequestControl::Current current(m_requestControl);
+    const Support::CallDeadline::Scope deadline((nullptr == m_requestControl) ? 0 : m_requestControl->GetTimeout());
     m_isCqlFallback = true;
     typedef AutoPtr<DSI::DSIMetadataSource> Source;
     switch (tableId)
@@ -244,6 +265,7 @@ Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const orv
 {
     Support::ILogger* log = GetParentStatement()->GetLog();
     LogEntry(log, ENGINE_CLASS, "OpenTable");
+    const RequestControl::Current current(m_requestControl);
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     CassandraTableRecord record;
     // The schema is read into the engine's cache once, not at every open:
@@ -291,6 +313,7 @@ const CODataEngine::TableIndexes& CODataEngine::GetIndexes(const orvel_wstring& 
     if (m_indexCache.end() == found)
     {
         TableIndexes indexes;
+        const RequestControl::Current current(m_requestControl);
         m_client->GetIndexedColumns(keyspace, table, indexes.m_columns, &indexes.m_inexactColumns);
         found = m_indexCache.emplace(key, std::move(indexes)).first;
     }

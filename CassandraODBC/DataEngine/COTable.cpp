@@ -8,6 +8,7 @@
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "CassandraODBC/RequestControl.h"
 #include "DSI/IColumn.h"
 #include "Support/StringUtilities.h"
 
@@ -75,7 +76,10 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
     {
         return;
     }
-    m_client->GetKeyColumns(m_keyspace, m_baseTableName, m_partitionKeys, m_clusteringKeys);
+    {
+        const RequestControl::Current current(m_scanContext.m_control);
+        m_client->GetKeyColumns(m_keyspace, m_baseTableName, m_partitionKeys, m_clusteringKeys);
+    }
     if (m_partitionKeys.empty())
     {
         ThrowCassandraError(u"CONoPrimaryKeys", {});
@@ -147,6 +151,7 @@ void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
 {
     if (m_partitionKeys.empty())
     {
+        const RequestControl::Current current(m_scanContext.m_control);
         m_client->GetKeyColumns(m_keyspace, m_baseTableName, m_partitionKeys, m_clusteringKeys);
     }
     partitionKeys = m_partitionKeys;

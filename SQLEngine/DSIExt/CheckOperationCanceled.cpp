@@ -1,6 +1,7 @@
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "Support/CallDeadline.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -11,6 +12,7 @@ bool CheckOperationCanceled(bool cancelFlag)
     {
         throw SESqlEngineException(Support::DIAG_HY008, Support::orvel_wstring(u"OperationCanceled"));
     }
+    Support::CallDeadline::CheckSometimes();
     return true;
 }
 

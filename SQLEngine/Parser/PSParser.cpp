@@ -212,7 +212,8 @@ PSParseNode* PSParser::MakeParameterNode()
 {
     if (m_nextParameterNumber > MAX_PARAMETER_NUMBER)
     {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidNumberParameters), {});
+        throw SESqlEngineException(Support::DIAG_07002, u"TooManyParameterMarkers",
+                                   {Support::orvel_wstring::FromAscii(std::to_string(MAX_PARAMETER_NUMBER))});
     }
     PSParseNode* node = Own(new PSParameterParseNode(static_cast<uint16_t>(m_nextParameterNumber), false));
     ++m_nextParameterNumber;

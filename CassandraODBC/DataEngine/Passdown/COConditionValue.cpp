@@ -227,6 +227,8 @@ bool FormatNumber(const COConditionValue& value, int32_t cqlType, std::string& t
     return true;
 }
 
+std::string HexText(const unsigned char* bytes, uint32_t length);
+
 // Text against a column of any type that reads it.
 bool FormatText(const std::string& source, int32_t cqlType, std::string& text)
 {
@@ -278,6 +280,19 @@ bool FormatText(const std::string& source, int32_t cqlType, std::string& text)
             return false;
         }
         break;
+    }
+    if (std::string::npos != source.find('\0'))
+    {
+        // A CQL string literal cannot hold a NUL: text goes as the bytes of a
+        // blob; an ascii or inet value with one stays with the engine.
+        if (CASS_VALUE_TYPE_ASCII == cqlType || CASS_VALUE_TYPE_INET == cqlType)
+        {
+            return false;
+        }
+        text = "blobAsText(0x" +
+               HexText(reinterpret_cast<const unsigned char*>(source.data()), static_cast<uint32_t>(source.size())) +
+               ")";
+        return true;
     }
     text = CassandraClient::QuoteTextLiteral(source);
     return true;

@@ -9,6 +9,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETLikePredicate.h"

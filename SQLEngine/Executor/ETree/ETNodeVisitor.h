@@ -31,6 +31,7 @@ class ETNode;
     X(Null)                                                                                                  \
     X(CountStarAggrFn)                                                                                       \
     X(InVLPredicate)                                                                                         \
+    X(InListPredicate)                                                                                       \
     X(Table)                                                                                                 \
     X(CachedTable)                                                                                           \
     X(RelationalCache)                                                                                       \

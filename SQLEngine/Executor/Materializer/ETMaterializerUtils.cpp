@@ -17,12 +17,15 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBinaryBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -44,6 +47,67 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETMaterializerU
 // The input/output type of a parameter that receives a procedure's return
 // value.
 constexpr int32_t RETURN_VALUE_PARAMETER = 5;
+
+// Whether the value is the same for every row of an execution: literals and
+// parameters, and arithmetic over them.
+bool IsRowIndependent(AEValueExpr* expression)
+{
+    for (AETreeWalker walker(expression); walker.HasMore();)
+    {
+        switch (walker.GetNext()->GetNodeType())
+        {
+        case AE_NT_LITERAL:
+        case AE_NT_INTERVAL_LITERAL:
+        case AE_NT_NULL:
+        case AE_NT_PARAMETER:
+        case AE_NT_ADD:
+        case AE_NT_SUBTRACT:
+        case AE_NT_MULTIPLY:
+        case AE_NT_DIVIDE:
+        case AE_NT_NEGATE:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the engine's order of the type holds equal exactly the values its
+// equality does (NaN aside): not for intervals, whose order tells a negative
+// zero from zero, nor binary types, whose comparisons the engine refuses.
+bool HasSetOrder(const SqlTypeMetadata& type)
+{
+    switch (type.GetSqlType())
+    {
+    case 1:   // CHAR
+    case 12:  // VARCHAR
+    case -1:  // LONGVARCHAR
+    case -8:  // WCHAR
+    case -9:  // WVARCHAR
+    case -10: // WLONGVARCHAR
+    case -7:  // BIT
+    case -6:  // TINYINT
+    case 5:   // SMALLINT
+    case 4:   // INTEGER
+    case -5:  // BIGINT
+    case 7:   // REAL
+    case 6:   // FLOAT
+    case 8:   // DOUBLE
+    case 2:   // NUMERIC
+    case 3:   // DECIMAL
+    case 9:   // DATE
+    case 91:
+    case 10: // TIME
+    case 92:
+    case 11: // TIMESTAMP
+    case 93:
+    case -11: // GUID
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A conjunct rewritten for the inside of a sub-query that stands for a filter
 // of the outer query: marking it marks the outer filter.
@@ -335,25 +399,42 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrve
     const DSI::DSIColumnMetadata* column = predicate->GetColumnMetadata();
     SharedPtr<DSI::ICollation> collation =
         (nullptr == column) ? SharedPtr<DSI::ICollation>() : column->GetCollation();
-    AutoPtr<ETBooleanExpr> result;
-    for (uint64_t i = 0; i < list->GetNumChildren(); ++i)
+    const uint64_t count = list->GetNumChildren();
+    if (0 == count)
+    {
+        return AutoPtr<ETBooleanExpr>();
+    }
+    AutoPtr<ETValueList> values(new ETValueList());
+    bool readsNoRow = true;
+    for (uint64_t i = 0; i < count; ++i)
     {
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
         SharedPtr<ETValueExpr> value = ETValueExprMaterializer(materializer).Materialize(item);
-        value = materializer->CoerceOperand(item, value, comparisonType);
-        AutoPtr<ETBooleanExpr> equality(ETComparisonFactory::MakeNewComparison(
-            0, comparisonType, collation, left, value, materializer->GetFunctorFactory(),
-            materializer->IsTreatNullAsEmpty()));
-        if (result.IsNull())
-        {
-            result = std::move(equality);
-        }
-        else
-        {
-            result = AutoPtr<ETBooleanExpr>(new ETOr(std::move(result), std::move(equality)));
-        }
+        values->AddElement(materializer->CoerceOperand(item, value, comparisonType));
+        readsNoRow = readsNoRow && IsRowIndependent(item);
     }
-    return result;
+    const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType->IsCharacterOrWide();
+    if (readsNoRow && !nullIsEmpty && HasSetOrder(*comparisonType))
+    {
+        AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
+            comparisonType, std::move(left), std::move(values),
+            MakeBuiltInCellComparator(*comparisonType, collation, false)));
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            RegisterExpressionListener(predicateNode->GetValuesListener(), list->GetChild(i)->GetAsValueExpr(),
+                                       nullptr);
+        }
+        return AutoPtr<ETBooleanExpr>(predicateNode.Detach());
+    }
+    std::vector<AutoPtr<ETBooleanExpr>> equalities;
+    equalities.reserve(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        equalities.push_back(AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewComparison(
+            0, comparisonType, collation, left, SharedPtr<ETValueExpr>(values->GetElement(i)),
+            materializer->GetFunctorFactory(), materializer->IsTreatNullAsEmpty())));
+    }
+    return AutoPtr<ETBooleanExpr>(new ETInListPredicate(std::move(left), std::move(values), std::move(equalities)));
 }
 
 void ETMaterializerUtils::ConvertRelationalOperand(const std::vector<SqlTypeMetadata*>& targets,

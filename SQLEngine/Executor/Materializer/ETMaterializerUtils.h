@@ -86,8 +86,9 @@ public:
     MaterializeArgumentList(ETOrvelMaterializer* materializer, AEValueList* list,
                             const Support::AutoVector<Support::SqlTypeMetadata>& targets);
 
-    // left IN (v1, ..., vn) as ((left = v1 OR left = v2) OR ...), each value
-    // converted to the comparison type; null for an empty list.
+    // left IN (v1, ..., vn) as one ETInListPredicate, each value converted to
+    // the comparison type: a sorted set when no value reads a row, else the
+    // equalities left = vi in list order; null for an empty list.
     static Support::AutoPtr<ETBooleanExpr>
     MaterializeInListAsEqualities(ETOrvelMaterializer* materializer, AEValueList* list,
                                   Support::SharedPtr<ETValueExpr> left,

@@ -56,7 +56,7 @@ bool ParseGuidText(const char* text, uint64_t count, TDWGuid& guid)
 }
 
 // The record is written only for a GUID; the data length in any case.
-void TextToGuid(const void* bytes, int64_t length, bool wide, EncodingType encoding, bool fromApplication,
+void TextToGuid(const void* bytes, int64_t length, bool wide, EncodingType encoding,
                 SqlData& target, IConversionListener& listener)
 {
     target.SetTag(sizeof(TDWGuid));
@@ -70,9 +70,9 @@ void TextToGuid(const void* bytes, int64_t length, bool wide, EncodingType encod
     TDWGuid guid;
     if (!ParseGuidText(text, count, guid))
     {
-        listener.PostResult(fromApplication
-                                ? ConversionResult::GetInvalidCharValForCast()
-                                : ConversionResult::GetNumericValOutOfRange(CONV_INFO_UNSPECIFIED));
+        // Text that is not a GUID is an invalid character value, wherever it
+        // comes from.
+        listener.PostResult(ConversionResult::GetInvalidCharValForCast());
         return;
     }
     std::memcpy(target.GetBuffer(), &guid, sizeof(guid));
@@ -84,7 +84,7 @@ void TextToGuidFromC(CDataWrapper& source, bool wide, SqlData& target, IConversi
     int64_t length = 0;
     if (ConversionUtilities::GetCSourceText(source, bytes, length, listener))
     {
-        TextToGuid(bytes, length, wide, orvel_wstring::GetDriverManagerEncoding(), true, target, listener);
+        TextToGuid(bytes, length, wide, orvel_wstring::GetDriverManagerEncoding(), target, listener);
     }
 }
 
@@ -107,7 +107,7 @@ void WriteGuidText(const TDWGuid& guid, SqlData& target, bool wide, bool termina
 void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_GUID>::Convert(SqlData& source, SqlData& target,
                                                        IConversionListener& listener)
 {
-    TextToGuid(source.GetBuffer(), source.GetLength(), false, ENC_UTF8, false, target, listener);
+    TextToGuid(source.GetBuffer(), source.GetLength(), false, ENC_UTF8, target, listener);
 }
 
 void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_GUID>::ConvertFromC(CDataWrapper& source, SqlData& target,
@@ -119,7 +119,7 @@ void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_GUID>::ConvertFromC(CDataWrapper& source
 void SqlToSqlBody<TDW_SQL_WCHAR, TDW_SQL_GUID>::Convert(SqlData& source, SqlData& target,
                                                         IConversionListener& listener)
 {
-    TextToGuid(source.GetBuffer(), source.GetLength(), true, source.GetMetadata()->m_encoding, false, target,
+    TextToGuid(source.GetBuffer(), source.GetLength(), true, source.GetMetadata()->m_encoding, target,
                listener);
 }
 

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,7 @@ protected:
     void TearDown() override
     {
         m_statement.reset();
+        m_sqlConnection = Support::AutoPtr<COConnection>();
         m_connection = Support::AutoPtr<COConnection>();
         LiveFixture::TearDown();
     }
@@ -112,14 +115,19 @@ protected:
                                  Support::AttributeData::MakeNewUIntNativeAttributeData(seconds));
     }
 
-    // Runs the text directly: the state it fails with, DIAG_01000 on success.
-    Support::DiagState Run(const char* text)
+    // Runs the text directly (prepared, and executed too when asked): the
+    // state it fails with, DIAG_01000 on success.
+    Support::DiagState Run(const char* text, bool execute = false)
     {
         Support::AutoPtr<DSI::IDataEngine> engine = m_statement->CreateDataEngine();
         engine->SetDirectExecution();
         try
         {
-            engine->Prepare(Support::orvel_wstring::FromUtf8(text));
+            Support::AutoPtr<DSI::IQueryExecutor> executor = engine->Prepare(Support::orvel_wstring::FromUtf8(text));
+            if (execute)
+            {
+                executor->Execute(nullptr, nullptr, nullptr, nullptr);
+            }
         }
         catch (const Support::ErrorException& failure)
         {
@@ -135,6 +143,8 @@ protected:
     }
 
     Support::AutoPtr<COConnection> m_connection;
+    // A SQL-mode connection, for the tests that need one.
+    Support::AutoPtr<COConnection> m_sqlConnection;
     std::unique_ptr<COStatement> m_statement;
     std::string m_key;
 };
@@ -170,6 +180,93 @@ TEST_F(ClusterPausedNodeTest, TimeOutAndCancelEndTheWaitAndTheStatementWorksAfte
     m_statement->ClearCancel();
     SetTimeout(20);
     EXPECT_EQ(Support::DIAG_01000, Run(query)) << m_key;
+}
+
+// Planning a SQL key lookup reads the table's indexes: those requests obey
+// the statement's time-out and cancel as its own requests do.
+TEST_F(ClusterPausedNodeTest, PlanningRequestsObeyTimeOutAndCancel)
+{
+    ASSERT_EQ(Support::DIAG_01000, Run("CREATE KEYSPACE IF NOT EXISTS h6_cluster WITH replication = "
+                                       "{'class': 'SimpleStrategy', 'replication_factor': 3}"))
+        << m_key;
+    ASSERT_EQ(Support::DIAG_01000, Run("CREATE TABLE IF NOT EXISTS h6_cluster.keyed (k int PRIMARY KEY, v int)"))
+        << m_key;
+    const std::string& address = m_nodes[2].address;
+    m_sqlConnection = Connect({{"Host", address}, {"WhitelistFilteringHosts", address}, {"QueryMode", "0"}});
+    ASSERT_NE(nullptr, m_sqlConnection->GetClient());
+    m_statement.reset(static_cast<COStatement*>(m_sqlConnection->CreateStatement().Detach()));
+    const char* const lookup = "SELECT v FROM h6_cluster.keyed WHERE k = 1";
+    ASSERT_EQ(Support::DIAG_01000, Run(lookup, true)) << m_key;
+    {
+        NodePause pause(m_nodes[2]);
+        ASSERT_TRUE(pause.IsPaused());
+
+        SetTimeout(2);
+        Clock::time_point start = Clock::now();
+        EXPECT_EQ(Support::DIAG_HYT00, Run(lookup, true)) << m_key;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
+
+        SetTimeout(0);
+        std::thread canceler([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            m_statement->OnCancel();
+        });
+        start = Clock::now();
+        const Support::DiagState canceled = Run(lookup, true);
+        const Clock::duration waited = Clock::now() - start;
+        canceler.join();
+        EXPECT_EQ(Support::DIAG_HY008, canceled) << m_key;
+        EXPECT_LT(waited, std::chrono::seconds(3));
+    }
+    m_statement->ClearCancel();
+    SetTimeout(20);
+    EXPECT_EQ(Support::DIAG_01000, Run(lookup, true)) << m_key;
+}
+
+// Connects that the node's pause catches anywhere in their handshake,
+// start-up or schema reads end within their login time-out, whatever the
+// outcome.
+TEST_F(ClusterPausedNodeTest, ConnectsCaughtByAPauseEndWithinTheLoginTimeout)
+{
+    const std::string address = m_nodes[2].address;
+    constexpr int COUNT = 80;
+    std::vector<Clock::duration> waited(COUNT);
+    std::vector<std::string> keys(COUNT);
+    std::vector<std::thread> connects;
+    // The pause lands while connects keep starting: some are caught in
+    // their handshake, some in the reads after it.
+    std::unique_ptr<NodePause> pause;
+    std::thread pauser;
+    for (int i = 0; i < COUNT; ++i)
+    {
+        if (COUNT / 2 == i)
+        {
+            pauser = std::thread([this, &pause] { pause.reset(new NodePause(m_nodes[2])); });
+        }
+        connects.emplace_back([this, &waited, &keys, address, i] {
+            Support::AutoPtr<COConnection> connection = MakeConnection();
+            connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT,
+                                    Support::AttributeData::MakeNewUInt32AttributeData(3));
+            const Clock::time_point start = Clock::now();
+            keys[i] = RaisedKey([&]() {
+                connection->Connect(ToSettings({{"Host", address}, {"WhitelistFilteringHosts", address}}));
+            });
+            waited[i] = Clock::now() - start;
+            connection->Disconnect();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pauser.join();
+    for (std::thread& connect : connects)
+    {
+        connect.join();
+    }
+    ASSERT_TRUE(pause->IsPaused());
+    pause.reset();
+    for (int i = 0; i < COUNT; ++i)
+    {
+        EXPECT_LT(waited[i], std::chrono::seconds(8)) << i << " " << keys[i];
+    }
 }
 
 TEST_F(ClusterPausedNodeTest, DisconnectDoesNotWaitForAPausedNode)

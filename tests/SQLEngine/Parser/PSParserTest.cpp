@@ -818,7 +818,7 @@ TEST(PSParserTest, ParameterCountIsBounded)
         sql += ",?";
     }
     EXPECT_FALSE(Parse(sql + ")").IsNull());
-    EXPECT_EQ("error: InvalidNumberParameters", ParseText(sql + ",?)"));
+    EXPECT_EQ("error: TooManyParameterMarkers | 32767", ParseText(sql + ",?)"));
 }
 
 TEST(PSParserTest, IntervalPrecisionsDefaultToNine)

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 
+#include "Support/CallDeadline.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
@@ -65,6 +67,9 @@ void ETRelationalExpr::RetainCaches()
 
 bool ETRelationalExpr::Move(const ETMoveRequest& request)
 {
+    // Every row the engine reads passes here: the call's time limit is
+    // checked however the rows are combined.
+    Support::CallDeadline::CheckSometimes();
     if (!DoMove(request))
     {
         return false;

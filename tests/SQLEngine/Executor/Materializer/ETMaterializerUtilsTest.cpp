@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInListPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
@@ -233,25 +234,29 @@ TEST_F(ETMaterializerUtilsTest, AFilterOnADerivedTableIsRewrittenInItsTerms)
     EXPECT_TRUE(unionInner.GetFilters().empty());
 }
 
-TEST_F(ETMaterializerUtilsTest, AnInListBecomesADisjunctionOfEqualities)
+// An IN list is one flat node, however long: a sorted set when no element
+// reads the row, the equalities otherwise.
+TEST_F(ETMaterializerUtilsTest, AnInListBecomesOneFlatPredicate)
 {
     struct Case
     {
         const char* m_condition;
-        ETNodeType m_top;
-        ETNodeType m_left;
+        bool m_usesSet;
     };
     const Case cases[] = {
-        {"a IN (1)", ET_NT_COMPARISON, ET_NT_COLUMN_REF},
-        {"a IN (1, 2, 3)", ET_NT_OR, ET_NT_OR},
+        {"a IN (1)", true},
+        {"a IN (1, 2, 3)", true},
+        {"a IN (1, ?, 3 + 4, NULL)", true},
+        {"a IN (1, a)", false},
     };
     for (const Case& item : cases)
     {
         Prepare(std::string("SELECT a FROM t WHERE ") + item.m_condition);
         MaterializeTable();
         AutoPtr<ETBooleanExpr> in = m_materializer->MaterializeBooleanExpr(WhereCondition());
-        EXPECT_EQ(item.m_top, in->GetNodeType()) << item.m_condition;
-        EXPECT_EQ(item.m_left, in->GetChild(0)->GetNodeType()) << item.m_condition;
+        ASSERT_EQ(ET_NT_IN_LIST_PREDICATE, in->GetNodeType()) << item.m_condition;
+        EXPECT_EQ(ET_NT_VALUE_LIST, in->GetChild(1)->GetNodeType()) << item.m_condition;
+        EXPECT_EQ(item.m_usesSet, static_cast<ETInListPredicate*>(in.Get())->UsesSet()) << item.m_condition;
     }
 }
 

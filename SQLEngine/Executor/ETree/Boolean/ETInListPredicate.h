@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
+#include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueList.h"
+#include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+// left IN (value, ...) evaluated by the engine, however long the list: no
+// operation recurses over the elements. TRUE when an element equals the left
+// value, else UNKNOWN when the left value or an element is NULL, else FALSE.
+//
+// Two ways, chosen by the builder. With a comparator (elements that read no
+// row, a type whose order agrees with its equality) the elements' values go
+// into a sorted set whenever they may have changed (the values listener,
+// marked at each Open and by the parameters it is registered with), and a
+// row costs one search. Otherwise each row tries the equalities in list
+// order, as ORed comparisons would.
+class ETInListPredicate : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueList,
+                                               Support::SharedPtr<ETValueExpr>, Support::AutoPtr<ETValueList>>
+{
+public:
+    // The set way: left and the elements are of the comparison type.
+    ETInListPredicate(Support::SqlTypeMetadata* comparisonType, Support::SharedPtr<ETValueExpr> left,
+                      Support::AutoPtr<ETValueList> values, Support::AutoPtr<ICellComparator> comparator);
+    // The equalities way: "left = element" for each element, in list order.
+    ETInListPredicate(Support::SharedPtr<ETValueExpr> left, Support::AutoPtr<ETValueList> values,
+                      std::vector<Support::AutoPtr<ETBooleanExpr>> equalities);
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_IN_LIST_PREDICATE; }
+    Support::orvel_wstring GetLogString() const override;
+    void Open() override;
+    void Close() override;
+    void Reset() override;
+    bool IsOpen() const override { return GetLeftOperand()->IsOpen(); }
+    ETBoolean Evaluate() override;
+
+    // Registered by the builder with what the elements' values depend on.
+    ETCacheInvalidationListener* GetValuesListener() noexcept { return &m_valuesListener; }
+    bool UsesSet() const noexcept { return !m_comparator.IsNull(); }
+
+private:
+    struct SetEntry
+    {
+        size_t m_offset;
+        uint32_t m_length;
+    };
+
+    void BuildSet();
+    ETBoolean EvaluateInSet();
+    ETBoolean EvaluateEqualities();
+    // A float or double that equals nothing, itself included.
+    bool IsNaN(const Support::SqlData& value) const;
+    int32_t Compare(const SetEntry& left, const SetEntry& right);
+
+    std::vector<Support::AutoPtr<ETBooleanExpr>> m_equalities;
+    Support::AutoPtr<ICellComparator> m_comparator;
+    ETDataRequest m_leftRequest;
+    ETDataRequest m_elementRequest;
+    ETCacheInvalidationListener m_valuesListener;
+    // The set: the distinct non-NULL values' bytes, ordered by the comparator.
+    std::string m_bytes;
+    std::vector<SetEntry> m_set;
+    bool m_hasNullElement = false;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

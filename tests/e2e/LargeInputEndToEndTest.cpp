@@ -1,0 +1,262 @@
+// Large and unusual statement inputs through unixODBC and the driver library
+// on the plain test node: long IN lists, many parameter markers, values the
+// CQL text cannot carry.
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
+const char* const KEYSPACE = "h6_large_inputs";
+
+// "(first, first + step, ...)" of count values, each as prefix + number + suffix.
+std::string ValueList(int64_t first, int64_t count, int64_t step = 1, const std::string& prefix = "",
+                      const std::string& suffix = "")
+{
+    std::string text = "(";
+    for (int64_t index = 0; index < count; ++index)
+    {
+        text += (0 == index) ? "" : ",";
+        text += prefix + std::to_string(first + index * step) + suffix;
+    }
+    return text + ")";
+}
+
+class LargeInputEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+    }
+
+    // Twenty rows: id 0..19, v = 1000 * id, t = "r<id>".
+    void CreateNumbers(const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(CreateTable(name, "(id int PRIMARY KEY, v int, t text)"));
+        for (int id = 0; id < 20; ++id)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(name) + " (id, v, t) VALUES (" +
+                                        std::to_string(id) + ", " + std::to_string(id * 1000) + ", 'r" +
+                                        std::to_string(id) + "')"));
+        }
+    }
+
+    std::string Count(const std::string& text)
+    {
+        const TextRows rows = Query(text);
+        return (1 == rows.size()) && (1 == rows[0].size()) ? rows[0][0] : "?";
+    }
+};
+
+// 300,000 values in one IN list neither crash the process nor lose rows, on
+// the key and on other columns, as IN and NOT IN.
+TEST_F(LargeInputEndToEndTest, LongInListsAreEvaluated)
+{
+    const std::string table = Table("numbers");
+    ASSERT_NO_FATAL_FAILURE(CreateNumbers("numbers"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string values = ValueList(0, 300000);
+    EXPECT_EQ("20", Count("SELECT COUNT(*) FROM " + table + " WHERE v IN " + values));
+    EXPECT_EQ("10", Count("SELECT COUNT(*) FROM " + table + " WHERE id IN " + ValueList(10, 300000)));
+    EXPECT_EQ("1", Count("SELECT COUNT(*) FROM " + table + " WHERE v NOT IN " + ValueList(1, 300000)));
+    EXPECT_EQ("5", Count("SELECT COUNT(*) FROM " + table + " WHERE t IN " + ValueList(15, 100000, 1, "'r", "'")));
+}
+
+// The answers of IN over short lists, whatever way the engine evaluates them:
+// NULL elements, duplicates, conversions, elements that read the row, and
+// parameters that change between executions.
+TEST_F(LargeInputEndToEndTest, InListAnswers)
+{
+    const std::string table = Table("answers");
+    ASSERT_NO_FATAL_FAILURE(CreateNumbers("answers"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    // Each IN condition, the same condition as ORed equalities, and the count
+    // when it does not depend on the collation.
+    const struct
+    {
+        std::string m_in;
+        std::string m_or;
+        std::string m_count;
+    } cases[] = {
+        {"v IN (1000, 1000, 2000)", "v = 1000 OR v = 1000 OR v = 2000", "2"},
+        {"v IN (1000, NULL)", "v = 1000 OR v = NULL", "1"},
+        {"v NOT IN (1000, NULL)", "NOT (v = 1000 OR v = NULL)", "0"},
+        {"v NOT IN (1000, 2000)", "NOT (v = 1000 OR v = 2000)", "18"},
+        {"v IN (1000.0, 2E3, '3000')", "v = 1000.0 OR v = 2E3 OR v = '3000'", "3"},
+        {"t IN ('r1', 'R2', 'r3 ', 'r4')", "t = 'r1' OR t = 'R2' OR t = 'r3 ' OR t = 'r4'", ""},
+        {"v IN (id * 1000, 5)", "v = id * 1000 OR v = 5", "20"},
+        {"v IN (id, 5)", "v = id OR v = 5", "1"},
+        {"NOT (v IN (id, 5))", "NOT (v = id OR v = 5)", "19"},
+        {"v + 1 IN (1, 1001)", "v + 1 = 1 OR v + 1 = 1001", "2"},
+    };
+    for (const auto& row : cases)
+    {
+        const std::string in = Count("SELECT COUNT(*) FROM " + table + " WHERE " + row.m_in);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + table + " WHERE " + row.m_or), in) << row.m_in;
+        if (!row.m_count.empty())
+        {
+            EXPECT_EQ(row.m_count, in) << row.m_in;
+        }
+    }
+
+    // A prepared IN list of parameters: each execution reads the new values.
+    SQLINTEGER first = 1000;
+    SQLINTEGER second = 2000;
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement,
+                                      (SQLCHAR*)("SELECT COUNT(*) FROM " + table + " WHERE v IN (?, ?, 0)").c_str(),
+                                      SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &first, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            &second, 0, nullptr));
+    for (const auto& values : {std::make_pair(1000, 2000), std::make_pair(5, 7), std::make_pair(3000, 3000)})
+    {
+        first = values.first;
+        second = values.second;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        const TextRows rows = FetchText();
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ((5 == first) ? "1" : ((first == second) ? "2" : "3"), rows[0][0]) << first << " " << second;
+    }
+}
+
+// 32,768 parameter markers are one too many: the diagnostic names the limit.
+TEST_F(LargeInputEndToEndTest, TooManyParameterMarkersNameTheLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    std::string markers = "?";
+    for (int i = 1; i < 32768; ++i)
+    {
+        markers += ",?";
+    }
+    const std::string text = "SELECT COUNT(*) FROM " + Table("numbers") + " WHERE v IN (" + markers + ")";
+    ASSERT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+    const std::string diagnostics = StatementDiagnostics();
+    EXPECT_EQ(0u, diagnostics.find("07002:")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("32767")) << diagnostics;
+}
+
+// A malformed uuid parameter is an invalid character value (22018): a GUID
+// parameter in a key lookup, a GUID or text parameter as a value to insert.
+TEST_F(LargeInputEndToEndTest, MalformedUuidParameterIsAnInvalidCharacterValue)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("uuids", "(id uuid PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("uuids");
+    const std::string lookup = "SELECT v FROM " + table + " WHERE id = ?";
+    for (const std::string& text : {lookup, "INSERT INTO " + table + " (id, v) VALUES (?, 1)"})
+    {
+        for (SQLSMALLINT sqlType : {SQL_GUID, SQL_VARCHAR})
+        {
+            if ((lookup == text) && (SQL_VARCHAR == sqlType))
+            {
+                continue; // compared as text: no row, no error
+            }
+            char value[] = "not-a-uuid";
+            SQLLEN length = SQL_NTS;
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, 36, 0,
+                                                    value, sizeof(value), &length));
+            EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << text;
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_EQ(0u, diagnostics.find("22018:")) << text << " as " << sqlType << "\n" << diagnostics;
+        }
+    }
+}
+
+// A text key holding a NUL byte is written and found through parameters.
+TEST_F(LargeInputEndToEndTest, TextKeyWithNulIsFound)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("nul_keys", "(k text PRIMARY KEY, v int)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("nul_keys");
+    const std::string key("a\0b", 3);
+    for (int v = 1; v <= 2; ++v)
+    {
+        const std::string stored = (1 == v) ? key : std::string("a");
+        SQLLEN length = static_cast<SQLLEN>(stored.size());
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                                const_cast<char*>(stored.data()), length, &length));
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + table + " (k, v) VALUES (?, " + std::to_string(v) + ")"));
+    }
+    SQLLEN length = static_cast<SQLLEN>(key.size());
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                            const_cast<char*>(key.data()), length, &length));
+    EXPECT_EQ(TextRows({{"1"}}), Query("SELECT v FROM " + table + " WHERE k = ?"));
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    EXPECT_EQ(TextRows({{"2"}}), Query("SELECT v FROM " + table + " WHERE k = 'a'"));
+}
+
+// Wide text sent in pieces: a surrogate pair split between two pieces is one
+// character; a lone surrogate is refused (22018) as in whole wide text.
+TEST_F(LargeInputEndToEndTest, WidePiecesWithLoneSurrogatesAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("wide_pieces", "(k int PRIMARY KEY, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("wide_pieces");
+    const struct
+    {
+        int m_key;
+        std::u16string m_first;
+        std::u16string m_second;
+        bool m_isValid;
+    } cases[] = {
+        {1, u"x\xD83D", u"\xDE00y", true},
+        {2, u"x\xD83D", u"y", false},
+        {3, u"x", u"\xDE00y", false},
+        {4, u"x\xDE00", u"y", false},
+        {5, u"x", u"y\xD83D", false},
+    };
+    for (const auto& row : cases)
+    {
+        SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100,
+                                                0, reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
+        const std::string text = "INSERT INTO " + table + " (k, t) VALUES (" + std::to_string(row.m_key) + ", ?)";
+        ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token));
+        SQLRETURN result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_first.data()),
+                                      static_cast<SQLLEN>(2 * row.m_first.size()));
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_second.data()),
+                                static_cast<SQLLEN>(2 * row.m_second.size()));
+        }
+        if (SQL_SUCCEEDED(result))
+        {
+            result = SQLParamData(m_statement, &token);
+        }
+        if (row.m_isValid)
+        {
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << row.m_key << "\n" << StatementDiagnostics();
+            continue;
+        }
+        EXPECT_EQ(SQL_ERROR, result) << row.m_key;
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("22018:")) << row.m_key << "\n" << diagnostics;
+        SQLCancel(m_statement);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows({{"1", "x\xF0\x9F\x98\x80y"}}), Query("SELECT k, t FROM " + table));
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
