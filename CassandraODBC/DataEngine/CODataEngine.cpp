@@ -96,9 +96,8 @@ std::string FirstWord(const std::string& text)
 // A SQL UPDATE or DELETE the engine parsed but could not answer (a name it
 // did not find) is not sent as CQL: there an UPDATE writes a row that did
 // not exist. Only text the engine cannot parse falls back.
-bool MayFallBack(const Support::ErrorException& failure, const std::string& text)
+bool MayFallBack(const Support::ErrorException& failure, const std::string& word)
 {
-    const std::string word = FirstWord(text);
     return ((word != "UPDATE") && (word != "DELETE")) ||
            (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure"));
 }
@@ -155,6 +154,8 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         return PrepareCql(text, isPrepared);
     }
     m_isCqlFallback = false;
+    // Taken before the text may be let go below.
+    const std::string firstWord = FirstWord(text);
     try
     {
         // Without a terminator to remove, the engine parses the text as it
@@ -170,7 +171,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     catch (Support::ErrorException& failure)
     {
         if ((failure.GetMessageKey() == orvel_wstring(u"InvalidOpDriverReadOnly")) ||
-            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, text))
+            (QUERY_MODE_SQL == queryMode) || !MayFallBack(failure, firstWord))
         {
             throw;
         }

@@ -54,8 +54,9 @@ TEST(SqlToSqlGuidConvertersTest, TextOfSqlValues)
     for (const GuidRow& row : GUID_ROWS)
     {
         SCOPED_TRACE(row.m_text);
-        // Text that is no GUID is out of range when it comes from an SQL value.
-        const Expected expected = row.m_isGuid ? CLEAN : OUT_OF_RANGE_NO_SIDE;
+        // Text that is no GUID is an invalid character value, from an SQL
+        // value as from an application's buffer.
+        const Expected expected = row.m_isGuid ? CLEAN : INVALID_CHARACTER;
         SqlValue narrow(SQL_VARCHAR);
         narrow.SetBytes(row.m_text);
         SqlValue target(SQL_GUID);
