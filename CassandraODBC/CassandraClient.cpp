@@ -314,6 +314,7 @@ void CassandraClient::ConnectCluster()
     if (isTimedOut || (CASS_OK != cass_future_error_code(connect.Get())))
     {
         const std::string message = isTimedOut ? std::string() : FutureMessage(connect.Get());
+        const int32_t code = isTimedOut ? 0 : static_cast<int32_t>(cass_future_error_code(connect.Get()));
         {
             CriticalSectionLock lock(ClientCountLock());
             --s_liveClientCount;
@@ -331,7 +332,7 @@ void CassandraClient::ConnectCluster()
                 Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
                 {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
-        ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(message)});
+        ThrowConnectError(code, message, (-1 == m_settings->m_port) ? 9042 : m_settings->m_port);
     }
 }
 
@@ -418,6 +419,7 @@ void CassandraClient::ApplyDefaultKeyspace()
     GetLog()->LogWarning(LOG_NAMESPACE, CLIENT_CLASS, "Connect",
                          "The Keyspace %s was not valid. Reverting to not specifying a keyspace.",
                          keyspace.c_str());
+    m_unknownDefaultKeyspace = m_defaultKeyspace;
     m_defaultKeyspace = orvel_wstring();
 }
 
@@ -562,13 +564,47 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
 void CassandraClient::ExecuteText(const std::string& text, CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
-    ExecuteQuery(text, context, false);
+    try
+    {
+        ExecuteQuery(text, context, false);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        ExplainMissingKeyspace(error);
+        throw;
+    }
 }
 
 void CassandraClient::PrepareText(const std::string& text, CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
-    ExecuteQuery(text, context, true);
+    try
+    {
+        ExecuteQuery(text, context, true);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        ExplainMissingKeyspace(error);
+        throw;
+    }
+}
+
+void CassandraClient::ExplainMissingKeyspace(const Support::ErrorException& error) const
+{
+    if (m_unknownDefaultKeyspace.IsEmpty() || !error.HasOwnNativeErrorCode() ||
+        ((CASS_ERROR_SERVER_INVALID_QUERY & 0xFFFF) != error.GetNativeErrorCode()) ||
+        error.GetMessageParameters().empty() ||
+        (error.GetMessageParameters()[0].IndexOf(orvel_wstring(u"No keyspace has been specified")) < 0))
+    {
+        return;
+    }
+    ThrowUnknownDefaultKeyspace();
+}
+
+void CassandraClient::ThrowUnknownDefaultKeyspace() const
+{
+    throw Support::ErrorException(Support::DIAG_42S02, COMPONENT_ID_CASSANDRA,
+                                  orvel_wstring(u"COUnknownDefaultKeyspaceUsed"), {m_unknownDefaultKeyspace});
 }
 
 void CassandraClient::ExecuteStatement(CQLQueryContext& context)
@@ -1032,6 +1068,10 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         keyspace = m_defaultKeyspace;
         if (keyspace.IsNull() || (0 == keyspace.GetLength()))
         {
+            if (!m_unknownDefaultKeyspace.IsEmpty())
+            {
+                ThrowUnknownDefaultKeyspace();
+            }
             ThrowCassandraError(u"CONullKeyspace", {});
         }
     }

@@ -1,5 +1,8 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 
+#include <memory>
+
+
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CQLTableDefinition.h"
 #include "CassandraODBC/CassandraClient.h"
@@ -24,6 +27,7 @@
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSILogUtilities.h"
 #include "DSI/IStatement.h"
+#include "Support/IWarningListener.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
 
@@ -103,6 +107,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         return PrepareCql(text, isPrepared);
     }
     m_isCqlFallback = false;
+    std::unique_ptr<Support::ErrorException> sqlFailure;
     try
     {
         return SQLEngine::DSIExtSqlDataEngine::Prepare(orvel_wstring::FromUtf8(text));
@@ -114,6 +119,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         {
             throw;
         }
+        sqlFailure.reset(new Support::ErrorException(failure));
         if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_INFO))
         {
             const std::string reason =
@@ -124,7 +130,21 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         }
     }
     m_isCqlFallback = true;
-    return PrepareCql(text, isPrepared);
+    try
+    {
+        return PrepareCql(text, isPrepared);
+    }
+    catch (const Support::ErrorException&)
+    {
+        // Neither language takes the text: the application reads why SQL
+        // refused it first, then Cassandra's answer.
+        Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
+        if (nullptr != listener)
+        {
+            listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
+        }
+        throw;
+    }
 }
 
 AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)
