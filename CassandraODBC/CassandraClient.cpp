@@ -14,6 +14,7 @@
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "DSI/DSILogUtilities.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
 #include "Support/NumberConverter.h"
@@ -529,8 +530,19 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
     }
 }
 
+void CassandraClient::LogCql(const char* function, const std::string& text)
+{
+    Support::ILogger* log = GetLog();
+    if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_TRACE))
+    {
+        log->LogTrace(LOG_NAMESPACE, CLIENT_CLASS, function, "CQL sent to Cassandra: %s",
+                      DSI::DSILogUtilities::MaskPasswords(text).c_str());
+    }
+}
+
 void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare)
 {
+    LogCql(prepare ? "Prepare" : "Execute", text);
     context.m_statement.Reset();
     context.m_prepared.Reset();
     if (prepare)
@@ -732,6 +744,7 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         }
         ++m_keptPrepareCount;
     }
+    LogCql("Prepare", text);
     FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
     WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
     context.m_prepared.Reset(cass_future_get_prepared(future.Get()));

@@ -190,6 +190,8 @@ private:
     void SetUpSsl();
     void ChooseSchemaTables();
     void ApplyDefaultKeyspace();
+    // At trace level, the CQL text sent (passwords masked).
+    void LogCql(const char* function, const std::string& text);
     // Cassandra's "no keyspace" refusal of a connection whose DefaultKeyspace
     // does not exist becomes "COUnknownDefaultKeyspaceUsed" naming it (42S02);
     // any other error is left to its caller.

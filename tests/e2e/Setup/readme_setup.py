@@ -2,7 +2,9 @@
 """The README's registration followed word for word on private files: the
 odbcinst.ini section it gives (the library's path put in), then the set-up
 tool adding a data source through it, the installer's property list of the
-driver, and SQLConfigDataSource; and the section scripts/run writes."""
+driver, and SQLConfigDataSource; the section scripts/run writes; and the
+logging settings it gives (their folder made private), which log the CQL
+sent to the plain test node (ORVEL_TEST_CASSANDRA_PLAIN; fails without it)."""
 
 import argparse
 import ctypes
@@ -32,6 +34,11 @@ def main():
     parser.add_argument("--tool", required=True)
     arguments = parser.parse_args()
     failures = []
+    endpoint = os.environ.get("ORVEL_TEST_CASSANDRA_PLAIN", "")
+    if not endpoint:
+        print("FAIL: ORVEL_TEST_CASSANDRA_PLAIN is not set")
+        return 1
+    host, port = endpoint.rsplit(":", 1)
 
     def expect(condition, message):
         if not condition:
@@ -56,8 +63,8 @@ def main():
         os.environ.update(ODBCSYSINI=folder, ODBCINSTINI="odbcinst.ini",
                           ODBCINI=os.path.join(folder, "odbc.ini"), HOME=os.path.join(folder, "home"))
 
-        tool = subprocess.run([arguments.tool, "--no-dialog", "add", name, "DSN=ReadmeTool", "Host=127.0.0.1",
-                               "Port=9042"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        tool = subprocess.run([arguments.tool, "--no-dialog", "add", name, "DSN=ReadmeTool", "Host=" + host,
+                               "Port=" + port, "QueryMode=1"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
         expect(tool.returncode == 0, "the tool failed (%d): %s%s" % (tool.returncode, tool.stdout, tool.stderr))
         expect("could not be found" not in tool.stderr, "the tool lacks its messages: " + tool.stderr)
         odbc_ini = open(os.path.join(folder, "odbc.ini")).read()
@@ -75,6 +82,22 @@ def main():
         expect(listed == 0, "the installer lists no properties of the driver (%d)" % listed)
         if listed == 0:
             odbcinst.ODBCINSTDestructProperties(ctypes.byref(properties))
+
+        settings = indented_block_after(readme, "example, in `~/.orvel.cassandraodbc.ini`:")
+        logs = os.path.join(folder, "logs")
+        os.makedirs(logs)
+        settings = re.sub(r"^LogPath = .*$", "LogPath = " + logs, settings, flags=re.M)
+        expect("LogLevel = " in settings, "the README gives no LogLevel:\n" + settings)
+        with open(os.path.join(folder, "home", ".orvel.cassandraodbc.ini"), "w") as file:
+            file.write(settings)
+        isql = subprocess.run(["isql", "-b", "ReadmeTool"], input="SELECT release_version FROM system.local\n",
+                              capture_output=True, text=True, timeout=60)
+        expect(isql.returncode == 0, "isql failed: " + isql.stdout + isql.stderr)
+        logged = ""
+        for name in os.listdir(logs):
+            logged += open(os.path.join(logs, name), errors="replace").read()
+        expect("CQL sent to Cassandra: SELECT release_version FROM system.local" in logged,
+               "the log holds no CQL sent:\n" + logged[-2000:])
 
     for failure in failures:
         print("FAIL: " + failure)
