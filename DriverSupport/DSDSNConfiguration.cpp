@@ -132,6 +132,10 @@ void DSDSNConfiguration::SetDSN(const orvel_wstring& name)
     {
         return;
     }
+    if (name.IsEmpty())
+    {
+        throw DSSetupException(DS_EMPTY_DSN_NAME);
+    }
     if (!InstallerLibrary::ValidDSN(Arg(name)))
     {
         throw DSSetupException(DS_INVALID_DSN_NAME);

@@ -47,6 +47,13 @@ void PostError(int32_t code, const orvel_wstring& message)
     InstallerLibrary::PostInstallerError(static_cast<uint32_t>(code), Arg(text));
 }
 
+// A dialog the user cancelled: nothing is written and the caller is told.
+int32_t Cancelled()
+{
+    PostError(ODBC_ERROR_USER_CANCELED, DriverSupport::LoadStringResource(9128));
+    return SETUP_FALSE;
+}
+
 void LogInfo(Support::ILogger* log, const char* format, const orvel_wstring& name)
 {
     if (nullptr != log)
@@ -138,7 +145,7 @@ int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attr
     }
     else if (!COMainDialog::Show(*host, configuration))
     {
-        return SETUP_TRUE;
+        return Cancelled();
     }
     configuration.Save();
     return SETUP_TRUE;
@@ -160,7 +167,7 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
     }
     else if (!COMainDialog::Show(*host, configuration))
     {
-        return SETUP_TRUE;
+        return Cancelled();
     }
     const orvel_wstring name = configuration.GetDSN();
     // Without a name in the list nothing is renamed (and the OK checks refuse it).

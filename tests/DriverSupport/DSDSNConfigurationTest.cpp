@@ -99,6 +99,9 @@ TEST_F(DSDSNConfigurationTest, ParsesNulSeparatedPairs)
 
     TestConfiguration refused(DS_REQUEST_ADD);
     EXPECT_EQ(DS_INVALID_DSN_NAME, KindOf([&]() { refused.ParseDSNAttribute(Attributes(u"DSN=x[y")); }));
+    // An empty name is refused as empty, not for its characters.
+    EXPECT_EQ(DS_EMPTY_DSN_NAME, KindOf([&]() { refused.SetDSN(orvel_wstring(u"")); }));
+    EXPECT_EQ(9108, DSSetupException(DS_EMPTY_DSN_NAME).GetStringId());
     TestConfiguration lower(DS_REQUEST_CONFIGURE);
     EXPECT_EQ(DS_INVALID_KEYWORD_VALUE, KindOf([&]() { lower.Load(Attributes(u"dsn=x[y")); }));
     EXPECT_EQ(u"x[y", lower.GetDSN().ToStdWString());

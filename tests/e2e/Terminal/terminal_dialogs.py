@@ -212,7 +212,8 @@ def scenario_add(s):
     t.wait_for("DSN Setup")
     t.type("beta")
     t.keys("Escape")
-    t.wait_exit(0)
+    screen = t.wait_exit(1)
+    expect("cancelled" in screen, "the cancel is not reported:\n" + screen)
     expect(s.section("beta") is None, "a cancelled add wrote:\n" + s.read("odbc.ini"))
 
 
@@ -374,7 +375,7 @@ def scenario_test(s):
     t.keys("Escape")
     t.wait_for("DSN Setup")
     t.keys("Escape")
-    t.wait_exit(0)
+    t.wait_exit(1)
     expect(s.read("odbc.ini") == before, "a cancelled configure wrote:\n" + s.read("odbc.ini"))
     # The tool's own test.
     s.tool("test", "alpha")
