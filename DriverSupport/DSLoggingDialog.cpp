@@ -365,6 +365,7 @@ void DSLoggingDialog::ImportDefinition(DSDSNConfiguration& configuration, const 
     Support::PlatformFile input(path, Support::FILE_MODE_READ);
     DSI::DSIConnSettingsMap settings;
     std::string line;
+    bool isDefinition = false;
     while (input.ReadLine(line))
     {
         const size_t equals = line.find('=');
@@ -379,6 +380,12 @@ void DSLoggingDialog::ImportDefinition(DSDSNConfiguration& configuration, const 
         }
         // The first line of a key wins.
         settings.emplace(key, Support::Variant(orvel_wstring::FromUtf8(line.substr(equals + 1))));
+        isDefinition = true;
+    }
+    if (!isDefinition)
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSNotADefinition"),
+                                      {path});
     }
     configuration.Load(settings, false);
 }

@@ -160,7 +160,19 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
                    ? 0
                    : 1;
     }
-    Orvel::DriverSupport::DSLoggingDialog::ImportDefinition(configuration, orvel_wstring::FromUtf8(file));
+    try
+    {
+        Orvel::DriverSupport::DSLoggingDialog::ImportDefinition(configuration, orvel_wstring::FromUtf8(file));
+    }
+    catch (Orvel::Support::ErrorException& exception)
+    {
+        // Resolved while the data-store layer, with its message files, is
+        // up; printed once the terminal is given back.
+        host.reset();
+        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
+                     Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+        return 1;
+    }
     Orvel::DSI::DSIConnSettingsMap settings;
     configuration.GetConnectionSettings(settings);
     std::vector<std::string> pairs = {"DSN=" + dsn};

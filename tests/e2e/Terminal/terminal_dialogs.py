@@ -456,6 +456,16 @@ def scenario_export(s):
     expect(values is not None and values.get("Host") == "h2" and values.get("Driver") == DRIVER_NAME,
            "imported: %r" % values)
     expect(s.section("gamma") is None, "the file's DSN was taken")
+    # A file that is no definition, or one with a value out of range, creates nothing.
+    s.write("notes.txt", "just some notes\n")
+    s.tool("--driver", DRIVER_NAME, "import", "delta", s.path("notes.txt"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect("no data-source definition" in screen, screen)
+    s.write("bad.odc", "Host=h3\r\nPort=70000\r\n")
+    s.tool("--driver", DRIVER_NAME, "import", "delta", s.path("bad.odc"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect("'70000' of Port" in screen, screen)
+    expect(s.section("delta") is None, "a refused import created delta")
 
 
 SCENARIOS = {
