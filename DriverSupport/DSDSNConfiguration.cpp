@@ -2,6 +2,9 @@
 
 #include <odbcinst.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "DSI/DSILoggerBase.h"
 #include "DriverSupport/DSDriverSettingsStore.h"
 #include "DriverSupport/DSInstallerArgument.h"
@@ -354,8 +357,17 @@ orvel_wstring DSDSNConfiguration::GetDriverRegistryValue(const orvel_wstring& na
 
 void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const orvel_wstring& value)
 {
+    const DSDriverSettingsStore store;
+    DSDriverValueMap stored;
+    store.ReadValues(stored);
+    const DSDriverValueMap::const_iterator kept = stored.find(name);
+    if ((stored.end() != kept) && (kept->second == value))
+    {
+        // Unchanged: the file is left alone (its writer may be another user).
+        return;
+    }
     std::string errorText;
-    if (DSDriverSettingsStore().WriteValue(name, value, errorText))
+    if (store.WriteValue(name, value, errorText))
     {
         return;
     }
@@ -365,7 +377,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
                              "Error occurred while saving configuration %s=%s. Error message: %s",
                              name.ToUtf8String().c_str(), value.ToUtf8String().c_str(), errorText.c_str());
     }
-    throw DSSetupException(DS_REGISTRY_WRITE_ERROR);
+    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSSettingsNotWritten"),
+                                  {orvel_wstring::FromUtf8(store.GetFilePath()), orvel_wstring::FromUtf8(errorText)});
 }
 
 void DSDSNConfiguration::SaveLoggingProperties()
@@ -375,9 +388,22 @@ void DSDSNConfiguration::SaveLoggingProperties()
         m_logger->LogFunctionEntry(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties");
     }
     // Checked before anything is written: a size that is not a number fails the save.
-    const orvel_wstring& sizeText = GetLogFileSize();
+    const orvel_wstring sizeText = GetLogFileSize();
     const uint64_t megabytes =
         sizeText.IsEmpty() ? 0 : Support::NumberConverter::ConvertWStringToUInt32(sizeText, true);
+    // Values the driver already reads (given or by default) are not written:
+    // the file, often the machine-wide one, stays untouched.
+    const orvel_wstring wanted[] = {GetLogLevel(), GetLogPath(), GetLogFileCount(), sizeText};
+    LoadLoggingProperties();
+    const orvel_wstring effective[] = {GetLogLevel(), GetLogPath(), GetLogFileCount(), GetLogFileSize()};
+    SetValue(LOG_LEVEL_KEY, wanted[0]);
+    SetValue(LOG_PATH_KEY, wanted[1]);
+    SetValue(LOG_FILE_COUNT_KEY, wanted[2]);
+    SetValue(LOG_FILE_SIZE_KEY, wanted[3]);
+    if (std::equal(std::begin(wanted), std::end(wanted), std::begin(effective)))
+    {
+        return;
+    }
     try
     {
         SetDriverRegistryValue(LOG_LEVEL_KEY, GetLogLevel());
@@ -387,9 +413,9 @@ void DSDSNConfiguration::SaveLoggingProperties()
         SetDriverRegistryValue(LOG_FILE_SIZE_KEY, Support::NumberConverter::ConvertUInt64ToWString(
                                                       megabytes * BYTES_PER_MEGABYTE));
     }
-    catch (const DSSetupException& exception)
+    catch (Support::ErrorException& exception)
     {
-        const std::string text = exception.GetErrorMessage().ToUtf8String();
+        const std::string text = GetExceptionMessage(exception).ToUtf8String();
         uint16_t mode = ODBC_BOTH_DSN;
         if (InstallerLibrary::GetConfigMode(&mode) && (ODBC_USER_DSN == mode))
         {

@@ -192,9 +192,10 @@ TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesTha
     // The Driver Manager may still know the name for a while; the driver no longer finds its keys.
     EXPECT_EQ(0u, ConnectAndQuery("OrvelSetup2").find("connect failed"));
 
-    // The driver-wide values went to the driver's settings file; the password never to the log.
+    // The driver-wide values the driver reads already (here its defaults) are
+    // not written to its settings file; the password never goes to the log.
     const std::string settings = TestDirectory::ReadFile(SetupRegistration::SettingsFile());
-    EXPECT_NE(std::string::npos, settings.find("LogFileSize=20971520\n")) << settings;
+    EXPECT_EQ(std::string::npos, settings.find("LogFileSize=")) << settings;
     const std::string log = TestDirectory::ReadFile(SetupRegistration::LogFile());
     EXPECT_NE(std::string::npos, log.find("Adding new DSN.")) << log;
     EXPECT_NE(std::string::npos, log.find("PWD=****")) << log;
