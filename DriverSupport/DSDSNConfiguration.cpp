@@ -2,7 +2,10 @@
 
 #include <odbcinst.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "DSI/DSILoggerBase.h"
@@ -458,6 +461,58 @@ void DSDSNConfiguration::CheckStorable() const
     }
 }
 
+namespace {
+
+// A key whose value is a password: its name ends in PWD, as for masking.
+bool IsPasswordKey(const orvel_wstring& key)
+{
+    const int32_t length = key.GetLength();
+    return (length >= 3) && key.Substr(length - 3).IsEqual(orvel_wstring(u"PWD"), false);
+}
+
+// The odbc.ini the installer writes in its configuration mode, found as
+// unixODBC finds it.
+std::string WrittenOdbcIniPath()
+{
+    uint16_t mode = ODBC_BOTH_DSN;
+    InstallerLibrary::GetConfigMode(&mode);
+    if (ODBC_SYSTEM_DSN == mode)
+    {
+        const char* folder = getenv("ODBCSYSINI");
+        return std::string(((nullptr != folder) && ('\0' != *folder)) ? folder : "/etc") + "/odbc.ini";
+    }
+    const char* file = getenv("ODBCINI");
+    if ((nullptr != file) && ('\0' != *file))
+    {
+        return file;
+    }
+    const char* home = getenv("HOME");
+    return std::string((nullptr != home) ? home : "") + "/.odbc.ini";
+}
+
+} // namespace
+
+void DSDSNConfiguration::RestrictWhenHoldingPassword() const
+{
+    for (const auto& entry : m_attributes)
+    {
+        if (IsPasswordKey(entry.first) && !entry.second.IsEmpty() && !IsExcluded(entry.first))
+        {
+            // A file holding a password is for its owner only.
+            const std::string path = WrittenOdbcIniPath();
+            struct stat status = {};
+            if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
+                (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
+            {
+                throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                              orvel_wstring(u"DSPasswordFileOpen"),
+                                              {orvel_wstring::FromUtf8(path)});
+            }
+            return;
+        }
+    }
+}
+
 void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
 {
     if (!InstallerLibrary::WriteDSNToIni(Arg(name), Arg(m_driverName.IsNull() ? EmptyText() : m_driverName)))
@@ -518,6 +573,7 @@ void DSDSNConfiguration::Save()
     try
     {
         WriteSection(name);
+        RestrictWhenHoldingPassword();
         SaveLoggingProperties();
     }
     catch (...)

@@ -164,6 +164,10 @@ private:
     // Refuses, before anything is written, an entry odbc.ini cannot hold.
     void CheckStorable() const;
     // Writes the section; throws DS_REQUEST_FAILED when a write fails.
+    // After a section with a password is written: group and others lose
+    // their access to the odbc.ini written ("DSPasswordFileOpen" naming it
+    // when that fails).
+    void RestrictWhenHoldingPassword() const;
     void WriteSection(const Support::orvel_wstring& name);
     // Puts the section back as read before a save (removes it when it was absent).
     void RestoreSection(const Support::orvel_wstring& name, const DSI::DSIConnSettingsMap& before);

@@ -39,9 +39,10 @@ constexpr const char16_t* LEVEL_NAMES[] = {u"LOG_OFF",  u"LOG_FATAL", u"LOG_ERRO
                                            u"LOG_INFO", u"LOG_DEBUG", u"LOG_TRACE"};
 
 // Keys a definition file never holds: the data source's identity, its
-// password and the driver-wide logging values.
-constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel",    u"LogPath",
-                                              u"LogNamespace", u"LogFileCount", u"LogFileSize", u"PWD"};
+// passwords and the driver-wide logging values.
+constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel",
+                                              u"LogPath",      u"LogNamespace", u"LogFileCount",
+                                              u"LogFileSize",  u"PWD",          u"SSLUserKeyPWD"};
 // Keys an import ignores: export never writes them.
 constexpr const char16_t* NEVER_IMPORTED[] = {u"DSN", u"Driver"};
 

@@ -217,6 +217,10 @@ TEST_F(DSDSNConfigurationTest, SavesTheSectionAndTheDriverWideLoggingValues)
     EXPECT_NE(std::string::npos, settings.find("LogFileCount=50\n")) << settings;
     // 4096 megabytes in bytes: 2^32 does not wrap to 0.
     EXPECT_NE(std::string::npos, settings.find("LogFileSize=4294967296\n")) << settings;
+    // The file now holds a password: its owner's alone.
+    struct stat status = {};
+    ASSERT_EQ(0, stat(getenv("ODBCINI"), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777u);
     TestConfiguration reread(DS_REQUEST_CONFIGURE);
     reread.Load(Attributes(u"DSN=save1"));
     EXPECT_EQ(u"4096", reread.GetLogFileSize().ToStdWString());

@@ -435,13 +435,23 @@ def scenario_prompt(s):
 
 def scenario_export(s):
     t = s.terminal
-    s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret")
+    # Passwords are stored only when asked for, and then for the owner's eyes only.
+    os.chmod(s.path("odbc.ini"), 0o644)
+    s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret", "SSLUserKeyPWD=kp")
+    values = s.section("alpha")
+    expect(not values.get("PWD") and not values.get("SSLUserKeyPWD"), "passwords stored unasked: %r" % values)
+    expect(stat.S_IMODE(os.stat(s.path("odbc.ini")).st_mode) == 0o644, "mode changed without a password")
+    s.tool("--no-dialog", "--save-password", "configure", "alpha", "PWD=secret", "SSLUserKeyPWD=kp")
+    t.wait_exit(0)
+    values = s.section("alpha")
+    expect(values.get("PWD") == "secret" and values.get("SSLUserKeyPWD") == "kp", "not stored: %r" % values)
+    expect(stat.S_IMODE(os.stat(s.path("odbc.ini")).st_mode) == 0o600, "a password readable by others")
     s.tool("export", "alpha", s.path("alpha.odc"))
     t.wait_exit(0)
     content = open(s.path("alpha.odc"), "rb").read().decode()
     expect("Host=h1\r\n" in content and "UID=user\r\n" in content, content)
     keys = [line.split("=", 1)[0] for line in content.split("\r\n") if line]
-    expect(not {"PWD", "DSN", "Driver", "LogLevel"} & set(keys), content)
+    expect(not {"PWD", "SSLUserKeyPWD", "DSN", "Driver", "LogLevel"} & set(keys), content)
     expect(keys == sorted(keys, key=str.casefold), "not in key order: %r" % keys)
     expect(stat.S_IMODE(os.stat(s.path("alpha.odc")).st_mode) == 0o600, "not owner-only")
     # Replacing asks first.
