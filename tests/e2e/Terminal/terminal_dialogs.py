@@ -371,7 +371,10 @@ def scenario_test(s):
     t.keys("Enter")
     t.wait_for("TESTS COMPLETED WITH ERROR.", timeout=60)
     t.wait_for("Failed to establish connection")
-    t.wait_for("SQLSTATE: ")
+    screen = t.wait_for("SQLSTATE: ")
+    # The whole diagnostic, wrapped inside the box, down to the port it names.
+    text = "".join(line.strip(" |+-") for line in screen.splitlines()).replace(" ", "")
+    expect("connectionrefused(port1)" in text, "the diagnostic is cut:\n" + screen)
     t.keys("Escape")
     t.wait_for("DSN Setup")
     t.keys("Escape")
