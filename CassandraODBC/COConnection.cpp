@@ -418,6 +418,21 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
     m_connectionSettings = settings;
 
     const orvel_wstring defaultKeyspace = ReadConnectKeys(settings);
+    if (nullptr != GetWarningListener())
+    {
+        // Logging is set for the whole driver, in its settings file.
+        for (const char16_t* key : {u"LogLevel", u"LogPath"})
+        {
+            orvel_wstring ignored;
+            if (FindText(settings, key, ignored))
+            {
+                GetWarningListener()->PostWarning(
+                    Support::ErrorException(Support::DIAG_01S00, COMPONENT_ID_CASSANDRA,
+                                            orvel_wstring(u"CODriverWideKey"), {orvel_wstring(key)}),
+                    Support::DIAG_01S00);
+            }
+        }
+    }
 
     orvel_wstring userName;
     orvel_wstring password;

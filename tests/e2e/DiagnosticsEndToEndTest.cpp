@@ -216,6 +216,24 @@ TEST_F(CassandraErrorsEndToEndTest, AnUnknownDefaultKeyspaceIsNamedWhenATableNee
     }
 }
 
+// Logging is the driver's, not a connection's: a LogLevel given to a
+// connection is answered with a warning that says where it belongs.
+TEST_F(DiagnosticsEndToEndTest, LogLevelInAConnectionStringIsNotIgnoredWithoutAWord)
+{
+    SQLHDBC connection = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    const std::string text = std::string("DSN=") + CQL_DSN + ";LogLevel=6;";
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                      nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    const std::vector<DiagRecord> records = Records(SQL_HANDLE_DBC, connection);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ("01S00", records[0].m_state) << Describe(records);
+    EXPECT_NE(std::string::npos, records[0].m_message.find("LogLevel")) << Describe(records);
+    EXPECT_NE(std::string::npos, records[0].m_message.find("orvel.cassandraodbc.ini")) << Describe(records);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+}
+
 // A connection key that holds no number is named with its value.
 TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
 {
