@@ -234,6 +234,21 @@ TEST_F(DiagnosticsEndToEndTest, LogLevelInAConnectionStringIsNotIgnoredWithoutAW
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
 }
 
+// A value that is not of its column's type names the column.
+TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("known") + " (k, n) VALUES ('X', 1)"));
+    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES ('X', 'lots')",
+                                    "UPDATE " + Table("known") + " SET n = 'lots' WHERE k = 'X'"})
+    {
+        const std::vector<DiagRecord> records = Failed(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("column n ")) << Describe(records);
+    }
+}
+
 // A connection key that holds no number is named with its value.
 TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
 {
