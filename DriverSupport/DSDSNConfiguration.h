@@ -107,8 +107,9 @@ public:
     // goes through SetDSN.
     void ParseDSNAttribute(const Support::orvel_wstring& attributes);
 
-    // One value of the driver's settings; DS_REGISTRY_WRITE_ERROR, with the
-    // reason logged, when it cannot be written.
+    // One value of the driver's settings, written only when it differs from
+    // the stored one; "DSSettingsNotWritten" naming the file and the reason
+    // when it cannot be written.
     void SetDriverRegistryValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value);
     Support::orvel_wstring GetDriverRegistryValue(const Support::orvel_wstring& name,
                                                   const Support::orvel_wstring& defaultValue) const;
