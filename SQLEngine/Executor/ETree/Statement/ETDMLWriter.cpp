@@ -51,7 +51,15 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
     }
     catch (Support::ErrorException& error)
     {
-        DSI::IColumn* written = target.GetColumn(column);
+        DSI::IColumn* written = nullptr;
+        try
+        {
+            written = target.GetColumn(column);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A target without column metadata: the error goes on as it is.
+        }
         if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
             (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")) || (nullptr == written))
         {
