@@ -115,9 +115,44 @@ void ReadWide(const DSIConnSettingsMap& settings, const char16_t* key, orvel_wst
     }
 }
 
-uint64_t ParseUInt64Text(const orvel_wstring& value)
+// The number of a key's text; text that is no number of the type is
+// "COInvalidSettingValue" naming the key, the text and what it must be.
+template <typename Convert>
+auto KeyNumber(const char* key, const orvel_wstring& value, const char* expected, Convert convert)
 {
-    return NumberConverter::ConvertStringToUInt64(value.ToUtf8String(), true);
+    try
+    {
+        return convert(value);
+    }
+    catch (const Support::ErrorException&)
+    {
+        ThrowCassandraError(u"COInvalidSettingValue",
+                            {orvel_wstring::FromAscii(key), value, orvel_wstring::FromAscii(expected)});
+    }
+}
+
+const char* const UINT16_TEXT = "a whole number from 0 to 65535";
+const char* const UINT32_TEXT = "a whole number from 0 to 4294967295";
+
+uint64_t ParseUInt64Text(const char* key, const orvel_wstring& value)
+{
+    return KeyNumber(key, value, "a whole number", [](const orvel_wstring& text) {
+        return NumberConverter::ConvertStringToUInt64(text.ToUtf8String(), true);
+    });
+}
+
+uint16_t ParseUInt16Text(const char* key, const orvel_wstring& value)
+{
+    return KeyNumber(key, value, UINT16_TEXT, [](const orvel_wstring& text) {
+        return NumberConverter::ConvertWStringToUInt16(text, true);
+    });
+}
+
+uint32_t ParseUInt32Text(const char* key, const orvel_wstring& value)
+{
+    return KeyNumber(key, value, UINT32_TEXT, [](const orvel_wstring& text) {
+        return NumberConverter::ConvertWStringToUInt32(text, true);
+    });
 }
 
 // 0 or beyond the limit: the limit; below 255: 255.
@@ -292,7 +327,9 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadUtf8(settings, u"VTTableNameSeparator", m_settings.m_vtTableNameSeparator);
     if (FindText(settings, u"Port", value))
     {
-        const int32_t port = NumberConverter::ConvertWStringToInt32(value, true);
+        const int32_t port = KeyNumber("Port", value, "a number from 1 to 65535", [](const orvel_wstring& text) {
+            return NumberConverter::ConvertWStringToInt32(text, true);
+        });
         if ((port < 1) || (port > 65535))
         {
             // The client library would keep its own port (9042) instead.
@@ -304,24 +341,24 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"DecimalColumnScale", value))
     {
-        const uint16_t scale = NumberConverter::ConvertWStringToUInt16(value, true);
+        const uint16_t scale = ParseUInt16Text("DecimalColumnScale", value);
         m_settings.m_decimalColumnScale = (scale > MAX_DECIMAL_SCALE) ? DEFAULT_DECIMAL_SCALE : scale;
     }
     m_settings.m_stringColumnLength = DEFAULT_COLUMN_LENGTH;
     if (FindText(settings, u"StringColumnLength", value))
     {
         m_settings.m_stringColumnLength =
-            ConnectionSettings::ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+            ConnectionSettings::ClampColumnLength(ParseUInt32Text("StringColumnLength", value));
     }
     m_settings.m_binaryColumnLength = DEFAULT_COLUMN_LENGTH;
     if (FindText(settings, u"BinaryColumnLength", value))
     {
         m_settings.m_binaryColumnLength =
-            ConnectionSettings::ClampColumnLength(NumberConverter::ConvertWStringToUInt32(value, true));
+            ConnectionSettings::ClampColumnLength(ParseUInt32Text("BinaryColumnLength", value));
     }
     if (FindText(settings, u"TunableConsistency", value))
     {
-        const uint16_t consistency = NumberConverter::ConvertWStringToUInt16(value, true);
+        const uint16_t consistency = ParseUInt16Text("TunableConsistency", value);
         m_settings.m_tunableConsistency = consistency;
         if (!IsSupportedConsistency(consistency))
         {
@@ -332,7 +369,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"SerialConsistency", value))
     {
-        const uint16_t consistency = NumberConverter::ConvertWStringToUInt16(value, true);
+        const uint16_t consistency = ParseUInt16Text("SerialConsistency", value);
         m_settings.m_serialConsistency = consistency;
         if (!IsSupportedConsistency(consistency))
         {
@@ -343,7 +380,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"BatchType", value))
     {
-        const uint64_t batchType = ParseUInt64Text(value);
+        const uint64_t batchType = ParseUInt64Text("BatchType", value);
         m_settings.m_batchType = static_cast<int32_t>(batchType);
         if (batchType > 2)
         {
@@ -354,7 +391,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"AuthMech", value))
     {
-        const uint64_t authMech = ParseUInt64Text(value);
+        const uint64_t authMech = ParseUInt64Text("AuthMech", value);
         m_settings.m_authMech = static_cast<int32_t>(authMech);
         if (authMech > 1)
         {
@@ -368,7 +405,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     ReadFlag(settings, u"UseSqlWVarchar", m_settings.m_useSqlWVarchar);
     if (FindText(settings, u"SSLMode", value))
     {
-        const uint16_t sslMode = NumberConverter::ConvertWStringToUInt16(value, true);
+        const uint16_t sslMode = ParseUInt16Text("SSLMode", value);
         if (sslMode > 2)
         {
             // Falling back to plaintext would send the password in clear.
@@ -396,7 +433,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"QueryMode", value))
     {
-        const uint64_t queryMode = ParseUInt64Text(value);
+        const uint64_t queryMode = ParseUInt64Text("QueryMode", value);
         m_settings.m_queryMode = static_cast<int32_t>(queryMode);
         if (queryMode > 2)
         {
@@ -411,7 +448,7 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     if (FindText(settings, u"COLoadBalancingPolicy", value))
     {
         // Only 1 chooses a policy; a value beyond 32 bits must not wrap into it.
-        const uint64_t policy = ParseUInt64Text(value);
+        const uint64_t policy = ParseUInt64Text("COLoadBalancingPolicy", value);
         m_settings.m_loadBalancingPolicy =
             (policy > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 ? 0
@@ -431,7 +468,7 @@ void COConnection::ReadQueryKeys(const DSIConnSettingsMap& settings)
     orvel_wstring value;
     if (FindText(settings, u"BatchLimit", value))
     {
-        const uint64_t limit = ParseUInt64Text(value);
+        const uint64_t limit = ParseUInt64Text("BatchLimit", value);
         if (0 != limit)
         {
             m_settings.m_batchLimit = limit;
@@ -439,7 +476,10 @@ void COConnection::ReadQueryKeys(const DSIConnSettingsMap& settings)
     }
     if (FindText(settings, u"RowsPerPage", value))
     {
-        const int32_t rows = NumberConverter::ConvertStringToInt32(value.ToUtf8String(), true);
+        const int32_t rows = KeyNumber("RowsPerPage", value, "a whole number from 1 to 2147483647",
+                                       [](const orvel_wstring& text) {
+                                           return NumberConverter::ConvertStringToInt32(text.ToUtf8String(), true);
+                                       });
         if (rows >= 1)
         {
             m_settings.m_rowsPerPage = rows;
@@ -463,6 +503,21 @@ void COConnection::Connect(const DSIConnSettingsMap& settings)
     m_connectionSettings = settings;
 
     const orvel_wstring defaultKeyspace = ReadConnectKeys(settings);
+    if (nullptr != GetWarningListener())
+    {
+        // Logging is set for the whole driver, in its settings file.
+        for (const char16_t* key : {u"LogLevel", u"LogPath"})
+        {
+            orvel_wstring ignored;
+            if (FindText(settings, key, ignored))
+            {
+                GetWarningListener()->PostWarning(
+                    Support::ErrorException(Support::DIAG_01S00, COMPONENT_ID_CASSANDRA,
+                                            orvel_wstring(u"CODriverWideKey"), {orvel_wstring(key)}),
+                    Support::DIAG_01S00);
+            }
+        }
+    }
 
     orvel_wstring userName;
     orvel_wstring password;
@@ -574,7 +629,7 @@ void COConnection::UpdateConnectionSettings(const DSIConnSettingsMap& input,
     VerifyOptionalSetting(orvel_wstring(u"AuthMech"), input, needed);
     orvel_wstring authMech;
     if (FindText(input, u"AuthMech", authMech) &&
-        (1 == NumberConverter::ConvertWStringToInt32(authMech, true)))
+        (1 == ParseUInt64Text("AuthMech", authMech)))
     {
         VerifyRequiredSetting(orvel_wstring(u"UID"), input, needed);
         VerifyRequiredSetting(orvel_wstring(u"PWD"), input, needed);

@@ -16,6 +16,7 @@
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "DSI/DSILogUtilities.h"
 #include "Support/CallDeadline.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -350,6 +351,7 @@ void CassandraClient::ConnectCluster()
     if (isTimedOut || (CASS_OK != cass_future_error_code(connect.Get())))
     {
         const std::string message = isTimedOut ? std::string() : FutureMessage(connect.Get());
+        const int32_t code = isTimedOut ? 0 : static_cast<int32_t>(cass_future_error_code(connect.Get()));
         {
             CriticalSectionLock lock(ClientCountLock());
             --s_liveClientCount;
@@ -367,7 +369,7 @@ void CassandraClient::ConnectCluster()
                 Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
                 {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
-        ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(message)});
+        ThrowConnectError(code, message, (-1 == m_settings->m_port) ? 9042 : m_settings->m_port);
     }
 }
 
@@ -454,6 +456,7 @@ void CassandraClient::ApplyDefaultKeyspace()
     GetLog()->LogWarning(LOG_NAMESPACE, CLIENT_CLASS, "Connect",
                          "The Keyspace %s was not valid. Reverting to not specifying a keyspace.",
                          keyspace.c_str());
+    m_unknownDefaultKeyspace = m_defaultKeyspace;
     m_defaultKeyspace = orvel_wstring();
 }
 
@@ -585,8 +588,19 @@ void CassandraClient::WaitFor(CassFuture* future, const char16_t* messageKey, co
     }
 }
 
+void CassandraClient::LogCql(const char* function, const std::string& text)
+{
+    Support::ILogger* log = GetLog();
+    if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_TRACE))
+    {
+        log->LogTrace(LOG_NAMESPACE, CLIENT_CLASS, function, "CQL sent to Cassandra: %s",
+                      DSI::DSILogUtilities::MaskPasswords(text).c_str());
+    }
+}
+
 void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare)
 {
+    LogCql(prepare ? "Prepare" : "Execute", text);
     context.m_statement.Reset();
     context.m_prepared.Reset();
     if (prepare)
@@ -620,13 +634,47 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
 void CassandraClient::ExecuteText(const std::string& text, CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
-    ExecuteQuery(text, context, false);
+    try
+    {
+        ExecuteQuery(text, context, false);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        ExplainMissingKeyspace(error);
+        throw;
+    }
 }
 
 void CassandraClient::PrepareText(const std::string& text, CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
-    ExecuteQuery(text, context, true);
+    try
+    {
+        ExecuteQuery(text, context, true);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        ExplainMissingKeyspace(error);
+        throw;
+    }
+}
+
+void CassandraClient::ExplainMissingKeyspace(const Support::ErrorException& error) const
+{
+    if (m_unknownDefaultKeyspace.IsEmpty() || !error.HasOwnNativeErrorCode() ||
+        ((CASS_ERROR_SERVER_INVALID_QUERY & 0xFFFF) != error.GetNativeErrorCode()) ||
+        error.GetMessageParameters().empty() ||
+        (error.GetMessageParameters()[0].IndexOf(orvel_wstring(u"No keyspace has been specified")) < 0))
+    {
+        return;
+    }
+    ThrowUnknownDefaultKeyspace();
+}
+
+void CassandraClient::ThrowUnknownDefaultKeyspace() const
+{
+    throw Support::ErrorException(Support::DIAG_42S02, COMPONENT_ID_CASSANDRA,
+                                  orvel_wstring(u"COUnknownDefaultKeyspaceUsed"), {m_unknownDefaultKeyspace});
 }
 
 void CassandraClient::ExecuteStatement(CQLQueryContext& context)
@@ -754,6 +802,7 @@ void CassandraClient::PrepareKept(const std::string& text, CQLQueryContext& cont
         }
         ++m_keptPrepareCount;
     }
+    LogCql("Prepare", text);
     FutureHolder future(cass_session_prepare(context.m_session, text.c_str()));
     WaitFor(future.Get(), u"COPrepareFailed", context.m_control);
     context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
@@ -1127,6 +1176,10 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         keyspace = m_defaultKeyspace;
         if (keyspace.IsNull() || (0 == keyspace.GetLength()))
         {
+            if (!m_unknownDefaultKeyspace.IsEmpty())
+            {
+                ThrowUnknownDefaultKeyspace();
+            }
             ThrowCassandraError(u"CONullKeyspace", {});
         }
     }

@@ -205,6 +205,13 @@ private:
     void SetUpSsl();
     void ChooseSchemaTables();
     void ApplyDefaultKeyspace();
+    // At trace level, the CQL text sent (passwords masked).
+    void LogCql(const char* function, const std::string& text);
+    // Cassandra's "no keyspace" refusal of a connection whose DefaultKeyspace
+    // does not exist becomes "COUnknownDefaultKeyspaceUsed" naming it (42S02);
+    // any other error is left to its caller.
+    void ExplainMissingKeyspace(const Support::ErrorException& error) const;
+    [[noreturn]] void ThrowUnknownDefaultKeyspace() const;
     // Runs the text and calls the visitor for every row of every page.
     void ForEachRow(const std::string& text, const std::function<void(const CassRow*)>& visitor);
     std::string SchemaTableName(const Support::orvel_wstring& table) const;
@@ -218,6 +225,8 @@ private:
     Support::orvel_wstring m_tableNameColumn;
     ServerVersion m_cqlVersion;
     Support::orvel_wstring m_defaultKeyspace;
+    // The DefaultKeyspace given when the cluster had no such keyspace.
+    Support::orvel_wstring m_unknownDefaultKeyspace;
     Support::orvel_wstring m_keyspacesTable;
     Support::orvel_wstring m_password;
     bool m_isKeyspaceListStale;

@@ -1,10 +1,14 @@
 #include "CassandraODBC/CassandraError.h"
 
+#include <string>
+
 #include "Support/NumberConverter.h"
 #include "cassandra.h"
 
 namespace Orvel {
 namespace CassandraODBC {
+
+using Support::orvel_wstring;
 
 void ThrowCassandraError(const char16_t* messageKey, const std::vector<Support::orvel_wstring>& parameters)
 {
@@ -18,10 +22,61 @@ void ThrowCassandraError(Support::DiagState state, const char16_t* messageKey,
                                   parameters);
 }
 
-Support::DiagState GetClientLibraryErrorState(int32_t errorCode)
+namespace {
+
+bool Contains(const std::string& text, const char* part)
+{
+    return std::string::npos != text.find(part);
+}
+
+// Cassandra reports most refusals of a statement's meaning as one code
+// (invalid query); its message tells them apart.
+Support::DiagState InvalidQueryState(const std::string& message)
+{
+    if (Contains(message, "Undefined column name") || Contains(message, "Undefined name"))
+    {
+        return Support::DIAG_42S22;
+    }
+    if (Contains(message, "unconfigured table") ||
+        (Contains(message, "table ") && Contains(message, " does not exist")))
+    {
+        return Support::DIAG_42S02;
+    }
+    if ((Contains(message, "Invalid ") && Contains(message, " constant ")) ||
+        Contains(message, "Unable to make ") || Contains(message, "Invalid literal"))
+    {
+        return Support::DIAG_22018;
+    }
+    return Support::DIAG_42000;
+}
+
+} // namespace
+
+bool IsServerError(int32_t errorCode)
+{
+    return CASS_ERROR_SOURCE_SERVER == (static_cast<uint32_t>(errorCode) >> 24);
+}
+
+Support::DiagState GetClientLibraryErrorState(int32_t errorCode, const std::string& message)
 {
     switch (static_cast<CassError>(errorCode))
     {
+    case CASS_ERROR_SERVER_UNAVAILABLE:
+    case CASS_ERROR_SERVER_OVERLOADED:
+    case CASS_ERROR_SERVER_IS_BOOTSTRAPPING:
+        return Support::DIAG_08S01;
+    case CASS_ERROR_SERVER_READ_TIMEOUT:
+    case CASS_ERROR_SERVER_WRITE_TIMEOUT:
+        return Support::DIAG_HYT00;
+    case CASS_ERROR_SERVER_SYNTAX_ERROR:
+    case CASS_ERROR_SERVER_UNAUTHORIZED:
+        return Support::DIAG_42000;
+    case CASS_ERROR_SERVER_ALREADY_EXISTS:
+        return Support::DIAG_42S01;
+    case CASS_ERROR_SERVER_INVALID_QUERY:
+        return InvalidQueryState(message);
+    case CASS_ERROR_SERVER_BAD_CREDENTIALS:
+        return Support::DIAG_28000;
     case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
     case CASS_ERROR_LIB_CONNECTION_LOST:
     case CASS_ERROR_LIB_WRITE_ERROR:
@@ -34,12 +89,52 @@ Support::DiagState GetClientLibraryErrorState(int32_t errorCode)
     }
 }
 
+Support::DiagState GetConnectErrorState(int32_t errorCode)
+{
+    switch (static_cast<CassError>(errorCode))
+    {
+    case CASS_ERROR_SERVER_BAD_CREDENTIALS:
+        return Support::DIAG_28000;
+    case CASS_ERROR_LIB_HOST_RESOLUTION:
+    case CASS_ERROR_LIB_NO_HOSTS_AVAILABLE:
+    case CASS_ERROR_LIB_UNABLE_TO_CONNECT:
+        return Support::DIAG_08001;
+    default:
+        return Support::DIAG_HY000;
+    }
+}
+
 void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, const std::string& message)
 {
+    if (IsServerError(errorCode))
+    {
+        const bool isPrepare = (orvel_wstring(messageKey) == orvel_wstring(u"COPrepareFailed"));
+        Support::ErrorException refusal(GetClientLibraryErrorState(errorCode, message), COMPONENT_ID_CASSANDRA,
+                                        orvel_wstring(isPrepare ? u"COPrepareRefused" : u"COStatementRefused"),
+                                        {orvel_wstring::FromUtf8(message)});
+        refusal.SetNativeErrorCode(errorCode & 0xFFFF);
+        throw refusal;
+    }
     throw Support::ErrorException(GetClientLibraryErrorState(errorCode), COMPONENT_ID_CASSANDRA,
                                   Support::orvel_wstring(messageKey),
                                   {Support::NumberConverter::ConvertInt32ToWString(errorCode),
                                    Support::orvel_wstring::FromUtf8(message)});
+}
+
+void ThrowConnectError(int32_t errorCode, const std::string& message, int32_t port)
+{
+    const Support::DiagState state = GetConnectErrorState(errorCode);
+    // The library names the addresses it tried, not their port.
+    const std::string text = (Support::DIAG_08001 == state)
+                                 ? message + " (port " + std::to_string(port) + ")"
+                                 : message;
+    Support::ErrorException failure(state, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectError"),
+                                    {orvel_wstring::FromUtf8(text)});
+    if (IsServerError(errorCode))
+    {
+        failure.SetNativeErrorCode(errorCode & 0xFFFF);
+    }
+    throw failure;
 }
 
 } // namespace CassandraODBC

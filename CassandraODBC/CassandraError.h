@@ -21,14 +21,33 @@ constexpr int32_t COMPONENT_ID_CASSANDRA = 101;
                                       const std::vector<Support::orvel_wstring>& parameters);
 
 // The state of a client-library failure: 08S01 when no connection could
-// carry the request (none ready, or lost before the answer), HYT00 for the
-// library's own request time-out, HY000 otherwise.
-Support::DiagState GetClientLibraryErrorState(int32_t errorCode);
+// carry the request (none ready, or lost before the answer) or no replica
+// could serve it, HYT00 for the library's own request time-out and
+// Cassandra's read and write time-outs, and for the other refusals of
+// Cassandra the state that fits its code and, for an invalid query, its
+// message (unknown table 42S02, unknown column 42S22, value not of the
+// column's type 22018); HY000 otherwise.
+Support::DiagState GetClientLibraryErrorState(int32_t errorCode, const std::string& message = std::string());
 
-// A client-library failure: the code in signed decimal and the library's
-// message (UTF-8) as the two parameters, the state from the code.
+// The state of a failed connect: 28000 when the node refused the
+// credentials, 08001 when no node could be reached, HY000 otherwise.
+Support::DiagState GetConnectErrorState(int32_t errorCode);
+
+// Whether the code is an error Cassandra itself reported.
+bool IsServerError(int32_t errorCode);
+
+// A client-library failure, the state from the code. A refusal of Cassandra
+// is "COStatementRefused" ("COPrepareRefused" for "COPrepareFailed") with
+// the server's message as the parameter and Cassandra's own error code as
+// the native error; any other failure is the message key with the code in
+// signed decimal and the library's message (UTF-8) as the two parameters.
 [[noreturn]] void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode,
                                           const std::string& message);
+
+// A failed connect: "COConnectError" with the library's message, the state
+// from GetConnectErrorState; when no node was reached, the message names the
+// port tried.
+[[noreturn]] void ThrowConnectError(int32_t errorCode, const std::string& message, int32_t port);
 
 } // namespace CassandraODBC
 } // namespace Orvel

@@ -2,6 +2,12 @@
 
 #include <odbcinst.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
 #include "DSI/DSILoggerBase.h"
 #include "DriverSupport/DSDriverSettingsStore.h"
 #include "DriverSupport/DSInstallerArgument.h"
@@ -131,6 +137,10 @@ void DSDSNConfiguration::SetDSN(const orvel_wstring& name)
     if (m_isConnectionDialog)
     {
         return;
+    }
+    if (name.IsEmpty())
+    {
+        throw DSSetupException(DS_EMPTY_DSN_NAME);
     }
     if (!InstallerLibrary::ValidDSN(Arg(name)))
     {
@@ -350,8 +360,17 @@ orvel_wstring DSDSNConfiguration::GetDriverRegistryValue(const orvel_wstring& na
 
 void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const orvel_wstring& value)
 {
+    const DSDriverSettingsStore store;
+    DSDriverValueMap stored;
+    store.ReadValues(stored);
+    const DSDriverValueMap::const_iterator kept = stored.find(name);
+    if ((stored.end() != kept) && (kept->second == value))
+    {
+        // Unchanged: the file is left alone (its writer may be another user).
+        return;
+    }
     std::string errorText;
-    if (DSDriverSettingsStore().WriteValue(name, value, errorText))
+    if (store.WriteValue(name, value, errorText))
     {
         return;
     }
@@ -361,7 +380,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
                              "Error occurred while saving configuration %s=%s. Error message: %s",
                              name.ToUtf8String().c_str(), value.ToUtf8String().c_str(), errorText.c_str());
     }
-    throw DSSetupException(DS_REGISTRY_WRITE_ERROR);
+    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSSettingsNotWritten"),
+                                  {orvel_wstring::FromUtf8(store.GetFilePath()), orvel_wstring::FromUtf8(errorText)});
 }
 
 void DSDSNConfiguration::SaveLoggingProperties()
@@ -371,9 +391,22 @@ void DSDSNConfiguration::SaveLoggingProperties()
         m_logger->LogFunctionEntry(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties");
     }
     // Checked before anything is written: a size that is not a number fails the save.
-    const orvel_wstring& sizeText = GetLogFileSize();
+    const orvel_wstring sizeText = GetLogFileSize();
     const uint64_t megabytes =
         sizeText.IsEmpty() ? 0 : Support::NumberConverter::ConvertWStringToUInt32(sizeText, true);
+    // Values the driver already reads (given or by default) are not written:
+    // the file, often the machine-wide one, stays untouched.
+    const orvel_wstring wanted[] = {GetLogLevel(), GetLogPath(), GetLogFileCount(), sizeText};
+    LoadLoggingProperties();
+    const orvel_wstring effective[] = {GetLogLevel(), GetLogPath(), GetLogFileCount(), GetLogFileSize()};
+    SetValue(LOG_LEVEL_KEY, wanted[0]);
+    SetValue(LOG_PATH_KEY, wanted[1]);
+    SetValue(LOG_FILE_COUNT_KEY, wanted[2]);
+    SetValue(LOG_FILE_SIZE_KEY, wanted[3]);
+    if (std::equal(std::begin(wanted), std::end(wanted), std::begin(effective)))
+    {
+        return;
+    }
     try
     {
         SetDriverRegistryValue(LOG_LEVEL_KEY, GetLogLevel());
@@ -383,9 +416,9 @@ void DSDSNConfiguration::SaveLoggingProperties()
         SetDriverRegistryValue(LOG_FILE_SIZE_KEY, Support::NumberConverter::ConvertUInt64ToWString(
                                                       megabytes * BYTES_PER_MEGABYTE));
     }
-    catch (const DSSetupException& exception)
+    catch (Support::ErrorException& exception)
     {
-        const std::string text = exception.GetErrorMessage().ToUtf8String();
+        const std::string text = GetExceptionMessage(exception).ToUtf8String();
         uint16_t mode = ODBC_BOTH_DSN;
         if (InstallerLibrary::GetConfigMode(&mode) && (ODBC_USER_DSN == mode))
         {
@@ -424,6 +457,58 @@ void DSDSNConfiguration::CheckStorable() const
             (key.size() + value.size() > MAX_INI_ENTRY_BYTES))
         {
             ThrowNotStorable(entry.first);
+        }
+    }
+}
+
+namespace {
+
+// A key whose value is a password: its name ends in PWD, as for masking.
+bool IsPasswordKey(const orvel_wstring& key)
+{
+    const int32_t length = key.GetLength();
+    return (length >= 3) && key.Substr(length - 3).IsEqual(orvel_wstring(u"PWD"), false);
+}
+
+// The odbc.ini the installer writes in its configuration mode, found as
+// unixODBC finds it.
+std::string WrittenOdbcIniPath()
+{
+    uint16_t mode = ODBC_BOTH_DSN;
+    InstallerLibrary::GetConfigMode(&mode);
+    if (ODBC_SYSTEM_DSN == mode)
+    {
+        const char* folder = getenv("ODBCSYSINI");
+        return std::string(((nullptr != folder) && ('\0' != *folder)) ? folder : "/etc") + "/odbc.ini";
+    }
+    const char* file = getenv("ODBCINI");
+    if ((nullptr != file) && ('\0' != *file))
+    {
+        return file;
+    }
+    const char* home = getenv("HOME");
+    return std::string((nullptr != home) ? home : "") + "/.odbc.ini";
+}
+
+} // namespace
+
+void DSDSNConfiguration::RestrictWhenHoldingPassword() const
+{
+    for (const auto& entry : m_attributes)
+    {
+        if (IsPasswordKey(entry.first) && !entry.second.IsEmpty() && !IsExcluded(entry.first))
+        {
+            // A file holding a password is for its owner only.
+            const std::string path = WrittenOdbcIniPath();
+            struct stat status = {};
+            if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
+                (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
+            {
+                throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                              orvel_wstring(u"DSPasswordFileOpen"),
+                                              {orvel_wstring::FromUtf8(path)});
+            }
+            return;
         }
     }
 }
@@ -488,6 +573,7 @@ void DSDSNConfiguration::Save()
     try
     {
         WriteSection(name);
+        RestrictWhenHoldingPassword();
         SaveLoggingProperties();
     }
     catch (...)

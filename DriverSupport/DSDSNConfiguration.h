@@ -107,8 +107,9 @@ public:
     // goes through SetDSN.
     void ParseDSNAttribute(const Support::orvel_wstring& attributes);
 
-    // One value of the driver's settings; DS_REGISTRY_WRITE_ERROR, with the
-    // reason logged, when it cannot be written.
+    // One value of the driver's settings, written only when it differs from
+    // the stored one; "DSSettingsNotWritten" naming the file and the reason
+    // when it cannot be written.
     void SetDriverRegistryValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value);
     Support::orvel_wstring GetDriverRegistryValue(const Support::orvel_wstring& name,
                                                   const Support::orvel_wstring& defaultValue) const;
@@ -164,6 +165,10 @@ private:
     // Refuses, before anything is written, an entry odbc.ini cannot hold.
     void CheckStorable() const;
     // Writes the section; throws DS_REQUEST_FAILED when a write fails.
+    // After a section with a password is written: group and others lose
+    // their access to the odbc.ini written ("DSPasswordFileOpen" naming it
+    // when that fails).
+    void RestrictWhenHoldingPassword() const;
     void WriteSection(const Support::orvel_wstring& name);
     // Puts the section back as read before a save (removes it when it was absent).
     void RestoreSection(const Support::orvel_wstring& name, const DSI::DSIConnSettingsMap& before);

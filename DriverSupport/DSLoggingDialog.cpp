@@ -39,9 +39,10 @@ constexpr const char16_t* LEVEL_NAMES[] = {u"LOG_OFF",  u"LOG_FATAL", u"LOG_ERRO
                                            u"LOG_INFO", u"LOG_DEBUG", u"LOG_TRACE"};
 
 // Keys a definition file never holds: the data source's identity, its
-// password and the driver-wide logging values.
-constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel",    u"LogPath",
-                                              u"LogNamespace", u"LogFileCount", u"LogFileSize", u"PWD"};
+// passwords and the driver-wide logging values.
+constexpr const char16_t* NEVER_EXPORTED[] = {u"DSN",          u"Driver",       u"LogLevel",
+                                              u"LogPath",      u"LogNamespace", u"LogFileCount",
+                                              u"LogFileSize",  u"PWD",          u"SSLUserKeyPWD"};
 // Keys an import ignores: export never writes them.
 constexpr const char16_t* NEVER_IMPORTED[] = {u"DSN", u"Driver"};
 
@@ -365,6 +366,7 @@ void DSLoggingDialog::ImportDefinition(DSDSNConfiguration& configuration, const 
     Support::PlatformFile input(path, Support::FILE_MODE_READ);
     DSI::DSIConnSettingsMap settings;
     std::string line;
+    bool isDefinition = false;
     while (input.ReadLine(line))
     {
         const size_t equals = line.find('=');
@@ -379,6 +381,12 @@ void DSLoggingDialog::ImportDefinition(DSDSNConfiguration& configuration, const 
         }
         // The first line of a key wins.
         settings.emplace(key, Support::Variant(orvel_wstring::FromUtf8(line.substr(equals + 1))));
+        isDefinition = true;
+    }
+    if (!isDefinition)
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSNotADefinition"),
+                                      {path});
     }
     configuration.Load(settings, false);
 }

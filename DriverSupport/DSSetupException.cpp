@@ -25,6 +25,7 @@ constexpr KindEntry KINDS[] = {
     {9109, 11}, // DS_INVALID_DSN_NAME
     {9111, 11}, // DS_INVALID_LOG_FILE_COUNT
     {9112, 11}, // DS_INVALID_LOG_FILE_SIZE
+    {9108, 11}, // DS_EMPTY_DSN_NAME
 };
 
 constexpr int32_t REQUEST_FAILED_CODE = 11;

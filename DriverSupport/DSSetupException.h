@@ -20,7 +20,8 @@ enum DSSetupErrorKind : int32_t
     DS_REGISTRY_WRITE_ERROR = 6,
     DS_INVALID_DSN_NAME = 7,
     DS_INVALID_LOG_FILE_COUNT = 8,
-    DS_INVALID_LOG_FILE_SIZE = 9
+    DS_INVALID_LOG_FILE_SIZE = 9,
+    DS_EMPTY_DSN_NAME = 10
 };
 
 // A set-up failure that carries only its kind. Thrown by value, caught by

@@ -57,8 +57,9 @@ constexpr StringEntry STRING_TABLE[] = {
     {9124, u"Logging Options"},
     {9125, u"Log Level:"},
     {9126, u"Log Path:"},
-    // Our own: the question before a file is replaced.
+    // Our own: the question before a file is replaced, and a cancelled set-up.
     {9127, u"The file exists already. Replace it?"},
+    {9128, u"The set-up was cancelled: nothing was changed."},
 };
 
 constexpr const char16_t* MISSING_STRING_TEXT = u"Error loading the string.";

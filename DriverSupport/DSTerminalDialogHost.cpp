@@ -126,6 +126,28 @@ size_t Columns(const std::string& line)
     return columns;
 }
 
+// A line in pieces of at most width columns, broken after the last blank
+// that fits (within a word when none does).
+std::vector<std::string> Wrapped(const std::string& line, size_t width)
+{
+    std::vector<std::string> pieces;
+    std::string rest = line;
+    while ((width > 0) && (Columns(rest) > width))
+    {
+        std::string piece = Cut(rest, width);
+        const size_t blank = piece.rfind(' ');
+        if ((std::string::npos != blank) && (blank > 0))
+        {
+            piece.resize(blank);
+        }
+        rest = rest.substr(piece.size());
+        rest.erase(0, rest.find_first_not_of(' '));
+        pieces.push_back(piece);
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
+
 std::string Padded(const std::string& line, size_t width)
 {
     const std::string cut = Cut(line, width);
@@ -347,9 +369,15 @@ void DSTerminalDialogHost::Draw(DSDialogForm& form, const DSDialogControl* focus
         }
         else if (DS_CONTROL_RESULTS == control.m_kind)
         {
+            // Wrapped within the widest box the screen holds: a long
+            // diagnostic is read whole.
+            const size_t wrapWidth = static_cast<size_t>((screenWidth > 9) ? screenWidth - 5 : 4);
             for (const std::string& line : Lines(Utf8(control.m_text)))
             {
-                lines.push_back(" " + line);
+                for (const std::string& piece : Wrapped(line, wrapWidth))
+                {
+                    lines.push_back(" " + piece);
+                }
             }
         }
         else if (DS_CONTROL_LABEL == control.m_kind)

@@ -105,7 +105,10 @@ void ErrorException::FormatMessage(IMessageSource* messageSource, const std::str
     if (nullptr == messageSource)
     {
         // The key stays, so that a later call with a source can still resolve it.
-        m_nativeErrorCode = -1;
+        if (!m_hasOwnNativeErrorCode)
+        {
+            m_nativeErrorCode = -1;
+        }
         return;
     }
 
@@ -120,7 +123,10 @@ void ErrorException::FormatMessage(IMessageSource* messageSource, const std::str
     {
         messageSource->LoadMessage(locale, m_messageKey, m_componentId, message, nativeErrorCode);
     }
-    m_nativeErrorCode = nativeErrorCode;
+    if (!m_hasOwnNativeErrorCode)
+    {
+        m_nativeErrorCode = nativeErrorCode;
+    }
     m_messageKey = std::move(message);
     m_isMessageFormatted = true;
 }

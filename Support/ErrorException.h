@@ -94,6 +94,14 @@ public:
     bool HasCustomState() const noexcept { return '\0' != m_customState[0]; }
     int32_t GetComponentId() const noexcept { return m_componentId; }
     int32_t GetNativeErrorCode() const noexcept { return m_nativeErrorCode; }
+    // A native error code of the failure's own (a data store's error code),
+    // kept in place of the message's when the message is formatted.
+    void SetNativeErrorCode(int32_t nativeErrorCode) noexcept
+    {
+        m_nativeErrorCode = nativeErrorCode;
+        m_hasOwnNativeErrorCode = true;
+    }
+    bool HasOwnNativeErrorCode() const noexcept { return m_hasOwnNativeErrorCode; }
     int64_t GetRowNumber() const noexcept { return m_rowNumber; }
     int32_t GetColumnNumber() const noexcept { return m_columnNumber; }
     // A row's conversion outcome learns its row and column where it is caught.
@@ -117,6 +125,7 @@ private:
     int32_t m_columnNumber;
     bool m_hasParameters;
     bool m_isMessageFormatted;
+    bool m_hasOwnNativeErrorCode = false;
 };
 
 // The parameters of an "InvalidArgument" or "InvalidOperation" error: the

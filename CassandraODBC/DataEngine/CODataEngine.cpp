@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/CODataEngine.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "CassandraODBC/COConnection.h"
@@ -27,6 +28,7 @@
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSILogUtilities.h"
 #include "DSI/IStatement.h"
+#include "Support/IWarningListener.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
 #include "Support/CallDeadline.h"
@@ -156,6 +158,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     m_isCqlFallback = false;
     // Taken before the text may be let go below.
     const std::string firstWord = FirstWord(text);
+    std::unique_ptr<Support::ErrorException> sqlFailure;
     try
     {
         // Without a terminator to remove, the engine parses the text as it
@@ -175,6 +178,7 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         {
             throw;
         }
+        sqlFailure.reset(new Support::ErrorException(failure));
         if ((nullptr != log) && (log->GetLogLevel() >= LOG_LEVEL_INFO))
         {
             const std::string reason =
@@ -189,7 +193,21 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     {
         text = CQLStatementText::RemoveTerminators(sqlText.ToUtf8String());
     }
-    return PrepareCql(text, isPrepared);
+    try
+    {
+        return PrepareCql(text, isPrepared);
+    }
+    catch (const Support::ErrorException&)
+    {
+        // Neither language takes the text: the application reads why SQL
+        // refused it first, then Cassandra's answer.
+        Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
+        if (nullptr != listener)
+        {
+            listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
+        }
+        throw;
+    }
 }
 
 AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)

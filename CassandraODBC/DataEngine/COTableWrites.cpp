@@ -484,15 +484,28 @@ void COTable::SendBatch()
     {
         // The batch is dropped, never sent again: its rows are reported.
         m_writeContext.DropBatch();
-        std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-                                                          Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
-        for (const Support::orvel_wstring& parameter : error.GetMessageParameters())
+        // The cause: Cassandra's message, or the library's code and message.
+        const std::vector<Support::orvel_wstring>& causeParameters = error.GetMessageParameters();
+        std::string cause;
+        for (const Support::orvel_wstring& parameter : causeParameters)
         {
-            parameters.push_back(parameter);
+            cause += (cause.empty() ? std::string() : std::string(": ")) +
+                     (parameter.IsNull() ? std::string() : parameter.ToUtf8String());
         }
-        parameters.resize(4);
-        throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                      Support::orvel_wstring(u"COBatchWriteFailed"), parameters);
+        if (causeParameters.size() > 1)
+        {
+            cause = "error " + cause;
+        }
+        Support::ErrorException failure(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
+                                        Support::orvel_wstring(u"COBatchWriteFailed"),
+                                        {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+                                         Support::orvel_wstring::FromUtf8(std::to_string(lastRow)),
+                                         Support::orvel_wstring::FromUtf8(cause)});
+        if (error.HasOwnNativeErrorCode())
+        {
+            failure.SetNativeErrorCode(error.GetNativeErrorCode());
+        }
+        throw failure;
     }
     m_writeContext.DropBatch();
 }

@@ -1,6 +1,7 @@
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
 
 #include <mutex>
+#include <utility>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DriverIdentity.h"
@@ -379,8 +380,36 @@ void COAdvancedDialog::UpdateSslControls(DSDialogForm& form)
     }
 }
 
+void COAdvancedDialog::CheckTypedValues(DSDialogForm& form)
+{
+    // An emptied length would silently become the largest one.
+    for (const auto& [id, key] : {std::make_pair(STRING_LENGTH_EDIT, CODSNConfiguration::STRING_COLUMN_LENGTH_KEY),
+                                  std::make_pair(BINARY_LENGTH_EDIT, CODSNConfiguration::BINARY_COLUMN_LENGTH_KEY)})
+    {
+        if (form.Get(id).m_isEnabled && DSDialogUtilities::IsEmpty(form, id))
+        {
+            throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                          orvel_wstring(u"DSRequiredValueMissing"), {orvel_wstring(key)});
+        }
+    }
+    const orvel_wstring rows = DSDialogUtilities::GetTrimmedText(form, ROWS_PER_PAGE_EDIT);
+    bool isZero = true;
+    for (const char16_t c : rows.ToStdWString())
+    {
+        isZero = isZero && (u'0' == c);
+    }
+    if (form.Get(PAGING_CHECK).m_isChecked && isZero)
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSValueOutOfRange"),
+                                      {orvel_wstring(CODSNConfiguration::ROWS_PER_PAGE_KEY), rows,
+                                       orvel_wstring(u"a number from 1 to 1000000")});
+    }
+}
+
 void COAdvancedDialog::DoOkAction(DSDialogForm& form)
 {
+    CheckTypedValues(form);
     CODSNConfiguration& configuration = ConfigurationOf(form);
     const orvel_wstring separator = DSDialogUtilities::GetTrimmedText(form, SEPARATOR_EDIT);
     configuration.SetVTTableNameSeparator(separator.IsEmpty() ? orvel_wstring(DEFAULT_SEPARATOR) : separator);

@@ -68,6 +68,9 @@ public:
 
     static void Initialize(DriverSupport::DSDialogForm& form);
     static void UpdateSslControls(DriverSupport::DSDialogForm& form);
+    // An emptied column length, or no rows per page while paging, is
+    // refused with a message naming the key; nothing is taken.
+    static void CheckTypedValues(DriverSupport::DSDialogForm& form);
     static void DoOkAction(DriverSupport::DSDialogForm& form);
     static void DoCancelAction(DriverSupport::DSDialogForm& form);
 

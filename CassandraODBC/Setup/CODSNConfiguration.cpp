@@ -51,7 +51,7 @@ void CODSNConfiguration::GetDefaultSettings(DriverSupport::DSDefaultSettings& de
 {
     using Support::NumberConverter;
     defaults = {
-        {HOST_KEY, orvel_wstring(u"<your_cassandra_server>")},
+        {HOST_KEY, orvel_wstring(HOST_PLACEHOLDER)},
         {PORT_KEY, orvel_wstring(u"9042")},
         {UID_KEY, orvel_wstring(u"")},
         {DEFAULT_KEYSPACE_KEY, orvel_wstring(u"")},

@@ -44,6 +44,8 @@ public:
     static constexpr const char16_t* SSL_USER_KEY_PWD_KEY = u"SSLUserKeyPWD";
     static constexpr const char16_t* VT_TABLE_NAME_SEPARATOR_KEY = u"VTTableNameSeparator";
     static constexpr const char16_t* PWD_KEY = u"PWD";
+    // The host a new data source shows until one is typed.
+    static constexpr const char16_t* HOST_PLACEHOLDER = u"<your_cassandra_server>";
 
     // For ConfigDSN: the optional fields editable, no excluded keys.
     CODSNConfiguration(const Support::orvel_wstring& driverName, Support::ILogger* logger,

@@ -47,6 +47,13 @@ void PostError(int32_t code, const orvel_wstring& message)
     InstallerLibrary::PostInstallerError(static_cast<uint32_t>(code), Arg(text));
 }
 
+// A dialog the user cancelled: nothing is written and the caller is told.
+int32_t Cancelled()
+{
+    PostError(ODBC_ERROR_USER_CANCELED, DriverSupport::LoadStringResource(9128));
+    return SETUP_FALSE;
+}
+
 void LogInfo(Support::ILogger* log, const char* format, const orvel_wstring& name)
 {
     if (nullptr != log)
@@ -103,6 +110,98 @@ orvel_wstring SplitNewName(const orvel_wstring& attributes, orvel_wstring& newNa
     return orvel_wstring(kept);
 }
 
+// The values a key of the data source takes: a whole number from m_low to
+// m_high, described as m_accepted.
+struct ValueRule
+{
+    const char16_t* m_key;
+    int64_t m_low;
+    int64_t m_high;
+    const char* m_accepted;
+};
+
+constexpr ValueRule VALUE_RULES[] = {
+    {CODSNConfiguration::PORT_KEY, 1, 65535, "a number from 1 to 65535"},
+    {CODSNConfiguration::QUERY_MODE_KEY, 0, 2, "0, 1 or 2"},
+    {CODSNConfiguration::SSL_MODE_KEY, 0, 2, "0, 1 or 2"},
+    {CODSNConfiguration::AUTH_MECH_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::TUNABLE_CONSISTENCY_KEY, 0, 10, "a number from 0 to 10"},
+    {CODSNConfiguration::STRING_COLUMN_LENGTH_KEY, 255, 67108864, "a number from 255 to 67108864"},
+    {CODSNConfiguration::BINARY_COLUMN_LENGTH_KEY, 255, 67108864, "a number from 255 to 67108864"},
+    {CODSNConfiguration::ROWS_PER_PAGE_KEY, 1, 1000000, "a number from 1 to 1000000"},
+    {CODSNConfiguration::LOAD_BALANCING_POLICY_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_PAGING_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_TOKEN_AWARE_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_LATENCY_AWARE_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_NULL_INSERT_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::ENABLE_CASE_SENSITIVE_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::USE_SQL_WVARCHAR_KEY, 0, 1, "0 or 1"},
+    {CODSNConfiguration::USE_SSL_IDENTITY_CHECK_KEY, 0, 1, "0 or 1"},
+};
+
+// Digits only, at most nine of them (no sign, no blanks).
+bool IsWithin(const std::u16string& text, int64_t low, int64_t high)
+{
+    if (text.empty() || (text.size() > 9))
+    {
+        return false;
+    }
+    int64_t number = 0;
+    for (const char16_t c : text)
+    {
+        if ((c < u'0') || (c > u'9'))
+        {
+            return false;
+        }
+        number = number * 10 + (c - u'0');
+    }
+    return (low <= number) && (number <= high);
+}
+
+// Every pair of the list before anything is written: a key odbc.ini cannot
+// hold, or a value outside its key's range, is refused naming them.
+void CheckAttributeValues(const orvel_wstring& attributes)
+{
+    for (const std::u16string& piece : SplitAttributes(attributes))
+    {
+        const size_t equals = piece.find(u'=');
+        const std::u16string key = piece.substr(0, equals);
+        if (!key.empty() && ((u'[' == key[0]) || (std::u16string::npos != key.find(u']'))))
+        {
+            throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                          orvel_wstring(u"DSKeyNotStorable"), {orvel_wstring(key)});
+        }
+        if (std::u16string::npos == equals)
+        {
+            continue;
+        }
+        const std::u16string value = piece.substr(equals + 1);
+        for (const ValueRule& rule : VALUE_RULES)
+        {
+            if (orvel_wstring(key).IsEqual(orvel_wstring(rule.m_key), false) &&
+                !IsWithin(value, rule.m_low, rule.m_high))
+            {
+                throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                              orvel_wstring(u"DSValueOutOfRange"),
+                                              {orvel_wstring(key), orvel_wstring(value),
+                                               orvel_wstring::FromAscii(rule.m_accepted)});
+            }
+        }
+    }
+}
+
+// Saved without a window: the host must have been given.
+void CheckHostGiven(const CODSNConfiguration& configuration)
+{
+    const orvel_wstring& host = configuration.GetHost();
+    if (host.IsEmpty() || host.IsEqual(orvel_wstring(CODSNConfiguration::HOST_PLACEHOLDER), false))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSRequiredValueMissing"),
+                                      {orvel_wstring(CODSNConfiguration::HOST_KEY)});
+    }
+}
+
 bool DataSourceExists(const orvel_wstring& name)
 {
     DSI::DSIConnSettingsMap values;
@@ -129,16 +228,18 @@ int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attr
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_ADD);
     LogInfo(log, "%s", orvel_wstring(u"Adding new DSN."));
+    CheckAttributeValues(attributes);
     // The attributes first: the defaults fill only what they leave out.
     configuration.ParseDSNAttribute(attributes);
     configuration.LoadDefaults();
     if (nullptr == host)
     {
+        CheckHostGiven(configuration);
         AcceptWithoutWindow(configuration, orvel_wstring());
     }
     else if (!COMainDialog::Show(*host, configuration))
     {
-        return SETUP_TRUE;
+        return Cancelled();
     }
     configuration.Save();
     return SETUP_TRUE;
@@ -149,18 +250,25 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_CONFIGURE);
     LogInfo(log, "%s", orvel_wstring(u"Modifying existing DSN."));
+    CheckAttributeValues(attributes);
     orvel_wstring newName;
     configuration.Load(SplitNewName(attributes, newName));
     const orvel_wstring keptName = configuration.GetDSN();
     LogInfo(log, "Loaded settings for DSN: %s", keptName);
+    if (!keptName.IsEmpty() && !DataSourceExists(keptName))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSDataSourceMissing"), {keptName});
+    }
 
     if (nullptr == host)
     {
+        CheckHostGiven(configuration);
         AcceptWithoutWindow(configuration, newName);
     }
     else if (!COMainDialog::Show(*host, configuration))
     {
-        return SETUP_TRUE;
+        return Cancelled();
     }
     const orvel_wstring name = configuration.GetDSN();
     // Without a name in the list nothing is renamed (and the OK checks refuse it).

@@ -119,10 +119,10 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"StringColumnLength", u"255"}}, stringLength, "255", "", ""},
         {{{u"StringColumnLength", u"67108864"}}, stringLength, "67108864", "", ""},
         {{{u"StringColumnLength", u"67108865"}}, stringLength, "67108864", "", ""},
-        {{{u"StringColumnLength", u"-1"}}, stringLength, "", "", "StrToNumConvFailedUnsigned"},
-        {{{u"StringColumnLength", u"4294967296"}}, stringLength, "", "", "StrToNumConvFailedOverflow"},
-        {{{u"StringColumnLength", u"12a"}}, stringLength, "", "", "StrToNumConvFailed"},
-        {{{u"StringColumnLength", u""}}, stringLength, "", "", "StrToNumConvFailed"},
+        {{{u"StringColumnLength", u"-1"}}, stringLength, "", "", "COInvalidSettingValue"},
+        {{{u"StringColumnLength", u"4294967296"}}, stringLength, "", "", "COInvalidSettingValue"},
+        {{{u"StringColumnLength", u"12a"}}, stringLength, "", "", "COInvalidSettingValue"},
+        {{{u"StringColumnLength", u""}}, stringLength, "", "", "COInvalidSettingValue"},
         {{{u"BinaryColumnLength", u"1"}}, binaryLength, "255", "", ""},
         {{{u"BinaryColumnLength", u"8000"}}, binaryLength, "8000", "", ""},
         {{{u"BinaryColumnLength", u"0"}}, binaryLength, "67108864", "", ""},
@@ -130,7 +130,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"DecimalColumnScale", u"38"}}, scale, "38", "", ""},
         {{{u"DecimalColumnScale", u"39"}}, scale, "10", "", ""},
         {{{u"DecimalColumnScale", u"0"}}, scale, "0", "", ""},
-        {{{u"DecimalColumnScale", u"65536"}}, scale, "", "", "StrToNumConvFailedOverflow"},
+        {{{u"DecimalColumnScale", u"65536"}}, scale, "", "", "COInvalidSettingValue"},
         {{}, consistency, "1", "", ""},
         {{{u"TunableConsistency", u"0"}}, consistency, "0", "", ""},
         {{{u"TunableConsistency", u"7"}}, consistency, "7", "", ""},
@@ -142,7 +142,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
          ""},
         {{{u"TunableConsistency", u"9"}}, consistency, "1", std::string(consistencyWarning) + "9.", ""},
         {{{u"TunableConsistency", u"11"}}, consistency, "1", std::string(consistencyWarning) + "11.", ""},
-        {{{u"TunableConsistency", u"-1"}}, consistency, "", "", "StrToNumConvFailedUnsigned"},
+        {{{u"TunableConsistency", u"-1"}}, consistency, "", "", "COInvalidSettingValue"},
         {{{u"SerialConsistency", u"6"}}, serial, "6", "", ""},
         {{{u"SerialConsistency", u"8"}},
          serial,
@@ -158,7 +158,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
          "Warning: Unsupported batch type option used: 3. Using default Unlogged.",
          ""},
         {{{u"BatchType", u"18446744073709551615"}}, batchType, "1", "option used: 18446744073709551615.", ""},
-        {{{u"BatchType", u"-1"}}, batchType, "", "", "StrToNumConvFailedUnsigned"},
+        {{{u"BatchType", u"-1"}}, batchType, "", "", "COInvalidSettingValue"},
         {{}, authMech, "0", "", ""},
         {{{u"AuthMech", u"1"}}, authMech, "1", "", ""},
         {{{u"AuthMech", u"2"}},
@@ -231,8 +231,8 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"Port", u"0"}}, port, "", "", "COInvalidSettingValue"},
         {{{u"Port", u"-9042"}}, port, "", "", "COInvalidSettingValue"},
         {{{u"Port", u"74579"}}, port, "", "", "COInvalidSettingValue"},
-        {{{u"Port", u"99999999999"}}, port, "", "", "StrToNumConvFailedOverflow"},
-        {{{u"Port", u"90x"}}, port, "", "", "StrToNumConvFailed"},
+        {{{u"Port", u"99999999999"}}, port, "", "", "COInvalidSettingValue"},
+        {{{u"Port", u"90x"}}, port, "", "", "COInvalidSettingValue"},
         {{{u"COLoadBalancingPolicy", u"1"}}, policy, "1", "", ""},
         {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
         // A value beyond 32 bits must not become round robin.
@@ -261,12 +261,12 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"BatchLimit", u"0"}}, batchLimit, "5000", "", ""},
         {{{u"BatchLimit", u"7"}}, batchLimit, "7", "", ""},
         {{{u"BatchLimit", u"18446744073709551615"}}, batchLimit, "18446744073709551615", "", ""},
-        {{{u"BatchLimit", u"18446744073709551616"}}, batchLimit, "", "", "StrToNumConvFailedOverflow"},
+        {{{u"BatchLimit", u"18446744073709551616"}}, batchLimit, "", "", "COInvalidSettingValue"},
         {{}, rowsPerPage, "10000", "", ""},
         {{{u"RowsPerPage", u"5"}}, rowsPerPage, "5", "", ""},
         {{{u"RowsPerPage", u"0"}}, rowsPerPage, "10000", "", ""},
         {{{u"RowsPerPage", u"-10"}}, rowsPerPage, "10000", "", ""},
-        {{{u"RowsPerPage", u"2147483648"}}, rowsPerPage, "", "", "StrToNumConvFailedOverflow"},
+        {{{u"RowsPerPage", u"2147483648"}}, rowsPerPage, "", "", "COInvalidSettingValue"},
         {{}, paging, "1", "", ""},
         {{{u"EnablePaging", u"1"}}, paging, "1", "", ""},
         {{{u"EnablePaging", u"true"}}, paging, "0", "", ""},
@@ -405,7 +405,7 @@ TEST_F(COConnectionTest, MissingKeysAreRequested)
     }
     Support::AutoPtr<COConnection> connection = MakeConnection();
     DSI::DSIConnSettingRequestMap needed;
-    EXPECT_EQ("StrToNumConvFailed", RaisedKey([&]() {
+    EXPECT_EQ("COInvalidSettingValue", RaisedKey([&]() {
                   connection->UpdateConnectionSettings(MakeSettings({{u"AuthMech", u"one"}}), needed);
               }));
 }

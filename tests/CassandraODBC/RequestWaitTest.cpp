@@ -138,12 +138,52 @@ TEST(ClientLibraryErrorStateTest, StatesOfLibraryCodes)
         {CASS_ERROR_LIB_WRITE_ERROR, Support::DIAG_08S01},
         {CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_08S01},
         {CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_HYT00},
-        {CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_HY000},
-        {CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_HY000},
+        {CASS_ERROR_LIB_BAD_PARAMS, Support::DIAG_HY000},
+        {CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_42000},
+        {CASS_ERROR_SERVER_UNAUTHORIZED, Support::DIAG_42000},
+        {CASS_ERROR_SERVER_ALREADY_EXISTS, Support::DIAG_42S01},
+        {CASS_ERROR_SERVER_UNAVAILABLE, Support::DIAG_08S01},
+        {CASS_ERROR_SERVER_OVERLOADED, Support::DIAG_08S01},
+        {CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_HYT00},
+        {CASS_ERROR_SERVER_WRITE_TIMEOUT, Support::DIAG_HYT00},
+        {CASS_ERROR_SERVER_SERVER_ERROR, Support::DIAG_HY000},
     };
     for (const auto& [code, state] : cases)
     {
         EXPECT_EQ(state, GetClientLibraryErrorState(static_cast<int32_t>(code))) << code;
+    }
+}
+
+// One code stands for most refusals of a statement's meaning; the message
+// tells them apart (texts of Cassandra 5).
+TEST(ClientLibraryErrorStateTest, InvalidQueriesByTheirMessage)
+{
+    const std::pair<const char*, Support::DiagState> cases[] = {
+        {"table no_such_table does not exist", Support::DIAG_42S02},
+        {"unconfigured table no_such_table", Support::DIAG_42S02},
+        {"Undefined column name nope in table ks.t", Support::DIAG_42S22},
+        {"Invalid STRING constant (lots) for \"n\" of type int", Support::DIAG_22018},
+        {"Keyspace ks does not exist", Support::DIAG_42000},
+        {"Cannot execute this query as it might involve data filtering", Support::DIAG_42000},
+    };
+    for (const auto& [message, state] : cases)
+    {
+        EXPECT_EQ(state, GetClientLibraryErrorState(CASS_ERROR_SERVER_INVALID_QUERY, message)) << message;
+    }
+}
+
+TEST(ClientLibraryErrorStateTest, StatesOfConnectFailures)
+{
+    const std::pair<CassError, Support::DiagState> cases[] = {
+        {CASS_ERROR_SERVER_BAD_CREDENTIALS, Support::DIAG_28000},
+        {CASS_ERROR_LIB_HOST_RESOLUTION, Support::DIAG_08001},
+        {CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, Support::DIAG_08001},
+        {CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_08001},
+        {CASS_ERROR_SSL_INVALID_PEER_CERT, Support::DIAG_HY000},
+    };
+    for (const auto& [code, state] : cases)
+    {
+        EXPECT_EQ(state, GetConnectErrorState(static_cast<int32_t>(code))) << code;
     }
 }
 

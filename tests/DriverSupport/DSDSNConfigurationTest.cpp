@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "DriverSupport/DSSetupException.h"
@@ -99,6 +101,9 @@ TEST_F(DSDSNConfigurationTest, ParsesNulSeparatedPairs)
 
     TestConfiguration refused(DS_REQUEST_ADD);
     EXPECT_EQ(DS_INVALID_DSN_NAME, KindOf([&]() { refused.ParseDSNAttribute(Attributes(u"DSN=x[y")); }));
+    // An empty name is refused as empty, not for its characters.
+    EXPECT_EQ(DS_EMPTY_DSN_NAME, KindOf([&]() { refused.SetDSN(orvel_wstring(u"")); }));
+    EXPECT_EQ(9108, DSSetupException(DS_EMPTY_DSN_NAME).GetStringId());
     TestConfiguration lower(DS_REQUEST_CONFIGURE);
     EXPECT_EQ(DS_INVALID_KEYWORD_VALUE, KindOf([&]() { lower.Load(Attributes(u"dsn=x[y")); }));
     EXPECT_EQ(u"x[y", lower.GetDSN().ToStdWString());
@@ -212,6 +217,10 @@ TEST_F(DSDSNConfigurationTest, SavesTheSectionAndTheDriverWideLoggingValues)
     EXPECT_NE(std::string::npos, settings.find("LogFileCount=50\n")) << settings;
     // 4096 megabytes in bytes: 2^32 does not wrap to 0.
     EXPECT_NE(std::string::npos, settings.find("LogFileSize=4294967296\n")) << settings;
+    // The file now holds a password: its owner's alone.
+    struct stat status = {};
+    ASSERT_EQ(0, stat(getenv("ODBCINI"), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777u);
     TestConfiguration reread(DS_REQUEST_CONFIGURE);
     reread.Load(Attributes(u"DSN=save1"));
     EXPECT_EQ(u"4096", reread.GetLogFileSize().ToStdWString());
@@ -261,24 +270,64 @@ TEST_F(DSDSNConfigurationTest, DriverSettingsThatCannotBeWrittenFailOnlyASystemD
 
     TestConfiguration user(DS_REQUEST_CONFIGURE, &m_log);
     user.Load(Attributes(u"DSN=user1;Host=new"));
+    user.SetLogLevel(orvel_wstring(u"4"));
     user.Save();
     EXPECT_EQ(u"new", Text(Section(u"user1"), u"Host"));
     bool warned = false;
     for (const std::string& record : m_log.m_records)
     {
-        warned = warned || (0 == record.find("WARN DSDSNConfiguration.SaveLoggingProperties: Error writing"));
+        warned = warned || (0 == record.find("WARN DSDSNConfiguration.SaveLoggingProperties: "));
     }
     EXPECT_TRUE(warned);
 
-    // A failed save leaves the section as it was.
+    // A failed save leaves the section as it was; the error names the file.
     DriverSupport::Test::SetupTestEnvironment::SetConfigMode(2);
     TestConfiguration system(DS_REQUEST_CONFIGURE, &m_log);
     system.Load(Attributes(u"DSN=system1;Host=new;Added=1"));
-    EXPECT_EQ(DS_REGISTRY_WRITE_ERROR, KindOf([&]() { system.Save(); }));
+    system.SetLogLevel(orvel_wstring(u"4"));
+    try
+    {
+        system.Save();
+        ADD_FAILURE() << "saved";
+    }
+    catch (const Support::ErrorException& exception)
+    {
+        EXPECT_EQ(u"DSSettingsNotWritten", exception.GetMessageKey().ToStdWString());
+        EXPECT_NE(std::string::npos, exception.GetMessageParameters().at(0).ToUtf8String().find("missing"));
+    }
     const DSI::DSIConnSettingsMap section = Section(u"system1");
     EXPECT_EQ(u"old", Text(section, u"Host"));
     EXPECT_EQ(u"TestDriver", Text(section, u"Driver"));
     EXPECT_EQ(2u, section.size());
+}
+
+// Values the driver reads already, given or by default, are not written:
+// the driver-wide file is not replaced, nor created, by such a save.
+TEST_F(DSDSNConfigurationTest, UnchangedDriverSettingsLeaveTheirFileAlone)
+{
+    m_environment.m_odbcIni.WriteIni("[system2]\nDriver=TestDriver\nHost=old\n");
+    TestConfiguration defaults(DS_REQUEST_CONFIGURE, &m_log);
+    defaults.Load(Attributes(u"DSN=system2;Host=new"));
+    defaults.LoadLoggingProperties();
+    defaults.Save();
+    struct stat absent = {};
+    EXPECT_NE(0, stat(m_environment.MachineFile().c_str(), &absent));
+
+    TestDirectory::WriteFile(m_environment.MachineFile(), "[Driver]\nLogLevel=LOG_INFO\nLogFileSize=100M\n");
+    struct stat before = {};
+    ASSERT_EQ(0, stat(m_environment.MachineFile().c_str(), &before));
+    TestConfiguration same(DS_REQUEST_CONFIGURE, &m_log);
+    same.Load(Attributes(u"DSN=system2;Host=newer"));
+    same.LoadLoggingProperties();
+    same.Save();
+    struct stat after = {};
+    ASSERT_EQ(0, stat(m_environment.MachineFile().c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(u"newer", Text(Section(u"system2"), u"Host"));
+
+    same.SetLogLevel(orvel_wstring(u"6"));
+    same.Save();
+    EXPECT_NE(std::string::npos, TestDirectory::ReadFile(m_environment.MachineFile()).find("LogLevel=6\n"));
 }
 
 TEST_F(DSDSNConfigurationTest, BuildsConnectionStringAndSettings)

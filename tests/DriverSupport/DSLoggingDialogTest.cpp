@@ -179,7 +179,7 @@ TEST_F(LoggingDialogTest, ExportWritesTheConnectionSettingsButNeverThePassword)
     m_host.m_paths = {path};
     EXPECT_TRUE(m_form->Press(DSLoggingDialog::EXPORT_BUTTON));
     EXPECT_FALSE(m_form->IsEnded());
-    EXPECT_EQ("Alpha=a=b\r\nHost=h0\r\nPort=9042\r\nSSLUserKeyPWD=kp\r\nUID=user\r\nzeta=\r\n",
+    EXPECT_EQ("Alpha=a=b\r\nHost=h0\r\nPort=9042\r\nUID=user\r\nzeta=\r\n",
               TestDirectory::ReadFile(path));
     struct stat status;
     ASSERT_EQ(0, stat(path.c_str(), &status));

@@ -296,14 +296,14 @@ TEST_F(CQLPassThroughEndToEndTest, CqlErrorsReachTheApplicationWithTheServersTex
 {
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT * FROM " + Table("no_such_table")));
     std::string diagnostics = StatementDiagnostics();
-    EXPECT_NE(std::string::npos, diagnostics.find("HY000:")) << diagnostics;
-    EXPECT_NE(std::string::npos, diagnostics.find("The Cassandra query failed with error")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("42S02:")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("Cassandra refused the statement")) << diagnostics;
     EXPECT_NE(std::string::npos, diagnostics.find("no_such_table")) << diagnostics;
 
     const std::string insert = "INSERT INTO " + Table("no_such_table") + " (k) VALUES (1)";
     EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS));
     diagnostics = StatementDiagnostics();
-    EXPECT_NE(std::string::npos, diagnostics.find("Cassandra could not prepare the statement"))
+    EXPECT_NE(std::string::npos, diagnostics.find("Cassandra refused to prepare the statement"))
         << diagnostics;
     EXPECT_NE(std::string::npos, diagnostics.find("no_such_table")) << diagnostics;
 

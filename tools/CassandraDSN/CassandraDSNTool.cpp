@@ -9,12 +9,16 @@
 //
 // Options before the command: --system (a system data source), --no-dialog
 // (add and configure take the KEY=VALUE pairs without showing the dialog),
-// --driver NAME (the driver of a data source that import creates).
+// --driver NAME (the driver of a data source that import creates),
+// --save-password (add and configure store the PWD and SSLUserKeyPWD pairs
+// given; without it they are left out, as the dialog leaves them out unless
+// asked to remember them).
 // Add, configure, remove and import go through the installer's
 // SQLConfigDataSource, which calls the driver's ConfigDSN; the dialogs and
 // boxes are drawn on /dev/tty. The exit status is 0 on success.
 
 #include <odbcinst.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -41,12 +45,37 @@ struct Options
 {
     bool m_isSystem = false;
     bool m_hasDialog = true;
+    bool m_isPasswordSaved = false;
     std::string m_driver;
 };
 
+// The pairs without the passwords, unless they are to be saved; says what
+// was left out.
+std::vector<std::string> StorablePairs(const std::vector<std::string>& pairs, const Options& options)
+{
+    if (options.m_isPasswordSaved)
+    {
+        return pairs;
+    }
+    std::vector<std::string> kept;
+    for (const std::string& pair : pairs)
+    {
+        const std::string key = pair.substr(0, pair.find('='));
+        if ((0 == strcasecmp(key.c_str(), "PWD")) || (0 == strcasecmp(key.c_str(), "SSLUserKeyPWD")))
+        {
+            std::fprintf(stderr, "orvel-cassandra-dsn: %s is not stored (--save-password stores it)\n",
+                         key.c_str());
+            continue;
+        }
+        kept.push_back(pair);
+    }
+    return kept;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--driver NAME] COMMAND ...\n"
+    std::fprintf(stderr, "usage: orvel-cassandra-dsn [--system] [--no-dialog] [--save-password] [--driver NAME] "
+                         "COMMAND ...\n"
                          "  add DRIVER [KEY=VALUE...]\n"
                          "  configure DSN [KEY=VALUE...]\n"
                          "  remove DSN\n"
@@ -160,7 +189,19 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
                    ? 0
                    : 1;
     }
-    Orvel::DriverSupport::DSLoggingDialog::ImportDefinition(configuration, orvel_wstring::FromUtf8(file));
+    try
+    {
+        Orvel::DriverSupport::DSLoggingDialog::ImportDefinition(configuration, orvel_wstring::FromUtf8(file));
+    }
+    catch (Orvel::Support::ErrorException& exception)
+    {
+        // Resolved while the data-store layer, with its message files, is
+        // up; printed once the terminal is given back.
+        host.reset();
+        std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
+                     Orvel::DriverSupport::GetExceptionMessage(exception).ToUtf8String().c_str());
+        return 1;
+    }
     Orvel::DSI::DSIConnSettingsMap settings;
     configuration.GetConnectionSettings(settings);
     std::vector<std::string> pairs = {"DSN=" + dsn};
@@ -195,6 +236,10 @@ int main(int argc, char** argv)
         {
             options.m_hasDialog = false;
         }
+        else if ("--save-password" == argument)
+        {
+            options.m_isPasswordSaved = true;
+        }
         else if (("--driver" == argument) && (next + 1 < argc))
         {
             options.m_driver = argv[++next];
@@ -214,6 +259,10 @@ int main(int argc, char** argv)
     for (int i = next + 2; i < argc; ++i)
     {
         pairs.push_back(argv[i]);
+    }
+    if (("add" == command) || ("configure" == command))
+    {
+        pairs = StorablePairs(pairs, options);
     }
     try
     {

@@ -196,7 +196,7 @@ TEST_F(LiveConnectTest, DefaultKeyspaceIsApplied)
 
     // An empty keyspace sends no USE.
     Support::AutoPtr<COConnection> none = Connect(Plus(Plain(), {{"DefaultKeyspace", ""}}));
-    EXPECT_EQ("COExecutionFailed", Run(none->GetClient(), "SELECT k FROM marker"));
+    EXPECT_EQ("COStatementRefused", Run(none->GetClient(), "SELECT k FROM marker"));
 }
 
 TEST_F(LiveConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
@@ -223,20 +223,22 @@ TEST_F(LiveConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
     }
 }
 
-TEST_F(LiveConnectTest, ExecutionErrorsCarryTheLibraryCodeAndMessage)
+TEST_F(LiveConnectTest, RefusalsCarryCassandrasCodeAndMessage)
 {
     Support::AutoPtr<COConnection> connection = Connect(Plain());
     CassandraClient* client = connection->GetClient();
     CQLQueryContext context(client->GetSession());
     Support::ErrorException raised(orvel_wstring(u""));
-    EXPECT_EQ("COExecutionFailed",
+    EXPECT_EQ("COStatementRefused",
               RaisedKey([&]() { client->ExecuteText("SELEC nothing", context); }, &raised));
-    ASSERT_EQ(2u, raised.GetMessageParameters().size());
-    EXPECT_EQ("33562624", raised.GetMessageParameters()[0].ToUtf8String());
-    EXPECT_FALSE(raised.GetMessageParameters()[1].IsEmpty());
+    EXPECT_EQ(Support::DIAG_42000, raised.GetDiagState());
+    EXPECT_EQ(0x2000, raised.GetNativeErrorCode());
+    ASSERT_EQ(1u, raised.GetMessageParameters().size());
+    EXPECT_NE(std::string::npos, raised.GetMessageParameters()[0].ToUtf8String().find("SELEC"));
     EXPECT_TRUE(context.m_result.IsNull());
-    EXPECT_EQ("COPrepareFailed",
-              RaisedKey([&]() { client->PrepareText("SELECT * FROM no_such.table_x", context); }));
+    EXPECT_EQ("COPrepareRefused",
+              RaisedKey([&]() { client->PrepareText("SELECT * FROM no_such.table_x", context); }, &raised));
+    EXPECT_EQ(Support::DIAG_42000, raised.GetDiagState());
 }
 
 TEST_F(LiveConnectTest, PasswordOnTheSecureNode)
@@ -246,10 +248,11 @@ TEST_F(LiveConnectTest, PasswordOnTheSecureNode)
 
     const std::string wrong = ConnectFailure(Plus(
         NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"),
-        {{"AuthMech", "1"}, {"UID", Variable("ORVEL_TEST_CASSANDRA_USER")}, {"PWD", "not-the-password"}}));
-    EXPECT_FALSE(wrong.empty());
+        {{"AuthMech", "1"}, {"UID", Variable("ORVEL_TEST_CASSANDRA_USER")}, {"PWD", "not-the-password"}}),
+        Support::DIAG_28000);
+    EXPECT_NE(std::string::npos, wrong.find("password")) << wrong;
     // Without authentication the node refuses the connection too.
-    ConnectFailure(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"));
+    ConnectFailure(NodeKeys("ORVEL_TEST_CASSANDRA_SECURE"), Support::DIAG_28000);
     EXPECT_EQ(1, CassandraClient::GetLiveClientCount());
 }
 
@@ -336,7 +339,10 @@ TEST_F(LiveConnectTest, ConcurrentConnectsKeepCountsAndLogsApart)
 TEST_F(LiveConnectTest, NoNodeAtTheContactPoint)
 {
     // Nothing listens on this port of the plain node's address.
-    ConnectFailure({{"Host", NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second}, {"Port", "1"}});
+    const std::string refused =
+        ConnectFailure({{"Host", NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN")[0].second}, {"Port", "1"}},
+                       Support::DIAG_08001);
+    EXPECT_NE(std::string::npos, refused.find("port 1")) << refused;
     EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
 }
 

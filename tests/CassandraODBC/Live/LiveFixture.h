@@ -94,14 +94,14 @@ protected:
     }
 
     // The first parameter of the error of a connect that must fail, which
-    // is "COConnectError" (HY000, the driver's component).
-    std::string ConnectFailure(const LiveKeys& keys)
+    // is "COConnectError" (of the driver's component) with the state.
+    std::string ConnectFailure(const LiveKeys& keys, Support::DiagState state = Support::DIAG_HY000)
     {
         std::string errorKey;
         Support::ErrorException raised(Support::orvel_wstring(u""));
         Support::AutoPtr<COConnection> connection = TryConnect(keys, errorKey, raised);
         EXPECT_EQ("COConnectError", errorKey) << FirstParameter(raised);
-        EXPECT_EQ(Support::DIAG_HY000, raised.GetDiagState());
+        EXPECT_EQ(state, raised.GetDiagState()) << FirstParameter(raised);
         EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
         EXPECT_EQ(nullptr, connection->GetClient());
         return FirstParameter(raised);

@@ -161,7 +161,7 @@ TEST_F(LiveQueryTest, LowerCasedNamesWithoutCaseSensitivity)
     EXPECT_EQ("\"rows\"", client->QuoteIdentifier(orvel_wstring(u"Rows")));
     CQLQueryContext context(client->GetSession());
     // The table's name has capitals: the lower-cased name does not find it.
-    EXPECT_EQ("COPrepareFailed", RaisedKey([&]() {
+    EXPECT_EQ("COPrepareRefused", RaisedKey([&]() {
                   client->PrepareInsert(KEYSPACE, m_table, {true}, {"Part"}, context);
               }));
 }

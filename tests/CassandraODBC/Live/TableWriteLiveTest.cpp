@@ -261,7 +261,11 @@ TEST_F(TableWriteLiveTest, AFailedBatchNamesTheRowsItHeld)
     ASSERT_EQ("", Run(Client(), "DROP TABLE " + Table("w_failed")));
     Support::ErrorException raised(orvel_wstring(u""));
     EXPECT_EQ("COBatchWriteFailed", RaisedKey([&]() { table->OnFinishDMLBatch(); }, &raised));
-    ASSERT_EQ(4u, raised.GetMessageParameters().size());
+    ASSERT_EQ(3u, raised.GetMessageParameters().size());
+    // Cassandra's refusal keeps its state, code and message.
+    EXPECT_EQ(Support::DIAG_42S02, raised.GetDiagState());
+    EXPECT_EQ(0x2200, raised.GetNativeErrorCode());
+    EXPECT_NE(std::string::npos, raised.GetMessageParameters()[2].ToUtf8String().find("w_failed"));
     EXPECT_EQ("1", raised.GetMessageParameters()[0].ToUtf8String());
     EXPECT_EQ("3", raised.GetMessageParameters()[1].ToUtf8String());
     // The failed batch is not sent again.

@@ -68,7 +68,7 @@ TEST_F(AdvancedDialogTest, ColumnLengthsAreBroughtWithinTheLimits)
     };
     const Case cases[] = {
         {u"100", u"255", u"100", u"255"},
-        {u"0", u"67108864", u"", u"67108864"},
+        {u"0", u"67108864", u"0", u"67108864"},
         {u"70000000", u"67108864", u"70000000", u"67108864"},
         {u"67108864", u"67108864", u"67108864", u"67108864"},
         {u"255", u"255", u"255", u"255"},
@@ -148,13 +148,39 @@ TEST_F(AdvancedDialogTest, SeparatorPagingAndTrustedCertificates)
     EXPECT_EQ(A::GetDefaultTrustedCertsPath().ToStdWString(), Stored(u"SSLTrustedCertsPath"));
 
     const std::pair<const char16_t*, const char16_t*> rows[] = {
-        {u"", u"10000"}, {u"2000000", u"1000000"}, {u"3000000000", u"1000000"}, {u"500", u"500"}};
+        {u"2000000", u"1000000"}, {u"3000000000", u"1000000"}, {u"500", u"500"}};
     for (const auto& row : rows)
     {
         Open();
         m_form->Type(A::ROWS_PER_PAGE_EDIT, orvel_wstring(row.first));
         Ok();
         EXPECT_EQ(row.second, Stored(u"RowsPerPage")) << orvel_wstring(row.first).ToUtf8String();
+    }
+}
+
+// What would be stored as another value is refused with a message, as a
+// missing host is, and the dialog stays open.
+TEST_F(AdvancedDialogTest, EmptiedLengthsAndNoRowsPerPageAreRefused)
+{
+    m_configuration->SetEnablePaging(orvel_wstring(u"1"));
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {A::STRING_LENGTH_EDIT, u""}, {A::BINARY_LENGTH_EDIT, u""}, {A::ROWS_PER_PAGE_EDIT, u"0"},
+        {A::ROWS_PER_PAGE_EDIT, u""}};
+    for (const auto& [id, typed] : cases)
+    {
+        m_configuration->SetStringColumnLength(orvel_wstring(u"4000"));
+        m_configuration->SetRowsPerPage(orvel_wstring(u"500"));
+        Open();
+        m_host.m_messages.clear();
+        m_form->Type(id, orvel_wstring(typed));
+        m_form->Press(DriverSupport::DS_ID_OK);
+        EXPECT_FALSE(m_form->IsEnded()) << id;
+        ASSERT_EQ(1u, m_host.m_messages.size()) << id;
+        // The key of the message naming the field (no message files here).
+        EXPECT_EQ((A::ROWS_PER_PAGE_EDIT == id) ? "DSValueOutOfRange" : "DSRequiredValueMissing",
+                  m_host.m_messages[0].second);
+        EXPECT_EQ(u"4000", Stored(u"StringColumnLength"));
+        EXPECT_EQ(u"500", Stored(u"RowsPerPage"));
     }
 }
 

@@ -192,9 +192,10 @@ TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesTha
     // The Driver Manager may still know the name for a while; the driver no longer finds its keys.
     EXPECT_EQ(0u, ConnectAndQuery("OrvelSetup2").find("connect failed"));
 
-    // The driver-wide values went to the driver's settings file; the password never to the log.
+    // The driver-wide values the driver reads already (here its defaults) are
+    // not written to its settings file; the password never goes to the log.
     const std::string settings = TestDirectory::ReadFile(SetupRegistration::SettingsFile());
-    EXPECT_NE(std::string::npos, settings.find("LogFileSize=20971520\n")) << settings;
+    EXPECT_EQ(std::string::npos, settings.find("LogFileSize=")) << settings;
     const std::string log = TestDirectory::ReadFile(SetupRegistration::LogFile());
     EXPECT_NE(std::string::npos, log.find("Adding new DSN.")) << log;
     EXPECT_NE(std::string::npos, log.find("PWD=****")) << log;
@@ -225,8 +226,8 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         {ADD_DSN, "DSN=Orvel[Bad];Host=h", 11, "cannot contain any of the following characters"},
         {ADD_DSN, "DSN=OrvelSetupBad;Host= ", 11, "needs a value of Host"},
         {CONFIG_DSN, "Host=h", 11, "needs a value of DSN"},
-        {ADD_DSN, "DSN=OrvelSetupBad;PWD=pw ", 11, "cannot be saved in odbc.ini"},
-        {ADD_DSN, "DSN=OrvelSetupBad;Filter=" + std::string(1000, 'x'), 11,
+        {ADD_DSN, "DSN=OrvelSetupBad;Host=h;PWD=pw ", 11, "cannot be saved in odbc.ini"},
+        {ADD_DSN, "DSN=OrvelSetupBad;Host=h;Filter=" + std::string(1000, 'x'), 11,
          "value of Filter cannot be saved"},
         {REMOVE_DSN, "Host=h", 8, "Invalid keyword-value pairs."},
     };
@@ -271,6 +272,58 @@ TEST(ConfigDataSourceEndToEndTest, UnixOdbcToolsReadTheDriversProperties)
     EXPECT_NE(nullptr, strstr(byName["StringColumnLength"]->pszHelp, "255 to 67108864"));
     EXPECT_EQ(ODBCINST_PROMPTTYPE_TEXTEDIT_PASSWORD, byName["PWD"]->nPromptType);
     EXPECT_EQ(ODBCINST_SUCCESS, ODBCINSTDestructProperties(&first));
+}
+
+// A value outside what the driver takes is refused, naming the key, the
+// value and what is accepted, and nothing is written.
+TEST(ConfigDataSourceEndToEndTest, ValuesOutsideTheirRangeAreRefusedAndNothingChanges)
+{
+    ASSERT_TRUE(Configure(ADD_DSN, "DSN=h7Kept;Host=somewhere").m_result);
+    const std::string before = SetupRegistration::OdbcIni();
+    struct Case
+    {
+        const char* m_pair;
+        const char* m_named; // in the message besides the pair's key and value
+    };
+    const Case cases[] = {
+        {"Port=abc", "1 to 65535"},          {"Port=70000", "1 to 65535"},
+        {"Port=-1", "1 to 65535"},           {"QueryMode=7", "0, 1 or 2"},
+        {"SSLMode=9", "0, 1 or 2"},          {"TunableConsistency=42", "0 to 10"},
+        {"StringColumnLength=-5", "255 to 67108864"}, {"RowsPerPage=0", "1 to 1000000"},
+        {"EnablePaging=maybe", "0 or 1"},    {"AuthMech=5", "0 or 1"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string pair = c.m_pair;
+        const std::string key = pair.substr(0, pair.find('='));
+        const std::string value = pair.substr(pair.find('=') + 1);
+        for (unsigned short request : {ADD_DSN, CONFIG_DSN})
+        {
+            const InstallerResult result =
+                Configure(request, std::string(ADD_DSN == request ? "DSN=h7New" : "DSN=h7Kept") + ";Host=h;" + pair);
+            EXPECT_FALSE(result.m_result) << pair;
+            EXPECT_NE(std::string::npos, result.m_errorText.find(key)) << pair << ": " << result.m_errorText;
+            EXPECT_NE(std::string::npos, result.m_errorText.find("'" + value + "'")) << result.m_errorText;
+            EXPECT_NE(std::string::npos, result.m_errorText.find(c.m_named)) << result.m_errorText;
+        }
+    }
+    // No host at all, a data source that does not exist, a key that is a section header.
+    const std::pair<std::string, const char*> refusals[] = {
+        {"DSN=h7New", "Host"},
+        {"DSN=h7New;Host=<your_cassandra_server>", "Host"},
+        {"DSN=h7New;Host=h;[evil]=1", "[evil]"},
+    };
+    for (const auto& [attributes, named] : refusals)
+    {
+        const InstallerResult result = Configure(ADD_DSN, attributes);
+        EXPECT_FALSE(result.m_result) << attributes;
+        EXPECT_NE(std::string::npos, result.m_errorText.find(named)) << attributes << ": " << result.m_errorText;
+    }
+    const InstallerResult missing = Configure(CONFIG_DSN, "DSN=h7Missing;Host=h");
+    EXPECT_FALSE(missing.m_result);
+    EXPECT_NE(std::string::npos, missing.m_errorText.find("h7Missing")) << missing.m_errorText;
+    EXPECT_EQ(before, SetupRegistration::OdbcIni());
+    EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h7Kept").m_result);
 }
 
 } // namespace

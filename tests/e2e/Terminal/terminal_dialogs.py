@@ -212,7 +212,8 @@ def scenario_add(s):
     t.wait_for("DSN Setup")
     t.type("beta")
     t.keys("Escape")
-    t.wait_exit(0)
+    screen = t.wait_exit(1)
+    expect("cancelled" in screen, "the cancel is not reported:\n" + screen)
     expect(s.section("beta") is None, "a cancelled add wrote:\n" + s.read("odbc.ini"))
 
 
@@ -370,11 +371,14 @@ def scenario_test(s):
     t.keys("Enter")
     t.wait_for("TESTS COMPLETED WITH ERROR.", timeout=60)
     t.wait_for("Failed to establish connection")
-    t.wait_for("SQLSTATE: ")
+    screen = t.wait_for("SQLSTATE: ")
+    # The whole diagnostic, wrapped inside the box, down to the port it names.
+    text = "".join(line.strip(" |+-") for line in screen.splitlines()).replace(" ", "")
+    expect("connectionrefused(port1)" in text, "the diagnostic is cut:\n" + screen)
     t.keys("Escape")
     t.wait_for("DSN Setup")
     t.keys("Escape")
-    t.wait_exit(0)
+    t.wait_exit(1)
     expect(s.read("odbc.ini") == before, "a cancelled configure wrote:\n" + s.read("odbc.ini"))
     # The tool's own test.
     s.tool("test", "alpha")
@@ -434,13 +438,23 @@ def scenario_prompt(s):
 
 def scenario_export(s):
     t = s.terminal
-    s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret")
+    # Passwords are stored only when asked for, and then for the owner's eyes only.
+    os.chmod(s.path("odbc.ini"), 0o644)
+    s.add_quietly("alpha", "Host=h1", "Port=9042", "UID=user", "PWD=secret", "SSLUserKeyPWD=kp")
+    values = s.section("alpha")
+    expect(not values.get("PWD") and not values.get("SSLUserKeyPWD"), "passwords stored unasked: %r" % values)
+    expect(stat.S_IMODE(os.stat(s.path("odbc.ini")).st_mode) == 0o644, "mode changed without a password")
+    s.tool("--no-dialog", "--save-password", "configure", "alpha", "PWD=secret", "SSLUserKeyPWD=kp")
+    t.wait_exit(0)
+    values = s.section("alpha")
+    expect(values.get("PWD") == "secret" and values.get("SSLUserKeyPWD") == "kp", "not stored: %r" % values)
+    expect(stat.S_IMODE(os.stat(s.path("odbc.ini")).st_mode) == 0o600, "a password readable by others")
     s.tool("export", "alpha", s.path("alpha.odc"))
     t.wait_exit(0)
     content = open(s.path("alpha.odc"), "rb").read().decode()
     expect("Host=h1\r\n" in content and "UID=user\r\n" in content, content)
     keys = [line.split("=", 1)[0] for line in content.split("\r\n") if line]
-    expect(not {"PWD", "DSN", "Driver", "LogLevel"} & set(keys), content)
+    expect(not {"PWD", "SSLUserKeyPWD", "DSN", "Driver", "LogLevel"} & set(keys), content)
     expect(keys == sorted(keys, key=str.casefold), "not in key order: %r" % keys)
     expect(stat.S_IMODE(os.stat(s.path("alpha.odc")).st_mode) == 0o600, "not owner-only")
     # Replacing asks first.
@@ -455,6 +469,16 @@ def scenario_export(s):
     expect(values is not None and values.get("Host") == "h2" and values.get("Driver") == DRIVER_NAME,
            "imported: %r" % values)
     expect(s.section("gamma") is None, "the file's DSN was taken")
+    # A file that is no definition, or one with a value out of range, creates nothing.
+    s.write("notes.txt", "just some notes\n")
+    s.tool("--driver", DRIVER_NAME, "import", "delta", s.path("notes.txt"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect("no data-source definition" in screen, screen)
+    s.write("bad.odc", "Host=h3\r\nPort=70000\r\n")
+    s.tool("--driver", DRIVER_NAME, "import", "delta", s.path("bad.odc"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect("'70000' of Port" in screen, screen)
+    expect(s.section("delta") is None, "a refused import created delta")
 
 
 SCENARIOS = {

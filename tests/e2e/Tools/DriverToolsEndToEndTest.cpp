@@ -67,7 +67,8 @@ TEST(DriverToolsEndToEndTest, IsqlRunsCqlAndPrintsRowsAndErrors)
     const std::string failed =
         RunCommand(std::string("echo 'SELECT * FROM orvel_e2e_isql.missing' | isql -v -b ") + CQL_DSN);
     // isql prepares: Cassandra's prepare refuses the statement.
-    EXPECT_TRUE(Contains(failed, "Cassandra could not prepare the statement")) << failed;
+    EXPECT_TRUE(Contains(failed, "[S0002]")) << failed; // isql asks for ODBC 2 states
+    EXPECT_TRUE(Contains(failed, "Cassandra refused to prepare the statement")) << failed;
     EXPECT_TRUE(Contains(failed, "missing")) << failed;
 }
 

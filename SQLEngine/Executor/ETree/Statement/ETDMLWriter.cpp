@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/IColumn.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -37,6 +38,41 @@ Support::AutoPtr<ETDataRequest> MakeWriteRequest(Support::SqlTypeMetadata* type,
     return request;
 }
 
+// Reads the next piece of the value to write; a value that cannot be read as
+// the column's type ("InvalidCharValForCast", 22018) is reported naming the
+// column it was given for.
+bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
+                   const ETWriteSource& source)
+{
+    try
+    {
+        return (nullptr != source.m_relation) ? source.m_relation->RetrieveData(source.m_column, request)
+                                              : source.m_value->RetrieveData(request);
+    }
+    catch (Support::ErrorException& error)
+    {
+        DSI::IColumn* written = nullptr;
+        try
+        {
+            written = target.GetColumn(column);
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A target without column metadata: the error goes on as it is.
+        }
+        if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
+            (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")) || (nullptr == written))
+        {
+            throw;
+        }
+        Support::orvel_wstring name;
+        written->GetName(name);
+        throw SESqlEngineException(Support::DIAG_22018, Support::orvel_wstring(u"InvalidCharValForColumn"),
+                                   {name, written->GetMetadata()->GetTypeName()}, error.GetRowNumber(),
+                                   error.GetColumnNumber());
+    }
+}
+
 void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataRequest& request,
                       const ETWriteSource& source, int32_t reportedColumn, int64_t reportedRow)
 {
@@ -48,8 +84,7 @@ void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETData
     do
     {
         request.SetOffset(offset);
-        hasMore = (nullptr != source.m_relation) ? source.m_relation->RetrieveData(source.m_column, request)
-                                                 : source.m_value->RetrieveData(request);
+        hasMore = RetrieveValue(target, column, request, source);
         bool isTruncated = false;
         if (request.IsDefault())
         {

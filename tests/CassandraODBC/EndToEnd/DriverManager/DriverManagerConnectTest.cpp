@@ -226,13 +226,14 @@ protected:
         }
     }
 
-    // Connects must fail with the driver's connect error, whose message
-    // carries the cause; answers the diagnostics.
-    std::string ExpectConnectFailure(const std::string& input)
+    // Connects must fail with the driver's connect error, of the state
+    // (HY000, or 28000 for refused credentials), whose message carries the
+    // cause; answers the diagnostics.
+    std::string ExpectConnectFailure(const std::string& input, const std::string& state = "HY000")
     {
         EXPECT_EQ(SQL_ERROR, DriverConnect(input)) << input;
         const std::string text = ConnectionDiagnostics();
-        EXPECT_EQ(0u, text.find("HY000:")) << text;
+        EXPECT_EQ(0u, text.find(state + ":")) << text;
         EXPECT_NE(std::string::npos, text.find("Cannot connect to the Cassandra cluster")) << text;
         return text;
     }
@@ -303,11 +304,11 @@ TEST_F(DriverManagerConnectTest, PasswordOnTheSecureNode)
     Disconnect();
 
     // A wrong password: the server's refusal, as the driver's connect error.
-    const std::string wrong = ExpectConnectFailure(driver + node + Credentials("not-the-password"));
+    const std::string wrong = ExpectConnectFailure(driver + node + Credentials("not-the-password"), "28000");
     EXPECT_NE(std::string::npos, wrong.find("password")) << wrong;
     EXPECT_EQ(std::string::npos, wrong.find("not-the-password")) << wrong;
     // No authentication at all: the node refuses too.
-    ExpectConnectFailure(driver + node);
+    ExpectConnectFailure(driver + node, "28000");
 
     // Password authentication without the password: the missing key is
     // named, first as missing credentials.

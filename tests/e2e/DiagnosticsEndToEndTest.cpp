@@ -1,0 +1,269 @@
+// What an application reads from a failed connect or statement: the
+// SQLSTATE it can act on, the native error and a message naming the cause.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
+const char* const KEYSPACE = "h7_diagnostics";
+
+struct DiagRecord
+{
+    std::string m_state;
+    SQLINTEGER m_native = 0;
+    std::string m_message;
+};
+
+std::vector<DiagRecord> Records(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    std::vector<DiagRecord> records;
+    for (SQLSMALLINT number = 1;; ++number)
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR message[2048] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, number, state, &native, message,
+                                         sizeof(message), &length)))
+        {
+            return records;
+        }
+        records.push_back({reinterpret_cast<char*>(state), native, reinterpret_cast<char*>(message)});
+    }
+}
+
+std::string Describe(const std::vector<DiagRecord>& records)
+{
+    std::string text;
+    for (const DiagRecord& record : records)
+    {
+        text += record.m_state + " (" + std::to_string(record.m_native) + "): " + record.m_message + "\n";
+    }
+    return text;
+}
+
+std::string Variable(const char* name)
+{
+    const char* value = getenv(name);
+    return (nullptr == value) ? std::string() : std::string(value);
+}
+
+// The address part of "host:port".
+std::string HostOf(const std::string& endpoint)
+{
+    return endpoint.substr(0, endpoint.rfind(':'));
+}
+
+class DiagnosticsEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    // The records of a connect through the connection string that must fail.
+    std::vector<DiagRecord> FailedConnect(const std::string& text)
+    {
+        SQLHDBC connection = SQL_NULL_HANDLE;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(20), 0);
+        const SQLRETURN result = SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr,
+                                                  0, nullptr, SQL_DRIVER_NOPROMPT);
+        std::vector<DiagRecord> records = Records(SQL_HANDLE_DBC, connection);
+        EXPECT_EQ(SQL_ERROR, result) << text << "\n" << Describe(records);
+        if (SQL_SUCCEEDED(result))
+        {
+            SQLDisconnect(connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        return records;
+    }
+
+    std::vector<DiagRecord> Failed(const std::string& text)
+    {
+        EXPECT_EQ(SQL_ERROR, ExecDirect(text)) << text;
+        return Records(SQL_HANDLE_STMT, m_statement);
+    }
+};
+
+TEST_F(DiagnosticsEndToEndTest, ConnectFailuresCarryTheStateAnApplicationActsOn)
+{
+    const std::string secure = Variable("ORVEL_TEST_CASSANDRA_SECURE");
+    ASSERT_FALSE(secure.empty()) << "ORVEL_TEST_CASSANDRA_SECURE is not set";
+    const std::string secureKeys = "Driver={OrvelCassandra};Host=" + HostOf(secure) +
+                                   ";Port=" + secure.substr(secure.rfind(':') + 1) + ";";
+    const std::string plainHost = HostOf(PlainNodeEndpoint());
+    struct Case
+    {
+        std::string m_keys;
+        const char* m_state;
+        const char* m_named; // a part of the message
+    };
+    const Case cases[] = {
+        // A password the node rejects, and no credentials where it wants them.
+        {secureKeys + "AuthMech=1;UID=" + Variable("ORVEL_TEST_CASSANDRA_USER") + ";PWD=not-the-password;",
+         "28000", "password"},
+        {secureKeys, "28000", "authentication"},
+        // Nothing listens on the port: the message names it.
+        {"Driver={OrvelCassandra};Host=" + plainHost + ";Port=1;", "08001", "port 1"},
+        // No node at the address.
+        {"Driver={OrvelCassandra};Host=127.0.0.99;Port=9042;", "08001", "127.0.0.99"},
+        {"Driver={OrvelCassandra};Host=h7-no-such-host.invalid;Port=9042;", "08001", "h7-no-such-host.invalid"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<DiagRecord> records = FailedConnect(c.m_keys);
+        ASSERT_FALSE(records.empty()) << c.m_keys;
+        EXPECT_EQ(c.m_state, records[0].m_state) << c.m_keys << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_named)) << Describe(records);
+    }
+}
+
+class CassandraErrorsEndToEndTest : public DiagnosticsEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DiagnosticsEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("known") + " (k text PRIMARY KEY, n int)"));
+    }
+};
+
+// Cassandra's refusals in both query modes that send CQL: the SQLSTATE that
+// fits, Cassandra's own error code as the native error and its message
+// without the client library's number.
+TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
+{
+    struct Case
+    {
+        std::string m_text;
+        const char* m_state;
+        SQLINTEGER m_native;
+        const char* m_named;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table"},
+        {"SELEKT 1", "42000", 0x2000, "SELEKT"},
+        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known"},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots"},
+        {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column"},
+    };
+    for (const char* mode : {"QueryMode=1;", "QueryMode=2;"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, mode));
+        for (const Case& c : cases)
+        {
+            if (('2' == mode[10]) && (0 != c.m_text.compare(0, 6, "CREATE")) &&
+                (0 != c.m_text.compare(0, 6, "SELEKT")))
+            {
+                // The SQL engine answers these itself.
+                continue;
+            }
+            const std::vector<DiagRecord> records = Failed(c.m_text);
+            ASSERT_FALSE(records.empty()) << c.m_text;
+            const DiagRecord& cql = records.back();
+            EXPECT_EQ(c.m_state, cql.m_state) << mode << c.m_text << "\n" << Describe(records);
+            EXPECT_EQ(c.m_native, cql.m_native) << mode << c.m_text << "\n" << Describe(records);
+            EXPECT_NE(std::string::npos, cql.m_message.find(c.m_named)) << Describe(records);
+            EXPECT_EQ(std::string::npos, cql.m_message.find("error 33")) << Describe(records);
+        }
+    }
+}
+
+// QueryMode 2: when neither SQL nor CQL takes the text, the SQL diagnostic
+// comes first and Cassandra's after it.
+TEST_F(CassandraErrorsEndToEndTest, FallbackFailureKeepsTheSqlDiagnosticFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    for (bool prepared : {false, true})
+    {
+        const std::string text = "SELECT n FROM " + Table("known") + " WHERE";
+        std::vector<DiagRecord> records;
+        if (prepared)
+        {
+            EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
+            records = Records(SQL_HANDLE_STMT, m_statement);
+        }
+        else
+        {
+            records = Failed(text);
+        }
+        ASSERT_EQ(2u, records.size()) << Describe(records);
+        EXPECT_EQ("42000", records[0].m_state) << Describe(records);
+        EXPECT_EQ(std::string::npos, records[0].m_message.find("no viable alternative")) << Describe(records);
+        EXPECT_EQ("42000", records[1].m_state) << Describe(records);
+        EXPECT_NE(std::string::npos, records[1].m_message.find("no viable alternative")) << Describe(records);
+    }
+}
+
+TEST_F(CassandraErrorsEndToEndTest, AnUnknownDefaultKeyspaceIsNamedWhenATableNeedsIt)
+{
+    for (const char* mode : {"QueryMode=1;", "QueryMode=2;"})
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, std::string(mode) + "DefaultKeyspace=h7_no_such_keyspace;"));
+        const std::vector<DiagRecord> records = Failed("SELECT * FROM known");
+        ASSERT_FALSE(records.empty());
+        const std::string& message = records.back().m_message;
+        EXPECT_NE(std::string::npos, message.find("h7_no_such_keyspace")) << mode << Describe(records);
+        EXPECT_NE(std::string::npos, message.find("does not exist")) << mode << Describe(records);
+    }
+}
+
+// Logging is the driver's, not a connection's: a LogLevel given to a
+// connection is answered with a warning that says where it belongs.
+TEST_F(DiagnosticsEndToEndTest, LogLevelInAConnectionStringIsNotIgnoredWithoutAWord)
+{
+    SQLHDBC connection = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    const std::string text = std::string("DSN=") + CQL_DSN + ";LogLevel=6;";
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS,
+                                                      nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    const std::vector<DiagRecord> records = Records(SQL_HANDLE_DBC, connection);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ("01S00", records[0].m_state) << Describe(records);
+    EXPECT_NE(std::string::npos, records[0].m_message.find("LogLevel")) << Describe(records);
+    EXPECT_NE(std::string::npos, records[0].m_message.find("orvel.cassandraodbc.ini")) << Describe(records);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+}
+
+// A value that is not of its column's type names the column.
+TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("known") + " (k, n) VALUES ('X', 1)"));
+    for (const std::string& text : {"INSERT INTO " + Table("known") + " (k, n) VALUES ('X', 'lots')",
+                                    "UPDATE " + Table("known") + " SET n = 'lots' WHERE k = 'X'"})
+    {
+        const std::vector<DiagRecord> records = Failed(text);
+        ASSERT_FALSE(records.empty()) << text;
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("column n ")) << Describe(records);
+    }
+}
+
+// A connection key that holds no number is named with its value.
+TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
+{
+    std::vector<DiagRecord> records;
+    const std::string node = "Driver={OrvelCassandra};Host=" + HostOf(PlainNodeEndpoint()) + ";";
+    for (const char* port : {"abc", "99999x"})
+    {
+        records = FailedConnect(node + "Port=" + port + ";");
+        ASSERT_FALSE(records.empty()) << port;
+        EXPECT_NE(std::string::npos, records[0].m_message.find("Port")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(port)) << Describe(records);
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
