@@ -66,7 +66,9 @@ public:
     // at most BatchLimit rows, split further so that no batch exceeds what
     // Cassandra accepts, and the rest at OnFinishDMLBatch. A batch that fails
     // is dropped and reported with the numbers of the rows it held
-    // ("COBatchWriteFailed"); rows of earlier batches stay written.
+    // ("COBatchWriteFailed", or "COBatchWriteUnknown" when it may have been
+    // applied in part); rows of earlier batches stay written, and nothing
+    // after it is sent.
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
     void AppendRow() override;
     void OnStartRowUpdate() override;
@@ -76,6 +78,9 @@ public:
     void OnFinishRowUpdate() override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
+    // Rows of the batches Cassandra acknowledged: once a batch failed nothing
+    // more is sent, so they are the first rows finished.
+    int64_t GetWrittenRowCount() override { return m_writtenRows; }
 
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
@@ -188,8 +193,13 @@ private:
     bool m_isRowUpdateStarted = false;
     bool m_isFirstRowWritten = false;
     // Rows of the statement already sent, and those in the open batch with
-    // an estimate of their size.
+    // a bound of what Cassandra counts of them.
     int64_t m_sentRows = 0;
+    // Rows finished in the DML batch, and the first of them Cassandra
+    // acknowledged; set once a write failed.
+    int64_t m_finishedRows = 0;
+    int64_t m_writtenRows = 0;
+    bool m_isWriteFailed = false;
     int64_t m_batchedRows = 0;
     uint64_t m_batchedBytes = 0;
     Support::AutoPtr<DSI::IColumns> m_columns;

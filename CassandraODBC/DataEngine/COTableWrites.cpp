@@ -1,6 +1,7 @@
 // The write side of COTable: rows keyed by their primary key, batched.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "CassandraODBC/CassandraClient.h"
@@ -8,6 +9,7 @@
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
+#include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -25,11 +27,24 @@ const char* const TABLE_CLASS = "COTable";
 
 constexpr int32_t DML_UPDATE = 1;
 
-// Cassandra refuses a batch over several partitions whose mutations exceed
-// batch_size_fail_threshold (50 KiB by default); batches are cut well below.
-constexpr uint64_t BATCH_BYTES_LIMIT = 32 * 1024;
-// What a cell costs beyond its value in the estimate.
-constexpr uint64_t CELL_OVERHEAD_BYTES = 16;
+// Whether a batch that failed so may have been applied, wholly or in part:
+// the request reached a node whose answer never came or was a time-out.
+bool IsOutcomeUnknown(const Support::ErrorException& error)
+{
+    if ((Support::DIAG_HYT00 == error.GetDiagState()) || (Support::DIAG_HY008 == error.GetDiagState()))
+    {
+        return true;
+    }
+    const std::vector<Support::orvel_wstring>& parameters = error.GetMessageParameters();
+    if (parameters.empty())
+    {
+        return false;
+    }
+    const int64_t code = std::strtoll(parameters[0].ToUtf8String().c_str(), nullptr, 10);
+    return (CASS_ERROR_SERVER_WRITE_TIMEOUT == code) || (CASS_ERROR_SERVER_WRITE_FAILURE == code) ||
+           (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
+           (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code);
+}
 
 [[noreturn]] void RaiseReadOnly(const char* operation)
 {
@@ -46,6 +61,9 @@ bool COTable::IsListIndexColumn(uint16_t column) const
 void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
 {
     m_dmlKind = dmlKind;
+    m_finishedRows = 0;
+    m_writtenRows = 0;
+    m_isWriteFailed = false;
     m_sentRows = 0;
     m_batchedRows = 0;
     m_batchedBytes = 0;
@@ -194,6 +212,7 @@ void COTable::OnFinishRowUpdate()
         m_rowCopies.clear();
         PrepareAndBindCachedRows(false);
     }
+    ++m_finishedRows;
     ++m_pendingOperations;
     FlushBatchedOps(false);
 }
@@ -221,12 +240,26 @@ void COTable::DeleteRow()
         }
         BindToBatch(m_keyColumnMask, m_rowValues);
     }
+    ++m_finishedRows;
     ++m_pendingOperations;
     FlushBatchedOps(false);
 }
 
 void COTable::OnFinishDMLBatch()
 {
+    if (m_isWriteFailed)
+    {
+        // Nothing more is sent once a batch failed: the rows written are
+        // those before it.
+        m_cachedRows.clear();
+        m_writeContext.DropBatch();
+        m_batchedRows = 0;
+        if (!m_writer.IsNull())
+        {
+            m_writer->Reset();
+        }
+        return;
+    }
     if (!m_settings->m_enableNullInsert)
     {
         PrepareAndBindCachedRows(true);
@@ -236,19 +269,20 @@ void COTable::OnFinishDMLBatch()
 
 void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row)
 {
-    uint64_t bytes = 0;
+    CassandraClient::BindRow(mask, row, m_writeContext);
+    std::vector<bool> isCollection;
     for (size_t column = 0; column < mask.size(); ++column)
     {
         if (mask[column])
         {
-            bytes += CELL_OVERHEAD_BYTES + (((nullptr == row[column]) || row[column]->IsNull()) ? 0 : row[column]->GetLength());
+            isCollection.push_back(IsCollectionType(m_visibleColumns[column].m_valueType));
         }
     }
-    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > BATCH_BYTES_LIMIT))
+    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), isCollection);
+    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
     {
         SendBatch();
     }
-    CassandraClient::BindRow(mask, row, m_writeContext);
     m_client->AddToBatch(m_writeContext);
     ++m_batchedRows;
     m_batchedBytes += bytes;
@@ -299,9 +333,19 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 return;
             }
-            m_writer->Flush();
+            try
+            {
+                m_writer->Flush();
+            }
+            catch (...)
+            {
+                m_isWriteFailed = true;
+                m_writer->Reset();
+                throw;
+            }
             m_writer->Reset();
         }
+        m_writtenRows = m_finishedRows;
         m_pendingOperations = 0;
         return;
     }
@@ -326,7 +370,9 @@ void COTable::SendBatch()
     }
     catch (const Support::ErrorException& error)
     {
-        // The batch is dropped, never sent again: its rows are reported.
+        // The batch is dropped, never sent again: its rows are reported, and
+        // nothing after it is sent.
+        m_isWriteFailed = true;
         m_writeContext.DropBatch();
         std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
                                                           Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
@@ -336,8 +382,11 @@ void COTable::SendBatch()
         }
         parameters.resize(4);
         throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                      Support::orvel_wstring(u"COBatchWriteFailed"), parameters);
+                                      Support::orvel_wstring(IsOutcomeUnknown(error) ? u"COBatchWriteUnknown"
+                                                                                     : u"COBatchWriteFailed"),
+                                      parameters);
     }
+    m_writtenRows = lastRow;
     m_writeContext.DropBatch();
 }
 

@@ -8,6 +8,7 @@
 #include "CassandraODBC/ClientObjectHolder.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
+#include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -253,6 +254,7 @@ void CollectionTableWriter::Flush()
     }
     m_client->ResetBatch(m_writeContext);
     std::vector<CollectionHolder> built;
+    uint64_t batchedBytes = 0;
     for (auto& entry : m_collections)
     {
         Collection& collection = entry.second;
@@ -272,7 +274,19 @@ void CollectionTableWriter::Flush()
             }
         }
         cass_statement_bind_collection(m_writeContext.m_statement.Get(), collection.m_key.size(), built.back().Get());
+        // Cut as the base table's writes are. The bound values: the base
+        // row's key, then the collection.
+        std::vector<bool> isCollection(collection.m_key.size() + 1, false);
+        isCollection.back() = true;
+        const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), isCollection);
+        if (!m_writeContext.m_batchedStatements.empty() && (batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
+        {
+            m_client->ExecuteBatch(m_writeContext);
+            m_client->ResetBatch(m_writeContext);
+            batchedBytes = 0;
+        }
         m_client->AddToBatch(m_writeContext);
+        batchedBytes += bytes;
     }
     m_client->ExecuteBatch(m_writeContext);
     m_writeContext.DropBatch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
@@ -93,6 +94,11 @@ private:
                                                                    DSI::IParamSetIterator* outputSets,
                                                                    DSI::IParamSetStatusList* statuses);
     void LogFailure(const char* text);
+    // After the set failed: the sets executed before it whose rows were all
+    // written are successful, the others and the failed one errors. Returns
+    // how many were written; firstUnwritten is the first set that was not.
+    uint64_t SettleFailedSets(uint64_t failedSet, const std::vector<uint64_t>& executed,
+                              DSI::IParamSetStatusList* statuses, uint64_t& firstUnwritten);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.

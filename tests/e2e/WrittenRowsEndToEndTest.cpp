@@ -321,28 +321,41 @@ TEST_F(WrittenRowsEndToEndTest, CollectionVirtualTableWritesBeyondOneBatchAreApp
         << StatementDiagnostics();
     ASSERT_NO_FATAL_FAILURE(expectLists({5, 1, 2, 3, 4}, "after UPDATE"));
 
-    // 400 elements of 200 bytes into one base row's set, as a parameter array.
+    // 400 elements of 200 bytes into the sets of 200 base rows (50 of them
+    // new), as a parameter array.
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
     const SQLULEN count400 = 400;
+    std::vector<SQLINTEGER> keys(count400);
     std::vector<char> values(count400 * 201);
     std::vector<SQLUSMALLINT> statuses(count400);
     for (SQLULEN i = 0; i < count400; ++i)
     {
+        keys[i] = static_cast<SQLINTEGER>(i % 200);
         snprintf(&values[i * 201], 201, "%0200d", static_cast<int>(i));
     }
-    const std::string insert = "INSERT INTO " + Table("bags_vt_s") + " (k, s_value) VALUES (7, ?)";
+    const std::string insert = "INSERT INTO " + Table("bags_vt_s") + " (k, s_value) VALUES (?, ?)";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count400, 0));
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0));
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 200, 0,
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            keys.data(), 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 200, 0,
                                             values.data(), 201, nullptr));
     EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
     EXPECT_EQ(count400, static_cast<SQLULEN>(std::count(statuses.begin(), statuses.end(), SQL_PARAM_SUCCESS)));
     SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    const TextRows written = Query("SELECT s FROM " + base + " WHERE k = 7");
-    ASSERT_EQ(1u, written.size());
-    EXPECT_EQ(count400, static_cast<SQLULEN>(std::count(written[0][0].begin(), written[0][0].end(), '\'') / 2));
+    const TextRows sets = Query("SELECT k, s FROM " + base);
+    EXPECT_EQ(200u, sets.size());
+    for (const std::vector<std::string>& set : sets)
+    {
+        const int k = std::stoi(set[0]);
+        char first[201];
+        char second[201];
+        snprintf(first, sizeof(first), "%0200d", k);
+        snprintf(second, sizeof(second), "%0200d", k + 200);
+        EXPECT_EQ("{'" + std::string(first) + "', '" + second + "'}", set[1]) << "k = " << k;
+    }
 }
 
 } // namespace
