@@ -14,6 +14,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/orvel_wstring.h"
@@ -162,7 +163,11 @@ private:
     void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
+    // Sends the open batch. When Cassandra refuses it whole, its rows are
+    // sent one at a time up to the first refused.
     void SendBatch();
+    // Marks the writes failed and raises the failure of the rows.
+    [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     bool IsListIndexColumn(uint16_t column) const;

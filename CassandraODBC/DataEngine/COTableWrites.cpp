@@ -364,30 +364,61 @@ void COTable::SendBatch()
     m_sentRows = lastRow;
     m_batchedRows = 0;
     m_batchedBytes = 0;
+    const bool isCounterFree = !HasCounterColumn();
     try
     {
-        m_client->ExecuteBatch(m_writeContext, !HasCounterColumn());
+        m_client->ExecuteBatch(m_writeContext, isCounterFree);
     }
     catch (const Support::ErrorException& error)
     {
-        // The batch is dropped, never sent again: its rows are reported, and
-        // nothing after it is sent.
-        m_isWriteFailed = true;
-        m_writeContext.DropBatch();
-        std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-                                                          Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
-        for (const Support::orvel_wstring& parameter : error.GetMessageParameters())
+        if (IsOutcomeUnknown(error) || (m_writeContext.m_batchedStatements.size() < 2) || !isCounterFree ||
+            (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
         {
-            parameters.push_back(parameter);
+            m_writeContext.DropBatch();
+            RaiseBatchFailure(error, firstRow, lastRow);
         }
-        parameters.resize(4);
-        throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                      Support::orvel_wstring(IsOutcomeUnknown(error) ? u"COBatchWriteUnknown"
-                                                                                     : u"COBatchWriteFailed"),
-                                      parameters);
+        // Cassandra refused the batch whole, so none of it was applied: its
+        // rows go one at a time, those before a refused row are written and
+        // the failure starts at that row.
+        std::vector<StatementHolder> statements = std::move(m_writeContext.m_batchedStatements);
+        m_writeContext.DropBatch();
+        CQLQueryContext single(m_writeContext.m_session);
+        single.m_control = m_writeContext.m_control;
+        for (size_t index = 0; index < statements.size(); ++index)
+        {
+            single.m_batchedStatements.clear();
+            single.m_batchedStatements.push_back(std::move(statements[index]));
+            try
+            {
+                m_client->ExecuteBatch(single, true);
+            }
+            catch (const Support::ErrorException& rowError)
+            {
+                RaiseBatchFailure(rowError, firstRow + static_cast<int64_t>(index), lastRow);
+            }
+            m_writtenRows = firstRow + static_cast<int64_t>(index);
+        }
     }
     m_writtenRows = lastRow;
     m_writeContext.DropBatch();
+}
+
+void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow)
+{
+    // Nothing is sent after a failed batch: the rows written stay the first
+    // ones, and the batch's rows are reported.
+    m_isWriteFailed = true;
+    std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+                                                      Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+    for (const Support::orvel_wstring& parameter : error.GetMessageParameters())
+    {
+        parameters.push_back(parameter);
+    }
+    parameters.resize(4);
+    throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
+                                  Support::orvel_wstring(IsOutcomeUnknown(error) ? u"COBatchWriteUnknown"
+                                                                                 : u"COBatchWriteFailed"),
+                                  parameters);
 }
 
 bool COTable::HasCounterColumn() const

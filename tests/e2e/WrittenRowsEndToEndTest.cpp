@@ -235,7 +235,8 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
 {
     // An empty text partition key is refused by Cassandra, and with it the
     // batch that holds it: in a short array, and deep in a long one after
-    // batches that were written.
+    // batches that were written. Every set before the refused one is
+    // written, and the failure names its row.
     struct RefusedCase
     {
         size_t m_rows;
@@ -258,6 +259,13 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
             << label << ": a failure is no 01000 warning\n"
             << outcome.m_diagnostics;
         EXPECT_EQ(SQL_PARAM_ERROR, outcome.m_statuses[refused.m_badRow]) << label;
+        EXPECT_NE(std::string::npos, outcome.m_diagnostics.find("Rows " + std::to_string(refused.m_badRow + 1) + " to"))
+            << label << "\n"
+            << outcome.m_diagnostics;
+        EXPECT_EQ(refused.m_badRow, static_cast<size_t>(std::count(outcome.m_statuses.begin(),
+                                                                    outcome.m_statuses.begin() + refused.m_badRow,
+                                                                    SQL_PARAM_SUCCESS)))
+            << label;
         ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
     }
 }
