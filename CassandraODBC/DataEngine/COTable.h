@@ -166,8 +166,10 @@ private:
     // Sends the open batch. When Cassandra refuses it whole, its rows are
     // sent one at a time up to the first refused.
     void SendBatch();
-    // Marks the writes failed and raises the failure of the rows.
-    [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow);
+    // Marks the writes failed and raises the failure of the rows: as rows
+    // that may be written in part when so or when the error leaves it open.
+    [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
+                                        bool isPartlyWritten);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     bool IsListIndexColumn(uint16_t column) const;

@@ -337,6 +337,14 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 m_writer->Flush();
             }
+            catch (const Support::ErrorException& error)
+            {
+                // The collections of some base rows may be written when an
+                // earlier part of the flush was.
+                const bool isPartlyWritten = m_writer->IsPartlyWritten();
+                m_writer->Reset();
+                RaiseBatchFailure(error, m_writtenRows + 1, m_finishedRows, isPartlyWritten);
+            }
             catch (...)
             {
                 m_isWriteFailed = true;
@@ -375,7 +383,7 @@ void COTable::SendBatch()
             (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
         {
             m_writeContext.DropBatch();
-            RaiseBatchFailure(error, firstRow, lastRow);
+            RaiseBatchFailure(error, firstRow, lastRow, false);
         }
         // Cassandra refused the batch whole, so none of it was applied: its
         // rows go one at a time, those before a refused row are written and
@@ -394,7 +402,7 @@ void COTable::SendBatch()
             }
             catch (const Support::ErrorException& rowError)
             {
-                RaiseBatchFailure(rowError, firstRow + static_cast<int64_t>(index), lastRow);
+                RaiseBatchFailure(rowError, firstRow + static_cast<int64_t>(index), lastRow, false);
             }
             m_writtenRows = firstRow + static_cast<int64_t>(index);
         }
@@ -403,7 +411,8 @@ void COTable::SendBatch()
     m_writeContext.DropBatch();
 }
 
-void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow)
+void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
+                                bool isPartlyWritten)
 {
     // Nothing is sent after a failed batch: the rows written stay the first
     // ones, and the batch's rows are reported.
@@ -416,8 +425,9 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
     }
     parameters.resize(4);
     throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring(IsOutcomeUnknown(error) ? u"COBatchWriteUnknown"
-                                                                                 : u"COBatchWriteFailed"),
+                                  Support::orvel_wstring((isPartlyWritten || IsOutcomeUnknown(error))
+                                                             ? u"COBatchWriteUnknown"
+                                                             : u"COBatchWriteFailed"),
                                   parameters);
 }
 

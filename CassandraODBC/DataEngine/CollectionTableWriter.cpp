@@ -253,6 +253,7 @@ void CollectionTableWriter::Flush()
         m_client->PrepareKept(m_writeText, m_writeContext);
     }
     m_client->ResetBatch(m_writeContext);
+    m_isPartlyWritten = false;
     std::vector<CollectionHolder> built;
     uint64_t batchedBytes = 0;
     for (auto& entry : m_collections)
@@ -283,6 +284,7 @@ void CollectionTableWriter::Flush()
         {
             m_client->ExecuteBatch(m_writeContext);
             m_client->ResetBatch(m_writeContext);
+            m_isPartlyWritten = true;
             batchedBytes = 0;
         }
         m_client->AddToBatch(m_writeContext);

@@ -7,10 +7,11 @@ namespace {
 
 // Measured against the sizes the node reports for batches: a row of one
 // partition costs about 54 bytes beside its cells, a cell 16 beside its
-// value, a list element about 36 (its path is a time UUID).
+// value, a list element about 37 (its path is a time UUID), less its four
+// length bytes counted with the value.
 constexpr uint64_t ROW_BYTES = 64;
 constexpr uint64_t CELL_BYTES = 16;
-constexpr uint64_t ELEMENT_BYTES = 40;
+constexpr uint64_t ELEMENT_BYTES = 36;
 
 } // namespace
 

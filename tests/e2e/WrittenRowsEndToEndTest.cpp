@@ -285,6 +285,53 @@ TEST_F(WrittenRowsEndToEndTest, InsertSelectBeyondOneBatchWritesEveryRow)
     EXPECT_TRUE(ReadRows(source) == ReadRows(target));
 }
 
+TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtTheRowCassandraRefusesAndWritesTheRowsBeforeIt)
+{
+    // 30 partitions of 100 rows; one has an empty k first, which the target
+    // refuses as its partition key.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("keyed", "(p int, k text, v text, PRIMARY KEY (p, k))"));
+    const std::string source = Table("keyed");
+    const std::string target = MakeRowTable("rekeyed", true);
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (int p = 0; p < 30; ++p)
+    {
+        std::string batch = "BEGIN UNLOGGED BATCH ";
+        for (int k = 0; k < 100; ++k)
+        {
+            batch += "INSERT INTO " + source + " (p, k, v) VALUES (" + std::to_string(p) + ", 'k" +
+                     std::to_string(p * 100 + k) + "', 'v') ";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(batch + "APPLY BATCH"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + source + " (p, k, v) VALUES (17, '', 'v')"));
+
+    // The rows in the order the INSERT reads them.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const TextRows order = Query("SELECT k FROM " + source);
+    ASSERT_EQ(3001u, order.size());
+    const size_t refused = std::find(order.begin(), order.end(), std::vector<std::string>{""}) - order.begin();
+    ASSERT_NE(0u, refused);
+
+    const SQLRETURN result = ExecDirect("INSERT INTO " + target + " (k, c, v) SELECT k, p, v FROM " + source);
+    const std::string diagnostics = StatementDiagnostics();
+    EXPECT_EQ(SQL_ERROR, result) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("Rows " + std::to_string(refused + 1) + " to ")) << diagnostics;
+    std::set<std::string> expected;
+    for (size_t row = 0; row < refused; ++row)
+    {
+        expected.insert(order[row][0]);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    std::set<std::string> written;
+    for (const std::vector<std::string>& row : Query("SELECT k FROM " + target))
+    {
+        written.insert(row[0]);
+    }
+    EXPECT_EQ(expected.size(), written.size());
+    EXPECT_TRUE(expected == written) << "the rows written are not those before the refused one";
+}
+
 TEST_F(WrittenRowsEndToEndTest, CollectionVirtualTableWritesBeyondOneBatchAreApplied)
 {
     // 150 lists of six 100-byte elements.
