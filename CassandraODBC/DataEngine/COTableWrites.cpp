@@ -28,7 +28,9 @@ const char* const TABLE_CLASS = "COTable";
 constexpr int32_t DML_UPDATE = 1;
 
 // Whether a batch that failed so may have been applied, wholly or in part:
-// the request reached a node whose answer never came or was a time-out.
+// the request reached a node whose answer never came or was a time-out, or
+// a node found replicas missing (the coordinator of an unlogged batch may
+// have sent the mutations before the one it found so).
 bool IsOutcomeUnknown(const Support::ErrorException& error)
 {
     if ((Support::DIAG_HYT00 == error.GetDiagState()) || (Support::DIAG_HY008 == error.GetDiagState()))
@@ -43,7 +45,8 @@ bool IsOutcomeUnknown(const Support::ErrorException& error)
     const int64_t code = std::strtoll(parameters[0].ToUtf8String().c_str(), nullptr, 10);
     return (CASS_ERROR_SERVER_WRITE_TIMEOUT == code) || (CASS_ERROR_SERVER_WRITE_FAILURE == code) ||
            (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
-           (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code);
+           (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code) ||
+           (CASS_ERROR_SERVER_UNAVAILABLE == code);
 }
 
 [[noreturn]] void RaiseReadOnly(const char* operation)
