@@ -426,11 +426,24 @@ void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t fi
     {
         parameters.push_back(parameter);
     }
-    parameters.resize(4);
-    throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring((isPartlyWritten || IsOutcomeUnknown(error))
-                                                             ? u"COBatchWriteUnknown"
-                                                             : u"COBatchWriteFailed"),
+    const char16_t* key = u"COBatchWriteFailed";
+    size_t parameterCount = 4;
+    if (Support::DIAG_HY008 == error.GetDiagState())
+    {
+        key = u"COBatchWriteCanceled";
+        parameterCount = 2;
+    }
+    else if (Support::DIAG_HYT00 == error.GetDiagState())
+    {
+        key = u"COBatchWriteTimedOut";
+        parameterCount = 3;
+    }
+    else if (isPartlyWritten || IsOutcomeUnknown(error))
+    {
+        key = u"COBatchWriteUnknown";
+    }
+    parameters.resize(parameterCount);
+    throw Support::ErrorException(error.GetDiagState(), COMPONENT_ID_CASSANDRA, Support::orvel_wstring(key),
                                   parameters);
 }
 

@@ -3,10 +3,14 @@
 // row-wise, INSERT ... SELECT, and collection virtual tables, from a few rows
 // to more than Cassandra takes in one batch; read back in CQL mode.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
@@ -83,8 +87,10 @@ protected:
     }
 
     // INSERT INTO table (k, c, v) VALUES (?, ?, ?) for every row as one
-    // parameter array, bound column-wise or row-wise, in SQL mode.
-    ArrayOutcome InsertArray(const std::string& table, const Rows& rows, bool isRowWise)
+    // parameter array, bound column-wise or row-wise, in SQL mode; alongside
+    // runs with the statement on a thread of its own during SQLExecute.
+    ArrayOutcome InsertArray(const std::string& table, const Rows& rows, bool isRowWise,
+                             const std::function<void(SQLHSTMT)>& alongside = nullptr)
     {
         ArrayOutcome outcome;
         EXPECT_NO_FATAL_FAILURE(ConnectSql());
@@ -140,7 +146,16 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueWidth,
                                                 0, field(valueOffset, aligned(valueWidth), 0), valueStride,
                                                 (SQLLEN*)field(valueLengthOffset, sizeof(SQLLEN), 0)));
+        std::thread other;
+        if (alongside)
+        {
+            other = std::thread(alongside, m_statement);
+        }
         outcome.m_result = SQLExecute(m_statement);
+        if (other.joinable())
+        {
+            other.join();
+        }
         outcome.m_diagnostics = StatementDiagnostics();
         if (SQL_SUCCEEDED(outcome.m_result))
         {
@@ -161,11 +176,24 @@ protected:
         return std::set<std::vector<std::string>>(rows.begin(), rows.end());
     }
 
-    // The rows reported written are exactly the table's: statuses, the
-    // processed count, the row count and the return code agree with it.
+    // The rows reported written are exactly the table's but for rows the
+    // diagnostics say may have been partly written: statuses, the processed
+    // count, the row count and the return code agree with it.
     void ExpectWrittenAsReported(const std::string& table, const Rows& rows, const ArrayOutcome& outcome,
                                  const std::string& label)
     {
+        std::set<std::vector<std::string>> open;
+        const std::regex partly("Rows ([0-9]+) to ([0-9]+) of the statement may have been partly written");
+        for (std::sregex_iterator match(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end(), partly), end;
+             match != end; ++match)
+        {
+            for (size_t row = std::stoul((*match)[1]); (row <= std::stoul((*match)[2])) && (row <= rows.Size());
+                 ++row)
+            {
+                open.insert({rows.m_keys[row - 1], std::to_string(rows.m_clusterings[row - 1]),
+                             rows.m_values[row - 1]});
+            }
+        }
         std::set<std::vector<std::string>> reported;
         size_t used = 0;
         for (size_t i = 0; i < rows.Size(); ++i)
@@ -194,9 +222,18 @@ protected:
             EXPECT_TRUE(SQL_SUCCEEDED(outcome.m_result)) << label << "\n" << outcome.m_diagnostics;
             EXPECT_EQ(static_cast<SQLLEN>(reported.size()), outcome.m_rowCount) << label;
         }
-        const std::set<std::vector<std::string>> written = ReadRows(table);
-        EXPECT_EQ(reported.size(), written.size()) << label;
-        EXPECT_TRUE(reported == written) << label << ": the rows written are not those reported";
+        std::set<std::vector<std::string>> written = ReadRows(table);
+        for (const std::vector<std::string>& row : reported)
+        {
+            EXPECT_EQ(1u, written.erase(row)) << label << ": " << row[0] << " " << row[1]
+                                              << " reported written is not in the table";
+        }
+        for (const std::vector<std::string>& row : written)
+        {
+            EXPECT_EQ(1u, open.count(row)) << label << ": " << row[0] << " " << row[1]
+                                           << " is in the table, reported not written\n"
+                                           << outcome.m_diagnostics;
+        }
     }
 };
 
@@ -268,6 +305,51 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
             << label;
         ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
     }
+}
+
+TEST_F(WrittenRowsEndToEndTest, AnArrayCancelledWhileItsBatchesGoReportsTheRowsWrittenAsTheyAre)
+{
+    // SQLCancel once the table has rows: a batch whose answer is no longer
+    // awaited may have been applied, which its diagnostic says.
+    const std::string table = MakeRowTable("cancelled", true);
+    const Rows rows = MakeRows(100000, 0, 1);
+    std::atomic<bool> isCancelled{false};
+    const auto cancel = [&](SQLHSTMT statement) {
+        SQLHENV environment = SQL_NULL_HENV;
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT count = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+        const std::string text = std::string("DSN=") + CQL_DSN + ";";
+        if (SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0,
+                                           nullptr, SQL_DRIVER_NOPROMPT)))
+        {
+            SQLAllocHandle(SQL_HANDLE_STMT, connection, &count);
+            const std::string query = "SELECT COUNT(*) FROM " + table;
+            // At most 300 looks: the array may also be over before.
+            for (int look = 0; look < 300; ++look)
+            {
+                SQLBIGINT rowsThere = 0;
+                SQLFreeStmt(count, SQL_CLOSE);
+                if (SQL_SUCCEEDED(SQLExecDirect(count, (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+                    SQL_SUCCEEDED(SQLFetch(count)) &&
+                    SQL_SUCCEEDED(SQLGetData(count, 1, SQL_C_SBIGINT, &rowsThere, 0, nullptr)) && (rowsThere > 0))
+                {
+                    break;
+                }
+            }
+            SQLCancel(statement);
+            isCancelled = true;
+            SQLFreeHandle(SQL_HANDLE_STMT, count);
+            SQLDisconnect(connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    };
+    const ArrayOutcome outcome = InsertArray(table, rows, false, cancel);
+    EXPECT_TRUE(isCancelled);
+    ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, "cancelled"));
 }
 
 TEST_F(WrittenRowsEndToEndTest, InsertSelectBeyondOneBatchWritesEveryRow)
