@@ -79,8 +79,8 @@ public:
     void OnFinishRowUpdate() override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
-    // Rows of the batches Cassandra acknowledged: once a batch failed nothing
-    // more is sent, so they are the first rows finished.
+    // How many of the first rows finished Cassandra acknowledged, every row
+    // before them too (nothing more is sent once a batch failed).
     int64_t GetWrittenRowCount() override { return m_writtenRows; }
 
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
@@ -160,7 +160,13 @@ private:
     void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
-    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row);
+    // Binds the row finished as the ordinal-th of the DML batch into the open
+    // batch, sending that first when the row would take it over the size
+    // Cassandra accepts.
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row, int64_t ordinal);
+    // Cassandra acknowledged the row: the written rows grow while the rows
+    // finished before it are written too.
+    void AcknowledgeRow(int64_t ordinal);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
     // Sends the open batch. When Cassandra refuses it whole, its rows are
@@ -193,21 +199,24 @@ private:
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
     // INSERT rows waiting to be bound (EnableNullInsert off).
     std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;
+    // Of each cached row, the ordinal it was finished as.
+    std::vector<int64_t> m_cachedOrdinals;
     // CQL names of the columns (UTF-8), for the write statements.
     std::vector<std::string> m_columnNames;
     int32_t m_dmlKind = 0;
     bool m_isRowAppend = false;
     bool m_isRowUpdateStarted = false;
     bool m_isFirstRowWritten = false;
-    // Rows of the statement already sent, and those in the open batch with
-    // a bound of what Cassandra counts of them.
-    int64_t m_sentRows = 0;
-    // Rows finished in the DML batch, and the first of them Cassandra
-    // acknowledged; set once a write failed.
+    // Rows finished in the DML batch, how many of the first of them
+    // Cassandra acknowledged, which ones it did (by ordinal from 1), and
+    // whether a write failed.
     int64_t m_finishedRows = 0;
     int64_t m_writtenRows = 0;
+    std::vector<bool> m_isRowWritten;
     bool m_isWriteFailed = false;
-    int64_t m_batchedRows = 0;
+    // The ordinals of the rows in the open batch, with a bound of what
+    // Cassandra counts of them.
+    std::vector<int64_t> m_batchedOrdinals;
     uint64_t m_batchedBytes = 0;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;

@@ -66,12 +66,13 @@ void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
     m_dmlKind = dmlKind;
     m_finishedRows = 0;
     m_writtenRows = 0;
+    m_isRowWritten.clear();
     m_isWriteFailed = false;
-    m_sentRows = 0;
-    m_batchedRows = 0;
+    m_batchedOrdinals.clear();
     m_batchedBytes = 0;
     m_pendingOperations = 0;
     m_cachedRows.clear();
+    m_cachedOrdinals.clear();
     m_client->ResetBatch(m_writeContext);
 }
 
@@ -207,11 +208,12 @@ void COTable::OnFinishRowUpdate()
         {
             m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
-        BindToBatch(m_keyColumnMask, m_rowValues);
+        BindToBatch(m_keyColumnMask, m_rowValues, m_finishedRows + 1);
     }
     else
     {
         m_cachedRows.push_back(std::move(m_rowCopies));
+        m_cachedOrdinals.push_back(m_finishedRows + 1);
         m_rowCopies.clear();
         PrepareAndBindCachedRows(false);
     }
@@ -241,7 +243,7 @@ void COTable::DeleteRow()
         {
             m_client->PrepareDelete(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
-        BindToBatch(m_keyColumnMask, m_rowValues);
+        BindToBatch(m_keyColumnMask, m_rowValues, m_finishedRows + 1);
     }
     ++m_finishedRows;
     ++m_pendingOperations;
@@ -255,8 +257,9 @@ void COTable::OnFinishDMLBatch()
         // Nothing more is sent once a batch failed: the rows written are
         // those before it.
         m_cachedRows.clear();
+        m_cachedOrdinals.clear();
         m_writeContext.DropBatch();
-        m_batchedRows = 0;
+        m_batchedOrdinals.clear();
         if (!m_writer.IsNull())
         {
             m_writer->Reset();
@@ -270,7 +273,7 @@ void COTable::OnFinishDMLBatch()
     FlushBatchedOps(true);
 }
 
-void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row)
+void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row, int64_t ordinal)
 {
     CassandraClient::BindRow(mask, row, m_writeContext);
     std::vector<bool> isCollection;
@@ -282,12 +285,12 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
         }
     }
     const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), isCollection);
-    if ((0 != m_batchedRows) && (m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
+    if (!m_batchedOrdinals.empty() && (m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
     {
         SendBatch();
     }
     m_client->AddToBatch(m_writeContext);
-    ++m_batchedRows;
+    m_batchedOrdinals.push_back(ordinal);
     m_batchedBytes += bytes;
 }
 
@@ -307,16 +310,18 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     }
     m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), mask, m_columnNames, m_writeContext);
     std::vector<SqlData*> row(mask.size(), nullptr);
-    for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
+    for (size_t index = 0; index < m_cachedRows.size(); ++index)
     {
+        std::vector<AutoPtr<SqlData>>& cached = m_cachedRows[index];
         for (size_t column = 0; column < row.size(); ++column)
         {
             row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
         }
-        BindToBatch(mask, row);
+        BindToBatch(mask, row, m_cachedOrdinals[index]);
         cached.clear();
     }
     m_cachedRows.clear();
+    m_cachedOrdinals.clear();
     m_nonNullMask.assign(m_nonNullMask.size(), false);
 }
 
@@ -366,15 +371,14 @@ void COTable::FlushBatchedOps(bool isForced)
 
 void COTable::SendBatch()
 {
-    if (m_writeContext.m_batch.IsNull() || (0 == m_batchedRows))
+    if (m_writeContext.m_batch.IsNull() || m_batchedOrdinals.empty())
     {
         return;
     }
-    const int64_t firstRow = m_sentRows + 1;
-    const int64_t lastRow = m_sentRows + m_batchedRows;
-    m_sentRows = lastRow;
-    m_batchedRows = 0;
+    std::vector<int64_t> ordinals;
+    ordinals.swap(m_batchedOrdinals);
     m_batchedBytes = 0;
+    const int64_t lastRow = *std::max_element(ordinals.begin(), ordinals.end());
     const bool isCounterFree = !HasCounterColumn();
     try
     {
@@ -382,11 +386,11 @@ void COTable::SendBatch()
     }
     catch (const Support::ErrorException& error)
     {
-        if (IsOutcomeUnknown(error) || (m_writeContext.m_batchedStatements.size() < 2) || !isCounterFree ||
+        if (IsOutcomeUnknown(error) || (ordinals.size() < 2) || !isCounterFree ||
             (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
         {
             m_writeContext.DropBatch();
-            RaiseBatchFailure(error, firstRow, lastRow, false);
+            RaiseBatchFailure(error, *std::min_element(ordinals.begin(), ordinals.end()), lastRow, false);
         }
         // Cassandra refused the batch whole, so none of it was applied: its
         // rows go one at a time, those before a refused row are written and
@@ -405,13 +409,30 @@ void COTable::SendBatch()
             }
             catch (const Support::ErrorException& rowError)
             {
-                RaiseBatchFailure(rowError, firstRow + static_cast<int64_t>(index), lastRow, false);
+                RaiseBatchFailure(rowError, ordinals[index], lastRow, false);
             }
-            m_writtenRows = firstRow + static_cast<int64_t>(index);
+            AcknowledgeRow(ordinals[index]);
         }
+        return;
     }
-    m_writtenRows = lastRow;
+    for (const int64_t ordinal : ordinals)
+    {
+        AcknowledgeRow(ordinal);
+    }
     m_writeContext.DropBatch();
+}
+
+void COTable::AcknowledgeRow(int64_t ordinal)
+{
+    if (static_cast<size_t>(ordinal) > m_isRowWritten.size())
+    {
+        m_isRowWritten.resize(static_cast<size_t>(ordinal), false);
+    }
+    m_isRowWritten[ordinal - 1] = true;
+    while ((static_cast<size_t>(m_writtenRows) < m_isRowWritten.size()) && m_isRowWritten[m_writtenRows])
+    {
+        ++m_writtenRows;
+    }
 }
 
 void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,

@@ -74,7 +74,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
     }
 
-    void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;"); }
+    void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;" + m_sqlKeys); }
 
     // A fresh (k text, c int, v text) table, made in CQL mode: keyed by k
     // alone, or by k and c.
@@ -176,6 +176,9 @@ protected:
         return std::set<std::vector<std::string>>(rows.begin(), rows.end());
     }
 
+    // Keys added to the SQL mode connection string.
+    std::string m_sqlKeys;
+
     // The rows reported written are exactly the table's but for rows the
     // diagnostics say may have been partly written: statuses, the processed
     // count, the row count and the return code agree with it.
@@ -274,17 +277,25 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
     // batch that holds it: in a short array, and deep in a long one after
     // batches that were written. Every set before the refused one is
     // written, and the failure names its row.
+    // Rows are bound as they come (EnableNullInsert=1) or kept until a
+    // batch of them is full.
     struct RefusedCase
     {
         size_t m_rows;
         size_t m_badRow;
         bool m_isRowWise;
+        const char* m_keys;
     };
-    const RefusedCase cases[] = {{3, 1, false}, {3, 1, true}, {3000, 2500, false}, {3000, 2500, true}};
+    const RefusedCase cases[] = {{3, 1, false, ""},
+                                 {3, 1, true, "EnableNullInsert=1;"},
+                                 {3000, 2500, false, "EnableNullInsert=1;"},
+                                 {7000, 6500, true, ""}};
     for (const RefusedCase& refused : cases)
     {
+        m_sqlKeys = refused.m_keys;
         const std::string label = "row " + std::to_string(refused.m_badRow + 1) + " of " +
-                                  std::to_string(refused.m_rows) + (refused.m_isRowWise ? " row-wise" : " column-wise");
+                                  std::to_string(refused.m_rows) + (refused.m_isRowWise ? " row-wise " : " column-wise ") +
+                                  refused.m_keys;
         const std::string table = MakeRowTable("refused", false);
         Rows rows = MakeRows(refused.m_rows, 4, 100);
         rows.m_keys[refused.m_badRow].clear();
