@@ -276,15 +276,16 @@ void COTable::OnFinishDMLBatch()
 void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row, int64_t ordinal)
 {
     CassandraClient::BindRow(mask, row, m_writeContext);
-    std::vector<bool> isCollection;
+    std::vector<BoundKind> kinds;
     for (size_t column = 0; column < mask.size(); ++column)
     {
         if (mask[column])
         {
-            isCollection.push_back(IsCollectionType(m_visibleColumns[column].m_valueType));
+            kinds.push_back(KindOfColumn(IsKeyColumn(static_cast<uint16_t>(column)),
+                                         m_visibleColumns[column].m_valueType));
         }
     }
-    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), isCollection);
+    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
     if (!m_batchedOrdinals.empty() && (m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
     {
         SendBatch();

@@ -277,9 +277,9 @@ void CollectionTableWriter::Flush()
         cass_statement_bind_collection(m_writeContext.m_statement.Get(), collection.m_key.size(), built.back().Get());
         // Cut as the base table's writes are. The bound values: the base
         // row's key, then the collection.
-        std::vector<bool> isCollection(collection.m_key.size() + 1, false);
-        isCollection.back() = true;
-        const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), isCollection);
+        std::vector<BoundKind> kinds(collection.m_key.size() + 1, BoundKind::KEY);
+        kinds.back() = BoundKind::COLLECTION;
+        const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
         if (!m_writeContext.m_batchedStatements.empty() && (batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
         {
             m_client->ExecuteBatch(m_writeContext);

@@ -15,20 +15,22 @@ constexpr uint64_t ELEMENT_BYTES = 36;
 
 } // namespace
 
-uint64_t BoundWriteSize(const CassStatement* statement, const std::vector<bool>& isCollection)
+uint64_t BoundWriteSize(const CassStatement* statement, const std::vector<BoundKind>& kinds)
 {
     uint64_t bytes = ROW_BYTES;
-    for (size_t index = 0; index < isCollection.size(); ++index)
+    for (size_t index = 0; index < kinds.size(); ++index)
     {
         const cass_byte_t* value = nullptr;
         cass_int32_t size = -2;
-        if ((CASS_OK != cass_statement_get_bound_bytes(statement, index, &value, &size)) || (size < 0))
+        const bool isBound = (CASS_OK == cass_statement_get_bound_bytes(statement, index, &value, &size)) &&
+                             (size >= 0);
+        bytes += (BoundKind::KEY == kinds[index]) ? 0 : CELL_BYTES;
+        if (!isBound)
         {
-            bytes += CELL_BYTES;
             continue;
         }
-        bytes += CELL_BYTES + static_cast<uint64_t>(size);
-        if (isCollection[index] && (size >= 4))
+        bytes += static_cast<uint64_t>(size);
+        if ((BoundKind::COLLECTION == kinds[index]) && (size >= 4))
         {
             const uint32_t count = (static_cast<uint32_t>(value[0]) << 24) | (static_cast<uint32_t>(value[1]) << 16) |
                                    (static_cast<uint32_t>(value[2]) << 8) | static_cast<uint32_t>(value[3]);
@@ -38,10 +40,15 @@ uint64_t BoundWriteSize(const CassStatement* statement, const std::vector<bool>&
     return bytes;
 }
 
-bool IsCollectionType(int32_t valueType) noexcept
+BoundKind KindOfColumn(bool isKey, int32_t valueType) noexcept
 {
-    return (CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType) ||
-           (CASS_VALUE_TYPE_MAP == valueType);
+    if (isKey)
+    {
+        return BoundKind::KEY;
+    }
+    const bool isCollection = (CASS_VALUE_TYPE_LIST == valueType) || (CASS_VALUE_TYPE_SET == valueType) ||
+                              (CASS_VALUE_TYPE_MAP == valueType);
+    return isCollection ? BoundKind::COLLECTION : BoundKind::CELL;
 }
 
 } // namespace CassandraODBC
