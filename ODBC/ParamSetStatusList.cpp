@@ -53,6 +53,10 @@ int32_t ParamSetStatusList::GetParamSetStatus(uint64_t parameterSet)
 
 void ParamSetStatusList::SetParamSetStatus(uint64_t parameterSet, int32_t status)
 {
+    if ((DSI::PARAM_SET_UNUSED != status) && (parameterSet <= m_count) && (parameterSet > m_processed))
+    {
+        m_processed = parameterSet;
+    }
     if (nullptr == m_statuses)
     {
         return;

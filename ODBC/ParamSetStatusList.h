@@ -24,12 +24,16 @@ public:
     void SetParamSetStatus(uint64_t parameterSet, int32_t status) override;
     uint64_t GetParamSetCount() override { return m_count; }
     bool IsEmpty() override { return 0 == m_count; }
+    // The highest set given a status other than unused: the sets processed
+    // (the data store processes them in order), with or without an array.
+    uint64_t GetProcessedCount() const noexcept { return m_processed; }
 
 private:
     uint16_t& Entry(uint64_t parameterSet);
 
     uint64_t m_count;
     uint16_t* m_statuses;
+    uint64_t m_processed = 0;
 };
 
 } // namespace ODBC

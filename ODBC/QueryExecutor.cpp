@@ -111,20 +111,18 @@ SQLRETURN QueryExecutor::Execute()
         {
             DSI::DSILogUtilities::LogCurrentFailure(log, "Orvel::ODBC", "QueryExecutor", "Execute");
         }
-        if ((nullptr != processed) && (nullptr != statuses))
+        if (nullptr != processed)
         {
-            uint64_t count = 0;
-            for (uint64_t set = 0; set < arraySize; ++set)
-            {
-                count += (SQL_PARAM_UNUSED != statuses[set]) ? 1 : 0;
-            }
-            *processed = count;
+            *processed = statusList.GetProcessedCount();
         }
         throw;
     }
     if (nullptr != processed)
     {
-        *processed = arraySize;
+        // Sets after one that failed stay unprocessed; an executor that
+        // reports no statuses processed every set.
+        const uint64_t marked = statusList.GetProcessedCount();
+        *processed = (0 == marked) ? arraySize : marked;
     }
     DSI::IResults* results = m_executor->GetResults();
     DSI::IResult* result = (nullptr != results) ? results->GetCurrentResult() : nullptr;

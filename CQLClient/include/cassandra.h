@@ -332,6 +332,11 @@ CASS_EXPORT CassError cass_statement_bind_uuid(CassStatement* statement, size_t 
 CASS_EXPORT CassError cass_statement_bind_inet(CassStatement* statement, size_t index, CassInet value);
 CASS_EXPORT CassError cass_statement_bind_collection(CassStatement* statement, size_t index,
                                                      const CassCollection* collection);
+/* Addition of this library: the bytes bound at the index as the request
+ * carries them (a collection in its wire encoding, an element count first);
+ * *size is -1 for NULL and -2 for a value not bound, *value then null. */
+CASS_EXPORT CassError cass_statement_get_bound_bytes(const CassStatement* statement, size_t index,
+                                                     const cass_byte_t** value, cass_int32_t* size);
 
 /* Prepared */
 CASS_EXPORT void cass_prepared_free(const CassPrepared* prepared);

@@ -14,6 +14,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/orvel_wstring.h"
@@ -69,7 +70,9 @@ public:
     // exceeds what Cassandra accepts and no row is in a batch twice, and the
     // rest at OnFinishDMLBatch. A batch that fails
     // is dropped and reported with the numbers of the rows it held
-    // ("COBatchWriteFailed"); rows of earlier batches stay written.
+    // ("COBatchWriteFailed", or "COBatchWriteUnknown" when it may have been
+    // applied in part); rows of earlier batches stay written, and nothing
+    // after it is sent.
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override;
     void AppendRow() override;
     void OnStartRowUpdate() override;
@@ -89,6 +92,9 @@ public:
     void WriteAmount(uint16_t column, Support::SqlData* amount, bool isSubtracted) override;
     void DeleteRow() override;
     void OnFinishDMLBatch() override;
+    // How many of the first rows finished Cassandra acknowledged, every row
+    // before them too (nothing more is sent once a batch failed).
+    int64_t GetWrittenRowCount() override { return m_writtenRows; }
 
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
@@ -169,13 +175,25 @@ private:
     void ExecuteScan();
     // Write steps.
     void LoadKeyValues();
-    // parameters: the values in the prepared statement's order, when that is
-    // not the masked row values in column order.
-    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row,
-                     const std::vector<Support::SqlData*>* parameters = nullptr);
+    // Binds the row finished as the ordinal-th of the DML batch into the open
+    // batch, sending that first when the row would take it over the size
+    // Cassandra accepts or when the open batch holds the row's key already.
+    // parameterColumns: the columns in the prepared statement's order, when
+    // that is not the masked columns in column order.
+    void BindToBatch(const std::vector<bool>& mask, const std::vector<Support::SqlData*>& row, int64_t ordinal,
+                     const std::vector<uint16_t>* parameterColumns = nullptr);
+    // Cassandra acknowledged the row: the written rows grow while the rows
+    // finished before it are written too.
+    void AcknowledgeRow(int64_t ordinal);
     void PrepareAndBindCachedRows(bool isForced);
     void FlushBatchedOps(bool isForced);
+    // Sends the open batch. When Cassandra refuses it whole, its rows are
+    // sent one at a time up to the first refused.
     void SendBatch();
+    // Marks the writes failed and raises the failure of the rows: as rows
+    // that may be written in part when so or when the error leaves it open.
+    [[noreturn]] void RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
+                                        bool isPartlyWritten);
     bool HasCounterColumn() const;
     bool IsKeyColumn(uint16_t column) const noexcept { return column < m_keyValues.size(); }
     // Raises 23000 naming the column for a NULL key value (data nullptr) and
@@ -210,16 +228,24 @@ private:
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
     // INSERT rows waiting to be bound (EnableNullInsert off).
     std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;
+    // Of each cached row, the ordinal it was finished as.
+    std::vector<int64_t> m_cachedOrdinals;
     // CQL names of the columns (UTF-8), for the write statements.
     std::vector<std::string> m_columnNames;
     int32_t m_dmlKind = 0;
     bool m_isRowAppend = false;
     bool m_isRowUpdateStarted = false;
     bool m_isFirstRowWritten = false;
-    // Rows of the statement already sent, and those in the open batch with
-    // an estimate of their size.
-    int64_t m_sentRows = 0;
-    int64_t m_batchedRows = 0;
+    // Rows finished in the DML batch, how many of the first of them
+    // Cassandra acknowledged, which ones it did (by ordinal from 1), and
+    // whether a write failed.
+    int64_t m_finishedRows = 0;
+    int64_t m_writtenRows = 0;
+    std::vector<bool> m_isRowWritten;
+    bool m_isWriteFailed = false;
+    // The ordinals of the rows in the open batch, with a bound of what
+    // Cassandra counts of them.
+    std::vector<int64_t> m_batchedOrdinals;
     uint64_t m_batchedBytes = 0;
     // The primary keys of the rows in the open batch, as bytes.
     std::set<std::string> m_batchedKeys;

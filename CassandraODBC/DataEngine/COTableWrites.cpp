@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "CassandraODBC/DataEngine/COTable.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionTableWriter.h"
+#include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "CassandraODBC/DriverLogging.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "Support/IWarningListener.h"
@@ -34,11 +36,33 @@ constexpr int32_t DML_UPDATE = 1;
 // Cassandra's timestamps count milliseconds.
 constexpr uint32_t NANOSECONDS_PER_MILLISECOND = 1000000;
 
-// Cassandra refuses a batch over several partitions whose mutations exceed
-// batch_size_fail_threshold (50 KiB by default); batches are cut well below.
-constexpr uint64_t BATCH_BYTES_LIMIT = 32 * 1024;
-// What a cell costs beyond its value in the estimate.
-constexpr uint64_t CELL_OVERHEAD_BYTES = 16;
+// Whether a batch that failed so may have been applied, wholly or in part:
+// the request reached a node whose answer never came or was a time-out, or
+// a node found replicas missing (the coordinator of an unlogged batch may
+// have sent the mutations before the one it found so).
+bool IsOutcomeUnknown(const Support::ErrorException& error)
+{
+    if ((Support::DIAG_HYT00 == error.GetDiagState()) || (Support::DIAG_HY008 == error.GetDiagState()))
+    {
+        return true;
+    }
+    // Cassandra's refusals carry its code as their native error; the
+    // library's failures their code as the first parameter.
+    const std::vector<Support::orvel_wstring>& parameters = error.GetMessageParameters();
+    int64_t code = 0;
+    if (error.HasOwnNativeErrorCode())
+    {
+        code = CASS_ERROR(CASS_ERROR_SOURCE_SERVER, error.GetNativeErrorCode());
+    }
+    else if (!parameters.empty())
+    {
+        code = std::strtoll(parameters[0].ToUtf8String().c_str(), nullptr, 10);
+    }
+    return (CASS_ERROR_SERVER_WRITE_TIMEOUT == code) || (CASS_ERROR_SERVER_WRITE_FAILURE == code) ||
+           (CASS_ERROR_SERVER_SERVER_ERROR == code) || (CASS_ERROR_LIB_REQUEST_TIMED_OUT == code) ||
+           (CASS_ERROR_LIB_CONNECTION_LOST == code) || (CASS_ERROR_LIB_WRITE_ERROR == code) ||
+           (CASS_ERROR_SERVER_UNAVAILABLE == code);
+}
 
 [[noreturn]] void RaiseReadOnly(const char* operation)
 {
@@ -63,11 +87,15 @@ void COTable::OnStartDMLBatch(int32_t dmlKind, int64_t)
     // and other writes in no COUNTER batch.
     m_writeContext.m_batchType = isCounterTable ? CASS_BATCH_TYPE_COUNTER : -1;
     m_dmlKind = dmlKind;
-    m_sentRows = 0;
-    m_batchedRows = 0;
+    m_finishedRows = 0;
+    m_writtenRows = 0;
+    m_isRowWritten.clear();
+    m_isWriteFailed = false;
+    m_batchedOrdinals.clear();
     m_batchedBytes = 0;
     m_pendingOperations = 0;
     m_cachedRows.clear();
+    m_cachedOrdinals.clear();
     m_client->ResetBatch(m_writeContext);
 }
 
@@ -291,21 +319,20 @@ void COTable::OnFinishRowUpdate()
                                            m_keyValues.size(), m_amountMask, m_subtractedMask, m_columnNames,
                                            m_writeContext);
         }
-        std::vector<bool> mask = m_amountMask;
-        std::vector<SqlData*> parameters;
-        for (size_t column = 0; column < mask.size(); ++column)
+        // UPDATE ... SET c = c + ? ... WHERE key = ?: the amounts, then the key.
+        std::vector<uint16_t> columns;
+        for (size_t column = 0; column < m_amountMask.size(); ++column)
         {
             if (m_amountMask[column])
             {
-                parameters.push_back(m_rowValues[column]);
+                columns.push_back(static_cast<uint16_t>(column));
             }
         }
         for (size_t column = 0; column < m_keyValues.size(); ++column)
         {
-            mask[column] = true;
-            parameters.push_back(m_rowValues[column]);
+            columns.push_back(static_cast<uint16_t>(column));
         }
-        BindToBatch(mask, m_rowValues, &parameters);
+        BindToBatch(m_amountMask, m_rowValues, m_finishedRows + 1, &columns);
     }
     else if ((DML_UPDATE == m_dmlKind) || m_settings->m_enableNullInsert)
     {
@@ -313,14 +340,16 @@ void COTable::OnFinishRowUpdate()
         {
             m_client->PrepareInsert(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
-        BindToBatch(m_keyColumnMask, m_rowValues);
+        BindToBatch(m_keyColumnMask, m_rowValues, m_finishedRows + 1);
     }
     else
     {
         m_cachedRows.push_back(std::move(m_rowCopies));
+        m_cachedOrdinals.push_back(m_finishedRows + 1);
         m_rowCopies.clear();
         PrepareAndBindCachedRows(false);
     }
+    ++m_finishedRows;
     ++m_pendingOperations;
     FlushBatchedOps(false);
 }
@@ -346,14 +375,29 @@ void COTable::DeleteRow()
         {
             m_client->PrepareDelete(m_tableRecord.GetKeyspace(), m_tableRecord.GetBaseTableName(), m_keyColumnMask, m_columnNames, m_writeContext);
         }
-        BindToBatch(m_keyColumnMask, m_rowValues);
+        BindToBatch(m_keyColumnMask, m_rowValues, m_finishedRows + 1);
     }
+    ++m_finishedRows;
     ++m_pendingOperations;
     FlushBatchedOps(false);
 }
 
 void COTable::OnFinishDMLBatch()
 {
+    if (m_isWriteFailed)
+    {
+        // Nothing more is sent once a batch failed: the rows written are
+        // those before it.
+        m_cachedRows.clear();
+        m_cachedOrdinals.clear();
+        m_writeContext.DropBatch();
+        m_batchedOrdinals.clear();
+        if (!m_writer.IsNull())
+        {
+            m_writer->Reset();
+        }
+        return;
+    }
     if (!m_settings->m_enableNullInsert)
     {
         PrepareAndBindCachedRows(true);
@@ -361,17 +405,34 @@ void COTable::OnFinishDMLBatch()
     FlushBatchedOps(true);
 }
 
-void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row,
-                          const std::vector<SqlData*>* parameters)
+void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlData*>& row, int64_t ordinal,
+                          const std::vector<uint16_t>* parameterColumns)
 {
-    uint64_t bytes = 0;
-    for (size_t column = 0; column < mask.size(); ++column)
+    // The bound values in the prepared statement's order: the masked columns
+    // in column order unless the statement gives its own order.
+    std::vector<uint16_t> columns;
+    if (nullptr != parameterColumns)
     {
-        if (mask[column])
+        columns = *parameterColumns;
+    }
+    else
+    {
+        for (size_t column = 0; column < mask.size(); ++column)
         {
-            bytes += CELL_OVERHEAD_BYTES + (((nullptr == row[column]) || row[column]->IsNull()) ? 0 : row[column]->GetLength());
+            if (mask[column])
+            {
+                columns.push_back(static_cast<uint16_t>(column));
+            }
         }
     }
+    std::vector<SqlData*> values;
+    std::vector<BoundKind> kinds;
+    for (const uint16_t column : columns)
+    {
+        values.push_back(row[column]);
+        kinds.push_back(KindOfColumn(IsKeyColumn(column), m_visibleColumns[column].m_valueType));
+    }
+    CassandraClient::BindRow(std::vector<bool>(values.size(), true), values, m_writeContext);
     // The statements of a batch share its write time, at which Cassandra
     // keeps the greater of two values of one cell: a row written again goes
     // to the next batch, whose later time makes the last value stand.
@@ -383,26 +444,19 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
         key.append(reinterpret_cast<const char*>(&length), sizeof(length));
         key.append(static_cast<const char*>((0 == length) ? "" : value->GetBuffer()), length);
     }
-    if ((0 != m_batchedRows) &&
-        ((m_batchedBytes + bytes > BATCH_BYTES_LIMIT) || (0 != m_batchedKeys.count(key))))
+    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
+    if (!m_batchedOrdinals.empty() &&
+        ((m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT) || (0 != m_batchedKeys.count(key))))
     {
         SendBatch();
     }
-    if (0 == m_batchedRows)
+    if (m_batchedOrdinals.empty())
     {
         m_batchedKeys.clear();
     }
     m_batchedKeys.insert(std::move(key));
-    if (nullptr != parameters)
-    {
-        CassandraClient::BindRow(std::vector<bool>(parameters->size(), true), *parameters, m_writeContext);
-    }
-    else
-    {
-        CassandraClient::BindRow(mask, row, m_writeContext);
-    }
     m_client->AddToBatch(m_writeContext);
-    ++m_batchedRows;
+    m_batchedOrdinals.push_back(ordinal);
     m_batchedBytes += bytes;
 }
 
@@ -418,8 +472,9 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
     std::vector<bool> preparedMask;
     std::vector<bool> mask(m_keyColumnMask.size(), false);
     std::vector<SqlData*> row(mask.size(), nullptr);
-    for (std::vector<AutoPtr<SqlData>>& cached : m_cachedRows)
+    for (size_t index = 0; index < m_cachedRows.size(); ++index)
     {
+        std::vector<AutoPtr<SqlData>>& cached = m_cachedRows[index];
         for (size_t column = 0; column < row.size(); ++column)
         {
             row[column] = (column < cached.size()) ? cached[column].Get() : nullptr;
@@ -433,10 +488,11 @@ void COTable::PrepareAndBindCachedRows(bool isForced)
                                     m_columnNames, m_writeContext);
             preparedMask = mask;
         }
-        BindToBatch(mask, row);
+        BindToBatch(mask, row, m_cachedOrdinals[index]);
         cached.clear();
     }
     m_cachedRows.clear();
+    m_cachedOrdinals.clear();
 }
 
 void COTable::FlushBatchedOps(bool isForced)
@@ -455,9 +511,27 @@ void COTable::FlushBatchedOps(bool isForced)
             {
                 return;
             }
-            m_writer->Flush();
+            try
+            {
+                m_writer->Flush();
+            }
+            catch (const Support::ErrorException& error)
+            {
+                // The collections of some base rows may be written when an
+                // earlier part of the flush was.
+                const bool isPartlyWritten = m_writer->IsPartlyWritten();
+                m_writer->Reset();
+                RaiseBatchFailure(error, m_writtenRows + 1, m_finishedRows, isPartlyWritten);
+            }
+            catch (...)
+            {
+                m_isWriteFailed = true;
+                m_writer->Reset();
+                throw;
+            }
             m_writer->Reset();
         }
+        m_writtenRows = m_finishedRows;
         m_pendingOperations = 0;
         return;
     }
@@ -467,25 +541,96 @@ void COTable::FlushBatchedOps(bool isForced)
 
 void COTable::SendBatch()
 {
-    if (m_writeContext.m_batch.IsNull() || (0 == m_batchedRows))
+    if (m_writeContext.m_batch.IsNull() || m_batchedOrdinals.empty())
     {
         return;
     }
-    const int64_t firstRow = m_sentRows + 1;
-    const int64_t lastRow = m_sentRows + m_batchedRows;
-    m_sentRows = lastRow;
-    m_batchedRows = 0;
+    std::vector<int64_t> ordinals;
+    ordinals.swap(m_batchedOrdinals);
     m_batchedBytes = 0;
+    const int64_t lastRow = *std::max_element(ordinals.begin(), ordinals.end());
+    const bool isCounterFree = !HasCounterColumn();
     try
     {
-        m_client->ExecuteBatch(m_writeContext, !HasCounterColumn());
+        m_client->ExecuteBatch(m_writeContext, isCounterFree);
     }
     catch (const Support::ErrorException& error)
     {
-        // The batch is dropped, never sent again: its rows are reported.
+        if (IsOutcomeUnknown(error) || (ordinals.size() < 2) || !isCounterFree ||
+            (CASS_BATCH_TYPE_COUNTER == m_settings->m_batchType))
+        {
+            m_writeContext.DropBatch();
+            RaiseBatchFailure(error, *std::min_element(ordinals.begin(), ordinals.end()), lastRow, false);
+        }
+        // Cassandra refused the batch whole, so none of it was applied: its
+        // rows go one at a time, those before a refused row are written and
+        // the failure starts at that row.
+        std::vector<StatementHolder> statements = std::move(m_writeContext.m_batchedStatements);
         m_writeContext.DropBatch();
+        CQLQueryContext single(m_writeContext.m_session);
+        single.m_control = m_writeContext.m_control;
+        for (size_t index = 0; index < statements.size(); ++index)
+        {
+            single.m_batchedStatements.clear();
+            single.m_batchedStatements.push_back(std::move(statements[index]));
+            try
+            {
+                m_client->ExecuteBatch(single, true);
+            }
+            catch (const Support::ErrorException& rowError)
+            {
+                RaiseBatchFailure(rowError, ordinals[index], lastRow, false);
+            }
+            AcknowledgeRow(ordinals[index]);
+        }
+        return;
+    }
+    for (const int64_t ordinal : ordinals)
+    {
+        AcknowledgeRow(ordinal);
+    }
+    m_writeContext.DropBatch();
+}
+
+void COTable::AcknowledgeRow(int64_t ordinal)
+{
+    if (static_cast<size_t>(ordinal) > m_isRowWritten.size())
+    {
+        m_isRowWritten.resize(static_cast<size_t>(ordinal), false);
+    }
+    m_isRowWritten[ordinal - 1] = true;
+    while ((static_cast<size_t>(m_writtenRows) < m_isRowWritten.size()) && m_isRowWritten[m_writtenRows])
+    {
+        ++m_writtenRows;
+    }
+}
+
+void COTable::RaiseBatchFailure(const Support::ErrorException& error, int64_t firstRow, int64_t lastRow,
+                                bool isPartlyWritten)
+{
+    // Nothing is sent after a failed batch: the rows written stay the first
+    // ones, and the batch's rows are reported.
+    m_isWriteFailed = true;
+    std::vector<Support::orvel_wstring> parameters = {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
+                                                      Support::orvel_wstring::FromUtf8(std::to_string(lastRow))};
+    const std::vector<Support::orvel_wstring>& causeParameters = error.GetMessageParameters();
+    const char16_t* key = u"COBatchWriteFailed";
+    if (Support::DIAG_HY008 == error.GetDiagState())
+    {
+        key = u"COBatchWriteCanceled";
+    }
+    else if (Support::DIAG_HYT00 == error.GetDiagState())
+    {
+        key = u"COBatchWriteTimedOut";
+        parameters.push_back(causeParameters.empty() ? Support::orvel_wstring() : causeParameters[0]);
+    }
+    else
+    {
+        if (isPartlyWritten || IsOutcomeUnknown(error))
+        {
+            key = u"COBatchWriteUnknown";
+        }
         // The cause: Cassandra's message, or the library's code and message.
-        const std::vector<Support::orvel_wstring>& causeParameters = error.GetMessageParameters();
         std::string cause;
         for (const Support::orvel_wstring& parameter : causeParameters)
         {
@@ -496,18 +641,15 @@ void COTable::SendBatch()
         {
             cause = "error " + cause;
         }
-        Support::ErrorException failure(error.GetDiagState(), COMPONENT_ID_CASSANDRA,
-                                        Support::orvel_wstring(u"COBatchWriteFailed"),
-                                        {Support::orvel_wstring::FromUtf8(std::to_string(firstRow)),
-                                         Support::orvel_wstring::FromUtf8(std::to_string(lastRow)),
-                                         Support::orvel_wstring::FromUtf8(cause)});
-        if (error.HasOwnNativeErrorCode())
-        {
-            failure.SetNativeErrorCode(error.GetNativeErrorCode());
-        }
-        throw failure;
+        parameters.push_back(Support::orvel_wstring::FromUtf8(cause));
     }
-    m_writeContext.DropBatch();
+    Support::ErrorException failure(error.GetDiagState(), COMPONENT_ID_CASSANDRA, Support::orvel_wstring(key),
+                                    parameters);
+    if (error.HasOwnNativeErrorCode())
+    {
+        failure.SetNativeErrorCode(error.GetNativeErrorCode());
+    }
+    throw failure;
 }
 
 bool COTable::HasCounterColumn() const

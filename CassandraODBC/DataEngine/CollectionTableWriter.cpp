@@ -8,6 +8,7 @@
 #include "CassandraODBC/ClientObjectHolder.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
+#include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "Support/AutoVector.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -252,7 +253,9 @@ void CollectionTableWriter::Flush()
         m_client->PrepareKept(m_writeText, m_writeContext);
     }
     m_client->ResetBatch(m_writeContext);
+    m_isPartlyWritten = false;
     std::vector<CollectionHolder> built;
+    uint64_t batchedBytes = 0;
     for (auto& entry : m_collections)
     {
         Collection& collection = entry.second;
@@ -272,7 +275,20 @@ void CollectionTableWriter::Flush()
             }
         }
         cass_statement_bind_collection(m_writeContext.m_statement.Get(), collection.m_key.size(), built.back().Get());
+        // Cut as the base table's writes are. The bound values: the base
+        // row's key, then the collection.
+        std::vector<BoundKind> kinds(collection.m_key.size() + 1, BoundKind::KEY);
+        kinds.back() = BoundKind::COLLECTION;
+        const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
+        if (!m_writeContext.m_batchedStatements.empty() && (batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
+        {
+            m_client->ExecuteBatch(m_writeContext);
+            m_client->ResetBatch(m_writeContext);
+            m_isPartlyWritten = true;
+            batchedBytes = 0;
+        }
         m_client->AddToBatch(m_writeContext);
+        batchedBytes += bytes;
     }
     m_client->ExecuteBatch(m_writeContext);
     m_writeContext.DropBatch();

@@ -23,8 +23,8 @@ class CassandraClient;
 // Writes the changes made to a collection virtual table back to Cassandra.
 // The current collection of every touched base row is read once, changed in
 // memory (inserts, updates, deletes and list moves) and written back whole
-// by Flush: one INSERT of the key and the collection per base row, all in
-// one batch. Concurrent changes by others between the read and the flush are
+// by Flush: one INSERT of the key and the collection per base row, in as
+// few batches as Cassandra accepts. Concurrent changes by others between the read and the flush are
 // overwritten.
 class CollectionTableWriter
 {
@@ -53,8 +53,11 @@ public:
     // A list element moved from one position to another, applied at Flush.
     void RecordMove(const std::vector<Support::SqlData*>& baseKey, int32_t from, int32_t to);
 
-    // Writes every loaded collection back; nothing without any.
+    // Writes every loaded collection back; nothing without any. The writes
+    // go in batches cut to what Cassandra accepts.
     void Flush();
+    // After Flush failed: whether a batch of it was written before.
+    bool IsPartlyWritten() const noexcept { return m_isPartlyWritten; }
     // Forgets every loaded collection and move.
     void Reset();
 
@@ -89,6 +92,7 @@ private:
     Support::SqlTypeMetadata* m_secondType;
     std::string m_readText;
     std::string m_writeText;
+    bool m_isPartlyWritten = false;
 };
 
 } // namespace CassandraODBC

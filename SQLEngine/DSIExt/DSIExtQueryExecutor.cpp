@@ -1,5 +1,6 @@
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -321,6 +322,9 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
         IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
     // Without parameters the statement runs once.
     const uint64_t count = (nullptr == inputSets) ? 1 : inputSets->GetParamSetCount();
+    // A set is reported successful once its rows are written, which may be
+    // only when the last set closes the statement.
+    std::vector<ExecutedSet> executed;
     for (uint64_t i = 1; i <= count; ++i)
     {
         // Sets are numbered as the application numbers them: ignored rows
@@ -345,13 +349,8 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
                 }
                 m_resultFactories[f]->ExecuteCurrentParameterSet(inputValues, outputValues, pushed);
             }
-            if (nullptr != statuses)
-            {
-                statuses->SetParamSetStatus(
-                    setNumber, (m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore)
-                                   ? DSI::PARAM_SET_SUCCESS_WITH_INFO
-                                   : DSI::PARAM_SET_SUCCESS);
-            }
+            executed.push_back(
+                {setNumber, m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore});
             if (nullptr != inputSets)
             {
                 inputSets->MoveToNextParamSet();
@@ -367,56 +366,79 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             {
                 m_log->LogError(LOG_NAMESPACE, LOG_CLASS, "Execute", exception);
             }
-            if (nullptr != statuses)
+            uint64_t firstUnwritten = setNumber;
+            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
+            if (UNKNOWN_ROW_NUMBER == exception.GetRowNumber() && (count > 1))
             {
-                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
+                exception.SetRowNumber(static_cast<int64_t>(firstUnwritten));
             }
-            if (1 == i)
+            if (0 == written)
             {
                 m_preparedResults->Reset();
                 throw;
             }
-            AutoPtr<ErrorException> kept(new ErrorException(exception));
-            if (UNKNOWN_ROW_NUMBER == kept->GetRowNumber())
-            {
-                kept->SetRowNumber(static_cast<int64_t>(setNumber));
-            }
-            return kept;
+            return AutoPtr<ErrorException>(new ErrorException(exception));
         }
         catch (const std::exception& exception)
         {
             LogFailure(exception.what());
-            if (nullptr != statuses)
-            {
-                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
-            }
-            if (1 == i)
+            uint64_t firstUnwritten = setNumber;
+            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
+            if (0 == written)
             {
                 m_preparedResults->Reset();
                 throw;
             }
             return AutoPtr<ErrorException>(
                 new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+                                   static_cast<int64_t>(firstUnwritten), UNKNOWN_COLUMN_NUMBER));
         }
         catch (...)
         {
             LogFailure("Unknown exception.");
-            if (nullptr != statuses)
-            {
-                statuses->SetParamSetStatus(setNumber, DSI::PARAM_SET_ERROR);
-            }
-            if (1 == i)
+            uint64_t firstUnwritten = setNumber;
+            const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
+            if (0 == written)
             {
                 m_preparedResults->Reset();
                 throw;
             }
             return AutoPtr<ErrorException>(
                 new ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"),
-                                   static_cast<int64_t>(setNumber), UNKNOWN_COLUMN_NUMBER));
+                                   static_cast<int64_t>(firstUnwritten), UNKNOWN_COLUMN_NUMBER));
+        }
+    }
+    if (nullptr != statuses)
+    {
+        for (const ExecutedSet& set : executed)
+        {
+            statuses->SetParamSetStatus(set.m_number, SucceededStatus(set));
         }
     }
     return AutoPtr<ErrorException>();
+}
+
+uint64_t DSIExtQueryExecutor::SettleFailedSets(uint64_t failedSet, const std::vector<ExecutedSet>& executed,
+                                              DSI::IParamSetStatusList* statuses, uint64_t& firstUnwritten)
+{
+    uint64_t written = executed.size();
+    for (size_t f = 0; f < m_resultFactories.size(); ++f)
+    {
+        written = std::min(written, m_resultFactories[f]->SettleFailedExecution(executed.size()));
+    }
+    if (nullptr != statuses)
+    {
+        // Sets executed before the failure whose rows were not all written
+        // (held in the batch that failed, or dropped after it) failed too.
+        for (size_t index = 0; index < executed.size(); ++index)
+        {
+            statuses->SetParamSetStatus(executed[index].m_number,
+                                        (index < written) ? SucceededStatus(executed[index]) : DSI::PARAM_SET_ERROR);
+        }
+        statuses->SetParamSetStatus(failedSet, DSI::PARAM_SET_ERROR);
+    }
+    firstUnwritten = (written < executed.size()) ? executed[written].m_number : failedSet;
+    return written;
 }
 
 void DSIExtQueryExecutor::LogFailure(const char* text)

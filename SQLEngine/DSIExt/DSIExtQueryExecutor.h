@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
@@ -94,6 +95,21 @@ private:
                                                                    DSI::IParamSetIterator* outputSets,
                                                                    DSI::IParamSetStatusList* statuses);
     void LogFailure(const char* text);
+    // After the set failed: the sets executed before it whose rows were all
+    // written are successful, the others and the failed one errors. Returns
+    // how many were written; firstUnwritten is the first set that was not.
+    // A set that ran, and whether it posted a warning.
+    struct ExecutedSet
+    {
+        uint64_t m_number;
+        bool m_hasWarning;
+    };
+    static int32_t SucceededStatus(const ExecutedSet& set)
+    {
+        return set.m_hasWarning ? DSI::PARAM_SET_SUCCESS_WITH_INFO : DSI::PARAM_SET_SUCCESS;
+    }
+    uint64_t SettleFailedSets(uint64_t failedSet, const std::vector<ExecutedSet>& executed,
+                              DSI::IParamSetStatusList* statuses, uint64_t& firstUnwritten);
 
     Support::AutoPtr<AEStatements> m_statements;
     // One reference held.

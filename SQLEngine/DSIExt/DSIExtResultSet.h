@@ -50,6 +50,11 @@ public:
     virtual bool IsBookmarkable() = 0;
     // Ends the batch of rows that OnStartDMLBatch began.
     virtual void OnFinishDMLBatch() = 0;
+    // How many of the batch's rows, counted in the order they were finished,
+    // the data store has written for certain (valid after a failure too);
+    // -1 when every finished row is written once the batch ended without
+    // failure.
+    virtual int64_t GetWrittenRowCount() { return -1; }
     // Ends the row that AppendRow or OnStartRowUpdate began.
     virtual void OnFinishRowUpdate() = 0;
     virtual Support::AutoPtr<DSIExtIndex> OpenIndex(DSIExtIndexMetadata* index) = 0;

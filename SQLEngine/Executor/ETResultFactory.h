@@ -63,6 +63,11 @@ public:
     // sets run and whether any parameter's description changed. A count of
     // 0 raises "InvalidArgument".
     virtual void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
+    // After a parameter set failed: how many of the sets executed before it
+    // (at most executedSets, counted from the first) had every row they
+    // produced written; the results then count the rows written. Without
+    // knowledge of writes, every executed set.
+    virtual uint64_t SettleFailedExecution(uint64_t executedSets) { return executedSets; }
 
 protected:
     DSIExtExecutorContext* GetExecutorContext() const noexcept { return m_context; }

@@ -38,6 +38,19 @@ void ETRowCountResult::AddRowCount(int64_t rowCount)
     m_sum += rowCount;
 }
 
+void ETRowCountResult::KeepWritten(uint64_t sets, int64_t writtenRows)
+{
+    if (m_isCumulative)
+    {
+        m_sum = writtenRows;
+        return;
+    }
+    if (sets < m_rowCounts.size())
+    {
+        m_rowCounts.resize(sets);
+    }
+}
+
 bool ETRowCountResult::RetrieveData(uint16_t, Support::SqlData*, int64_t, int64_t)
 {
     ETNode::RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);

@@ -21,6 +21,9 @@ public:
     void AddRowCount(int64_t rowCount);
     // How many parameter sets recorded a row count.
     uint64_t GetRecordedCount() const noexcept { return m_recordedCount; }
+    // After a failure: only the first sets' counts stay, and a cumulative
+    // count becomes the rows written.
+    void KeepWritten(uint64_t sets, int64_t writtenRows);
 
     void CloseCursor() override {}
     void SetDataNeeded(uint16_t, bool) override {}

@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/ETRowCountResultFactory.h"
 
+#include <algorithm>
+
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/IParameterSource.h"
@@ -92,6 +94,26 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
     }
     SetParameterSetCount(parameterSetCount);
     m_result.Reset(new ETRowCountResult(parameterSetCount, IsCumulativeRowCounts()));
+    m_producedRows.clear();
+}
+
+uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets)
+{
+    const int64_t written = m_tree.IsNull() ? -1 : m_tree->GetWrittenRowCount();
+    if (written < 0)
+    {
+        return executedSets;
+    }
+    uint64_t sets = 0;
+    while ((sets < executedSets) && (sets < m_producedRows.size()) && (m_producedRows[sets] <= written))
+    {
+        ++sets;
+    }
+    if (!m_result.IsNull())
+    {
+        m_result->KeepWritten(sets, written);
+    }
+    return sets;
 }
 
 void ETRowCountResultFactory::ExecuteCurrentParameterSet(
@@ -120,7 +142,9 @@ void ETRowCountResultFactory::ExecuteCurrentParameterSet(
         m_tree->Open(count);
     }
     m_tree->ExecuteCurrentParamSet();
-    m_result->AddRowCount(m_tree->GetRowCount());
+    const int64_t rowCount = m_tree->GetRowCount();
+    m_result->AddRowCount(rowCount);
+    m_producedRows.push_back((m_producedRows.empty() ? 0 : m_producedRows.back()) + std::max<int64_t>(rowCount, 0));
     if ((m_result->GetRecordedCount() == count) && m_tree->IsOpen())
     {
         m_tree->Close();

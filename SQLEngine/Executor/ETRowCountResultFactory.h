@@ -35,6 +35,9 @@ public:
     Support::orvel_wstring GetETreeLog() override;
     Support::AutoPtr<DSI::IResults> GetResults() override;
     void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) override;
+    // Sets count as written while the rows the tree wrote for certain cover
+    // all the rows they produced.
+    uint64_t SettleFailedExecution(uint64_t executedSets) override;
 
 private:
     void BuildTree(const ParameterValues& inputValues, const ParameterValues& outputValues,
@@ -51,6 +54,9 @@ private:
     std::vector<ETParameterData*> m_parameterData;
     Support::AutoPtr<ETRowCountStatement> m_tree;
     Support::AutoPtr<ETRowCountResult> m_result;
+    // Rows produced by the sets of the execution so far, entry i after set
+    // i + 1.
+    std::vector<int64_t> m_producedRows;
 };
 
 } // namespace SQLEngine

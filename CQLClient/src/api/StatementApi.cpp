@@ -163,6 +163,17 @@ CassError cass_statement_bind_collection(CassStatement* statement, size_t index,
   return bind(statement, index, [&](std::vector<uint8_t>& out) { items->encode(out); }, items->items.size() + 4);
 }
 
+CassError cass_statement_get_bound_bytes(const CassStatement* statement, size_t index, const cass_byte_t** value,
+                                         cass_int32_t* size) {
+  if (!statement || !value || !size) return CASS_ERROR_LIB_BAD_PARAMS;
+  const BoundValues& values = fromHandle<Statement>(statement)->values;
+  if (index >= values.slots.size()) return CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS;
+  const BoundValues::Slot& slot = values.slots[index];
+  *size = slot.size;
+  *value = slot.size >= 0 ? values.data.data() + slot.offset : nullptr;
+  return CASS_OK;
+}
+
 void cass_prepared_free(const CassPrepared* prepared) { delete fromHandle<PreparedHandle>(prepared); }
 
 CassStatement* cass_prepared_bind(const CassPrepared* prepared) {

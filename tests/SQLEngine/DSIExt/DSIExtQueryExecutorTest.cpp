@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -159,6 +160,9 @@ struct FactoryLog
     int32_t m_executions = 0;
     // Runs inside an execution (after it is recorded).
     std::function<void()> m_during;
+    // After a failure, how many executed sets had all their rows written;
+    // -1 for all of them.
+    int64_t m_writtenSets = -1;
 };
 
 // A result factory that records what it is given; each of its result lists
@@ -211,6 +215,12 @@ public:
     void StartExecution(uint64_t count, bool isChanged) override
     {
         m_log.m_calls.push_back(m_name + " sets " + std::to_string(count) + (isChanged ? " changed" : ""));
+    }
+    uint64_t SettleFailedExecution(uint64_t executedSets) override
+    {
+        m_log.m_calls.push_back(m_name + " settle " + std::to_string(executedSets));
+        return (m_log.m_writtenSets < 0) ? executedSets
+                                         : std::min<uint64_t>(executedSets, static_cast<uint64_t>(m_log.m_writtenSets));
     }
 
 private:
@@ -362,18 +372,17 @@ TEST_F(DSIExtQueryExecutorTest, WithoutParametersTheStatementRunsOnceAndReportsC
     EXPECT_EQ((std::map<uint64_t, int32_t>{{7, 0}}), statuses.m_statuses);
 }
 
-TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
+TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithItsDiagnostic)
 {
     RecordingQueryExecutor& executor = MakeExecutor();
     m_log.m_failAt = 2;
-    m_log.m_failure = [] {
-        throw SESqlErrorException(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
-    };
+    const SESqlErrorException failure(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
+    m_log.m_failure = [&failure] { throw failure; };
     TestStatuses statuses;
     TestWarnings warnings;
     ExecuteRows(statuses, warnings);
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}}), statuses.m_statuses);
-    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 results"}),
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 settle 1", "f1 results"}),
               m_log.m_calls);
     // The failure's own state, message and parameters, the set's row.
     const std::string state = std::to_string(
@@ -392,6 +401,37 @@ TEST_F(DSIExtQueryExecutorTest, ALaterSetsFailureEndsTheRunWithAWarning)
     EXPECT_EQ(4, statuses.m_statuses[3]);
 }
 
+TEST_F(DSIExtQueryExecutorTest, SetsExecutedBeforeAFailureAreSuccessfulOnlyWhenTheirRowsWereWritten)
+{
+    // Sets 1 and 2 ran, set 3 failed; only set 1's rows were written.
+    RecordingQueryExecutor& executor = MakeExecutor();
+    m_log.m_failAt = 3;
+    const SESqlErrorException failure(SEUtils::MakeErrorInfo(InvalidDataEngineProp), {u"12"});
+    m_log.m_failure = [&failure] { throw failure; };
+    m_log.m_writtenSets = 1;
+    TestStatuses statuses;
+    TestWarnings warnings;
+    ExecuteRows(statuses, warnings);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {2, 4}, {3, 4}}), statuses.m_statuses);
+    // The failure goes with the first set not written.
+    EXPECT_EQ(std::vector<std::string>({std::to_string(failure.GetDiagState()) + " InvalidDataEngineProp 2 12"}),
+              warnings.m_warnings);
+    EXPECT_EQ(1u, executor.GetResults()->GetResultCount());
+
+    // None written: the call fails.
+    m_log = FactoryLog();
+    m_log.m_failAt = 3;
+    m_log.m_failure = [&failure] { throw failure; };
+    m_log.m_writtenSets = 0;
+    warnings.m_warnings.clear();
+    statuses.m_statuses.clear();
+    TestParamSets inputs;
+    AddRows(inputs);
+    EXPECT_THROW(executor.Execute(&warnings, &inputs, nullptr, &statuses), SESqlErrorException);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}, {2, 4}, {3, 4}}), statuses.m_statuses);
+    EXPECT_TRUE(warnings.m_warnings.empty());
+}
+
 TEST_F(DSIExtQueryExecutorTest, AFirstSetsFailureFailsTheCall)
 {
     RecordingQueryExecutor& executor = MakeExecutor();
@@ -407,7 +447,7 @@ TEST_F(DSIExtQueryExecutorTest, AFirstSetsFailureFailsTheCall)
     EXPECT_TRUE(warnings.m_warnings.empty());
     // No results were made: the prepared ones stay.
     EXPECT_EQ(prepared, executor.GetResults());
-    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0"}), m_log.m_calls);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 settle 0"}), m_log.m_calls);
 }
 
 TEST_F(DSIExtQueryExecutorTest, PushedPiecesJoinWithTheirExactLength)

@@ -47,6 +47,7 @@ public:
     void AppendRow() override { m_table->AppendRow(); }
     void DeleteRow() override { m_table->DeleteRow(); }
     void OnFinishDMLBatch() override { m_table->OnFinishDMLBatch(); }
+    int64_t GetWrittenRowCount() override { return m_table->GetWrittenRowCount(); }
     void OnFinishRowUpdate() override { m_table->OnFinishRowUpdate(); }
     void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) override
     {

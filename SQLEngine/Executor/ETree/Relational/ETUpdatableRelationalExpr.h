@@ -21,6 +21,9 @@ public:
     virtual void AppendRow() = 0;
     virtual void DeleteRow() = 0;
     virtual void OnFinishDMLBatch() = 0;
+    // Rows of the DML batch the data store has written for certain; -1 when
+    // every finished row is once the batch ended without failure.
+    virtual int64_t GetWrittenRowCount() { return -1; }
     virtual void OnFinishRowUpdate() = 0;
     // dmlKind: 0 INSERT, 1 UPDATE, 2 DELETE.
     virtual void OnStartDMLBatch(int32_t dmlKind, int64_t rowEstimate) = 0;

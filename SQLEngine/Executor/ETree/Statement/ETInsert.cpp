@@ -134,13 +134,15 @@ void ETInsert::InsertRows()
     const uint16_t columnCount = static_cast<uint16_t>(m_writeSlots.size());
     while (true)
     {
-        if (nullptr != m_cancelFlag)
-        {
-            CheckOperationCanceled(m_cancelFlag->load());
-        }
         if (!source->Move(next))
         {
             break;
+        }
+        // Before each row, never after the last: a cancel then ends the
+        // statement at a set whose rows were all finished.
+        if (nullptr != m_cancelFlag)
+        {
+            CheckOperationCanceled(m_cancelFlag->load());
         }
         table->AppendRow();
         for (uint16_t column = 0; column < columnCount; ++column)

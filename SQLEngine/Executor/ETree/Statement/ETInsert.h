@@ -45,6 +45,7 @@ public:
     void Open(uint64_t parameterSetCount) override;
     int64_t Execute() override;
     void Close() override;
+    int64_t GetWrittenRowCount() override { return GetLeftOperand()->GetWrittenRowCount(); }
 
     ETValueList* GetColumnList() const noexcept { return m_columnList.Get(); }
 

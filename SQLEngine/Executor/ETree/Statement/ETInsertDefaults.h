@@ -29,6 +29,7 @@ public:
     void Open(uint64_t parameterSetCount) override;
     int64_t Execute() override;
     void Close() override;
+    int64_t GetWrittenRowCount() override { return GetOperand()->GetWrittenRowCount(); }
 
 private:
     int64_t m_rowCount = -1;

@@ -37,6 +37,7 @@ public:
     // Reads the target from its first row for every parameter set.
     int64_t Execute() override;
     void Close() override;
+    int64_t GetWrittenRowCount() override { return GetOperand()->GetWrittenRowCount(); }
 
     ETBooleanExpr* GetCondition() const noexcept { return m_condition.Get(); }
 

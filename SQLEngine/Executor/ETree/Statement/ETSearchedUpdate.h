@@ -45,6 +45,7 @@ public:
     // Reads the target from its first row for every parameter set.
     int64_t Execute() override;
     void Close() override;
+    int64_t GetWrittenRowCount() override { return GetLeftOperand()->GetWrittenRowCount(); }
 
     ETBooleanExpr* GetCondition() const noexcept { return m_condition.Get(); }
 

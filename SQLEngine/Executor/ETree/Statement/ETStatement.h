@@ -40,6 +40,10 @@ public:
     virtual int64_t Execute() = 0;
     // Clears the open state.
     virtual void Close() = 0;
+    // Rows of the executions since Open the target has written for certain,
+    // in the order they were produced; -1 when every row counted is written
+    // once Close succeeded.
+    virtual int64_t GetWrittenRowCount() { return -1; }
 
     bool IsOpen() const noexcept { return IsOpenForExecution(); }
     // Execute on an open statement ("InvalidOperation" otherwise); a failing

@@ -1,0 +1,512 @@
+// SQL writes through unixODBC and the driver library whose rows must be in
+// the table exactly as reported: parameter arrays bound column-wise and
+// row-wise, INSERT ... SELECT, and collection virtual tables, from a few rows
+// to more than Cassandra takes in one batch; read back in CQL mode.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const ::testing::Environment* const s_registration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
+const char* const KEYSPACE = "h2a_written_e2e";
+
+// Rows of a table (k text, c int, v text, PRIMARY KEY (k, c)).
+struct Rows
+{
+    std::vector<std::string> m_keys;
+    std::vector<SQLINTEGER> m_clusterings;
+    std::vector<std::string> m_values;
+
+    void Add(const std::string& key, SQLINTEGER clustering, const std::string& value)
+    {
+        m_keys.push_back(key);
+        m_clusterings.push_back(clustering);
+        m_values.push_back(value);
+    }
+    size_t Size() const { return m_keys.size(); }
+};
+
+// count rows over partitions of perPartition rows, each value valueSize
+// characters.
+Rows MakeRows(size_t count, size_t valueSize, size_t perPartition)
+{
+    Rows rows;
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string value = std::to_string(i);
+        value.insert(0, (valueSize > value.size()) ? valueSize - value.size() : 0, 'v');
+        rows.Add("p" + std::to_string(i / perPartition), static_cast<SQLINTEGER>(i % perPartition), value);
+    }
+    return rows;
+}
+
+// What one SQLExecute of a parameter array reported.
+struct ArrayOutcome
+{
+    SQLRETURN m_result = SQL_ERROR;
+    std::vector<SQLUSMALLINT> m_statuses;
+    SQLULEN m_processed = 0;
+    SQLLEN m_rowCount = -2;
+    std::string m_diagnostics;
+};
+
+class WrittenRowsEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
+    }
+
+    void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;" + m_sqlKeys); }
+
+    // A fresh (k text, c int, v text) table, made in CQL mode: keyed by k
+    // alone, or by k and c.
+    std::string MakeRowTable(const std::string& name, bool isKeyedByRow)
+    {
+        EXPECT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        EXPECT_NO_FATAL_FAILURE(CreateTable(name, isKeyedByRow ? "(k text PRIMARY KEY, c int, v text)"
+                                                                : "(k text, c int, v text, PRIMARY KEY (k, c))"));
+        return Table(name);
+    }
+
+    // INSERT INTO table (k, c, v) VALUES (?, ?, ?) for every row as one
+    // parameter array, bound column-wise or row-wise, in SQL mode; alongside
+    // runs with the statement on a thread of its own during SQLExecute.
+    ArrayOutcome InsertArray(const std::string& table, const Rows& rows, bool isRowWise,
+                             const std::function<void(SQLHSTMT)>& alongside = nullptr)
+    {
+        ArrayOutcome outcome;
+        EXPECT_NO_FATAL_FAILURE(ConnectSql());
+        const SQLULEN count = rows.Size();
+        size_t keyWidth = 1;
+        size_t valueWidth = 1;
+        for (size_t i = 0; i < count; ++i)
+        {
+            keyWidth = std::max(keyWidth, rows.m_keys[i].size() + 1);
+            valueWidth = std::max(valueWidth, rows.m_values[i].size() + 1);
+        }
+        // Row-wise: one record per row (key, its length, clustering, value,
+        // its length), every field aligned; column-wise: the same fields as
+        // arrays, one after another.
+        const auto aligned = [](size_t size) { return (size + 7) / 8 * 8; };
+        const size_t keyOffset = 0;
+        const size_t keyLengthOffset = aligned(keyWidth);
+        const size_t clusteringOffset = keyLengthOffset + sizeof(SQLLEN);
+        const size_t valueOffset = clusteringOffset + 8;
+        const size_t valueLengthOffset = valueOffset + aligned(valueWidth);
+        const size_t recordSize = valueLengthOffset + sizeof(SQLLEN);
+        std::vector<char> buffer(recordSize * count + 8);
+        const auto field = [&](size_t offset, size_t width, size_t row) -> char* {
+            return isRowWise ? &buffer[row * recordSize + offset] : &buffer[offset * count + row * width];
+        };
+        for (size_t row = 0; row < count; ++row)
+        {
+            memcpy(field(keyOffset, aligned(keyWidth), row), rows.m_keys[row].c_str(), rows.m_keys[row].size() + 1);
+            const SQLLEN keyLength = static_cast<SQLLEN>(rows.m_keys[row].size());
+            memcpy(field(keyLengthOffset, sizeof(SQLLEN), row), &keyLength, sizeof(keyLength));
+            const SQLBIGINT clustering = rows.m_clusterings[row];
+            memcpy(field(clusteringOffset, 8, row), &clustering, sizeof(clustering));
+            memcpy(field(valueOffset, aligned(valueWidth), row), rows.m_values[row].c_str(),
+                   rows.m_values[row].size() + 1);
+            const SQLLEN valueLength = static_cast<SQLLEN>(rows.m_values[row].size());
+            memcpy(field(valueLengthOffset, sizeof(SQLLEN), row), &valueLength, sizeof(valueLength));
+        }
+        outcome.m_statuses.assign(count, 0xFFFF);
+        const std::string insert = "INSERT INTO " + table + " (k, c, v) VALUES (?, ?, ?)";
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_BIND_TYPE,
+                                              (SQLPOINTER)(isRowWise ? recordSize : SQL_PARAM_BIND_BY_COLUMN), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count, 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, outcome.m_statuses.data(), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &outcome.m_processed, 0));
+        const SQLLEN keyStride = static_cast<SQLLEN>(aligned(keyWidth));
+        const SQLLEN valueStride = static_cast<SQLLEN>(aligned(valueWidth));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, keyWidth, 0,
+                                                field(keyOffset, aligned(keyWidth), 0), keyStride,
+                                                (SQLLEN*)field(keyLengthOffset, sizeof(SQLLEN), 0)));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_INTEGER, 0, 0,
+                                                field(clusteringOffset, 8, 0), 0, nullptr));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueWidth,
+                                                0, field(valueOffset, aligned(valueWidth), 0), valueStride,
+                                                (SQLLEN*)field(valueLengthOffset, sizeof(SQLLEN), 0)));
+        std::thread other;
+        if (alongside)
+        {
+            other = std::thread(alongside, m_statement);
+        }
+        outcome.m_result = SQLExecute(m_statement);
+        if (other.joinable())
+        {
+            other.join();
+        }
+        outcome.m_diagnostics = StatementDiagnostics();
+        if (SQL_SUCCEEDED(outcome.m_result))
+        {
+            SQLRowCount(m_statement, &outcome.m_rowCount);
+        }
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        return outcome;
+    }
+
+    // Every (k, c, v) of the table as CQL mode reads it.
+    std::set<std::vector<std::string>> ReadRows(const std::string& table)
+    {
+        EXPECT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        const TextRows rows = Query("SELECT k, c, v FROM " + table);
+        return std::set<std::vector<std::string>>(rows.begin(), rows.end());
+    }
+
+    // Keys added to the SQL mode connection string.
+    std::string m_sqlKeys;
+
+    // The rows reported written are exactly the table's but for rows the
+    // diagnostics say may have been partly written: statuses, the processed
+    // count, the row count and the return code agree with it.
+    void ExpectWrittenAsReported(const std::string& table, const Rows& rows, const ArrayOutcome& outcome,
+                                 const std::string& label)
+    {
+        std::set<std::vector<std::string>> open;
+        const std::regex partly("Rows ([0-9]+) to ([0-9]+) of the statement may have been partly written");
+        for (std::sregex_iterator match(outcome.m_diagnostics.begin(), outcome.m_diagnostics.end(), partly), end;
+             match != end; ++match)
+        {
+            for (size_t row = std::stoul((*match)[1]); (row <= std::stoul((*match)[2])) && (row <= rows.Size());
+                 ++row)
+            {
+                open.insert({rows.m_keys[row - 1], std::to_string(rows.m_clusterings[row - 1]),
+                             rows.m_values[row - 1]});
+            }
+        }
+        std::set<std::vector<std::string>> reported;
+        size_t used = 0;
+        for (size_t i = 0; i < rows.Size(); ++i)
+        {
+            const SQLUSMALLINT status = outcome.m_statuses[i];
+            EXPECT_TRUE((SQL_PARAM_SUCCESS == status) || (SQL_PARAM_ERROR == status) ||
+                        (SQL_PARAM_DIAG_UNAVAILABLE == status) || (SQL_PARAM_UNUSED == status))
+                << label << " set " << i + 1 << " status " << status;
+            if (SQL_PARAM_UNUSED != status)
+            {
+                EXPECT_EQ(i, used) << label << ": set " << i + 1 << " processed after an unused one";
+                ++used;
+            }
+            if (SQL_PARAM_SUCCESS == status)
+            {
+                reported.insert({rows.m_keys[i], std::to_string(rows.m_clusterings[i]), rows.m_values[i]});
+            }
+        }
+        EXPECT_EQ(used, outcome.m_processed) << label;
+        if (reported.empty())
+        {
+            EXPECT_EQ(SQL_ERROR, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
+        }
+        else
+        {
+            EXPECT_TRUE(SQL_SUCCEEDED(outcome.m_result)) << label << "\n" << outcome.m_diagnostics;
+            EXPECT_EQ(static_cast<SQLLEN>(reported.size()), outcome.m_rowCount) << label;
+        }
+        std::set<std::vector<std::string>> written = ReadRows(table);
+        for (const std::vector<std::string>& row : reported)
+        {
+            EXPECT_EQ(1u, written.erase(row)) << label << ": " << row[0] << " " << row[1]
+                                              << " reported written is not in the table";
+        }
+        for (const std::vector<std::string>& row : written)
+        {
+            EXPECT_EQ(1u, open.count(row)) << label << ": " << row[0] << " " << row[1]
+                                           << " is in the table, reported not written\n"
+                                           << outcome.m_diagnostics;
+        }
+    }
+};
+
+TEST_F(WrittenRowsEndToEndTest, ParameterArraysOfAnySizeAreWrittenWhole)
+{
+    // Narrow rows up to 100,000 and wide ones, each far beyond one batch:
+    // a partition per row (what Cassandra counts most of) or 100 rows per
+    // partition.
+    struct SizeCase
+    {
+        size_t m_rows;
+        size_t m_valueSize;
+        size_t m_perPartition;
+        bool m_isRowWise;
+    };
+    const SizeCase cases[] = {
+        {700, 0, 1, false},    {1000, 0, 1, true},       {10000, 8, 1, false}, {100000, 0, 1, true},
+        {1000, 200, 1, true}, {2000, 2000, 100, false}, {300, 60000, 1, true},
+    };
+    for (const SizeCase& size : cases)
+    {
+        const std::string label = std::to_string(size.m_rows) + " rows of " + std::to_string(size.m_valueSize) +
+                                  (size.m_isRowWise ? " bytes, row-wise" : " bytes, column-wise");
+        const std::string table = MakeRowTable("sizes", 1 == size.m_perPartition);
+        const Rows rows = MakeRows(size.m_rows, size.m_valueSize, size.m_perPartition);
+        const ArrayOutcome outcome = InsertArray(table, rows, size.m_isRowWise);
+        EXPECT_EQ(SQL_SUCCESS, outcome.m_result) << label << "\n" << outcome.m_diagnostics;
+        EXPECT_EQ(size.m_rows, static_cast<size_t>(std::count(outcome.m_statuses.begin(), outcome.m_statuses.end(),
+                                                              SQL_PARAM_SUCCESS)))
+            << label;
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
+    }
+}
+
+TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthersAreWrittenAsReported)
+{
+    // An empty text partition key is refused by Cassandra, and with it the
+    // batch that holds it: in a short array, and deep in a long one after
+    // batches that were written. Every set before the refused one is
+    // written, and the failure names its row.
+    // Rows are bound as they come (EnableNullInsert=1) or kept until a
+    // batch of them is full.
+    struct RefusedCase
+    {
+        size_t m_rows;
+        size_t m_badRow;
+        bool m_isRowWise;
+        const char* m_keys;
+    };
+    const RefusedCase cases[] = {{3, 1, false, ""},
+                                 {3, 1, true, "EnableNullInsert=1;"},
+                                 {3000, 2500, false, "EnableNullInsert=1;"},
+                                 {7000, 6500, true, ""}};
+    for (const RefusedCase& refused : cases)
+    {
+        m_sqlKeys = refused.m_keys;
+        const std::string label = "row " + std::to_string(refused.m_badRow + 1) + " of " +
+                                  std::to_string(refused.m_rows) + (refused.m_isRowWise ? " row-wise " : " column-wise ") +
+                                  refused.m_keys;
+        const std::string table = MakeRowTable("refused", false);
+        Rows rows = MakeRows(refused.m_rows, 4, 100);
+        rows.m_keys[refused.m_badRow].clear();
+        const ArrayOutcome outcome = InsertArray(table, rows, refused.m_isRowWise);
+        EXPECT_NE(SQL_SUCCESS, outcome.m_result) << label;
+        EXPECT_NE(std::string::npos, outcome.m_diagnostics.find("not written")) << label << "\n"
+                                                                                << outcome.m_diagnostics;
+        EXPECT_EQ(std::string::npos, outcome.m_diagnostics.find("01000:"))
+            << label << ": a failure is no 01000 warning\n"
+            << outcome.m_diagnostics;
+        EXPECT_EQ(SQL_PARAM_ERROR, outcome.m_statuses[refused.m_badRow]) << label;
+        EXPECT_NE(std::string::npos, outcome.m_diagnostics.find("Rows " + std::to_string(refused.m_badRow + 1) + " to"))
+            << label << "\n"
+            << outcome.m_diagnostics;
+        EXPECT_EQ(refused.m_badRow, static_cast<size_t>(std::count(outcome.m_statuses.begin(),
+                                                                    outcome.m_statuses.begin() + refused.m_badRow,
+                                                                    SQL_PARAM_SUCCESS)))
+            << label;
+        ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, label));
+    }
+}
+
+TEST_F(WrittenRowsEndToEndTest, AnArrayCancelledWhileItsBatchesGoReportsTheRowsWrittenAsTheyAre)
+{
+    // SQLCancel once the table has rows: a batch whose answer is no longer
+    // awaited may have been applied, which its diagnostic says.
+    const std::string table = MakeRowTable("cancelled", true);
+    const Rows rows = MakeRows(100000, 0, 1);
+    std::atomic<bool> isCancelled{false};
+    const auto cancel = [&](SQLHSTMT statement) {
+        SQLHENV environment = SQL_NULL_HENV;
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT count = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+        const std::string text = std::string("DSN=") + CQL_DSN + ";";
+        if (SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0,
+                                           nullptr, SQL_DRIVER_NOPROMPT)))
+        {
+            SQLAllocHandle(SQL_HANDLE_STMT, connection, &count);
+            const std::string query = "SELECT COUNT(*) FROM " + table;
+            // At most 300 looks: the array may also be over before.
+            for (int look = 0; look < 300; ++look)
+            {
+                SQLBIGINT rowsThere = 0;
+                SQLFreeStmt(count, SQL_CLOSE);
+                if (SQL_SUCCEEDED(SQLExecDirect(count, (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+                    SQL_SUCCEEDED(SQLFetch(count)) &&
+                    SQL_SUCCEEDED(SQLGetData(count, 1, SQL_C_SBIGINT, &rowsThere, 0, nullptr)) && (rowsThere > 0))
+                {
+                    break;
+                }
+            }
+            SQLCancel(statement);
+            isCancelled = true;
+            SQLFreeHandle(SQL_HANDLE_STMT, count);
+            SQLDisconnect(connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    };
+    const ArrayOutcome outcome = InsertArray(table, rows, false, cancel);
+    EXPECT_TRUE(isCancelled);
+    ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, "cancelled"));
+}
+
+TEST_F(WrittenRowsEndToEndTest, InsertSelectBeyondOneBatchWritesEveryRow)
+{
+    const std::string source = MakeRowTable("source", true);
+    const Rows rows = MakeRows(3000, 0, 1);
+    ASSERT_EQ(SQL_SUCCESS, InsertArray(source, rows, false).m_result);
+    const std::string target = MakeRowTable("target", true);
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("INSERT INTO " + target + " (k, c, v) SELECT k, c, v FROM " + source))
+        << StatementDiagnostics();
+    SQLLEN count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count));
+    EXPECT_EQ(3000, count);
+    EXPECT_TRUE(ReadRows(source) == ReadRows(target));
+}
+
+TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtTheRowCassandraRefusesAndWritesTheRowsBeforeIt)
+{
+    // 30 partitions of 100 rows; one has an empty k first, which the target
+    // refuses as its partition key.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("keyed", "(p int, k text, v text, PRIMARY KEY (p, k))"));
+    const std::string source = Table("keyed");
+    const std::string target = MakeRowTable("rekeyed", true);
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    for (int p = 0; p < 30; ++p)
+    {
+        std::string batch = "BEGIN UNLOGGED BATCH ";
+        for (int k = 0; k < 100; ++k)
+        {
+            batch += "INSERT INTO " + source + " (p, k, v) VALUES (" + std::to_string(p) + ", 'k" +
+                     std::to_string(p * 100 + k) + "', 'v') ";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(batch + "APPLY BATCH"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + source + " (p, k, v) VALUES (17, '', 'v')"));
+
+    // The rows in the order the INSERT reads them.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const TextRows order = Query("SELECT k FROM " + source);
+    ASSERT_EQ(3001u, order.size());
+    const size_t refused = std::find(order.begin(), order.end(), std::vector<std::string>{""}) - order.begin();
+    ASSERT_NE(0u, refused);
+
+    const SQLRETURN result = ExecDirect("INSERT INTO " + target + " (k, c, v) SELECT k, p, v FROM " + source);
+    const std::string diagnostics = StatementDiagnostics();
+    EXPECT_EQ(SQL_ERROR, result) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("Rows " + std::to_string(refused + 1) + " to ")) << diagnostics;
+    std::set<std::string> expected;
+    for (size_t row = 0; row < refused; ++row)
+    {
+        expected.insert(order[row][0]);
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    std::set<std::string> written;
+    for (const std::vector<std::string>& row : Query("SELECT k FROM " + target))
+    {
+        written.insert(row[0]);
+    }
+    EXPECT_EQ(expected.size(), written.size());
+    EXPECT_TRUE(expected == written) << "the rows written are not those before the refused one";
+}
+
+TEST_F(WrittenRowsEndToEndTest, CollectionVirtualTableWritesBeyondOneBatchAreApplied)
+{
+    // 150 lists of six 100-byte elements.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bags", "(k int PRIMARY KEY, l list<text>, s set<text>)"));
+    const std::string base = Table("bags");
+    const std::string element(100, 'e');
+    for (int k = 0; k < 150; ++k)
+    {
+        std::string list;
+        for (int i = 0; i < 6; ++i)
+        {
+            list += std::string(list.empty() ? "" : ", ") + "'" + std::to_string(i) + element + "'";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + base + " (k, l) VALUES (" + std::to_string(k) + ", [" + list + "])"));
+    }
+    const auto expectLists = [&](const std::vector<int>& firsts, const std::string& label) {
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        const TextRows lists = Query("SELECT l FROM " + base);
+        ASSERT_EQ(150u, lists.size()) << label;
+        for (const std::vector<std::string>& list : lists)
+        {
+            std::string expected;
+            for (int first : firsts)
+            {
+                expected += std::string(expected.empty() ? "[" : ", ") + "'" + std::to_string(first) + element + "'";
+            }
+            EXPECT_EQ(expected + "]", list[0]) << label;
+        }
+    };
+
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("DELETE FROM " + Table("bags_vt_l") + " WHERE l_index = 0"))
+        << StatementDiagnostics();
+    SQLLEN count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count));
+    EXPECT_EQ(150, count);
+    ASSERT_NO_FATAL_FAILURE(expectLists({1, 2, 3, 4, 5}, "after DELETE"));
+
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("UPDATE " + Table("bags_vt_l") + " SET l_index = 0 WHERE l_index = 4"))
+        << StatementDiagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectLists({5, 1, 2, 3, 4}, "after UPDATE"));
+
+    // 400 elements of 200 bytes into the sets of 200 base rows (50 of them
+    // new), as a parameter array.
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    const SQLULEN count400 = 400;
+    std::vector<SQLINTEGER> keys(count400);
+    std::vector<char> values(count400 * 201);
+    std::vector<SQLUSMALLINT> statuses(count400);
+    for (SQLULEN i = 0; i < count400; ++i)
+    {
+        keys[i] = static_cast<SQLINTEGER>(i % 200);
+        snprintf(&values[i * 201], 201, "%0200d", static_cast<int>(i));
+    }
+    const std::string insert = "INSERT INTO " + Table("bags_vt_s") + " (k, s_value) VALUES (?, ?)";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count400, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            keys.data(), 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 200, 0,
+                                            values.data(), 201, nullptr));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    EXPECT_EQ(count400, static_cast<SQLULEN>(std::count(statuses.begin(), statuses.end(), SQL_PARAM_SUCCESS)));
+    SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows sets = Query("SELECT k, s FROM " + base);
+    EXPECT_EQ(200u, sets.size());
+    for (const std::vector<std::string>& set : sets)
+    {
+        const int k = std::stoi(set[0]);
+        char first[201];
+        char second[201];
+        snprintf(first, sizeof(first), "%0200d", k);
+        snprintf(second, sizeof(second), "%0200d", k + 200);
+        EXPECT_EQ("{'" + std::string(first) + "', '" + second + "'}", set[1]) << "k = " << k;
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
