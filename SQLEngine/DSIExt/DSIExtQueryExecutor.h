@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DSI/IParamSetStatusList.h"
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/DSIExt/DSIExtPushedParamStore.h"

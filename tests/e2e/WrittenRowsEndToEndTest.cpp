@@ -273,8 +273,8 @@ TEST_F(WrittenRowsEndToEndTest, ParameterArraysOfAnySizeAreWrittenWhole)
 
 TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthersAreWrittenAsReported)
 {
-    // An empty text partition key is refused by Cassandra, and with it the
-    // batch that holds it: in a short array, and deep in a long one after
+    // A partition key longer than 65535 bytes is refused by Cassandra, and
+    // with it the batch that holds it: in a short array, and deep in a long one after
     // batches that were written. Every set before the refused one is
     // written, and the failure names its row.
     // Rows are bound as they come (EnableNullInsert=1) or kept until a
@@ -298,7 +298,7 @@ TEST_F(WrittenRowsEndToEndTest, SetsWhoseRowsCassandraRefusedAreErrorsAndTheOthe
                                   refused.m_keys;
         const std::string table = MakeRowTable("refused", false);
         Rows rows = MakeRows(refused.m_rows, 4, 100);
-        rows.m_keys[refused.m_badRow].clear();
+        rows.m_keys[refused.m_badRow] = std::string(70000, 'k');
         const ArrayOutcome outcome = InsertArray(table, rows, refused.m_isRowWise);
         EXPECT_NE(SQL_SUCCESS, outcome.m_result) << label;
         EXPECT_NE(std::string::npos, outcome.m_diagnostics.find("not written")) << label << "\n"
@@ -378,10 +378,11 @@ TEST_F(WrittenRowsEndToEndTest, InsertSelectBeyondOneBatchWritesEveryRow)
     EXPECT_TRUE(ReadRows(source) == ReadRows(target));
 }
 
-TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtTheRowCassandraRefusesAndWritesTheRowsBeforeIt)
+TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtARefusedRowAndWritesTheRowsBeforeIt)
 {
     // 30 partitions of 100 rows; one has an empty k first, which the target
-    // refuses as its partition key.
+    // cannot take as its partition key: the driver refuses it, naming the
+    // column.
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     ASSERT_NO_FATAL_FAILURE(CreateTable("keyed", "(p int, k text, v text, PRIMARY KEY (p, k))"));
     const std::string source = Table("keyed");
@@ -409,7 +410,8 @@ TEST_F(WrittenRowsEndToEndTest, InsertSelectStopsAtTheRowCassandraRefusesAndWrit
     const SQLRETURN result = ExecDirect("INSERT INTO " + target + " (k, c, v) SELECT k, p, v FROM " + source);
     const std::string diagnostics = StatementDiagnostics();
     EXPECT_EQ(SQL_ERROR, result) << diagnostics;
-    EXPECT_NE(std::string::npos, diagnostics.find("Rows " + std::to_string(refused + 1) + " to ")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("23000:")) << diagnostics;
+    EXPECT_NE(std::string::npos, diagnostics.find("partition key k ")) << diagnostics;
     std::set<std::string> expected;
     for (size_t row = 0; row < refused; ++row)
     {
