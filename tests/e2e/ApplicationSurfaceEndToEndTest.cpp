@@ -14,19 +14,12 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "orvel_e2e_surface";
 
-class ApplicationSurfaceEndToEndTest : public DriverEndToEndTest
+class ApplicationSurfaceEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    ApplicationSurfaceEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 };
 
 // UTF-8 to UTF-16LE bytes.

@@ -13,19 +13,12 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "orvel_e2e";
 
-class CQLPassThroughEndToEndTest : public DriverEndToEndTest
+class CQLPassThroughEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    CQLPassThroughEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 };
 
 struct TypeCase

@@ -19,9 +19,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "orvel_e2e_conversion_matrix";
 
 // How a source value converts: its SQL type family.

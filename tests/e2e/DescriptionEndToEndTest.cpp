@@ -12,19 +12,12 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "orvel_h4_description";
 
-class DescriptionEndToEndTest : public DriverEndToEndTest
+class DescriptionEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    DescriptionEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     // The parameter's type, size and nullability as SQLDescribeParam answers them.
     std::string DescribeParam(SQLUSMALLINT parameter)

@@ -62,6 +62,11 @@ private:
     std::unique_ptr<Support::Test::TestDirectory> m_directory;
 };
 
+// One registration for the whole program, whichever of its sources include
+// this.
+inline const ::testing::Environment* const s_driverRegistration =
+    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
+
 // "SQLSTATE:message" of every record, one per line.
 inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
@@ -264,6 +269,22 @@ protected:
     SQLHDBC m_connection = SQL_NULL_HANDLE;
     SQLHSTMT m_statement = SQL_NULL_HANDLE;
     std::string m_keyspace;
+};
+
+// A test connected to its own keyspace (made when missing) before each test.
+class KeyspaceEndToEndTest : public DriverEndToEndTest
+{
+protected:
+    explicit KeyspaceEndToEndTest(const char* keyspace) : m_ownKeyspace(keyspace) {}
+
+    void SetUp() override
+    {
+        DriverEndToEndTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(m_ownKeyspace));
+    }
+
+private:
+    const char* m_ownKeyspace;
 };
 
 } // namespace Test

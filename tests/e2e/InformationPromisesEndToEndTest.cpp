@@ -13,9 +13,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "orvel_h4_promises";
 
 class InformationPromisesEndToEndTest : public DriverEndToEndTest

@@ -12,9 +12,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h6_large_inputs";
 
 // "(first, first + step, ...)" of count values, each as prefix + number + suffix.
@@ -30,14 +27,10 @@ std::string ValueList(int64_t first, int64_t count, int64_t step = 1, const std:
     return text + ")";
 }
 
-class LargeInputEndToEndTest : public DriverEndToEndTest
+class LargeInputEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    LargeInputEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     // Twenty rows: id 0..19, v = 1000 * id, t = "r<id>".
     void CreateNumbers(const std::string& name)

@@ -16,9 +16,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h5_pushed";
 
 // One column type and the rows of each table of it: "k" holds the value,

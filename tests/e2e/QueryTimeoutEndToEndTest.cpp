@@ -15,9 +15,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 using Clock = std::chrono::steady_clock;
 
 // Cancels the statement after a bound, so that a limit the driver fails to

@@ -18,9 +18,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 // The plain node audits the queries of this keyspace into its log.
 const char* const KEYSPACE = "orvel_sql_e2e";
 
@@ -76,14 +73,10 @@ private:
     std::streamoff m_offset = 0;
 };
 
-class SqlModeEndToEndTest : public DriverEndToEndTest
+class SqlModeEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    SqlModeEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;"); }
 

@@ -13,9 +13,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h3_sql_values";
 
 // One table per test, filled in CQL mode with the rows the test names, then

@@ -17,9 +17,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h2b_write_order";
 
 // How the parameter sets reach the driver.
@@ -43,14 +40,10 @@ typedef std::vector<std::string> ParameterSet;
 
 constexpr size_t VALUE_SIZE = 24;
 
-class WriteOrderEndToEndTest : public DriverEndToEndTest
+class WriteOrderEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    WriteOrderEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     // Runs the SQL (QueryMode 0, the extra keys added) with the sets, every
     // parameter bound as SQL_C_CHAR to SQL_BIGINT; the result of the (last)

@@ -20,9 +20,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h2a_written_e2e";
 
 // Rows of a table (k text, c int, v text, PRIMARY KEY (k, c)).
@@ -65,14 +62,10 @@ struct ArrayOutcome
     std::string m_diagnostics;
 };
 
-class WrittenRowsEndToEndTest : public DriverEndToEndTest
+class WrittenRowsEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    WrittenRowsEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;" + m_sqlKeys); }
 

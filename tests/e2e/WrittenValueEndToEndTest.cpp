@@ -16,9 +16,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h1_written_values_e2e";
 
 // One parameter value: its C and SQL types and its bytes (the indicator
@@ -104,14 +101,10 @@ struct SetOutcome
     std::string m_diagnostics;
 };
 
-class WrittenValueEndToEndTest : public DriverEndToEndTest
+class WrittenValueEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverEndToEndTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
-    }
+    WrittenValueEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 
     void ConnectSql() { Connect(SQL_DSN, "QueryMode=0;"); }
 

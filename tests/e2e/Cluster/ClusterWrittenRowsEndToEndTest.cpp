@@ -16,9 +16,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 const char* const KEYSPACE = "h2a_cluster_written";
 
 std::vector<std::string> Split(const char* text)

@@ -13,9 +13,6 @@ namespace CassandraODBC {
 namespace Test {
 namespace {
 
-const ::testing::Environment* const s_registration =
-    ::testing::AddGlobalTestEnvironment(new DriverRegistration);
-
 // Runs a shell command (the private registration is in the environment);
 // its standard output and error.
 std::string RunCommand(const std::string& command)
