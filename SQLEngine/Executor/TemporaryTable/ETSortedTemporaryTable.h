@@ -40,7 +40,8 @@ public:
     ETSortedTemporaryTable(const std::vector<ETSortColumn>& sortColumns, ETTemporaryTableInfo* info,
                            ETRelationalExpr* source, uint64_t blockSize, uint64_t residentLimit,
                            const std::atomic<bool>* cancelFlag, DSIExtCustomBehaviorProvider* provider,
-                           uint32_t nullCollation, DSI::MemoryManager* memoryManager = nullptr);
+                           uint32_t nullCollation, DSI::MemoryManager* memoryManager = nullptr,
+                           bool isPacked = true);
     ~ETSortedTemporaryTable() override;
 
     // Sorts the rows appended so far; the table is then not positioned.
