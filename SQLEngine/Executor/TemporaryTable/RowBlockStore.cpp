@@ -176,17 +176,18 @@ void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber)
 RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                              uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
                              DSI::MemoryManager* memoryManager, bool isPacked)
-    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant), m_appendBlock(nullptr),
-      m_readBlock(nullptr), m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)),
-      m_blockQuota(blockQuota),
+    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
+      m_appendBlock(nullptr), m_readBlock(nullptr),
+      m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
       m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
 
 RowBlockStore::RowBlockStore(RowBlockStore& source)
-    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr),
-      m_readBlock(nullptr), m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
+    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
+      m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
+      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
