@@ -4,9 +4,10 @@
 // dozen bytes. Rows held at the columns' declared width (the former layout,
 // run at up to 100,000 rows) against rows held by their values' real size,
 // against SQLite's ORDER BY and SELECT DISTINCT on the same rows in an
-// in-memory database. Each variant runs in a process of its own; CPU is user
-// plus system time of the query (sort and read), and "written" the bytes the
-// process wrote (its swap files).
+// in-memory database, and rows by their real size with a memory limit of a
+// tenth of the data. Each variant runs in a process of its own; CPU is user
+// plus system time of the query (fill, sort and read), and "written" the bytes
+// the process wrote (its swap files).
 //
 // Usage: WideTextSortBench [rows]
 
@@ -94,10 +95,10 @@ double WrittenMiB()
 }
 
 // ORDER BY name (id, name, city) or DISTINCT city (city).
-void RunEngine(bool isPacked, bool isDistinct, size_t count)
+void RunEngine(const char* variant, bool isPacked, bool isDistinct, uint64_t limit, size_t count)
 {
     const std::vector<Row> rows = MakeRows(count);
-    DSI::MemoryManager manager(MEMORY_LIMIT, DSI::MemoryManager::DEFAULT_THRESHOLD_PERCENT);
+    DSI::MemoryManager manager(limit, DSI::MemoryManager::DEFAULT_THRESHOLD_PERCENT);
     DSI::DSIResultSetColumns columns;
     if (!isDistinct)
     {
@@ -158,7 +159,7 @@ void RunEngine(bool isPacked, bool isDistinct, size_t count)
     const double cpu = CpuSeconds() - start;
     std::printf("%-8s %-8s cpu %7.3f s (fill %.3f)  rows %7zu  written %8.1f MiB  peak memory %7.1f MiB  "
                 "rss %5ld MiB  block %llu B  (%llu)\n",
-                isPacked ? "packed" : "declared", isDistinct ? "distinct" : "order by", cpu, fill, read,
+                variant, isDistinct ? "distinct" : "order by", cpu, fill, read,
                 WrittenMiB() - writtenBefore, manager.GetPeakUsed() / 1048576.0, PeakResidentMiB(),
                 static_cast<unsigned long long>(table.GetStore().GetLayout().m_blockSize),
                 static_cast<unsigned long long>(sink % 10));
@@ -210,17 +211,26 @@ void RunSqlite(bool isDistinct, size_t count)
 int main(int argc, char** argv)
 {
     const size_t count = (argc > 1) ? static_cast<size_t>(std::strtoull(argv[1], nullptr, 10)) : 100000;
-    std::printf("%zu rows of (BIGINT, VARCHAR(%u), VARCHAR(%u)), values of 8 to 24 bytes; engine CPU includes "
-                "filling the table\n",
-                count, STRING_COLUMN_LENGTH, STRING_COLUMN_LENGTH);
+    uint64_t dataBytes = 0;
+    for (const Row& row : MakeRows(count))
+    {
+        dataBytes += sizeof(row.m_id) + row.m_name.size() + row.m_city.size();
+    }
+    std::printf("%zu rows of (BIGINT, VARCHAR(%u), VARCHAR(%u)), values of 8 to 24 bytes: %.1f MiB of data; "
+                "engine CPU includes filling the table; \"spilled\" has a memory limit of a tenth of the data\n",
+                count, STRING_COLUMN_LENGTH, STRING_COLUMN_LENGTH, dataBytes / 1048576.0);
     for (bool isDistinct : {false, true})
     {
         InChild([&] { RunSqlite(isDistinct, count); });
-        InChild([&] { RunEngine(true, isDistinct, count); });
+        InChild([&] { RunEngine("packed", true, isDistinct, MEMORY_LIMIT, count); });
+        if (!isDistinct)
+        {
+            InChild([&] { RunEngine("spilled", true, isDistinct, dataBytes / 10, count); });
+        }
         // The declared width writes about 30 KB per row: not past 100,000 rows.
         if (count <= 100000)
         {
-            InChild([&] { RunEngine(false, isDistinct, count); });
+            InChild([&] { RunEngine("declared", false, isDistinct, MEMORY_LIMIT, count); });
         }
     }
     return 0;

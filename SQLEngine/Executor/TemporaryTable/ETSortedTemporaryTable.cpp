@@ -22,6 +22,12 @@ DSI::MemoryManager* ManagerOrDefault(DSI::MemoryManager* memoryManager)
     return (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();
 }
 
+// Packed rows stay resident while the manager's limit allows (0: no count).
+uint64_t ResidentLimit(DSI::MemoryManager* memoryManager, uint64_t residentLimit, bool isPacked)
+{
+    return isPacked ? 0 : ManagerOrDefault(memoryManager)->FilterByStrategy(residentLimit);
+}
+
 } // namespace
 
 ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& sortColumns,
@@ -31,7 +37,7 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& 
                                                DSIExtCustomBehaviorProvider* provider, uint32_t nullCollation,
                                                DSI::MemoryManager* memoryManager, bool isPacked)
     : ETTemporaryTable(info, source, blockSize, BLOCK_QUOTA,
-                       new ETMSSwapAssistant(ManagerOrDefault(memoryManager)->FilterByStrategy(residentLimit),
+                       new ETMSSwapAssistant(ResidentLimit(memoryManager, residentLimit, isPacked),
                                              ManagerOrDefault(memoryManager)),
                        ManagerOrDefault(memoryManager), isPacked),
       m_previousBlock(nullptr), m_moveMode(MOVE_MODE_FULL), m_mergeFanInLimit(residentLimit),

@@ -41,6 +41,9 @@ TEST(WideTextSortTest, RowsKeepTheirRealSizeAndSpillOnlyPastTheLimits)
         // 20,000 short values of a 30,000-character column: about 1 MB of
         // rows, which would take 600 MB at the declared width.
         {30000, {1, 3, 8, 12}, false, 20000, 64 << 20, 256, true, false},
+        // Only the memory limit decides spilling, not the count of blocks
+        // kept resident (here also the merge's fan-in).
+        {30000, {1, 3, 8, 12}, false, 20000, 64 << 20, 2, false, false},
         // Values of every length up to past the cell's, in 1 MB.
         {1000, {0, 1, 7, 100}, true, 1000, 1 << 20, 3, false, true},
     };
