@@ -141,10 +141,10 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     // from the bytes of a block.
     layout.m_rowSize = std::max<uint64_t>(RoundUpTo8(offset), 8);
     layout.m_maxRowSize = layout.m_rowSize + variableBytes;
-    if (isPacked && (layout.m_maxRowSize >= DSI::RowBlockLayout::PACKED_DATA_LIMIT))
+    if (isPacked && ((0 == variableBytes) || (layout.m_maxRowSize >= DSI::RowBlockLayout::PACKED_DATA_LIMIT)))
     {
-        // Data this far from its cell cannot be addressed: rows keep every
-        // value's full width.
+        // Without variable-length data, packing gains nothing; data this far
+        // from its cell cannot be addressed: rows keep every value's width.
         return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false);
     }
     layout.m_rowsPerBlock = std::max<uint64_t>(blockSize / (layout.m_rowSize + 8), 1);

@@ -98,8 +98,8 @@ public:
     static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber);
 
     // The layout of rows of these columns in blocks of about blockSize bytes.
-    // A packed layout whose longest row is too long to address falls back to
-    // full-width rows.
+    // A packed layout without variable-length columns, or whose longest row
+    // is too long to address, falls back to full-width rows.
     static DSI::RowBlockLayout MakeLayout(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                                           uint32_t longDataInlineSize, bool isPacked = false);
     // Bytes of one column's cell, header included.
