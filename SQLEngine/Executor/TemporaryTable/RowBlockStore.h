@@ -49,8 +49,9 @@ public:
     // of this layout of length bytes.
     DSI::RowBlock* AppendRow(const unsigned char* row = nullptr, uint64_t length = 0);
     // The next row starts a block of its own, so that the rows appended so
-    // far and those after never share a block.
-    void CloseLastBlock() noexcept { m_isLastBlockClosed = true; }
+    // far and those after never share a block. Rows of a fixed width keep
+    // filling blocks (row r stays in block r / rows per block).
+    void CloseLastBlock() noexcept { m_isLastBlockClosed = m_layout.m_isPacked; }
     // Positions the caller's cursor on the row; true when the cursor moved to
     // another block. DSIException "SwapInvalidRowNum" past the last row.
     bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);

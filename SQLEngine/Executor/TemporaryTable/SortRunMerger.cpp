@@ -268,7 +268,8 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirs
         }
     }
     // A run of the next pass holds blocks of its own: two runs sharing a
-    // block would unpin it under each other.
+    // block would unpin it under each other. (Runs of fixed-width rows end
+    // where blocks end.)
     m_destination->CloseLastBlock();
     ReleaseRunCursors();
 }
