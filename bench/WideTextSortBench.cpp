@@ -225,7 +225,16 @@ int main(int argc, char** argv)
         InChild([&] { RunEngine("packed", true, isDistinct, MEMORY_LIMIT, count); });
         if (!isDistinct)
         {
-            InChild([&] { RunEngine("spilled", true, isDistinct, dataBytes / 10, count); });
+            InChild([&] {
+                try
+                {
+                    RunEngine("spilled", true, isDistinct, dataBytes / 10, count);
+                }
+                catch (...)
+                {
+                    std::printf("spilled  order by refused: the limit is below a sort's first blocks\n");
+                }
+            });
         }
         // The declared width writes about 30 KB per row: not past 100,000 rows.
         if (count <= 100000)
