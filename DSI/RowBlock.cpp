@@ -1,6 +1,8 @@
 #include "DSI/RowBlock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
@@ -28,27 +30,43 @@ uint32_t Capacity(const RowBlockColumnSlot& slot)
     throw DSIException(orvel_wstring(u"SwapInvalidOffset"));
 }
 
-uint32_t ReadStoredLength(const unsigned char* cell)
+uint32_t ReadUInt32(const unsigned char* bytes)
 {
-    const unsigned char* bytes = cell + LENGTH_START;
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+void WriteUInt32(unsigned char* bytes, uint32_t value)
+{
+    bytes[0] = static_cast<unsigned char>(value);
+    bytes[1] = static_cast<unsigned char>(value >> 8);
+    bytes[2] = static_cast<unsigned char>(value >> 16);
+    bytes[3] = static_cast<unsigned char>(value >> 24);
+}
+
+uint32_t ReadStoredLength(const unsigned char* cell)
+{
+    return ReadUInt32(cell + LENGTH_START);
+}
+
 void WriteStoredLength(unsigned char* cell, uint32_t length)
 {
-    unsigned char* bytes = cell + LENGTH_START;
-    bytes[0] = static_cast<unsigned char>(length);
-    bytes[1] = static_cast<unsigned char>(length >> 8);
-    bytes[2] = static_cast<unsigned char>(length >> 16);
-    bytes[3] = static_cast<unsigned char>(length >> 24);
+    WriteUInt32(cell + LENGTH_START, length);
+}
+
+// A packed cell's data lies this far from the cell (below 2^24).
+void WriteDataDistance(unsigned char* cell, uint64_t distance)
+{
+    cell[1] = static_cast<unsigned char>(distance);
+    cell[2] = static_cast<unsigned char>(distance >> 8);
+    cell[3] = static_cast<unsigned char>(distance >> 16);
 }
 
 } // namespace
 
 RowBlock::RowBlock(uint64_t swapTag, const RowBlockLayout& layout)
     : m_swapTag(swapTag), m_currentRowOffset(0), m_rowCount(0), m_firstRowNumber(0),
-      m_data(new unsigned char[layout.m_blockSize]()), m_layout(&layout)
+      m_usedSize(layout.m_rowsStart), m_data(new unsigned char[layout.m_blockSize]()), m_layout(&layout)
 {}
 
 RowBlock::~RowBlock()
@@ -62,16 +80,23 @@ void RowBlock::Reset(uint64_t swapTag) noexcept
     m_currentRowOffset = 0;
     m_rowCount = 0;
     m_firstRowNumber = 0;
+    m_usedSize = m_layout->m_rowsStart;
 }
 
-void RowBlock::SetRows(uint64_t rowCount, int64_t firstRowNumber) noexcept
+void RowBlock::SetRows(uint64_t rowCount, int64_t firstRowNumber, uint64_t usedSize) noexcept
 {
     m_rowCount = rowCount;
     m_firstRowNumber = firstRowNumber;
+    m_usedSize = usedSize;
     m_currentRowOffset = static_cast<int64_t>(m_layout->m_rowsStart);
 }
 
 bool RowBlock::AppendRow(uint64_t rowNumber)
+{
+    return AppendRowCopy(rowNumber, nullptr, 0);
+}
+
+bool RowBlock::AppendRowCopy(uint64_t rowNumber, const unsigned char* row, uint64_t length)
 {
     const RowBlockLayout& layout = *m_layout;
     if ((0 != m_rowCount) && ((rowNumber != static_cast<uint64_t>(m_firstRowNumber) + m_rowCount)))
@@ -82,9 +107,15 @@ bool RowBlock::AppendRow(uint64_t rowNumber)
     {
         return false;
     }
+    // A new empty packed row needs room for all it may grow to.
+    const uint64_t rowBytes =
+        (nullptr != row) ? length : (layout.m_isPacked ? layout.m_maxRowSize : layout.m_rowSize);
+    if ((rowBytes < layout.m_rowSize) || (rowBytes > (layout.m_isPacked ? layout.m_maxRowSize : layout.m_rowSize)))
+    {
+        return false;
+    }
     // The row and its entry in the offset table must lie inside the block.
-    const unsigned __int128 rowEnd = static_cast<unsigned __int128>(layout.m_rowsStart) +
-                                     static_cast<unsigned __int128>(m_rowCount + 1) * layout.m_rowSize;
+    const unsigned __int128 rowEnd = static_cast<unsigned __int128>(m_usedSize) + rowBytes;
     const unsigned __int128 tableEnd = static_cast<unsigned __int128>(m_rowCount + 1) * sizeof(int64_t);
     if ((rowEnd > layout.m_blockSize) || (tableEnd > layout.m_rowsStart) || (rowEnd > INT64_MAX))
     {
@@ -94,13 +125,39 @@ bool RowBlock::AppendRow(uint64_t rowNumber)
     {
         m_firstRowNumber = static_cast<int64_t>(rowNumber);
     }
-    const uint64_t offset = layout.m_rowsStart + m_rowCount * layout.m_rowSize;
+    const uint64_t offset = m_usedSize;
     const int64_t storedOffset = static_cast<int64_t>(offset);
     std::memcpy(m_data + m_rowCount * sizeof(int64_t), &storedOffset, sizeof(storedOffset));
-    std::memset(m_data + offset, 0, static_cast<size_t>(layout.m_rowSize));
+    if (nullptr != row)
+    {
+        std::memcpy(m_data + offset, row, static_cast<size_t>(length));
+        m_usedSize += length;
+    }
+    else
+    {
+        std::memset(m_data + offset, 0, static_cast<size_t>(layout.m_rowSize));
+        if (layout.m_isPacked)
+        {
+            WriteUInt32(m_data + offset, static_cast<uint32_t>(layout.m_rowSize));
+        }
+        m_usedSize += layout.m_rowSize;
+    }
     m_currentRowOffset = storedOffset;
     ++m_rowCount;
     return true;
+}
+
+uint64_t RowBlock::GetRowLength(int64_t rowOffset) const noexcept
+{
+    const RowBlockLayout& layout = *m_layout;
+    if (!layout.m_isPacked)
+    {
+        return layout.m_rowSize;
+    }
+    // Never trusted beyond the block: swapped-in bytes may be damaged.
+    const uint64_t length = ReadUInt32(m_data + rowOffset);
+    const uint64_t room = layout.m_blockSize - static_cast<uint64_t>(rowOffset);
+    return (length < layout.m_rowSize) ? layout.m_rowSize : ((length > room) ? room : length);
 }
 
 void RowBlock::CheckColumn(uint16_t column, int64_t offset) const
@@ -127,7 +184,7 @@ unsigned char* RowBlock::GetCell(uint16_t column) const
     const RowBlockColumnSlot& slot = layout.m_columnSlots[column];
     if ((0 == m_rowCount) || (m_currentRowOffset < 0) ||
         (static_cast<uint64_t>(m_currentRowOffset) < layout.m_rowsStart) ||
-        (slot.m_offset > layout.m_rowSize) || (slot.m_width > layout.m_rowSize - slot.m_offset) ||
+        (slot.m_offset > layout.m_rowSize) || (layout.GetInRowWidth(slot) > layout.m_rowSize - slot.m_offset) ||
         (static_cast<uint64_t>(m_currentRowOffset) > layout.m_blockSize) ||
         (layout.m_rowSize > layout.m_blockSize - static_cast<uint64_t>(m_currentRowOffset)))
     {
@@ -158,6 +215,10 @@ bool RowBlock::SetData(uint16_t column, const void* bytes, uint32_t length, int6
         return false;
     }
     const uint32_t start = static_cast<uint32_t>(offset);
+    if (m_layout->m_isPacked)
+    {
+        return SetPackedData(cell, slot, bytes, length, start);
+    }
     const uint32_t room = capacity - start;
     const bool cut = length > room;
     const uint32_t count = cut ? room : length;
@@ -165,6 +226,114 @@ bool RowBlock::SetData(uint16_t column, const void* bytes, uint32_t length, int6
     WriteStoredLength(cell, start + count);
     std::memcpy(cell + VARIABLE_DATA_START + start, bytes, count);
     return cut;
+}
+
+bool RowBlock::SetPackedData(unsigned char* cell, const RowBlockColumnSlot& slot, const void* bytes,
+                             uint32_t length, uint32_t start)
+{
+    const RowBlockLayout& layout = *m_layout;
+    const uint32_t capacity = Capacity(slot);
+    const uint32_t room = capacity - start;
+    const bool cut = length > room;
+    const uint32_t count = cut ? room : length;
+    const uint64_t newLength = static_cast<uint64_t>(start) + count;
+    unsigned char* row = m_data + m_currentRowOffset;
+    const uint64_t cellAt = static_cast<uint64_t>(cell - row);
+    uint64_t rowLength = GetRowLength(m_currentRowOffset);
+    const bool isLastRow = (static_cast<uint64_t>(m_currentRowOffset) + rowLength == m_usedSize);
+    // Where the value lies now (dataAt 0: nowhere yet).
+    uint64_t dataAt = 0;
+    uint64_t stored = 0;
+    const auto findValue = [&]() {
+        dataAt = static_cast<uint64_t>(GetVariableCellData(cell) - row);
+        stored = std::min(ReadStoredLength(cell), capacity);
+        if ((0 == cell[0]) || (dataAt < layout.m_rowSize) || (dataAt + stored > rowLength))
+        {
+            dataAt = 0;
+            stored = 0;
+        }
+    };
+    findValue();
+    if ((0 == dataAt) || (newLength > stored))
+    {
+        // The value must end the row to grow: only the block's last row can.
+        if (!isLastRow)
+        {
+            RaiseInvalidOffset();
+        }
+        const uint64_t rowEnd = layout.m_blockSize - static_cast<uint64_t>(m_currentRowOffset);
+        // With the value at the row's end (or none yet), whether it fits.
+        const auto hasRoom = [&]() { return ((0 != dataAt) ? dataAt : rowLength) + newLength <= rowEnd; };
+        if (((0 != dataAt) && (dataAt + stored != rowLength)) || !hasRoom())
+        {
+            // Earlier writes' leftovers go, and the value moves to the row's end.
+            CompactCurrentRow((0 != dataAt) ? cell : nullptr);
+            rowLength = GetRowLength(m_currentRowOffset);
+            findValue();
+            if (!hasRoom())
+            {
+                RaiseInvalidOffset();
+            }
+        }
+        if (0 == dataAt)
+        {
+            dataAt = rowLength;
+        }
+        if (start > stored)
+        {
+            std::memset(row + dataAt + stored, 0, static_cast<size_t>(start - stored));
+        }
+        rowLength = dataAt + newLength;
+        WriteUInt32(row, static_cast<uint32_t>(rowLength));
+        m_usedSize = static_cast<uint64_t>(m_currentRowOffset) + rowLength;
+    }
+    cell[0] = 1;
+    WriteDataDistance(cell, dataAt - cellAt);
+    WriteStoredLength(cell, static_cast<uint32_t>(newLength));
+    std::memcpy(row + dataAt + start, bytes, count);
+    return cut;
+}
+
+void RowBlock::CompactCurrentRow(const unsigned char* lastCell)
+{
+    const RowBlockLayout& layout = *m_layout;
+    unsigned char* row = m_data + m_currentRowOffset;
+    const uint64_t rowLength = GetRowLength(m_currentRowOffset);
+    std::vector<unsigned char> tail;
+    tail.reserve(static_cast<size_t>(rowLength - layout.m_rowSize));
+    const auto keep = [&](const RowBlockColumnSlot& slot) {
+        unsigned char* cell = row + slot.m_offset;
+        const uint64_t dataAt = static_cast<uint64_t>(GetVariableCellData(cell) - row);
+        const uint64_t stored = std::min(ReadStoredLength(cell), Capacity(slot));
+        if ((0 == cell[0]) || (dataAt < layout.m_rowSize) || (dataAt + stored > rowLength))
+        {
+            return;
+        }
+        WriteDataDistance(cell, layout.m_rowSize + tail.size() - slot.m_offset);
+        tail.insert(tail.end(), row + dataAt, row + dataAt + stored);
+    };
+    const RowBlockColumnSlot* last = nullptr;
+    for (const RowBlockColumnSlot& slot : layout.m_columnSlots)
+    {
+        if (!slot.m_variableLength)
+        {
+            continue;
+        }
+        if (row + slot.m_offset == lastCell)
+        {
+            last = &slot;
+            continue;
+        }
+        keep(slot);
+    }
+    if (nullptr != last)
+    {
+        keep(*last);
+    }
+    std::memcpy(row + layout.m_rowSize, tail.data(), tail.size());
+    const uint64_t compacted = layout.m_rowSize + tail.size();
+    WriteUInt32(row, static_cast<uint32_t>(compacted));
+    m_usedSize = static_cast<uint64_t>(m_currentRowOffset) + compacted;
 }
 
 bool RowBlock::SetDataFromSqlData(uint16_t column, SqlData* data, int64_t offset)
@@ -196,11 +365,13 @@ bool RowBlock::GetData(uint16_t column, SqlData* data, int64_t offset, int64_t m
     // A stored length is never trusted beyond the cell: swapped-in bytes may be damaged.
     const uint32_t stored = ReadStoredLength(cell);
     const uint32_t length = (stored > capacity) ? capacity : stored;
-    if (static_cast<uint64_t>(offset) > length)
+    const unsigned char* value = GetVariableCellData(cell);
+    if ((static_cast<uint64_t>(offset) > length) ||
+        (static_cast<uint64_t>(value - m_data) + length > m_layout->m_blockSize))
     {
         RaiseInvalidOffset();
     }
-    return DSITypeUtilities::OutputBinaryData(cell + VARIABLE_DATA_START, length, data, offset, maxSize);
+    return DSITypeUtilities::OutputBinaryData(value, length, data, offset, maxSize);
 }
 
 } // namespace DSI

@@ -12,8 +12,9 @@ namespace DSI {
 // row-offset table, then the rows, each cell at its slot's offset. A cell is a
 // presence byte (0 NULL, 1 a value), three unused bytes, then either the
 // value (fixed-length slots) or an unsigned 32-bit little-endian stored length
-// followed by up to width - 8 data bytes (variable-length slots). The data
-// area is swapped out and in as it is.
+// followed by up to width - 8 data bytes (variable-length slots; in a
+// packed layout the data follows the row's fixed part, see RowBlockLayout).
+// The used part of the data area is swapped out and in as it is.
 //
 // Made and released by the memory manager; used by one table at a time.
 class RowBlock
@@ -30,6 +31,11 @@ public:
     // number in an empty block) with every cell NULL and makes it current.
     // False when the number does not follow or the block is full.
     bool AppendRow(uint64_t rowNumber);
+    // Appends a copy of a row of the same layout, length bytes (the fixed row
+    // size unless packed); false as AppendRow, or when the block lacks room.
+    bool AppendRowCopy(uint64_t rowNumber, const unsigned char* row, uint64_t length);
+    // Bytes of the row at that offset of the data area.
+    uint64_t GetRowLength(int64_t rowOffset) const noexcept;
 
     // Reads the current row's cell from offset (bytes of a variable-length
     // value already read), at most maxSize bytes (-1: no limit); true when
@@ -59,8 +65,10 @@ public:
     // given. The data area is left as it is.
     void Reset(uint64_t swapTag) noexcept;
     // After the data area was read back from swap: rowCount rows starting at
-    // firstRowNumber, positioned on the first physical row.
-    void SetRows(uint64_t rowCount, int64_t firstRowNumber) noexcept;
+    // firstRowNumber in usedSize bytes, positioned on the first physical row.
+    void SetRows(uint64_t rowCount, int64_t firstRowNumber, uint64_t usedSize) noexcept;
+    // Bytes of the data area in use: the offset table and the rows.
+    uint64_t GetUsedSize() const noexcept { return m_usedSize; }
     // A block handed to another store takes that store's layout, which must
     // have the same block size.
     void SetLayout(const RowBlockLayout& layout) noexcept { m_layout = &layout; }
@@ -69,11 +77,19 @@ private:
     // The current row's cell of the column; DSIException "SwapInvalidOffset"
     // when no row is current or the cell does not lie inside the data area.
     unsigned char* GetCell(uint16_t column) const;
+    // SetData of a variable-length value into a packed row.
+    bool SetPackedData(unsigned char* cell, const RowBlockColumnSlot& slot, const void* bytes, uint32_t length,
+                       uint32_t start);
+    // Rewrites the current row's variable data without the gaps earlier
+    // writes left, the value of lastCell (may be null) last; only for the
+    // block's last row.
+    void CompactCurrentRow(const unsigned char* lastCell);
 
     uint64_t m_swapTag;
     int64_t m_currentRowOffset;
     uint64_t m_rowCount;
     int64_t m_firstRowNumber;
+    uint64_t m_usedSize;
     unsigned char* m_data;
     const RowBlockLayout* m_layout;
 };

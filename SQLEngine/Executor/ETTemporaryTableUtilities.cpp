@@ -47,7 +47,7 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
         new ETMSSwapAssistant(manager->FilterByStrategy(swapParameter), manager));
     // The table takes the info and the assistant, also when it fails.
     return Support::AutoPtr<ETTemporaryTable>(new ETTemporaryTable(
-        info.release(), source, blockSize, RESERVED_BLOCKS, assistant.release(), manager));
+        info.release(), source, blockSize, RESERVED_BLOCKS, assistant.release(), manager, true));
 }
 
 uint32_t GetNullCollation(DSIExtDataEngineContext* context)

@@ -22,7 +22,8 @@ class ETRelationalExpr;
 // of blockSize bytes, swapped through an assistant given the memory
 // manager's strategy filter of swapParameter. Long data is kept in a cache of
 // the table's own unless reuseSourceForLongData, and then only when the
-// source cannot be repositioned.
+// source cannot be repositioned. Rows hold their values by their real size,
+// so only the row last appended may be written.
 Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source,
                                                       uint64_t blockSize, uint32_t swapParameter,
                                                       bool reuseSourceForLongData);

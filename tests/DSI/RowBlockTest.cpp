@@ -206,3 +206,99 @@ TEST(RowBlockLayoutTest, RowsThatDoNotFitTheBlockAreRefused)
 }
 
 } // namespace
+
+// Packed rows: an 8-byte row header, a fixed 4-byte integer (width 8) and two
+// variable slots of 16 data bytes that keep only their headers in the row.
+// Fixed part 32 bytes, a row grows to at most 64; up to 8 rows and 256 bytes
+// of rows, where full-width rows (8 + 8 + 24 + 24 = 64 bytes) would fit 4.
+class PackedRowBlockTest : public RowBlockTest
+{
+protected:
+    PackedRowBlockTest()
+    {
+        m_packed.m_isPacked = true;
+        m_packed.m_rowSize = 32;
+        m_packed.m_maxRowSize = 64;
+        m_packed.m_rowsPerBlock = 8;
+        m_packed.m_rowsStart = 64;
+        m_packed.m_blockSize = 64 + 256;
+        m_packed.m_columnSlots = {{8, 8, false}, {16, 24, true}, {24, 24, true}};
+        m_block->SetLayout(m_packed); // the fixture's block is too small: make one
+        m_manager.ReleaseBlock(m_block);
+        m_block = m_manager.AllocateBlock(0, m_packed);
+    }
+
+    RowBlockLayout m_packed;
+};
+
+TEST_F(PackedRowBlockTest, ShortValuesTakeTheirRealSize)
+{
+    // Rows of 32 + 2 + 1 bytes: a row is appended while 64 bytes are left.
+    uint64_t rows = 0;
+    while (m_block->AppendRow(rows))
+    {
+        const std::string text = std::to_string(10 + rows);
+        m_block->SetData(1, text.data(), 2, 0);
+        m_block->SetData(2, "z", 1, 0);
+        ++rows;
+    }
+    EXPECT_EQ(6u, rows);
+    EXPECT_EQ(64u + 6 * 35, m_block->GetUsedSize());
+    for (uint64_t row = 0; row < rows; ++row)
+    {
+        int64_t offset = 0;
+        std::memcpy(&offset, m_block->GetDataArea() + row * 8, sizeof(offset));
+        m_block->SetCurrentRowOffset(offset);
+        EXPECT_EQ(35u, m_block->GetRowLength(offset));
+        EXPECT_EQ(std::to_string(10 + row), ReadCell(1, 0, -1));
+        EXPECT_EQ("z", ReadCell(2, 0, -1));
+        EXPECT_EQ("<NULL>", ReadCell(0, 0, -1));
+    }
+}
+
+TEST_F(PackedRowBlockTest, TheLastRowsValuesAreRewrittenGrownAndCut)
+{
+    ASSERT_TRUE(m_block->AppendRow(0));
+    EXPECT_FALSE(m_block->SetData(1, "abc", 3, 0));
+    EXPECT_FALSE(m_block->SetData(2, "xy", 2, 0));
+    // Growing a value that no longer ends the row moves it to the end.
+    EXPECT_FALSE(m_block->SetData(1, "0123456789", 10, 0));
+    EXPECT_FALSE(m_block->SetData(1, "abcdef", 6, 10)); // in pieces, to the edge
+    EXPECT_TRUE(m_block->SetData(1, "!", 1, 16));
+    EXPECT_TRUE(m_block->SetData(2, "ABCDEFGHIJKLMNOPQRST", 20, 0));
+    // Rewrites over and over stay within the row's room.
+    for (int i = 0; i < 20; ++i)
+    {
+        m_block->SetData(1, nullptr, 0, 0);
+        m_block->SetData(2, "short", 5, 0);
+        m_block->SetData(1, "0123456789abcdef", 16, 0);
+        m_block->SetData(2, "ABCDEFGHIJKLMNOP", 16, 0);
+    }
+    EXPECT_EQ("0123456789abcdef", ReadCell(1, 0, -1));
+    EXPECT_EQ("ABCDEFGHIJKLMNOP", ReadCell(2, 0, -1));
+    EXPECT_EQ("KLMNOP", ReadCell(2, 10, -1));
+    EXPECT_EQ(64u, m_block->GetRowLength(m_block->GetCurrentRowOffset()));
+    EXPECT_EQ("SwapInvalidOffset", KeyOf([&] { m_block->SetData(1, "z", 1, 17); }));
+    // A second row still has the room of a whole row.
+    ASSERT_TRUE(m_block->AppendRow(1));
+    EXPECT_TRUE(m_block->SetData(2, "ABCDEFGHIJKLMNOPQRST", 20, 0));
+    EXPECT_EQ("ABCDEFGHIJKLMNOP", ReadCell(2, 0, -1));
+}
+
+TEST_F(PackedRowBlockTest, AnEarlierRowIsRewrittenOnlyWithinItsBytes)
+{
+    ASSERT_TRUE(m_block->AppendRow(0));
+    m_block->SetData(1, "abcd", 4, 0);
+    const int64_t first = m_block->GetCurrentRowOffset();
+    ASSERT_TRUE(m_block->AppendRow(1));
+    m_block->SetData(1, "next", 4, 0);
+    m_block->SetCurrentRowOffset(first);
+    EXPECT_FALSE(m_block->SetData(1, "xy", 2, 0));
+    EXPECT_EQ("xy", ReadCell(1, 0, -1));
+    EXPECT_EQ("SwapInvalidOffset", KeyOf([&] { m_block->SetData(1, "longer", 6, 0); }));
+    EXPECT_EQ("SwapInvalidOffset", KeyOf([&] { m_block->SetData(2, "new", 3, 0); }));
+    EXPECT_EQ("xy", ReadCell(1, 0, -1));
+    ASSERT_TRUE(m_block->AppendRowCopy(2, m_block->GetDataArea() + first, m_block->GetRowLength(first)));
+    EXPECT_EQ("xy", ReadCell(1, 0, -1)); // a copy reads the same
+    EXPECT_FALSE(m_block->AppendRowCopy(3, m_block->GetDataArea() + first, 65)); // longer than any row
+}

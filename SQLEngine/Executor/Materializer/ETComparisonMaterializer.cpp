@@ -1,5 +1,6 @@
 #include "SQLEngine/Executor/Materializer/ETComparisonMaterializer.h"
 
+#include <memory>
 #include <string>
 
 #include "DSI/IColumn.h"
@@ -7,6 +8,7 @@
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
@@ -17,11 +19,13 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
+#include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -127,7 +131,18 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
 AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeSubQuery(AERelationalExpr* subQuery)
 {
     AutoPtr<ETOrvelMaterializer> materializer = m_materializer->CreateSubQueryMaterializer();
-    return ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(subQuery);
+    AutoPtr<ETRelationalExpr> result = ETRelationalExprMaterializer(materializer.Get(), nullptr).Materialize(subQuery);
+    if (AE_NT_TABLE != subQuery->GetNodeType())
+    {
+        return result; // a sub-query node keeps its rows when it reads no outer row
+    }
+    // A table in the sub-query's place (a data store took the sub-query
+    // whole) is read again at every evaluation: its column 0, the one the
+    // predicate reads, is kept for the execution instead.
+    std::unique_ptr<DSI::IColumns> columns(
+        new ColumnSubsetView({0}, subQuery->GetAsTable()->GetTable()->GetSelectColumns()));
+    return AutoPtr<ETRelationalExpr>(
+        new ETRelationalCache(std::move(result), std::move(columns), m_materializer->GetCancelFlag()));
 }
 
 AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeConvertedSubQuery(AERelationalExpr* subQuery,

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -16,6 +17,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
+#include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETFullOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
@@ -109,6 +111,24 @@ void PrepareJoinContainer(ETPushDownContainer& container, IPushDownContainer* ca
     }
 }
 
+// A plain table read for every outer row would run its source's query again
+// each time: it is read once and kept for the execution (the cached table
+// reads tables that can seek by bookmark directly). Columns the statement
+// reads are marked first, as the cache copies only those.
+void KeepInnerTable(AERelationalExpr* inner, AutoPtr<ETRelationalExpr>& node, AEStatement* statement)
+{
+    if ((AE_NT_TABLE != inner->GetNodeType()) || node.IsNull() || (ET_NT_TABLE != node->GetNodeType()) ||
+        (nullptr == statement))
+    {
+        return;
+    }
+    AETable* table = inner->GetAsTable();
+    statement->GetReferencedTables();
+    AutoPtr<ETRelationalExpr> cached(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
+    table->SetExecutionNode(cached.Get());
+    node = std::move(cached);
+}
+
 } // namespace
 
 ETJoinMaterializer::ETJoinMaterializer(ETOrvelMaterializer* materializer) : m_materializer(materializer)
@@ -194,6 +214,10 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* 
     PrepareJoinContainer(joinContainer, container, leftRelations, rightRelations);
     Operands operands =
         MaterializeJoinOperands(joinContainer, AE_INNER_JOIN, left, leftRelations, right, rightRelations, nullptr);
+    if (operands.m_innerOuterReferences.empty())
+    {
+        KeepInnerTable(right, operands.m_inner, m_materializer->GetExecutorContext()->GetCurrentStatement());
+    }
     AutoPtr<ETRelationalExpr> result(new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
     node->SetExecutionNode(result.Get());
     return result;
@@ -228,6 +252,11 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
         if (AE_INNER_JOIN == joinType)
         {
             // Nothing left to test: every pair of rows joins.
+            if (operands.m_innerOuterReferences.empty())
+            {
+                KeepInnerTable(inner, operands.m_inner,
+                               m_materializer->GetExecutorContext()->GetCurrentStatement());
+            }
             AutoPtr<ETRelationalExpr> cross(
                 new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
             node->SetExecutionNode(cross.Get());
@@ -264,6 +293,10 @@ AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* node, IPus
             keyExprs, seekKind, isIndexed);
     }
 
+    if (!isIndexed && operands.m_innerOuterReferences.empty())
+    {
+        KeepInnerTable(inner, operands.m_inner, statement);
+    }
     AutoPtr<ETBooleanExpr> condition = m_materializer->MaterializeBooleanExpr(residual);
 
     std::vector<ETValueExpr*> probes;

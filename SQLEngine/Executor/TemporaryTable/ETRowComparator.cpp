@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DSI/RowBlockLayout.h"
+
 namespace Orvel {
 namespace SQLEngine {
 
 namespace {
 
-constexpr uint32_t VARIABLE_DATA_START = 8;
 constexpr uint32_t FIXED_VALUE_START = 4;
 constexpr uint64_t SIGN_BIT = static_cast<uint64_t>(1) << 63;
 constexpr uint32_t PREFIX_BYTES = 8;
@@ -109,8 +110,8 @@ uint32_t WithoutTrailingPad(const unsigned char* bytes, uint32_t length)
 
 int32_t OrderBytes(const ETKeyColumn& key, const unsigned char* left, const unsigned char* right)
 {
-    const unsigned char* leftData = left + VARIABLE_DATA_START;
-    const unsigned char* rightData = right + VARIABLE_DATA_START;
+    const unsigned char* leftData = DSI::GetVariableCellData(left);
+    const unsigned char* rightData = DSI::GetVariableCellData(right);
     uint32_t leftLength = VariableLength(left);
     uint32_t rightLength = VariableLength(right);
     if (ETKeyValueKind::BYTE_TEXT == key.m_kind)
@@ -151,8 +152,8 @@ int32_t CompareCells(const ETKeyColumn& key, const unsigned char* left, const un
     {
         return key.m_comparator->Compare(left + FIXED_VALUE_START, 0, right + FIXED_VALUE_START, 0);
     }
-    return key.m_comparator->Compare(left + VARIABLE_DATA_START, Read<int32_t>(left + 4),
-                                     right + VARIABLE_DATA_START, Read<int32_t>(right + 4));
+    return key.m_comparator->Compare(DSI::GetVariableCellData(left), Read<int32_t>(left + 4),
+                                     DSI::GetVariableCellData(right), Read<int32_t>(right + 4));
 }
 
 // The first bytes as a big-endian number, zero-padded: a text that another
@@ -181,7 +182,7 @@ uint64_t PrefixValue(const ETKeyColumn& key, const unsigned char* cell)
         case ETKeyValueKind::BYTES:
         case ETKeyValueKind::BYTE_TEXT:
         {
-            const unsigned char* data = cell + VARIABLE_DATA_START;
+            const unsigned char* data = DSI::GetVariableCellData(cell);
             uint32_t length = VariableLength(cell);
             if (ETKeyValueKind::BYTE_TEXT == key.m_kind)
             {

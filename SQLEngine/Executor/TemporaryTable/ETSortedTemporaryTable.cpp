@@ -22,6 +22,12 @@ DSI::MemoryManager* ManagerOrDefault(DSI::MemoryManager* memoryManager)
     return (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();
 }
 
+// Packed rows stay resident while the manager's limit allows (0: no count).
+uint64_t ResidentLimit(DSI::MemoryManager* memoryManager, uint64_t residentLimit, bool isPacked)
+{
+    return isPacked ? 0 : ManagerOrDefault(memoryManager)->FilterByStrategy(residentLimit);
+}
+
 } // namespace
 
 ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& sortColumns,
@@ -29,11 +35,11 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& 
                                                uint64_t blockSize, uint64_t residentLimit,
                                                const std::atomic<bool>* cancelFlag,
                                                DSIExtCustomBehaviorProvider* provider, uint32_t nullCollation,
-                                               DSI::MemoryManager* memoryManager)
+                                               DSI::MemoryManager* memoryManager, bool isPacked)
     : ETTemporaryTable(info, source, blockSize, BLOCK_QUOTA,
-                       new ETMSSwapAssistant(ManagerOrDefault(memoryManager)->FilterByStrategy(residentLimit),
+                       new ETMSSwapAssistant(ResidentLimit(memoryManager, residentLimit, isPacked),
                                              ManagerOrDefault(memoryManager)),
-                       ManagerOrDefault(memoryManager)),
+                       ManagerOrDefault(memoryManager), isPacked),
       m_previousBlock(nullptr), m_moveMode(MOVE_MODE_FULL), m_mergeFanInLimit(residentLimit),
       m_cancelFlag(cancelFlag), m_isPositioned(false), m_isSorted(false)
 {
@@ -118,7 +124,8 @@ bool ETSortedTemporaryTable::MoveNextSorted()
         m_previousBlock = m_currentBlock;
     }
     ++m_position;
-    if (0 == (m_position % m_store->GetLayout().m_rowsPerBlock))
+    if ((nullptr != m_currentBlock) &&
+        (m_position >= static_cast<uint64_t>(m_currentBlock->GetFirstRowNumber()) + m_currentBlock->GetRowCount()))
     {
         // The next block is loaded while the previous one stays pinned.
         m_currentBlock = nullptr;

@@ -31,8 +31,10 @@ public:
     static constexpr int32_t MOVE_MODE_SORTED = 1;
     static constexpr int32_t MOVE_MODE_FULL = 2;
 
-    // Takes the info. The resident limit caps the blocks kept in memory
-    // (through the memory manager's strategy) and the runs merged at once.
+    // Takes the info. The resident limit caps the runs merged at once and,
+    // unless rows are packed, the blocks kept in memory (through the memory
+    // manager's strategy); packed rows stay in memory while the manager's
+    // limit allows.
     // The cancel flag (may be null), provider (may be null), source and
     // manager (null: the process's) are not owned. SEInvalidArgumentException
     // for a NULL collation other than 0, 1, 2 or 4 or a sort column that the
@@ -40,7 +42,8 @@ public:
     ETSortedTemporaryTable(const std::vector<ETSortColumn>& sortColumns, ETTemporaryTableInfo* info,
                            ETRelationalExpr* source, uint64_t blockSize, uint64_t residentLimit,
                            const std::atomic<bool>* cancelFlag, DSIExtCustomBehaviorProvider* provider,
-                           uint32_t nullCollation, DSI::MemoryManager* memoryManager = nullptr);
+                           uint32_t nullCollation, DSI::MemoryManager* memoryManager = nullptr,
+                           bool isPacked = true);
     ~ETSortedTemporaryTable() override;
 
     // Sorts the rows appended so far; the table is then not positioned.

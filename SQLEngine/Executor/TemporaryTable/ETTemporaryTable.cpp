@@ -10,8 +10,8 @@ namespace SQLEngine {
 
 ETTemporaryTable::ETTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source, uint64_t blockSize,
                                    uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                                   DSI::MemoryManager* memoryManager)
-    : TemporaryTable(info, blockSize, blockQuota, swapAssistant, memoryManager), m_source(source)
+                                   DSI::MemoryManager* memoryManager, bool isPacked)
+    : TemporaryTable(info, blockSize, blockQuota, swapAssistant, memoryManager, isPacked), m_source(source)
 {}
 
 ETTemporaryTable::~ETTemporaryTable() {}

@@ -20,7 +20,8 @@ public:
     // Takes the info and the assistant; the source (may be null) and the
     // manager (null: the process's) are not owned.
     ETTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source, uint64_t blockSize, uint64_t blockQuota,
-                     ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager = nullptr);
+                     ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager = nullptr,
+                     bool isPacked = false);
     ~ETTemporaryTable() override;
 
     // Reads the long value again from the source row of the row's bookmark.

@@ -1,5 +1,8 @@
 #include "SQLEngine/Executor/TemporaryTable/FileSwapStore.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "DSI/DSIErrors.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
@@ -28,7 +31,7 @@ void FileSwapStore::SeekToBlock(uint64_t blockIndex)
 void FileSwapStore::WriteBlock(DSI::RowBlock* block)
 {
     SeekToBlock(block->GetSwapTag());
-    const uint64_t used = m_layout.m_rowsStart + block->GetRowCount() * m_layout.m_rowSize;
+    const uint64_t used = block->GetUsedSize();
     if ((used > UINT32_MAX) || (used != m_file->Write(block->GetDataArea(), static_cast<uint32_t>(used))))
     {
         DSI::RaiseSwapWriteError();
@@ -43,15 +46,39 @@ void FileSwapStore::ReadBlock(uint64_t blockIndex, DSI::RowBlock* block)
         DSI::RaiseSwapReadError();
     }
     const uint64_t read = m_file->Read(block->GetDataArea(), static_cast<uint32_t>(m_layout.m_blockSize));
-    const bool isLast = (blockIndex + 1) >= m_store.GetBlockCount();
-    if (((read < m_layout.m_blockSize) && !isLast) || (read <= m_layout.m_rowsStart) ||
-        (0 != (read - m_layout.m_rowsStart) % m_layout.m_rowSize))
+    const uint64_t firstRow = m_store.GetBlockFirstRow(blockIndex);
+    const uint64_t rowCount = m_store.GetBlockFirstRow(blockIndex + 1) - firstRow;
+    // The bytes after a block's rows may be a later block's or none: rows of
+    // a fixed width fill a known count of bytes, packed rows end where the
+    // farthest one ends.
+    const uint64_t fixedBytes = m_layout.m_rowsStart + rowCount * m_layout.m_rowSize;
+    if ((0 == rowCount) || (read < fixedBytes))
     {
         DSI::RaiseSwapReadError();
     }
     block->Reset(blockIndex);
-    block->SetRows((read - m_layout.m_rowsStart) / m_layout.m_rowSize,
-                   static_cast<int64_t>(blockIndex * m_layout.m_rowsPerBlock));
+    block->SetRows(rowCount, static_cast<int64_t>(firstRow), fixedBytes);
+    if (m_layout.m_isPacked)
+    {
+        uint64_t used = m_layout.m_rowsStart;
+        const unsigned char* table = block->GetDataArea();
+        for (uint64_t i = 0; i < rowCount; ++i)
+        {
+            int64_t offset = 0;
+            std::memcpy(&offset, table + i * sizeof(offset), sizeof(offset));
+            if ((offset < static_cast<int64_t>(m_layout.m_rowsStart)) ||
+                (static_cast<uint64_t>(offset) + m_layout.m_rowSize > read))
+            {
+                DSI::RaiseSwapReadError();
+            }
+            used = std::max(used, static_cast<uint64_t>(offset) + block->GetRowLength(offset));
+        }
+        if (used > read)
+        {
+            DSI::RaiseSwapReadError();
+        }
+        block->SetRows(rowCount, static_cast<int64_t>(firstRow), used);
+    }
 }
 
 void FileSwapStore::Clear()

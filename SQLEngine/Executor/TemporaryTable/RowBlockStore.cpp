@@ -20,6 +20,10 @@ namespace {
 
 constexpr uint32_t VARIABLE_HEADER = 8;
 constexpr uint32_t FIXED_HEADER = 4;
+// A packed block has room for this many of its longest rows, or for one and
+// this many more bytes, whichever is less.
+constexpr uint64_t PACKED_ROWS_PER_LONGEST = 4;
+constexpr uint64_t PACKED_EXTRA_ROOM = 4 << 20;
 // No cell is made wider than this: a wider one could not be allocated anyway,
 // and the 32-bit width must not wrap.
 constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
@@ -112,10 +116,12 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
 }
 
 DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns* columns,
-                                              DSI::IColumn* extraColumn, uint32_t longDataInlineSize)
+                                              DSI::IColumn* extraColumn, uint32_t longDataInlineSize, bool isPacked)
 {
     DSI::RowBlockLayout layout;
-    uint64_t offset = 0;
+    layout.m_isPacked = isPacked;
+    uint64_t offset = isPacked ? DSI::RowBlockLayout::PACKED_ROW_HEADER : 0;
+    uint64_t variableBytes = 0;
     const uint16_t count = (nullptr == columns) ? 0 : columns->GetColumnCount();
     for (uint32_t i = 0; i <= count; ++i)
     {
@@ -128,14 +134,34 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
         const SqlTypeMetadata& metadata = *column->GetMetadata();
         const bool isVariable = metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
         layout.m_columnSlots.push_back(DSI::RowBlockColumnSlot{offset, width, isVariable});
-        offset += RoundUpTo8(width);
+        offset += RoundUpTo8(layout.GetInRowWidth(layout.m_columnSlots.back()));
+        variableBytes += (isPacked && isVariable) ? width - VARIABLE_HEADER : 0;
     }
     // A row of no columns still takes a word, so that rows can be counted
     // from the bytes of a block.
     layout.m_rowSize = std::max<uint64_t>(RoundUpTo8(offset), 8);
+    layout.m_maxRowSize = layout.m_rowSize + variableBytes;
+    if (isPacked && ((0 == variableBytes) || (layout.m_maxRowSize >= DSI::RowBlockLayout::PACKED_DATA_LIMIT)))
+    {
+        // Without variable-length data, packing gains nothing; data this far
+        // from its cell cannot be addressed: rows keep every value's width.
+        return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false);
+    }
     layout.m_rowsPerBlock = std::max<uint64_t>(blockSize / (layout.m_rowSize + 8), 1);
     layout.m_rowsStart = layout.m_rowsPerBlock * 8;
     layout.m_blockSize = layout.m_rowsPerBlock * layout.m_rowSize + layout.m_rowsStart;
+    if (isPacked)
+    {
+        // A block takes rows until fewer than the longest row's bytes are
+        // left: room for a few of those keeps most of a block in use.
+        const uint64_t rowRoom = std::min(PACKED_ROWS_PER_LONGEST * layout.m_maxRowSize,
+                                          layout.m_maxRowSize + PACKED_EXTRA_ROOM);
+        layout.m_blockSize = std::max(layout.m_blockSize, layout.m_rowsStart + rowRoom);
+    }
+    else
+    {
+        layout.m_maxRowSize = layout.m_rowSize;
+    }
     return layout;
 }
 
@@ -149,18 +175,19 @@ void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber)
 
 RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                              uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                             DSI::MemoryManager* memoryManager)
-    : m_rowCount(0), m_blockCount(0), m_swapAssistant(swapAssistant), m_appendBlock(nullptr),
-      m_readBlock(nullptr), m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize)),
-      m_blockQuota(blockQuota),
+                             DSI::MemoryManager* memoryManager, bool isPacked)
+    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
+      m_appendBlock(nullptr), m_readBlock(nullptr),
+      m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
       m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
 
 RowBlockStore::RowBlockStore(RowBlockStore& source)
-    : m_rowCount(0), m_blockCount(0), m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr),
-      m_readBlock(nullptr), m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
+    : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
+      m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
+      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
@@ -195,30 +222,65 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     return block;
 }
 
-DSI::RowBlock* RowBlockStore::AppendRow()
+DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t length)
 {
     m_swapAssistant->UnpinReadBlock(m_readBlock);
     m_readBlock = nullptr;
-    const uint64_t rowsPerBlock = m_layout.m_rowsPerBlock;
-    if (0 != (m_rowCount % rowsPerBlock))
+    const auto append = [this, row, length](DSI::RowBlock* block) {
+        return (nullptr == row) ? block->AppendRow(m_rowCount) : block->AppendRowCopy(m_rowCount, row, length);
+    };
+    // A packed block is full when a row no longer fits, not at a row count.
+    if ((0 != m_blockCount) && !m_isLastBlockClosed &&
+        (m_layout.m_isPacked || (0 != (m_rowCount % m_layout.m_rowsPerBlock))))
     {
         if (nullptr == m_appendBlock)
         {
-            m_appendBlock = FetchBlock((m_rowCount - 1) / rowsPerBlock);
+            m_appendBlock = FetchBlock(m_blockCount - 1);
         }
-        m_appendBlock->AppendRow(m_rowCount);
-        ++m_rowCount;
-        return m_appendBlock;
+        if (append(m_appendBlock))
+        {
+            ++m_rowCount;
+            return m_appendBlock;
+        }
     }
     m_swapAssistant->UnpinAppendBlock(m_appendBlock);
     m_appendBlock = nullptr;
-    DSI::RowBlock* block = GetFreeBlock(m_blockCount);
-    block->AppendRow(m_rowCount);
-    ++m_rowCount;
+    m_blockFirstRows.push_back(m_rowCount);
+    DSI::RowBlock* block = nullptr;
+    try
+    {
+        block = GetFreeBlock(m_blockCount);
+    }
+    catch (...)
+    {
+        m_blockFirstRows.pop_back();
+        throw;
+    }
     ++m_blockCount;
+    m_isLastBlockClosed = false;
     m_appendBlock = block;
     m_swapAssistant->AddBlock(block);
+    if (!append(block))
+    {
+        DSI::RaiseSwapInvalidRowNumber(); // a row longer than the layout allows
+    }
+    ++m_rowCount;
     return block;
+}
+
+uint64_t RowBlockStore::GetBlockIndex(uint64_t rowNumber) const
+{
+    if (!m_layout.m_isPacked)
+    {
+        return rowNumber / m_layout.m_rowsPerBlock;
+    }
+    const auto next = std::upper_bound(m_blockFirstRows.begin(), m_blockFirstRows.end(), rowNumber);
+    return static_cast<uint64_t>(next - m_blockFirstRows.begin()) - 1;
+}
+
+uint64_t RowBlockStore::GetBlockFirstRow(uint64_t blockIndex) const
+{
+    return (blockIndex < m_blockFirstRows.size()) ? m_blockFirstRows[blockIndex] : m_rowCount;
 }
 
 bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
@@ -247,7 +309,7 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
         m_swapAssistant->UnpinReadBlock(cursor);
     }
     cursor = nullptr;
-    DSI::RowBlock* block = FetchBlock(rowNumber / m_layout.m_rowsPerBlock);
+    DSI::RowBlock* block = FetchBlock(GetBlockIndex(rowNumber));
     cursor = block;
     PositionOnRow(block, rowNumber);
     m_readBlock = block;
@@ -451,6 +513,8 @@ void RowBlockStore::Clear()
     }
     m_rowCount = 0;
     m_blockCount = 0;
+    m_blockFirstRows.clear();
+    m_isLastBlockClosed = false;
     ReleaseAppendAndReadBlocks();
     m_swapAssistant->ReleaseAllBlocks();
     m_freeBlocks.reserve(m_freeBlocks.size() + m_usedBlocks.size());

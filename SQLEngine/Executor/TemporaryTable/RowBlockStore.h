@@ -17,10 +17,11 @@ class RowBlock;
 } // namespace DSI
 namespace SQLEngine {
 
-// An append-only sequence of fixed-width rows in equally sized blocks from
-// the memory manager. Only some blocks stay resident; when memory or the
-// assistant's resident limit runs out, an unpinned block goes to the swap
-// file and its buffer is reused. Row r lies in block r / rows per block.
+// An append-only sequence of rows in equally sized blocks from the memory
+// manager. Only some blocks stay resident; when memory or the assistant's
+// resident limit runs out, an unpinned block goes to the swap file and its
+// buffer is reused. Rows of a fixed width lie rows-per-block to a block;
+// rows of a packed layout as many as fit.
 //
 // A block is pinned while it is the append block, the read block, or held by
 // a caller's cursor; only unpinned blocks are evicted. One thread at a time.
@@ -28,12 +29,13 @@ class RowBlockStore
 {
 public:
     // Computes the layout from the columns and the optional extra column
-    // (cells in column order), reserves blockQuota blocks with the memory
-    // manager (DSIException "DSIMemAllocErr" when the limit refuses) and takes
-    // the assistant. The manager is the process's unless one is given.
+    // (cells in column order; packed: values by their real size), reserves
+    // blockQuota blocks with the memory manager (DSIException
+    // "DSIMemAllocErr" when the limit refuses) and takes the assistant. The
+    // manager is the process's unless one is given.
     RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                   uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                  DSI::MemoryManager* memoryManager = nullptr);
+                  DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false);
     // An empty store of the source's layout with block quota 1, a clone of
     // its assistant, and one block: a new one, else one the source gives up.
     // DSIException "DSIMemAllocErr" when neither can be had.
@@ -43,8 +45,13 @@ public:
     RowBlockStore(const RowBlockStore&) = delete;
     RowBlockStore& operator=(const RowBlockStore&) = delete;
 
-    // The block positioned on a new row, every cell NULL.
-    DSI::RowBlock* AppendRow();
+    // The block positioned on a new row: every cell NULL, or a copy of a row
+    // of this layout of length bytes.
+    DSI::RowBlock* AppendRow(const unsigned char* row = nullptr, uint64_t length = 0);
+    // The next row starts a block of its own, so that the rows appended so
+    // far and those after never share a block. Rows of a fixed width keep
+    // filling blocks (row r stays in block r / rows per block).
+    void CloseLastBlock() noexcept { m_isLastBlockClosed = m_layout.m_isPacked; }
     // Positions the caller's cursor on the row; true when the cursor moved to
     // another block. DSIException "SwapInvalidRowNum" past the last row.
     bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
@@ -76,6 +83,10 @@ public:
 
     uint64_t GetRowCount() const noexcept { return m_rowCount; }
     uint64_t GetBlockCount() const noexcept { return m_blockCount; }
+    // The block that holds the row (which exists).
+    uint64_t GetBlockIndex(uint64_t rowNumber) const;
+    // The block's first row; the row count past the last block.
+    uint64_t GetBlockFirstRow(uint64_t blockIndex) const;
     const DSI::RowBlockLayout& GetLayout() const noexcept { return m_layout; }
     uint64_t GetBlockQuota() const noexcept { return m_blockQuota; }
     void SetBlockQuota(uint64_t blockQuota) noexcept { m_blockQuota = blockQuota; }
@@ -88,8 +99,10 @@ public:
     static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber);
 
     // The layout of rows of these columns in blocks of about blockSize bytes.
+    // A packed layout without variable-length columns, or whose longest row
+    // is too long to address, falls back to full-width rows.
     static DSI::RowBlockLayout MakeLayout(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
-                                          uint32_t longDataInlineSize);
+                                          uint32_t longDataInlineSize, bool isPacked = false);
     // Bytes of one column's cell, header included.
     static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize);
 
@@ -104,6 +117,9 @@ private:
     std::unique_ptr<SwapStore> m_swapStore;
     uint64_t m_rowCount;
     uint64_t m_blockCount;
+    // Each block's first row.
+    std::vector<uint64_t> m_blockFirstRows;
+    bool m_isLastBlockClosed;
     std::unique_ptr<ISwapAssistant> m_swapAssistant;
     DSI::RowBlock* m_appendBlock;
     DSI::RowBlock* m_readBlock;

@@ -59,25 +59,27 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
     // front to back rather than all over the block. In blocks larger than
     // the scratch may grow, only the offsets move.
     const DSI::RowBlockLayout& layout = block->GetLayout();
-    const uint64_t rowSize = layout.m_rowSize;
-    const bool isMovingRows = (rowCount * rowSize <= ROW_MOVE_LIMIT);
+    const uint64_t rowBytes = block->GetUsedSize() - layout.m_rowsStart;
+    const bool isMovingRows = (rowBytes <= ROW_MOVE_LIMIT);
     if (isMovingRows)
     {
-        m_rowScratch.resize(rowCount * rowSize);
-        for (uint64_t i = 0; i < rowCount; ++i)
+        m_rowScratch.resize(rowBytes);
+        uint64_t end = 0;
+        for (SortEntry& entry : m_entries)
         {
-            std::memcpy(m_rowScratch.data() + i * rowSize, data + m_entries[i].m_offset, rowSize);
+            const uint64_t length = block->GetRowLength(entry.m_offset);
+            std::memcpy(m_rowScratch.data() + end, data + entry.m_offset, length);
+            entry.m_offset = static_cast<int64_t>(layout.m_rowsStart + end);
+            end += length;
         }
-        if (0 != rowCount)
+        if (0 != end)
         {
-            std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), rowCount * rowSize);
+            std::memcpy(data + layout.m_rowsStart, m_rowScratch.data(), end);
         }
     }
     for (uint64_t i = 0; i < rowCount; ++i)
     {
-        const int64_t offset =
-            isMovingRows ? static_cast<int64_t>(layout.m_rowsStart + i * rowSize) : m_entries[i].m_offset;
-        std::memcpy(data + i * sizeof(int64_t), &offset, sizeof(offset));
+        std::memcpy(data + i * sizeof(int64_t), &m_entries[i].m_offset, sizeof(int64_t));
     }
 }
 
@@ -162,8 +164,14 @@ void SortRunMerger::ReleaseRunCursors()
 
 void SortRunMerger::MergePasses()
 {
-    uint64_t runLength = m_source->GetLayout().m_rowsPerBlock;
-    uint64_t runs = m_source->GetBlockCount();
+    // The first pass's runs are the blocks.
+    const uint64_t blocks = m_source->GetBlockCount();
+    m_runStarts.clear();
+    for (uint64_t block = 0; block <= blocks; ++block)
+    {
+        m_runStarts.push_back(m_source->GetBlockFirstRow(block));
+    }
+    uint64_t runs = blocks;
     bool isFirstPass = true;
     while (!IsCanceled() && (runs > 1))
     {
@@ -195,10 +203,17 @@ void SortRunMerger::MergePasses()
         uint64_t groups = 0;
         for (uint64_t start = 0; !IsCanceled() && (start < runs); start += groupSize)
         {
-            MergeGroup(start, std::min(groupSize, runs - start), runLength, isFirstPass);
+            MergeGroup(start, std::min(groupSize, runs - start), isFirstPass);
             ++groups;
         }
-        runLength *= groupSize;
+        // A group's output is one run of the next pass.
+        std::vector<uint64_t> merged;
+        for (uint64_t run = 0; run < runs; run += groupSize)
+        {
+            merged.push_back(m_runStarts[run]);
+        }
+        merged.push_back(m_runStarts[runs]);
+        m_runStarts.swap(merged);
         m_destination->ReleaseAppendAndReadBlocks();
         std::swap(m_source, m_destination);
         isFirstPass = false;
@@ -208,7 +223,7 @@ void SortRunMerger::MergePasses()
     m_destination->GiveBlocks(*m_source, 3);
 }
 
-void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t runLength, bool isFirstPass)
+void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass)
 {
     // A heap of the runs' prefixes, ordered so that its front is the run
     // whose row sorts first; rows are read only where prefixes tie.
@@ -218,8 +233,6 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
         return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
                                         cursors[left.m_cursor].m_row);
     };
-    const uint64_t rowCount = m_source->GetRowCount();
-    const uint64_t rowSize = m_source->GetLayout().m_rowSize;
     m_heap.clear();
     m_cursors.clear();
     m_cursors.reserve(runCount);
@@ -227,7 +240,8 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
     for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
     {
         CheckCanceled();
-        m_cursors.push_back(RunCursor{run * runLength, run * runLength, nullptr, nullptr, ETRowComparator::Prefix{0, 0}});
+        m_cursors.push_back(RunCursor{m_runStarts[run + 1], m_runStarts[run], nullptr, nullptr,
+                                      ETRowComparator::Prefix{0, 0}});
         RunCursor& cursor = m_cursors.back();
         PositionRun(cursor, isFirstPass);
         m_heap.push_back(HeapEntry{cursor.m_prefix, static_cast<uint32_t>(m_cursors.size() - 1)});
@@ -238,10 +252,9 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         HeapEntry& entry = m_heap.back();
         RunCursor& cursor = m_cursors[entry.m_cursor];
-        DSI::RowBlock* target = m_destination->AppendRow();
-        std::memcpy(target->GetDataArea() + target->GetCurrentRowOffset(), cursor.m_row, rowSize);
+        m_destination->AppendRow(cursor.m_row, cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset()));
         ++cursor.m_currentRow;
-        if (((cursor.m_currentRow - cursor.m_firstRow) < runLength) && (cursor.m_currentRow < rowCount))
+        if (cursor.m_currentRow < cursor.m_endRow)
         {
             PositionRun(cursor, isFirstPass);
             entry.m_prefix = cursor.m_prefix;
@@ -254,6 +267,10 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t ru
             m_heap.pop_back();
         }
     }
+    // A run of the next pass holds blocks of its own: two runs sharing a
+    // block would unpin it under each other. (Runs of fixed-width rows end
+    // where blocks end.)
+    m_destination->CloseLastBlock();
     ReleaseRunCursors();
 }
 

@@ -47,7 +47,7 @@ public:
 private:
     struct RunCursor
     {
-        uint64_t m_firstRow;
+        uint64_t m_endRow;
         uint64_t m_currentRow;
         DSI::RowBlock* m_block;
         // The current row and its prefix.
@@ -73,7 +73,7 @@ private:
     // Leaves the result in m_source.
     void MergePasses();
     void ReleaseRunCursors();
-    void MergeGroup(uint64_t firstRun, uint64_t runCount, uint64_t runLength, bool isFirstPass);
+    void MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass);
     // Positions the cursor on its current row, sorting a block newly loaded
     // on the first pass.
     void PositionRun(RunCursor& cursor, bool isFirstPass);
@@ -86,6 +86,8 @@ private:
     // The runs of the group being merged; m_block is null once a run ends.
     std::vector<RunCursor> m_cursors;
     std::vector<HeapEntry> m_heap;
+    // Each run's first row of the pass, then the row count.
+    std::vector<uint64_t> m_runStarts;
     // Scratch of SortBlock, one entry per row of a block.
     std::vector<SortEntry> m_entries;
     std::vector<unsigned char> m_rowScratch;

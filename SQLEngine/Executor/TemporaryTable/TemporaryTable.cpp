@@ -19,11 +19,12 @@ constexpr uint32_t VARIABLE_HEADER = 8;
 } // namespace
 
 TemporaryTable::TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uint64_t blockQuota,
-                               ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
+                               ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager, bool isPacked)
     : m_info(info), m_currentBlock(nullptr), m_position(0), m_keyedPosition(-1), m_currentRow(0)
 {
     m_store.reset(new RowBlockStore(blockSize, info->GetColumns(), info->GetHiddenKeyColumn(),
-                                    LONG_DATA_INLINE_SIZE, blockQuota, swapAssistant, memoryManager));
+                                    LONG_DATA_INLINE_SIZE, blockQuota, swapAssistant, memoryManager,
+                                    isPacked));
 }
 
 TemporaryTable::~TemporaryTable() {}

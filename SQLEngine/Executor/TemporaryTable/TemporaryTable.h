@@ -24,9 +24,10 @@ public:
     static constexpr uint32_t LONG_DATA_INLINE_SIZE = 256;
 
     // Takes the info and the assistant (deleted when construction fails). The manager (null: the process's) is
-    // not owned.
+    // not owned. Packed rows hold values by their real size (see RowBlockLayout).
     TemporaryTable(TemporaryTableInfo* info, uint64_t blockSize, uint64_t blockQuota,
-                   ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager = nullptr);
+                   ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager = nullptr,
+                   bool isPacked = false);
     ~TemporaryTable() override;
 
     TemporaryTable(const TemporaryTable&) = delete;

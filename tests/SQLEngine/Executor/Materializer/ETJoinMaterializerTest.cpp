@@ -265,14 +265,13 @@ TEST_F(ETJoinMaterializerTest, NestedJoinsMatchSqlite)
             m_markNullSupplying = (0 != (mode & 2));
             ETNodeType type = ET_NT_CROSS_JOIN;
             EXPECT_EQ(expected, JoinRows(sql, type)) << sql << " mode " << mode;
-            if (2 == mode)
+            const bool isOuter = std::string::npos != sql.find("OUTER") || std::string::npos != sql.find("LEFT") ||
+                                 std::string::npos != sql.find("RIGHT") || std::string::npos != sql.find("FULL");
+            if ((2 == mode) && isOuter)
             {
                 // The NULL-supplying tables are read through caches (an
                 // indexed result would take their place as execution node).
-                EXPECT_EQ(std::string::npos != sql.find("OUTER") || std::string::npos != sql.find("LEFT") ||
-                              std::string::npos != sql.find("RIGHT") || std::string::npos != sql.find("FULL"),
-                          0 < m_cachedTables)
-                    << sql;
+                EXPECT_LT(0, m_cachedTables) << sql;
             }
         }
     }
@@ -450,6 +449,35 @@ TEST_F(ETJoinMaterializerTest, WholeQueriesMatchSqlite)
 TEST_F(ETJoinMaterializerTest, RefusesMissingMaterializer)
 {
     EXPECT_THROW(ETJoinMaterializer(nullptr), SEInvalidArgumentException);
+}
+
+} // namespace Test
+} // namespace SQLEngine
+} // namespace Orvel
+
+namespace Orvel {
+namespace SQLEngine {
+namespace Test {
+
+// A plain inner table of a join that no index serves, and of a cross join,
+// is read from its source once per execution and kept, rather than read
+// again for every outer row.
+TEST_F(ETJoinMaterializerTest, InnerTablesAreReadOnceAndKept)
+{
+    SetIndexedJoins(false);
+    for (const char* sql : {"SELECT t.a, u.a, u.d FROM t JOIN u ON t.a < u.a",
+                            "SELECT t.a, u.a FROM t LEFT OUTER JOIN u ON t.a < u.a",
+                            "SELECT t.a, w.x FROM t CROSS JOIN w"})
+    {
+        ETNodeType type = ET_NT_CROSS_JOIN;
+        const Rows rows = JoinRows(sql, type);
+        EXPECT_EQ(m_oracle.QuerySorted(sql), rows) << sql;
+        EXPECT_EQ(1, m_cachedTables) << sql;
+        AERelationalExpr* inner = TopJoin()->GetChild(1)->GetAsRelationalExpr();
+        TestTable* source = dynamic_cast<TestTable*>(inner->GetAsTable()->GetTable().Get());
+        ASSERT_NE(nullptr, source) << sql;
+        EXPECT_GE(1, source->m_resetCount) << sql;
+    }
 }
 
 } // namespace Test
