@@ -253,9 +253,11 @@ orvel_wstring DSIMessageSource::GetParameterizedMessage(const orvel_wstring& mes
         {
             if (!isUsed[i])
             {
+                // An internal error's source position is such a parameter:
+                // the log keeps it, the application's text does not.
                 log->LogWarning(LOG_NAMESPACE, LOG_CLASS, "GetParameterizedMessage",
-                                "The parameter with index = %lli has not been used in error message %s\n.",
-                                static_cast<long long>(i), name.c_str());
+                                "The parameter with index = %lli ('%s') has not been used in error message %s\n.",
+                                static_cast<long long>(i), parameters[i].ToUtf8String().c_str(), name.c_str());
             }
         }
         return result;

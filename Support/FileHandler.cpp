@@ -26,8 +26,7 @@ FileHandler::FileHandler(const orvel_wstring& fileName, uint64_t maxFileSize, ui
     {
         throw InvalidArgumentException(
             SupportErrorInfo(SupportError::InvalidArgument),
-            std::vector<orvel_wstring>{orvel_wstring(u"FileHandler"), orvel_wstring(u"FileHandler.cpp"),
-                                       NumberConverter::ConvertInt32ToWString(__LINE__)});
+            std::vector<orvel_wstring>{orvel_wstring(u"FileHandler")});
     }
     try
     {

@@ -13,23 +13,17 @@
 namespace Orvel {
 namespace Support {
 
-namespace {
-
-const char16_t* const HEADER_PATH = u"Support/TypedDataWrapper/SqlToCBulkConverter";
-
-} // namespace
-
 uint64_t SqlToCBulkConverter::ConvertCustom(const BulkDataBlock&, void*, int64_t, int64_t, int64_t*, int64_t,
                                             IBulkConversionListener*)
 {
     throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation),
-                                    {u"SqlToCBulkConverter::ConvertCustom", HEADER_PATH, u"306"});
+                                    {u"SqlToCBulkConverter::ConvertCustom"});
 }
 
 void SqlToCBulkConverter::ThrowInvalidLayout()
 {
     throw InvalidArgumentException(SupportErrorInfo(SupportError::InvalidArgument),
-                                   {u"SqlToCBulkConverter::Convert", HEADER_PATH, u"106"});
+                                   {u"SqlToCBulkConverter::Convert"});
 }
 
 void BulkPostWatch::PostResult(const ConversionResult& result)

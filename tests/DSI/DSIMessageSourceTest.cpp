@@ -129,7 +129,7 @@ TEST_F(DSIMessageSourceTest, ParameterSubstitution)
     m_driver->GetTestLog().Clear();
     DSIMessageSource::GetParameterizedMessage(orvel_wstring(u"(5) Value %3%"), {u"A", u"B"});
     EXPECT_EQ(1u, m_driver->GetTestLog().Count("index = 2 is out of range in error message (5)\n."));
-    EXPECT_EQ(1u, m_driver->GetTestLog().Count("index = 0 has not been used in error message (5)"));
+    EXPECT_EQ(1u, m_driver->GetTestLog().Count("index = 0 ('A') has not been used in error message (5)"));
 }
 
 TEST_F(DSIMessageSourceTest, SubstitutionWithoutADriverLogsNothing)

@@ -313,6 +313,10 @@ TEST(MessageKeyCoverageTest, ShippedMessagesAreWellFormed)
         }
         EXPECT_EQ(declared, used) << entry.first.second << ": " << message.m_text;
         EXPECT_FALSE(message.m_text.empty()) << entry.first.second;
+        // Applications see these texts: an internal error names the operation,
+        // its source position goes to the log only.
+        EXPECT_FALSE(std::regex_search(message.m_text, std::regex("line %\\d+%\\)|\\.(cpp|h)\\b")))
+            << entry.first.second << ": " << message.m_text;
     }
 }
 

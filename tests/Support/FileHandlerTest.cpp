@@ -125,8 +125,8 @@ TEST(FileHandlerTest, RotationNames)
     catch (const InvalidArgumentException& e)
     {
         EXPECT_EQ(u"InvalidArgument", e.GetMessageKey().ToStdWString());
-        // Method, source unit and line, as every "InvalidArgument" names them.
-        ASSERT_EQ(3u, e.GetMessageParameters().size());
+        // The method only: no message an application sees names a source file.
+        ASSERT_EQ(1u, e.GetMessageParameters().size());
         EXPECT_EQ(u"FileHandler", e.GetMessageParameters()[0].ToStdWString());
     }
 }

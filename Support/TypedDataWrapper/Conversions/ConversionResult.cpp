@@ -63,14 +63,13 @@ const ConversionResultConstants& Constants()
     return *s_constants;
 }
 
-const ConversionResult& PickByInfo(const ConversionResult (&results)[3], int32_t info, const char16_t* parameterName,
-                                   int line)
+const ConversionResult& PickByInfo(const ConversionResult (&results)[3], int32_t info, const char16_t* parameterName)
 {
     if (info < 0 || info > 2)
     {
         throw InvalidArgumentException(
             SupportErrorInfo(SupportError::InvalidArgumentParam),
-            {parameterName, u"TypedDataWrapper/TypedDataWrapperDefns", NumberConverter::ConvertInt32ToWString(line)});
+            std::vector<orvel_wstring>{parameterName});
     }
     return results[info];
 }
@@ -124,18 +123,17 @@ ConversionResult ConversionResult::MakeIntervalFieldOverflow(int32_t overflowInf
 
 const ConversionResult& ConversionResult::GetNumericValOutOfRange(int32_t overflowInfo)
 {
-    return PickByInfo(Constants().NumericValOutOfRange, overflowInfo, u"in_overflowInfo", __LINE__);
+    return PickByInfo(Constants().NumericValOutOfRange, overflowInfo, u"in_overflowInfo");
 }
 
 const ConversionResult& ConversionResult::GetFractionalTrunc(int32_t fractionalTruncationInfo)
 {
-    return PickByInfo(Constants().FractionalTrunc, fractionalTruncationInfo, u"in_fractionalTruncationInfo",
-                      __LINE__);
+    return PickByInfo(Constants().FractionalTrunc, fractionalTruncationInfo, u"in_fractionalTruncationInfo");
 }
 
 const ConversionResult& ConversionResult::GetIntervalFieldOverflow(int32_t overflowInfo)
 {
-    return PickByInfo(Constants().IntervalFieldOverflow, overflowInfo, u"in_overflowInfo", __LINE__);
+    return PickByInfo(Constants().IntervalFieldOverflow, overflowInfo, u"in_overflowInfo");
 }
 
 const ConversionResult& ConversionResult::GetConvLogicError() { return Constants().ConvLogicError; }

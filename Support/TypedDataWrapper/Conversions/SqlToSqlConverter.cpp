@@ -13,8 +13,7 @@ void ThrowUnreachedConversion(const char* sourceUnit, int line)
     // Source units are named from the repository root, with "/" separators.
     const char* root = std::strstr(sourceUnit, "Support/");
     throw InvalidOperationException(SupportErrorInfo(SupportError::InvalidOperation),
-                                    {u"Convert", orvel_wstring::FromUtf8(nullptr == root ? sourceUnit : root),
-                                     NumberConverter::ConvertInt32ToWString(line)});
+                                    MakeSourcePositionParameters("Convert", (nullptr == root) ? sourceUnit : root, line));
 }
 
 } // namespace Support

@@ -116,7 +116,7 @@ TEST(ConversionResultTest, InfoOutsideZeroToTwoIsAnInvalidArgument)
     catch (const ErrorException& e)
     {
         EXPECT_EQ(orvel_wstring(u"InvalidArgumentParam"), e.GetMessageKey());
-        ASSERT_EQ(3u, e.GetMessageParameters().size());
+        ASSERT_EQ(1u, e.GetMessageParameters().size());
         EXPECT_EQ(orvel_wstring(u"in_fractionalTruncationInfo"), e.GetMessageParameters()[0]);
     }
     EXPECT_THROW(ConversionResult::GetNumericValOutOfRange(-1), ErrorException);
