@@ -243,6 +243,7 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
         ASSERT_FALSE(records.empty()) << text;
         EXPECT_EQ("22018", records[0].m_state) << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find("column n ")) << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find("'lots'")) << Describe(records);
     }
 }
 

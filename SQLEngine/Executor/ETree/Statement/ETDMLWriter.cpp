@@ -67,9 +67,17 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
         }
         Support::orvel_wstring name;
         written->GetName(name);
-        throw SESqlEngineException(Support::DIAG_22018, Support::orvel_wstring(u"InvalidCharValForColumn"),
-                                   {name, written->GetMetadata()->GetTypeName()}, error.GetRowNumber(),
-                                   error.GetColumnNumber());
+        std::vector<Support::orvel_wstring> parameters = {name, written->GetMetadata()->GetTypeName()};
+        const std::vector<Support::orvel_wstring>& given = error.GetMessageParameters();
+        if (!given.empty())
+        {
+            // The text that was given, as the conversion named it.
+            parameters.push_back(given[0]);
+        }
+        throw SESqlEngineException(Support::DIAG_22018,
+                                   Support::orvel_wstring(given.empty() ? u"InvalidCharValForColumn"
+                                                                        : u"InvalidTextForColumn"),
+                                   parameters, error.GetRowNumber(), error.GetColumnNumber());
     }
 }
 

@@ -137,6 +137,33 @@ Support::orvel_wstring ETConvert::GetLogString() const
     return Support::orvel_wstring(u"ETConvert");
 }
 
+void ETConvert::RaiseResult(const Support::ConversionResult& result)
+{
+    try
+    {
+        result.RaiseAsDiagnostic(m_warningListener, 0, 0);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        // Text that is no value of the target type: the text goes with the
+        // failure, so that a write can name it (a long one cut).
+        const Support::SqlData& source = *m_request.GetData();
+        if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
+            error.HasParameters() || source.IsNull() || !source.GetMetadata()->IsCharacterOrWide())
+        {
+            throw;
+        }
+        Support::orvel_wstring text = Support::orvel_wstring::FromCharData(source);
+        constexpr int32_t QUOTED_LENGTH = 64;
+        if (text.GetLength() > QUOTED_LENGTH)
+        {
+            text = text.Substr(0, QUOTED_LENGTH) + Support::orvel_wstring(u"...");
+        }
+        throw Support::ErrorException(error.GetDiagState(), error.GetComponentId(), error.GetMessageKey(), {text},
+                                      error.GetRowNumber(), error.GetColumnNumber());
+    }
+}
+
 Support::AutoPtr<Support::ConversionResult> ETConvert::ConvertInto(Support::SqlData& target)
 {
     Support::SqlData& source = *m_request.GetData();
@@ -218,7 +245,7 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
     {
         if (!m_literalResult.IsNull())
         {
-            m_literalResult->RaiseAsDiagnostic(m_warningListener, 0, 0);
+            RaiseResult(*m_literalResult);
         }
         return ServeConverted(request);
     }
@@ -234,7 +261,7 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
             Support::AutoPtr<Support::ConversionResult> result = ConvertInto(target);
             if (!result.IsNull())
             {
-                result->RaiseAsDiagnostic(m_warningListener, 0, 0);
+                RaiseResult(*result);
             }
             return false;
         }
@@ -266,12 +293,12 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
                     m_converted.GetData()->SetNull(true);
                 }
                 m_literalResult = std::move(result);
-                m_literalResult->RaiseAsDiagnostic(m_warningListener, 0, 0);
+                RaiseResult(*m_literalResult);
             }
         }
         else if (!result.IsNull())
         {
-            result->RaiseAsDiagnostic(m_warningListener, 0, 0);
+            RaiseResult(*result);
         }
         m_convertedValid = true;
     }

@@ -43,6 +43,9 @@ public:
     bool RetrieveData(ETDataRequest& request) override;
 
 private:
+    // Raises or posts the result; a character value that is no value of the
+    // target type (22018) carries the text as its message parameter.
+    void RaiseResult(const Support::ConversionResult& result);
     // The operand read whole and converted into target; the result of the
     // conversion, owned by the caller, null when clean.
     Support::AutoPtr<Support::ConversionResult> ConvertInto(Support::SqlData& target);
