@@ -5,8 +5,10 @@
 // itself rather than refuse or hand to Cassandra as CQL.
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
@@ -133,6 +135,26 @@ protected:
         UseCql();
         Run(text);
         UseSql();
+    }
+
+    // A new index answers queries once it is built: waits (at most a
+    // minute) until a query through it on the column k answers.
+    void AwaitIndex(const std::string& table, const std::string& literal)
+    {
+        UseCql();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        SQLRETURN result = SQL_ERROR;
+        while (!SQL_SUCCEEDED(result) && (std::chrono::steady_clock::now() < end))
+        {
+            result = ExecDirect("SELECT k FROM " + table + " WHERE k = " + literal);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            if (!SQL_SUCCEEDED(result))
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        UseSql();
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << "the index of " << table << " is not built";
     }
 
     TextRows QueryCql(const std::string& text)
@@ -271,6 +293,7 @@ TEST_F(PushedConditionEndToEndTest, ConditionSelectsTheSameRowsInEveryRoleOfTheC
             if (INDEXED == role)
             {
                 ASSERT_NO_FATAL_FAILURE(RunCql(Replace(type.m_index, "#", tables.back())));
+                ASSERT_NO_FATAL_FAILURE(AwaitIndex(tables.back(), type.m_rows.front().m_literal));
             }
         }
         // The SQL side learns of the new tables.
