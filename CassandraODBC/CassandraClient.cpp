@@ -735,12 +735,8 @@ void CassandraClient::AddToBatch(CQLQueryContext& context)
     {
         ResetBatch(context);
     }
-    const CassError result = cass_batch_add_statement(context.m_batch.Get(), context.m_statement.Get());
-    if (CASS_OK != result)
-    {
-        ThrowClientLibraryError(u"COExecutionFailed", static_cast<int32_t>(result),
-                                "The statement cannot be added to the batch");
-    }
+    // The batch takes copies of the statements only when it is sent: a batch
+    // of one is sent as its statement, without a copy of its values.
     context.m_batchedStatements.push_back(StatementHolder(context.m_statement.Detach()));
 }
 
@@ -761,8 +757,19 @@ void CassandraClient::ExecuteBatch(CQLQueryContext& context, bool isCounterFree)
     }
     else
     {
-        cass_batch_set_consistency(context.m_batch.Get(), consistency);
-        future.Reset(cass_session_execute_batch(context.m_session, context.m_batch.Get()));
+        BatchHolder batch(cass_batch_new(static_cast<CassBatchType>(
+            (context.m_batchType >= 0) ? context.m_batchType : m_settings->m_batchType)));
+        for (const StatementHolder& statement : context.m_batchedStatements)
+        {
+            const CassError result = cass_batch_add_statement(batch.Get(), statement.Get());
+            if (CASS_OK != result)
+            {
+                ThrowClientLibraryError(u"COExecutionFailed", static_cast<int32_t>(result),
+                                        "The statement cannot be added to the batch");
+            }
+        }
+        cass_batch_set_consistency(batch.Get(), consistency);
+        future.Reset(cass_session_execute_batch(context.m_session, batch.Get()));
     }
     context.m_result.Reset();
     WaitFor(future.Get(), u"COExecutionFailed", context.m_control);

@@ -181,6 +181,7 @@ SQLRETURN AnsiRoutine::SQLExecDirect(Statement& statement, SQLCHAR* text, SQLINT
 {
     CheckStatementBytes(text, textLength);
     AnsiInputText in(AsChars(text), textLength, IN_CHARACTERS, LONG_LENGTH);
+    in.AllowRelease();
     return statement.GetParentConnection().SQLExecDirectW(statement, in.Get(),
                                                           static_cast<SQLINTEGER>(in.GetLength()));
 }
@@ -189,6 +190,7 @@ SQLRETURN AnsiRoutine::SQLPrepare(Statement& statement, SQLCHAR* text, SQLINTEGE
 {
     CheckStatementBytes(text, textLength);
     AnsiInputText in(AsChars(text), textLength, IN_CHARACTERS, LONG_LENGTH);
+    in.AllowRelease();
     return statement.SQLPrepareW(in.Get(), static_cast<SQLINTEGER>(in.GetLength()));
 }
 

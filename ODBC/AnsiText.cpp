@@ -196,6 +196,35 @@ AnsiInputText::AnsiInputText(const char* text, int64_t length, bool lengthsInByt
     }
 }
 
+namespace {
+
+// The input text this thread's operation may free once it has a copy.
+thread_local AnsiInputText* t_releasable = nullptr;
+
+} // namespace
+
+AnsiInputText::~AnsiInputText()
+{
+    if (this == t_releasable)
+    {
+        t_releasable = nullptr;
+    }
+}
+
+void AnsiInputText::AllowRelease()
+{
+    t_releasable = this;
+}
+
+void AnsiInputText::ReleaseCopied(const SQLWCHAR* text)
+{
+    if ((nullptr != t_releasable) && (nullptr != text) && (t_releasable->Get() == text))
+    {
+        std::vector<uint64_t>().swap(t_releasable->m_scratch);
+        t_releasable = nullptr;
+    }
+}
+
 AnsiOutputText::AnsiOutputText(char* buffer, int64_t bufferLength, bool lengthsInBytes, int64_t maxLength,
                                bool repeatable, bool lengthWanted)
     : m_buffer(buffer), m_bufferLength(bufferLength), m_lengthsInBytes(lengthsInBytes), m_maxUnits(0),

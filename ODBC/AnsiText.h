@@ -74,8 +74,17 @@ class AnsiInputText
 public:
     AnsiInputText(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength);
 
+    ~AnsiInputText();
+
     AnsiInputText(const AnsiInputText&) = delete;
     AnsiInputText& operator=(const AnsiInputText&) = delete;
+
+    // Lets the operation free the converted text once it holds its own copy
+    // (ReleaseCopied), for as long as this object lives on this thread.
+    void AllowRelease();
+    // Frees the converted text when text is the one an AllowRelease on this
+    // thread lent; it must not be read after.
+    static void ReleaseCopied(const SQLWCHAR* text);
 
     SQLWCHAR* Get() { return m_isNull ? nullptr : reinterpret_cast<SQLWCHAR*>(m_scratch.data()); }
     // Code units or bytes as the operation counts; never SQL_NTS for a text.

@@ -16,6 +16,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
+#include "ODBC/AnsiText.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/CatalogFunctionTable.h"
 #include "ODBC/Connection.h"
@@ -661,6 +662,8 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
                                                               bool isDirect)
 {
     orvel_wstring query = ToWideText(text, textLength);
+    // Whatever text an ANSI call converted for this one is read no more.
+    AnsiInputText::ReleaseCopied(text);
     // An unpaired surrogate would reach the data store as U+FFFD.
     const size_t badUnit = Support::StringUtilities::FindUnpairedSurrogate(
         query.GetConstBuffer(), static_cast<size_t>(query.GetLength()));

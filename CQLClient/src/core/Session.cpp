@@ -245,7 +245,7 @@ Future* Session::submitUser(std::unique_ptr<Request> request) {
   // Never sent: the frame's length could not be accepted (or, past 4 GiB,
   // even expressed). The settings are only read once connected: they are
   // written before the state becomes Connected.
-  if (m_state.load() == Connected && request->body.bytes.size() > m_settings.maxRequestBody) {
+  if (m_state.load() == Connected && request->body.encoded().size() > m_settings.maxRequestBody) {
     future->setError(CASS_ERROR_LIB_MESSAGE_ENCODE, "The request exceeds the maximum frame size of " +
                                                         std::to_string(m_settings.maxRequestBody) + " bytes");
     return future;

@@ -14,13 +14,17 @@
 
 namespace Orvel::CQLClient {
 
-namespace {
-
 struct WriteOperation {
   uv_write_t request;
   std::vector<uint8_t> data;
+  std::shared_ptr<const std::vector<uint8_t>> body; // written after data, not copied
   Connection* connection;
 };
+
+// Bodies from this size on are written from the request's own bytes.
+constexpr size_t kSharedBodySize = 64 * 1024;
+
+namespace {
 
 std::string sslErrorText() {
   unsigned long code = ERR_get_error();
@@ -272,12 +276,13 @@ void Connection::send(std::unique_ptr<Request> request) {
   writeFrame(stream, raw->body);
 }
 
-void Connection::writeFrame(int16_t stream, const RequestBody& body) {
+void Connection::writeFrame(int16_t stream, RequestBody& body) {
+  const std::vector<uint8_t>& bytes = body.encoded();
   FrameHeader header;
   header.version = static_cast<uint8_t>(m_config.version);
   header.stream = stream;
   header.opcode = static_cast<uint8_t>(body.opcode);
-  header.length = static_cast<uint32_t>(body.bytes.size());
+  header.length = static_cast<uint32_t>(bytes.size());
   uint8_t encoded[kFrameHeaderSize];
   header.encode(encoded);
   if (m_ssl) {
@@ -292,14 +297,24 @@ void Connection::writeFrame(int16_t stream, const RequestBody& body) {
       }
       return true;
     };
-    if (!write(encoded, sizeof encoded) || !write(body.bytes.data(), body.bytes.size())) {
+    if (!write(encoded, sizeof encoded) || !write(bytes.data(), bytes.size())) {
       close(CASS_ERROR_SSL_PROTOCOL_ERROR, "TLS error on " + m_addressText + ": " + sslErrorText());
       return;
     }
     drainTlsOutput();
+  } else if (bytes.size() >= kSharedBodySize && m_state != State::Closing) {
+    // Written whole behind what is queued (libuv keeps writes in order),
+    // without a copy of the body.
+    if (!body.shared) body.shared = std::make_shared<const std::vector<uint8_t>>(std::move(body.bytes));
+    auto* operation = new WriteOperation;
+    operation->data.swap(m_output);
+    operation->data.insert(operation->data.end(), encoded, encoded + sizeof encoded);
+    operation->body = body.shared;
+    write(operation);
+    return;
   } else {
     m_output.insert(m_output.end(), encoded, encoded + sizeof encoded);
-    m_output.insert(m_output.end(), body.bytes.begin(), body.bytes.end());
+    m_output.insert(m_output.end(), bytes.begin(), bytes.end());
   }
   flush();
 }
@@ -318,14 +333,25 @@ void Connection::flush() {
   if (m_writing || m_output.empty() || m_state == State::Closing) return;
   auto* operation = new WriteOperation;
   operation->data.swap(m_output);
+  write(operation);
+}
+
+void Connection::write(WriteOperation* operation) {
   operation->connection = this;
   operation->request.data = operation;
-  uv_buf_t buffer = uv_buf_init(reinterpret_cast<char*>(operation->data.data()),
-                                static_cast<unsigned>(operation->data.size()));
+  uv_buf_t buffers[2] = {uv_buf_init(reinterpret_cast<char*>(operation->data.data()),
+                                     static_cast<unsigned>(operation->data.size())),
+                         uv_buf_init(nullptr, 0)};
+  unsigned count = 1;
+  if (operation->body) {
+    buffers[count++] = uv_buf_init(const_cast<char*>(reinterpret_cast<const char*>(operation->body->data())),
+                                   static_cast<unsigned>(operation->body->size()));
+  }
+  ++m_writes;
   m_writing = true;
-  int rc = uv_write(&operation->request, reinterpret_cast<uv_stream_t*>(&m_tcp), &buffer, 1, onWrite);
+  int rc = uv_write(&operation->request, reinterpret_cast<uv_stream_t*>(&m_tcp), buffers, count, onWrite);
   if (rc != 0) {
-    m_writing = false;
+    m_writing = --m_writes > 0;
     delete operation;
     lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + m_addressText + " failed: " + uv_strerror(rc));
   }
@@ -335,7 +361,7 @@ void Connection::onWrite(uv_write_t* request, int status) {
   auto* operation = static_cast<WriteOperation*>(request->data);
   Connection* self = operation->connection;
   delete operation;
-  self->m_writing = false;
+  self->m_writing = --self->m_writes > 0;
   if (status < 0) {
     if (status != UV_ECANCELED)
       self->lost(CASS_ERROR_LIB_WRITE_ERROR, "Write to " + self->m_addressText + " failed: " + uv_strerror(status));

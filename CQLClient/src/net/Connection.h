@@ -36,6 +36,8 @@ struct ConnectionConfig {
 // One socket to one node, owned by the session's I/O thread. Runs the
 // handshake (TLS, STARTUP, authentication, USE), then multiplexes requests
 // over stream ids. All methods run on the loop thread.
+struct WriteOperation;
+
 class Connection {
 public:
   class Listener {
@@ -93,10 +95,12 @@ private:
   void continueHandshake();
   void parseFrames(const uint8_t* data, size_t size);
   void dispatch(uint8_t flags, int16_t stream, uint8_t opcode, std::vector<uint8_t> body);
-  void writeFrame(int16_t stream, const RequestBody& body);
+  void writeFrame(int16_t stream, RequestBody& body);
   void enqueueOutput(const uint8_t* data, size_t size);
   void drainTlsOutput();
   void flush();
+  // Starts the write of the operation's bytes (then its body, when it has one).
+  void write(WriteOperation* operation);
   void startup();
   void startupAnswer(std::unique_ptr<Request> request, Response& response);
   void afterAuthentication();
@@ -140,6 +144,7 @@ private:
   std::vector<uint8_t> m_output;     // plain frames not yet written (or encrypted bytes)
   std::vector<uint8_t> m_plainOutput; // TLS: plain frames waiting for the handshake
   bool m_writing = false;
+  size_t m_writes = 0; // writes started and not finished
   uint64_t m_lastRead = 0;
   bool m_heartbeatOutstanding = false;
   bool m_answered = false; // a frame has arrived

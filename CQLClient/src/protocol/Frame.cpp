@@ -113,6 +113,13 @@ void writeParameters(ByteWriter& writer, int version, const QueryParameters& par
   if (flags & kFlagDefaultTimestamp) writer.writeLong(parameters.timestamp);
 }
 
+// An upper bound of the bytes writeParameters writes besides the statement:
+// reserved so that a large value is not copied again as the body grows.
+size_t parametersSize(const QueryParameters& parameters) {
+  return 64 + (parameters.values ? parameters.values->encodedSize() : 0) +
+         (parameters.pagingState ? parameters.pagingState->size() : 0);
+}
+
 } // namespace
 
 RequestBody startup() {
@@ -140,7 +147,7 @@ RequestBody authResponse(std::string_view token) {
 RequestBody query(int version, std::string_view cql, const QueryParameters& parameters) {
   RequestBody body;
   body.opcode = Opcode::Query;
-  body.bytes.reserve(cql.size() + 64);
+  body.bytes.reserve(cql.size() + parametersSize(parameters));
   ByteWriter writer(body.bytes);
   writer.writeLongString(cql);
   writeParameters(writer, version, parameters);
@@ -158,6 +165,7 @@ RequestBody prepare(std::string_view cql) {
 RequestBody execute(int version, std::string_view preparedId, const QueryParameters& parameters) {
   RequestBody body;
   body.opcode = Opcode::Execute;
+  body.bytes.reserve(preparedId.size() + parametersSize(parameters));
   ByteWriter writer(body.bytes);
   writer.writeShortBytes(preparedId);
   writeParameters(writer, version, parameters);
@@ -177,6 +185,10 @@ RequestBody batch(int version, CassBatchType type, const std::vector<BatchEntry>
                   CassConsistency consistency, int64_t timestamp) {
   RequestBody body;
   body.opcode = Opcode::Batch;
+  size_t size = 16;
+  for (const BatchEntry& entry : entries)
+    size += 8 + entry.preparedId.size() + entry.query.size() + (entry.values ? entry.values->encodedSize() : 2);
+  body.bytes.reserve(size);
   ByteWriter writer(body.bytes);
   writer.writeByte(static_cast<uint8_t>(type));
   writer.writeShort(static_cast<uint16_t>(entries.size()));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "cassandra.h"
@@ -57,6 +58,11 @@ struct FrameHeader {
 struct RequestBody {
   Opcode opcode = Opcode::Options;
   std::vector<uint8_t> bytes;
+  // The bytes once a write took them without a copy (a large body): shared
+  // with the writes in progress, and kept for a request sent again.
+  std::shared_ptr<const std::vector<uint8_t>> shared;
+
+  const std::vector<uint8_t>& encoded() const { return shared ? *shared : bytes; }
 };
 
 // Bound values in one flat buffer. size -1 = null, -2 = unset.
@@ -87,6 +93,13 @@ struct BoundValues {
   // Drops dead bytes (a copy kept for a batch carries only live ones).
   void compact();
   size_t deadBytes() const { return m_dead; }
+  // Bytes the values take in a request: the count, then each value's length
+  // and bytes.
+  size_t encodedSize() const {
+    size_t size = 2;
+    for (const Slot& slot : slots) size += 4 + (slot.size > 0 ? static_cast<size_t>(slot.size) : 0);
+    return size;
+  }
   std::string_view valueBytes(size_t index) const {
     const Slot& slot = slots[index];
     return slot.size > 0 ? std::string_view(reinterpret_cast<const char*>(data.data()) + slot.offset,

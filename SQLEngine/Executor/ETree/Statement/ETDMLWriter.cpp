@@ -28,6 +28,9 @@ namespace {
     throw error;
 }
 
+// Values written from a holder larger than this let its room go.
+const int64_t LARGE_VALUE_BYTES = 1 << 20;
+
 } // namespace
 
 Support::AutoPtr<ETDataRequest> MakeWriteRequest(Support::SqlTypeMetadata* type, bool ownCopy)
@@ -108,6 +111,14 @@ void WriteColumnValue(ETUpdatableRelationalExpr& target, uint16_t column, ETData
             RaiseRightDataTruncation(reportedColumn, reportedRow);
         }
     } while (hasMore);
+    if (offset > LARGE_VALUE_BYTES)
+    {
+        // The target holds its own copy: the holder keeps no room for the
+        // next row that so large a value made.
+        const int64_t maxSize = request.GetMaxSize();
+        request.SetMetadata(request.GetMetadata(), request.OwnsMetadata());
+        request.SetMaxSize(maxSize);
+    }
 }
 
 void WriteColumnDefault(ETUpdatableRelationalExpr& target, uint16_t column, int32_t reportedColumn,

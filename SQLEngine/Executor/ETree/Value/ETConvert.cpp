@@ -300,6 +300,12 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         {
             RaiseResult(*result);
         }
+        if (m_operandIsLiteral && m_literalResult.IsNull())
+        {
+            // The literal is served from its converted value from now on:
+            // the operand's copy goes (a failure would quote it).
+            m_request.SetMetadata(m_request.GetMetadata(), true);
+        }
         m_convertedValid = true;
     }
     return ServeConverted(request);

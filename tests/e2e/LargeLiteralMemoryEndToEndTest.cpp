@@ -1,0 +1,59 @@
+// The memory a statement with a very long literal costs the driver: the
+// copies of its text and of the literal stay a small multiple of its size.
+
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+// The value of a "Name:  <n> kB" line of /proc/self/status, in bytes.
+size_t StatusBytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (0 == line.compare(0, name.size() + 1, name + ":"))
+        {
+            return std::stoull(line.substr(name.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+class LargeLiteralMemoryEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h9_large_literal") {}
+};
+
+// A 50 MB text literal inserted through SQL: Cassandra refuses the mutation,
+// and until then the process peaks at most six times the literal above what
+// it held before the call (plus a fixed allowance).
+TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("t", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const size_t literal = 50 * 1024 * 1024;
+    const std::string text = "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+    }
+    const size_t before = StatusBytes("VmRSS");
+    // Other threads may touch a few pages between the two readings.
+    ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
+    SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size()));
+    const size_t peak = StatusBytes("VmHWM") - before;
+    EXPECT_LE(peak, 6 * literal + 64 * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MB";
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
