@@ -37,6 +37,9 @@ QUERIES = [
     ("left join", "SELECT p.id, c.region FROM {ks}people p LEFT OUTER JOIN {ks}cities c ON p.city = c.city"),
     ("theta join", "SELECT p.id, c.region FROM {ks}people p, {ks}cities c WHERE p.city < c.city AND p.id < 200"),
     ("in sub-query", "SELECT id FROM {ks}people WHERE city IN (SELECT city FROM {ks}cities)"),
+    ("in big sub-query", "SELECT id FROM {ks}people WHERE name IN (SELECT name FROM {ks}people WHERE id < 2000)"),
+    ("not in sub-query",
+     "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')"),
 ]
 
 
@@ -159,7 +162,7 @@ def main():
 
     print("%d people, 100 cities; CPU seconds, MiB written, rows" % count)
     for label, query in QUERIES:
-        line = "%-13s" % label
+        line = "%-16s" % label
         measured = in_child(sqlite_query(query.format(ks="")))
         line += "  sqlite %7.3f s %8.1f MiB %7d" % measured
         for name, _ in drivers:

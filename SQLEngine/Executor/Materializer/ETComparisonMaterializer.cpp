@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -17,7 +18,9 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETInVLPredicate.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
@@ -26,6 +29,7 @@
 #include "SQLEngine/Executor/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/Executor/TemporaryTable/ColumnSubsetView.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -88,6 +92,17 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison
     AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(node->GetRightOperand(), type);
     left = m_materializer->CoerceOperand(leftNode, left, type);
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
+    // "= ANY" is IN; "<> ALL" is NOT IN, NULLs and empty sub-query alike.
+    const int32_t quantifier = node->GetQuantifier();
+    const int32_t comparison = node->GetComparisonOp();
+    const bool isIn = (SE_QUANT_ANY == quantifier) && (SE_COMP_EQ == comparison);
+    const bool isNotIn = (SE_QUANT_ALL == quantifier) && (SE_COMP_NE == comparison);
+    if ((isIn || isNotIn) && CanProbeSet(node->GetRightOperand(), type, collation))
+    {
+        AutoPtr<ETBooleanExpr> in(new ETInSetSQPredicate(type, left, std::move(subQuery),
+                                                         MakeBuiltInCellComparator(*type, collation, false)));
+        return isIn ? std::move(in) : AutoPtr<ETBooleanExpr>(new ETNot(std::move(in)));
+    }
     return ETComparisonFactory::MakeNewQuantifiedComparison(node->GetQuantifier(), node->GetComparisonOp(),
                                                             type, collation, left, std::move(subQuery),
                                                             m_materializer->IsTreatNullAsEmpty());
@@ -105,6 +120,11 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
     if ((AE_NT_SUBQUERY == rightType) || (AE_NT_TABLE == rightType))
     {
         AutoPtr<ETRelationalExpr> subQuery = MaterializeConvertedSubQuery(right->GetAsRelationalExpr(), type);
+        if (CanProbeSet(right, type, collation))
+        {
+            return AutoPtr<ETBooleanExpr>(new ETInSetSQPredicate(
+                type, left, std::move(subQuery), MakeBuiltInCellComparator(*type, collation, false)));
+        }
         return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewInPredicate(
             type, collation, left, std::move(subQuery), m_materializer->GetFunctorFactory(),
             m_materializer->IsTreatNullAsEmpty()));
@@ -126,6 +146,21 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeInPredicate(AEInPred
         return AutoPtr<ETBooleanExpr>(new ETInVLPredicate(type, left, std::move(list), std::move(functor)));
     }
     return ETMaterializerUtils::MaterializeInListAsEqualities(m_materializer, values, left, type, node);
+}
+
+bool ETComparisonMaterializer::CanProbeSet(AENode* subQuery, SqlTypeMetadata* type,
+                                           SharedPtr<DSI::ICollation>& collation)
+{
+    const bool readsOuterRow = (AE_NT_SUBQUERY == subQuery->GetNodeType()) &&
+                               subQuery->GetAsRelationalExpr()->GetAsSubQuery()->IsCorrelated();
+    const bool nullIsEmpty = m_materializer->IsTreatNullAsEmpty() && type->IsCharacterOrWide();
+    if (readsOuterRow || nullIsEmpty || !ETMaterializerUtils::HasSetOrder(*type))
+    {
+        return false;
+    }
+    // A data store's own equality decides instead, row by row.
+    IFunctorFactory* factory = m_materializer->GetFunctorFactory();
+    return (nullptr != factory) && factory->CreateComparisonFunctor(SE_COMP_EQ, type, collation).IsNull();
 }
 
 AutoPtr<ETRelationalExpr> ETComparisonMaterializer::MaterializeSubQuery(AERelationalExpr* subQuery)

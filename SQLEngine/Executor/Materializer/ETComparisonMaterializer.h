@@ -4,8 +4,12 @@
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
 
 namespace Orvel {
+namespace DSI {
+class ICollation;
+}
 namespace Support {
 class SqlTypeMetadata;
 }
@@ -13,6 +17,7 @@ namespace SQLEngine {
 
 class AEComparison;
 class AEInPredicate;
+class AENode;
 class AEQuantifiedComparison;
 class AERelationalExpr;
 class AEValueList;
@@ -43,6 +48,12 @@ public:
     Support::AutoPtr<ETValueList> MaterializeValueList(AEValueList* list, Support::SqlTypeMetadata* target);
 
 private:
+    // Whether an IN over the sub-query may look its values up in a set: the
+    // sub-query reads no outer row, the type's order agrees with its
+    // equality, NULL is not the empty string and no data store functor
+    // compares.
+    bool CanProbeSet(AENode* subQuery, Support::SqlTypeMetadata* type,
+                     Support::SharedPtr<DSI::ICollation>& collation);
     // The sub-query, under a conversion of its first column when that
     // column's type is not the comparison type.
     Support::AutoPtr<ETRelationalExpr> MaterializeConvertedSubQuery(AERelationalExpr* subQuery,

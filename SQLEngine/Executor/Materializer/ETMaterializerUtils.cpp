@@ -73,42 +73,6 @@ bool IsRowIndependent(AEValueExpr* expression)
     return true;
 }
 
-// Whether the engine's order of the type holds equal exactly the values its
-// equality does (NaN aside): not for intervals, whose order tells a negative
-// zero from zero, nor binary types, whose comparisons the engine refuses.
-bool HasSetOrder(const SqlTypeMetadata& type)
-{
-    switch (type.GetSqlType())
-    {
-    case 1:   // CHAR
-    case 12:  // VARCHAR
-    case -1:  // LONGVARCHAR
-    case -8:  // WCHAR
-    case -9:  // WVARCHAR
-    case -10: // WLONGVARCHAR
-    case -7:  // BIT
-    case -6:  // TINYINT
-    case 5:   // SMALLINT
-    case 4:   // INTEGER
-    case -5:  // BIGINT
-    case 7:   // REAL
-    case 6:   // FLOAT
-    case 8:   // DOUBLE
-    case 2:   // NUMERIC
-    case 3:   // DECIMAL
-    case 9:   // DATE
-    case 91:
-    case 10: // TIME
-    case 92:
-    case 11: // TIMESTAMP
-    case 93:
-    case -11: // GUID
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A conjunct rewritten for the inside of a sub-query that stands for a filter
 // of the outer query: marking it marks the outer filter.
 class PushDownFilterWrapper : public IPushDownFilter
@@ -390,6 +354,39 @@ AutoPtr<ETValueList> ETMaterializerUtils::MaterializeArgumentList(ETOrvelMateria
     return result;
 }
 
+bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
+{
+    switch (type.GetSqlType())
+    {
+    case 1:   // CHAR
+    case 12:  // VARCHAR
+    case -1:  // LONGVARCHAR
+    case -8:  // WCHAR
+    case -9:  // WVARCHAR
+    case -10: // WLONGVARCHAR
+    case -7:  // BIT
+    case -6:  // TINYINT
+    case 5:   // SMALLINT
+    case 4:   // INTEGER
+    case -5:  // BIGINT
+    case 7:   // REAL
+    case 6:   // FLOAT
+    case 8:   // DOUBLE
+    case 2:   // NUMERIC
+    case 3:   // DECIMAL
+    case 9:   // DATE
+    case 91:
+    case 10: // TIME
+    case 92:
+    case 11: // TIMESTAMP
+    case 93:
+    case -11: // GUID
+        return true;
+    default:
+        return false;
+    }
+}
+
 AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrvelMaterializer* materializer,
                                                                           AEValueList* list,
                                                                           SharedPtr<ETValueExpr> left,
@@ -414,7 +411,7 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrve
         readsNoRow = readsNoRow && IsRowIndependent(item);
     }
     const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType->IsCharacterOrWide();
-    if (readsNoRow && !nullIsEmpty && HasSetOrder(*comparisonType))
+    if (readsNoRow && !nullIsEmpty && ETMaterializerUtils::HasSetOrder(*comparisonType))
     {
         AutoPtr<ETInListPredicate> predicateNode(new ETInListPredicate(
             comparisonType, std::move(left), std::move(values),

@@ -39,6 +39,12 @@ class IPushDownFilter;
 class ETMaterializerUtils
 {
 public:
+    // Whether the engine's order of the type holds equal exactly the values
+    // its equality does (NaN aside): not for intervals, whose order tells a
+    // negative zero from zero, nor binary types, whose comparisons the engine
+    // refuses.
+    static bool HasSetOrder(const Support::SqlTypeMetadata& type);
+
     // One new filter per conjunct of the AND tree, leaves left to right.
     static void AddConjunctFilters(AEBooleanExpr* condition, Support::AutoVector<IPushDownFilter>& filters);
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETValueSet.h"
 #include "SQLEngine/Executor/ETree/ETBinaryExprT.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueList.h"
@@ -48,31 +48,19 @@ public:
 
     // Registered by the builder with what the elements' values depend on.
     ETCacheInvalidationListener* GetValuesListener() noexcept { return &m_valuesListener; }
-    bool UsesSet() const noexcept { return !m_comparator.IsNull(); }
+    bool UsesSet() const noexcept { return nullptr != m_set; }
 
 private:
-    struct SetEntry
-    {
-        size_t m_offset;
-        uint32_t m_length;
-    };
-
     void BuildSet();
     ETBoolean EvaluateInSet();
     ETBoolean EvaluateEqualities();
-    // A float or double that equals nothing, itself included.
-    bool IsNaN(const Support::SqlData& value) const;
-    int32_t Compare(const SetEntry& left, const SetEntry& right);
 
     std::vector<Support::AutoPtr<ETBooleanExpr>> m_equalities;
-    Support::AutoPtr<ICellComparator> m_comparator;
+    // The distinct non-NULL values of the elements (the set way).
+    std::unique_ptr<ETValueSet> m_set;
     ETDataRequest m_leftRequest;
     ETDataRequest m_elementRequest;
     ETCacheInvalidationListener m_valuesListener;
-    // The set: the distinct non-NULL values' bytes, ordered by the comparator.
-    std::string m_bytes;
-    std::vector<SetEntry> m_set;
-    bool m_hasNullElement = false;
 };
 
 } // namespace SQLEngine

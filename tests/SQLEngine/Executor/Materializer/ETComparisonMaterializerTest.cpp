@@ -10,7 +10,11 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Executor/ETree/Boolean/ETInSetSQPredicate.h"
+#include "SQLEngine/Executor/ETree/ETTreeWalker.h"
+#include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/ETree/Statement/ETStatement.h"
+#include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 #include "tests/SQLEngine/Executor/Materializer/MaterializerTestFixture.h"
 
 namespace Orvel {
@@ -68,6 +72,83 @@ TEST_F(ETComparisonMaterializerTest, PassedDownSubQueryTablesAreReadOnce)
         TestTable* source = dynamic_cast<TestTable*>(u->GetTable().Get());
         ASSERT_NE(nullptr, source) << sql;
         EXPECT_GE(1, source->m_resetCount) << sql;
+    }
+}
+
+// IN over a sub-query that reads no outer row looks its values up in a set
+// built once per execution; it answers as the row-by-row form does: TRUE,
+// FALSE or UNKNOWN per row (NULL left value, NULL in the sub-query, empty
+// sub-query), duplicates, values converted to the comparison type, text
+// under the column's collation. A correlated sub-query keeps the row-by-row
+// form.
+TEST_F(ETComparisonMaterializerTest, InSubQueryAnswersAsSqlite)
+{
+    struct Case
+    {
+        const char* condition;
+        const char* sqliteCondition; // when SQLite's syntax differs
+        bool usesSet;
+    };
+    const Case cases[] = {
+        {"t.a IN (SELECT a FROM u)", nullptr, true},
+        {"t.a IN (SELECT a FROM u WHERE a IS NOT NULL)", nullptr, true},
+        {"t.a IN (SELECT a FROM u WHERE a > 100)", nullptr, true},
+        {"t.a IN (SELECT NULL FROM u)", nullptr, true},
+        {"t.a IN (SELECT x FROM w)", nullptr, true},
+        {"t.c IN (SELECT a FROM u)", nullptr, true},
+        {"t.c IN (SELECT a * 2.5 FROM u)", nullptr, true},
+        {"t.a IN (SELECT a * 1.0 FROM u)", nullptr, true},
+        {"t.b IN (SELECT d FROM u)", nullptr, true},
+        {"t.b IN (SELECT b FROM t WHERE b <> 'abc')", nullptr, true},
+        {"t.a = ANY (SELECT a FROM u)", "t.a IN (SELECT a FROM u)", true},
+        {"t.a <> ALL (SELECT a FROM u WHERE a IS NOT NULL)",
+         "t.a NOT IN (SELECT a FROM u WHERE a IS NOT NULL)", true},
+        {"t.a <> ALL (SELECT a FROM u WHERE a > 100)", "t.a NOT IN (SELECT a FROM u WHERE a > 100)", true},
+        {"t.a IN (SELECT a FROM u WHERE u.a = t.a OR u.a IS NULL)", nullptr, false},
+        {"t.a IN (SELECT x FROM w WHERE w.y > t.c)", nullptr, false},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::string condition = entry.condition;
+        const std::string other = (nullptr == entry.sqliteCondition) ? condition : entry.sqliteCondition;
+        const auto verdict = [](const std::string& text) {
+            return "CASE WHEN " + text + " THEN 'T' WHEN NOT (" + text + ") THEN 'F' ELSE 'U' END";
+        };
+        ExpectSameRows("SELECT t.a, t.b, " + verdict(condition) + " FROM t", false,
+                       "SELECT t.a, t.b, " + verdict(other) + " FROM t");
+        ExpectSameRows("SELECT t.a FROM t WHERE " + condition, false, "SELECT t.a FROM t WHERE " + other);
+        ExpectSameRows("SELECT t.a FROM t WHERE NOT (" + condition + ")", false,
+                       "SELECT t.a FROM t WHERE NOT (" + other + ")");
+
+        Support::AutoPtr<ETStatement> statement = MaterializeQuery("SELECT t.a FROM t WHERE " + condition);
+        bool usesSet = false;
+        for (ETTreeWalker walker(statement->GetAsQuery()->GetTop()); walker.HasMore();)
+        {
+            const bool isSetNode = nullptr != dynamic_cast<ETInSetSQPredicate*>(walker.GetNext());
+            usesSet = usesSet || isSetNode;
+        }
+        EXPECT_EQ(entry.usesSet, usesSet) << condition;
+    }
+}
+
+// The set is built again at each execution: a parameter of the sub-query
+// bound anew gives the new rows.
+TEST_F(ETComparisonMaterializerTest, InSubQuerySetFollowsParameters)
+{
+    const std::string sql = "SELECT t.a FROM t WHERE t.a NOT IN (SELECT a FROM u WHERE a > ?)";
+    Support::AutoPtr<ETStatement> statement = MaterializeQuery(sql, {0});
+    std::vector<AENode*> markers = FindNodes(m_statement, AE_NT_PARAMETER);
+    ASSERT_EQ(1u, markers.size());
+    ETParameter* parameter = dynamic_cast<ETParameter*>(markers[0]->GetAsValueExpr()->GetExecutionNode());
+    ASSERT_NE(nullptr, parameter);
+    for (const int32_t bound : {0, 2, 100})
+    {
+        parameter->GetParameterData()->SetInputData(&bound, sizeof(int32_t));
+        Rows rows = ReadRows(statement.Get());
+        std::sort(rows.begin(), rows.end());
+        const std::string sqlite =
+            "SELECT t.a FROM t WHERE t.a NOT IN (SELECT a FROM u WHERE a > " + std::to_string(bound) + ")";
+        EXPECT_EQ(m_oracle.QuerySorted(sqlite), rows) << bound;
     }
 }
 

@@ -1,0 +1,109 @@
+#include "SQLEngine/Executor/ETree/Boolean/ETValueSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "SQLEngine/Executor/ETree/ETNode.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+ETValueSet::ETValueSet(int16_t sqlType, Support::AutoPtr<ICellComparator> comparator)
+    : m_sqlType(sqlType), m_comparator(std::move(comparator))
+{
+    if (m_comparator.IsNull())
+    {
+        ETNode::RaiseInvalidArgument("ETValueSet", "SQLEngine/Executor/ETree/Boolean/ETValueSet.cpp",
+                                     __LINE__);
+    }
+}
+
+void ETValueSet::Clear()
+{
+    m_bytes.clear();
+    m_entries.clear();
+    m_hasNull = false;
+    m_hasValues = false;
+}
+
+void ETValueSet::Release()
+{
+    Clear();
+    std::string().swap(m_bytes);
+    std::vector<Entry>().swap(m_entries);
+}
+
+bool ETValueSet::IsNaN(const Support::SqlData& value) const
+{
+    switch (m_sqlType)
+    {
+    case 7: // REAL
+    {
+        float number = 0;
+        std::memcpy(&number, value.GetBuffer(), sizeof(number));
+        return std::isnan(number);
+    }
+    case 6: // FLOAT
+    case 8: // DOUBLE
+    {
+        double number = 0;
+        std::memcpy(&number, value.GetBuffer(), sizeof(number));
+        return std::isnan(number);
+    }
+    default:
+        return false;
+    }
+}
+
+void ETValueSet::Add(const Support::SqlData& value)
+{
+    m_hasValues = true;
+    if (value.IsNull())
+    {
+        m_hasNull = true;
+        return;
+    }
+    if (IsNaN(value))
+    {
+        return;
+    }
+    m_entries.push_back(Entry{m_bytes.size(), value.GetLength()});
+    m_bytes.append(static_cast<const char*>(value.GetBuffer()), value.GetLength());
+}
+
+int32_t ETValueSet::Compare(const Entry& entry, const void* bytes, uint32_t length)
+{
+    return m_comparator->Compare(m_bytes.data() + entry.m_offset, static_cast<int32_t>(entry.m_length), bytes,
+                                 static_cast<int32_t>(length));
+}
+
+void ETValueSet::Seal()
+{
+    auto order = [this](const Entry& left, const Entry& right) {
+        return Compare(left, m_bytes.data() + right.m_offset, right.m_length) < 0;
+    };
+    auto same = [this](const Entry& left, const Entry& right) {
+        return 0 == Compare(left, m_bytes.data() + right.m_offset, right.m_length);
+    };
+    std::sort(m_entries.begin(), m_entries.end(), order);
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), same), m_entries.end());
+}
+
+ETBoolean ETValueSet::Find(const Support::SqlData& value)
+{
+    const ETBoolean missing = m_hasNull ? ET_UNKNOWN : ET_FALSE;
+    if (IsNaN(value))
+    {
+        return missing;
+    }
+    const void* bytes = value.GetBuffer();
+    const uint32_t length = value.GetLength();
+    auto found = std::lower_bound(m_entries.begin(), m_entries.end(), 0, [&](const Entry& entry, int) {
+        return Compare(entry, bytes, length) < 0;
+    });
+    return ((m_entries.end() != found) && (0 == Compare(*found, bytes, length))) ? ET_TRUE : missing;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel
