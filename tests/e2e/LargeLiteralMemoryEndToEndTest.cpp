@@ -37,6 +37,11 @@ protected:
 // it held before the call (plus a fixed allowance).
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine and pads every block:
+    // the peak measures the sanitizer, not the driver (the normal build runs it).
+    GTEST_SKIP() << "memory peaks are not the driver's under AddressSanitizer";
+#endif
     ASSERT_NO_FATAL_FAILURE(CreateTable("t", "(k int PRIMARY KEY, v text)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const size_t literal = 50 * 1024 * 1024;
