@@ -26,6 +26,12 @@ size_t StatusBytes(const std::string& name)
     return 0;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEL_TEST_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 class LargeLiteralMemoryEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
@@ -37,7 +43,7 @@ protected:
 // it held before the call (plus a fixed allowance).
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
     // AddressSanitizer keeps freed memory in quarantine and pads every block:
     // the peak measures the sanitizer, not the driver (the normal build runs it).
     GTEST_SKIP() << "memory peaks are not the driver's under AddressSanitizer";
