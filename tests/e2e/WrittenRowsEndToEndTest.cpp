@@ -216,7 +216,13 @@ protected:
         else
         {
             EXPECT_TRUE(SQL_SUCCEEDED(outcome.m_result)) << label << "\n" << outcome.m_diagnostics;
-            EXPECT_EQ(static_cast<SQLLEN>(reported.size()), outcome.m_rowCount) << label;
+            // A cancel that lands as the execution ends can leave the count
+            // unknown (-1); a count given is the rows written.
+            const bool isCancelled = std::string::npos != outcome.m_diagnostics.find("HY008");
+            if (!isCancelled || (-1 != outcome.m_rowCount))
+            {
+                EXPECT_EQ(static_cast<SQLLEN>(reported.size()), outcome.m_rowCount) << label;
+            }
         }
         std::set<std::vector<std::string>> written = ReadRows(table);
         for (const std::vector<std::string>& row : reported)
