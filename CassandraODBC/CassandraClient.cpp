@@ -917,6 +917,20 @@ void CassandraClient::PrepareCounterUpdate(const std::string& keyspace, const st
 void CassandraClient::BindRow(const std::vector<bool>& columnMask,
                               const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context)
 {
+    std::vector<uint16_t> columns;
+    for (size_t column = 0; column < columnMask.size(); ++column)
+    {
+        if (columnMask[column])
+        {
+            columns.push_back(static_cast<uint16_t>(column));
+        }
+    }
+    BindColumns(columns, rowValues, context);
+}
+
+void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
+                                  const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context)
+{
     context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
     if (context.m_statement.IsNull())
     {
@@ -924,14 +938,11 @@ void CassandraClient::BindRow(const std::vector<bool>& columnMask,
                                 "There is no prepared statement to bind");
     }
     size_t index = 0;
-    for (size_t column = 0; column < columnMask.size(); ++column)
+    for (const uint16_t column : columns)
     {
-        if (columnMask[column])
-        {
-            const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
-            CassandraValueConverter::BindValue(value, &context, index, nullptr);
-            ++index;
-        }
+        const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
+        CassandraValueConverter::BindValue(value, &context, index, nullptr);
+        ++index;
     }
 }
 

@@ -25,6 +25,15 @@ inline long PeakResidentMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// CPU seconds of the process so far, user and system, all threads.
+inline double CpuSeconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // A column of the ODBC SQL type; length is the character length (0: none).
 inline Orvel::DSI::IColumn* MakeColumn(int16_t sqlType, uint32_t length)
 {

@@ -12,7 +12,6 @@
 // Usage: WideTextSortBench [rows]
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +30,7 @@
 
 using namespace Orvel;
 using ProcessBench::Check;
+using ProcessBench::CpuSeconds;
 using ProcessBench::InChild;
 using ProcessBench::MakeColumn;
 using ProcessBench::PeakResidentMiB;
@@ -68,14 +68,6 @@ std::vector<Row> MakeRows(size_t count)
         row.m_city = "city-" + std::to_string(random() % CITIES);
     }
     return rows;
-}
-
-double CpuSeconds()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
 }
 
 // Bytes the process has passed to write().

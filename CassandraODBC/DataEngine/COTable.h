@@ -11,6 +11,7 @@
 #include "CassandraODBC/ConnectionSettings.h"
 #include "CassandraODBC/DataEngine/CQLBlockReader.h"
 #include "CassandraODBC/DataEngine/CassandraTableRecord.h"
+#include "CassandraODBC/DataEngine/WriteBatchSize.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
@@ -249,6 +250,10 @@ private:
     uint64_t m_batchedBytes = 0;
     // The primary keys of the rows in the open batch, as bytes.
     std::set<std::string> m_batchedKeys;
+    // Scratch of BindToBatch, kept across rows: the bound columns in the
+    // prepared statement's order and what each counts in the batch's size.
+    std::vector<uint16_t> m_boundColumns;
+    std::vector<BoundKind> m_boundKinds;
     Support::AutoPtr<DSI::IColumns> m_columns;
     Support::AutoPtr<DSI::IColumns> m_projectedColumns;
     CassandraTableRecord m_tableRecord;

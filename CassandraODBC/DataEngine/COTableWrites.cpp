@@ -410,10 +410,10 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
 {
     // The bound values in the prepared statement's order: the masked columns
     // in column order unless the statement gives its own order.
-    std::vector<uint16_t> columns;
+    m_boundColumns.clear();
     if (nullptr != parameterColumns)
     {
-        columns = *parameterColumns;
+        m_boundColumns = *parameterColumns;
     }
     else
     {
@@ -421,18 +421,16 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
         {
             if (mask[column])
             {
-                columns.push_back(static_cast<uint16_t>(column));
+                m_boundColumns.push_back(static_cast<uint16_t>(column));
             }
         }
     }
-    std::vector<SqlData*> values;
-    std::vector<BoundKind> kinds;
-    for (const uint16_t column : columns)
+    m_boundKinds.clear();
+    for (const uint16_t column : m_boundColumns)
     {
-        values.push_back(row[column]);
-        kinds.push_back(KindOfColumn(IsKeyColumn(column), m_visibleColumns[column].m_valueType));
+        m_boundKinds.push_back(KindOfColumn(IsKeyColumn(column), m_visibleColumns[column].m_valueType));
     }
-    CassandraClient::BindRow(std::vector<bool>(values.size(), true), values, m_writeContext);
+    CassandraClient::BindColumns(m_boundColumns, row, m_writeContext);
     // The statements of a batch share its write time, at which Cassandra
     // keeps the greater of two values of one cell: a row written again goes
     // to the next batch, whose later time makes the last value stand.
@@ -444,7 +442,7 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
         key.append(reinterpret_cast<const char*>(&length), sizeof(length));
         key.append(static_cast<const char*>((0 == length) ? "" : value->GetBuffer()), length);
     }
-    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
+    const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), m_boundKinds);
     if (!m_batchedOrdinals.empty() &&
         ((m_batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT) || (0 != m_batchedKeys.count(key))))
     {
