@@ -2,21 +2,28 @@
 through unixODBC and one or two driver libraries, against SQLite on the
 same rows.
 
-Loads engine_bench.people (id int, name text, city text; ROWS rows, names of
-8 to 24 letters, 100 cities) and engine_bench.cities (city text, region
-text; 100 rows) on the plain test node once per row count, then runs each
-query through each driver library (QueryMode 0: parsed and executed by the
-SQL engine) and through Python's sqlite3 on an in-memory copy of the rows.
-Each query runs in a child process of its own; the figures are its CPU time
-(user + system, all threads), the bytes it wrote (the engine's swap files)
-and the rows it fetched. Text columns are described as the driver describes
-them by default (VARCHAR of StringColumnLength 4000).
+Loads engine_bench.people (id int, name text, city text, team int, grp int;
+ROWS rows, names of 8 to 24 letters, 100 cities, 10,500 teams of which 10,000
+have a row, 100,000 groups), engine_bench.cities (city text, region text;
+100 rows) and engine_bench.teams (team int, label text; 10,000 rows) on the
+plain test node once per row count, then runs each query through each driver
+library (QueryMode 0: parsed and executed by the SQL engine) and through
+Python's sqlite3 on an in-memory copy of the rows. Each query runs in a child
+process of its own; the figures are its CPU time (user + system, all
+threads), the bytes it wrote (the engine's swap files) and the rows it
+fetched. Every result is compared with SQLite's (the rows as a multiset, and
+the order ORDER BY fixes); a difference fails the run. The first query is the
+plain scan of the rows, whose CPU is what the rows cost to arrive from
+Cassandra. Text columns are described as the driver describes them by default
+(VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 20,000 rows; a baseline library,
 such as an earlier build, runs the same queries in the same run). The node
-is ORVEL_TEST_CASSANDRA_PLAIN (host:port). Not a test: it prints figures.
+is ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE names another
+keyspace than engine_bench. Not a test: it prints figures.
 """
+import hashlib
 import os
 import random
 import resource
@@ -28,18 +35,27 @@ import pyodbc
 from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
 
-KEYSPACE = "engine_bench"
+KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "engine_bench")
+# The table layout; a keyspace loaded with another one is loaded again.
+LAYOUT = 2
+TEAMS = 10000
+# (label, query, ordered on): the column position whose order the query fixes, or None.
 QUERIES = [
-    ("order by", "SELECT id, name, city FROM {ks}people ORDER BY name"),
-    ("distinct", "SELECT DISTINCT city FROM {ks}people"),
-    ("group by", "SELECT city, COUNT(*) FROM {ks}people GROUP BY city"),
-    ("equi-join", "SELECT p.id, c.region FROM {ks}people p JOIN {ks}cities c ON p.city = c.city"),
-    ("left join", "SELECT p.id, c.region FROM {ks}people p LEFT OUTER JOIN {ks}cities c ON p.city = c.city"),
-    ("theta join", "SELECT p.id, c.region FROM {ks}people p, {ks}cities c WHERE p.city < c.city AND p.id < 200"),
-    ("in sub-query", "SELECT id FROM {ks}people WHERE city IN (SELECT city FROM {ks}cities)"),
-    ("in big sub-query", "SELECT id FROM {ks}people WHERE name IN (SELECT name FROM {ks}people WHERE id < 2000)"),
+    ("scan", "SELECT id, name, city, team, grp FROM {ks}people", None),
+    ("order by", "SELECT id, name, city FROM {ks}people ORDER BY name", 1),
+    ("distinct", "SELECT DISTINCT city FROM {ks}people", None),
+    ("group by 100", "SELECT city, COUNT(*) FROM {ks}people GROUP BY city", None),
+    ("group by 100k", "SELECT grp, COUNT(*) FROM {ks}people GROUP BY grp", None),
+    ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None),
+    ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None),
+    ("join 100", "SELECT p.id, c.region FROM {ks}people p JOIN {ks}cities c ON p.city = c.city", None),
+    ("theta join", "SELECT p.id, c.region FROM {ks}people p, {ks}cities c WHERE p.city < c.city AND p.id < 200", None),
+    ("in sub-query", "SELECT id FROM {ks}people WHERE team IN (SELECT team FROM {ks}teams WHERE label < 'label-5')",
+     None),
+    ("in big sub-query", "SELECT id FROM {ks}people WHERE name IN (SELECT name FROM {ks}people WHERE id < 2000)",
+     None),
     ("not in sub-query",
-     "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')"),
+     "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None),
 ]
 
 
@@ -49,29 +65,38 @@ def make_rows(count):
     people = []
     for i in range(count):
         name = "".join(generator.choice(letters) for _ in range(8 + generator.randrange(17)))
-        people.append((i, name, "city-%d" % generator.randrange(100)))
+        # A twentieth of the teams named in people have no row in teams.
+        people.append((i, name, "city-%d" % generator.randrange(100), generator.randrange(TEAMS * 21 // 20),
+                       generator.randrange(100000)))
     cities = [("city-%d" % i, "region-%d" % (i % 7)) for i in range(100)]
-    return people, cities
+    teams = [(i, "label-%d" % generator.randrange(TEAMS)) for i in range(TEAMS)]
+    return people, cities, teams
 
 
-def load(host, port, count, people, cities):
+def load(host, port, count, people, cities, teams):
     cluster = Cluster([host], port=int(port))
     session = cluster.connect()
+    session.default_timeout = 120
     session.execute(
         "CREATE KEYSPACE IF NOT EXISTS %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}"
         % KEYSPACE)
     session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
     loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'people'" % KEYSPACE).one()
-    if loaded is None or loaded[0] != count:
-        session.execute("DROP TABLE IF EXISTS %s.people" % KEYSPACE)
-        session.execute("DROP TABLE IF EXISTS %s.cities" % KEYSPACE)
-        session.execute("CREATE TABLE %s.people (id int PRIMARY KEY, name text, city text)" % KEYSPACE)
+    if loaded is None or loaded[0] != count * 10 + LAYOUT:
+        for table in ("people", "cities", "teams"):
+            session.execute("DROP TABLE IF EXISTS %s.%s" % (KEYSPACE, table))
+        session.execute("CREATE TABLE %s.people (id int PRIMARY KEY, name text, city text, team int, grp int)"
+                        % KEYSPACE)
         session.execute("CREATE TABLE %s.cities (city text PRIMARY KEY, region text)" % KEYSPACE)
-        insert = session.prepare("INSERT INTO %s.people (id, name, city) VALUES (?, ?, ?)" % KEYSPACE)
-        execute_concurrent_with_args(session, insert, people, concurrency=100)
+        session.execute("CREATE TABLE %s.teams (team int PRIMARY KEY, label text)" % KEYSPACE)
+        insert = session.prepare("INSERT INTO %s.people (id, name, city, team, grp) VALUES (?, ?, ?, ?, ?)"
+                                 % KEYSPACE)
+        execute_concurrent_with_args(session, insert, people, concurrency=200)
         insert = session.prepare("INSERT INTO %s.cities (city, region) VALUES (?, ?)" % KEYSPACE)
         execute_concurrent_with_args(session, insert, cities, concurrency=100)
-        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('people', %d)" % (KEYSPACE, count))
+        insert = session.prepare("INSERT INTO %s.teams (team, label) VALUES (?, ?)" % KEYSPACE)
+        execute_concurrent_with_args(session, insert, teams, concurrency=100)
+        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('people', %d)" % (KEYSPACE, count * 10 + LAYOUT))
     cluster.shutdown()
 
 
@@ -83,8 +108,19 @@ def written_bytes():
     return 0
 
 
-def in_child(body):
-    """Runs body in a child process; returns its (cpu seconds, written MiB, rows)."""
+def digest(rows, ordered_on):
+    """The rows as a multiset, and the order of the ordered column when the query fixes one."""
+    summary = hashlib.sha256()
+    for row in sorted(repr(tuple(row)) for row in rows):
+        summary.update(row.encode())
+    if ordered_on is not None:
+        for row in rows:
+            summary.update(repr(row[ordered_on]).encode())
+    return summary.hexdigest()[:16]
+
+
+def in_child(body, ordered_on):
+    """Runs body in a child process; returns its (cpu seconds, written MiB, rows, digest)."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
@@ -95,7 +131,8 @@ def in_child(body):
             rows = body()
             after = resource.getrusage(resource.RUSAGE_SELF)
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-            os.write(write_end, ("%f %f %d" % (cpu, (written_bytes() - written) / 1048576.0, rows)).encode())
+            mib = (written_bytes() - written) / 1048576.0
+            os.write(write_end, ("%f %f %d %s" % (cpu, mib, len(rows), digest(rows, ordered_on))).encode())
         finally:
             os._exit(0)
     os.close(write_end)
@@ -104,21 +141,21 @@ def in_child(body):
     os.waitpid(pid, 0)
     if not answer:
         return None
-    cpu, written, rows = answer.split()
-    return float(cpu), float(written), int(rows)
+    cpu, written, rows, summary = answer.split()
+    return float(cpu), float(written), int(rows), summary
 
 
-def odbc_query(directory, dsn, text):
+def odbc_query(dsn, text):
     def body():
         connection = pyodbc.connect("DSN=" + dsn, autocommit=True)
         cursor = connection.cursor()
         cursor.execute(text)
-        rows = 0
+        rows = []
         while True:
             batch = cursor.fetchmany(1000)
             if not batch:
                 break
-            rows += len(batch)
+            rows.extend(batch)
         connection.close()
         return rows
     return body
@@ -134,8 +171,8 @@ def main():
         arguments = arguments[1:]
     count = int(arguments[0]) if arguments else 20000
     host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-    people, cities = make_rows(count)
-    load(host, port, count, people, cities)
+    people, cities, teams = make_rows(count)
+    load(host, port, count, people, cities, teams)
 
     directory = tempfile.mkdtemp(prefix="orvel-sql-bench-")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
@@ -149,28 +186,44 @@ def main():
     os.environ["ODBCINI"] = os.path.join(directory, "odbc.ini")
 
     database = sqlite3.connect(":memory:")
-    database.execute("CREATE TABLE people (id INTEGER, name TEXT, city TEXT)")
+    database.execute("CREATE TABLE people (id INTEGER, name TEXT, city TEXT, team INTEGER, grp INTEGER)")
     database.execute("CREATE TABLE cities (city TEXT, region TEXT)")
-    database.executemany("INSERT INTO people VALUES (?, ?, ?)", people)
+    database.execute("CREATE TABLE teams (team INTEGER, label TEXT)")
+    database.executemany("INSERT INTO people VALUES (?, ?, ?, ?, ?)", people)
     database.executemany("INSERT INTO cities VALUES (?, ?)", cities)
+    database.executemany("INSERT INTO teams VALUES (?, ?)", teams)
     database.commit()
 
     def sqlite_query(text):
         def body():
-            return sum(1 for _ in database.execute(text))
+            return database.execute(text).fetchall()
         return body
 
-    print("%d people, 100 cities; CPU seconds, MiB written, rows" % count)
-    for label, query in QUERIES:
+    print("%d people, 100 cities, %d teams; CPU seconds, MiB written, rows; ratio to SQLite, and in brackets the"
+          " ratio with the driver's plain scan of the same rows taken off (the rows' cost to arrive)" % (count, TEAMS))
+    scan = {}
+    mismatches = 0
+    for label, query, ordered_on in QUERIES:
         line = "%-16s" % label
-        measured = in_child(sqlite_query(query.format(ks="")))
-        line += "  sqlite %7.3f s %8.1f MiB %7d" % measured
+        measured = in_child(sqlite_query(query.format(ks="")), ordered_on)
+        line += "  sqlite %7.3f s %7.1f MiB %7d" % measured[:3]
         for name, _ in drivers:
-            figures = in_child(odbc_query(directory, name + "_dsn", query.format(ks=KEYSPACE + ".")))
-            line += ("  %s %7.3f s %8.1f MiB %7d" % ((name,) + figures)) if figures else "  %s failed" % name
-            if figures:
-                line += " (%.1fx)" % (figures[0] / max(measured[0], 1e-3))
+            figures = in_child(odbc_query(name + "_dsn", query.format(ks=KEYSPACE + ".")), ordered_on)
+            if not figures:
+                line += "  %s failed" % name
+                continue
+            line += "  %s %7.3f s %7.1f MiB %7d" % ((name,) + figures[:3])
+            if "scan" == label:
+                scan[name] = figures[0]
+            else:
+                line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
+                                             max(figures[0] - scan.get(name, 0.0), 0.0) / max(measured[0], 1e-3))
+            if figures[3] != measured[3]:
+                line += " ROWS DIFFER"
+                mismatches += 1
         print(line, flush=True)
+    if mismatches:
+        sys.exit("%d results differ from SQLite's" % mismatches)
 
 
 if __name__ == "__main__":
