@@ -21,7 +21,8 @@ Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
 [BASELINE_DRIVER_LIBRARY] [ROWS] (default 20,000 rows; a baseline library,
 such as an earlier build, runs the same queries in the same run). The node
 is ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE names another
-keyspace than engine_bench. Not a test: it prints figures.
+keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
+runs only those queries after the scan. Not a test: it prints figures.
 """
 import hashlib
 import os
@@ -203,7 +204,10 @@ def main():
           " ratio with the driver's plain scan of the same rows taken off (the rows' cost to arrive)" % (count, TEAMS))
     scan = {}
     mismatches = 0
+    chosen = os.environ.get("ORVEL_BENCH_QUERIES")
     for label, query, ordered_on in QUERIES:
+        if chosen and "scan" != label and label not in chosen.split(","):
+            continue
         line = "%-16s" % label
         measured = in_child(sqlite_query(query.format(ks="")), ordered_on)
         line += "  sqlite %7.3f s %7.1f MiB %7d" % measured[:3]
