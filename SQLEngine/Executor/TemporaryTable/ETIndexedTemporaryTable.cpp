@@ -14,7 +14,7 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETIndexedTemp
 
 ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source,
                                                  ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
-    : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager), m_keyColumnCount(0)
+    : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager, true), m_keyColumnCount(0)
 {}
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}

@@ -15,9 +15,11 @@ namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
 
-// One side of an indexed join: rows stored as in any temporary table, with a
-// B+ tree from each row's key to its row numbers. Probes seek the index and
-// then move through the matching rows in key order.
+// One side of an indexed join: rows packed (values by their real size), with
+// a B+ tree from each row's key to its row numbers. Probes seek the index and
+// then move through the matching rows in key order. Probes land on any row,
+// so the rows stay resident while the memory manager allows: the assistant
+// should bound them by memory rather than by a count of blocks.
 class ETIndexedTemporaryTable : public ETTemporaryTable
 {
 public:
