@@ -202,7 +202,7 @@ TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 
-TEST(DriverToolsEndToEndTest, PyodbcJoinsWithAThousandsRowInnerTableAsSqliteWithoutSwapping)
+TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunScript("/usr/bin/python3", "pyodbc_join_sqlite.py", SQL_DSN, "h3_e2e_join");
