@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
 namespace Orvel {
@@ -134,6 +135,26 @@ TEST(ETIndexedTemporaryTableTest, SeeksEqualKeysRangesAndPrefixes)
     EXPECT_EQ("s9", fixture.Payload());
     EXPECT_FALSE(fixture.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
     EXPECT_EQ(16, fixture.m_table.GetRowCount());
+}
+
+TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)
+{
+    IndexedFixture fixture;
+    fixture.Append(7, "pad", "p0");
+    fixture.Append(7, "pad \t ", "p1");
+    fixture.Append(7, " pad", "p2");
+    fixture.Append(7, "Pad", "p3");
+    fixture.m_table.InsertPendingKey();
+    for (const char* text : {"pad", "pad  ", "pad\t"})
+    {
+        EXPECT_EQ((std::vector<std::string>{"p0", "p1"}),
+                  fixture.SeekPayloads(IndexedFixture::Key(7, text), ITemporaryIndex::SEEK_EQUAL, 7))
+            << text;
+    }
+    ASSERT_TRUE(fixture.m_table.Seek(IndexedFixture::Key(7, "Pad"), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ("p3", fixture.Payload());
+    EXPECT_FALSE(fixture.m_table.Seek(IndexedFixture::Key(7, "pa"), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_TRUE(static_cast<ETBPlusTreeIndex*>(fixture.m_table.GetIndex())->HasEqualityHash());
 }
 
 TEST(ETIndexedTemporaryTableTest, WithoutAnIndexItMovesAsATable)
