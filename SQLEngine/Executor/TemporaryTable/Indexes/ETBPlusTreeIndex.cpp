@@ -13,7 +13,8 @@ namespace {
 constexpr uint16_t HALF = ETBPlusTreeIndex::NODE_CAPACITY / 2;
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
-// The hash has at least half as many slots again as keys.
+// The fewest slots of a hash; it has at least half as many slots again as
+// keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
 
 uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
