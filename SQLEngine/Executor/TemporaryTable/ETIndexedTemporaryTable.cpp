@@ -1,20 +1,64 @@
 #include "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.h"
 
+#include <typeinfo>
+
+#include "DSI/DSIDefaultComparator.h"
 #include "DSI/DSIErrors.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
+#include "Support/ErrorException.h"
+#include "Support/PadStripper.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 namespace {
+
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETIndexedTemporaryTable.cpp";
+
+// How equality seeks may hash a key column with this comparator: integers
+// and binary by their bytes; text of the default order in an encoding whose
+// pad stripper drops trailing 0x20 and 0x09, by its bytes without them.
+ETIndexCellHashing GetCellHashing(ICellComparator* comparator, const Support::SqlTypeMetadata& metadata)
+{
+    const bool isVariable = metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
+    switch (ETKeyColumn(0, comparator, false, isVariable, true, true).m_kind)
+    {
+    case ETKeyValueKind::SIGNED:
+    case ETKeyValueKind::UNSIGNED:
+    case ETKeyValueKind::BYTES:
+        return ETIndexCellHashing::BYTES;
+    case ETKeyValueKind::BYTE_TEXT:
+    {
+        const auto& comparer = static_cast<const DSI::DSIDefaultComparator&>(
+            static_cast<const ETCharCellComparator*>(comparator)->GetComparer());
+        try
+        {
+            Support::AutoPtr<Support::PadStripper> stripper =
+                Support::PadStripper::Create(static_cast<Support::EncodingType>(comparer.GetEncoding()));
+            if (!stripper.IsNull() && (typeid(*stripper) == typeid(Support::BytePadStripper)))
+            {
+                return ETIndexCellHashing::TEXT_UNPADDED;
+            }
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A transcoding stripper without a converter: the tree serves.
+        }
+        return ETIndexCellHashing::NONE;
+    }
+    default:
+        return ETIndexCellHashing::NONE;
+    }
 }
+
+} // namespace
 
 ETIndexedTemporaryTable::ETIndexedTemporaryTable(ETTemporaryTableInfo* info, ETRelationalExpr* source,
                                                  ISwapAssistant* swapAssistant, DSI::MemoryManager* memoryManager)
-    : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager), m_keyColumnCount(0)
+    : ETTemporaryTable(info, source, BLOCK_SIZE, 1, swapAssistant, memoryManager, true), m_keyColumnCount(0)
 {}
 
 ETIndexedTemporaryTable::~ETIndexedTemporaryTable() {}
@@ -26,6 +70,12 @@ ETIndexKeyComparator* ETIndexedTemporaryTable::CreateIndex(
     std::unique_ptr<ETBPlusTreeIndex> index(new ETBPlusTreeIndex());
     index->SetComparators(MakeIndexCellComparators(keyMetadata, collations, provider));
     ETIndexKeyComparator* comparator = index->GetKeyComparator();
+    std::vector<ETIndexCellHashing> hashing;
+    for (size_t i = 0; i < keyMetadata.size(); ++i)
+    {
+        hashing.push_back(GetCellHashing(comparator->GetComparator(i), *keyMetadata[i]));
+    }
+    index->SetEqualityHashing(hashing, &m_store->GetMemoryManager());
     m_keyColumnCount = static_cast<uint16_t>(keyMetadata.size());
     m_index = std::move(index);
     m_currentKey.reset();
@@ -75,15 +125,7 @@ void ETIndexedTemporaryTable::AppendRow(bool moveTo)
 bool ETIndexedTemporaryTable::Seek(const ETIndexKey& key, uint32_t mode)
 {
     int64_t rowNumber = -1;
-    if ((nullptr == m_index) || !m_index->Seek(key, mode, rowNumber))
-    {
-        return false;
-    }
-    if (rowNumber < 0)
-    {
-        DSI::RaiseTempTableTraverseDirNotSupported();
-    }
-    return TemporaryTable::Move(DIRECTION_ABSOLUTE, rowNumber);
+    return (nullptr != m_index) && m_index->Seek(key, mode, rowNumber) && MoveToIndexedRow(rowNumber);
 }
 
 bool ETIndexedTemporaryTable::Move(int32_t direction, int64_t offset)
@@ -93,10 +135,17 @@ bool ETIndexedTemporaryTable::Move(int32_t direction, int64_t offset)
         return TemporaryTable::Move(direction, offset);
     }
     int64_t rowNumber = -1;
-    if (!m_index->MoveNext(rowNumber))
-    {
-        return false;
-    }
+    return m_index->MoveNext(rowNumber) && MoveToIndexedRow(rowNumber);
+}
+
+bool ETIndexedTemporaryTable::MoveWithinKey()
+{
+    int64_t rowNumber = -1;
+    return (nullptr != m_index) && m_index->MoveNextInKey(rowNumber) && MoveToIndexedRow(rowNumber);
+}
+
+bool ETIndexedTemporaryTable::MoveToIndexedRow(int64_t rowNumber)
+{
     if (rowNumber < 0)
     {
         DSI::RaiseTempTableTraverseDirNotSupported();

@@ -15,9 +15,11 @@ namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
 
-// One side of an indexed join: rows stored as in any temporary table, with a
-// B+ tree from each row's key to its row numbers. Probes seek the index and
-// then move through the matching rows in key order.
+// One side of an indexed join: rows packed (values by their real size), with
+// a B+ tree from each row's key to its row numbers. Probes seek the index and
+// then move through the matching rows in key order. Probes land on any row,
+// so the rows stay resident while the memory manager allows: the assistant
+// should bound them by memory rather than by a count of blocks.
 class ETIndexedTemporaryTable : public ETTemporaryTable
 {
 public:
@@ -51,6 +53,8 @@ public:
     bool Seek(const ETIndexKey& key, uint32_t mode);
     // With an index every direction moves to the index's next row.
     bool Move(int32_t direction, int64_t offset) override;
+    // To the next row of the key of the current row; false after its last.
+    bool MoveWithinKey();
 
     ITemporaryIndex* GetIndex() const noexcept { return m_index.get(); }
     // The key of the row appended last while it is not yet in the index;
@@ -58,6 +62,9 @@ public:
     const ETIndexKey* GetPendingKey() const noexcept { return m_currentKey.get(); }
 
 private:
+    // DSIException "TempTableTraverseDirNotSupported" for a negative row.
+    bool MoveToIndexedRow(int64_t rowNumber);
+
     std::unique_ptr<ITemporaryIndex> m_index;
     std::unique_ptr<ETIndexKey> m_currentKey;
     uint16_t m_keyColumnCount;

@@ -202,6 +202,17 @@ TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 
+TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunScript("/usr/bin/python3", "pyodbc_join_sqlite.py", SQL_DSN, "h3_e2e_join");
+    ExpectLines(output, {
+                            "inner join: 2596 rows, same as sqlite, no swap",
+                            "left join: 3000 rows, same as sqlite, no swap",
+                            "done",
+                        });
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

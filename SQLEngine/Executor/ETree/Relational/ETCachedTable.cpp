@@ -14,7 +14,9 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETCachedTable.cpp";
 constexpr uint64_t BLOCK_SIZE = 2097152;
-constexpr uint32_t SWAP_PARAMETER = 16;
+// Read again from its start for each outer row: resident while the memory
+// manager allows (no limit by block count), swapped out beyond.
+constexpr uint32_t SWAP_PARAMETER = 0;
 
 } // namespace
 

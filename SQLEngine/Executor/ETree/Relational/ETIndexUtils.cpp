@@ -25,7 +25,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETIndexUtils.cpp";
-constexpr uint64_t SWAP_PARAMETER = 16;
 
 // The sides an expression's columns come from.
 enum : uint32_t
@@ -303,13 +302,15 @@ void ETIndexUtils::SetIndexedResultKeys(ETIndexedResult* result, const std::vect
 
 Support::AutoPtr<ETIndexedTemporaryTable> ETIndexUtils::MakeIndexedTemporaryTable(DSI::IColumns* columns,
                                                                                   ETRelationalExpr* source,
-                                                                                  bool reuseSourceForLongData)
+                                                                                  bool reuseSourceForLongData,
+                                                                                  DSI::MemoryManager* manager)
 {
-    DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
+    manager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
     std::unique_ptr<ETTemporaryTableInfo> info(
         new ETTemporaryTableInfo(columns, source, !reuseSourceForLongData, manager));
-    std::unique_ptr<ISwapAssistant> assistant(
-        new ETMSSwapAssistant(manager->FilterByStrategy(SWAP_PARAMETER), manager));
+    // Resident while the manager allows (no limit by count), swapped out
+    // beyond.
+    std::unique_ptr<ISwapAssistant> assistant(new ETMSSwapAssistant(0, manager));
     // The table takes the info and the assistant, also when it fails.
     return Support::AutoPtr<ETIndexedTemporaryTable>(
         new ETIndexedTemporaryTable(info.release(), source, assistant.release(), manager));

@@ -74,10 +74,10 @@ public:
     // An indexed temporary table over the columns, filled from the source;
     // long data is read again from the source when reuseSourceForLongData
     // and the source can be repositioned, else kept in a cache of the
-    // table's own.
-    static Support::AutoPtr<ETIndexedTemporaryTable> MakeIndexedTemporaryTable(DSI::IColumns* columns,
-                                                                             ETRelationalExpr* source,
-                                                                             bool reuseSourceForLongData);
+    // table's own. The manager is the process's unless one is given.
+    static Support::AutoPtr<ETIndexedTemporaryTable>
+    MakeIndexedTemporaryTable(DSI::IColumns* columns, ETRelationalExpr* source, bool reuseSourceForLongData,
+                              DSI::MemoryManager* manager = nullptr);
 };
 
 } // namespace SQLEngine

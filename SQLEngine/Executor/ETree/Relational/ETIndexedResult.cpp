@@ -128,6 +128,7 @@ void ETIndexedResult::Close()
     m_table.Reset();
     m_keyComparator = nullptr;
     m_soughtKey = nullptr;
+    m_isInKeyRun = false;
     m_seekKind = ITemporaryIndex::SEEK_FIRST;
     m_isRewindPending = false;
     m_isComplete = false;
@@ -261,7 +262,9 @@ bool ETIndexedResult::SeekTable(const ETIndexKey& key, uint32_t kind)
 {
     m_isExhausted = false;
     m_isRewindPending = false;
-    return m_table->Seek(key, kind);
+    const bool isFound = m_table->Seek(key, kind);
+    m_isInKeyRun = isFound && (ITemporaryIndex::SEEK_EQUAL == kind);
+    return isFound;
 }
 
 bool ETIndexedResult::IsInSoughtRun() const
@@ -283,6 +286,7 @@ bool ETIndexedResult::Seek(const ETIndexKey& key, uint32_t kind)
     m_isRewindPending = false;
     m_soughtKey = &key;
     m_seekKind = kind;
+    m_isInKeyRun = false;
     if (!m_isComplete && GetOperand()->IsOpen())
     {
         m_isOnRow = Fill();
@@ -319,10 +323,12 @@ bool ETIndexedResult::DoMove(const ETMoveRequest& request)
     {
         m_seekKind = ITemporaryIndex::SEEK_FIRST;
         m_soughtKey = nullptr;
+        m_isInKeyRun = false;
         m_isOnRow = SeekTable(ETIndexKey(), ITemporaryIndex::SEEK_FIRST);
         return m_isOnRow;
     }
-    m_isOnRow = m_table->Move(request.m_direction, request.m_offset) && IsInSoughtRun();
+    m_isOnRow = m_isInKeyRun ? m_table->MoveWithinKey()
+                             : (m_table->Move(request.m_direction, request.m_offset) && IsInSoughtRun());
     m_isExhausted = !m_isOnRow;
     return m_isOnRow;
 }

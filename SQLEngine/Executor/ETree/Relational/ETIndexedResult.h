@@ -104,6 +104,9 @@ private:
     // The key and kind of the last seek (the caller's key).
     const ETIndexKey* m_soughtKey = nullptr;
     uint32_t m_seekKind = 0;
+    // An equality seek of the complete table found rows: moves go through
+    // that key's rows only.
+    bool m_isInKeyRun = false;
     // Operand column to table column.
     std::map<uint16_t, uint16_t> m_columnMap;
     uint16_t m_columnCount;

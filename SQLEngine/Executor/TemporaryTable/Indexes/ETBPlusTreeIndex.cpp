@@ -1,13 +1,48 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 
+#include <cstring>
+
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 
 namespace Orvel {
 namespace SQLEngine {
 
 namespace {
+
 constexpr uint16_t HALF = ETBPlusTreeIndex::NODE_CAPACITY / 2;
+constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
+constexpr uint64_t FNV_PRIME = 1099511628211ull;
+// The fewest slots of a hash; it has at least half as many slots again as
+// keys, a power of 2.
+constexpr uint64_t MIN_HASH_SLOTS = 16;
+
+uint64_t HashBytes(uint64_t hash, const unsigned char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        hash = (hash ^ bytes[i]) * FNV_PRIME;
+    }
+    return hash;
 }
+
+} // namespace
+
+// One distinct key of the hash: its leaf and position, its first row and row
+// count, the high half of its hash, and the value of a key of one cell hashed
+// by its bytes when it has at most 8 (its length plus 1; 0 otherwise), which
+// then decides equality without reaching the key. A probe of a unique key
+// reads only its slot. A null leaf marks an empty slot.
+struct ETBPlusTreeIndexHashSlot
+{
+    const void* m_leaf;
+    int64_t m_firstRow;
+    uint64_t m_rowCount;
+    uint32_t m_hashTag;
+    uint16_t m_position;
+    uint16_t m_inlineLength;
+    unsigned char m_inline[8];
+};
 
 struct ETBPlusTreeIndex::Node
 {
@@ -66,11 +101,165 @@ struct ETBPlusTreeIndex::LeafNode : Node
     LeafNode* m_next;
 };
 
-ETBPlusTreeIndex::ETBPlusTreeIndex() : m_root(nullptr), m_currentLeaf(nullptr), m_keyPosition(0), m_rowPosition(0) {}
+ETBPlusTreeIndex::ETBPlusTreeIndex()
+    : m_root(nullptr), m_currentLeaf(nullptr), m_keyPosition(0), m_rowPosition(0), m_keyRowCount(0), m_keyCount(0),
+      m_hashManager(nullptr), m_hashBuffer(nullptr), m_hashMask(0), m_isHashRefused(false)
+{}
 
 ETBPlusTreeIndex::~ETBPlusTreeIndex()
 {
+    DropHash();
     delete m_root;
+}
+
+void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing,
+                                          DSI::MemoryManager* manager)
+{
+    DropHash();
+    m_hashing.clear();
+    m_hashManager = manager;
+    m_isHashRefused = false;
+    for (ETIndexCellHashing cell : hashing)
+    {
+        if ((ETIndexCellHashing::NONE == cell) || (nullptr == manager))
+        {
+            return;
+        }
+    }
+    m_hashing = hashing;
+}
+
+void ETBPlusTreeIndex::DropHash() noexcept
+{
+    if (nullptr != m_hashBuffer)
+    {
+        m_hashManager->ReleaseBuffer(m_hashBuffer);
+        m_hashBuffer = nullptr;
+    }
+}
+
+uint16_t ETBPlusTreeIndex::GetInlineLength(const ETIndexKey& key) const
+{
+    if ((1 != m_hashing.size()) || (ETIndexCellHashing::BYTES != m_hashing[0]) || key[0].m_isNull ||
+        (key[0].m_bytes.size() > sizeof(ETBPlusTreeIndexHashSlot::m_inline)))
+    {
+        return 0;
+    }
+    return static_cast<uint16_t>(key[0].m_bytes.size() + 1);
+}
+
+uint64_t ETBPlusTreeIndex::HashKey(const ETIndexKey& key) const
+{
+    uint64_t hash = FNV_OFFSET;
+    for (size_t i = 0; i < m_hashing.size(); ++i)
+    {
+        const ETIndexKeyCell& cell = key[i];
+        if (cell.m_isNull)
+        {
+            hash = (hash ^ 0xFF) * FNV_PRIME;
+            continue;
+        }
+        size_t length = cell.m_bytes.size();
+        if (ETIndexCellHashing::TEXT_UNPADDED == m_hashing[i])
+        {
+            while ((0 != length) && ((0x20 == cell.m_bytes[length - 1]) || (0x09 == cell.m_bytes[length - 1])))
+            {
+                --length;
+            }
+        }
+        hash = HashBytes((hash ^ 0x01) * FNV_PRIME, cell.m_bytes.data(), length);
+    }
+    // Spread the bits the slot index takes.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
+{
+    if (m_hashing.empty() || (key.size() < m_hashing.size()))
+    {
+        return false;
+    }
+    if (nullptr != m_hashBuffer)
+    {
+        return true;
+    }
+    if (m_isHashRefused)
+    {
+        return false;
+    }
+    uint64_t slots = MIN_HASH_SLOTS;
+    while (slots < m_keyCount + m_keyCount / 2)
+    {
+        slots *= 2;
+    }
+    m_hashBuffer = m_hashManager->AllocateBuffer(slots * sizeof(ETBPlusTreeIndexHashSlot));
+    if (nullptr == m_hashBuffer)
+    {
+        m_isHashRefused = true;
+        return false;
+    }
+    m_hashMask = slots - 1;
+    ETBPlusTreeIndexHashSlot* table = reinterpret_cast<ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    for (const LeafNode* leaf = GetFirstLeaf(); nullptr != leaf; leaf = leaf->m_next)
+    {
+        for (uint16_t position = 0; position < leaf->m_entryCount; ++position)
+        {
+            const ETIndexKey& key = *leaf->m_keys[position];
+            const uint64_t hash = HashKey(key);
+            uint64_t slot = hash & m_hashMask;
+            while (nullptr != table[slot].m_leaf)
+            {
+                slot = (slot + 1) & m_hashMask;
+            }
+            ETBPlusTreeIndexHashSlot& entry = table[slot];
+            entry.m_leaf = leaf;
+            entry.m_firstRow = leaf->m_rowLists[position].front();
+            entry.m_rowCount = leaf->m_rowLists[position].size();
+            entry.m_position = position;
+            entry.m_inlineLength = GetInlineLength(key);
+            entry.m_hashTag = static_cast<uint32_t>(hash >> 32);
+            if (0 != entry.m_inlineLength)
+            {
+                std::memcpy(entry.m_inline, key[0].m_bytes.data(), entry.m_inlineLength - 1u);
+            }
+        }
+    }
+    return true;
+}
+
+bool ETBPlusTreeIndex::SeekHashed(const ETIndexKey& key, int64_t& rowNumber)
+{
+    const ETBPlusTreeIndexHashSlot* table =
+        reinterpret_cast<const ETBPlusTreeIndexHashSlot*>(m_hashBuffer->m_bytes.data());
+    const uint64_t hash = HashKey(key);
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    const uint16_t inlineLength = GetInlineLength(key);
+    for (uint64_t slot = hash & m_hashMask; nullptr != table[slot].m_leaf; slot = (slot + 1) & m_hashMask)
+    {
+        const ETBPlusTreeIndexHashSlot& entry = table[slot];
+        if ((tag != entry.m_hashTag) || (inlineLength != entry.m_inlineLength))
+        {
+            continue;
+        }
+        LeafNode* leaf = static_cast<LeafNode*>(const_cast<void*>(entry.m_leaf));
+        const bool isEqual = (0 != inlineLength)
+                                 ? (0 == std::memcmp(entry.m_inline, key[0].m_bytes.data(), inlineLength - 1u))
+                                 : (0 == m_keyComparator->Compare(*leaf->m_keys[entry.m_position], key));
+        if (isEqual)
+        {
+            m_currentLeaf = leaf;
+            m_keyPosition = entry.m_position;
+            m_rowPosition = 1;
+            m_keyRowCount = entry.m_rowCount;
+            rowNumber = entry.m_firstRow;
+            return true;
+        }
+    }
+    m_currentLeaf = nullptr;
+    return false;
 }
 
 void ETBPlusTreeIndex::SetComparators(const std::vector<ICellComparator*>& comparators)
@@ -150,6 +339,14 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     {
         delete key;
     }
+    else
+    {
+        ++m_keyCount;
+    }
+    // Keys moved within or between leaves, or a key has one more row: the
+    // hash is made again.
+    DropHash();
+    m_isHashRefused = false;
     if (nullptr != result.m_newSibling)
     {
         InnerNode* root = new InnerNode();
@@ -302,6 +499,7 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
             const std::vector<int64_t>& rows = m_currentLeaf->m_rowLists[m_keyPosition];
             if (m_rowPosition < rows.size())
             {
+                m_keyRowCount = rows.size();
                 rowNumber = rows[m_rowPosition++];
                 return true;
             }
@@ -314,6 +512,17 @@ bool ETBPlusTreeIndex::MoveNext(int64_t& rowNumber)
         m_rowPosition = 0;
     }
     return false;
+}
+
+bool ETBPlusTreeIndex::MoveNextInKey(int64_t& rowNumber)
+{
+    // A delivered row leaves the row position past it, on its key.
+    if ((nullptr == m_currentLeaf) || (0 == m_rowPosition) || (m_rowPosition >= m_keyRowCount))
+    {
+        return false;
+    }
+    rowNumber = m_currentLeaf->m_rowLists[m_keyPosition][m_rowPosition++];
+    return true;
 }
 
 const ETIndexKey* ETBPlusTreeIndex::GetCurrentKey() const
@@ -358,6 +567,11 @@ bool ETBPlusTreeIndex::Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNu
             return true;
         }
         case SEEK_EQUAL:
+            if (IsHashUsable(key))
+            {
+                return SeekHashed(key, rowNumber);
+            }
+            [[fallthrough]];
         case SEEK_GREATER:
         case SEEK_GREATER_OR_EQUAL:
         {

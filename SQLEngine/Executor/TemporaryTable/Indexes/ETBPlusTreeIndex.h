@@ -8,7 +8,20 @@
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ITemporaryIndex.h"
 
 namespace Orvel {
+namespace DSI {
+class MemoryManager;
+struct MemoryBuffer;
+} // namespace DSI
 namespace SQLEngine {
+
+// How an equality seek may hash a key cell: cells equal by their comparator
+// hash alike.
+enum class ETIndexCellHashing : uint8_t
+{
+    NONE,           // no hash follows the comparator's equality
+    BYTES,          // equal exactly when their bytes are
+    TEXT_UNPADDED,  // equal at most when their bytes without trailing 0x20 and 0x09 are
+};
 
 // An in-memory B+ tree from each distinct key to the numbers of its rows, in
 // insertion order. Nodes hold 24 entries and split in halves; leaves are
@@ -29,11 +42,19 @@ public:
     void Insert(ETIndexKey* key, int64_t rowNumber) override;
     // Before any seek the scan starts at the first key.
     bool MoveNext(int64_t& rowNumber) override;
+    bool MoveNextInKey(int64_t& rowNumber) override;
     // Modes 0 to 5 (ITemporaryIndex); any other, or an empty index, finds
     // nothing.
     bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) override;
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
     const ETIndexKey* GetCurrentKey() const override;
+
+    // Equality seeks of whole keys then look the key up in a hash of the
+    // distinct keys, made at the first such seek after the last new key in a
+    // buffer the manager charges (it must outlive the index); with a column
+    // of NONE, or while the manager refuses the buffer, they descend the tree.
+    void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
+    bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
 
     // Null until comparators are set.
     ETIndexKeyComparator* GetKeyComparator() const noexcept { return m_keyComparator.get(); }
@@ -69,12 +90,29 @@ private:
     // Starts the scan at key position p of the leaf (the next leaf's first
     // key when p is past the end) and delivers its first row.
     bool DeliverFrom(LeafNode* leaf, uint16_t keyPosition, int64_t& rowNumber);
+    uint64_t HashKey(const ETIndexKey& key) const;
+    // The key's length plus 1 when its slot holds its value; else 0.
+    uint16_t GetInlineLength(const ETIndexKey& key) const;
+    // Whether equality seeks of the key can use the hash, made if need be.
+    bool IsHashUsable(const ETIndexKey& key);
+    bool SeekHashed(const ETIndexKey& key, int64_t& rowNumber);
+    void DropHash() noexcept;
 
     Node* m_root;
     std::unique_ptr<ETIndexKeyComparator> m_keyComparator;
     LeafNode* m_currentLeaf;
     uint16_t m_keyPosition;
     uint64_t m_rowPosition;
+    // The rows of the key the scan delivered last.
+    uint64_t m_keyRowCount;
+    // Distinct keys.
+    uint64_t m_keyCount;
+    std::vector<ETIndexCellHashing> m_hashing;
+    DSI::MemoryManager* m_hashManager;
+    DSI::MemoryBuffer* m_hashBuffer;
+    uint64_t m_hashMask;
+    // The manager refused the hash since the last new key.
+    bool m_isHashRefused;
 };
 
 } // namespace SQLEngine

@@ -27,6 +27,7 @@ public:
     int32_t Compare(const ETIndexKey& left, const ETIndexKey& right) const;
 
     size_t GetColumnCount() const noexcept { return m_comparators.size(); }
+    ICellComparator* GetComparator(size_t column) const noexcept { return m_comparators[column]; }
 
 private:
     std::vector<ICellComparator*> m_comparators;

@@ -28,6 +28,9 @@ public:
     virtual void Insert(ETIndexKey* key, int64_t rowNumber) = 0;
     // The next row of the scan, in key order; false at its end.
     virtual bool MoveNext(int64_t& rowNumber) = 0;
+    // The next row of the key the scan delivered last; false after its last
+    // row (the scan then stays there) or when none was delivered.
+    virtual bool MoveNextInKey(int64_t& rowNumber) = 0;
     // Positions the scan by the mode; false when nothing is found.
     virtual bool Seek(const ETIndexKey& key, uint32_t mode, int64_t& rowNumber) = 0;
     // The key of the row the scan delivered last; null when there is none.

@@ -213,6 +213,9 @@ TEST_F(ETJoinMaterializerTest, JoinedRowsMatchSqlite)
         // Keys from both sides' expressions, mirrored operands, text keys.
         {"t JOIN u ON u.a + 1 = t.a + 1", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
         {"t LEFT JOIN u ON t.b = u.d", ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
+        // Keys of a type both sides convert to.
+        {"t JOIN u ON t.c = u.a", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
+        {"t LEFT JOIN u ON CAST(t.a AS BIGINT) = u.a", ET_NT_INDEXED_LEFT_OUTER_JOIN, ET_NT_LEFT_OUTER_JOIN},
         // An inequality seeks a range.
         {"t JOIN u ON t.a < u.a", ET_NT_INDEXED_INNER_JOIN, ET_NT_INNER_JOIN},
         {"t RIGHT JOIN u ON t.a >= u.a", ET_NT_INDEXED_RIGHT_OUTER_JOIN, ET_NT_RIGHT_OUTER_JOIN},

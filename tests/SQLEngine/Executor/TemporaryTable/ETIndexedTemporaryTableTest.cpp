@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIException.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
 namespace Orvel {
@@ -134,6 +137,26 @@ TEST(ETIndexedTemporaryTableTest, SeeksEqualKeysRangesAndPrefixes)
     EXPECT_EQ(16, fixture.m_table.GetRowCount());
 }
 
+TEST(ETIndexedTemporaryTableTest, HashedEqualitySeeksOfTextIgnoreTrailingBlanksAsTheOrderDoes)
+{
+    IndexedFixture fixture;
+    fixture.Append(7, "pad", "p0");
+    fixture.Append(7, "pad \t ", "p1");
+    fixture.Append(7, " pad", "p2");
+    fixture.Append(7, "Pad", "p3");
+    fixture.m_table.InsertPendingKey();
+    for (const char* text : {"pad", "pad  ", "pad\t"})
+    {
+        EXPECT_EQ((std::vector<std::string>{"p0", "p1"}),
+                  fixture.SeekPayloads(IndexedFixture::Key(7, text), ITemporaryIndex::SEEK_EQUAL, 7))
+            << text;
+    }
+    ASSERT_TRUE(fixture.m_table.Seek(IndexedFixture::Key(7, "Pad"), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_EQ("p3", fixture.Payload());
+    EXPECT_FALSE(fixture.m_table.Seek(IndexedFixture::Key(7, "pa"), ITemporaryIndex::SEEK_EQUAL));
+    EXPECT_TRUE(static_cast<ETBPlusTreeIndex*>(fixture.m_table.GetIndex())->HasEqualityHash());
+}
+
 TEST(ETIndexedTemporaryTableTest, WithoutAnIndexItMovesAsATable)
 {
     std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(64 << 20);
@@ -148,6 +171,105 @@ TEST(ETIndexedTemporaryTableTest, WithoutAnIndexItMovesAsATable)
         Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(4, false, 0);
     xml->m_sqlType = -152;
     EXPECT_THROW(table.CreateIndex({xml.Get()}, {DSI::GetDefaultCollation()}, nullptr), SESqlErrorException);
+}
+
+namespace {
+
+// A join's inner side as the driver describes it: (INTEGER team, VARCHAR(4000)
+// label), made as a join makes it and keyed by team.
+struct WideInnerSide
+{
+    explicit WideInnerSide(DSI::MemoryManager* manager)
+        : m_columns(MakeColumns({{4, 0}, {12, 4000}})),
+          m_table(ETIndexUtils::MakeIndexedTemporaryTable(m_columns.get(), nullptr, true, manager)),
+          m_team(MakeHolder(m_columns->GetColumn(0))), m_label(MakeHolder(m_columns->GetColumn(1)))
+    {
+        m_table->CreateIndex({m_columns->GetColumn(0)->GetMetadata()}, {DSI::GetDefaultCollation()}, nullptr);
+    }
+
+    static std::string Label(int32_t team, size_t length)
+    {
+        std::string label = "label-" + std::to_string(team);
+        label.resize(std::max(label.size(), length), 'x');
+        return label;
+    }
+
+    // Teams 0..count-1 in a scrambled order, labels of at least labelLength bytes.
+    void Fill(int32_t count, size_t labelLength)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t team = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % count);
+            m_table->AppendRow(true);
+            SetValue(*m_team, team);
+            m_table->WriteData(0, m_team.Get(), 0);
+            m_table->SetKeyValue(0, m_team.Get());
+            SetText(*m_label, Label(team, labelLength));
+            m_table->WriteData(1, m_label.Get(), 0);
+        }
+        m_table->InsertPendingKey();
+    }
+
+    // The teams whose probe did not find their own label.
+    std::vector<int32_t> ProbeAll(int32_t count, size_t labelLength)
+    {
+        std::vector<int32_t> wrong;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t team = static_cast<int32_t>((static_cast<int64_t>(i) * 104729) % count);
+            if (!m_table->Seek(IndexedFixture::Key(team, nullptr), ITemporaryIndex::SEEK_EQUAL))
+            {
+                wrong.push_back(team);
+                continue;
+            }
+            m_table->RetrieveData(1, m_label.Get(), 0, -1);
+            if (GetText(*m_label) != Label(team, labelLength))
+            {
+                wrong.push_back(team);
+            }
+        }
+        return wrong;
+    }
+
+    std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    Support::AutoPtr<ETIndexedTemporaryTable> m_table;
+    Support::AutoPtr<Support::SqlData> m_team;
+    Support::AutoPtr<Support::SqlData> m_label;
+};
+
+} // namespace
+
+TEST(ETIndexedTemporaryTableTest, WideTextRowsAreHeldByTheirSizeWithoutSwapping)
+{
+    // Rows at the declared width would take 16 KB each (about 48 MiB here).
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(64 << 20);
+    WideInnerSide inner(manager.get());
+    inner.Fill(3000, 0);
+    EXPECT_EQ(std::vector<int32_t>(), inner.ProbeAll(3000, 0));
+    EXPECT_FALSE(inner.m_table->GetStore().HasSwapStore());
+    EXPECT_LT(manager->GetPeakUsed(), uint64_t(4) << 20);
+}
+
+TEST(ETIndexedTemporaryTableTest, RowsBeyondTheMemoryLimitSwapOrAreRefused)
+{
+    // About 6 MiB of labels under a 3 MiB limit.
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(3 << 20);
+    WideInnerSide inner(manager.get());
+    inner.Fill(3000, 2000);
+    EXPECT_TRUE(inner.m_table->GetStore().HasSwapStore());
+    EXPECT_EQ(std::vector<int32_t>(), inner.ProbeAll(3000, 2000));
+
+    std::unique_ptr<DSI::MemoryManager> memoryOnly = MakeMemoryManager(3 << 20, DSI::MEMORY_STRATEGY_MEMORY_ONLY);
+    WideInnerSide refused(memoryOnly.get());
+    try
+    {
+        refused.Fill(3000, 2000);
+        FAIL() << "rows beyond the limit were accepted without swapping";
+    }
+    catch (const DSI::DSIException& error)
+    {
+        EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
+    }
 }
 
 } // namespace Test

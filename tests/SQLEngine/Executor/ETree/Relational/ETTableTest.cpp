@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fstream>
 #include <sqlext.h>
 #include <string>
 #include <vector>
@@ -155,6 +156,70 @@ TEST_F(ETTableTest, ARelationalCacheIsFilledOncePerOpening)
     canceled = true;
     cache.Reset();
     EXPECT_THROW(cache.Move(ETMoveRequest()), SESqlEngineException);
+}
+
+// Bytes the process has written so far (a swap file's blocks among them).
+uint64_t WrittenBytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+    {
+        if ("wchar:" == name)
+        {
+            return value;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ETTableTest, CachesReadAgainStayInMemoryWhileTheManagerAllows)
+{
+    // The rows of a join's inner side, read again for every outer row: a few
+    // hundred KB in a relational cache, some 40 MB in a cached table.
+    struct Case
+    {
+        const char* m_name;
+        size_t m_rows;
+        bool m_isRelationalCache;
+    };
+    const char* const cell = "twenty characters...";
+    for (const Case& test : {Case{"relational cache", 20000, true}, Case{"cached table", 800000, false}})
+    {
+        SCOPED_TRACE(test.m_name);
+        std::vector<std::vector<const char*>> values(test.m_rows, std::vector<const char*>{cell});
+        values.back()[0] = "last";
+        RowsTable* rows = new RowsTable(std::move(values), 1);
+        SharedPtr<DSIExtResultSet> shared(rows);
+        std::unique_ptr<ETRelationalExpr> relation;
+        if (test.m_isRelationalCache)
+        {
+            std::unique_ptr<DSI::IColumns> columns(new ColumnSubsetView({0}, rows->GetSelectColumns()));
+            relation.reset(new ETRelationalCache(AutoPtr<ETRelationalExpr>(new ETTable(shared, false)),
+                                                 std::move(columns), nullptr));
+        }
+        else
+        {
+            relation.reset(new ETCachedTable(shared, false));
+        }
+        const uint64_t before = WrittenBytes();
+        relation->Open(0);
+        for (int reading = 0; reading < 3; ++reading)
+        {
+            relation->Reset();
+            size_t count = 0;
+            while (relation->Move(ETMoveRequest()))
+            {
+                ++count;
+            }
+            EXPECT_EQ(test.m_rows, count);
+            EXPECT_EQ("last", Cell(*relation, 0));
+        }
+        EXPECT_LT(WrittenBytes() - before, uint64_t(64) << 10);
+        EXPECT_EQ(static_cast<int>(test.m_rows), rows->m_reads);
+        relation->Close();
+    }
 }
 
 TEST_F(ETTableTest, OneRowRelationsAndConversion)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 
 namespace Orvel {
@@ -178,6 +179,15 @@ TEST(ETBPlusTreeIndexTest, EqualKeysShareOneEntryInInsertionOrder)
     {
         expected.push_back(r);
     }
+    // Within the key, the scan ends with its rows.
+    ASSERT_TRUE(fixture.Seek({1}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+    std::vector<int64_t> inKey{row};
+    while (fixture.m_index.MoveNextInKey(row))
+    {
+        inKey.push_back(row);
+    }
+    EXPECT_EQ(expected, inKey);
+    EXPECT_FALSE(fixture.m_index.MoveNextInKey(row));
     for (int64_t r = 2; r < 30; r += 3)
     {
         expected.push_back(r);
@@ -246,6 +256,102 @@ TEST(ETBPlusTreeIndexTest, ManyRandomKeysScanInOrderAndSeekEveryKey)
             ASSERT_EQ(above->second, row) << key;
         }
     }
+}
+
+TEST(ETBPlusTreeIndexTest, HashedEqualitySeeksFindWhatTheTreeFinds)
+{
+    // Keys (a, b): 300 values of a, 3 of b, NULL among both; the whole-key
+    // seeks and the scans after them must be the tree's.
+    const auto fill = [](IndexFixture& fixture) {
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            const int32_t a = (0 == i % 97) ? NULL_KEY : (i * 7) % 300;
+            fixture.m_index.Insert(MakeKey({a, (0 == i % 89) ? NULL_KEY : i % 3}), i);
+        }
+    };
+    const auto seekAll = [](IndexFixture& fixture) {
+        std::vector<std::vector<int64_t>> answers;
+        for (int32_t a = -2; a <= 302; ++a)
+        {
+            for (int32_t b : {NULL_KEY, 0, 1, 2, 3})
+            {
+                int64_t row = -1;
+                std::vector<int64_t> rows;
+                if (fixture.Seek({(302 == a) ? NULL_KEY : a, b}, ETBPlusTreeIndex::SEEK_EQUAL, row))
+                {
+                    rows.push_back(row);
+                    // A few rows of the scan from there.
+                    for (int step = 0; (step < 3) && fixture.m_index.MoveNext(row); ++step)
+                    {
+                        rows.push_back(row);
+                    }
+                }
+                answers.push_back(rows);
+            }
+        }
+        return answers;
+    };
+    IndexFixture tree(2);
+    fill(tree);
+    const std::vector<std::vector<int64_t>> expected = seekAll(tree);
+
+    struct Case
+    {
+        const char* m_name;
+        uint64_t m_limit;
+        bool m_isHashed;
+    };
+    for (const Case& test : {Case{"hashed", 64 << 20, true}, Case{"refused", 4096, false}})
+    {
+        SCOPED_TRACE(test.m_name);
+        DSI::MemoryManager manager(test.m_limit, 100);
+        IndexFixture hashed(2);
+        hashed.m_index.SetEqualityHashing({ETIndexCellHashing::BYTES, ETIndexCellHashing::BYTES}, &manager);
+        fill(hashed);
+        EXPECT_EQ(expected, seekAll(hashed));
+        EXPECT_EQ(test.m_isHashed, hashed.m_index.HasEqualityHash());
+        // A prefix is no whole key: it is sought in the tree.
+        int64_t row = -1;
+        ASSERT_TRUE(hashed.Seek({5}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+        ASSERT_TRUE(tree.Seek({5}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+        // A new key moves others: it is found, and so are they.
+        hashed.m_index.Insert(MakeKey({1000, 0}), 5000);
+        EXPECT_FALSE(hashed.m_index.HasEqualityHash());
+        ASSERT_TRUE(hashed.Seek({1000, 0}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+        EXPECT_EQ(5000, row);
+        tree.m_index.Insert(MakeKey({1000, 0}), 5000);
+        EXPECT_EQ(seekAll(tree), seekAll(hashed));
+    }
+    // Keys of one cell decide equality by the value the hash holds; the hash
+    // is charged to the manager and given back with the index.
+    DSI::MemoryManager manager(64 << 20, 100);
+    {
+        IndexFixture hashed(1);
+        hashed.m_index.SetEqualityHashing({ETIndexCellHashing::BYTES}, &manager);
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            hashed.m_index.Insert(MakeKey({(0 == i % 101) ? NULL_KEY : (i * 7) % 1000 * 3}), i);
+        }
+        std::map<int32_t, int64_t> first;
+        for (int32_t i = 1999; i >= 0; --i)
+        {
+            first[(0 == i % 101) ? NULL_KEY : (i * 7) % 1000 * 3] = i;
+        }
+        for (int32_t key = -3; key <= 3003; ++key)
+        {
+            int64_t row = -1;
+            const int32_t sought = (-3 == key) ? NULL_KEY : key;
+            const bool isPresent = first.count(sought) != 0;
+            ASSERT_EQ(isPresent, hashed.Seek({sought}, ETBPlusTreeIndex::SEEK_EQUAL, row)) << key;
+            if (isPresent)
+            {
+                ASSERT_EQ(first[sought], row) << key;
+            }
+        }
+        EXPECT_TRUE(hashed.m_index.HasEqualityHash());
+        EXPECT_LT(0u, manager.GetUsed());
+    }
+    EXPECT_EQ(0u, manager.GetUsed());
 }
 
 } // namespace Test
