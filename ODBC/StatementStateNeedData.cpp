@@ -7,8 +7,6 @@
 #include "ODBC/QueryHandler.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementStateAllocated.h"
-#include "ODBC/StatementStateCursor.h"
-#include "ODBC/StatementStateExecuted.h"
 #include "ODBC/StatementStatePrepared.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
