@@ -739,13 +739,31 @@ SQLRETURN StatementState::DoExecute(QueryHandler& handler)
         return SQL_NEED_DATA;
     }
     m_statement.CheckCancel();
-    const SQLRETURN result = executor.Execute();
+    const SQLRETURN result = ExecuteAndDescribe(executor);
     DSI::IResult* current = handler.GetCurrentResult();
     HandleDiagnostics& diagnostics = m_statement.GetDiagnostics();
     const bool isCounted = (nullptr != current) && (DSI::RESULT_TYPE_ROW_COUNT == current->GetResultType()) &&
                            current->HasRowCount();
     diagnostics.SetRowCount(isCounted ? current->GetRowCount() : -1);
     diagnostics.SetCursorRowCount(-1);
+    return result;
+}
+
+SQLRETURN StatementState::ExecuteAndDescribe(QueryExecutor& executor)
+{
+    // The execution may replace the results whose columns the IRD describes
+    // (a prepared CQL statement makes new ones each time): however it ends,
+    // the IRD describes what is there now.
+    SQLRETURN result = SQL_ERROR;
+    try
+    {
+        result = executor.Execute();
+    }
+    catch (...)
+    {
+        m_statement.BindResultColumns();
+        throw;
+    }
     m_statement.BindResultColumns();
     return result;
 }
@@ -775,14 +793,18 @@ SQLRETURN StatementState::DoExecDirect(const SQLWCHAR* text, SQLINTEGER textLeng
 StatementTransition StatementState::ExecDirectAndChooseState(const SQLWCHAR* text, SQLINTEGER textLength)
 {
     const SQLRETURN result = DoExecDirect(text, textLength);
-    const bool isResultSet = HasResultSet();
     if (SQL_NEED_DATA == result)
     {
         return {std::unique_ptr<StatementState>(new StatementState8(
-                    m_statement, isResultSet ? ORIGIN_DIRECT_CURSOR : ORIGIN_DIRECT_ROWCOUNT)),
+                    m_statement, HasResultSet() ? ORIGIN_DIRECT_CURSOR : ORIGIN_DIRECT_ROWCOUNT)),
                 result};
     }
-    if (isResultSet)
+    return ChooseExecutedState(result);
+}
+
+StatementTransition StatementState::ChooseExecutedState(SQLRETURN result)
+{
+    if (HasResultSet())
     {
         return {std::unique_ptr<StatementState>(new StatementState5(m_statement)), result};
     }

@@ -170,6 +170,14 @@ protected:
     // state (S5 for a result set; for a row count S4, or stay in S4), or at
     // the end S3/S2 (prepared) or S1 with SQL_NO_DATA.
     StatementTransition MoveToNextResultAndChooseState(bool isCursorState);
+    // Runs the execution and binds the IRD to the current result, also when
+    // the execution fails.
+    SQLRETURN ExecuteAndDescribe(QueryExecutor& executor);
+    // The state an execution that returned the code leaves: S5 when its
+    // current result is a result set, else S4. What the execution answered
+    // decides, not what the preparation saw: a CQL conditional write is
+    // prepared without columns and answers rows.
+    StatementTransition ChooseExecutedState(SQLRETURN result);
     // The statement's query handler; "InvalidQueryMgr" without one.
     QueryHandler& GetPreparedQuery();
     // Whether the statement's current result is a result set.

@@ -180,7 +180,7 @@ StatementTransition StatementState4::SQLExecute()
             std::unique_ptr<StatementState>(new StatementState8(GetStatement(), ORIGIN_PREPARED_ROWCOUNT)),
             result};
     }
-    return {nullptr, result};
+    return ChooseExecutedState(result);
 }
 
 StatementTransition StatementState4::SQLPrepareW(const SQLWCHAR* text, SQLINTEGER textLength)

@@ -7,8 +7,6 @@
 #include "ODBC/QueryHandler.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementStateAllocated.h"
-#include "ODBC/StatementStateCursor.h"
-#include "ODBC/StatementStateExecuted.h"
 #include "ODBC/StatementStatePrepared.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ErrorException.h"
@@ -300,13 +298,8 @@ StatementTransition StatementState10::SQLParamData(SQLPOINTER* value)
         }
         statement.GetDiagnostics().Clear();
         statement.CheckCancel();
-        const SQLRETURN result = executor.Execute();
-        statement.BindResultColumns();
-        if ((ORIGIN_DIRECT_ROWCOUNT == GetOrigin()) || (ORIGIN_PREPARED_ROWCOUNT == GetOrigin()))
-        {
-            return {std::unique_ptr<StatementState>(new StatementState4(statement)), result};
-        }
-        return {std::unique_ptr<StatementState>(new StatementState5(statement)), result};
+        const SQLRETURN result = ExecuteAndDescribe(executor);
+        return ChooseExecutedState(result);
     }
     catch (...)
     {

@@ -200,7 +200,7 @@ StatementTransition StatementState2::SQLExecute()
             std::unique_ptr<StatementState>(new StatementState8(GetStatement(), ORIGIN_PREPARED_ROWCOUNT)),
             result};
     }
-    return {std::unique_ptr<StatementState>(new StatementState4(GetStatement())), result};
+    return ChooseExecutedState(result);
 }
 
 StatementTransition StatementState3::SQLColAttributeW(SQLUSMALLINT column, SQLUSMALLINT field,
@@ -219,7 +219,7 @@ StatementTransition StatementState3::SQLExecute()
         return {std::unique_ptr<StatementState>(new StatementState8(GetStatement(), ORIGIN_PREPARED_CURSOR)),
                 result};
     }
-    return {std::unique_ptr<StatementState>(new StatementState5(GetStatement())), result};
+    return ChooseExecutedState(result);
 }
 
 } // namespace ODBC

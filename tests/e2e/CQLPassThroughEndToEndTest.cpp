@@ -329,6 +329,129 @@ TEST_F(CQLPassThroughEndToEndTest, QueryModesChooseBetweenSqlAndCql)
     EXPECT_TRUE(Query("SELECT v FROM " + Table("modes")).empty());
 }
 
+// Prepared CQL statements whose executions answer other columns than the
+// preparation or the previous execution saw.
+class PreparedCqlEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    PreparedCqlEndToEndTest() : KeyspaceEndToEndTest("h5_cql") {}
+
+    // Executes the prepared statement: the column names, then every row.
+    TextRows Execute()
+    {
+        const SQLRETURN result = SQLExecute(m_statement);
+        EXPECT_TRUE(SQL_SUCCEEDED(result)) << StatementDiagnostics();
+        if (!SQL_SUCCEEDED(result))
+        {
+            return TextRows();
+        }
+        SQLLEN count = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count)) << StatementDiagnostics();
+        EXPECT_EQ(-1, count);
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        std::vector<std::string> names;
+        for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+        {
+            SQLCHAR name[64] = {};
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT sqlType = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, column, name, sizeof(name), &nameLength,
+                                                  &sqlType, &size, &digits, &nullable))
+                << StatementDiagnostics();
+            names.push_back(reinterpret_cast<char*>(name));
+        }
+        TextRows rows = FetchText();
+        rows.insert(rows.begin(), names);
+        return rows;
+    }
+};
+
+// A conditional statement, with TABLE standing for the test's table, and
+// what its first and second executions answer (column names first).
+struct ConditionalWriteCase
+{
+    const char* m_text;
+    TextRows m_first;
+    TextRows m_second;
+};
+
+// A conditional write answers [applied], and with it the current row when it
+// was not applied; its preparation knows no columns.
+TEST_F(PreparedCqlEndToEndTest, EveryConditionalExecutionAnswersItsOwnRows)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("conditional", "(k int PRIMARY KEY, v text)"));
+    const ConditionalWriteCase cases[] = {
+        {"INSERT INTO TABLE (k, v) VALUES (1, 'a') IF NOT EXISTS",
+         {{"[applied]"}, {"1"}},
+         {{"[applied]", "k", "v"}, {"0", "1", "a"}}},
+        {"UPDATE TABLE SET v = 'b' WHERE k = 1 IF v = 'a'",
+         {{"[applied]"}, {"1"}},
+         {{"[applied]", "v"}, {"0", "b"}}},
+        {"BEGIN BATCH INSERT INTO TABLE (k, v) VALUES (2, 'c') IF NOT EXISTS; "
+         "UPDATE TABLE SET v = 'd' WHERE k = 2 APPLY BATCH",
+         {{"[applied]"}, {"1"}},
+         {{"[applied]", "k", "v"}, {"0", "2", "d"}}},
+        {"DELETE FROM TABLE WHERE k = 1 IF EXISTS", {{"[applied]"}, {"1"}}, {{"[applied]"}, {"0"}}},
+    };
+    for (const ConditionalWriteCase& c : cases)
+    {
+        std::string text = c.m_text;
+        for (size_t at; std::string::npos != (at = text.find("TABLE "));)
+        {
+            text.replace(at, 5, Table("conditional"));
+        }
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+            << StatementDiagnostics();
+        // Preparation knows no columns of a write.
+        SQLSMALLINT columns = -1;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        EXPECT_EQ(0, columns) << text;
+        EXPECT_EQ(c.m_first, Execute()) << text;
+        EXPECT_EQ(c.m_second, Execute()) << text;
+    }
+    EXPECT_EQ((TextRows{{"2", "d"}}), Query("SELECT k, v FROM " + Table("conditional")));
+}
+
+TEST_F(PreparedCqlEndToEndTest, AFailedExecutionLeavesNoColumnsOfTheResultItReplaced)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("dropped", "(k int PRIMARY KEY, v text)"));
+    const std::string select = "SELECT k, v FROM " + Table("dropped");
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)select.c_str(), SQL_NTS))
+        << StatementDiagnostics();
+    EXPECT_EQ((TextRows{{"k", "v"}}), Execute());
+    // The other statement changes the table under the prepared one.
+    SQLHSTMT other = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    const auto runOther = [&](const std::string& text) {
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(other, (SQLCHAR*)text.c_str(), SQL_NTS)))
+            << text << "\n"
+            << Diagnostics(SQL_HANDLE_STMT, other);
+        SQLFreeStmt(other, SQL_CLOSE);
+    };
+    runOther("DROP TABLE " + Table("dropped"));
+
+    EXPECT_EQ(SQL_ERROR, SQLExecute(m_statement));
+    EXPECT_NE(std::string::npos, StatementDiagnostics().find("42S02:")) << StatementDiagnostics();
+    SQLSMALLINT columns = -1;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+    EXPECT_EQ(0, columns);
+    SQLCHAR name[64] = {};
+    SQLSMALLINT nameLength = 0;
+    EXPECT_EQ(SQL_ERROR, SQLDescribeCol(m_statement, 1, name, sizeof(name), &nameLength, nullptr, nullptr,
+                                        nullptr, nullptr));
+    EXPECT_NE(std::string::npos, StatementDiagnostics().find("07009:")) << StatementDiagnostics();
+
+    // Once the table is back the statement runs again.
+    runOther("CREATE TABLE " + Table("dropped") + " (k int PRIMARY KEY, v text)");
+    runOther("INSERT INTO " + Table("dropped") + " (k, v) VALUES (1, 'back')");
+    SQLFreeHandle(SQL_HANDLE_STMT, other);
+    EXPECT_EQ((TextRows{{"k", "v"}, {"1", "back"}}), Execute());
+}
+
 // One bound column of the block-fetch comparisons.
 struct Binding
 {

@@ -58,8 +58,15 @@ struct ArrayOutcome
     SQLRETURN m_result = SQL_ERROR;
     std::vector<SQLUSMALLINT> m_statuses;
     SQLULEN m_processed = 0;
-    SQLLEN m_rowCount = -2;
     std::string m_diagnostics;
+    // After a successful execution: the header's SQL_DIAG_ROW_COUNT, and
+    // SQLRowCount's return code, count and diagnostics.
+    SQLLEN m_headerRowCount = -2;
+    SQLRETURN m_rowCountResult = SQL_ERROR;
+    SQLLEN m_rowCount = -2;
+    std::string m_rowCountDiagnostics;
+    // SQLCancel was called on the statement during SQLExecute.
+    bool m_isCancelIssued = false;
 };
 
 class WrittenRowsEndToEndTest : public KeyspaceEndToEndTest
@@ -152,7 +159,10 @@ protected:
         outcome.m_diagnostics = StatementDiagnostics();
         if (SQL_SUCCEEDED(outcome.m_result))
         {
-            SQLRowCount(m_statement, &outcome.m_rowCount);
+            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, 0, SQL_DIAG_ROW_COUNT, &outcome.m_headerRowCount, 0,
+                            nullptr);
+            outcome.m_rowCountResult = SQLRowCount(m_statement, &outcome.m_rowCount);
+            outcome.m_rowCountDiagnostics = StatementDiagnostics();
         }
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
@@ -216,12 +226,19 @@ protected:
         else
         {
             EXPECT_TRUE(SQL_SUCCEEDED(outcome.m_result)) << label << "\n" << outcome.m_diagnostics;
-            // A cancel that lands as the execution ends can leave the count
-            // unknown (-1); a count given is the rows written.
-            const bool isCancelled = std::string::npos != outcome.m_diagnostics.find("HY008");
-            if (!isCancelled || (-1 != outcome.m_rowCount))
+            const SQLLEN expected = static_cast<SQLLEN>(reported.size());
+            EXPECT_EQ(expected, outcome.m_headerRowCount) << label << "\n" << outcome.m_diagnostics;
+            // A SQLCancel that returns once SQLExecute has returned takes
+            // unixODBC's own state back to "prepared", and unixODBC then
+            // refuses SQLRowCount itself, without asking the driver.
+            const bool isRefusedByDriverManager =
+                outcome.m_isCancelIssued && (SQL_ERROR == outcome.m_rowCountResult) &&
+                (0 == outcome.m_rowCountDiagnostics.find("HY010:[unixODBC][Driver Manager]"));
+            if (!isRefusedByDriverManager)
             {
-                EXPECT_EQ(static_cast<SQLLEN>(reported.size()), outcome.m_rowCount) << label;
+                EXPECT_EQ(SQL_SUCCESS, outcome.m_rowCountResult) << label << "\n"
+                                                                 << outcome.m_rowCountDiagnostics;
+                EXPECT_EQ(expected, outcome.m_rowCount) << label << "\n" << outcome.m_diagnostics;
             }
         }
         std::set<std::vector<std::string>> written = ReadRows(table);
@@ -357,8 +374,9 @@ TEST_F(WrittenRowsEndToEndTest, AnArrayCancelledWhileItsBatchesGoReportsTheRowsW
         SQLFreeHandle(SQL_HANDLE_DBC, connection);
         SQLFreeHandle(SQL_HANDLE_ENV, environment);
     };
-    const ArrayOutcome outcome = InsertArray(table, rows, false, cancel);
+    ArrayOutcome outcome = InsertArray(table, rows, false, cancel);
     EXPECT_TRUE(isCancelled);
+    outcome.m_isCancelIssued = isCancelled;
     ASSERT_NO_FATAL_FAILURE(ExpectWrittenAsReported(table, rows, outcome, "cancelled"));
 }
 
