@@ -41,9 +41,10 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& 
                                              ManagerOrDefault(memoryManager)),
                        ManagerOrDefault(memoryManager), isPacked),
       m_previousBlock(nullptr), m_moveMode(MOVE_MODE_FULL), m_mergeFanInLimit(residentLimit),
-      m_cancelFlag(cancelFlag), m_isPositioned(false), m_isSorted(false)
+      m_cancelFlag(cancelFlag), m_isPositioned(false), m_isSorted(false), m_isOrdered(false), m_isMerging(false)
 {
     BuildSortKeySet(sortColumns, provider, nullCollation);
+    m_merger.reset(new SortRunMerger(*m_keySet, m_mergeFanInLimit, m_cancelFlag));
 }
 
 ETSortedTemporaryTable::~ETSortedTemporaryTable() {}
@@ -78,23 +79,156 @@ void ETSortedTemporaryTable::ReleasePreviousBlock()
     }
 }
 
+void ETSortedTemporaryTable::AppendRow(bool moveTo)
+{
+    if (m_isSorted)
+    {
+        // New rows: the order read so far no longer holds.
+        ReleasePreviousBlock();
+        m_merger->ReleaseReaders();
+        m_currentBlock = nullptr;
+        m_isMerging = false;
+        m_isPositioned = false;
+        m_isSorted = false;
+        m_isOrdered = false;
+    }
+    if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_store->GetMemoryManager().IsSwapAllowed())
+    {
+        SpillRun();
+    }
+    TemporaryTable::AppendRow(moveTo);
+}
+
+int64_t ETSortedTemporaryTable::GetRowCount()
+{
+    return static_cast<int64_t>(m_store->GetRowCount() + m_merger->GetRunRowCount());
+}
+
+uint64_t ETSortedTemporaryTable::GetSwapBytesWritten() const noexcept
+{
+    return m_store->GetSwapBytesWritten() + m_merger->GetBytesWritten();
+}
+
+void ETSortedTemporaryTable::SpillRun()
+{
+    ReleasePreviousBlock();
+    m_merger->WriteRuns(*m_store);
+    m_store->Clear();
+    // Row numbers start again in the emptied store.
+    m_currentBlock = nullptr;
+    m_position = 0;
+    m_currentRow = 0;
+    m_keyedPosition = -1;
+}
+
+void ETSortedTemporaryTable::Materialize()
+{
+    ReleasePreviousBlock();
+    m_currentBlock = nullptr;
+    m_isMerging = false;
+    m_isPositioned = false;
+    m_store->Clear();
+    m_store->TrimFreeBlocks();
+    m_store->PrepareBlocks();
+    if (!m_merger->StartMerge(m_store->GetMemoryManager()))
+    {
+        m_isOrdered = false;
+        return;
+    }
+    try
+    {
+        m_merger->MergeInto(*m_store);
+    }
+    catch (...)
+    {
+        // The runs still hold every row.
+        m_store->Clear();
+        m_merger->ReleaseReaders();
+        throw;
+    }
+    m_merger->ClearRuns();
+    m_store->ReleaseAppendAndReadBlocks();
+}
+
 void ETSortedTemporaryTable::Sort()
 {
     ReleasePreviousBlock();
     m_currentBlock = nullptr;
     m_position = 0;
     m_isPositioned = false;
-    SortRunMerger merger(*m_keySet, m_mergeFanInLimit, m_cancelFlag);
-    merger.Run(m_store);
+    m_isMerging = false;
+    m_merger->ReleaseReaders();
+    if (m_isSorted && m_isOrdered && !m_merger->HasRuns())
+    {
+        return; // already in order
+    }
+    m_isSorted = false;
+    m_isOrdered = false;
+    const bool isCanceled = (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
+    if (!m_merger->HasRuns())
+    {
+        m_merger->Run(m_store);
+    }
+    else if (!isCanceled)
+    {
+        if (0 != m_store->GetRowCount())
+        {
+            SpillRun();
+        }
+        if (MOVE_MODE_FULL == m_moveMode)
+        {
+            Materialize();
+        }
+        else
+        {
+            // The merge takes the memory the store gives up.
+            m_store->ReleaseAllBlocks();
+            m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+        }
+    }
     m_isSorted = true;
+    m_isOrdered = !isCanceled && ((nullptr == m_cancelFlag) || !m_cancelFlag->load(std::memory_order_relaxed));
 }
 
 void ETSortedTemporaryTable::CloseCursor()
 {
     ReleasePreviousBlock();
+    m_merger->ClearRuns();
+    m_isMerging = false;
     m_isPositioned = false;
     m_isSorted = false;
+    m_isOrdered = false;
     TemporaryTable::CloseCursor();
+}
+
+bool ETSortedTemporaryTable::MoveMerged()
+{
+    if (m_isPositioned && (MOVE_MODE_DISTINCT == m_moveMode))
+    {
+        // The merge may reuse the previous row's block: its bytes are kept.
+        const int64_t offset = m_currentBlock->GetCurrentRowOffset();
+        const unsigned char* row = m_currentBlock->GetDataArea() + offset;
+        m_previousRow.assign(row, row + m_currentBlock->GetRowLength(offset));
+    }
+    for (;;)
+    {
+        DSI::RowBlock* block = m_merger->NextRow();
+        if (nullptr == block)
+        {
+            return false;
+        }
+        const bool isFirst = !m_isPositioned;
+        m_position = isFirst ? 0 : m_position + 1;
+        m_currentRow = m_position;
+        m_currentBlock = block;
+        m_isPositioned = true;
+        if (isFirst || (MOVE_MODE_SORTED == m_moveMode) ||
+            !ETRowComparator::Equal(*m_keySet, m_previousRow.data(),
+                                    block->GetDataArea() + block->GetCurrentRowOffset()))
+        {
+            return true;
+        }
+    }
 }
 
 bool ETSortedTemporaryTable::MoveFirstForward()
@@ -157,6 +291,10 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
 {
     if (MOVE_MODE_FULL == m_moveMode)
     {
+        if (m_isSorted && m_merger->HasRuns())
+        {
+            Materialize(); // merged for forward reading: every move needs the rows in the store
+        }
         return TemporaryTable::Move(direction, offset);
     }
     if ((MOVE_MODE_DISTINCT != m_moveMode) && (MOVE_MODE_SORTED != m_moveMode))
@@ -171,6 +309,10 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
     if (DIRECTION_NEXT != direction)
     {
         throw SEInvalidArgumentException("Move", SOURCE_UNIT, __LINE__);
+    }
+    if (m_isMerging)
+    {
+        return MoveMerged();
     }
     if (!m_isPositioned)
     {

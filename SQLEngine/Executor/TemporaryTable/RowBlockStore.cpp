@@ -179,7 +179,8 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
-      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
+      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
+      m_swapBytesWritten(0), m_readOrder(nullptr)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
@@ -187,7 +188,8 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
 RowBlockStore::RowBlockStore(RowBlockStore& source)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
       m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
-      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
+      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
+      m_readOrder(nullptr)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
@@ -222,8 +224,82 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     return block;
 }
 
+bool RowBlockStore::HasRoomForRow()
+{
+    if (0 == m_blockCount)
+    {
+        return true;
+    }
+    if (!m_isLastBlockClosed && !m_layout.m_isPacked && (0 != (m_rowCount % m_layout.m_rowsPerBlock)))
+    {
+        return true;
+    }
+    if (!m_isLastBlockClosed && m_layout.m_isPacked && (nullptr == m_readOrder))
+    {
+        if (nullptr == m_appendBlock)
+        {
+            m_appendBlock = m_swapAssistant->GetBlock(m_blockCount - 1);
+        }
+        // As RowBlock::AppendRow: an empty packed row needs room for all it
+        // may grow to, and an entry in the offset table.
+        const DSI::RowBlock* last = m_appendBlock;
+        if ((nullptr != last) && (last->GetRowCount() < m_layout.m_rowsPerBlock) &&
+            ((last->GetRowCount() + 1) * sizeof(int64_t) <= m_layout.m_rowsStart) &&
+            (last->GetUsedSize() + m_layout.m_maxRowSize <= m_layout.m_blockSize))
+        {
+            return true;
+        }
+    }
+    return !m_freeBlocks.empty() || m_swapAssistant->CanAddBlock(m_layout);
+}
+
+bool RowBlockStore::IsResident()
+{
+    return m_swapAssistant->GetResidentBlockCount() == m_blockCount;
+}
+
+void RowBlockStore::SetReadOrder(DSI::MemoryBuffer* order)
+{
+    DropReadOrder();
+    ReleaseAppendAndReadBlocks();
+    m_readOrder = order;
+    try
+    {
+        m_orderBlocks.resize(m_blockCount, nullptr);
+        for (uint64_t block = 0; block < m_blockCount; ++block)
+        {
+            m_orderBlocks[block] = m_swapAssistant->GetBlock(block);
+            if (nullptr == m_orderBlocks[block])
+            {
+                DSI::RaiseSwapReadError(); // the caller saw every block resident
+            }
+        }
+    }
+    catch (...)
+    {
+        DropReadOrder();
+        throw;
+    }
+}
+
+void RowBlockStore::DropReadOrder() noexcept
+{
+    if (nullptr == m_readOrder)
+    {
+        return;
+    }
+    for (DSI::RowBlock* block : m_orderBlocks)
+    {
+        m_swapAssistant->UnpinReadBlock(block);
+    }
+    m_orderBlocks.clear();
+    m_memoryManager->ReleaseBuffer(m_readOrder);
+    m_readOrder = nullptr;
+}
+
 DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t length)
 {
+    DropReadOrder();
     m_swapAssistant->UnpinReadBlock(m_readBlock);
     m_readBlock = nullptr;
     const auto append = [this, row, length](DSI::RowBlock* block) {
@@ -289,6 +365,16 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
     {
         DSI::RaiseSwapInvalidRowNumber();
     }
+    if (nullptr != m_readOrder)
+    {
+        uint64_t entry = 0;
+        std::memcpy(&entry, m_readOrder->m_bytes.data() + rowNumber * sizeof(entry), sizeof(entry));
+        DSI::RowBlock* block = m_orderBlocks[entry >> 32];
+        block->SetCurrentRowOffset(static_cast<int64_t>(entry & UINT32_MAX));
+        const bool isMoved = (block != cursor);
+        cursor = block;
+        return isMoved;
+    }
     DSI::RowBlock* const appendBlock = m_appendBlock;
     m_swapAssistant->UnpinAppendBlock(m_appendBlock);
     m_appendBlock = nullptr;
@@ -318,6 +404,10 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
 
 void RowBlockStore::ReleaseReadBlock(DSI::RowBlock* block)
 {
+    if (nullptr != m_readOrder)
+    {
+        return;
+    }
     if ((nullptr != block) && (block != m_readBlock))
     {
         m_swapAssistant->UnpinReadBlock(block);
@@ -340,6 +430,7 @@ void RowBlockStore::SwapOut(DSI::RowBlock* victim)
     try
     {
         m_swapStore->WriteBlock(victim);
+        m_swapBytesWritten += victim->GetUsedSize();
     }
     catch (...)
     {
@@ -408,6 +499,7 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
 
 bool RowBlockStore::TransferBlockTo(RowBlockStore& other)
 {
+    DropReadOrder();
     if (GetHeldBlockCount() <= m_blockQuota)
     {
         return false;
@@ -507,6 +599,7 @@ void RowBlockStore::EnsureSwapStore()
 
 void RowBlockStore::Clear()
 {
+    DropReadOrder();
     if (nullptr != m_swapStore)
     {
         m_swapStore->Clear();
@@ -528,6 +621,7 @@ void RowBlockStore::Clear()
 
 void RowBlockStore::ReleaseAllBlocks()
 {
+    DropReadOrder();
     m_appendBlock = nullptr;
     m_readBlock = nullptr;
     m_swapAssistant->ReleaseAllBlocks();

@@ -113,7 +113,7 @@ TEST(ETSortedTemporaryTableTest, EmptyAndOneBlockTablesSortInPlace)
         fixture.AppendInt(value);
     }
     fixture.m_table.Sort();
-    EXPECT_FALSE(fixture.m_table.GetStore().HasSwapStore());
+    EXPECT_EQ(0u, fixture.m_table.GetSwapBytesWritten());
     EXPECT_EQ((std::vector<int64_t>{1, 3, 5, 7, 9}), fixture.ReadInts());
 }
 

@@ -82,7 +82,7 @@ TEST(WideTextSortTest, RowsKeepTheirRealSizeAndSpillOnlyPastTheLimits)
             expected.push_back({value.substr(0, capacity), i});
         }
         table.Sort();
-        EXPECT_EQ(test.m_spills, table.GetStore().HasSwapStore()) << test.m_declaredLength;
+        EXPECT_EQ(test.m_spills, 0 != table.GetSwapBytesWritten()) << test.m_declaredLength;
         EXPECT_LE(manager->GetPeakUsed(), test.m_memoryLimit);
         std::sort(expected.begin(), expected.end(), [&test](const TextRow& left, const TextRow& right) {
             if (left.first != right.first)
