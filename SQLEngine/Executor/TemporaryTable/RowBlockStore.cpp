@@ -153,10 +153,15 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     if (isPacked)
     {
         // A block takes rows until fewer than the longest row's bytes are
-        // left: room for a few of those keeps most of a block in use.
+        // left: room for a few of those keeps most of a block in use. Its
+        // offset table has an entry for every row that fits when rows are
+        // shortest, so that rows, not the table, fill the block.
         const uint64_t rowRoom = std::min(PACKED_ROWS_PER_LONGEST * layout.m_maxRowSize,
                                           layout.m_maxRowSize + PACKED_EXTRA_ROOM);
-        layout.m_blockSize = std::max(layout.m_blockSize, layout.m_rowsStart + rowRoom);
+        const uint64_t rowBytes = std::max(layout.m_blockSize - layout.m_rowsStart, rowRoom);
+        layout.m_rowsPerBlock = (rowBytes - layout.m_maxRowSize) / layout.m_rowSize + 1;
+        layout.m_rowsStart = layout.m_rowsPerBlock * 8;
+        layout.m_blockSize = layout.m_rowsStart + rowBytes;
     }
     else
     {
