@@ -148,6 +148,7 @@ void ETSortedTemporaryTable::Materialize()
     }
     m_merger->ClearRuns();
     m_store->ReleaseAppendAndReadBlocks();
+    m_store->SetReadOnly(true);
 }
 
 void ETSortedTemporaryTable::Sort()

@@ -185,7 +185,7 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
       m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
-      m_swapBytesWritten(0), m_readOrder(nullptr)
+      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
@@ -194,7 +194,7 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
       m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
-      m_readOrder(nullptr)
+      m_isReadOnly(false), m_readOrder(nullptr)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
@@ -226,7 +226,18 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     block = GetFreeBlock(blockIndex);
     m_swapStore->ReadBlock(blockIndex, block);
     m_swapAssistant->AddBlock(block);
+    if (m_isReadOnly)
+    {
+        m_isSwapCopyCurrent.resize(m_blockCount, false);
+        m_isSwapCopyCurrent[blockIndex] = true;
+    }
     return block;
+}
+
+void RowBlockStore::SetReadOnly(bool isReadOnly)
+{
+    m_isReadOnly = isReadOnly;
+    m_isSwapCopyCurrent.clear();
 }
 
 bool RowBlockStore::HasRoomForRow()
@@ -305,6 +316,10 @@ void RowBlockStore::DropReadOrder() noexcept
 DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t length)
 {
     DropReadOrder();
+    if (m_isReadOnly)
+    {
+        SetReadOnly(false);
+    }
     m_swapAssistant->UnpinReadBlock(m_readBlock);
     m_readBlock = nullptr;
     const auto append = [this, row, length](DSI::RowBlock* block) {
@@ -432,6 +447,11 @@ void RowBlockStore::ReleaseAppendAndReadBlocks()
 
 void RowBlockStore::SwapOut(DSI::RowBlock* victim)
 {
+    const uint64_t index = victim->GetSwapTag();
+    if (m_isReadOnly && (index < m_isSwapCopyCurrent.size()) && m_isSwapCopyCurrent[index])
+    {
+        return; // the file holds these very bytes
+    }
     try
     {
         m_swapStore->WriteBlock(victim);
@@ -605,6 +625,7 @@ void RowBlockStore::EnsureSwapStore()
 void RowBlockStore::Clear()
 {
     DropReadOrder();
+    SetReadOnly(false);
     if (nullptr != m_swapStore)
     {
         m_swapStore->Clear();

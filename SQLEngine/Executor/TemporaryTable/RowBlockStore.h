@@ -71,6 +71,10 @@ public:
     // block must be resident, and stays so (pinned) while the order holds.
     void SetReadOrder(DSI::MemoryBuffer* order);
     bool HasReadOrder() const noexcept { return nullptr != m_readOrder; }
+    // A read-only store's blocks change no more (until rows are appended, the
+    // store is cleared or SetReadOnly(false)): a block read back from swap is
+    // evicted again without being written.
+    void SetReadOnly(bool isReadOnly);
     // Whether every block is in memory.
     bool IsResident();
     // Unpins and forgets the append and read blocks.
@@ -148,6 +152,9 @@ private:
     uint64_t m_blockQuota;
     DSI::MemoryManager* m_memoryManager;
     uint64_t m_swapBytesWritten;
+    bool m_isReadOnly;
+    // By block index: the swap file's copy is the resident block's bytes.
+    std::vector<bool> m_isSwapCopyCurrent;
     DSI::MemoryBuffer* m_readOrder;
     // The blocks by index while a reading order holds them.
     std::vector<DSI::RowBlock*> m_orderBlocks;

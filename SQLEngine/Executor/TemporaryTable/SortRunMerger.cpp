@@ -367,6 +367,7 @@ void SortRunMerger::WriteRuns(RowBlockStore& store)
     }
     ReleaseReaders();
     store.ReleaseAppendAndReadBlocks();
+    store.SetReadOnly(false); // blocks are sorted in place
     const size_t runCount = m_runs.size();
     const uint64_t fileEnd = m_fileEnd;
     try
@@ -559,6 +560,7 @@ void SortRunMerger::RestoreRows(RowBlockStore& store) noexcept
 
 void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
 {
+    store->SetReadOnly(false); // blocks are sorted in place
     store->PrepareBlocks();
     store->ReleaseAppendAndReadBlocks();
     if (store->GetBlockCount() <= 1)
