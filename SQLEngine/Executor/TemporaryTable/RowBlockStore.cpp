@@ -27,6 +27,8 @@ constexpr uint64_t PACKED_EXTRA_ROOM = 4 << 20;
 // No cell is made wider than this: a wider one could not be allocated anyway,
 // and the 32-bit width must not wrap.
 constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
+// Rows ahead of the one read whose bytes a reading order fetches early.
+constexpr uint64_t ORDER_PREFETCH_DISTANCE = 8;
 
 uint64_t RoundUpTo8(uint64_t value)
 {
@@ -391,6 +393,15 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
         std::memcpy(&entry, m_readOrder->m_bytes.data() + rowNumber * sizeof(entry), sizeof(entry));
         DSI::RowBlock* block = m_orderBlocks[entry >> 32];
         block->SetCurrentRowOffset(static_cast<int64_t>(entry & UINT32_MAX));
+        // Rows are mostly read in order: the row a few ahead is fetched early,
+        // as it lies anywhere in memory.
+        if (rowNumber + ORDER_PREFETCH_DISTANCE < m_rowCount)
+        {
+            uint64_t ahead = 0;
+            std::memcpy(&ahead, m_readOrder->m_bytes.data() + (rowNumber + ORDER_PREFETCH_DISTANCE) * sizeof(ahead),
+                        sizeof(ahead));
+            __builtin_prefetch(m_orderBlocks[ahead >> 32]->GetDataArea() + (ahead & UINT32_MAX));
+        }
         const bool isMoved = (block != cursor);
         cursor = block;
         return isMoved;
