@@ -292,9 +292,15 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
 {
     if (MOVE_MODE_FULL == m_moveMode)
     {
-        if (m_isSorted && m_merger->HasRuns())
+        if (m_merger->HasRuns())
         {
-            Materialize(); // merged for forward reading: every move needs the rows in the store
+            // Every move needs every row in the store: rows held (unsorted)
+            // join the runs, and the runs are merged into the store.
+            if (0 != m_store->GetRowCount())
+            {
+                SpillRun();
+            }
+            Materialize();
         }
         return TemporaryTable::Move(direction, offset);
     }

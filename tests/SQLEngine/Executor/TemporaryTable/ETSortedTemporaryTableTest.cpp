@@ -137,9 +137,18 @@ TEST(ETSortedTemporaryTableTest, SpilledSortsTakeSeveralPassesAndKeepEveryRow)
             expected.push_back(value);
             fixture.AppendInt(value);
         }
+        std::sort(expected.begin(), expected.end());
+        // Before sorting, every move reads every row, also those written to runs.
+        std::vector<int64_t> unsorted;
+        for (bool isOnRow = fixture.m_table.Move(TemporaryTable::DIRECTION_FIRST, 0); isOnRow;
+             isOnRow = fixture.m_table.Move(NEXT, 0))
+        {
+            unsorted.push_back(fixture.Int());
+        }
+        std::sort(unsorted.begin(), unsorted.end());
+        EXPECT_EQ(expected, unsorted) << test.m_residentLimit;
         fixture.m_table.Sort();
         EXPECT_LE(fixture.m_manager->GetPeakUsed(), test.m_blocksOfMemory * SMALL_BLOCK_CHARGE);
-        std::sort(expected.begin(), expected.end());
         if (!test.m_isAscending)
         {
             std::reverse(expected.begin(), expected.end());
