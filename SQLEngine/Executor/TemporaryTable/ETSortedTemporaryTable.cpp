@@ -168,9 +168,16 @@ void ETSortedTemporaryTable::Sort()
     const bool isCanceled = (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
     if (!m_merger->HasRuns())
     {
-        m_merger->Run(m_store);
+        if (isCanceled || (m_store->GetBlockCount() <= 1) || !m_store->GetMemoryManager().IsSwapAllowed())
+        {
+            m_merger->Run(m_store);
+        }
+        else if (!m_merger->SortInMemory(*m_store))
+        {
+            SpillRun(); // the rows are merged as runs, without a second copy in memory
+        }
     }
-    else if (!isCanceled)
+    if (m_merger->HasRuns() && !isCanceled)
     {
         if (0 != m_store->GetRowCount())
         {

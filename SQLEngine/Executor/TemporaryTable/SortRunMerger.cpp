@@ -281,6 +281,7 @@ bool SortRunMerger::SortInMemory(RowBlockStore& store)
     {
         return false;
     }
+    store.SetReadOnly(false); // blocks are sorted in place
     try
     {
         m_groupBlocks.clear();

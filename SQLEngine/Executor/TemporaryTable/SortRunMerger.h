@@ -53,6 +53,11 @@ public:
     // blocks, or a reading order where swapping is not allowed).
     void Run(std::unique_ptr<RowBlockStore>& store);
 
+    // Gives the store a reading order of its rows, each block sorted in place;
+    // false, with no order, when a block is not resident or the manager
+    // refuses the order's buffer. The cancel flag raises as in Run.
+    bool SortInMemory(RowBlockStore& store);
+
     // Sorts the block's rows by the key set: the offset table is permuted,
     // and in blocks of up to 1 MiB of rows the rows move into that order.
     void SortBlock(DSI::RowBlock* block);
@@ -127,9 +132,6 @@ private:
     // Run blocks hold rows of the store's layout in blocks of at most a few
     // tens of KiB (at least one longest row).
     void PrepareRunLayout(const DSI::RowBlockLayout& layout);
-    // Whether the store's rows got a reading order (all resident, and the
-    // manager granted its buffer).
-    bool SortInMemory(RowBlockStore& store);
     // Sorts and merges blocks [first, end) of the store, all pinned by
     // m_groupBlocks, into one new run.
     void WriteGroup(RowBlockStore& store, uint64_t first, uint64_t end);
