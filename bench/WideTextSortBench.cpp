@@ -5,9 +5,9 @@
 // run at up to 100,000 rows) against rows held by their values' real size,
 // against SQLite's ORDER BY and SELECT DISTINCT on the same rows in an
 // in-memory database, and rows by their real size with a memory limit of a
-// tenth of the data, read forward only ("spilled") or with every move allowed
-// ("spill-2", as a scrollable result, which needs the rows merged into the
-// table). Each variant runs in a process of its own; CPU is user plus system
+// tenth of the data, in a table read forward only ("spilled") or in one that
+// allows every move ("spill-2", as the execution tree's ORDER BY), both read
+// forward. Each variant runs in a process of its own; CPU is user plus system
 // time of the query (fill, sort and read), and "written" the bytes the process
 // wrote (its swap files).
 //

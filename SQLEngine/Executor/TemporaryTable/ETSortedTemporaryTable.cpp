@@ -151,6 +151,28 @@ void ETSortedTemporaryTable::Materialize()
     m_store->SetReadOnly(true);
 }
 
+void ETSortedTemporaryTable::MaterializeAtPosition()
+{
+    const bool wasPositioned = m_isPositioned;
+    const uint64_t position = m_position;
+    Materialize();
+    if (wasPositioned && (position < m_store->GetRowCount()))
+    {
+        m_position = position;
+        PositionOn(position);
+        m_isPositioned = true;
+    }
+}
+
+bool ETSortedTemporaryTable::WriteData(uint16_t column, Support::SqlData* data, int64_t offset)
+{
+    if (m_isMerging)
+    {
+        MaterializeAtPosition(); // the merge's blocks are not the table's
+    }
+    return TemporaryTable::WriteData(column, data, offset);
+}
+
 void ETSortedTemporaryTable::Sort()
 {
     ReleasePreviousBlock();
@@ -183,16 +205,9 @@ void ETSortedTemporaryTable::Sort()
         {
             SpillRun();
         }
-        if (MOVE_MODE_FULL == m_moveMode)
-        {
-            Materialize();
-        }
-        else
-        {
-            // The merge takes the memory the store gives up.
-            m_store->ReleaseAllBlocks();
-            m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
-        }
+        // The merge takes the memory the store gives up.
+        m_store->ReleaseAllBlocks();
+        m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
     }
     m_isSorted = true;
     m_isOrdered = !isCanceled && ((nullptr == m_cancelFlag) || !m_cancelFlag->load(std::memory_order_relaxed));
@@ -230,7 +245,7 @@ bool ETSortedTemporaryTable::MoveMerged()
         m_currentRow = m_position;
         m_currentBlock = block;
         m_isPositioned = true;
-        if (isFirst || (MOVE_MODE_SORTED == m_moveMode) ||
+        if (isFirst || (MOVE_MODE_DISTINCT != m_moveMode) ||
             !ETRowComparator::Equal(*m_keySet, m_previousRow.data(),
                                     block->GetDataArea() + block->GetCurrentRowOffset()))
         {
@@ -299,6 +314,34 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
 {
     if (MOVE_MODE_FULL == m_moveMode)
     {
+        if (m_isMerging)
+        {
+            // Steps forward read the merge as it goes (so that rows read in
+            // order are written once); another move needs the rows merged
+            // into the store.
+            const uint64_t next = m_isPositioned ? m_position + 1 : 0;
+            if ((DIRECTION_NEXT == direction) || ((DIRECTION_RELATIVE == direction) && (1 == offset)) ||
+                ((DIRECTION_ABSOLUTE == direction) && (offset >= 0) && (static_cast<uint64_t>(offset) == next)))
+            {
+                return MoveMerged();
+            }
+            if (m_isPositioned && (DIRECTION_ABSOLUTE == direction) && (offset >= 0) &&
+                (static_cast<uint64_t>(offset) == m_position))
+            {
+                return true;
+            }
+            if (DIRECTION_FIRST == direction)
+            {
+                m_currentBlock = nullptr;
+                m_isPositioned = false;
+                m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+                if (m_isMerging)
+                {
+                    return MoveMerged();
+                }
+            }
+            MaterializeAtPosition();
+        }
         if (m_merger->HasRuns())
         {
             // Every move needs every row in the store: rows held (unsorted)

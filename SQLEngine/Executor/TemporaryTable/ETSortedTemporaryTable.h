@@ -27,9 +27,10 @@ struct ETSortColumn
 // memory (and swapping is allowed), the rows held are sorted and written out
 // as one run, and filling goes on in the same blocks; the runs are merged
 // once the table is sorted (see SortRunMerger). After sorting it is read with
-// every move (mode 2: the merge writes the rows in order into the table's
-// store), forward only (mode 1: the merge hands its rows out as they are
-// read), or forward only once per run of equal keys (mode 0, as mode 1).
+// every move (mode 2), forward only (mode 1), or forward only once per run
+// of equal keys (mode 0). Past memory, the merge hands its rows out as they
+// are read forward; in mode 2, any other move first merges the rows in order
+// into the table's store (written once more when it spills).
 class ETSortedTemporaryTable : public ETTemporaryTable
 {
 public:
@@ -56,6 +57,8 @@ public:
     void AppendRow(bool moveTo) override;
     // Rows in memory and in runs.
     int64_t GetRowCount() override;
+    // A row handed out by the runs' merge is first merged into the store.
+    bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
 
     // Sorts the rows appended so far; the table is then not positioned. As
     // SortRunMerger::Run for the cancel flag and its errors; when the flag
@@ -84,6 +87,8 @@ private:
     void SpillRun();
     // Merges the runs into the store (their rows in order).
     void Materialize();
+    // Materialize, staying on the row the merge was on.
+    void MaterializeAtPosition();
     bool MoveMerged();
     bool MoveFirstForward();
     bool MoveNextSorted();
