@@ -332,9 +332,13 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
             }
             if (DIRECTION_FIRST == direction)
             {
-                m_currentBlock = nullptr;
-                m_isPositioned = false;
-                m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+                if (m_isPositioned)
+                {
+                    // The merge starts again.
+                    m_currentBlock = nullptr;
+                    m_isPositioned = false;
+                    m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+                }
                 if (m_isMerging)
                 {
                     return MoveMerged();
