@@ -5,9 +5,11 @@
 // run at up to 100,000 rows) against rows held by their values' real size,
 // against SQLite's ORDER BY and SELECT DISTINCT on the same rows in an
 // in-memory database, and rows by their real size with a memory limit of a
-// tenth of the data. Each variant runs in a process of its own; CPU is user
-// plus system time of the query (fill, sort and read), and "written" the bytes
-// the process wrote (its swap files).
+// tenth of the data, in a table read forward only ("spilled") or in one that
+// allows every move ("spill-2", as the execution tree's ORDER BY), both read
+// forward. Each variant runs in a process of its own; CPU is user plus system
+// time of the query (fill, sort and read), and "written" the bytes the process
+// wrote (its swap files).
 //
 // Usage: WideTextSortBench [rows]
 
@@ -87,7 +89,8 @@ double WrittenMiB()
 }
 
 // ORDER BY name (id, name, city) or DISTINCT city (city).
-void RunEngine(const char* variant, bool isPacked, bool isDistinct, uint64_t limit, size_t count)
+void RunEngine(const char* variant, bool isPacked, bool isDistinct, uint64_t limit, size_t count,
+               bool isScrollable = false)
 {
     const std::vector<Row> rows = MakeRows(count);
     DSI::MemoryManager manager(limit, DSI::MemoryManager::DEFAULT_THRESHOLD_PERCENT);
@@ -104,8 +107,9 @@ void RunEngine(const char* variant, bool isPacked, bool isDistinct, uint64_t lim
                                            new SQLEngine::ETTemporaryTableInfo(&columns, nullptr, false, &manager),
                                            nullptr, BLOCK_SIZE, RESIDENT_LIMIT, &cancel, nullptr, 1, &manager,
                                            isPacked);
-    table.SetMoveMode(isDistinct ? SQLEngine::ETSortedTemporaryTable::MOVE_MODE_DISTINCT
-                                 : SQLEngine::ETSortedTemporaryTable::MOVE_MODE_SORTED);
+    table.SetMoveMode(isDistinct     ? SQLEngine::ETSortedTemporaryTable::MOVE_MODE_DISTINCT
+                      : isScrollable ? SQLEngine::ETSortedTemporaryTable::MOVE_MODE_FULL
+                                     : SQLEngine::ETSortedTemporaryTable::MOVE_MODE_SORTED);
     Support::SqlDataFactory* factory = Support::SqlDataFactory::GetInstance();
     std::vector<Support::AutoPtr<Support::SqlData>> holders;
     for (uint16_t i = 0; i < columns.GetColumnCount(); ++i)
@@ -225,6 +229,16 @@ int main(int argc, char** argv)
                 catch (...)
                 {
                     std::printf("spilled  order by refused: the limit is below a sort's first blocks\n");
+                }
+            });
+            InChild([&] {
+                try
+                {
+                    RunEngine("spill-2", true, isDistinct, dataBytes / 10, count, true);
+                }
+                catch (...)
+                {
+                    std::printf("spill-2  order by refused: the limit is below a sort's first blocks\n");
                 }
             });
         }

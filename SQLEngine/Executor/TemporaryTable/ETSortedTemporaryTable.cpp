@@ -41,9 +41,10 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const std::vector<ETSortColumn>& 
                                              ManagerOrDefault(memoryManager)),
                        ManagerOrDefault(memoryManager), isPacked),
       m_previousBlock(nullptr), m_moveMode(MOVE_MODE_FULL), m_mergeFanInLimit(residentLimit),
-      m_cancelFlag(cancelFlag), m_isPositioned(false), m_isSorted(false)
+      m_cancelFlag(cancelFlag), m_isPositioned(false), m_isSorted(false), m_isOrdered(false), m_isMerging(false)
 {
     BuildSortKeySet(sortColumns, provider, nullCollation);
+    m_merger.reset(new SortRunMerger(*m_keySet, m_mergeFanInLimit, m_cancelFlag));
 }
 
 ETSortedTemporaryTable::~ETSortedTemporaryTable() {}
@@ -78,23 +79,179 @@ void ETSortedTemporaryTable::ReleasePreviousBlock()
     }
 }
 
+void ETSortedTemporaryTable::AppendRow(bool moveTo)
+{
+    if (m_isSorted)
+    {
+        // New rows: the order read so far no longer holds.
+        ReleasePreviousBlock();
+        m_merger->ReleaseReaders();
+        m_currentBlock = nullptr;
+        m_isMerging = false;
+        m_isPositioned = false;
+        m_isSorted = false;
+        m_isOrdered = false;
+    }
+    if ((0 != m_store->GetRowCount()) && !m_store->HasRoomForRow() && m_store->GetMemoryManager().IsSwapAllowed())
+    {
+        SpillRun();
+    }
+    TemporaryTable::AppendRow(moveTo);
+}
+
+int64_t ETSortedTemporaryTable::GetRowCount()
+{
+    return static_cast<int64_t>(m_store->GetRowCount() + m_merger->GetRunRowCount());
+}
+
+uint64_t ETSortedTemporaryTable::GetSwapBytesWritten() const noexcept
+{
+    return m_store->GetSwapBytesWritten() + m_merger->GetBytesWritten();
+}
+
+void ETSortedTemporaryTable::SpillRun()
+{
+    ReleasePreviousBlock();
+    m_merger->WriteRuns(*m_store);
+    m_store->Clear();
+    // Row numbers start again in the emptied store.
+    m_currentBlock = nullptr;
+    m_position = 0;
+    m_currentRow = 0;
+    m_keyedPosition = -1;
+}
+
+void ETSortedTemporaryTable::Materialize()
+{
+    ReleasePreviousBlock();
+    m_currentBlock = nullptr;
+    m_isMerging = false;
+    m_isPositioned = false;
+    m_store->Clear();
+    m_store->TrimFreeBlocks();
+    m_store->PrepareBlocks();
+    if (!m_merger->StartMerge(m_store->GetMemoryManager()))
+    {
+        m_isOrdered = false;
+        return;
+    }
+    try
+    {
+        m_merger->MergeInto(*m_store);
+    }
+    catch (...)
+    {
+        // The runs still hold every row.
+        m_store->Clear();
+        m_merger->ReleaseReaders();
+        throw;
+    }
+    m_merger->ClearRuns();
+    m_store->ReleaseAppendAndReadBlocks();
+    m_store->SetReadOnly(true);
+}
+
+void ETSortedTemporaryTable::MaterializeAtPosition()
+{
+    const bool wasPositioned = m_isPositioned;
+    const uint64_t position = m_position;
+    Materialize();
+    if (wasPositioned && (position < m_store->GetRowCount()))
+    {
+        m_position = position;
+        PositionOn(position);
+        m_isPositioned = true;
+    }
+}
+
+bool ETSortedTemporaryTable::WriteData(uint16_t column, Support::SqlData* data, int64_t offset)
+{
+    if (m_isMerging)
+    {
+        MaterializeAtPosition(); // the merge's blocks are not the table's
+    }
+    return TemporaryTable::WriteData(column, data, offset);
+}
+
 void ETSortedTemporaryTable::Sort()
 {
     ReleasePreviousBlock();
     m_currentBlock = nullptr;
     m_position = 0;
     m_isPositioned = false;
-    SortRunMerger merger(*m_keySet, m_mergeFanInLimit, m_cancelFlag);
-    merger.Run(m_store);
+    m_isMerging = false;
+    m_merger->ReleaseReaders();
+    if (m_isSorted && m_isOrdered && !m_merger->HasRuns())
+    {
+        return; // already in order
+    }
+    m_isSorted = false;
+    m_isOrdered = false;
+    const bool isCanceled = (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
+    if (!m_merger->HasRuns())
+    {
+        if (isCanceled || (m_store->GetBlockCount() <= 1) || !m_store->GetMemoryManager().IsSwapAllowed())
+        {
+            m_merger->Run(m_store);
+        }
+        else if (!m_merger->SortInMemory(*m_store))
+        {
+            SpillRun(); // the rows are merged as runs, without a second copy in memory
+        }
+    }
+    if (m_merger->HasRuns() && !isCanceled)
+    {
+        if (0 != m_store->GetRowCount())
+        {
+            SpillRun();
+        }
+        // The merge takes the memory the store gives up.
+        m_store->ReleaseAllBlocks();
+        m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+    }
     m_isSorted = true;
+    m_isOrdered = !isCanceled && ((nullptr == m_cancelFlag) || !m_cancelFlag->load(std::memory_order_relaxed));
 }
 
 void ETSortedTemporaryTable::CloseCursor()
 {
     ReleasePreviousBlock();
+    m_merger->ClearRuns();
+    m_isMerging = false;
     m_isPositioned = false;
     m_isSorted = false;
+    m_isOrdered = false;
     TemporaryTable::CloseCursor();
+}
+
+bool ETSortedTemporaryTable::MoveMerged()
+{
+    if (m_isPositioned && (MOVE_MODE_DISTINCT == m_moveMode))
+    {
+        // The merge may reuse the previous row's block: its bytes are kept.
+        const int64_t offset = m_currentBlock->GetCurrentRowOffset();
+        const unsigned char* row = m_currentBlock->GetDataArea() + offset;
+        m_previousRow.assign(row, row + m_currentBlock->GetRowLength(offset));
+    }
+    for (;;)
+    {
+        DSI::RowBlock* block = m_merger->NextRow();
+        if (nullptr == block)
+        {
+            return false;
+        }
+        const bool isFirst = !m_isPositioned;
+        m_position = isFirst ? 0 : m_position + 1;
+        m_currentRow = m_position;
+        m_currentBlock = block;
+        m_isPositioned = true;
+        if (isFirst || (MOVE_MODE_DISTINCT != m_moveMode) ||
+            !ETRowComparator::Equal(*m_keySet, m_previousRow.data(),
+                                    block->GetDataArea() + block->GetCurrentRowOffset()))
+        {
+            return true;
+        }
+    }
 }
 
 bool ETSortedTemporaryTable::MoveFirstForward()
@@ -157,6 +314,48 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
 {
     if (MOVE_MODE_FULL == m_moveMode)
     {
+        if (m_isMerging)
+        {
+            // Steps forward read the merge as it goes (so that rows read in
+            // order are written once); another move needs the rows merged
+            // into the store.
+            const uint64_t next = m_isPositioned ? m_position + 1 : 0;
+            if ((DIRECTION_NEXT == direction) || ((DIRECTION_RELATIVE == direction) && (1 == offset)) ||
+                ((DIRECTION_ABSOLUTE == direction) && (offset >= 0) && (static_cast<uint64_t>(offset) == next)))
+            {
+                return MoveMerged();
+            }
+            if (m_isPositioned && (DIRECTION_ABSOLUTE == direction) && (offset >= 0) &&
+                (static_cast<uint64_t>(offset) == m_position))
+            {
+                return true;
+            }
+            if (DIRECTION_FIRST == direction)
+            {
+                if (m_isPositioned)
+                {
+                    // The merge starts again.
+                    m_currentBlock = nullptr;
+                    m_isPositioned = false;
+                    m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
+                }
+                if (m_isMerging)
+                {
+                    return MoveMerged();
+                }
+            }
+            MaterializeAtPosition();
+        }
+        if (m_merger->HasRuns())
+        {
+            // Every move needs every row in the store: rows held (unsorted)
+            // join the runs, and the runs are merged into the store.
+            if (0 != m_store->GetRowCount())
+            {
+                SpillRun();
+            }
+            Materialize();
+        }
         return TemporaryTable::Move(direction, offset);
     }
     if ((MOVE_MODE_DISTINCT != m_moveMode) && (MOVE_MODE_SORTED != m_moveMode))
@@ -171,6 +370,10 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
     if (DIRECTION_NEXT != direction)
     {
         throw SEInvalidArgumentException("Move", SOURCE_UNIT, __LINE__);
+    }
+    if (m_isMerging)
+    {
+        return MoveMerged();
     }
     if (!m_isPositioned)
     {

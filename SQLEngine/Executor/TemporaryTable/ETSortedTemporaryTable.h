@@ -12,6 +12,7 @@ namespace Orvel {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class SortRunMerger;
 
 // One key of a sort, in order of significance.
 struct ETSortColumn
@@ -20,10 +21,16 @@ struct ETSortColumn
     bool m_isAscending;
 };
 
-// A temporary table filled in any order and then sorted on key columns by an
-// external merge sort within the memory manager's limits. After sorting it
-// is read with every move (mode 2), forward only (mode 1), or forward only
-// once per run of equal keys (mode 0).
+// A temporary table filled in any order and then sorted on key columns
+// within the memory manager's limits. Rows that stay in memory are sorted
+// where they lie and read through a reading order. When a new row finds no
+// memory (and swapping is allowed), the rows held are sorted and written out
+// as one run, and filling goes on in the same blocks; the runs are merged
+// once the table is sorted (see SortRunMerger). After sorting it is read with
+// every move (mode 2), forward only (mode 1), or forward only once per run
+// of equal keys (mode 0). Past memory, the merge hands its rows out as they
+// are read forward; in mode 2, any other move first merges the rows in order
+// into the table's store (written once more when it spills).
 class ETSortedTemporaryTable : public ETTemporaryTable
 {
 public:
@@ -46,7 +53,17 @@ public:
                            bool isPacked = true);
     ~ETSortedTemporaryTable() override;
 
-    // Sorts the rows appended so far; the table is then not positioned.
+    // Writes the rows held as a run first when the new row finds no memory.
+    void AppendRow(bool moveTo) override;
+    // Rows in memory and in runs.
+    int64_t GetRowCount() override;
+    // A row handed out by the runs' merge is first merged into the store.
+    bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
+
+    // Sorts the rows appended so far; the table is then not positioned. As
+    // SortRunMerger::Run for the cancel flag and its errors; when the flag
+    // raises or ends the sort early, every row is kept and a later Sort
+    // sorts them again.
     void Sort();
     // Discards the rows; unsorted and not positioned. The mode stays.
     void CloseCursor() override;
@@ -59,11 +76,20 @@ public:
     int32_t GetMoveMode() const noexcept { return m_moveMode; }
     void SetMoveMode(int32_t moveMode) noexcept { m_moveMode = moveMode; }
     bool IsSorted() const noexcept { return m_isSorted; }
+    // Bytes written to swap and run files so far.
+    uint64_t GetSwapBytesWritten() const noexcept;
 
 private:
     void BuildSortKeySet(const std::vector<ETSortColumn>& sortColumns, DSIExtCustomBehaviorProvider* provider,
                          uint32_t nullCollation);
     void ReleasePreviousBlock();
+    // Writes the store's rows as runs and empties it.
+    void SpillRun();
+    // Merges the runs into the store (their rows in order).
+    void Materialize();
+    // Materialize, staying on the row the merge was on.
+    void MaterializeAtPosition();
+    bool MoveMerged();
     bool MoveFirstForward();
     bool MoveNextSorted();
     bool MoveNextDistinct();
@@ -75,6 +101,13 @@ private:
     const std::atomic<bool>* m_cancelFlag;
     bool m_isPositioned;
     bool m_isSorted;
+    // Sorted with no cancel cutting it short.
+    bool m_isOrdered;
+    std::unique_ptr<SortRunMerger> m_merger;
+    // Modes 0 and 1 read the runs' merge.
+    bool m_isMerging;
+    // Mode 0 while merging: the previous row's bytes.
+    std::vector<unsigned char> m_previousRow;
 };
 
 } // namespace SQLEngine

@@ -27,6 +27,8 @@ constexpr uint64_t PACKED_EXTRA_ROOM = 4 << 20;
 // No cell is made wider than this: a wider one could not be allocated anyway,
 // and the 32-bit width must not wrap.
 constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
+// Rows ahead of the one read whose bytes a reading order fetches early.
+constexpr uint64_t ORDER_PREFETCH_DISTANCE = 8;
 
 uint64_t RoundUpTo8(uint64_t value)
 {
@@ -153,10 +155,15 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     if (isPacked)
     {
         // A block takes rows until fewer than the longest row's bytes are
-        // left: room for a few of those keeps most of a block in use.
+        // left: room for a few of those keeps most of a block in use. Its
+        // offset table has an entry for every row that fits when rows are
+        // shortest, so that rows, not the table, fill the block.
         const uint64_t rowRoom = std::min(PACKED_ROWS_PER_LONGEST * layout.m_maxRowSize,
                                           layout.m_maxRowSize + PACKED_EXTRA_ROOM);
-        layout.m_blockSize = std::max(layout.m_blockSize, layout.m_rowsStart + rowRoom);
+        const uint64_t rowBytes = std::max(layout.m_blockSize - layout.m_rowsStart, rowRoom);
+        layout.m_rowsPerBlock = (rowBytes - layout.m_maxRowSize) / layout.m_rowSize + 1;
+        layout.m_rowsStart = layout.m_rowsPerBlock * 8;
+        layout.m_blockSize = layout.m_rowsStart + rowBytes;
     }
     else
     {
@@ -179,7 +186,8 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
-      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
+      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
+      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
@@ -187,7 +195,8 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
 RowBlockStore::RowBlockStore(RowBlockStore& source)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
       m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
-      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager)
+      m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
+      m_isReadOnly(false), m_readOrder(nullptr)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
@@ -219,11 +228,100 @@ DSI::RowBlock* RowBlockStore::FetchBlock(uint64_t blockIndex)
     block = GetFreeBlock(blockIndex);
     m_swapStore->ReadBlock(blockIndex, block);
     m_swapAssistant->AddBlock(block);
+    if (m_isReadOnly)
+    {
+        m_isSwapCopyCurrent.resize(m_blockCount, false);
+        m_isSwapCopyCurrent[blockIndex] = true;
+    }
     return block;
+}
+
+void RowBlockStore::SetReadOnly(bool isReadOnly)
+{
+    m_isReadOnly = isReadOnly;
+    m_isSwapCopyCurrent.clear();
+}
+
+bool RowBlockStore::HasRoomForRow()
+{
+    if (0 == m_blockCount)
+    {
+        return true;
+    }
+    if (!m_isLastBlockClosed && !m_layout.m_isPacked && (0 != (m_rowCount % m_layout.m_rowsPerBlock)))
+    {
+        return true;
+    }
+    if (!m_isLastBlockClosed && m_layout.m_isPacked && (nullptr == m_readOrder))
+    {
+        if (nullptr == m_appendBlock)
+        {
+            m_appendBlock = m_swapAssistant->GetBlock(m_blockCount - 1);
+        }
+        // As RowBlock::AppendRow: an empty packed row needs room for all it
+        // may grow to, and an entry in the offset table.
+        const DSI::RowBlock* last = m_appendBlock;
+        if ((nullptr != last) && (last->GetRowCount() < m_layout.m_rowsPerBlock) &&
+            ((last->GetRowCount() + 1) * sizeof(int64_t) <= m_layout.m_rowsStart) &&
+            (last->GetUsedSize() + m_layout.m_maxRowSize <= m_layout.m_blockSize))
+        {
+            return true;
+        }
+    }
+    return !m_freeBlocks.empty() || m_swapAssistant->CanAddBlock(m_layout);
+}
+
+bool RowBlockStore::IsResident()
+{
+    return m_swapAssistant->GetResidentBlockCount() == m_blockCount;
+}
+
+void RowBlockStore::SetReadOrder(DSI::MemoryBuffer* order)
+{
+    DropReadOrder();
+    ReleaseAppendAndReadBlocks();
+    m_readOrder = order;
+    try
+    {
+        m_orderBlocks.resize(m_blockCount, nullptr);
+        for (uint64_t block = 0; block < m_blockCount; ++block)
+        {
+            m_orderBlocks[block] = m_swapAssistant->GetBlock(block);
+            if (nullptr == m_orderBlocks[block])
+            {
+                DSI::RaiseSwapReadError(); // the caller saw every block resident
+            }
+        }
+    }
+    catch (...)
+    {
+        DropReadOrder();
+        throw;
+    }
+}
+
+void RowBlockStore::DropReadOrder() noexcept
+{
+    if (nullptr == m_readOrder)
+    {
+        return;
+    }
+    for (DSI::RowBlock* block : m_orderBlocks)
+    {
+        m_swapAssistant->UnpinReadBlock(block);
+    }
+    m_orderBlocks.clear();
+    m_memoryManager->ReleaseBuffer(m_readOrder);
+    m_readOrder = nullptr;
 }
 
 DSI::RowBlock* RowBlockStore::AppendRow(const unsigned char* row, uint64_t length)
 {
+    DropReadOrder();
+    if (m_isReadOnly)
+    {
+        SetReadOnly(false);
+    }
     m_swapAssistant->UnpinReadBlock(m_readBlock);
     m_readBlock = nullptr;
     const auto append = [this, row, length](DSI::RowBlock* block) {
@@ -289,6 +387,25 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
     {
         DSI::RaiseSwapInvalidRowNumber();
     }
+    if (nullptr != m_readOrder)
+    {
+        uint64_t entry = 0;
+        std::memcpy(&entry, m_readOrder->m_bytes.data() + rowNumber * sizeof(entry), sizeof(entry));
+        DSI::RowBlock* block = m_orderBlocks[entry >> 32];
+        block->SetCurrentRowOffset(static_cast<int64_t>(entry & UINT32_MAX));
+        // Rows are mostly read in order: the row a few ahead is fetched early,
+        // as it lies anywhere in memory.
+        if (rowNumber + ORDER_PREFETCH_DISTANCE < m_rowCount)
+        {
+            uint64_t ahead = 0;
+            std::memcpy(&ahead, m_readOrder->m_bytes.data() + (rowNumber + ORDER_PREFETCH_DISTANCE) * sizeof(ahead),
+                        sizeof(ahead));
+            __builtin_prefetch(m_orderBlocks[ahead >> 32]->GetDataArea() + (ahead & UINT32_MAX));
+        }
+        const bool isMoved = (block != cursor);
+        cursor = block;
+        return isMoved;
+    }
     DSI::RowBlock* const appendBlock = m_appendBlock;
     m_swapAssistant->UnpinAppendBlock(m_appendBlock);
     m_appendBlock = nullptr;
@@ -318,6 +435,10 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
 
 void RowBlockStore::ReleaseReadBlock(DSI::RowBlock* block)
 {
+    if (nullptr != m_readOrder)
+    {
+        return;
+    }
     if ((nullptr != block) && (block != m_readBlock))
     {
         m_swapAssistant->UnpinReadBlock(block);
@@ -337,9 +458,15 @@ void RowBlockStore::ReleaseAppendAndReadBlocks()
 
 void RowBlockStore::SwapOut(DSI::RowBlock* victim)
 {
+    const uint64_t index = victim->GetSwapTag();
+    if (m_isReadOnly && (index < m_isSwapCopyCurrent.size()) && m_isSwapCopyCurrent[index])
+    {
+        return; // the file holds these very bytes
+    }
     try
     {
         m_swapStore->WriteBlock(victim);
+        m_swapBytesWritten += victim->GetUsedSize();
     }
     catch (...)
     {
@@ -408,6 +535,7 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
 
 bool RowBlockStore::TransferBlockTo(RowBlockStore& other)
 {
+    DropReadOrder();
     if (GetHeldBlockCount() <= m_blockQuota)
     {
         return false;
@@ -507,6 +635,8 @@ void RowBlockStore::EnsureSwapStore()
 
 void RowBlockStore::Clear()
 {
+    DropReadOrder();
+    SetReadOnly(false);
     if (nullptr != m_swapStore)
     {
         m_swapStore->Clear();
@@ -528,6 +658,7 @@ void RowBlockStore::Clear()
 
 void RowBlockStore::ReleaseAllBlocks()
 {
+    DropReadOrder();
     m_appendBlock = nullptr;
     m_readBlock = nullptr;
     m_swapAssistant->ReleaseAllBlocks();

@@ -14,6 +14,7 @@ class IColumn;
 class IColumns;
 class MemoryManager;
 class RowBlock;
+struct MemoryBuffer;
 } // namespace DSI
 namespace SQLEngine {
 
@@ -46,18 +47,36 @@ public:
     RowBlockStore& operator=(const RowBlockStore&) = delete;
 
     // The block positioned on a new row: every cell NULL, or a copy of a row
-    // of this layout of length bytes.
+    // of this layout of length bytes. Drops the reading order.
     DSI::RowBlock* AppendRow(const unsigned char* row = nullptr, uint64_t length = 0);
+    // Whether a new empty row can be appended without swapping a block out:
+    // the last block has room for it, or another block can be had.
+    bool HasRoomForRow();
     // The next row starts a block of its own, so that the rows appended so
     // far and those after never share a block. Rows of a fixed width keep
     // filling blocks (row r stays in block r / rows per block).
     void CloseLastBlock() noexcept { m_isLastBlockClosed = m_layout.m_isPacked; }
-    // Positions the caller's cursor on the row; true when the cursor moved to
-    // another block. DSIException "SwapInvalidRowNum" past the last row.
+    // Positions the caller's cursor on the row (through the reading order
+    // when there is one); true when the cursor moved to another block.
+    // DSIException "SwapInvalidRowNum" past the last row.
     bool GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber);
     // Unpins a caller-held block, or (null, or the read block) the store's
-    // read block, which is then forgotten.
+    // read block, which is then forgotten. Nothing while a reading order
+    // holds every block.
     void ReleaseReadBlock(DSI::RowBlock* block);
+
+    // Row n is read as the order's entry n (a uint64: block index << 32 |
+    // the row's offset in its block) until rows are appended or the store is
+    // cleared. Takes the buffer (from this store's memory manager); every
+    // block must be resident, and stays so (pinned) while the order holds.
+    void SetReadOrder(DSI::MemoryBuffer* order);
+    bool HasReadOrder() const noexcept { return nullptr != m_readOrder; }
+    // A read-only store's blocks change no more (until rows are appended, the
+    // store is cleared or SetReadOnly(false)): a block read back from swap is
+    // evicted again without being written.
+    void SetReadOnly(bool isReadOnly);
+    // Whether every block is in memory.
+    bool IsResident();
     // Unpins and forgets the append and read blocks.
     void ReleaseAppendAndReadBlocks();
 
@@ -93,6 +112,8 @@ public:
     // Blocks the store holds, resident or free.
     uint64_t GetHeldBlockCount() const noexcept { return m_usedBlocks.size() + m_freeBlocks.size(); }
     bool HasSwapStore() const noexcept { return nullptr != m_swapStore; }
+    // Bytes written to the swap file so far.
+    uint64_t GetSwapBytesWritten() const noexcept { return m_swapBytesWritten; }
     DSI::MemoryManager& GetMemoryManager() const noexcept { return *m_memoryManager; }
 
     // Points the block at row r, which it holds, through its offset table.
@@ -113,6 +134,8 @@ private:
     // so that no row is lost.
     void SwapOut(DSI::RowBlock* victim);
     void RemoveFromUsed(DSI::RowBlock* block);
+    // Unpins the blocks the reading order holds and gives its buffer back.
+    void DropReadOrder() noexcept;
 
     std::unique_ptr<SwapStore> m_swapStore;
     uint64_t m_rowCount;
@@ -128,6 +151,13 @@ private:
     std::vector<DSI::RowBlock*> m_freeBlocks;
     uint64_t m_blockQuota;
     DSI::MemoryManager* m_memoryManager;
+    uint64_t m_swapBytesWritten;
+    bool m_isReadOnly;
+    // By block index: the swap file's copy is the resident block's bytes.
+    std::vector<bool> m_isSwapCopyCurrent;
+    DSI::MemoryBuffer* m_readOrder;
+    // The blocks by index while a reading order holds them.
+    std::vector<DSI::RowBlock*> m_orderBlocks;
 };
 
 } // namespace SQLEngine

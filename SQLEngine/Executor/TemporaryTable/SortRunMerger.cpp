@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DSI/DSIErrors.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
 #include "Support/ErrorException.h"
 
 namespace Orvel {
@@ -16,6 +19,9 @@ namespace {
 
 // The most row bytes of a block that SortBlock copies through its scratch.
 constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
+// Row bytes of a run block of packed rows, unless a longest row needs more:
+// the fan-in of a merge is the memory it has over this.
+constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
 
 [[noreturn]] void RaiseNoBlocksForPass()
 {
@@ -26,17 +32,18 @@ constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 } // namespace
 
 SortRunMerger::SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag)
-    : m_keySet(keySet), m_fanInLimit(fanInLimit), m_cancelFlag(cancelFlag)
+    : m_keySet(keySet), m_fanInLimit(fanInLimit), m_cancelFlag(cancelFlag), m_hasRunLayout(false), m_fileEnd(0),
+      m_bytesWritten(0), m_readerManager(nullptr), m_hasPopped(false)
 {}
+
+SortRunMerger::~SortRunMerger()
+{
+    ReleaseReaders();
+}
 
 bool SortRunMerger::IsCanceled() const
 {
     return (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
-}
-
-void SortRunMerger::CheckCanceled() const
-{
-    CheckOperationCanceled(IsCanceled());
 }
 
 void SortRunMerger::SortBlock(DSI::RowBlock* block)
@@ -55,9 +62,9 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
         return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
                                         data + right.m_offset);
     });
-    // The rows move into their order too, so that a merge reads each run
-    // front to back rather than all over the block. In blocks larger than
-    // the scratch may grow, only the offsets move.
+    // The rows move into their order too, so that a merge reads each block
+    // front to back rather than all over it. In blocks larger than the
+    // scratch may grow, only the offsets move.
     const DSI::RowBlockLayout& layout = block->GetLayout();
     const uint64_t rowBytes = block->GetUsedSize() - layout.m_rowsStart;
     const bool isMovingRows = (rowBytes <= ROW_MOVE_LIMIT);
@@ -83,27 +90,478 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
     }
 }
 
-void SortRunMerger::PositionRun(RunCursor& cursor, bool isFirstPass)
+void SortRunMerger::PrepareRunLayout(const DSI::RowBlockLayout& layout)
 {
-    // The cursor's block is pinned while the cursor holds it.
-    DSI::RowBlock* block = cursor.m_block;
-    const uint64_t first = (nullptr == block) ? 0 : static_cast<uint64_t>(block->GetFirstRowNumber());
-    if ((nullptr != block) && (first <= cursor.m_currentRow) &&
-        (cursor.m_currentRow < first + block->GetRowCount()))
+    if (m_hasRunLayout)
     {
-        RowBlockStore::PositionOnRow(block, cursor.m_currentRow);
+        return;
     }
-    else if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
+    // Rows keep their layout (cells and sizes); only packed blocks, sized
+    // for rows that grow in place, are cut down for rows copied whole.
+    m_runLayout = layout;
+    if (layout.m_isPacked)
     {
-        SortBlock(cursor.m_block);
-        RowBlockStore::PositionOnRow(cursor.m_block, cursor.m_currentRow);
+        const uint64_t storeRowBytes = layout.m_blockSize - layout.m_rowsStart;
+        const uint64_t rowBytes = std::max(layout.m_maxRowSize, std::min(RUN_BLOCK_ROW_BYTES, storeRowBytes));
+        m_runLayout.m_rowsPerBlock = std::max<uint64_t>(rowBytes / (layout.m_rowSize + sizeof(int64_t)), 1);
+        m_runLayout.m_rowsStart = m_runLayout.m_rowsPerBlock * sizeof(int64_t);
+        m_runLayout.m_blockSize = m_runLayout.m_rowsStart + rowBytes;
     }
-    cursor.m_row = cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
+    m_hasRunLayout = true;
+}
+
+uint64_t SortRunMerger::GetRunRowCount() const noexcept
+{
+    uint64_t rows = 0;
+    for (const SortRun& run : m_runs)
+    {
+        rows += run.m_rowCount;
+    }
+    return rows;
+}
+
+void SortRunMerger::Position(MergeCursor& cursor)
+{
+    const unsigned char* data = cursor.m_block->GetDataArea();
+    int64_t offset = 0;
+    std::memcpy(&offset, data + cursor.m_index * sizeof(offset), sizeof(offset));
+    // A run block comes back from the file: its offsets are checked.
+    if ((NO_RUN != cursor.m_run) &&
+        ((offset < static_cast<int64_t>(m_runLayout.m_rowsStart)) ||
+         (static_cast<uint64_t>(offset) + m_runLayout.m_rowSize > cursor.m_block->GetUsedSize())))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    cursor.m_row = data + offset;
     cursor.m_prefix = ETRowComparator::MakePrefix(m_keySet, cursor.m_row);
+}
+
+void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
+{
+    const RunBlock& runBlock = m_runs[cursor.m_run].m_blocks[cursor.m_nextBlock];
+    ++cursor.m_nextBlock;
+    if ((static_cast<int64_t>(runBlock.m_position) !=
+         m_runFile->Seek(static_cast<int64_t>(runBlock.m_position), Support::SEEK_ORIGIN_START)))
+    {
+        DSI::RaiseSwapSeekError();
+    }
+    if ((runBlock.m_size > m_runLayout.m_blockSize) || (0 == runBlock.m_rowCount) ||
+        (runBlock.m_rowCount * sizeof(int64_t) > m_runLayout.m_rowsStart) ||
+        (runBlock.m_size != m_runFile->Read(cursor.m_block->GetDataArea(), static_cast<uint32_t>(runBlock.m_size))))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    cursor.m_block->Reset(0);
+    cursor.m_block->SetRows(runBlock.m_rowCount, 0, runBlock.m_size);
+    cursor.m_index = 0;
+    cursor.m_count = runBlock.m_rowCount;
+    Position(cursor);
+}
+
+bool SortRunMerger::Advance(MergeCursor& cursor)
+{
+    if (++cursor.m_index < cursor.m_count)
+    {
+        Position(cursor);
+        return true;
+    }
+    if ((NO_RUN != cursor.m_run) && (cursor.m_nextBlock < m_runs[cursor.m_run].m_blocks.size()))
+    {
+        LoadRunBlock(cursor);
+        return true;
+    }
+    return false;
+}
+
+void SortRunMerger::StartHeap()
+{
+    // Ordered so that the heap's front is the input whose row sorts first.
+    m_heap.clear();
+    m_hasPopped = false;
+    for (uint32_t i = 0; i < m_cursors.size(); ++i)
+    {
+        if (0 != m_cursors[i].m_count)
+        {
+            m_heap.push_back(HeapEntry{m_cursors[i].m_prefix, i});
+        }
+    }
+    const ETKeySet& keySet = m_keySet;
+    const std::vector<MergeCursor>& cursors = m_cursors;
+    std::make_heap(m_heap.begin(), m_heap.end(), [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
+        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
+                                        cursors[left.m_cursor].m_row);
+    });
+}
+
+SortRunMerger::MergeCursor* SortRunMerger::Step()
+{
+    CheckOperationCanceled(IsCanceled());
+    const ETKeySet& keySet = m_keySet;
+    const std::vector<MergeCursor>& cursors = m_cursors;
+    const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
+        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
+                                        cursors[left.m_cursor].m_row);
+    };
+    if (m_hasPopped)
+    {
+        // The row handed out last is left only now, so that it stayed valid.
+        m_hasPopped = false;
+        HeapEntry& entry = m_heap.back();
+        MergeCursor& cursor = m_cursors[entry.m_cursor];
+        if (Advance(cursor))
+        {
+            entry.m_prefix = cursor.m_prefix;
+            std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+        }
+        else
+        {
+            m_heap.pop_back();
+        }
+    }
+    if (m_heap.empty())
+    {
+        return nullptr;
+    }
+    std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+    m_hasPopped = true;
+    return &m_cursors[m_heap.back().m_cursor];
+}
+
+void SortRunMerger::FlushRunBlock(SortRun& run)
+{
+    DSI::RowBlock* block = m_writeBlock.get();
+    const uint64_t rows = block->GetRowCount();
+    if (0 == rows)
+    {
+        return;
+    }
+    const uint64_t used = block->GetUsedSize();
+    if ((used > UINT32_MAX) || (m_fileEnd > static_cast<uint64_t>(INT64_MAX)))
+    {
+        DSI::RaiseSwapWriteError();
+    }
+    if (static_cast<int64_t>(m_fileEnd) != m_runFile->Seek(static_cast<int64_t>(m_fileEnd), Support::SEEK_ORIGIN_START))
+    {
+        DSI::RaiseSwapSeekError();
+    }
+    if (used != m_runFile->Write(block->GetDataArea(), static_cast<uint32_t>(used)))
+    {
+        DSI::RaiseSwapWriteError();
+    }
+    run.m_blocks.push_back(RunBlock{m_fileEnd, used, rows});
+    run.m_rowCount += rows;
+    m_fileEnd += used;
+    m_bytesWritten += used;
+    block->Reset(0);
+}
+
+void SortRunMerger::AppendToRun(SortRun& run, const unsigned char* row, uint64_t length)
+{
+    DSI::RowBlock* block = m_writeBlock.get();
+    if (!block->AppendRowCopy(block->GetRowCount(), row, length))
+    {
+        FlushRunBlock(run);
+        if (!block->AppendRowCopy(0, row, length))
+        {
+            DSI::RaiseSwapInvalidRowNumber(); // a row longer than the layout allows
+        }
+    }
+}
+
+bool SortRunMerger::SortInMemory(RowBlockStore& store)
+{
+    const uint64_t blocks = store.GetBlockCount();
+    if (!store.IsResident() || (blocks > UINT32_MAX) || (store.GetLayout().m_blockSize > UINT32_MAX))
+    {
+        return false;
+    }
+    DSI::MemoryManager& manager = store.GetMemoryManager();
+    DSI::MemoryBuffer* order = manager.AllocateBuffer(store.GetRowCount() * sizeof(uint64_t));
+    if (nullptr == order)
+    {
+        return false;
+    }
+    store.SetReadOnly(false); // blocks are sorted in place
+    try
+    {
+        m_groupBlocks.clear();
+        m_cursors.clear();
+        for (uint64_t index = 0; index < blocks; ++index)
+        {
+            DSI::RowBlock* block = nullptr;
+            store.GetRow(block, store.GetBlockFirstRow(index));
+            m_groupBlocks.push_back(block);
+            SortBlock(block);
+            m_cursors.push_back(MergeCursor{block, 0, block->GetRowCount(), NO_RUN, 0, nullptr, {0, 0}});
+            Position(m_cursors.back());
+        }
+        StartHeap();
+        unsigned char* entries = order->m_bytes.data();
+        while (MergeCursor* cursor = Step())
+        {
+            const uint64_t entry = (cursor->m_block->GetSwapTag() << 32) |
+                                   static_cast<uint64_t>(cursor->m_row - cursor->m_block->GetDataArea());
+            std::memcpy(entries, &entry, sizeof(entry));
+            entries += sizeof(entry);
+        }
+    }
+    catch (...)
+    {
+        for (DSI::RowBlock* block : m_groupBlocks)
+        {
+            store.ReleaseReadBlock(block);
+        }
+        m_groupBlocks.clear();
+        m_cursors.clear();
+        manager.ReleaseBuffer(order);
+        throw;
+    }
+    for (DSI::RowBlock* block : m_groupBlocks)
+    {
+        store.ReleaseReadBlock(block);
+    }
+    m_groupBlocks.clear();
+    m_cursors.clear();
+    store.SetReadOrder(order);
+    return true;
+}
+
+void SortRunMerger::WriteGroup(RowBlockStore& store, uint64_t first, uint64_t end)
+{
+    m_cursors.clear();
+    for (uint64_t index = first; index < end; ++index)
+    {
+        DSI::RowBlock* block = nullptr;
+        store.GetRow(block, store.GetBlockFirstRow(index));
+        m_groupBlocks.push_back(block);
+        SortBlock(block);
+        m_cursors.push_back(MergeCursor{block, 0, block->GetRowCount(), NO_RUN, 0, nullptr, {0, 0}});
+        Position(m_cursors.back());
+    }
+    StartHeap();
+    m_runs.push_back(SortRun{{}, 0});
+    SortRun& run = m_runs.back();
+    while (MergeCursor* cursor = Step())
+    {
+        AppendToRun(run, cursor->m_row,
+                    cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
+    }
+    FlushRunBlock(run);
+    for (DSI::RowBlock* block : m_groupBlocks)
+    {
+        store.ReleaseReadBlock(block);
+    }
+    m_groupBlocks.clear();
+    m_cursors.clear();
+}
+
+void SortRunMerger::WriteRuns(RowBlockStore& store)
+{
+    PrepareRunLayout(store.GetLayout());
+    if (nullptr == m_writeBlock)
+    {
+        m_writeBlock.reset(new DSI::RowBlock(0, m_runLayout));
+    }
+    if (nullptr == m_runFile)
+    {
+        m_runFile.reset(SwapFile::MakeInSwapDirectory());
+    }
+    ReleaseReaders();
+    store.ReleaseAppendAndReadBlocks();
+    store.SetReadOnly(false); // blocks are sorted in place
+    const size_t runCount = m_runs.size();
+    const uint64_t fileEnd = m_fileEnd;
+    try
+    {
+        // A store all in memory makes one run; otherwise a group is what the
+        // store holds at once, less a block to load the next one into.
+        const uint64_t blocks = store.GetBlockCount();
+        const uint64_t held = store.GetHeldBlockCount();
+        const uint64_t group = store.IsResident() ? blocks : std::max<uint64_t>(held, 2) - 1;
+        for (uint64_t first = 0; first < blocks; first += group)
+        {
+            WriteGroup(store, first, std::min(blocks, first + group));
+        }
+    }
+    catch (...)
+    {
+        for (DSI::RowBlock* block : m_groupBlocks)
+        {
+            store.ReleaseReadBlock(block);
+        }
+        m_groupBlocks.clear();
+        m_cursors.clear();
+        m_heap.clear();
+        m_runs.resize(runCount);
+        m_fileEnd = fileEnd;
+        m_writeBlock->Reset(0);
+        throw;
+    }
+}
+
+void SortRunMerger::OpenRuns(uint64_t first, uint64_t count)
+{
+    m_cursors.clear();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        m_cursors.push_back(MergeCursor{m_readers[i], 0, 0, first + i, 0, nullptr, {0, 0}});
+        if (!m_runs[first + i].m_blocks.empty())
+        {
+            LoadRunBlock(m_cursors.back());
+        }
+    }
+    StartHeap();
+}
+
+bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager)
+{
+    ReleaseReaders();
+    m_readerManager = &memoryManager;
+    const uint64_t runs = m_runs.size();
+    uint64_t wanted = (0 != m_fanInLimit) ? std::min(runs, std::max<uint64_t>(m_fanInLimit, 2)) : runs;
+    m_readers.reserve(wanted);
+    while (m_readers.size() < wanted)
+    {
+        DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout);
+        if (nullptr == block)
+        {
+            break;
+        }
+        m_readers.push_back(block);
+    }
+    if (m_readers.size() < std::min<uint64_t>(runs, 2))
+    {
+        ReleaseReaders();
+        RaiseNoBlocksForPass();
+    }
+    const uint64_t fanIn = m_readers.size();
+    try
+    {
+        // Each pass merges groups of fanIn runs into one run each.
+        while (m_runs.size() > fanIn)
+        {
+            if (IsCanceled())
+            {
+                return false;
+            }
+            std::vector<SortRun> merged;
+            for (uint64_t first = 0; first < m_runs.size(); first += fanIn)
+            {
+                const uint64_t count = std::min<uint64_t>(fanIn, m_runs.size() - first);
+                if (1 == count)
+                {
+                    merged.push_back(m_runs[first]);
+                    continue;
+                }
+                OpenRuns(first, count);
+                merged.push_back(SortRun{{}, 0});
+                while (MergeCursor* cursor = Step())
+                {
+                    AppendToRun(merged.back(), cursor->m_row,
+                                cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
+                }
+                FlushRunBlock(merged.back());
+            }
+            m_runs.swap(merged);
+        }
+        OpenRuns(0, m_runs.size());
+    }
+    catch (...)
+    {
+        m_writeBlock->Reset(0);
+        m_cursors.clear();
+        m_heap.clear();
+        throw;
+    }
+    return true;
+}
+
+DSI::RowBlock* SortRunMerger::NextRow()
+{
+    MergeCursor* cursor = Step();
+    if (nullptr == cursor)
+    {
+        return nullptr;
+    }
+    cursor->m_block->SetCurrentRowOffset(cursor->m_row - cursor->m_block->GetDataArea());
+    return cursor->m_block;
+}
+
+void SortRunMerger::MergeInto(RowBlockStore& destination)
+{
+    while (MergeCursor* cursor = Step())
+    {
+        destination.AppendRow(cursor->m_row,
+                              cursor->m_block->GetRowLength(cursor->m_row - cursor->m_block->GetDataArea()));
+    }
+}
+
+void SortRunMerger::ReleaseReaders() noexcept
+{
+    for (DSI::RowBlock* block : m_readers)
+    {
+        m_readerManager->ReleaseBlock(block);
+    }
+    m_readers.clear();
+    m_cursors.clear();
+    m_heap.clear();
+    m_hasPopped = false;
+}
+
+void SortRunMerger::ClearRuns() noexcept
+{
+    ReleaseReaders();
+    m_runs.clear();
+    m_fileEnd = 0;
+    if (nullptr != m_runFile)
+    {
+        try
+        {
+            m_runFile->Clear();
+        }
+        catch (...)
+        {
+            m_runFile.reset(); // a new file is made when runs are written again
+        }
+    }
+}
+
+void SortRunMerger::RestoreRows(RowBlockStore& store) noexcept
+{
+    ReleaseReaders();
+    try
+    {
+        // The write block, idle now, reads each run back.
+        for (uint64_t run = 0; run < m_runs.size(); ++run)
+        {
+            MergeCursor cursor{m_writeBlock.get(), 0, 0, run, 0, nullptr, {0, 0}};
+            while (cursor.m_nextBlock < m_runs[run].m_blocks.size())
+            {
+                LoadRunBlock(cursor);
+                for (;;)
+                {
+                    store.AppendRow(cursor.m_row,
+                                    cursor.m_block->GetRowLength(cursor.m_row - cursor.m_block->GetDataArea()));
+                    if (++cursor.m_index >= cursor.m_count)
+                    {
+                        break;
+                    }
+                    Position(cursor);
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        // The failure being reported stands; the rows read back so far stay.
+    }
+    m_writeBlock->Reset(0);
+    store.ReleaseAppendAndReadBlocks();
 }
 
 void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
 {
+    store->SetReadOnly(false); // blocks are sorted in place
     store->PrepareBlocks();
     store->ReleaseAppendAndReadBlocks();
     if (store->GetBlockCount() <= 1)
@@ -117,161 +575,38 @@ void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
         }
         return;
     }
-    const uint64_t quota = store->GetBlockQuota();
-    store->SetBlockQuota(2);
+    if (IsCanceled() || SortInMemory(*store))
+    {
+        return;
+    }
+    DSI::MemoryManager& manager = store->GetMemoryManager();
+    if (!manager.IsSwapAllowed())
+    {
+        RaiseNoBlocksForPass();
+    }
+    WriteRuns(*store);
+    store->Clear();
+    store->TrimFreeBlocks();
     try
     {
-        m_destination.reset(new RowBlockStore(*store));
-        m_source = std::move(store);
-        MergePasses();
-    }
-    catch (...)
-    {
-        // The source of the pass that failed holds every row.
-        ReleaseRunCursors();
-        if (nullptr != m_source)
+        if (StartMerge(manager))
         {
-            store = std::move(m_source);
-        }
-        m_destination.reset();
-        store->SetBlockQuota(quota);
-        store->ReleaseAppendAndReadBlocks();
-        throw;
-    }
-    m_destination.reset();
-    store = std::move(m_source);
-    store->SetBlockQuota(quota);
-    store->PrepareBlocks();
-    store->ReleaseAppendAndReadBlocks();
-}
-
-void SortRunMerger::ReleaseRunCursors()
-{
-    if (nullptr != m_source)
-    {
-        for (RunCursor& cursor : m_cursors)
-        {
-            // A null block would name the store's own read block.
-            if (nullptr != cursor.m_block)
-            {
-                m_source->ReleaseReadBlock(cursor.m_block);
-            }
-        }
-    }
-    m_cursors.clear();
-    m_heap.clear();
-}
-
-void SortRunMerger::MergePasses()
-{
-    // The first pass's runs are the blocks.
-    const uint64_t blocks = m_source->GetBlockCount();
-    m_runStarts.clear();
-    for (uint64_t block = 0; block <= blocks; ++block)
-    {
-        m_runStarts.push_back(m_source->GetBlockFirstRow(block));
-    }
-    uint64_t runs = blocks;
-    bool isFirstPass = true;
-    while (!IsCanceled() && (runs > 1))
-    {
-        m_source->SetBlockQuota(2);
-        m_destination->SetBlockQuota(1);
-        const uint64_t held = m_source->GetHeldBlockCount() + m_destination->GetHeldBlockCount();
-        // A fan-in limit of 0 sets no cap of its own.
-        uint64_t fanIn = (held > 0) ? held - 1 : 0;
-        if (0 != m_fanInLimit)
-        {
-            fanIn = std::min(fanIn, m_fanInLimit);
-        }
-        // A merge of fewer than two runs would never end.
-        fanIn = std::max<uint64_t>(fanIn, 2);
-        fanIn = std::min(fanIn, runs);
-        m_destination->Clear();
-        while ((m_source->GetHeldBlockCount() < fanIn) && m_destination->TransferBlockTo(*m_source))
-        {
-        }
-        if (!m_source->PrepareBlocks())
-        {
-            RaiseNoBlocksForPass();
-        }
-        const uint64_t groupSize = std::min(fanIn, m_source->GetHeldBlockCount());
-        if (groupSize < 2)
-        {
-            RaiseNoBlocksForPass();
-        }
-        uint64_t groups = 0;
-        for (uint64_t start = 0; !IsCanceled() && (start < runs); start += groupSize)
-        {
-            MergeGroup(start, std::min(groupSize, runs - start), isFirstPass);
-            ++groups;
-        }
-        // A group's output is one run of the next pass.
-        std::vector<uint64_t> merged;
-        for (uint64_t run = 0; run < runs; run += groupSize)
-        {
-            merged.push_back(m_runStarts[run]);
-        }
-        merged.push_back(m_runStarts[runs]);
-        m_runStarts.swap(merged);
-        m_destination->ReleaseAppendAndReadBlocks();
-        std::swap(m_source, m_destination);
-        isFirstPass = false;
-        runs = groups;
-    }
-    m_destination->SetBlockQuota(0);
-    m_destination->GiveBlocks(*m_source, 3);
-}
-
-void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass)
-{
-    // A heap of the runs' prefixes, ordered so that its front is the run
-    // whose row sorts first; rows are read only where prefixes tie.
-    const ETKeySet& keySet = m_keySet;
-    const std::vector<RunCursor>& cursors = m_cursors;
-    const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
-        return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
-                                        cursors[left.m_cursor].m_row);
-    };
-    m_heap.clear();
-    m_cursors.clear();
-    m_cursors.reserve(runCount);
-    m_heap.reserve(runCount);
-    for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
-    {
-        CheckCanceled();
-        m_cursors.push_back(RunCursor{m_runStarts[run + 1], m_runStarts[run], nullptr, nullptr,
-                                      ETRowComparator::Prefix{0, 0}});
-        RunCursor& cursor = m_cursors.back();
-        PositionRun(cursor, isFirstPass);
-        m_heap.push_back(HeapEntry{cursor.m_prefix, static_cast<uint32_t>(m_cursors.size() - 1)});
-        std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
-    }
-    while (CheckOperationCanceled(IsCanceled()) && !m_heap.empty())
-    {
-        std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
-        HeapEntry& entry = m_heap.back();
-        RunCursor& cursor = m_cursors[entry.m_cursor];
-        m_destination->AppendRow(cursor.m_row, cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset()));
-        ++cursor.m_currentRow;
-        if (cursor.m_currentRow < cursor.m_endRow)
-        {
-            PositionRun(cursor, isFirstPass);
-            entry.m_prefix = cursor.m_prefix;
-            std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+            MergeInto(*store);
         }
         else
         {
-            m_source->ReleaseReadBlock(cursor.m_block);
-            cursor.m_block = nullptr;
-            m_heap.pop_back();
+            RestoreRows(*store);
         }
     }
-    // A run of the next pass holds blocks of its own: two runs sharing a
-    // block would unpin it under each other. (Runs of fixed-width rows end
-    // where blocks end.)
-    m_destination->CloseLastBlock();
-    ReleaseRunCursors();
+    catch (...)
+    {
+        store->Clear();
+        RestoreRows(*store);
+        ClearRuns();
+        throw;
+    }
+    ClearRuns();
+    store->ReleaseAppendAndReadBlocks();
 }
 
 } // namespace SQLEngine

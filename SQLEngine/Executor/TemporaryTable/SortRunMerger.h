@@ -5,56 +5,117 @@
 #include <memory>
 #include <vector>
 
+#include "DSI/RowBlockLayout.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
 namespace DSI {
+class MemoryManager;
 class RowBlock;
-}
+} // namespace DSI
 namespace SQLEngine {
 
 class ETKeySet;
+class SwapFile;
 
-// The external merge sort of one store: every block is sorted in place (its
-// offset table permuted) and becomes a run; passes then merge groups of runs
-// through a binary heap into a second store, the two stores swapping roles,
-// until one run remains. A group is as large as the fan-in limit and the
-// blocks the memory manager grants allow (one resident block per run).
-// Rows are ordered by their first key's prefix (ETRowComparator::Prefix),
-// kept next to each row being sorted or merged, and by the rows themselves
-// only where prefixes tie.
+// The sort of a store's rows. Rows that are all in memory are sorted where
+// they lie: each block in place (its offset table permuted), then the blocks
+// merged into a reading order of row references (RowBlockStore::SetReadOrder),
+// with no second copy of the rows. Rows past memory go to runs: as many rows
+// as memory holds, sorted across their blocks and written once, sequentially,
+// to the run file, in run blocks of a few tens of KiB. The runs are then
+// merged in one pass, each read sequentially through one run block; only
+// runs beyond the fan-in (the blocks memory grants, capped by the fan-in
+// limit) take more passes, merging groups into longer runs. The merge either
+// hands its rows out one by one (NextRow) or appends them to a store.
+//
+// Merges pick rows through a binary heap of the runs' first key prefixes
+// (ETRowComparator::Prefix), reading the rows only where prefixes tie.
 class SortRunMerger
 {
 public:
     // The key set and the flag (may be null) outlive the merger. A fan-in
-    // limit of 0 leaves the group size to the blocks granted.
+    // limit of 0 leaves the fan-in to the blocks granted.
     SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag);
+    ~SortRunMerger();
 
-    // Sorts the store's rows; the owner then holds the store that holds them
-    // in order (the given one or a new one; the other is deleted). When it
-    // raises, the owner holds a store with every row. A cancel flag found set
-    // between passes or groups ends the merge early, rows partly ordered;
-    // found set while runs open or rows merge, it raises
+    SortRunMerger(const SortRunMerger&) = delete;
+    SortRunMerger& operator=(const SortRunMerger&) = delete;
+
+    // Sorts the store's rows; the owner then holds the store that reads them
+    // in order (through a reading order, or rows rewritten in order). When it
+    // raises, the store holds every row. A cancel flag found set before the
+    // merge starts or between passes ends the sort early, rows partly
+    // ordered; found set while rows are sorted or merged, it raises
     // SESqlEngineException "OperationCanceled". ErrorException
-    // "DSIMemAllocErr" (HY013) when a pass cannot get its blocks.
+    // "DSIMemAllocErr" (HY013) when the merge cannot get its blocks (two run
+    // blocks, or a reading order where swapping is not allowed).
     void Run(std::unique_ptr<RowBlockStore>& store);
+
+    // Gives the store a reading order of its rows, each block sorted in place;
+    // false, with no order, when a block is not resident or the manager
+    // refuses the order's buffer. The cancel flag raises as in Run.
+    bool SortInMemory(RowBlockStore& store);
 
     // Sorts the block's rows by the key set: the offset table is permuted,
     // and in blocks of up to 1 MiB of rows the rows move into that order.
     void SortBlock(DSI::RowBlock* block);
 
+    // Writes the store's rows as runs (one per group of blocks held in memory
+    // at once: one run for a store that is all resident). The store keeps its
+    // rows, each block's in sorted order; the caller clears it. On failure
+    // the runs of this call are dropped. The cancel flag raises as in Run.
+    void WriteRuns(RowBlockStore& store);
+    bool HasRuns() const noexcept { return !m_runs.empty(); }
+    // Rows in the runs.
+    uint64_t GetRunRowCount() const noexcept;
+    // Merges runs until the fan-in covers them all, then positions a merge
+    // of all runs before its first row (the runs stay, so that it can start
+    // again). False when a cancel flag found set between passes ended it.
+    // Run blocks come from the manager: DSIMemAllocErr (HY013) when fewer
+    // than two can be had.
+    bool StartMerge(DSI::MemoryManager& memoryManager);
+    // The run block positioned on the merge's next row, which stays valid
+    // until the next call; null after the last row.
+    DSI::RowBlock* NextRow();
+    // Appends the merge's remaining rows to the store.
+    void MergeInto(RowBlockStore& destination);
+    // Gives the run blocks of the merge back to the memory manager.
+    void ReleaseReaders() noexcept;
+    // Drops the runs (and the merge).
+    void ClearRuns() noexcept;
+    // Bytes written to the run file so far.
+    uint64_t GetBytesWritten() const noexcept { return m_bytesWritten; }
+
 private:
-    struct RunCursor
+    // A block image in the run file.
+    struct RunBlock
     {
-        uint64_t m_endRow;
-        uint64_t m_currentRow;
+        uint64_t m_position;
+        uint64_t m_size;
+        uint64_t m_rowCount;
+    };
+    struct SortRun
+    {
+        std::vector<RunBlock> m_blocks;
+        uint64_t m_rowCount;
+    };
+    static constexpr uint64_t NO_RUN = UINT64_MAX;
+    // One input of a merge: a sorted block of a store, or a run read block
+    // by block into m_block.
+    struct MergeCursor
+    {
         DSI::RowBlock* m_block;
+        uint64_t m_index;
+        uint64_t m_count;
+        uint64_t m_run;
+        uint64_t m_nextBlock;
         // The current row and its prefix.
         const unsigned char* m_row;
         ETRowComparator::Prefix m_prefix;
     };
-    // A run in the merge heap: its row's prefix and its cursor's index.
+    // A merge input in the heap: its row's prefix and its cursor's index.
     struct HeapEntry
     {
         ETRowComparator::Prefix m_prefix;
@@ -67,27 +128,48 @@ private:
         int64_t m_offset;
     };
 
-    // Whether the flag is set, read without a lock.
     bool IsCanceled() const;
-    void CheckCanceled() const;
-    // Leaves the result in m_source.
-    void MergePasses();
-    void ReleaseRunCursors();
-    void MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass);
-    // Positions the cursor on its current row, sorting a block newly loaded
-    // on the first pass.
-    void PositionRun(RunCursor& cursor, bool isFirstPass);
+    // Run blocks hold rows of the store's layout in blocks of at most a few
+    // tens of KiB (at least one longest row).
+    void PrepareRunLayout(const DSI::RowBlockLayout& layout);
+    // Sorts and merges blocks [first, end) of the store, all pinned by
+    // m_groupBlocks, into one new run.
+    void WriteGroup(RowBlockStore& store, uint64_t first, uint64_t end);
+    // The merge heap over m_cursors; Step pops the next row's cursor (first
+    // advancing the one it popped before), null at the end.
+    void StartHeap();
+    MergeCursor* Step();
+    bool Advance(MergeCursor& cursor);
+    void Position(MergeCursor& cursor);
+    void LoadRunBlock(MergeCursor& cursor);
+    // Opens cursors over runs [first, first + count), one block each.
+    void OpenRuns(uint64_t first, uint64_t count);
+    // Appends a row to the run being written, writing full run blocks out.
+    void AppendToRun(SortRun& run, const unsigned char* row, uint64_t length);
+    void FlushRunBlock(SortRun& run);
+    // Puts every row of the runs back into the store, in run order.
+    void RestoreRows(RowBlockStore& store) noexcept;
 
     const ETKeySet& m_keySet;
     uint64_t m_fanInLimit;
     const std::atomic<bool>* m_cancelFlag;
-    std::unique_ptr<RowBlockStore> m_source;
-    std::unique_ptr<RowBlockStore> m_destination;
-    // The runs of the group being merged; m_block is null once a run ends.
-    std::vector<RunCursor> m_cursors;
+    DSI::RowBlockLayout m_runLayout;
+    bool m_hasRunLayout;
+    std::unique_ptr<SwapFile> m_runFile;
+    uint64_t m_fileEnd;
+    uint64_t m_bytesWritten;
+    std::vector<SortRun> m_runs;
+    // The run being written; outside the memory manager's count, as the sort's
+    // other scratch.
+    std::unique_ptr<DSI::RowBlock> m_writeBlock;
+    // Run blocks of the merge, from the memory manager.
+    DSI::MemoryManager* m_readerManager;
+    std::vector<DSI::RowBlock*> m_readers;
+    std::vector<MergeCursor> m_cursors;
     std::vector<HeapEntry> m_heap;
-    // Each run's first row of the pass, then the row count.
-    std::vector<uint64_t> m_runStarts;
+    bool m_hasPopped;
+    // Store blocks pinned while a group is written.
+    std::vector<DSI::RowBlock*> m_groupBlocks;
     // Scratch of SortBlock, one entry per row of a block.
     std::vector<SortEntry> m_entries;
     std::vector<unsigned char> m_rowScratch;

@@ -92,6 +92,7 @@ bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
 bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
 {
     CheckCellAccess(column);
+    m_store->SetReadOnly(false);
     if (m_info->IsLongDataColumn(column) && !data->IsNull())
     {
         bool isClipped = false;

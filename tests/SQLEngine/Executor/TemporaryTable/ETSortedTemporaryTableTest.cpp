@@ -113,7 +113,7 @@ TEST(ETSortedTemporaryTableTest, EmptyAndOneBlockTablesSortInPlace)
         fixture.AppendInt(value);
     }
     fixture.m_table.Sort();
-    EXPECT_FALSE(fixture.m_table.GetStore().HasSwapStore());
+    EXPECT_EQ(0u, fixture.m_table.GetSwapBytesWritten());
     EXPECT_EQ((std::vector<int64_t>{1, 3, 5, 7, 9}), fixture.ReadInts());
 }
 
@@ -137,9 +137,18 @@ TEST(ETSortedTemporaryTableTest, SpilledSortsTakeSeveralPassesAndKeepEveryRow)
             expected.push_back(value);
             fixture.AppendInt(value);
         }
+        std::sort(expected.begin(), expected.end());
+        // Before sorting, every move reads every row, also those written to runs.
+        std::vector<int64_t> unsorted;
+        for (bool isOnRow = fixture.m_table.Move(TemporaryTable::DIRECTION_FIRST, 0); isOnRow;
+             isOnRow = fixture.m_table.Move(NEXT, 0))
+        {
+            unsorted.push_back(fixture.Int());
+        }
+        std::sort(unsorted.begin(), unsorted.end());
+        EXPECT_EQ(expected, unsorted) << test.m_residentLimit;
         fixture.m_table.Sort();
         EXPECT_LE(fixture.m_manager->GetPeakUsed(), test.m_blocksOfMemory * SMALL_BLOCK_CHARGE);
-        std::sort(expected.begin(), expected.end());
         if (!test.m_isAscending)
         {
             std::reverse(expected.begin(), expected.end());
@@ -235,14 +244,14 @@ struct CancelingComparator : ICellComparator
 {
     int32_t Compare(const void* left, int32_t, const void* right, int32_t) override
     {
-        if (0 == --m_countdown)
+        if (0 == --*m_countdown)
         {
             *m_flag = true;
         }
         return ETCellComparatorT<int64_t>().Compare(left, 0, right, 0);
     }
     std::atomic<bool>* m_flag;
-    int m_countdown;
+    int64_t* m_countdown;
 };
 
 struct CancelingProvider : DSIExtCustomBehaviorProvider
@@ -253,18 +262,22 @@ struct CancelingProvider : DSIExtCustomBehaviorProvider
         {
             CancelingComparator* comparator = new CancelingComparator();
             comparator->m_flag = m_flag;
-            comparator->m_countdown = 1000;
+            comparator->m_countdown = m_countdown;
             return Support::AutoPtr<ICellComparator>(comparator);
         }
         std::atomic<bool>* m_flag = nullptr;
+        int64_t* m_countdown = nullptr;
     };
     void InitializeCellComparatorFactory() override
     {
         Factory* factory = new Factory();
         factory->m_flag = m_flag;
+        factory->m_countdown = &m_countdown;
         SetCellComparatorFactory(Support::AutoPtr<ICellComparatorFactory>(factory));
     }
     std::atomic<bool>* m_flag = nullptr;
+    // Comparisons left before the flag is raised.
+    int64_t m_countdown = 1000;
 };
 
 std::vector<int64_t> OneTo(int64_t last)
@@ -296,30 +309,37 @@ TEST(ETSortedTemporaryTableTest, CancellationBetweenPassesEndsTheSortEarly)
 
 TEST(ETSortedTemporaryTableTest, CancellationWhileMergingRaisesAndKeepsTheRows)
 {
-    std::atomic<bool> cancel{false};
-    CancelingProvider provider;
-    provider.m_flag = &cancel;
-    provider.InitializeCellComparatorFactory();
-    SortFixture canceling({{0, true}}, SMALL_BLOCK, 4, 64 * SMALL_BLOCK_CHARGE, ETKeySet::NULL_COLLATION_LOW,
-                          &provider, &cancel);
-    for (int64_t i = 500; i > 0; --i)
+    // In memory, and spilled to runs merged in several passes (fan-in 4).
+    for (uint64_t blocksOfMemory : {64, 6})
     {
-        canceling.AppendInt(i);
-    }
-    try
-    {
+        std::atomic<bool> cancel{false};
+        CancelingProvider provider;
+        provider.m_flag = &cancel;
+        provider.m_countdown = INT64_MAX;
+        provider.InitializeCellComparatorFactory();
+        SortFixture canceling({{0, true}}, SMALL_BLOCK, 4, blocksOfMemory * SMALL_BLOCK_CHARGE,
+                              ETKeySet::NULL_COLLATION_LOW, &provider, &cancel);
+        for (int64_t i = 500; i > 0; --i)
+        {
+            canceling.AppendInt(i);
+        }
+        EXPECT_EQ(64 != blocksOfMemory, 0 != canceling.m_table.GetSwapBytesWritten());
+        provider.m_countdown = 200;
+        try
+        {
+            canceling.m_table.Sort();
+            ADD_FAILURE() << blocksOfMemory;
+        }
+        catch (const SESqlEngineException& error)
+        {
+            EXPECT_EQ("OperationCanceled", KeyOf(error));
+            EXPECT_EQ(Support::DIAG_HY008, error.GetDiagState());
+        }
+        EXPECT_EQ(500, canceling.m_table.GetRowCount());
+        cancel = false;
         canceling.m_table.Sort();
-        ADD_FAILURE();
+        EXPECT_EQ(OneTo(500), canceling.ReadInts()) << blocksOfMemory;
     }
-    catch (const SESqlEngineException& error)
-    {
-        EXPECT_EQ("OperationCanceled", KeyOf(error));
-        EXPECT_EQ(Support::DIAG_HY008, error.GetDiagState());
-    }
-    EXPECT_EQ(500, canceling.m_table.GetRowCount());
-    cancel = false;
-    canceling.m_table.Sort();
-    EXPECT_EQ(OneTo(500), canceling.ReadInts());
 }
 
 } // namespace Test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/RowBlock.h"
 
 #include "DSI/DSIException.h"
@@ -41,19 +42,47 @@ struct BookmarkStore
         m_store->AppendRow()->SetData(0, bytes, sizeof(bytes), 0);
     }
 
+    // The value of the block's current row.
+    uint32_t ValueOf(DSI::RowBlock* block)
+    {
+        Support::AutoPtr<Support::SqlData> holder = MakeHolder(m_columns->GetColumn(0));
+        block->GetData(0, holder.Get(), 0, -1);
+        const unsigned char* bytes = static_cast<const unsigned char*>(holder->GetBuffer());
+        return (static_cast<uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+    }
+
     std::vector<uint32_t> Read()
     {
         std::vector<uint32_t> values;
-        Support::AutoPtr<Support::SqlData> holder = MakeHolder(m_columns->GetColumn(0));
         DSI::RowBlock* cursor = nullptr;
         for (uint64_t row = 0; row < m_store->GetRowCount(); ++row)
         {
             m_store->GetRow(cursor, row);
-            cursor->GetData(0, holder.Get(), 0, -1);
-            const unsigned char* bytes = static_cast<const unsigned char*>(holder->GetBuffer());
-            values.push_back((static_cast<uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]);
+            values.push_back(ValueOf(cursor));
         }
         m_store->ReleaseReadBlock(cursor);
+        return values;
+    }
+
+    // Appends the values and writes them as runs; the store is emptied.
+    void WriteRun(const std::vector<uint32_t>& values)
+    {
+        for (uint32_t value : values)
+        {
+            Append(value);
+        }
+        m_merger.WriteRuns(*m_store);
+        m_store->Clear();
+    }
+
+    // Every row the merge hands out.
+    std::vector<uint32_t> ReadMerge()
+    {
+        std::vector<uint32_t> values;
+        while (DSI::RowBlock* block = m_merger.NextRow())
+        {
+            values.push_back(ValueOf(block));
+        }
         return values;
     }
 
@@ -200,6 +229,71 @@ TEST(SortRunMergerTest, MemoryOnlyStrategySortsWhatFitsAndRefusesWhatDoesNot)
     }
     EXPECT_EQ(20u, tight.m_store->GetRowCount()); // every row is still there
     EXPECT_EQ(20u, tight.Read().size());
+}
+
+TEST(SortRunMergerTest, RunsMergeInOnePassUpToTheFanInAndInMorePassesBeyondIt)
+{
+    struct Case
+    {
+        uint64_t m_fanInLimit; // 0: what memory grants
+        bool m_takesMorePasses;
+    };
+    for (const Case& test : {Case{0, false}, Case{5, false}, Case{2, true}, Case{3, true}})
+    {
+        BookmarkStore fixture(64, DSI::MEMORY_STRATEGY_DEFAULT, test.m_fanInLimit);
+        // Five runs of eleven rows (three blocks each, all resident).
+        std::vector<uint32_t> expected;
+        for (uint32_t run = 0; run < 5; ++run)
+        {
+            std::vector<uint32_t> values;
+            for (uint32_t i = 0; i < 11; ++i)
+            {
+                values.push_back(((run * 11 + i) * 7919u) % 1000u);
+            }
+            fixture.WriteRun(values);
+            expected.insert(expected.end(), values.begin(), values.end());
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(55u, fixture.m_merger.GetRunRowCount());
+        const uint64_t written = fixture.m_merger.GetBytesWritten();
+        const uint64_t used = fixture.m_manager->GetUsed();
+        ASSERT_TRUE(fixture.m_merger.StartMerge(*fixture.m_manager));
+        EXPECT_EQ(expected, fixture.ReadMerge()) << test.m_fanInLimit;
+        // One pass reads the runs without writing them again.
+        EXPECT_EQ(test.m_takesMorePasses, fixture.m_merger.GetBytesWritten() > written) << test.m_fanInLimit;
+        // The runs stay: the merge starts again from the first row.
+        ASSERT_TRUE(fixture.m_merger.StartMerge(*fixture.m_manager));
+        EXPECT_EQ(expected, fixture.ReadMerge()) << test.m_fanInLimit;
+        fixture.m_merger.ReleaseReaders();
+        EXPECT_EQ(used, fixture.m_manager->GetUsed());
+    }
+}
+
+TEST(SortRunMergerTest, AMergeThatCannotHaveTwoRunBlocksIsRefusedAndKeepsItsRuns)
+{
+    BookmarkStore fixture(8, DSI::MEMORY_STRATEGY_DEFAULT, 0);
+    fixture.WriteRun({4, 2, 8, 6});
+    fixture.WriteRun({3, 7, 1, 5});
+    fixture.m_store->ReleaseAllBlocks();
+    // Room for one run block only.
+    DSI::MemoryManager& manager = *fixture.m_manager;
+    DSI::MemoryBuffer* taken = manager.AllocateBuffer(manager.GetLimit() - manager.GetUsed() - (4 * 24 + 48) -
+                                                      DSI::MemoryManager::BUFFER_OVERHEAD);
+    ASSERT_NE(nullptr, taken);
+    try
+    {
+        fixture.m_merger.StartMerge(manager);
+        ADD_FAILURE();
+    }
+    catch (const Support::ErrorException& error)
+    {
+        EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
+        EXPECT_EQ(Support::DIAG_HY013, error.GetDiagState());
+    }
+    EXPECT_EQ(8u, fixture.m_merger.GetRunRowCount());
+    manager.ReleaseBuffer(taken);
+    ASSERT_TRUE(fixture.m_merger.StartMerge(manager));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}), fixture.ReadMerge());
 }
 
 } // namespace Test
