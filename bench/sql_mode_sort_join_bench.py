@@ -12,9 +12,10 @@ Python's sqlite3 on an in-memory copy of the rows. Each query runs in a child
 process of its own; the figures are its CPU time (user + system, all
 threads), the bytes it wrote (the engine's swap files) and the rows it
 fetched. Every result is compared with SQLite's (the rows as a multiset, and
-the order ORDER BY fixes); a difference fails the run. The first query is the
-plain scan of the rows, whose CPU is what the rows cost to arrive from
-Cassandra. Text columns are described as the driver describes them by default
+the order ORDER BY fixes); a difference fails the run. What the rows cost to
+arrive from Cassandra is measured apart: the same columns of the same tables
+read and only counted (COUNT of each column, which the engine evaluates); the
+ratio in brackets takes it off the driver's CPU. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
@@ -22,7 +23,7 @@ Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
 such as an earlier build, runs the same queries in the same run). The node
 is ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE names another
 keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
-runs only those queries after the scan. Not a test: it prints figures.
+runs only those queries. Not a test: it prints figures.
 """
 import hashlib
 import os
@@ -40,23 +41,31 @@ KEYSPACE = os.environ.get("ORVEL_BENCH_KEYSPACE", "engine_bench")
 # The table layout; a keyspace loaded with another one is loaded again.
 LAYOUT = 2
 TEAMS = 10000
-# (label, query, ordered on): the column position whose order the query fixes, or None.
+# (label, query, ordered on, arrival): the column position whose order the query fixes, or None; and a query
+# that reads the same columns of the same tables with no more than a count over them, whose CPU is what the
+# rows cost to arrive from Cassandra.
+PEOPLE_IN = "SELECT COUNT(id), COUNT(name), COUNT(city) FROM {ks}people"
 QUERIES = [
-    ("scan", "SELECT id, name, city, team, grp FROM {ks}people", None),
-    ("order by", "SELECT id, name, city FROM {ks}people ORDER BY name", 1),
-    ("distinct", "SELECT DISTINCT city FROM {ks}people", None),
-    ("group by 100", "SELECT city, COUNT(*) FROM {ks}people GROUP BY city", None),
-    ("group by 100k", "SELECT grp, COUNT(*) FROM {ks}people GROUP BY grp", None),
-    ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None),
-    ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None),
-    ("join 100", "SELECT p.id, c.region FROM {ks}people p JOIN {ks}cities c ON p.city = c.city", None),
-    ("theta join", "SELECT p.id, c.region FROM {ks}people p, {ks}cities c WHERE p.city < c.city AND p.id < 200", None),
+    ("order by", "SELECT id, name, city FROM {ks}people ORDER BY name", 1, PEOPLE_IN),
+    ("distinct", "SELECT DISTINCT city FROM {ks}people", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("group by 100", "SELECT city, COUNT(*) FROM {ks}people GROUP BY city", None,
+     "SELECT COUNT(city) FROM {ks}people"),
+    ("group by 100k", "SELECT grp, COUNT(*) FROM {ks}people GROUP BY grp", None, "SELECT COUNT(grp) FROM {ks}people"),
+    ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None,
+     "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
+    ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None,
+     "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
+    ("join 100", "SELECT p.id, c.region FROM {ks}people p JOIN {ks}cities c ON p.city = c.city", None,
+     "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    ("theta join", "SELECT p.id, c.region FROM {ks}people p, {ks}cities c WHERE p.city < c.city AND p.id < 200",
+     None, "SELECT COUNT(id), COUNT(city) FROM {ks}people WHERE id < 200"),
     ("in sub-query", "SELECT id FROM {ks}people WHERE team IN (SELECT team FROM {ks}teams WHERE label < 'label-5')",
-     None),
+     None, "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
     ("in big sub-query", "SELECT id FROM {ks}people WHERE name IN (SELECT name FROM {ks}people WHERE id < 2000)",
-     None),
+     None, "SELECT COUNT(id), COUNT(name) FROM {ks}people"),
     ("not in sub-query",
-     "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None),
+     "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
+     "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
 ]
 
 
@@ -201,12 +210,11 @@ def main():
         return body
 
     print("%d people, 100 cities, %d teams; CPU seconds, MiB written, rows; ratio to SQLite, and in brackets the"
-          " ratio with the driver's plain scan of the same rows taken off (the rows' cost to arrive)" % (count, TEAMS))
-    scan = {}
+          " ratio with what the rows cost to arrive taken off (the same columns read and counted)" % (count, TEAMS))
     mismatches = 0
     chosen = os.environ.get("ORVEL_BENCH_QUERIES")
-    for label, query, ordered_on in QUERIES:
-        if chosen and "scan" != label and label not in chosen.split(","):
+    for label, query, ordered_on, arrival in QUERIES:
+        if chosen and label not in chosen.split(","):
             continue
         line = "%-16s" % label
         measured = in_child(sqlite_query(query.format(ks="")), ordered_on)
@@ -216,12 +224,10 @@ def main():
             if not figures:
                 line += "  %s failed" % name
                 continue
+            rows_in = in_child(odbc_query(name + "_dsn", arrival.format(ks=KEYSPACE + ".")), None)
             line += "  %s %7.3f s %7.1f MiB %7d" % ((name,) + figures[:3])
-            if "scan" == label:
-                scan[name] = figures[0]
-            else:
-                line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
-                                             max(figures[0] - scan.get(name, 0.0), 0.0) / max(measured[0], 1e-3))
+            line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
+                                         max(figures[0] - rows_in[0], 0.0) / max(measured[0], 1e-3))
             if figures[3] != measured[3]:
                 line += " ROWS DIFFER"
                 mismatches += 1
