@@ -682,7 +682,7 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
     {
         orvel_wstring native;
         m_statement.GetDataStoreStatement()->GetParentConnection()->ToNativeSQL(query, native);
-        query = native;
+        query = std::move(native);
     }
     std::unique_ptr<QueryHandler> handler;
     try
@@ -692,7 +692,8 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
         {
             engine.SetDirectExecution();
         }
-        AutoPtr<DSI::IQueryExecutor> executor = engine.Prepare(query);
+        // The engine holds the only copy of the text from here on.
+        AutoPtr<DSI::IQueryExecutor> executor = engine.Prepare(std::move(query));
         if (executor.IsNull())
         {
             throw ODBCInternalException(orvel_wstring(u"InvalidExecResults"));

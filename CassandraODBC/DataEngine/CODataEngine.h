@@ -27,7 +27,7 @@ public:
     explicit CODataEngine(DSI::IStatement* statement);
     ~CODataEngine() override;
 
-    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(Support::orvel_wstring sqlText) override;
     // Applies to the next Prepare only: the ODBC layer marks every direct
     // execution before it prepares.
     void SetDirectExecution() override;

@@ -130,17 +130,23 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
 
 std::string CQLStatementText::RemoveTerminators(const std::string& text)
 {
+    std::string result(text);
+    EraseTerminators(result);
+    return result;
+}
+
+void CQLStatementText::EraseTerminators(std::string& text)
+{
     const std::vector<bool> isCode = CodeMask(text);
-    std::string result;
-    result.reserve(text.size());
+    size_t kept = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (!(isCode[i] && (';' == text[i])))
         {
-            result.push_back(text[i]);
+            text[kept++] = text[i];
         }
     }
-    return result;
+    text.resize(kept);
 }
 
 std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)

@@ -14,6 +14,8 @@ class CQLStatementText
 public:
     // Removes every statement terminator (";").
     static std::string RemoveTerminators(const std::string& text);
+    // The same in place: the text's room stays as it was.
+    static void EraseTerminators(std::string& text);
 
     // Replaces the catalog qualifier "Cassandra." (any letter case) by one
     // blank where "Cassandra" stands as a word of its own that is not itself

@@ -35,7 +35,7 @@ size_t StatusBytes(const std::string& name)
 class LargeLiteralMemoryEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h9_large_literal") {}
+    LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h2_large_literal") {}
 };
 
 // A 50 MB text literal inserted through SQL: Cassandra refuses the mutation,
