@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CQLTableDefinition.h"
@@ -200,11 +201,11 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     }
 }
 
-AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)
+AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(std::string& text, bool isPrepared)
 {
+    CQLStatementText::EraseCatalogQualifiers(text);
     return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
-                                                             CQLStatementText::RemoveCatalogQualifiers(text),
-                                                             isPrepared, m_requestControl));
+                                                             std::move(text), isPrepared, m_requestControl));
 }
 
 AutoPtr<DSI::DSIMetadataSource>

@@ -78,7 +78,8 @@ public:
                                                                      const Support::orvel_wstring& table);
 
 private:
-    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
+    // The executor takes the text.
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
 
     CassandraTableMap m_schemaCache;
     CassandraClient* m_client;

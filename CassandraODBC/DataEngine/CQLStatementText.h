@@ -21,6 +21,8 @@ public:
     // blank where "Cassandra" stands as a word of its own that is not itself
     // qualified (ks.cassandra.c keeps its name).
     static std::string RemoveCatalogQualifiers(const std::string& text);
+    // The same in place.
+    static void EraseCatalogQualifiers(std::string& text);
 
     // Trims leading blanks and tabs; then, when the text begins with the
     // words TRUNCATE TABLE (any letter case), drops TABLE: "TRUNCATE " and

@@ -38,9 +38,12 @@ protected:
     LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h2_large_literal") {}
 };
 
-// A 50 MB text literal inserted through SQL: Cassandra refuses the mutation,
-// and until then the process peaks at most six times the literal above what
-// it held before the call (plus a fixed allowance).
+// A 50 MB text literal inserted through SQL, and sent as CQL: Cassandra
+// refuses the mutation, and until then the process peaks at a small multiple
+// of the literal above what it held before the call (plus an allowance for
+// the allocator and the other threads). Through SQL the literal's wide text
+// (twice its size) stays while two copies of its value pass it on to the
+// request; as CQL the text, the statement's copy of it and the request.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -49,19 +52,32 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
     GTEST_SKIP() << "memory peaks are not the driver's under AddressSanitizer";
 #endif
     ASSERT_NO_FATAL_FAILURE(CreateTable("t", "(k int PRIMARY KEY, v text)"));
-    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const size_t literal = 50 * 1024 * 1024;
-    const std::string text = "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+    const size_t allowance = 16 * 1024 * 1024;
+    const struct
     {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
+        const char* m_keys;
+        size_t m_multiple;
+    } modes[] = {{"QueryMode=0;", 4}, {"QueryMode=1;", 3}};
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE(mode.m_keys);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode.m_keys));
+        const std::string text =
+            "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";
+        }
+        const size_t before = StatusBytes("VmRSS");
+        // Other threads may touch a few pages between the two readings.
+        ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
+        EXPECT_EQ(SQL_ERROR,
+                  SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size())));
+        const size_t peak = StatusBytes("VmHWM") - before;
+        EXPECT_LE(peak, mode.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
+        Disconnect();
     }
-    const size_t before = StatusBytes("VmRSS");
-    // Other threads may touch a few pages between the two readings.
-    ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
-    SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size()));
-    const size_t peak = StatusBytes("VmHWM") - before;
-    EXPECT_LE(peak, 6 * literal + 64 * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MB";
 }
 
 } // namespace
