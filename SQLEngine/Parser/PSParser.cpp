@@ -248,6 +248,37 @@ PSParseNode* PSParser::MakeLiteralNode(const char* utf8Text, PSLiteralType liter
     return Own(new PSLiteralParseNode(FromUtf8(utf8Text), literalType));
 }
 
+PSParseNode* PSParser::MakeStringLiteralNode(const char* utf8Token, size_t length)
+{
+    // The scanner matched quote, value with doubled quotes, quote: the value
+    // is decoded, then each doubled quote made one where it stands.
+    orvel_wstring value(utf8Token + 1,
+                        orvel_wstring::CheckedLength(length - 2, "PSParser::MakeStringLiteralNode"),
+                        Support::ENC_UTF8);
+    const int32_t units = value.GetLength();
+    if (0 < units)
+    {
+        char16_t* buffer = value.GetBuffer(units * 2);
+        int32_t kept = 0;
+        for (int32_t i = 0; i < units; ++i)
+        {
+            buffer[kept++] = buffer[i];
+            if (u'\'' == buffer[i])
+            {
+                ++i;
+            }
+        }
+        value.ReleaseBuffer(kept);
+    }
+    return Own(PSLiteralParseNode::FromQuotedValue(std::move(value), PS_LT_CHARSTR));
+}
+
+PSParseNode* PSParser::SetLiteralType(PSParseNode* literal, PSLiteralType literalType)
+{
+    static_cast<PSLiteralParseNode*>(literal)->SetLiteralType(literalType);
+    return literal;
+}
+
 PSParseNode* PSParser::MakeScalarOrAggrFnNode(const char* utf8Name)
 {
     return Own(new PSScalarOrAggrFnParseNode(FromUtf8(utf8Name)));

@@ -385,6 +385,7 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "            PS_DT_NULL\n            PS_DT_IDENTIFIER: c\n"},
         {"'it''s'", "PS_DT_LITERAL: 'it's'\n"},
         {"''", "PS_DT_LITERAL: ''\n"},
+        {"'\xC3\xA9''\xF0\x9F\x98\x80'''", "PS_DT_LITERAL: '\xC3\xA9'\xF0\x9F\x98\x80''\n"},
         {"\"a\"\"b\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
                        "    PS_DT_IDENTIFIER: a\"b\n"},
         {"[a]]b]", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
