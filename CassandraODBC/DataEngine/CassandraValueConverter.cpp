@@ -727,8 +727,8 @@ void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
         size = converted.size();
     }
     Support::Utf8WideTranscoder::Outcome measured;
-    if (!Support::Utf8WideTranscoder::Copy(text, static_cast<int64_t>(size), nullptr, 0, Support::ENC_UTF16_LE,
-                                           measured))
+    if (!Support::Utf8WideTranscoder::Copy(text, static_cast<int64_t>(size), nullptr, 0,
+                                           Support::ENC_UTF16_LE, measured))
     {
         ThrowConvertFailed(sqlType, u"The text is not well-formed UTF-8");
     }

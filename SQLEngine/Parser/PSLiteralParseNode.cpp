@@ -13,7 +13,8 @@ PSLiteralParseNode::PSLiteralParseNode(Support::orvel_wstring text, PSLiteralTyp
     TakeStringValue(std::move(text));
 }
 
-PSLiteralParseNode* PSLiteralParseNode::FromQuotedValue(Support::orvel_wstring value, PSLiteralType literalType)
+PSLiteralParseNode* PSLiteralParseNode::FromQuotedValue(Support::orvel_wstring value,
+                                                        PSLiteralType literalType)
 {
     PSLiteralParseNode* node = new PSLiteralParseNode(Support::orvel_wstring(), literalType);
     node->m_quotedValue = std::move(value);

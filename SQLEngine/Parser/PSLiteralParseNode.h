@@ -28,7 +28,10 @@ public:
     void SetStringValue(const Support::orvel_wstring& value) override;
     // The value between the quotes of a literal made FromQuotedValue; null
     // for any other.
-    const Support::orvel_wstring* GetQuotedValue() const noexcept { return m_isQuoted ? &m_quotedValue : nullptr; }
+    const Support::orvel_wstring* GetQuotedValue() const noexcept
+    {
+        return m_isQuoted ? &m_quotedValue : nullptr;
+    }
     // "PS_DT_LITERAL: " and the text.
     Support::orvel_wstring GetLogString() const override;
     PSParseNode* Clone() const override { return new PSLiteralParseNode(*this); }

@@ -63,8 +63,8 @@ public:
     PSParseNode* MakeIdentifierNode(const char* utf8Text, int32_t quotedMark);
     PSParseNode* MakeLiteralNode(const char* utf8Text, PSLiteralType literalType);
     // A character string literal from its token as written (UTF-8, quotes
-    // included), decoded once, into the node's own text, with each doubled
-    // quote within it made one.
+    // included): its value, the text between the quotes, is decoded once
+    // into the node, each doubled quote within it made one.
     PSParseNode* MakeStringLiteralNode(const char* utf8Token, size_t length);
     // A character string literal taken as another kind (a date, a time...).
     PSParseNode* SetLiteralType(PSParseNode* literal, PSLiteralType literalType);

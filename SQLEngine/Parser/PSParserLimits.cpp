@@ -254,7 +254,8 @@ void PSParserLimits::CheckCharLiteral(const char* utf8Token, size_t length) cons
     if (!m_skipLimitChecks && (0 != m_maxCharLiteralLength) &&
         (CountUtf16Units(utf8Token, length) > m_maxCharLiteralLength))
     {
-        CheckCharLiteralLength(orvel_wstring::FromUtf8(std::string(utf8Token, length)), m_maxCharLiteralLength);
+        CheckCharLiteralLength(orvel_wstring::FromUtf8(std::string(utf8Token, length)),
+                               m_maxCharLiteralLength);
     }
 }
 

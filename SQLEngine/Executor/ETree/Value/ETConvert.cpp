@@ -243,7 +243,8 @@ bool ETConvert::ServeLiteral(ETDataRequest& request)
 {
     const bool hasMore = ServeConverted(request);
     Support::SqlData& converted = *m_converted.GetData();
-    if (!hasMore && m_literalResult.IsNull() && !converted.IsNull() && (converted.GetLength() > LARGE_LITERAL_BYTES))
+    if (!hasMore && m_literalResult.IsNull() && !converted.IsNull() &&
+        (converted.GetLength() > LARGE_LITERAL_BYTES))
     {
         // So long a value is converted again when it is asked for again,
         // rather than held meanwhile beside the copies its reader makes.
