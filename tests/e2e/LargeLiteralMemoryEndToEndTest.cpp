@@ -1,8 +1,10 @@
 // The memory a statement with a very long literal costs the driver: the
-// copies of its text and of the literal stay a small multiple of its size.
+// copies of its text and of the literal stay a small multiple of its size;
+// and such a literal is written as it was written in the statement.
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
 
@@ -77,6 +79,46 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         const size_t peak = StatusBytes("VmHWM") - before;
         EXPECT_LE(peak, mode.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
         Disconnect();
+    }
+}
+
+// A long literal, with doubled quotes and characters beyond ASCII, is
+// written whole in each row of a parameter array and at each execution of the
+// prepared statement: its value is made again for each row, not kept.
+TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralIsWrittenWholeInEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("w", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    std::string value;
+    while (value.size() < (3u << 20))
+    {
+        value += "ab'c\xC3\xA9\xF0\x9F\x98\x80 ";
+    }
+    std::string quoted;
+    for (const char c : value)
+    {
+        quoted += ('\'' == c) ? "''" : std::string(1, c);
+    }
+    const std::string insert = "INSERT INTO " + Table("w") + " (k, v) VALUES (?, '" + quoted + "')";
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), static_cast<SQLINTEGER>(insert.size())))
+        << StatementDiagnostics();
+    SQLINTEGER keys[2] = {0, 0};
+    SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys,
+                                            0, nullptr));
+    for (const SQLINTEGER first : {1, 3})
+    {
+        keys[0] = first;
+        keys[1] = first + 1;
+        EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows rows = Query("SELECT k, v FROM " + Table("w"));
+    ASSERT_EQ(4u, rows.size());
+    for (const std::vector<std::string>& row : rows)
+    {
+        EXPECT_TRUE(value == row[1]) << "row " << row[0] << ": " << row[1].size() << " bytes";
     }
 }
 
