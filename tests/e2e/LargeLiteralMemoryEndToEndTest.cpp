@@ -105,8 +105,8 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralIsWrittenWholeInEveryRow)
         << StatementDiagnostics();
     SQLINTEGER keys[2] = {0, 0};
     SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0);
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keys,
-                                            0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            keys, 0, nullptr));
     for (const SQLINTEGER first : {1, 3})
     {
         keys[0] = first;
