@@ -256,7 +256,7 @@ PSParseNode* PSParser::MakeStringLiteralNode(const char* utf8Token, size_t lengt
                         orvel_wstring::CheckedLength(length - 2, "PSParser::MakeStringLiteralNode"),
                         Support::ENC_UTF8);
     const int32_t units = value.GetLength();
-    if (0 < units)
+    if (nullptr != std::memchr(utf8Token + 1, '\'', length - 2))
     {
         char16_t* buffer = value.GetBuffer(units * 2);
         int32_t kept = 0;
