@@ -31,7 +31,9 @@ public:
                                                             const Support::orvel_wstring& patternEscape,
                                                             const Support::orvel_wstring& identifierQuote,
                                                             bool metadataId) = 0;
-    virtual Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) = 0;
+    // The engine may let the text go as soon as it no longer needs it: a
+    // caller that moves its text in holds no copy meanwhile.
+    virtual Support::AutoPtr<IQueryExecutor> Prepare(Support::orvel_wstring sqlText) = 0;
     // Called before Prepare on a statement executed directly.
     virtual void SetDirectExecution() = 0;
     // The data store's rows of a catalog table, owned by the caller; null when

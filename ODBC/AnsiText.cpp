@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include "ODBC/HandleDiagnostics.h"
 #include "Support/DriverManagerStringConverter.h"
@@ -11,6 +12,7 @@
 #include "Support/ErrorException.h"
 #include "Support/IcuStringConverter.h"
 #include "Support/Platform.h"
+#include "Support/StringUtilities.h"
 
 namespace Orvel {
 namespace ODBC {
@@ -41,6 +43,31 @@ int64_t MeasureUnits(const void* scratch, int64_t capacityUnits, int32_t width)
         }
     }
     return capacityUnits;
+}
+
+// UTF-8 text decoded straight into UTF-16 text with a zero unit after it, when
+// those are the ANSI and the driver manager's encodings and the text is valid:
+// the text is then its own wide form, with no second copy. False otherwise.
+bool DecodeUtf8ToTerminatedUtf16(const char* text, int32_t length, orvel_wstring& out)
+{
+    if ((ENC_UTF8 != orvel_wstring::GetAnsiEncoding()) ||
+        (ENC_UTF16_LE != orvel_wstring::GetDriverManagerEncoding()) ||
+        (std::string::npos != StringUtilities::FindInvalidUtf8(text, static_cast<size_t>(length))))
+    {
+        return false;
+    }
+    int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(nullptr, 0, &units, text, length, &status);
+    if ((U_FAILURE(status) && (U_BUFFER_OVERFLOW_ERROR != status)) || (units >= INT32_MAX / 2))
+    {
+        return false;
+    }
+    char16_t* buffer = out.GetBuffer((units + 1) * 2);
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(buffer, units + 1, nullptr, text, length, &status);
+    out.ReleaseBuffer(units);
+    return U_SUCCESS(status) && (U_STRING_NOT_TERMINATED_WARNING != status);
 }
 
 } // namespace
@@ -188,12 +215,29 @@ int64_t AnsiText::AnsiToWideString(const char* text, int64_t length, bool length
 }
 
 AnsiInputText::AnsiInputText(const char* text, int64_t length, bool lengthsInBytes, int64_t maxLength)
-    : m_length(length), m_isNull(nullptr == text)
+    : m_length(length), m_units(nullptr)
 {
-    if (!m_isNull)
+    if (nullptr == text)
     {
-        m_length = AnsiText::AnsiToWideString(text, length, lengthsInBytes, maxLength, m_scratch);
+        return;
     }
+    const int64_t bytes = (SQL_NTS == length) ? static_cast<int64_t>(std::strlen(text)) : length;
+    if ((0 <= bytes) && (bytes <= INT32_MAX) &&
+        DecodeUtf8ToTerminatedUtf16(text, static_cast<int32_t>(bytes), m_converted))
+    {
+        const int64_t units = m_converted.GetLength();
+        m_length = lengthsInBytes ? units * 2 : units;
+        if (maxLength < m_length)
+        {
+            RaiseConversionError();
+        }
+        // Lent as the operation's input: never written through.
+        m_units = const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(m_converted.GetConstBuffer()));
+        return;
+    }
+    m_converted.Clear();
+    m_length = AnsiText::AnsiToWideString(text, length, lengthsInBytes, maxLength, m_scratch);
+    m_units = reinterpret_cast<SQLWCHAR*>(m_scratch.data());
 }
 
 namespace {
@@ -221,8 +265,24 @@ void AnsiInputText::ReleaseCopied(const SQLWCHAR* text)
     if ((nullptr != t_releasable) && (nullptr != text) && (t_releasable->Get() == text))
     {
         std::vector<uint64_t>().swap(t_releasable->m_scratch);
+        t_releasable->m_converted.Clear();
+        t_releasable->m_units = nullptr;
         t_releasable = nullptr;
     }
+}
+
+bool AnsiInputText::TakeConverted(const SQLWCHAR* text, orvel_wstring& out)
+{
+    if ((nullptr == t_releasable) || (nullptr == text) || (t_releasable->Get() != text) ||
+        t_releasable->m_converted.IsNull())
+    {
+        return false;
+    }
+    out = std::move(t_releasable->m_converted);
+    t_releasable->m_converted.Clear();
+    t_releasable->m_units = nullptr;
+    t_releasable = nullptr;
+    return true;
 }
 
 AnsiOutputText::AnsiOutputText(char* buffer, int64_t bufferLength, bool lengthsInBytes, int64_t maxLength,

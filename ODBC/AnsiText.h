@@ -85,15 +85,22 @@ public:
     // Frees the converted text when text is the one an AllowRelease on this
     // thread lent; it must not be read after.
     static void ReleaseCopied(const SQLWCHAR* text);
+    // When text is the one an AllowRelease on this thread lent and it was
+    // decoded straight into wide text: moves that text into out (no copy);
+    // text must not be read after. False otherwise, out untouched.
+    static bool TakeConverted(const SQLWCHAR* text, Support::orvel_wstring& out);
 
-    SQLWCHAR* Get() { return m_isNull ? nullptr : reinterpret_cast<SQLWCHAR*>(m_scratch.data()); }
+    SQLWCHAR* Get() { return m_units; }
     // Code units or bytes as the operation counts; never SQL_NTS for a text.
     int64_t GetLength() const { return m_length; }
 
 private:
+    // The converted text: decoded into m_converted when it is its own wide
+    // form (NUL-terminated beyond its length), else into m_scratch.
     std::vector<uint64_t> m_scratch;
+    Support::orvel_wstring m_converted;
     int64_t m_length;
-    bool m_isNull;
+    SQLWCHAR* m_units;
 };
 
 // An ANSI output text: the wide operation writes into a scratch buffer, and

@@ -661,9 +661,14 @@ void StatementState::SQLSetStmtAttrW(SQLINTEGER attribute, SQLPOINTER value, SQL
 std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* text, SQLINTEGER textLength,
                                                               bool isDirect)
 {
-    orvel_wstring query = ToWideText(text, textLength);
-    // Whatever text an ANSI call converted for this one is read no more.
-    AnsiInputText::ReleaseCopied(text);
+    // The text an ANSI call decoded for this one is taken as it is; any other
+    // is copied, and what an ANSI call converted is read no more.
+    orvel_wstring query;
+    if (!AnsiInputText::TakeConverted(text, query))
+    {
+        query = ToWideText(text, textLength);
+        AnsiInputText::ReleaseCopied(text);
+    }
     // An unpaired surrogate would reach the data store as U+FFFD.
     const size_t badUnit = Support::StringUtilities::FindUnpairedSurrogate(
         query.GetConstBuffer(), static_cast<size_t>(query.GetLength()));
@@ -682,7 +687,7 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
     {
         orvel_wstring native;
         m_statement.GetDataStoreStatement()->GetParentConnection()->ToNativeSQL(query, native);
-        query = native;
+        query = std::move(native);
     }
     std::unique_ptr<QueryHandler> handler;
     try
@@ -692,7 +697,8 @@ std::unique_ptr<QueryHandler> StatementState::InternalPrepare(const SQLWCHAR* te
         {
             engine.SetDirectExecution();
         }
-        AutoPtr<DSI::IQueryExecutor> executor = engine.Prepare(query);
+        // The engine holds the only copy of the text from here on.
+        AutoPtr<DSI::IQueryExecutor> executor = engine.Prepare(std::move(query));
         if (executor.IsNull())
         {
             throw ODBCInternalException(orvel_wstring(u"InvalidExecResults"));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "CassandraODBC/COConnection.h"
 #include "CassandraODBC/CQLTableDefinition.h"
@@ -31,6 +32,7 @@
 #include "Support/IWarningListener.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/TableDefinition.h"
+#include "SQLEngine/Parser/PSParser.h"
 #include "Support/CallDeadline.h"
 
 namespace Orvel {
@@ -126,7 +128,7 @@ void CODataEngine::SetDirectExecution()
     m_isPrepared = false;
 }
 
-AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
+AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
 {
     Support::ILogger* log = GetParentStatement()->GetLog();
     LogEntry(log, ENGINE_CLASS, "Prepare");
@@ -139,37 +141,30 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     m_isPrepared = true;
     // Each text reads the indexes anew; its executions share them.
     m_indexCache.clear();
-    std::string text = sqlText.IsNull() ? std::string() : sqlText.ToUtf8String();
-    const size_t fullLength = text.size();
-    text = CQLStatementText::RemoveTerminators(text);
-    const bool hasTerminators = (text.size() != fullLength);
+    const bool isVirtualTableText =
+        !sqlText.IsNull() &&
+        (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
+    // Both languages read the text in UTF-8 from here on, the parser in
+    // place: one copy of the text is held, not two.
+    std::string text = SQLEngine::PSParser::ToScanText(sqlText);
+    sqlText.Clear();
+    CQLStatementText::EraseTerminators(text);
     const int32_t queryMode = m_settings->m_queryMode;
     if (QUERY_MODE_CQL == queryMode)
     {
         return PrepareCql(text, isPrepared);
     }
-    const bool isVirtualTableText =
-        !sqlText.IsNull() &&
-        (sqlText.IndexOf(orvel_wstring::FromUtf8(m_settings->m_vtTableNameSeparator)) >= 0);
     if (!isVirtualTableText && CQLStatementText::ApplyTruncateRule(text))
     {
         return PrepareCql(text, isPrepared);
     }
     m_isCqlFallback = false;
-    // Taken before the text may be let go below.
     const std::string firstWord = FirstWord(text);
     std::unique_ptr<Support::ErrorException> sqlFailure;
     try
     {
-        // Without a terminator to remove, the engine parses the text as it
-        // came, and no copy of it is held meanwhile: the CQL fall-back makes
-        // its own again.
-        if (!hasTerminators)
-        {
-            std::string().swap(text);
-            return SQLEngine::DSIExtSqlDataEngine::Prepare(sqlText);
-        }
-        return SQLEngine::DSIExtSqlDataEngine::Prepare(orvel_wstring::FromUtf8(text));
+        // Only the CQL fall-back reads the text once it is parsed.
+        return SQLEngine::DSIExtSqlDataEngine::PrepareText(text, QUERY_MODE_SQL != queryMode);
     }
     catch (Support::ErrorException& failure)
     {
@@ -189,10 +184,6 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
         }
     }
     m_isCqlFallback = true;
-    if (text.empty() && !sqlText.IsNull())
-    {
-        text = CQLStatementText::RemoveTerminators(sqlText.ToUtf8String());
-    }
     try
     {
         return PrepareCql(text, isPrepared);
@@ -210,11 +201,11 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const orvel_wstring& sqlText)
     }
 }
 
-AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(const std::string& text, bool isPrepared)
+AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareCql(std::string& text, bool isPrepared)
 {
+    CQLStatementText::EraseCatalogQualifiers(text);
     return AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(GetParentStatement()->GetLog(), m_client,
-                                                             CQLStatementText::RemoveCatalogQualifiers(text),
-                                                             isPrepared, m_requestControl));
+                                                             std::move(text), isPrepared, m_requestControl));
 }
 
 AutoPtr<DSI::DSIMetadataSource>

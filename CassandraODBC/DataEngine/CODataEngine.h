@@ -27,7 +27,7 @@ public:
     explicit CODataEngine(DSI::IStatement* statement);
     ~CODataEngine() override;
 
-    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(Support::orvel_wstring sqlText) override;
     // Applies to the next Prepare only: the ODBC layer marks every direct
     // execution before it prepares.
     void SetDirectExecution() override;
@@ -78,7 +78,8 @@ public:
                                                                      const Support::orvel_wstring& table);
 
 private:
-    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(const std::string& text, bool isPrepared);
+    // The executor takes the text.
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareCql(std::string& text, bool isPrepared);
 
     CassandraTableMap m_schemaCache;
     CassandraClient* m_client;

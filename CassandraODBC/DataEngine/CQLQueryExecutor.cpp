@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
 
 #include <cstring>
+#include <utility>
 
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
@@ -45,9 +46,9 @@ bool StartsWithKeyword(const std::string& text, size_t position, const char* key
 
 } // namespace
 
-CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
+CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, std::string cqlText,
                                    bool isPrepared, RequestControl* control)
-    : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(cqlText),
+    : m_queryContext(client->GetSession()), m_client(client), m_log(log), m_cqlText(std::move(cqlText)),
       m_isRowCountStatement(false), m_isPrepared(isPrepared), m_isResultFresh(false)
 {
     m_queryContext.m_control = control;

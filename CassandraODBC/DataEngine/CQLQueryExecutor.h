@@ -27,7 +27,7 @@ public:
     // Prepares the text (prepared) or runs it at once (direct execution);
     // failures of either leave the constructor. The control (may be NULL)
     // bounds every request's wait.
-    CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, const std::string& cqlText,
+    CQLQueryExecutor(Support::ILogger* log, CassandraClient* client, std::string cqlText,
                      bool isPrepared, RequestControl* control = nullptr);
     ~CQLQueryExecutor() override;
 

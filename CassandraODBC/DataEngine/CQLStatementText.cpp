@@ -130,26 +130,38 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
 
 std::string CQLStatementText::RemoveTerminators(const std::string& text)
 {
+    std::string result(text);
+    EraseTerminators(result);
+    return result;
+}
+
+void CQLStatementText::EraseTerminators(std::string& text)
+{
     const std::vector<bool> isCode = CodeMask(text);
-    std::string result;
-    result.reserve(text.size());
+    size_t kept = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (!(isCode[i] && (';' == text[i])))
         {
-            result.push_back(text[i]);
+            text[kept++] = text[i];
         }
     }
-    return result;
+    text.resize(kept);
 }
 
 std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
 {
+    std::string result(text);
+    EraseCatalogQualifiers(result);
+    return result;
+}
+
+void CQLStatementText::EraseCatalogQualifiers(std::string& text)
+{
+    // Found on the text as given, then removed.
     const std::vector<bool> isCode = CodeMask(text);
-    std::string result;
-    result.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size())
+    std::vector<size_t> qualifiers;
+    for (size_t i = 0; i < text.size(); ++i)
     {
         const size_t dot = i + CATALOG_WORD_LENGTH;
         const bool isQualifier = isCode[i] && MatchesAt(text, i, CATALOG_WORD, CATALOG_WORD_LENGTH) &&
@@ -158,14 +170,30 @@ std::string CQLStatementText::RemoveCatalogQualifiers(const std::string& text)
                                  ('.' != PreviousCodeByte(text, isCode, i));
         if (isQualifier)
         {
-            result.push_back(' ');
-            i = dot + 1;
-            continue;
+            qualifiers.push_back(i);
+            i = dot;
         }
-        result.push_back(text[i]);
-        ++i;
     }
-    return result;
+    if (qualifiers.empty())
+    {
+        return;
+    }
+    size_t kept = 0;
+    size_t from = 0;
+    for (const size_t at : qualifiers)
+    {
+        while (from < at)
+        {
+            text[kept++] = text[from++];
+        }
+        text[kept++] = ' ';
+        from = at + CATALOG_WORD_LENGTH + 1;
+    }
+    while (from < text.size())
+    {
+        text[kept++] = text[from++];
+    }
+    text.resize(kept);
 }
 
 bool CQLStatementText::ApplyTruncateRule(std::string& text)

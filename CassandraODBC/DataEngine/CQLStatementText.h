@@ -14,11 +14,15 @@ class CQLStatementText
 public:
     // Removes every statement terminator (";").
     static std::string RemoveTerminators(const std::string& text);
+    // The same in place: the text's room stays as it was.
+    static void EraseTerminators(std::string& text);
 
     // Replaces the catalog qualifier "Cassandra." (any letter case) by one
     // blank where "Cassandra" stands as a word of its own that is not itself
     // qualified (ks.cassandra.c keeps its name).
     static std::string RemoveCatalogQualifiers(const std::string& text);
+    // The same in place.
+    static void EraseCatalogQualifiers(std::string& text);
 
     // Trims leading blanks and tabs; then, when the text begins with the
     // words TRUNCATE TABLE (any letter case), drops TABLE: "TRUNCATE " and

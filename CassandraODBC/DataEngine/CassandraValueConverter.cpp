@@ -701,53 +701,53 @@ cass_uint32_t DateToCassandraDays(const Support::TDWDate& date)
 
 // The text of a character value as well-formed UTF-8: Cassandra refuses
 // anything else, and so does the driver before sending it.
-std::string Utf8Text(const SqlData& value, int16_t sqlType)
+void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
 {
+    // UTF-8 text is checked and bound where it stands; text of another
+    // encoding through its UTF-8 copy.
     const Support::EncodingType encoding = value.GetMetadata()->m_encoding;
-    std::string text;
+    std::string converted;
+    const char* text = "";
+    size_t size = 0;
     if (0 == value.GetLength())
     {
-        return text;
     }
-    if ((Support::ENC_UTF8 == encoding) || (Support::ENC_US_ASCII == encoding) ||
-        (Support::ENC_UNSET == encoding))
+    else if ((Support::ENC_UTF8 == encoding) || (Support::ENC_US_ASCII == encoding) ||
+             (Support::ENC_UNSET == encoding))
     {
-        text.assign(static_cast<const char*>(value.GetBuffer()), value.GetLength());
+        text = static_cast<const char*>(value.GetBuffer());
+        size = value.GetLength();
     }
     else
     {
-        text = orvel_wstring(value.GetBuffer(), orvel_wstring::CheckedLength(value.GetLength(), "BindValue"),
-                             encoding)
-                   .ToUtf8String();
+        converted = orvel_wstring(value.GetBuffer(),
+                                  orvel_wstring::CheckedLength(value.GetLength(), "BindValue"), encoding)
+                        .ToUtf8String();
+        text = converted.data();
+        size = converted.size();
     }
     Support::Utf8WideTranscoder::Outcome measured;
-    if (!Support::Utf8WideTranscoder::Copy(text.data(), static_cast<int64_t>(text.size()), nullptr, 0,
+    if (!Support::Utf8WideTranscoder::Copy(text, static_cast<int64_t>(size), nullptr, 0,
                                            Support::ENC_UTF16_LE, measured))
     {
         ThrowConvertFailed(sqlType, u"The text is not well-formed UTF-8");
     }
-    return text;
-}
-
-void BindText(const SqlData& value, int16_t sqlType, const BindTarget& target)
-{
-    const std::string text = Utf8Text(value, sqlType);
     switch (value.GetMetadata()->m_customTypeCode)
     {
     case CUSTOM_TYPE_UUID:
     case CUSTOM_TYPE_TIMEUUID:
     {
-        const Support::TDWGuid guid(text.data(), text.size(), true);
+        const Support::TDWGuid guid(text, size, true);
         Put(target, cass_statement_bind_uuid, cass_collection_append_uuid,
             CassandraValueConverter::GuidToUuid(guid));
         return;
     }
     case CUSTOM_TYPE_INET:
         Put(target, cass_statement_bind_inet, cass_collection_append_inet,
-            CassandraValueConverter::TextToInet(text));
+            CassandraValueConverter::TextToInet(std::string(text, size)));
         return;
     default:
-        Put(target, cass_statement_bind_string_n, cass_collection_append_string_n, text.data(), text.size());
+        Put(target, cass_statement_bind_string_n, cass_collection_append_string_n, text, size);
         return;
     }
 }

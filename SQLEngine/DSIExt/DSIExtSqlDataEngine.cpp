@@ -148,11 +148,22 @@ void LogTreeHeader(DSI::DSILog& log, const char* title)
 
 } // namespace
 
-AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlText)
+AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(orvel_wstring sqlText)
+{
+    std::string text = PSParser::ToScanText(sqlText);
+    sqlText.Clear();
+    return PrepareText(text, false);
+}
+
+AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::PrepareText(std::string& utf8Text, bool isTextKept)
 {
     const bool skipLimitChecks = IsPropertyExactlyYes(ENGINE_PROPERTY_SKIP_LIMIT_CHECKS);
     AutoPtr<PSParseResult> parsed =
-        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), sqlText, skipLimitChecks);
+        PSParser::ParseStatement(GetParentStatement()->GetParentConnection(), utf8Text, skipLimitChecks);
+    if (!isTextKept)
+    {
+        std::string().swap(utf8Text);
+    }
     DSIExtDataEngineContext* context = CreateContext();
     if (IsPropertyExactlyYes(ENGINE_PROPERTY_PARSE_TREE_LOG))
     {
@@ -162,7 +173,10 @@ AutoPtr<IQueryExecutor> DSIExtSqlDataEngine::Prepare(const orvel_wstring& sqlTex
         LogTreeHeader(log, "ParseTree ");
         log.LogParseTree(parsed->GetRoot());
     }
-    AutoPtr<AEStatement> statement = BuildStatement(parsed->GetRoot(), sqlText);
+    AutoPtr<AEStatement> statement = BuildStatement(parsed->GetRoot());
+    // The statement tree holds what it needs of the parse tree (a long
+    // literal's text among it).
+    parsed.Reset();
     // Parameter types are settled while the tree is as the builder made it.
     for (AEParameter* parameter : context->GetInputParameters())
     {
@@ -204,7 +218,7 @@ AutoPtr<DSIExtPassdownInformation> DSIExtSqlDataEngine::CreatePassdownInformatio
     return AutoPtr<DSIExtPassdownInformation>(new DSIExtPassdownInformation());
 }
 
-AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode* root, const orvel_wstring&)
+AutoPtr<AEStatement> DSIExtSqlDataEngine::BuildStatement(PSParseNode* root)
 {
     return BuildAEStatement(root, this);
 }

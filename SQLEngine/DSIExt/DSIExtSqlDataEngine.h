@@ -80,7 +80,12 @@ public:
     // "AETree.log" (and "AETreePreOptimize.dot") as the AE-tree log mask
     // (property 4, bits 1 and 16) asks, and hands the statement to
     // CreateQueryExecutor. Parse failures leave the previous context current.
-    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(Support::orvel_wstring sqlText) override;
+    // Prepare on UTF-8 text, which the parser reads in place (without a copy
+    // when its capacity has room for two more bytes, see
+    // PSParser::ToScanText). The text is as it was given when this ends, or
+    // failing; unless isTextKept, it is let go once parsed.
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareText(std::string& utf8Text, bool isTextKept);
     // A query executor over the statements and the current context.
     virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> statements);
 
@@ -192,7 +197,7 @@ public:
 protected:
     // The builder's entry: the statement tree of a parsed text; parameters are
     // registered in the current context.
-    virtual Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root, const Support::orvel_wstring& sqlText);
+    virtual Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root);
 
     // The engine's own source for a catalog table the data store gave none.
     virtual Support::AutoPtr<DSI::DSIMetadataSource>

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include <unicode/ustring.h>
+
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
@@ -52,6 +54,13 @@ orvel_wstring FromUtf8(const char* text)
 Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection,
                                                          const orvel_wstring& sqlText, bool skipLimitChecks)
 {
+    std::string text = ToScanText(sqlText);
+    return ParseStatement(connection, text, skipLimitChecks);
+}
+
+Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* connection, std::string& utf8Text,
+                                                         bool skipLimitChecks)
+{
     PSNonTerminalMaps::Initialize();
     PSParserLimits limits(connection, skipLimitChecks);
     limits.ReadLimits(skipLimitChecks);
@@ -59,24 +68,69 @@ Support::AutoPtr<PSParseResult> PSParser::ParseStatement(DSI::IConnection* conne
     {
         limits.LoadReservedWords();
     }
-    PSParser parser(&limits, sqlText);
+    PSParser parser(&limits, utf8Text);
     return parser.Parse();
 }
 
-PSParser::PSParser(PSParserLimits* limits, const orvel_wstring& sqlText)
-    : m_root(nullptr), m_nextParameterNumber(1), m_limits(limits)
+std::string PSParser::ToScanText(const orvel_wstring& text)
 {
-    if (nullptr == limits)
+    const int32_t length = text.GetLength();
+    const char16_t* units = text.GetConstBuffer();
+    std::string utf8;
+    // Most statements are ASCII, which is its own UTF-8: narrowed without
+    // the converter.
+    int32_t ascii = 0;
+    while ((ascii < length) && (units[ascii] < 0x80))
+    {
+        ++ascii;
+    }
+    if (ascii == length)
+    {
+        utf8.reserve(static_cast<size_t>(length) + 2);
+        utf8.resize(static_cast<size_t>(length));
+        std::copy(units, units + length, utf8.begin());
+        return utf8;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t bytes = 0;
+    u_strToUTF8WithSub(nullptr, 0, &bytes, units, length, 0xFFFD, nullptr, &status);
+    if (U_BUFFER_OVERFLOW_ERROR == status)
+    {
+        utf8.reserve(static_cast<size_t>(bytes) + 2);
+        utf8.resize(static_cast<size_t>(bytes));
+        status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(&utf8[0], bytes, nullptr, units, length, 0xFFFD, nullptr, &status);
+    }
+    if (U_FAILURE(status))
+    {
+        // Beyond what one conversion counts: the converter's form, copied.
+        utf8 = text.ToUtf8String();
+        utf8.reserve(utf8.size() + 2);
+    }
+    return utf8;
+}
+
+PSParser::PSParser(PSParserLimits* limits, const orvel_wstring& sqlText)
+    : m_root(nullptr), m_nextParameterNumber(1), m_ownText(ToScanText(sqlText)), m_text(m_ownText),
+      m_limits(limits)
+{
+    Initialize();
+}
+
+PSParser::PSParser(PSParserLimits* limits, std::string& utf8Text)
+    : m_root(nullptr), m_nextParameterNumber(1), m_text(utf8Text), m_limits(limits)
+{
+    Initialize();
+}
+
+void PSParser::Initialize()
+{
+    if (nullptr == m_limits)
     {
         throw SEInvalidArgumentException(SOURCE_UNIT, SOURCE_UNIT, 73);
     }
-    // Most statements are ASCII, which is its own UTF-8: narrowed without
-    // the converter.
-    if (!sqlText.ToAscii(m_text))
-    {
-        m_text = sqlText.ToUtf8String();
-    }
-    limits->CheckStatement(static_cast<uint32_t>(sqlText.GetLength()));
+    const uint64_t units = CountUtf16Units(m_text.data(), m_text.size());
+    m_limits->CheckStatement(static_cast<uint32_t>(std::min<uint64_t>(units, UINT32_MAX)));
     m_lexer.Reset(new PSLexer(this));
     m_nodes.Reset(new std::vector<PSParseNode*>());
     // Room for the nodes of a typical statement: no regrowth while parsing.
@@ -103,6 +157,7 @@ Support::AutoPtr<PSParseResult> PSParser::Parse()
     }
     m_nextParameterNumber = 1;
     const int result = PSRunSqlGrammar(this);
+    m_lexer->End();
     ReleaseTokenBuffers();
     if (m_pendingException)
     {
@@ -191,6 +246,37 @@ PSParseNode* PSParser::MakeIdentifierNode(const char* utf8Text, int32_t quotedMa
 PSParseNode* PSParser::MakeLiteralNode(const char* utf8Text, PSLiteralType literalType)
 {
     return Own(new PSLiteralParseNode(FromUtf8(utf8Text), literalType));
+}
+
+PSParseNode* PSParser::MakeStringLiteralNode(const char* utf8Token, size_t length)
+{
+    // The scanner matched quote, value with doubled quotes, quote: the value
+    // is decoded, then each doubled quote made one where it stands.
+    orvel_wstring value(utf8Token + 1,
+                        orvel_wstring::CheckedLength(length - 2, "PSParser::MakeStringLiteralNode"),
+                        Support::ENC_UTF8);
+    const int32_t units = value.GetLength();
+    if (nullptr != std::memchr(utf8Token + 1, '\'', length - 2))
+    {
+        char16_t* buffer = value.GetBuffer(units * 2);
+        int32_t kept = 0;
+        for (int32_t i = 0; i < units; ++i)
+        {
+            buffer[kept++] = buffer[i];
+            if (u'\'' == buffer[i])
+            {
+                ++i;
+            }
+        }
+        value.ReleaseBuffer(kept);
+    }
+    return Own(PSLiteralParseNode::FromQuotedValue(std::move(value), PS_LT_CHARSTR));
+}
+
+PSParseNode* PSParser::SetLiteralType(PSParseNode* literal, PSLiteralType literalType)
+{
+    static_cast<PSLiteralParseNode*>(literal)->SetLiteralType(literalType);
+    return literal;
 }
 
 PSParseNode* PSParser::MakeScalarOrAggrFnNode(const char* utf8Name)

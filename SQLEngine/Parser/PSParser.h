@@ -34,9 +34,20 @@ public:
     // produced no root.
     static Support::AutoPtr<PSParseResult>
     ParseStatement(DSI::IConnection* connection, const Support::orvel_wstring& sqlText, bool skipLimitChecks);
+    // The same on UTF-8 text (see the constructor taking it).
+    static Support::AutoPtr<PSParseResult> ParseStatement(DSI::IConnection* connection, std::string& utf8Text,
+                                                          bool skipLimitChecks);
+
+    // The UTF-8 form of text, with room left for the two bytes the scanner
+    // adds while it reads the text in place.
+    static std::string ToScanText(const Support::orvel_wstring& text);
 
     // Checks the statement length; a null limits is an invalid argument.
+    // Parses a UTF-8 copy of the text.
     PSParser(PSParserLimits* limits, const Support::orvel_wstring& sqlText);
+    // Scans the caller's text in place, without a copy: it must stay alive
+    // and untouched until Parse ends, after which it is as it was given.
+    PSParser(PSParserLimits* limits, std::string& utf8Text);
     ~PSParser();
 
     PSParser(const PSParser&) = delete;
@@ -51,6 +62,12 @@ public:
     PSParseNode* MakeBinaryNode(PSNonTerminalType type, PSParseNode* first, PSParseNode* second);
     PSParseNode* MakeIdentifierNode(const char* utf8Text, int32_t quotedMark);
     PSParseNode* MakeLiteralNode(const char* utf8Text, PSLiteralType literalType);
+    // A character string literal from its token as written (UTF-8, quotes
+    // included): its value, the text between the quotes, is decoded once
+    // into the node, each doubled quote within it made one.
+    PSParseNode* MakeStringLiteralNode(const char* utf8Token, size_t length);
+    // A character string literal taken as another kind (a date, a time...).
+    PSParseNode* SetLiteralType(PSParseNode* literal, PSLiteralType literalType);
     PSParseNode* MakeScalarOrAggrFnNode(const char* utf8Name);
     PSParseNode* MakeFlagNode(PSNonTerminalType context, PSFlagValue flag);
     PSParseNode* MakeNullNode();
@@ -101,6 +118,7 @@ public:
     static Support::orvel_wstring MarkText(const std::string& utf8Text, int32_t position);
 
 private:
+    void Initialize();
     PSParseNode* Own(PSParseNode* node);
     void ReleaseTokenBuffers() noexcept;
     int32_t ReadPrecision(PSParseNode* node, uint32_t minimum, const char* key) const;
@@ -109,7 +127,9 @@ private:
     Support::AutoPtr<PSLexer> m_lexer;
     Support::AutoPtr<std::vector<PSParseNode*>> m_nodes;
     uint32_t m_nextParameterNumber;
-    std::string m_text;
+    // The text parsed: the caller's or m_ownText.
+    std::string m_ownText;
+    std::string& m_text;
     PSParserLimits* m_limits;
     PSParseErrorInfo m_errorInfo;
     static constexpr size_t TOKEN_BLOCK_SIZE = 1024;

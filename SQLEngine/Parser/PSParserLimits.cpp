@@ -85,6 +85,18 @@ void CheckStatementLength(uint32_t length, uint32_t limit)
     }
 }
 
+uint64_t CountUtf16Units(const char* utf8Text, size_t length) noexcept
+{
+    // One unit per character, two for one beyond U+FFFF (a four-byte form).
+    uint64_t units = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(utf8Text[i]);
+        units += (0x80 != (byte & 0xC0)) ? ((0xF0 == (byte & 0xF8)) ? 2 : 1) : 0;
+    }
+    return units;
+}
+
 PSParserLimits::PSParserLimits(DSI::IConnection* connection, bool skipLimitChecks)
     : m_connection(connection), m_keywordList(u""), m_skipLimitChecks(skipLimitChecks)
 {}
@@ -237,11 +249,13 @@ void PSParserLimits::CheckIdentifierLength(const orvel_wstring& name) const
     CheckNameLength(name, m_maxIdentifierLength, MaxIdentifierLenExceeded);
 }
 
-void PSParserLimits::CheckCharLiteral(const orvel_wstring& literalToken) const
+void PSParserLimits::CheckCharLiteral(const char* utf8Token, size_t length) const
 {
-    if (!m_skipLimitChecks && (0 != m_maxCharLiteralLength))
+    if (!m_skipLimitChecks && (0 != m_maxCharLiteralLength) &&
+        (CountUtf16Units(utf8Token, length) > m_maxCharLiteralLength))
     {
-        CheckCharLiteralLength(literalToken, m_maxCharLiteralLength);
+        CheckCharLiteralLength(orvel_wstring::FromUtf8(std::string(utf8Token, length)),
+                               m_maxCharLiteralLength);
     }
 }
 

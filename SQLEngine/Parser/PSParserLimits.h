@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 
@@ -42,7 +43,9 @@ public:
     void CheckProcedureName(const Support::orvel_wstring& name) const;
     // Applied always, also when skipping.
     void CheckIdentifierLength(const Support::orvel_wstring& name) const;
-    void CheckCharLiteral(const Support::orvel_wstring& literalToken) const;
+    // The literal's token as the scanner matched it (UTF-8, quotes
+    // included); decoded only to report it.
+    void CheckCharLiteral(const char* utf8Token, size_t length) const;
     void CheckStatement(uint32_t utf16Length) const;
 
     bool IsSkippingChecks() const noexcept { return m_skipLimitChecks; }
@@ -81,6 +84,9 @@ void CheckNameLength(const Support::orvel_wstring& name, uint16_t limit, SESqlEr
 void CheckCharLiteralLength(const Support::orvel_wstring& literalToken, uint32_t limit);
 void CheckCount(uint16_t count, uint16_t limit, SESqlError code);
 void CheckStatementLength(uint32_t length, uint32_t limit);
+
+// The UTF-16 code units of valid UTF-8 text.
+uint64_t CountUtf16Units(const char* utf8Text, size_t length) noexcept;
 
 } // namespace SQLEngine
 } // namespace Orvel

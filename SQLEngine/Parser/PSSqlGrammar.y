@@ -70,6 +70,7 @@ bool IsWord(const char* text, const char* word)
 #define NULLNODE() parser->MakeNullNode()
 #define FLAG(context, flag) parser->MakeFlagNode(context, flag)
 #define LIT(text, type) parser->MakeLiteralNode(text, type)
+#define RETYPE(literal, type) parser->SetLiteralType(literal, type)
 #define APPEND(list, child) parser->Append(list, child)
 #define MERGE(query, limit, location)                                                                          \
     if (!parser->MergeLimit(query, limit, location))                                                           \
@@ -103,7 +104,9 @@ bool IsWord(const char* text, const char* word)
 %initial-action { PS_DO(parser->GetLimits().ResetCounters()); }
 
 %token <text> T_IDENTIFIER T_QIDENTIFIER
-%token <text> T_USINT_LIT T_DECNUM_LIT T_APPROX_NUM_LIT T_CHAR_STR_LIT T_DATATYPE T_TSIDATATYPE
+%token <text> T_USINT_LIT T_DECNUM_LIT T_APPROX_NUM_LIT T_DATATYPE T_TSIDATATYPE
+// A character string's literal node, made by the scanner from the text.
+%token <node> T_CHAR_STR_LIT
 %token T_ADD T_ALL T_ALTER T_AND T_ANY T_AS T_ASC
 %token <text> T_AVG
 %token T_BETWEEN T_BY T_CALL T_CASCADE T_CASE T_CAST T_CATALOG T_CHECK T_COALESCE T_COLUMN T_CONSTRAINT
@@ -1029,7 +1032,7 @@ ExactNumericLiteral
     ;
 
 GeneralLiteral
-    : T_CHAR_STR_LIT { PS_DO($$ = LIT($1, PS_LT_CHARSTR)); }
+    : T_CHAR_STR_LIT { $$ = $1; }
     | IntervalLiteral { $$ = $1; }
     | '{' IntervalLiteral '}' { $$ = $2; }
     | DateTimeLiteral { $$ = $1; }
@@ -1037,9 +1040,9 @@ GeneralLiteral
     ;
 
 DateTimeLiteral
-    : T_DATE T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_DATE_LITERAL_STR, LIT($2, PS_LT_DATE))); }
-    | T_TIME T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_TIME_LITERAL, LIT($2, PS_LT_TIME))); }
-    | T_TIMESTAMP T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_TIMESTAMP_LITERAL, LIT($2, PS_LT_TIMESTAMP))); }
+    : T_DATE T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_DATE_LITERAL_STR, RETYPE($2, PS_LT_DATE))); }
+    | T_TIME T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_TIME_LITERAL, RETYPE($2, PS_LT_TIME))); }
+    | T_TIMESTAMP T_CHAR_STR_LIT { PS_DO($$ = NT(PS_NT_TIMESTAMP_LITERAL, RETYPE($2, PS_LT_TIMESTAMP))); }
     ;
 
 IntervalLiteral
@@ -1078,7 +1081,7 @@ IntervalLiteral
     ;
 
 IntervalString
-    : T_CHAR_STR_LIT { PS_DO($$ = LIT($1, PS_LT_CHARSTR)); }
+    : T_CHAR_STR_LIT { $$ = $1; }
     ;
 
 IntervalSign_Opt
@@ -1147,19 +1150,19 @@ DateTimeTSGuidValueVT
         {
             if (IsWord($1, "d"))
             {
-                PS_DO($$ = NT(PS_NT_DATE_LITERAL_STR, LIT($2, PS_LT_DATE)));
+                PS_DO($$ = NT(PS_NT_DATE_LITERAL_STR, RETYPE($2, PS_LT_DATE)));
             }
             else if (IsWord($1, "t"))
             {
-                PS_DO($$ = NT(PS_NT_TIME_LITERAL, LIT($2, PS_LT_TIME)));
+                PS_DO($$ = NT(PS_NT_TIME_LITERAL, RETYPE($2, PS_LT_TIME)));
             }
             else if (IsWord($1, "ts"))
             {
-                PS_DO($$ = NT(PS_NT_TIMESTAMP_LITERAL, LIT($2, PS_LT_TIMESTAMP)));
+                PS_DO($$ = NT(PS_NT_TIMESTAMP_LITERAL, RETYPE($2, PS_LT_TIMESTAMP)));
             }
             else if (IsWord($1, "guid"))
             {
-                PS_DO($$ = NT(PS_NT_GUID_LITERAL, LIT($2, PS_LT_GUID)));
+                PS_DO($$ = NT(PS_NT_GUID_LITERAL, RETYPE($2, PS_LT_GUID)));
             }
             else
             {

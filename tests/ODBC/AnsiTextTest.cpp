@@ -203,6 +203,38 @@ TEST(AnsiTextTest, InputTextIsMeasuredConvertedAndRefusedWhenItCannotFit)
     }
 }
 
+// Text decoded straight into its wide form is handed over, not copied, to
+// the operation it was lent to, and only to that one; text the converter made
+// is copied by the operation as before.
+TEST(AnsiTextTest, LentInputTextIsTakenWithoutACopy)
+{
+    ASSERT_EQ(Support::ENC_UTF16_LE, orvel_wstring::GetDriverManagerEncoding());
+    orvel_wstring taken;
+    {
+        AnsiInputText in("h\xc3\xa9llo", SQL_NTS, false, INT16_MAX);
+        const SQLWCHAR* lent = in.Get();
+        EXPECT_FALSE(AnsiInputText::TakeConverted(lent, taken));
+        in.AllowRelease();
+        AnsiInputText other("x", SQL_NTS, false, INT16_MAX);
+        EXPECT_FALSE(AnsiInputText::TakeConverted(other.Get(), taken));
+        EXPECT_TRUE(taken.IsNull());
+        ASSERT_TRUE(AnsiInputText::TakeConverted(lent, taken));
+        EXPECT_EQ(static_cast<const void*>(lent), static_cast<const void*>(taken.GetConstBuffer()));
+        EXPECT_EQ(nullptr, in.Get());
+        EXPECT_FALSE(AnsiInputText::TakeConverted(lent, taken));
+    }
+    EXPECT_EQ(orvel_wstring(u"h\u00e9llo"), taken);
+
+    // Not valid UTF-8: the converter's substitutes, in the operation's copy.
+    AnsiInputText invalid("a\xff", SQL_NTS, false, INT16_MAX);
+    invalid.AllowRelease();
+    orvel_wstring none;
+    EXPECT_FALSE(AnsiInputText::TakeConverted(invalid.Get(), none));
+    EXPECT_EQ(2, invalid.GetLength());
+    EXPECT_EQ(u'a', invalid.Get()[0]);
+    EXPECT_EQ(0, invalid.Get()[2]);
+}
+
 TEST(AnsiTextTest, WideCopyMeasuresNulTerminatedText)
 {
     std::vector<uint8_t> storage;

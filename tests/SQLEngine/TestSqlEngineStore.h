@@ -196,10 +196,9 @@ public:
     StatementBuilder m_builder;
 
 protected:
-    Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root,
-                                                 const Support::orvel_wstring& sqlText) override
+    Support::AutoPtr<AEStatement> BuildStatement(PSParseNode* root) override
     {
-        return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root, sqlText);
+        return m_builder ? m_builder(root) : DSIExtSqlDataEngine::BuildStatement(root);
     }
 
     // Without result factories when m_makesResultFactories is false, so that

@@ -1,8 +1,10 @@
 // The memory a statement with a very long literal costs the driver: the
-// copies of its text and of the literal stay a small multiple of its size.
+// copies of its text and of the literal stay a small multiple of its size;
+// and such a literal is written as it was written in the statement.
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
 
@@ -35,12 +37,15 @@ size_t StatusBytes(const std::string& name)
 class LargeLiteralMemoryEndToEndTest : public KeyspaceEndToEndTest
 {
 protected:
-    LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h9_large_literal") {}
+    LargeLiteralMemoryEndToEndTest() : KeyspaceEndToEndTest("h2_large_literal") {}
 };
 
-// A 50 MB text literal inserted through SQL: Cassandra refuses the mutation,
-// and until then the process peaks at most six times the literal above what
-// it held before the call (plus a fixed allowance).
+// A 50 MB text literal inserted through SQL, and sent as CQL: Cassandra
+// refuses the mutation, and until then the process peaks at a small multiple
+// of the literal above what it held before the call (plus an allowance for
+// the allocator and the other threads). Through SQL the literal's wide text
+// (twice its size) stays while two copies of its value pass it on to the
+// request; as CQL the text, the statement's copy of it and the request.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -49,19 +54,72 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
     GTEST_SKIP() << "memory peaks are not the driver's under AddressSanitizer";
 #endif
     ASSERT_NO_FATAL_FAILURE(CreateTable("t", "(k int PRIMARY KEY, v text)"));
-    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const size_t literal = 50 * 1024 * 1024;
-    const std::string text = "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+    const size_t allowance = 16 * 1024 * 1024;
+    const struct
     {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
+        const char* m_keys;
+        size_t m_multiple;
+    } modes[] = {{"QueryMode=0;", 4}, {"QueryMode=1;", 3}};
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE(mode.m_keys);
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode.m_keys));
+        const std::string text =
+            "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";
+        }
+        const size_t before = StatusBytes("VmRSS");
+        // Other threads may touch a few pages between the two readings.
+        ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
+        EXPECT_EQ(SQL_ERROR,
+                  SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size())));
+        const size_t peak = StatusBytes("VmHWM") - before;
+        EXPECT_LE(peak, mode.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
+        Disconnect();
     }
-    const size_t before = StatusBytes("VmRSS");
-    // Other threads may touch a few pages between the two readings.
-    ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
-    SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size()));
-    const size_t peak = StatusBytes("VmHWM") - before;
-    EXPECT_LE(peak, 6 * literal + 64 * 1024 * 1024) << "peak " << peak / (1024 * 1024) << " MB";
+}
+
+// A long literal, with doubled quotes and characters beyond ASCII, is
+// written whole in each row of a parameter array and at each execution of the
+// prepared statement: its value is made again for each row, not kept.
+TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralIsWrittenWholeInEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("w", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    std::string value;
+    while (value.size() < (3u << 20))
+    {
+        value += "ab'c\xC3\xA9\xF0\x9F\x98\x80 ";
+    }
+    std::string quoted;
+    for (const char c : value)
+    {
+        quoted += ('\'' == c) ? "''" : std::string(1, c);
+    }
+    const std::string insert = "INSERT INTO " + Table("w") + " (k, v) VALUES (?, '" + quoted + "')";
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), static_cast<SQLINTEGER>(insert.size())))
+        << StatementDiagnostics();
+    SQLINTEGER keys[2] = {0, 0};
+    SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                            keys, 0, nullptr));
+    for (const SQLINTEGER first : {1, 3})
+    {
+        keys[0] = first;
+        keys[1] = first + 1;
+        EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << StatementDiagnostics();
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows rows = Query("SELECT k, v FROM " + Table("w"));
+    ASSERT_EQ(4u, rows.size());
+    for (const std::vector<std::string>& row : rows)
+    {
+        EXPECT_TRUE(value == row[1]) << "row " << row[0] << ": " << row[1].size() << " bytes";
+    }
 }
 
 } // namespace

@@ -54,14 +54,18 @@ int16_t FractionDigits(const orvel_wstring& text)
 
 } // namespace
 
-AELiteral::AELiteral(PSLiteralType literalType, const orvel_wstring& text, bool isWide, bool isUnsigned)
+AELiteral::AELiteral(PSLiteralType literalType, const orvel_wstring& text, bool isWide, bool isUnsigned,
+                     bool isQuoted)
     : m_literalType(literalType), m_text(text), m_sqlType(0), m_isUnsigned(isUnsigned)
 {
-    if (text.IsEmpty())
+    if (isQuoted)
     {
-        RaiseInvalidArgument("AELiteral", SOURCE_UNIT, __LINE__);
+        if (text.IsEmpty())
+        {
+            RaiseInvalidArgument("AELiteral", SOURCE_UNIT, __LINE__);
+        }
+        m_text = AEUtils::RemoveQuotes(text, orvel_wstring(u"'"));
     }
-    m_text = AEUtils::RemoveQuotes(text, orvel_wstring(u"'"));
     int16_t sqlType = 0;
     int16_t scale = 0;
     int16_t precision = 0;

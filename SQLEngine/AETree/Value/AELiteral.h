@@ -17,10 +17,13 @@ namespace SQLEngine {
 class AELiteral : public AETerminalExprT<AEValueExpr>
 {
 public:
-    // One pair of enclosing single quotes is removed from the text. An empty
-    // text, a binary literal or an unknown kind is "InvalidArgument"; a number
-    // that does not parse is "MaxPrecisionExceeded" (text, "72").
-    AELiteral(PSLiteralType literalType, const Support::orvel_wstring& text, bool isWide, bool isUnsigned);
+    // One pair of enclosing single quotes is removed from the text, unless
+    // it is the value itself (not isQuoted), which is then shared, not
+    // copied. An empty quoted text, a binary literal or an unknown kind is
+    // "InvalidArgument"; a number that does not parse is
+    // "MaxPrecisionExceeded" (text, "72").
+    AELiteral(PSLiteralType literalType, const Support::orvel_wstring& text, bool isWide, bool isUnsigned,
+              bool isQuoted = true);
 
     void Accept(AENodeVisitor* visitor) override;
     AENode* Clone() const override;

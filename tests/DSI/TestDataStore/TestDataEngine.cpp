@@ -52,7 +52,7 @@ TestDataEngine::TestDataEngine(IStatement* statement) : DSIDataEngine(statement)
     }
 }
 
-Support::AutoPtr<IQueryExecutor> TestDataEngine::Prepare(const Support::orvel_wstring& sqlText)
+Support::AutoPtr<IQueryExecutor> TestDataEngine::Prepare(Support::orvel_wstring sqlText)
 {
     std::unique_ptr<CannedQueryExecutor> canned = CannedQueryExecutor::Make(sqlText);
     if (nullptr != canned)

@@ -24,7 +24,7 @@ public:
 
     // A CannedQueryExecutor for its texts, else a TestQueryExecutor for the
     // known texts; DSIException "FuncNotSupported" for any other.
-    Support::AutoPtr<IQueryExecutor> Prepare(const Support::orvel_wstring& sqlText) override;
+    Support::AutoPtr<IQueryExecutor> Prepare(Support::orvel_wstring sqlText) override;
     Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(int32_t tableId,
                                                              const DSIMetadataRestrictions& restrictions,
                                                              const Support::orvel_wstring& patternEscape,

@@ -385,6 +385,7 @@ TEST(PSParserTest, ExpressionsBuildTheirTrees)
          "            PS_DT_NULL\n            PS_DT_IDENTIFIER: c\n"},
         {"'it''s'", "PS_DT_LITERAL: 'it's'\n"},
         {"''", "PS_DT_LITERAL: ''\n"},
+        {"'\xC3\xA9''\xF0\x9F\x98\x80'''", "PS_DT_LITERAL: '\xC3\xA9'\xF0\x9F\x98\x80''\n"},
         {"\"a\"\"b\"", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
                        "    PS_DT_IDENTIFIER: a\"b\n"},
         {"[a]]b]", "PS_NT_COLUMN_REFERENCE\n    PS_DT_NULL\n    PS_DT_NULL\n    PS_DT_NULL\n"
@@ -1052,9 +1053,45 @@ TEST_F(PSParserLimitsTest, NameAndLiteralLengths)
     SetLimit32(67, 4);
     EXPECT_EQ("ok", Outcome("SELECT '''' FROM t")); // the doubled quote counts twice
     EXPECT_EQ("MaxCharLiteralLenExceeded | 'abc' | 4", Outcome("SELECT 'abc' FROM t"));
+    // UTF-16 code units, not bytes: a character beyond U+FFFF counts two.
+    EXPECT_EQ("ok", Outcome("SELECT '\xF0\x9F\x98\x80' FROM t"));
+    EXPECT_EQ("MaxCharLiteralLenExceeded | '\xC3\xA9\xC3\xA9\xC3\xA9' | 4",
+              Outcome("SELECT '\xC3\xA9\xC3\xA9\xC3\xA9' FROM t"));
     SetLimit32(82, 10);
     EXPECT_EQ("ok", Outcome("SELECT 123"));
     EXPECT_EQ("MaxStatementLenExceeded | 10", Outcome("SELECT 1234"));
+    EXPECT_EQ("ok", Outcome("SELECT '\xC3\xA9'"));
+    EXPECT_EQ("MaxStatementLenExceeded | 10", Outcome("SELECT '\xF0\x9F\x98\x80'"));
+}
+
+// The scanner reads UTF-8 text in place: whether the parse succeeds or stops
+// within the text, the caller's text is as it gave it, with or without room
+// for the scanner's end marks.
+TEST_F(PSParserLimitsTest, TextReadInPlaceIsLeftAsGiven)
+{
+    const std::string statements[] = {
+        "SELECT 'a''b' FROM t",
+        "SELECT a FROM t WHERE 'x' = FROM u",
+        "SELECT \"q\" FROM [t] WHERE a = 'abc",
+        "",
+    };
+    for (const std::string& sql : statements)
+    {
+        std::string roomy = PSParser::ToScanText(orvel_wstring::FromUtf8(sql));
+        std::string exact(sql);
+        exact.shrink_to_fit();
+        for (std::string* text : {&roomy, &exact})
+        {
+            try
+            {
+                PSParser::ParseStatement(m_connection.Get(), *text, false);
+            }
+            catch (const Support::ErrorException&)
+            {
+            }
+            EXPECT_EQ(sql, *text);
+        }
+    }
 }
 
 TEST_F(PSParserLimitsTest, ReservedWords)

@@ -283,8 +283,12 @@ void AEValueExprBuilder::VisitLiteralParseNode(PSLiteralParseNode* node)
         m_result = SharedPtr<AEValueExpr>(new AENull());
         return;
     }
-    m_result = SharedPtr<AEValueExpr>(new AELiteral(node->GetLiteralType(), node->GetStringValue(),
-                                                    GetContext()->IsUnicodeApplication(), true));
+    // A quoted literal's value is shared, not copied without its quotes.
+    const Support::orvel_wstring* value = node->GetQuotedValue();
+    const bool isWide = GetContext()->IsUnicodeApplication();
+    m_result = SharedPtr<AEValueExpr>(
+        (nullptr != value) ? new AELiteral(node->GetLiteralType(), *value, isWide, true, false)
+                           : new AELiteral(node->GetLiteralType(), node->GetStringValue(), isWide, true));
 }
 
 void AEValueExprBuilder::VisitIntervalLiteralParseNode(PSIntervalLiteralParseNode* node)

@@ -239,6 +239,21 @@ ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
     return fitted.IsNull() ? std::move(result) : std::move(fitted);
 }
 
+bool ETConvert::ServeLiteral(ETDataRequest& request)
+{
+    const bool hasMore = ServeConverted(request);
+    Support::SqlData& converted = *m_converted.GetData();
+    if (!hasMore && m_literalResult.IsNull() && !converted.IsNull() &&
+        (converted.GetLength() > LARGE_LITERAL_BYTES))
+    {
+        // So long a value is converted again when it is asked for again,
+        // rather than held meanwhile beside the copies its reader makes.
+        m_converted.SetMetadata(m_converted.GetMetadata(), true);
+        m_literalFilled = false;
+    }
+    return hasMore;
+}
+
 bool ETConvert::RetrieveData(ETDataRequest& request)
 {
     if (m_operandIsLiteral && m_literalFilled)
@@ -247,7 +262,7 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         {
             RaiseResult(*m_literalResult);
         }
-        return ServeConverted(request);
+        return ServeLiteral(request);
     }
 
     Support::SqlData& target = *request.GetData();
@@ -308,7 +323,7 @@ bool ETConvert::RetrieveData(ETDataRequest& request)
         }
         m_convertedValid = true;
     }
-    return ServeConverted(request);
+    return m_operandIsLiteral ? ServeLiteral(request) : ServeConverted(request);
 }
 
 } // namespace SQLEngine

@@ -51,6 +51,9 @@ private:
     Support::AutoPtr<Support::ConversionResult> ConvertInto(Support::SqlData& target);
     // A piece of the converted value by the request's offset and maximum size.
     bool ServeConverted(ETDataRequest& request);
+    // ServeConverted for a literal: the cache of a long value goes once it
+    // is served whole.
+    bool ServeLiteral(ETDataRequest& request);
     // A cast's converted value fitted to its type; the result that remains.
     Support::AutoPtr<Support::ConversionResult>
     FitCastValue(Support::AutoPtr<Support::ConversionResult> result);
@@ -65,6 +68,7 @@ private:
     // again at every retrieval.
     Support::AutoPtr<Support::ConversionResult> m_literalResult;
     bool m_literalFilled = false;
+    static constexpr uint32_t LARGE_LITERAL_BYTES = 1 << 20;
     bool m_operandIsLiteral;
     bool m_isCast = false;
 };

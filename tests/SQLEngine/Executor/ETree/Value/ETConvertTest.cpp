@@ -99,6 +99,26 @@ TEST_F(ConvertTest, ALiteralThatCannotBeConvertedFailsAtEveryRetrieval)
     EXPECT_EQ(1, m_operand->m_retrievals);
 }
 
+// A literal too long to be kept converted is read again at the next
+// retrieval once served whole, in one piece or in several.
+TEST_F(ConvertTest, ALongLiteralIsConvertedAgainOnceServedWhole)
+{
+    const std::string text(3 << 20, 'x');
+    SharedPtr<ETValueExpr> node = Convert("VARCHAR", text.c_str(), true);
+    EXPECT_EQ(text, Read(*node, "VARCHAR"));
+    EXPECT_EQ(text, Read(*node, "VARCHAR"));
+    EXPECT_EQ(2, m_operand->m_retrievals);
+    bool more = false;
+    std::string pieces = Read(*node, "VARCHAR", 0, 2 << 20, &more);
+    EXPECT_TRUE(more);
+    pieces += Read(*node, "VARCHAR", 2 << 20, 2 << 20, &more);
+    EXPECT_FALSE(more);
+    EXPECT_EQ(text, pieces);
+    EXPECT_EQ(3, m_operand->m_retrievals);
+    EXPECT_EQ(text, Read(*node, "VARCHAR"));
+    EXPECT_EQ(4, m_operand->m_retrievals);
+}
+
 TEST_F(ConvertTest, CachesANegatedLiteral)
 {
     AutoPtr<SqlTypeMetadata> integer = MakeType("INTEGER");
