@@ -6,6 +6,8 @@
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/DriverManagerInfo.h"
+#include "DSI/IDriverPropertySource.h"
+#include "DSI/MemoryManager.h"
 #include "Support/CriticalSection.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/FileHandler.h"
@@ -54,6 +56,19 @@ std::atomic<DriverManagerInfo*> s_driverManagerInfo{nullptr};
 // Raw pointers, never static owners: exit must not wait for pool workers.
 std::atomic<Support::ThreadPool*> s_threadPool{nullptr};
 std::atomic<Support::CredentialProvider*> s_credentialProvider{nullptr};
+
+// The installed driver's properties, as the memory manager reads them when it
+// is first used.
+class InstalledDriverProperties : public IDriverPropertySource
+{
+public:
+    const Support::AttributeData* FindProperty(int32_t propertyId) override
+    {
+        IDriver* driver = s_driver.load();
+        return (nullptr == driver) ? nullptr : driver->GetProperty(propertyId);
+    }
+};
+InstalledDriverProperties s_installedDriverProperties;
 
 template <typename T> void Replace(std::atomic<T*>& holder, T* object)
 {
@@ -105,6 +120,8 @@ void DSIDriverSingleton::StartUp(bool isServer)
     }
     SetDriver(std::move(driver), module);
     IDriver* installed = s_driver.load();
+    // The memory settings of the driver's settings file bound the temporary tables.
+    MemoryManager::SetPropertySource(&s_installedDriverProperties);
 
     // The support layer prints its encoding and platform trace lines by it.
     s_traceToStdErr.store(Support::OrvelSettingReader::GetTraceToStdErr());
@@ -189,6 +206,7 @@ void DSIDriverSingleton::Release()
     s_stepKey.store(nullptr);
     s_traceToStdErr.store(false);
     Support::Platform::s_traceToStdErr.store(false);
+    MemoryManager::SetPropertySource(nullptr);
     Replace<IDriver>(s_driver, nullptr);
 }
 

@@ -23,7 +23,8 @@ Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
 such as an earlier build, runs the same queries in the same run). The node
 is ORVEL_TEST_CASSANDRA_PLAIN (host:port); ORVEL_BENCH_KEYSPACE names another
 keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
-runs only those queries. Not a test: it prints figures.
+runs only those queries; ORVEL_BENCH_MEMORY_LIMIT_MB runs the driver with
+that memory limit for its temporary tables (MemoryManagerMemoryLimit). Not a test: it prints figures.
 """
 import hashlib
 import os
@@ -157,6 +158,13 @@ def in_child(body, ordered_on):
 
 def odbc_query(dsn, text):
     def body():
+        limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB")
+        if limit:
+            # The driver reads its settings from the home folder when none lie beside the library.
+            home = tempfile.mkdtemp(prefix="orvel-bench-home-")
+            with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
+                settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
+            os.environ["HOME"] = home
         connection = pyodbc.connect("DSN=" + dsn, autocommit=True)
         cursor = connection.cursor()
         cursor.execute(text)

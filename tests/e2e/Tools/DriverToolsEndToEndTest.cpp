@@ -213,6 +213,20 @@ TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
                         });
 }
 
+// The driver-wide memory limit reaches the engine: past it a sort spills, and
+// keeps its order.
+TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_memory_limit.py", SQL_DSN, "orvel_e2e_memory_limit");
+    ExpectLines(output, {
+                            "1 MB: in order, swapped",
+                            "default: in order, no swap",
+                            "done",
+                        });
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
