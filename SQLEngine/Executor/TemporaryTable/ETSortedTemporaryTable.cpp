@@ -84,7 +84,9 @@ void ETSortedTemporaryTable::Sort()
     m_currentBlock = nullptr;
     m_position = 0;
     m_isPositioned = false;
-    SortRunMerger merger(*m_keySet, m_mergeFanInLimit, m_cancelFlag);
+    // Read once per run of equal keys, the other rows of a run are not needed.
+    SortRunMerger merger(*m_keySet, m_mergeFanInLimit, m_cancelFlag,
+                         m_isDroppingDuplicates || (MOVE_MODE_DISTINCT == m_moveMode));
     merger.Run(m_store);
     m_isSorted = true;
 }

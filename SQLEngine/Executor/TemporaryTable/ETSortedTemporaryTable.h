@@ -58,6 +58,9 @@ public:
 
     int32_t GetMoveMode() const noexcept { return m_moveMode; }
     void SetMoveMode(int32_t moveMode) noexcept { m_moveMode = moveMode; }
+    // Sort may then keep one row of each run of equal keys (as it does in
+    // mode 0); equal keys may still follow each other where it keeps all.
+    void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
     bool IsSorted() const noexcept { return m_isSorted; }
 
 private:
@@ -75,6 +78,7 @@ private:
     const std::atomic<bool>* m_cancelFlag;
     bool m_isPositioned;
     bool m_isSorted;
+    bool m_isDroppingDuplicates = false;
 };
 
 } // namespace SQLEngine

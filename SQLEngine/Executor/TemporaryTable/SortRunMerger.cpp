@@ -25,8 +25,10 @@ constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 
 } // namespace
 
-SortRunMerger::SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag)
-    : m_keySet(keySet), m_fanInLimit(fanInLimit), m_cancelFlag(cancelFlag)
+SortRunMerger::SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag,
+                             bool isDroppingDuplicates)
+    : m_keySet(keySet), m_fanInLimit(fanInLimit), m_cancelFlag(cancelFlag), m_groups(keySet),
+      m_isGroupingUseful(m_groups.CanGroup()), m_isDroppingDuplicates(isDroppingDuplicates)
 {}
 
 bool SortRunMerger::IsCanceled() const
@@ -41,20 +43,90 @@ void SortRunMerger::CheckCanceled() const
 
 void SortRunMerger::SortBlock(DSI::RowBlock* block)
 {
-    unsigned char* data = block->GetDataArea();
-    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
-    m_entries.resize(rowCount);
-    for (uint64_t i = 0; i < rowCount; ++i)
+    SortRows(block, false);
+}
+
+bool SortRunMerger::OrderByGroups(const unsigned char* data, uint64_t rowCount, bool isLeadersFirst)
+{
+    if (!m_isGroupingUseful || (rowCount < 2) || (rowCount >= ETEqualKeyGroups::NO_ROW))
+    {
+        return false;
+    }
+    m_groups.Group(data, reinterpret_cast<const int64_t*>(data), static_cast<uint32_t>(rowCount));
+    const uint32_t groupCount = m_groups.GetGroupCount();
+    // Mostly distinct keys: hashing costs more than it saves.
+    if (2 * static_cast<uint64_t>(groupCount) > rowCount)
+    {
+        m_isGroupingUseful = false;
+    }
+    m_entries.resize(groupCount);
+    m_groupOrder.resize(groupCount);
+    for (uint32_t group = 0; group < groupCount; ++group)
     {
         int64_t offset = 0;
-        std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
-        m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        std::memcpy(&offset, data + m_groups.GetLeader(group) * sizeof(offset), sizeof(offset));
+        m_entries[group] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        m_groupOrder[group] = group;
     }
     const ETKeySet& keySet = m_keySet;
-    std::sort(m_entries.begin(), m_entries.end(), [&keySet, data](const SortEntry& left, const SortEntry& right) {
-        return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
-                                        data + right.m_offset);
+    const std::vector<SortEntry>& leaders = m_entries;
+    std::sort(m_groupOrder.begin(), m_groupOrder.end(), [&keySet, &leaders, data](uint32_t left, uint32_t right) {
+        return ETRowComparator::Compare(keySet, leaders[left].m_prefix, data + leaders[left].m_offset,
+                                        leaders[right].m_prefix, data + leaders[right].m_offset);
     });
+    m_groupedEntries.clear();
+    m_groupedEntries.reserve(rowCount);
+    const auto appendRow = [this, data](uint32_t row) {
+        int64_t offset = 0;
+        std::memcpy(&offset, data + row * sizeof(offset), sizeof(offset));
+        m_groupedEntries.push_back(SortEntry{ETRowComparator::Prefix{0, 0}, offset});
+    };
+    for (uint32_t group : m_groupOrder)
+    {
+        appendRow(m_groups.GetLeader(group));
+        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group)); !isLeadersFirst && (ETEqualKeyGroups::NO_ROW != row);
+             row = m_groups.GetNext(row))
+        {
+            appendRow(row);
+        }
+    }
+    for (uint32_t group = 0; isLeadersFirst && (group < groupCount); ++group)
+    {
+        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group)); ETEqualKeyGroups::NO_ROW != row;
+             row = m_groups.GetNext(row))
+        {
+            appendRow(row);
+        }
+    }
+    m_entries.swap(m_groupedEntries);
+    return true;
+}
+
+uint64_t SortRunMerger::SortRows(DSI::RowBlock* block, bool isLeadersFirst)
+{
+    unsigned char* data = block->GetDataArea();
+    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
+    uint64_t ordered = rowCount;
+    if (OrderByGroups(data, rowCount, isLeadersFirst))
+    {
+        ordered = isLeadersFirst ? m_groups.GetGroupCount() : rowCount;
+    }
+    else
+    {
+        m_entries.resize(rowCount);
+        for (uint64_t i = 0; i < rowCount; ++i)
+        {
+            int64_t offset = 0;
+            std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
+            m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        }
+        const ETKeySet& keySet = m_keySet;
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [&keySet, data](const SortEntry& left, const SortEntry& right) {
+                      return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
+                                                      data + right.m_offset);
+                  });
+    }
     // The rows move into their order too, so that a merge reads each run
     // front to back rather than all over the block. In blocks larger than
     // the scratch may grow, only the offsets move.
@@ -81,6 +153,7 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
     {
         std::memcpy(data + i * sizeof(int64_t), &m_entries[i].m_offset, sizeof(int64_t));
     }
+    return ordered;
 }
 
 void SortRunMerger::PositionRun(RunCursor& cursor, bool isFirstPass)
@@ -95,7 +168,9 @@ void SortRunMerger::PositionRun(RunCursor& cursor, bool isFirstPass)
     }
     else if (m_source->GetRow(cursor.m_block, cursor.m_currentRow) && isFirstPass)
     {
-        SortBlock(cursor.m_block);
+        // A run of the first pass is its block.
+        const uint64_t ordered = SortRows(cursor.m_block, m_isDroppingDuplicates);
+        cursor.m_endRow = static_cast<uint64_t>(cursor.m_block->GetFirstRowNumber()) + ordered;
         RowBlockStore::PositionOnRow(cursor.m_block, cursor.m_currentRow);
     }
     cursor.m_row = cursor.m_block->GetDataArea() + cursor.m_block->GetCurrentRowOffset();
@@ -200,19 +275,15 @@ void SortRunMerger::MergePasses()
         {
             RaiseNoBlocksForPass();
         }
-        uint64_t groups = 0;
-        for (uint64_t start = 0; !IsCanceled() && (start < runs); start += groupSize)
-        {
-            MergeGroup(start, std::min(groupSize, runs - start), isFirstPass);
-            ++groups;
-        }
         // A group's output is one run of the next pass.
         std::vector<uint64_t> merged;
-        for (uint64_t run = 0; run < runs; run += groupSize)
+        for (uint64_t start = 0; !IsCanceled() && (start < runs); start += groupSize)
         {
-            merged.push_back(m_runStarts[run]);
+            merged.push_back(m_destination->GetRowCount());
+            MergeGroup(start, std::min(groupSize, runs - start), isFirstPass);
         }
-        merged.push_back(m_runStarts[runs]);
+        const uint64_t groups = merged.size();
+        merged.push_back(m_destination->GetRowCount());
         m_runStarts.swap(merged);
         m_destination->ReleaseAppendAndReadBlocks();
         std::swap(m_source, m_destination);
@@ -235,6 +306,7 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirs
     };
     m_heap.clear();
     m_cursors.clear();
+    m_hasLastRow = false;
     m_cursors.reserve(runCount);
     m_heap.reserve(runCount);
     for (uint64_t run = firstRun; run < firstRun + runCount; ++run)
@@ -252,7 +324,17 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirs
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         HeapEntry& entry = m_heap.back();
         RunCursor& cursor = m_cursors[entry.m_cursor];
-        m_destination->AppendRow(cursor.m_row, cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset()));
+        const uint64_t length = cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset());
+        if (!m_isDroppingDuplicates)
+        {
+            m_destination->AppendRow(cursor.m_row, length);
+        }
+        else if (!m_hasLastRow || !ETRowComparator::Equal(m_keySet, m_lastRow.data(), cursor.m_row))
+        {
+            m_destination->AppendRow(cursor.m_row, length);
+            m_lastRow.assign(cursor.m_row, cursor.m_row + length);
+            m_hasLastRow = true;
+        }
         ++cursor.m_currentRow;
         if (cursor.m_currentRow < cursor.m_endRow)
         {

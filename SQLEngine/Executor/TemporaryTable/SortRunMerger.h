@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/Executor/TemporaryTable/ETEqualKeyGroups.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
@@ -23,13 +24,21 @@ class ETKeySet;
 // blocks the memory manager grants allow (one resident block per run).
 // Rows are ordered by their first key's prefix (ETRowComparator::Prefix),
 // kept next to each row being sorted or merged, and by the rows themselves
-// only where prefixes tie.
+// only where prefixes tie. Rows whose key cells hold the same bytes are
+// grouped before a block is sorted (ETEqualKeyGroups): one row per group is
+// compared, while grouping keeps paying off.
+//
+// Dropping duplicates (DISTINCT), a run of the first pass is the first row
+// of each group of its block, and a merge writes no row equal to the one it
+// wrote before: the sorted store then holds one row per key, except where
+// the store is a single block, which is sorted whole.
 class SortRunMerger
 {
 public:
     // The key set and the flag (may be null) outlive the merger. A fan-in
     // limit of 0 leaves the group size to the blocks granted.
-    SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag);
+    SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag,
+                  bool isDroppingDuplicates = false);
 
     // Sorts the store's rows; the owner then holds the store that holds them
     // in order (the given one or a new one; the other is deleted). When it
@@ -67,6 +76,13 @@ private:
         int64_t m_offset;
     };
 
+    // SortBlock; with leaders first, the first row of each group of equal
+    // key bytes comes first, in order, and the others after them. Returns the
+    // rows in order: all of them, or the groups' first rows.
+    uint64_t SortRows(DSI::RowBlock* block, bool isLeadersFirst);
+    // Puts m_entries in order through the groups of equal key bytes; false
+    // when the rows are not grouped.
+    bool OrderByGroups(const unsigned char* data, uint64_t rowCount, bool isLeadersFirst);
     // Whether the flag is set, read without a lock.
     bool IsCanceled() const;
     void CheckCanceled() const;
@@ -90,7 +106,16 @@ private:
     std::vector<uint64_t> m_runStarts;
     // Scratch of SortBlock, one entry per row of a block.
     std::vector<SortEntry> m_entries;
+    std::vector<SortEntry> m_groupedEntries;
+    std::vector<uint32_t> m_groupOrder;
     std::vector<unsigned char> m_rowScratch;
+    ETEqualKeyGroups m_groups;
+    // Cleared once a block's rows proved mostly distinct.
+    bool m_isGroupingUseful;
+    bool m_isDroppingDuplicates;
+    // The row a merge wrote last, while dropping duplicates.
+    std::vector<unsigned char> m_lastRow;
+    bool m_hasLastRow = false;
 };
 
 } // namespace SQLEngine

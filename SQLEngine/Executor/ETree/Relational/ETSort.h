@@ -53,6 +53,9 @@ public:
     bool GotoBookmark(const unsigned char* bookmark) override;
 
     const std::vector<ETSortColumn>& GetKeys() const noexcept { return m_keys; }
+    // For DISTINCT over the keys: the sort may keep one row of a run of
+    // equal keys (a reader still finds equal keys side by side).
+    void SetDroppingDuplicates(bool isDropping) { m_sortedTable->SetDroppingDuplicates(isDropping); }
 
 protected:
     // The first move after Open, Reset or Close goes to the first row,
