@@ -294,6 +294,21 @@ void SortRunMerger::MergePasses()
     m_destination->GiveBlocks(*m_source, 3);
 }
 
+void SortRunMerger::AppendMergedRow(const RunCursor& cursor)
+{
+    const uint64_t length = cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset());
+    if (!m_isDroppingDuplicates)
+    {
+        m_destination->AppendRow(cursor.m_row, length);
+    }
+    else if (!m_hasLastRow || !ETRowComparator::Equal(m_keySet, m_lastRow.data(), cursor.m_row))
+    {
+        m_destination->AppendRow(cursor.m_row, length);
+        m_lastRow.assign(cursor.m_row, cursor.m_row + length);
+        m_hasLastRow = true;
+    }
+}
+
 void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass)
 {
     // A heap of the runs' prefixes, ordered so that its front is the run
@@ -324,21 +339,32 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirs
         std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         HeapEntry& entry = m_heap.back();
         RunCursor& cursor = m_cursors[entry.m_cursor];
-        const uint64_t length = cursor.m_block->GetRowLength(cursor.m_block->GetCurrentRowOffset());
-        if (!m_isDroppingDuplicates)
+        bool isEnded = false;
+        for (;;)
         {
-            m_destination->AppendRow(cursor.m_row, length);
-        }
-        else if (!m_hasLastRow || !ETRowComparator::Equal(m_keySet, m_lastRow.data(), cursor.m_row))
-        {
-            m_destination->AppendRow(cursor.m_row, length);
-            m_lastRow.assign(cursor.m_row, cursor.m_row + length);
-            m_hasLastRow = true;
-        }
-        ++cursor.m_currentRow;
-        if (cursor.m_currentRow < cursor.m_endRow)
-        {
+            AppendMergedRow(cursor);
+            ++cursor.m_currentRow;
+            if (cursor.m_currentRow >= cursor.m_endRow)
+            {
+                isEnded = true;
+                break;
+            }
+            // The row written stays where it is while the next one is in the
+            // same block (a block loaded next may take the same buffer).
+            const bool isSameBlock = cursor.m_currentRow < static_cast<uint64_t>(cursor.m_block->GetFirstRowNumber()) +
+                                                                 cursor.m_block->GetRowCount();
+            const unsigned char* written = cursor.m_row;
             PositionRun(cursor, isFirstPass);
+            // A row equal to the one just written sorts before every other
+            // run's: it follows without a trip through the heap.
+            if (!m_isGroupingUseful || !isSameBlock || !ETRowComparator::Equal(m_keySet, written, cursor.m_row))
+            {
+                break;
+            }
+            CheckCanceled();
+        }
+        if (!isEnded)
+        {
             entry.m_prefix = cursor.m_prefix;
             std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
         }

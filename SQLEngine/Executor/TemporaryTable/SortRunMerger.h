@@ -90,6 +90,9 @@ private:
     void MergePasses();
     void ReleaseRunCursors();
     void MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirstPass);
+    // Writes the cursor's row to the destination, unless it duplicates the
+    // row written before while dropping duplicates.
+    void AppendMergedRow(const RunCursor& cursor);
     // Positions the cursor on its current row, sorting a block newly loaded
     // on the first pass.
     void PositionRun(RunCursor& cursor, bool isFirstPass);

@@ -67,15 +67,17 @@ struct Key
 };
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+// A row of the fixture's layout and its offset entry.
+constexpr uint64_t ROW_BYTES = 72 + 8;
 
-// (VARCHAR(12), DOUBLE) rows in blocks of five, keyed on the text without
+// (VARCHAR(12), DOUBLE) rows in small blocks, keyed on the text without
 // regard to case, or on (text of the default collation, number).
 struct DistinctFixture
 {
-    explicit DistinctFixture(bool isCaseBlind)
+    DistinctFixture(bool isCaseBlind, uint64_t rowsPerBlock)
         : m_isCaseBlind(isCaseBlind), m_manager(MakeMemoryManager(1 << 20)),
           m_columns(MakeColumns({{12, 12}, {8, 0}})),
-          m_store(new RowBlockStore(5 * (32 + 16), m_columns.get(), nullptr, 256, 1,
+          m_store(new RowBlockStore(rowsPerBlock * ROW_BYTES, m_columns.get(), nullptr, 256, 1,
                                     new ETMSSwapAssistant(m_manager->FilterByStrategy(4), m_manager.get()),
                                     m_manager.get())),
           m_text(MakeHolder(m_columns->GetColumn(0))), m_number(MakeHolder(m_columns->GetColumn(1)))
@@ -171,18 +173,24 @@ TEST(SortRunMergerDistinctTest, EqualKeysStoredDifferentlyEndSideBySideAndDropTo
         bool m_isDropping;
         uint64_t m_fanInLimit;
         int m_rows;
+        // Few keys per block let equal rows follow each other in the merge.
+        int m_keyCount;
+        uint64_t m_rowsPerBlock;
     };
     const Case cases[] = {
-        {true, false, 0, 97}, {true, true, 0, 97},   {true, true, 2, 97},   {true, true, 0, 4},
-        {false, false, 2, 97}, {false, true, 0, 97}, {false, true, 3, 160}, {false, true, 0, 4},
+        {true, false, 0, 97, 60, 5},   {true, true, 0, 97, 60, 5},    {true, true, 2, 97, 60, 5},
+        {true, true, 0, 4, 60, 5},     {false, false, 2, 97, 60, 5},  {false, true, 0, 97, 60, 5},
+        {false, true, 3, 160, 60, 5},  {false, true, 0, 4, 60, 5},    {true, false, 0, 200, 4, 20},
+        {true, true, 2, 200, 4, 20},   {false, false, 3, 200, 4, 20}, {false, true, 0, 200, 4, 20},
     };
     for (const Case& test : cases)
     {
-        DistinctFixture fixture(test.m_isCaseBlind);
+        DistinctFixture fixture(test.m_isCaseBlind, test.m_rowsPerBlock);
         for (int i = 0; i < test.m_rows; ++i)
         {
-            const double* number = (0 == i % 13) ? nullptr : &numbers[(i * 7) % 6];
-            fixture.Append(words[(i * 3) % 10], number);
+            const int key = (i * 7) % test.m_keyCount;
+            const double* number = (12 == key % 13) ? nullptr : &numbers[key % 6];
+            fixture.Append(words[key % 10], number);
         }
         const bool isOneBlock = (1 == fixture.m_store->GetBlockCount());
         SortRunMerger merger(*fixture.m_keys, test.m_fanInLimit, nullptr, test.m_isDropping);
@@ -205,7 +213,7 @@ TEST(SortRunMergerDistinctTest, MostlyDistinctKeysStillSortEveryRow)
 {
     // Grouping stops after a block of distinct keys; later blocks with
     // duplicates still sort right.
-    DistinctFixture fixture(false);
+    DistinctFixture fixture(false, 5);
     const double one = 1.0;
     for (int i = 0; i < 60; ++i)
     {
