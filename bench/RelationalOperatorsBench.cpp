@@ -306,7 +306,8 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
                        &cancel, nullptr));
         // As the materializer builds DISTINCT: the sort keeps one row per key.
         sort->SetDroppingDuplicates(true);
-        ETDistinctMove distinct(Support::AutoPtr<ETRelationalExpr>(sort.Detach()), MakeColumns(1), {0}, nullptr);
+        ETDistinctMove distinct(Support::AutoPtr<ETRelationalExpr>(sort.Detach()), MakeColumns(1), {0},
+                                nullptr);
         distinct.Open(0u);
         read = ReadAll(distinct, {-5}, sink);
     }

@@ -112,7 +112,8 @@ bool ETEqualKeyGroups::AreSameBytes(const unsigned char* left, const unsigned ch
         const CellBytes leftBytes = ReadCell(key, leftCell);
         const CellBytes rightBytes = ReadCell(key, rightCell);
         if ((leftBytes.m_length != rightBytes.m_length) ||
-            ((0 != leftBytes.m_length) && (0 != std::memcmp(leftBytes.m_data, rightBytes.m_data, leftBytes.m_length))))
+            ((0 != leftBytes.m_length) &&
+             (0 != std::memcmp(leftBytes.m_data, rightBytes.m_data, leftBytes.m_length))))
         {
             return false;
         }

@@ -70,10 +70,11 @@ bool SortRunMerger::OrderByGroups(const unsigned char* data, uint64_t rowCount, 
     }
     const ETKeySet& keySet = m_keySet;
     const std::vector<SortEntry>& leaders = m_entries;
-    std::sort(m_groupOrder.begin(), m_groupOrder.end(), [&keySet, &leaders, data](uint32_t left, uint32_t right) {
-        return ETRowComparator::Compare(keySet, leaders[left].m_prefix, data + leaders[left].m_offset,
-                                        leaders[right].m_prefix, data + leaders[right].m_offset);
-    });
+    std::sort(
+        m_groupOrder.begin(), m_groupOrder.end(), [&keySet, &leaders, data](uint32_t left, uint32_t right) {
+            return ETRowComparator::Compare(keySet, leaders[left].m_prefix, data + leaders[left].m_offset,
+                                            leaders[right].m_prefix, data + leaders[right].m_offset);
+        });
     m_groupedEntries.clear();
     m_groupedEntries.reserve(rowCount);
     const auto appendRow = [this, data](uint32_t row) {
@@ -84,8 +85,8 @@ bool SortRunMerger::OrderByGroups(const unsigned char* data, uint64_t rowCount, 
     for (uint32_t group : m_groupOrder)
     {
         appendRow(m_groups.GetLeader(group));
-        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group)); !isLeadersFirst && (ETEqualKeyGroups::NO_ROW != row);
-             row = m_groups.GetNext(row))
+        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group));
+             !isLeadersFirst && (ETEqualKeyGroups::NO_ROW != row); row = m_groups.GetNext(row))
         {
             appendRow(row);
         }
@@ -123,8 +124,8 @@ uint64_t SortRunMerger::SortRows(DSI::RowBlock* block, bool isLeadersFirst)
         const ETKeySet& keySet = m_keySet;
         std::sort(m_entries.begin(), m_entries.end(),
                   [&keySet, data](const SortEntry& left, const SortEntry& right) {
-                      return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
-                                                      data + right.m_offset);
+                      return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset,
+                                                      right.m_prefix, data + right.m_offset);
                   });
     }
     // The rows move into their order too, so that a merge reads each run
@@ -351,13 +352,15 @@ void SortRunMerger::MergeGroup(uint64_t firstRun, uint64_t runCount, bool isFirs
             }
             // The row written stays where it is while the next one is in the
             // same block (a block loaded next may take the same buffer).
-            const bool isSameBlock = cursor.m_currentRow < static_cast<uint64_t>(cursor.m_block->GetFirstRowNumber()) +
-                                                                 cursor.m_block->GetRowCount();
+            const bool isSameBlock =
+                cursor.m_currentRow <
+                static_cast<uint64_t>(cursor.m_block->GetFirstRowNumber()) + cursor.m_block->GetRowCount();
             const unsigned char* written = cursor.m_row;
             PositionRun(cursor, isFirstPass);
             // A row equal to the one just written sorts before every other
             // run's: it follows without a trip through the heap.
-            if (!m_isGroupingUseful || !isSameBlock || !ETRowComparator::Equal(m_keySet, written, cursor.m_row))
+            if (!m_isGroupingUseful || !isSameBlock ||
+                !ETRowComparator::Equal(m_keySet, written, cursor.m_row))
             {
                 break;
             }

@@ -55,8 +55,7 @@ ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& opera
     // The column keeps the operand's whole type (its signedness orders
     // unsigned values, its precision is the unit of interval fractions).
     Support::AutoPtr<Support::SqlTypeMetadata> metadata(new Support::SqlTypeMetadata(operandMetadata));
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
-        new DSI::DSIColumnMetadata(collation));
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(collation));
     const bool hasLength = operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary;
     columnMetadata->m_columnLength = (hasLength && (0 == columnSize))
                                          ? static_cast<uint32_t>(operandMetadata.m_lengthOrIntervalPrecision)

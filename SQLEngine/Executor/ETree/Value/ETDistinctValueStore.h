@@ -42,9 +42,10 @@ public:
     // character and binary cells). The cancel flag (may be null) and the
     // context (may be null: no custom comparators, NULLs high) are not owned.
     // Text compares under the collation (null: the default one).
-    ETDistinctValueStore(const Support::SqlTypeMetadata& operandMetadata, uint32_t columnSize,
-                         const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context,
-                         Support::SharedPtr<DSI::ICollation> collation = Support::SharedPtr<DSI::ICollation>());
+    ETDistinctValueStore(
+        const Support::SqlTypeMetadata& operandMetadata, uint32_t columnSize,
+        const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context,
+        Support::SharedPtr<DSI::ICollation> collation = Support::SharedPtr<DSI::ICollation>());
     ~ETDistinctValueStore();
 
     ETDistinctValueStore(const ETDistinctValueStore&) = delete;

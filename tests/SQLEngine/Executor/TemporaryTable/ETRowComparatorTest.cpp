@@ -206,9 +206,10 @@ TEST(ETRowComparatorTest, TextWhoseTrailingBlanksCountKeepsThem)
         {
             ETKeySet keys({ETKeyColumnDefinition(0, metadata.Get(), collation, isAscending)}, nullptr, 1);
             EXPECT_EQ(ETKeyValueKind::BYTES, keys.GetKeyColumns().front().m_kind) << sqlType;
-            ExpectAgreement(keys, *reference,
-                            {"", " ", "\t", "a", "a ", "a\t", "a  ", "ab", "abcdefgh", "abcdefgh ", "abcdefghi", "\xff"},
-                            true, "pad-significant type " + std::to_string(sqlType));
+            ExpectAgreement(
+                keys, *reference,
+                {"", " ", "\t", "a", "a ", "a\t", "a  ", "ab", "abcdefgh", "abcdefgh ", "abcdefghi", "\xff"},
+                true, "pad-significant type " + std::to_string(sqlType));
         }
     }
 }

@@ -118,8 +118,9 @@ struct DistinctFixture
         Key key{nullptr == text, "", 0, 0.0};
         if (nullptr != text)
         {
-            key.m_text = m_isCaseBlind ? CaseBlindComparator::Lower(text, static_cast<int32_t>(std::strlen(text)))
-                                       : std::string(text);
+            key.m_text = m_isCaseBlind
+                             ? CaseBlindComparator::Lower(text, static_cast<int32_t>(std::strlen(text)))
+                             : std::string(text);
             if (!m_isCaseBlind)
             {
                 key.m_text.erase(key.m_text.find_last_not_of(' ') + 1);
@@ -144,7 +145,8 @@ struct DistinctFixture
             cursor->GetData(1, m_number.Get(), 0, -1);
             const std::string text = m_text->IsNull() ? std::string() : GetText(*m_text);
             const double number = m_number->IsNull() ? 0.0 : GetValue<double>(*m_number);
-            keys.push_back(KeyOf(m_text->IsNull() ? nullptr : text.c_str(), m_number->IsNull() ? nullptr : &number));
+            keys.push_back(
+                KeyOf(m_text->IsNull() ? nullptr : text.c_str(), m_number->IsNull() ? nullptr : &number));
         }
         m_store->ReleaseReadBlock(cursor);
         return keys;
@@ -178,10 +180,10 @@ TEST(SortRunMergerDistinctTest, EqualKeysStoredDifferentlyEndSideBySideAndDropTo
         uint64_t m_rowsPerBlock;
     };
     const Case cases[] = {
-        {true, false, 0, 97, 60, 5},   {true, true, 0, 97, 60, 5},    {true, true, 2, 97, 60, 5},
-        {true, true, 0, 4, 60, 5},     {false, false, 2, 97, 60, 5},  {false, true, 0, 97, 60, 5},
-        {false, true, 3, 160, 60, 5},  {false, true, 0, 4, 60, 5},    {true, false, 0, 200, 4, 20},
-        {true, true, 2, 200, 4, 20},   {false, false, 3, 200, 4, 20}, {false, true, 0, 200, 4, 20},
+        {true, false, 0, 97, 60, 5},  {true, true, 0, 97, 60, 5},    {true, true, 2, 97, 60, 5},
+        {true, true, 0, 4, 60, 5},    {false, false, 2, 97, 60, 5},  {false, true, 0, 97, 60, 5},
+        {false, true, 3, 160, 60, 5}, {false, true, 0, 4, 60, 5},    {true, false, 0, 200, 4, 20},
+        {true, true, 2, 200, 4, 20},  {false, false, 3, 200, 4, 20}, {false, true, 0, 200, 4, 20},
     };
     for (const Case& test : cases)
     {
