@@ -20,20 +20,6 @@ uint64_t Mix(uint64_t hash, uint64_t value) noexcept
     return hash ^ (hash >> 29);
 }
 
-uint64_t MixBytes(uint64_t hash, const unsigned char* bytes, uint32_t length) noexcept
-{
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8)
-    {
-        uint64_t chunk;
-        std::memcpy(&chunk, bytes + i, 8);
-        hash = Mix(hash, chunk);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, length - i);
-    return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
-}
-
 // The bytes of a key cell holding a value, as its comparison sees them.
 struct CellBytes
 {
@@ -63,6 +49,20 @@ CellBytes ReadCell(const ETKeyColumn& key, const unsigned char* cell) noexcept
 }
 
 } // namespace
+
+uint64_t ETEqualKeyGroups::MixBytes(uint64_t hash, const unsigned char* bytes, uint32_t length) noexcept
+{
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t chunk;
+        std::memcpy(&chunk, bytes + i, 8);
+        hash = Mix(hash, chunk);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, length - i);
+    return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
+}
 
 ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(true)
 {
