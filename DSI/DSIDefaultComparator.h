@@ -23,6 +23,7 @@ public:
     int32_t Compare(const void* left, int32_t leftLength, const void* right, int32_t rightLength) override;
 
     int32_t GetEncoding() const noexcept { return m_encoding; }
+    bool IsPadSignificant() const noexcept { return m_isPadSignificant; }
 
 private:
     int32_t m_encoding;

@@ -5,7 +5,7 @@
 //   ORDER BY x            ETSort
 //   GROUP BY g (COUNT(*), SUM(i), AVG(d))
 //                         ETAggregation over ETDistinctMove over ETSort
-//   SELECT DISTINCT g     ETDistinctMove over ETSort (all columns)
+//   SELECT DISTINCT g     ETDistinctMove over ETSort (all columns, one row per key)
 // Each variant runs in a process of its own, so that its CPU time and peak
 // resident size are its own; the engine's variants also run with a memory
 // limit of a tenth of the data, so that the sort spills, and the memory
@@ -301,10 +301,13 @@ void RunEngine(const char* variant, Query query, size_t count, int64_t groups, u
     }
     else
     {
-        Support::AutoPtr<ETRelationalExpr> sort(
+        Support::AutoPtr<ETSort> sort(
             new ETSort(Support::AutoPtr<ETRelationalExpr>(new RowsRelation(rows, 1)), MakeColumns(1), {},
                        &cancel, nullptr));
-        ETDistinctMove distinct(std::move(sort), MakeColumns(1), {0}, nullptr);
+        // As the materializer builds DISTINCT: the sort keeps one row per key.
+        sort->SetDroppingDuplicates(true);
+        ETDistinctMove distinct(Support::AutoPtr<ETRelationalExpr>(sort.Detach()), MakeColumns(1), {0},
+                                nullptr);
         distinct.Open(0u);
         read = ReadAll(distinct, {-5}, sink);
     }

@@ -188,6 +188,11 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::CreateDistinctMove(AEQueryOperati
         keyColumns.push_back(key.m_column);
     }
     std::unique_ptr<DSI::IColumns> keyDescriptions(node->CreateColumnsSubset(keyColumns).Detach());
+    // Every column is a key: rows of equal keys are one output row.
+    if (ET_NT_SORT == sort->GetNodeType())
+    {
+        static_cast<ETSort*>(sort.Get())->SetDroppingDuplicates(true);
+    }
     return AutoPtr<ETRelationalExpr>(
         new ETDistinctMove(std::move(sort), std::move(keyDescriptions), keyColumns, GetDataEngineContext()));
 }

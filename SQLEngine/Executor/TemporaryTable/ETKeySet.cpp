@@ -61,12 +61,14 @@ ETKeyValueKind Classify(const ICellComparator& comparator, bool isVariableLength
             const DSI::ICollationComparator& comparer =
                 static_cast<const ETCharCellComparator&>(comparator).GetComparer();
             // The default order of a byte encoding: memcmp after the trailing
-            // blanks and tabs go, the shorter first.
+            // blanks and tabs go (unless they count), the shorter first.
             if ((typeid(comparer) == typeid(DSI::DSIDefaultComparator)) &&
                 Support::EncodingRegistry::IsByteOrientedEncoding(
                     static_cast<const DSI::DSIDefaultComparator&>(comparer).GetEncoding()))
             {
-                return ETKeyValueKind::BYTE_TEXT;
+                return static_cast<const DSI::DSIDefaultComparator&>(comparer).IsPadSignificant()
+                           ? ETKeyValueKind::BYTES
+                           : ETKeyValueKind::BYTE_TEXT;
             }
         }
         return ETKeyValueKind::CALL_COMPARATOR;

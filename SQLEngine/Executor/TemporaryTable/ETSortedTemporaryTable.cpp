@@ -79,6 +79,12 @@ void ETSortedTemporaryTable::ReleasePreviousBlock()
     }
 }
 
+void ETSortedTemporaryTable::PrepareMerger()
+{
+    // Read once per run of equal keys, the other rows of a run are not needed.
+    m_merger->SetDroppingDuplicates(m_isDroppingDuplicates || (MOVE_MODE_DISTINCT == m_moveMode));
+}
+
 void ETSortedTemporaryTable::AppendRow(bool moveTo)
 {
     if (m_isSorted)
@@ -112,6 +118,7 @@ uint64_t ETSortedTemporaryTable::GetSwapBytesWritten() const noexcept
 void ETSortedTemporaryTable::SpillRun()
 {
     ReleasePreviousBlock();
+    PrepareMerger();
     m_merger->WriteRuns(*m_store);
     m_store->Clear();
     // Row numbers start again in the emptied store.
@@ -187,6 +194,7 @@ void ETSortedTemporaryTable::Sort()
     }
     m_isSorted = false;
     m_isOrdered = false;
+    PrepareMerger();
     const bool isCanceled = (nullptr != m_cancelFlag) && m_cancelFlag->load(std::memory_order_relaxed);
     if (!m_merger->HasRuns())
     {

@@ -55,7 +55,7 @@ public:
 
     // Writes the rows held as a run first when the new row finds no memory.
     void AppendRow(bool moveTo) override;
-    // Rows in memory and in runs.
+    // Rows in memory and in runs (before the runs' merge drops duplicates).
     int64_t GetRowCount() override;
     // A row handed out by the runs' merge is first merged into the store.
     bool WriteData(uint16_t column, Support::SqlData* data, int64_t offset) override;
@@ -75,6 +75,9 @@ public:
 
     int32_t GetMoveMode() const noexcept { return m_moveMode; }
     void SetMoveMode(int32_t moveMode) noexcept { m_moveMode = moveMode; }
+    // Sort may then keep one row of each run of equal keys (as it does in
+    // mode 0); equal keys may still follow each other where it keeps all.
+    void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
     bool IsSorted() const noexcept { return m_isSorted; }
     // Bytes written to swap and run files so far.
     uint64_t GetSwapBytesWritten() const noexcept;
@@ -83,6 +86,8 @@ private:
     void BuildSortKeySet(const std::vector<ETSortColumn>& sortColumns, DSIExtCustomBehaviorProvider* provider,
                          uint32_t nullCollation);
     void ReleasePreviousBlock();
+    // Tells the merger whether rows of equal keys may be dropped.
+    void PrepareMerger();
     // Writes the store's rows as runs and empties it.
     void SpillRun();
     // Merges the runs into the store (their rows in order).
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<SortRunMerger> m_merger;
     // Modes 0 and 1 read the runs' merge.
     bool m_isMerging;
+    bool m_isDroppingDuplicates = false;
     // Mode 0 while merging: the previous row's bytes.
     std::vector<unsigned char> m_previousRow;
 };

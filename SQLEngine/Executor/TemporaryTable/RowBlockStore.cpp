@@ -187,7 +187,7 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
       m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
-      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr)
+      m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
 }
@@ -196,7 +196,7 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false),
       m_swapAssistant(source.m_swapAssistant->Clone()), m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
-      m_isReadOnly(false), m_readOrder(nullptr)
+      m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
 {
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
     {
@@ -276,11 +276,12 @@ bool RowBlockStore::IsResident()
     return m_swapAssistant->GetResidentBlockCount() == m_blockCount;
 }
 
-void RowBlockStore::SetReadOrder(DSI::MemoryBuffer* order)
+void RowBlockStore::SetReadOrder(DSI::MemoryBuffer* order, uint64_t rowCount)
 {
     DropReadOrder();
     ReleaseAppendAndReadBlocks();
     m_readOrder = order;
+    m_orderRowCount = std::min(rowCount, m_rowCount);
     try
     {
         m_orderBlocks.resize(m_blockCount, nullptr);
@@ -383,7 +384,7 @@ uint64_t RowBlockStore::GetBlockFirstRow(uint64_t blockIndex) const
 
 bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
 {
-    if (rowNumber >= m_rowCount)
+    if (rowNumber >= GetRowCount())
     {
         DSI::RaiseSwapInvalidRowNumber();
     }
@@ -395,7 +396,7 @@ bool RowBlockStore::GetRow(DSI::RowBlock*& cursor, uint64_t rowNumber)
         block->SetCurrentRowOffset(static_cast<int64_t>(entry & UINT32_MAX));
         // Rows are mostly read in order: the row a few ahead is fetched early,
         // as it lies anywhere in memory.
-        if (rowNumber + ORDER_PREFETCH_DISTANCE < m_rowCount)
+        if (rowNumber + ORDER_PREFETCH_DISTANCE < m_orderRowCount)
         {
             uint64_t ahead = 0;
             std::memcpy(&ahead, m_readOrder->m_bytes.data() + (rowNumber + ORDER_PREFETCH_DISTANCE) * sizeof(ahead),

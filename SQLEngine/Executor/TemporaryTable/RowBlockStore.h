@@ -69,7 +69,9 @@ public:
     // the row's offset in its block) until rows are appended or the store is
     // cleared. Takes the buffer (from this store's memory manager); every
     // block must be resident, and stays so (pinned) while the order holds.
-    void SetReadOrder(DSI::MemoryBuffer* order);
+    // The order may hold fewer rows than the store (the rows read, and
+    // counted, while it holds); appending brings back the others.
+    void SetReadOrder(DSI::MemoryBuffer* order, uint64_t rowCount);
     bool HasReadOrder() const noexcept { return nullptr != m_readOrder; }
     // A read-only store's blocks change no more (until rows are appended, the
     // store is cleared or SetReadOnly(false)): a block read back from swap is
@@ -100,7 +102,7 @@ public:
     // Gives every block back to the memory manager.
     void ReleaseAllBlocks();
 
-    uint64_t GetRowCount() const noexcept { return m_rowCount; }
+    uint64_t GetRowCount() const noexcept { return (nullptr != m_readOrder) ? m_orderRowCount : m_rowCount; }
     uint64_t GetBlockCount() const noexcept { return m_blockCount; }
     // The block that holds the row (which exists).
     uint64_t GetBlockIndex(uint64_t rowNumber) const;
@@ -156,6 +158,7 @@ private:
     // By block index: the swap file's copy is the resident block's bytes.
     std::vector<bool> m_isSwapCopyCurrent;
     DSI::MemoryBuffer* m_readOrder;
+    uint64_t m_orderRowCount;
     // The blocks by index while a reading order holds them.
     std::vector<DSI::RowBlock*> m_orderBlocks;
 };

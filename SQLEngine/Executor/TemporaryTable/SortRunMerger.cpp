@@ -22,6 +22,8 @@ constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 // Row bytes of a run block of packed rows, unless a longest row needs more:
 // the fan-in of a merge is the memory it has over this.
 constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
+// Entries a reading order that grows starts with, at least.
+constexpr uint64_t ORDER_START_ROWS = 4096;
 
 [[noreturn]] void RaiseNoBlocksForPass()
 {
@@ -31,9 +33,12 @@ constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
 
 } // namespace
 
-SortRunMerger::SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag)
+SortRunMerger::SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag,
+                             bool isDroppingDuplicates)
     : m_keySet(keySet), m_fanInLimit(fanInLimit), m_cancelFlag(cancelFlag), m_hasRunLayout(false), m_fileEnd(0),
-      m_bytesWritten(0), m_readerManager(nullptr), m_hasPopped(false)
+      m_bytesWritten(0), m_readerManager(nullptr), m_hasPopped(false), m_groups(keySet),
+      m_isGroupingUseful(m_groups.CanGroup()), m_isDroppingDuplicates(isDroppingDuplicates),
+      m_lastRow(nullptr)
 {}
 
 SortRunMerger::~SortRunMerger()
@@ -48,20 +53,92 @@ bool SortRunMerger::IsCanceled() const
 
 void SortRunMerger::SortBlock(DSI::RowBlock* block)
 {
-    unsigned char* data = block->GetDataArea();
-    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
-    m_entries.resize(rowCount);
-    for (uint64_t i = 0; i < rowCount; ++i)
+    SortRows(block, false);
+}
+
+bool SortRunMerger::OrderByGroups(const unsigned char* data, uint64_t rowCount, bool isLeadersFirst)
+{
+    if (!m_isGroupingUseful || (rowCount < 2) || (rowCount >= ETEqualKeyGroups::NO_ROW))
+    {
+        return false;
+    }
+    m_groups.Group(data, reinterpret_cast<const int64_t*>(data), static_cast<uint32_t>(rowCount));
+    const uint32_t groupCount = m_groups.GetGroupCount();
+    // Mostly distinct keys: hashing costs more than it saves.
+    if (2 * static_cast<uint64_t>(groupCount) > rowCount)
+    {
+        m_isGroupingUseful = false;
+    }
+    m_entries.resize(groupCount);
+    m_groupOrder.resize(groupCount);
+    for (uint32_t group = 0; group < groupCount; ++group)
     {
         int64_t offset = 0;
-        std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
-        m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        std::memcpy(&offset, data + m_groups.GetLeader(group) * sizeof(offset), sizeof(offset));
+        m_entries[group] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        m_groupOrder[group] = group;
     }
     const ETKeySet& keySet = m_keySet;
-    std::sort(m_entries.begin(), m_entries.end(), [&keySet, data](const SortEntry& left, const SortEntry& right) {
-        return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset, right.m_prefix,
-                                        data + right.m_offset);
-    });
+    const std::vector<SortEntry>& leaders = m_entries;
+    std::sort(m_groupOrder.begin(), m_groupOrder.end(),
+              [&keySet, &leaders, data](uint32_t left, uint32_t right) {
+                  return ETRowComparator::Compare(keySet, leaders[left].m_prefix,
+                                                  data + leaders[left].m_offset, leaders[right].m_prefix,
+                                                  data + leaders[right].m_offset);
+              });
+    m_groupedEntries.clear();
+    m_groupedEntries.reserve(rowCount);
+    const auto appendRow = [this, data](uint32_t row) {
+        int64_t offset = 0;
+        std::memcpy(&offset, data + row * sizeof(offset), sizeof(offset));
+        m_groupedEntries.push_back(SortEntry{ETRowComparator::Prefix{0, 0}, offset});
+    };
+    for (uint32_t group : m_groupOrder)
+    {
+        appendRow(m_groups.GetLeader(group));
+        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group));
+             !isLeadersFirst && (ETEqualKeyGroups::NO_ROW != row); row = m_groups.GetNext(row))
+        {
+            appendRow(row);
+        }
+    }
+    for (uint32_t group = 0; isLeadersFirst && (group < groupCount); ++group)
+    {
+        for (uint32_t row = m_groups.GetNext(m_groups.GetLeader(group)); ETEqualKeyGroups::NO_ROW != row;
+             row = m_groups.GetNext(row))
+        {
+            appendRow(row);
+        }
+    }
+    m_entries.swap(m_groupedEntries);
+    return true;
+}
+
+uint64_t SortRunMerger::SortRows(DSI::RowBlock* block, bool isLeadersFirst)
+{
+    unsigned char* data = block->GetDataArea();
+    const uint64_t rowCount = static_cast<uint64_t>(block->GetRowCount());
+    uint64_t ordered = rowCount;
+    if (OrderByGroups(data, rowCount, isLeadersFirst))
+    {
+        ordered = isLeadersFirst ? m_groups.GetGroupCount() : rowCount;
+    }
+    else
+    {
+        m_entries.resize(rowCount);
+        for (uint64_t i = 0; i < rowCount; ++i)
+        {
+            int64_t offset = 0;
+            std::memcpy(&offset, data + i * sizeof(offset), sizeof(offset));
+            m_entries[i] = SortEntry{ETRowComparator::MakePrefix(m_keySet, data + offset), offset};
+        }
+        const ETKeySet& keySet = m_keySet;
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [&keySet, data](const SortEntry& left, const SortEntry& right) {
+                      return ETRowComparator::Compare(keySet, left.m_prefix, data + left.m_offset,
+                                                      right.m_prefix, data + right.m_offset);
+                  });
+    }
     // The rows move into their order too, so that a merge reads each block
     // front to back rather than all over it. In blocks larger than the
     // scratch may grow, only the offsets move.
@@ -87,6 +164,17 @@ void SortRunMerger::SortBlock(DSI::RowBlock* block)
     for (uint64_t i = 0; i < rowCount; ++i)
     {
         std::memcpy(data + i * sizeof(int64_t), &m_entries[i].m_offset, sizeof(int64_t));
+    }
+    return ordered;
+}
+
+void SortRunMerger::OpenBlock(DSI::RowBlock* block)
+{
+    const uint64_t ordered = SortRows(block, m_isDroppingDuplicates);
+    m_cursors.push_back(MergeCursor{block, 0, ordered, NO_RUN, 0, nullptr, {0, 0}});
+    if (0 != ordered)
+    {
+        Position(m_cursors.back());
     }
 }
 
@@ -178,6 +266,7 @@ void SortRunMerger::StartHeap()
     // Ordered so that the heap's front is the input whose row sorts first.
     m_heap.clear();
     m_hasPopped = false;
+    m_lastRow = nullptr;
     for (uint32_t i = 0; i < m_cursors.size(); ++i)
     {
         if (0 != m_cursors[i].m_count)
@@ -195,36 +284,75 @@ void SortRunMerger::StartHeap()
 
 SortRunMerger::MergeCursor* SortRunMerger::Step()
 {
-    CheckOperationCanceled(IsCanceled());
     const ETKeySet& keySet = m_keySet;
     const std::vector<MergeCursor>& cursors = m_cursors;
     const auto sortsAfter = [&keySet, &cursors](const HeapEntry& left, const HeapEntry& right) {
         return ETRowComparator::Compare(keySet, right.m_prefix, cursors[right.m_cursor].m_row, left.m_prefix,
                                         cursors[left.m_cursor].m_row);
     };
-    if (m_hasPopped)
+    for (;;)
     {
-        // The row handed out last is left only now, so that it stayed valid.
-        m_hasPopped = false;
-        HeapEntry& entry = m_heap.back();
-        MergeCursor& cursor = m_cursors[entry.m_cursor];
-        if (Advance(cursor))
+        CheckOperationCanceled(IsCanceled());
+        if (m_hasPopped)
         {
-            entry.m_prefix = cursor.m_prefix;
-            std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+            // The row handed out last is left only now, so that it stayed valid.
+            m_hasPopped = false;
+            HeapEntry& entry = m_heap.back();
+            MergeCursor& cursor = m_cursors[entry.m_cursor];
+            const unsigned char* previous = cursor.m_row;
+            // The previous row stays where it is while the next one is in the
+            // same block (a run block loaded next takes the same buffer).
+            const bool isSameBlock = (cursor.m_index + 1 < cursor.m_count);
+            if (Advance(cursor))
+            {
+                // A row equal to the one just taken sorts before every other
+                // input's: it follows without a trip through the heap (or,
+                // dropping duplicates, goes).
+                if (m_isGroupingUseful && isSameBlock &&
+                    ETRowComparator::Equal(keySet, previous, cursor.m_row))
+                {
+                    m_hasPopped = true;
+                    if (m_isDroppingDuplicates)
+                    {
+                        continue;
+                    }
+                    return &cursor;
+                }
+                entry.m_prefix = cursor.m_prefix;
+                std::push_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+            }
+            else
+            {
+                m_heap.pop_back();
+            }
+        }
+        if (m_heap.empty())
+        {
+            return nullptr;
+        }
+        std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
+        m_hasPopped = true;
+        MergeCursor& cursor = m_cursors[m_heap.back().m_cursor];
+        if (!m_isDroppingDuplicates)
+        {
+            return &cursor;
+        }
+        if ((nullptr != m_lastRow) && ETRowComparator::Equal(keySet, m_lastRow, cursor.m_row))
+        {
+            continue;
+        }
+        if (NO_RUN == cursor.m_run)
+        {
+            m_lastRow = cursor.m_row; // a store block stays pinned through the merge
         }
         else
         {
-            m_heap.pop_back();
+            const int64_t offset = cursor.m_row - cursor.m_block->GetDataArea();
+            m_lastRowCopy.assign(cursor.m_row, cursor.m_row + cursor.m_block->GetRowLength(offset));
+            m_lastRow = m_lastRowCopy.data();
         }
+        return &cursor;
     }
-    if (m_heap.empty())
-    {
-        return nullptr;
-    }
-    std::pop_heap(m_heap.begin(), m_heap.end(), sortsAfter);
-    m_hasPopped = true;
-    return &m_cursors[m_heap.back().m_cursor];
 }
 
 void SortRunMerger::FlushRunBlock(SortRun& run)
@@ -276,53 +404,85 @@ bool SortRunMerger::SortInMemory(RowBlockStore& store)
         return false;
     }
     DSI::MemoryManager& manager = store.GetMemoryManager();
-    DSI::MemoryBuffer* order = manager.AllocateBuffer(store.GetRowCount() * sizeof(uint64_t));
-    if (nullptr == order)
+    DSI::MemoryBuffer* order = nullptr;
+    uint64_t capacity = store.GetRowCount();
+    // Dropping duplicates, the order starts smaller and grows as the merge
+    // fills it (up to the rows the sorted blocks leave); otherwise it holds
+    // every row, and is had before the blocks are sorted.
+    if (!m_isDroppingDuplicates)
     {
-        return false;
+        order = manager.AllocateBuffer(capacity * sizeof(uint64_t));
+        if (nullptr == order)
+        {
+            return false;
+        }
     }
     store.SetReadOnly(false); // blocks are sorted in place
-    try
-    {
-        m_groupBlocks.clear();
-        m_cursors.clear();
-        for (uint64_t index = 0; index < blocks; ++index)
-        {
-            DSI::RowBlock* block = nullptr;
-            store.GetRow(block, store.GetBlockFirstRow(index));
-            m_groupBlocks.push_back(block);
-            SortBlock(block);
-            m_cursors.push_back(MergeCursor{block, 0, block->GetRowCount(), NO_RUN, 0, nullptr, {0, 0}});
-            Position(m_cursors.back());
-        }
-        StartHeap();
-        unsigned char* entries = order->m_bytes.data();
-        while (MergeCursor* cursor = Step())
-        {
-            const uint64_t entry = (cursor->m_block->GetSwapTag() << 32) |
-                                   static_cast<uint64_t>(cursor->m_row - cursor->m_block->GetDataArea());
-            std::memcpy(entries, &entry, sizeof(entry));
-            entries += sizeof(entry);
-        }
-    }
-    catch (...)
-    {
+    const auto releaseBlocks = [this, &store]() {
         for (DSI::RowBlock* block : m_groupBlocks)
         {
             store.ReleaseReadBlock(block);
         }
         m_groupBlocks.clear();
         m_cursors.clear();
+    };
+    uint64_t count = 0;
+    try
+    {
+        m_groupBlocks.clear();
+        m_cursors.clear();
+        uint64_t ordered = 0;
+        for (uint64_t index = 0; index < blocks; ++index)
+        {
+            DSI::RowBlock* block = nullptr;
+            store.GetRow(block, store.GetBlockFirstRow(index));
+            m_groupBlocks.push_back(block);
+            OpenBlock(block);
+            ordered += m_cursors.back().m_count;
+        }
+        if (nullptr == order)
+        {
+            capacity = std::min(ordered, std::max<uint64_t>(ordered / 8, ORDER_START_ROWS));
+            order = (0 != capacity) ? manager.AllocateBuffer(capacity * sizeof(uint64_t)) : nullptr;
+        }
+        StartHeap();
+        MergeCursor* cursor = nullptr;
+        while ((nullptr != order) && (nullptr != (cursor = Step())))
+        {
+            if (count == capacity)
+            {
+                const uint64_t larger = std::min(ordered, 2 * capacity);
+                DSI::MemoryBuffer* grown = manager.AllocateBuffer(larger * sizeof(uint64_t));
+                if (nullptr != grown)
+                {
+                    std::memcpy(grown->m_bytes.data(), order->m_bytes.data(), count * sizeof(uint64_t));
+                    capacity = larger;
+                }
+                manager.ReleaseBuffer(order);
+                order = grown;
+                if (nullptr == order)
+                {
+                    break;
+                }
+            }
+            const uint64_t entry = (cursor->m_block->GetSwapTag() << 32) |
+                                   static_cast<uint64_t>(cursor->m_row - cursor->m_block->GetDataArea());
+            std::memcpy(order->m_bytes.data() + count * sizeof(entry), &entry, sizeof(entry));
+            ++count;
+        }
+    }
+    catch (...)
+    {
+        releaseBlocks();
         manager.ReleaseBuffer(order);
         throw;
     }
-    for (DSI::RowBlock* block : m_groupBlocks)
+    releaseBlocks();
+    if (nullptr == order)
     {
-        store.ReleaseReadBlock(block);
+        return false; // the manager refused the order's buffer
     }
-    m_groupBlocks.clear();
-    m_cursors.clear();
-    store.SetReadOrder(order);
+    store.SetReadOrder(order, count);
     return true;
 }
 
@@ -334,9 +494,7 @@ void SortRunMerger::WriteGroup(RowBlockStore& store, uint64_t first, uint64_t en
         DSI::RowBlock* block = nullptr;
         store.GetRow(block, store.GetBlockFirstRow(index));
         m_groupBlocks.push_back(block);
-        SortBlock(block);
-        m_cursors.push_back(MergeCursor{block, 0, block->GetRowCount(), NO_RUN, 0, nullptr, {0, 0}});
-        Position(m_cursors.back());
+        OpenBlock(block);
     }
     StartHeap();
     m_runs.push_back(SortRun{{}, 0});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/ETEqualKeyGroups.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
@@ -31,13 +32,23 @@ class SwapFile;
 // hands its rows out one by one (NextRow) or appends them to a store.
 //
 // Merges pick rows through a binary heap of the runs' first key prefixes
-// (ETRowComparator::Prefix), reading the rows only where prefixes tie.
+// (ETRowComparator::Prefix), reading the rows only where prefixes tie. Rows
+// whose key cells hold the same bytes are grouped before a block is sorted
+// (ETEqualKeyGroups), one row per group compared, while grouping pays off;
+// in a merge, a row equal to the one just taken from the same block follows
+// without a trip through the heap.
+//
+// Dropping duplicates (DISTINCT), a sorted block yields the first row of
+// each group, and a merge (into a reading order, a run or a store, or row by
+// row) hands out no row equal to the one before: the rows read then have one
+// row per key, except for a store of one block, which is sorted whole.
 class SortRunMerger
 {
 public:
     // The key set and the flag (may be null) outlive the merger. A fan-in
     // limit of 0 leaves the fan-in to the blocks granted.
-    SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag);
+    SortRunMerger(const ETKeySet& keySet, uint64_t fanInLimit, const std::atomic<bool>* cancelFlag,
+                  bool isDroppingDuplicates = false);
     ~SortRunMerger();
 
     SortRunMerger(const SortRunMerger&) = delete;
@@ -61,6 +72,9 @@ public:
     // Sorts the block's rows by the key set: the offset table is permuted,
     // and in blocks of up to 1 MiB of rows the rows move into that order.
     void SortBlock(DSI::RowBlock* block);
+
+    // Applies to the runs written and the merges started from then on.
+    void SetDroppingDuplicates(bool isDropping) noexcept { m_isDroppingDuplicates = isDropping; }
 
     // Writes the store's rows as runs (one per group of blocks held in memory
     // at once: one run for a store that is all resident). The store keeps its
@@ -129,6 +143,16 @@ private:
     };
 
     bool IsCanceled() const;
+    // SortBlock; with leaders first, the first row of each group of equal
+    // key bytes comes first, in order, and the others after them. Returns
+    // the rows in order: all of them, or the groups' first rows.
+    uint64_t SortRows(DSI::RowBlock* block, bool isLeadersFirst);
+    // Puts m_entries in order through the groups of equal key bytes; false
+    // when the rows are not grouped.
+    bool OrderByGroups(const unsigned char* data, uint64_t rowCount, bool isLeadersFirst);
+    // Sorts the block for a merge (its groups' first rows only while
+    // dropping duplicates) and opens a cursor on it.
+    void OpenBlock(DSI::RowBlock* block);
     // Run blocks hold rows of the store's layout in blocks of at most a few
     // tens of KiB (at least one longest row).
     void PrepareRunLayout(const DSI::RowBlockLayout& layout);
@@ -172,7 +196,17 @@ private:
     std::vector<DSI::RowBlock*> m_groupBlocks;
     // Scratch of SortBlock, one entry per row of a block.
     std::vector<SortEntry> m_entries;
+    std::vector<SortEntry> m_groupedEntries;
+    std::vector<uint32_t> m_groupOrder;
     std::vector<unsigned char> m_rowScratch;
+    ETEqualKeyGroups m_groups;
+    // Cleared once a block's rows proved mostly distinct.
+    bool m_isGroupingUseful;
+    bool m_isDroppingDuplicates;
+    // While dropping duplicates: the row the merge handed out last (in a
+    // pinned store block, or copied from a run block), null before the first.
+    const unsigned char* m_lastRow;
+    std::vector<unsigned char> m_lastRowCopy;
 };
 
 } // namespace SQLEngine

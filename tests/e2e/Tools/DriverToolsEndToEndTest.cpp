@@ -194,6 +194,27 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
     EXPECT_FALSE(Contains(output, ": error")) << output;
 }
 
+TEST(DriverToolsEndToEndTest, PyodbcDistinctAndGroupByMatchSqlite)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_distinct_group_by.py", SQL_DSN, "orvel_e2e_h4_grouping");
+    ExpectLines(output, {
+                            "distinct text: same",
+                            "distinct with nulls: same",
+                            "distinct two columns: same",
+                            "distinct zeros: same",
+                            "distinct of all rows: same",
+                            "group by text: same",
+                            "group by nulls: same",
+                            "group by many: same",
+                            "group by two columns: same",
+                            "count distinct: same",
+                            "union: same",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

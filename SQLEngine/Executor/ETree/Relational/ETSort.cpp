@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "DSI/MemoryManager.h"
+
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctRowSet.h"
 #include "Support/NumberConverter.h"
 
 namespace Orvel {
@@ -14,6 +17,9 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETSort.cpp";
+// A DISTINCT fill judges whether hashing pays once it has read this many
+// rows, and again at every power of two after it.
+constexpr uint64_t HASH_TRIAL_ROWS = 16384;
 
 // Every column ascending, in column order, when no key is given.
 std::vector<ETSortColumn> KeysOrAllColumns(const std::vector<ETSortColumn>& keys, DSI::IColumns* columns)
@@ -66,10 +72,107 @@ Support::orvel_wstring ETSort::GetLogString() const
     return text;
 }
 
+void ETSort::SetDroppingDuplicates(bool isDropping, DSI::MemoryManager* manager)
+{
+    m_isDroppingDuplicates = isDropping;
+    m_rowSetManager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
+    m_sortedTable->SetDroppingDuplicates(isDropping);
+}
+
+void ETSort::CheckCanceled() const
+{
+    if (nullptr != m_cancelFlag)
+    {
+        CheckOperationCanceled(m_cancelFlag->load());
+    }
+}
+
+void ETSort::FillDistinct()
+{
+    DSI::IColumns* columns = m_columns.get();
+    const uint16_t count = columns->GetColumnCount();
+    std::vector<ETDataRequest> requests(count);
+    InitializeDataRequests(columns, requests);
+    ETDistinctRowSet seen(m_rowSetManager);
+    bool isHashing = true;
+    uint64_t read = 0;
+    ETRelationalExpr* input = GetOperand();
+    CheckCanceled();
+    ETMoveRequest next;
+    next.m_offset = 1;
+    while (input->Move(next))
+    {
+        m_rowBytes.clear();
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            Support::SqlData* data = requests[i].GetData();
+            data->SetNull(false);
+            input->RetrieveData(i, requests[i]);
+            if (!isHashing)
+            {
+                continue;
+            }
+            m_rowBytes.push_back(data->IsNull() ? 0 : 1);
+            if (data->IsNull())
+            {
+                continue;
+            }
+            const uint32_t length = data->GetLength();
+            const unsigned char* lengthBytes = reinterpret_cast<const unsigned char*>(&length);
+            const unsigned char* value = static_cast<const unsigned char*>(data->GetBuffer());
+            m_rowBytes.insert(m_rowBytes.end(), lengthBytes, lengthBytes + sizeof(length));
+            m_rowBytes.insert(m_rowBytes.end(), value, value + length);
+        }
+        ++read;
+        // Rows mostly distinct so far: hashing costs more than the sort saves.
+        if (isHashing && (read >= HASH_TRIAL_ROWS) && (0 == (read & (read - 1))) &&
+            (2 * seen.GetRowCount() > read))
+        {
+            isHashing = false;
+            seen.Clear();
+        }
+        if (isHashing)
+        {
+            const ETDistinctRowSet::Outcome outcome =
+                seen.Insert(m_rowBytes.data(), static_cast<uint32_t>(m_rowBytes.size()));
+            if (ETDistinctRowSet::Outcome::SEEN == outcome)
+            {
+                CheckCanceled();
+                continue;
+            }
+            if (ETDistinctRowSet::Outcome::REFUSED == outcome)
+            {
+                // The room goes to the table; the sort drops what follows.
+                isHashing = false;
+                seen.Clear();
+            }
+        }
+        m_sortedTable->AppendRow(true);
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            m_sortedTable->WriteData(i, requests[i].GetData(), 0);
+        }
+        CheckCanceled();
+    }
+}
+
 void ETSort::FillAndSort()
 {
     m_sortedTable->CloseCursor();
-    FillTemporaryTable(m_columns.get(), GetOperand(), m_sortedTable.Get(), m_cancelFlag);
+    bool hasLongData = false;
+    for (uint16_t i = 0; i < m_columns->GetColumnCount(); ++i)
+    {
+        hasLongData = hasLongData || m_columns->GetColumn(i)->GetMetadata()->m_isLong;
+    }
+    // Long data is read a piece at a time: its rows are not hashed whole.
+    if (m_isDroppingDuplicates && !hasLongData)
+    {
+        FillDistinct();
+    }
+    else
+    {
+        FillTemporaryTable(m_columns.get(), GetOperand(), m_sortedTable.Get(), m_cancelFlag);
+    }
     m_sortedTable->Sort();
     m_sortedTable->SetCursorType(m_cursorType);
     SetInvalidated(false);
@@ -120,10 +223,7 @@ bool ETSort::RetrieveData(uint16_t column, ETDataRequest& request)
 
 bool ETSort::DoMove(const ETMoveRequest& request)
 {
-    if (nullptr != m_cancelFlag)
-    {
-        CheckOperationCanceled(m_cancelFlag->load());
-    }
+    CheckCanceled();
     if (m_isPositioned)
     {
         return m_sortedTable->Move(request.m_direction, request.m_offset);

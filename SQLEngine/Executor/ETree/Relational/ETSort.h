@@ -11,6 +11,9 @@
 #include "Support/AutoPtr.h"
 
 namespace Orvel {
+namespace DSI {
+class MemoryManager;
+}
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
@@ -53,6 +56,12 @@ public:
     bool GotoBookmark(const unsigned char* bookmark) override;
 
     const std::vector<ETSortColumn>& GetKeys() const noexcept { return m_keys; }
+    // For DISTINCT over every column: the sort may keep one row of a run of
+    // equal keys (a reader still finds equal keys side by side). The fill
+    // then drops a row whose bytes it has seen, while the manager (null: the
+    // process's) grants room for the rows seen; refused, it keeps every row
+    // from then on and leaves the duplicates to the sort.
+    void SetDroppingDuplicates(bool isDropping, DSI::MemoryManager* manager = nullptr);
 
 protected:
     // The first move after Open, Reset or Close goes to the first row,
@@ -64,6 +73,10 @@ private:
 
     // Empties the table, copies the open input into it and sorts it.
     void FillAndSort();
+    // Copies the open input into the table, a row only once while the rows
+    // seen fit the memory manager's room.
+    void FillDistinct();
+    void CheckCanceled() const;
 
     Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
     std::unique_ptr<DSI::IColumns> m_columns;
@@ -71,6 +84,10 @@ private:
     const std::atomic<bool>* m_cancelFlag;
     bool m_isPositioned = false;
     int32_t m_cursorType = 0;
+    bool m_isDroppingDuplicates = false;
+    DSI::MemoryManager* m_rowSetManager = nullptr;
+    // The current row's bytes: per column a NULL flag, then length and data.
+    std::vector<unsigned char> m_rowBytes;
 };
 
 } // namespace SQLEngine

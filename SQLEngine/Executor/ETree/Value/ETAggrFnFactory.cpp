@@ -163,7 +163,7 @@ public:
             if (m_isDistinct)
             {
                 return new ETCountDistinctAggrFn(m_operand, m_metadata, m_facts.m_operandColumnSize,
-                                                 m_cancelFlag, m_context);
+                                                 m_cancelFlag, m_context, m_facts.m_collation);
             }
             return new ETCountAggrFn(m_operand, m_metadata);
         case SE_FUNCT_SUM:

@@ -30,7 +30,8 @@ public:
         uint32_t m_operandColumnSize = 0;
         // The DISTINCT forms of AVG, STDDEV and VAR round to it.
         int16_t m_resultScale = 0;
-        // MIN and MAX of text compare under it; null means the default one.
+        // MIN, MAX and COUNT(DISTINCT) of text compare under it; null means
+        // the default one.
         Support::SharedPtr<DSI::ICollation> m_collation;
     };
 

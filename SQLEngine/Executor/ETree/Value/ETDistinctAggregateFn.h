@@ -73,13 +73,16 @@ public:
     }
 
 protected:
-    // Values are stored and compared whole. The cancel flag and the context
-    // (both may be null) are not owned.
-    ETDistinctAggregateFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                          uint32_t operandColumnSize, int32_t functionKind,
-                          const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
+    // Values are stored and compared whole, text under the collation (null:
+    // the default one). The cancel flag and the context (both may be null)
+    // are not owned.
+    ETDistinctAggregateFn(
+        Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
+        uint32_t operandColumnSize, int32_t functionKind, const std::atomic<bool>* cancelFlag,
+        DSIExtDataEngineContext* context,
+        Support::SharedPtr<DSI::ICollation> collation = Support::SharedPtr<DSI::ICollation>())
         : ETAggregateFn(std::move(operand), operandMetadata, functionKind, 1),
-          m_store(GetOperandMetadata(), operandColumnSize, cancelFlag, context)
+          m_store(GetOperandMetadata(), operandColumnSize, cancelFlag, context, std::move(collation))
     {
         ReadWholeValues();
     }

@@ -34,24 +34,28 @@ constexpr int32_t CONNECTION_PROPERTY_NULL_COLLATION = 89;
 
 ETDistinctValueStore::ETDistinctValueStore(const Support::SqlTypeMetadata& operandMetadata,
                                            uint32_t columnSize, const std::atomic<bool>* cancelFlag,
-                                           DSIExtDataEngineContext* context)
+                                           DSIExtDataEngineContext* context,
+                                           Support::SharedPtr<DSI::ICollation> collation)
     : m_isLong(operandMetadata.m_isLong &&
                (operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary)),
       m_isLongText(operandMetadata.m_isLong && operandMetadata.IsCharacterOrWide()), m_cancelFlag(cancelFlag)
 {
+    if (collation.IsNull())
+    {
+        collation = DSI::GetDefaultCollation();
+    }
     if (m_isLong)
     {
         if (m_isLongText)
         {
-            m_longComparator = DSI::GetDefaultCollation()->CreateComparator(operandMetadata.m_encoding);
+            m_longComparator = collation->CreateComparator(operandMetadata.m_encoding);
         }
         return;
     }
     // The column keeps the operand's whole type (its signedness orders
     // unsigned values, its precision is the unit of interval fractions).
     Support::AutoPtr<Support::SqlTypeMetadata> metadata(new Support::SqlTypeMetadata(operandMetadata));
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
-        new DSI::DSIColumnMetadata(DSI::GetDefaultCollation()));
+    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(collation));
     const bool hasLength = operandMetadata.IsCharacterOrWide() || operandMetadata.m_isBinary;
     columnMetadata->m_columnLength = (hasLength && (0 == columnSize))
                                          ? static_cast<uint32_t>(operandMetadata.m_lengthOrIntervalPrecision)

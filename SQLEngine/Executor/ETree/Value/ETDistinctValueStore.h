@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "DSI/ICollation.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -39,8 +41,11 @@ public:
     // The column takes the operand's type and the column size (the width of
     // character and binary cells). The cancel flag (may be null) and the
     // context (may be null: no custom comparators, NULLs high) are not owned.
-    ETDistinctValueStore(const Support::SqlTypeMetadata& operandMetadata, uint32_t columnSize,
-                         const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context);
+    // Text compares under the collation (null: the default one).
+    ETDistinctValueStore(
+        const Support::SqlTypeMetadata& operandMetadata, uint32_t columnSize,
+        const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context,
+        Support::SharedPtr<DSI::ICollation> collation = Support::SharedPtr<DSI::ICollation>());
     ~ETDistinctValueStore();
 
     ETDistinctValueStore(const ETDistinctValueStore&) = delete;

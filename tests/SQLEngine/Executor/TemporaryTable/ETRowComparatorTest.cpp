@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIDefaultComparator.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCharCellComparator.h"
@@ -181,6 +182,34 @@ TEST(ETRowComparatorTest, InPlaceOrdersAndPrefixesAgreeWithTheComparators)
                 EXPECT_EQ(!isVariable, keys.IsPrefixExact()) << label;
                 ExpectAgreement(keys, *reference, test.m_values, isVariable, label);
             }
+        }
+    }
+}
+
+TEST(ETRowComparatorTest, TextWhoseTrailingBlanksCountKeepsThem)
+{
+    // A collation of the default order whose trailing blanks count, as the
+    // data store's text has: 'a' and 'a ' are two keys in place too.
+    struct PadSignificantCollation : DSI::DSIDefaultCollation
+    {
+        Support::AutoPtr<DSI::ICollationComparator> CreateComparator(int32_t encoding) override
+        {
+            return Support::AutoPtr<DSI::ICollationComparator>(new DSI::DSIDefaultComparator(encoding, true));
+        }
+    };
+    Support::SharedPtr<DSI::ICollation> collation(new PadSignificantCollation());
+    for (int16_t sqlType : {12, 1})
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> metadata = Metadata(sqlType);
+        Support::AutoPtr<ICellComparator> reference = MakeBuiltInCellComparator(*metadata, collation, false);
+        for (bool isAscending : {true, false})
+        {
+            ETKeySet keys({ETKeyColumnDefinition(0, metadata.Get(), collation, isAscending)}, nullptr, 1);
+            EXPECT_EQ(ETKeyValueKind::BYTES, keys.GetKeyColumns().front().m_kind) << sqlType;
+            ExpectAgreement(
+                keys, *reference,
+                {"", " ", "\t", "a", "a ", "a\t", "a  ", "ab", "abcdefgh", "abcdefgh ", "abcdefghi", "\xff"},
+                true, "pad-significant type " + std::to_string(sqlType));
         }
     }
 }

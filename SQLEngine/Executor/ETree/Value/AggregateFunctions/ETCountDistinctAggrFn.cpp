@@ -8,9 +8,10 @@ namespace SQLEngine {
 ETCountDistinctAggrFn::ETCountDistinctAggrFn(Support::SharedPtr<ETValueExpr> operand,
                                              Support::SqlTypeMetadata* operandMetadata,
                                              uint32_t operandColumnSize, const std::atomic<bool>* cancelFlag,
-                                             DSIExtDataEngineContext* context)
+                                             DSIExtDataEngineContext* context,
+                                             Support::SharedPtr<DSI::ICollation> collation)
     : ETDistinctAggregateFn<uint64_t, uint64_t>(std::move(operand), operandMetadata, operandColumnSize,
-                                                SE_FUNCT_COUNT, cancelFlag, context)
+                                                SE_FUNCT_COUNT, cancelFlag, context, std::move(collation))
 {}
 
 Support::orvel_wstring ETCountDistinctAggrFn::GetLogString() const

@@ -11,10 +11,11 @@ class ETCountDistinctAggrFn final : public ETDistinctAggregateFn<uint64_t, uint6
 {
 public:
     // "InvalidSqlDataType" (HY004) for a type the temporary tables cannot
-    // compare.
-    ETCountDistinctAggrFn(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
-                          uint32_t operandColumnSize, const std::atomic<bool>* cancelFlag,
-                          DSIExtDataEngineContext* context);
+    // compare. Text compares under the collation (null: the default one).
+    ETCountDistinctAggrFn(
+        Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata,
+        uint32_t operandColumnSize, const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context,
+        Support::SharedPtr<DSI::ICollation> collation = Support::SharedPtr<DSI::ICollation>());
 
     Support::orvel_wstring GetLogString() const override;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/Executor/ETree/Relational/ETProject.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRowListener.h"
@@ -117,6 +118,42 @@ TEST_F(ETDistinctMoveTest, KeysComparedAsTheEngineComparesThem)
             keys.push_back(row[0].substr(0, row[0].find_last_not_of(' ') + 1));
         }
         EXPECT_EQ(test.m_keys, keys) << test.m_input.size();
+    }
+}
+
+TEST_F(ETDistinctMoveTest, ASortThatDropsDuplicatesGivesTheSameRows)
+{
+    // 701 distinct rows once each, then 300 of them again: NULLs where
+    // another row has the same value in another column, texts equal but for
+    // trailing blanks. The fill's set of rows seen may have all the room it
+    // needs, run out of it after 512 rows, or have none.
+    const std::vector<ColumnDefinition> columns = {
+        {"v", SQL_VARCHAR, 20}, {"w", SQL_VARCHAR, 20}, {"n", SQL_BIGINT, 0}};
+    Rows input = {{"ab", "NULL", "1"}, {"NULL", "ab", "1"}};
+    for (int i = 0; i < 1001; ++i)
+    {
+        const int key = (i < 701) ? (i * 7) % 701 : (i * 13) % 300;
+        input.push_back(
+            {(0 == key % 50) ? "NULL" : "w" + std::to_string(key % 90) + ((0 == key % 3) ? " " : ""),
+             (0 == key % 7) ? "NULL" : "x" + std::to_string(key % 5),
+             (0 == key % 61) ? "NULL" : std::to_string(key / 90)});
+    }
+    AutoPtr<ETRelationalExpr> plain =
+        Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, input)), {}, columns);
+    ETDistinctMove reference(std::move(plain), MakeTypedColumns(columns), {0, 1, 2}, nullptr);
+    const Rows expected = OpenAndRead(reference);
+    ASSERT_LT(600u, expected.size());
+    const uint64_t rooms[] = {1 << 24, 8192 + 65536 + 2 * DSI::MemoryManager::BUFFER_OVERHEAD + 100, 100};
+    for (uint64_t room : rooms)
+    {
+        DSI::MemoryManager manager(room, 100);
+        AutoPtr<ETRelationalExpr> sort =
+            Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, input)), {}, columns);
+        static_cast<ETSort*>(sort.Get())->SetDroppingDuplicates(true, &manager);
+        ETDistinctMove distinct(std::move(sort), MakeTypedColumns(columns), {0, 1, 2}, nullptr);
+        EXPECT_EQ(expected, OpenAndRead(distinct)) << room;
+        distinct.Close();
+        EXPECT_EQ(0u, manager.GetUsed()) << room;
     }
 }
 

@@ -144,23 +144,30 @@ TEST_F(ETSortTest, BookmarksNameRowsOfTheSortedTable)
 
 TEST_F(ETSortTest, CancelStopsFillingAndReading)
 {
-    AutoPtr<ETRelationalExpr> sort = Sort(AutoPtr<ETRelationalExpr>(NewMain()), {{3, true}});
-    m_cancel = true;
-    try
+    // The plain fill, and the fill of a DISTINCT that drops rows seen.
+    for (bool isDropping : {false, true})
     {
+        AutoPtr<ETRelationalExpr> sort =
+            Sort(AutoPtr<ETRelationalExpr>(NewMain()),
+                 isDropping ? std::vector<ETSortColumn>{} : std::vector<ETSortColumn>{{3, true}});
+        static_cast<ETSort*>(sort.Get())->SetDroppingDuplicates(isDropping);
+        m_cancel = true;
+        try
+        {
+            sort->Open(0u);
+            ADD_FAILURE() << "no cancel " << isDropping;
+        }
+        catch (const Support::ErrorException& error)
+        {
+            EXPECT_EQ(u"OperationCanceled", error.GetMessageKey().ToStdWString());
+        }
+        m_cancel = false;
         sort->Open(0u);
-        ADD_FAILURE() << "no cancel";
+        m_cancel = true;
+        EXPECT_THROW(sort->Move(ETMoveRequest()), Support::ErrorException);
+        m_cancel = false;
+        EXPECT_TRUE(sort->Move(ETMoveRequest()));
     }
-    catch (const Support::ErrorException& error)
-    {
-        EXPECT_EQ(u"OperationCanceled", error.GetMessageKey().ToStdWString());
-    }
-    m_cancel = false;
-    sort->Open(0u);
-    m_cancel = true;
-    EXPECT_THROW(sort->Move(ETMoveRequest()), Support::ErrorException);
-    m_cancel = false;
-    EXPECT_TRUE(sort->Move(ETMoveRequest()));
 
     EXPECT_THROW(
         ETSort(AutoPtr<ETRelationalExpr>(NewMain()), std::unique_ptr<DSI::IColumns>(), {}, nullptr, nullptr),

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "DSI/DSIDefaultCollation.h"
+#include "DSI/DSIDefaultComparator.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETCountDistinctAggrFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/Executor/ETree/Value/ETDistinctValueStore.h"
 #include "tests/SQLEngine/AETree/AEContextFixture.h"
 #include "tests/SQLEngine/Executor/ETree/Value/AggregateFunctions/AggregateTestSupport.h"
@@ -103,6 +108,43 @@ TEST(ETDistinctAggregateFnTest, LongValuesAreComparedWhole)
     EXPECT_EQ("4", binary.Read());
     binary.m_node->Reset();
     EXPECT_EQ("0", binary.Read());
+}
+
+TEST(ETDistinctAggregateFnTest, TextIsComparedUnderTheOperandsCollation)
+{
+    // A collation whose trailing blanks count: 'a' and 'a ' are two values.
+    struct PadSignificantCollation : DSI::DSIDefaultCollation
+    {
+        AutoPtr<DSI::ICollationComparator> CreateComparator(int32_t encoding) override
+        {
+            return AutoPtr<DSI::ICollationComparator>(new DSI::DSIDefaultComparator(encoding, true));
+        }
+    };
+    const std::string prefix(300, 'x');
+    for (const char* type : {"VARCHAR", "LONGVARCHAR"})
+    {
+        AutoPtr<SqlTypeMetadata> operandType = MakeType(type);
+        GroupColumn* column = new GroupColumn(*operandType, {});
+        ETAggrFnFactory::AggrFnFacts facts;
+        facts.m_kind = SE_FUNCT_COUNT;
+        facts.m_setQuantifier = SE_SET_QUANTIFIER_DISTINCT;
+        facts.m_operandMetadata = operandType.Get();
+        facts.m_collation = SharedPtr<DSI::ICollation>(new PadSignificantCollation());
+        SharedPtr<ETAggregateFn> node(
+            ETAggrFnFactory::MakeNewAggrFn(facts, SharedPtr<ETValueExpr>(column), nullptr, nullptr));
+        node->Reset();
+        for (const std::string& text : {prefix + "a", prefix + "a ", prefix + "a", prefix + "a\t", prefix})
+        {
+            column->m_values.emplace_back(new TypedTestValue(*operandType, text.c_str()));
+            column->m_row = column->m_values.size() - 1;
+            node->Update();
+        }
+        AutoPtr<SqlTypeMetadata> resultType = MakeType("BIGINT");
+        ETDataRequest request(resultType.Get(), false);
+        request.GetData()->SetNull(false);
+        node->RetrieveData(request);
+        EXPECT_EQ("4", ValueText(*request.GetData())) << type;
+    }
 }
 
 TEST(ETDistinctAggregateFnTest, LargeGroupsSpillAndStayExact)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Orvel {
+namespace DSI {
+class MemoryManager;
+struct MemoryBuffer;
+} // namespace DSI
+namespace SQLEngine {
+
+// The rows a DISTINCT has seen, by their bytes, in buffers the memory manager
+// grants: a hashed table of references into chunks that hold each row's
+// hash, length and bytes. Rows of the same bytes are the same row under any
+// collation; rows equal under their collation but stored differently are
+// different here, and are left to the sort that follows.
+class ETDistinctRowSet
+{
+public:
+    enum class Outcome
+    {
+        NEW,     // added
+        SEEN,    // the same bytes were added before
+        REFUSED, // not added: the memory manager refused room for it
+    };
+
+    // The manager (not owned) outlives the set.
+    explicit ETDistinctRowSet(DSI::MemoryManager* manager);
+    ~ETDistinctRowSet();
+
+    ETDistinctRowSet(const ETDistinctRowSet&) = delete;
+    ETDistinctRowSet& operator=(const ETDistinctRowSet&) = delete;
+
+    Outcome Insert(const unsigned char* bytes, uint32_t length);
+    // Forgets the rows and gives the buffers back.
+    void Clear();
+
+    uint64_t GetRowCount() const noexcept { return m_rowCount; }
+
+private:
+    // Where a row's hash lies: chunk index and offset, plus one (0: empty).
+    uint64_t* Slots() const noexcept;
+    const unsigned char* EntryAt(uint64_t reference) const noexcept;
+    // Doubles the slots (or makes the first ones); false when refused.
+    bool Grow();
+    // Room for n more bytes in the last chunk; false when refused.
+    bool MakeRoom(uint64_t bytes);
+
+    DSI::MemoryManager* m_manager;
+    std::vector<DSI::MemoryBuffer*> m_chunks;
+    uint64_t m_chunkUsed = 0;
+    DSI::MemoryBuffer* m_slots = nullptr;
+    uint64_t m_slotCount = 0;
+    uint64_t m_rowCount = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,174 @@
+#include "SQLEngine/Executor/TemporaryTable/ETEqualKeyGroups.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/RowBlockLayout.h"
+#include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+constexpr uint32_t FIXED_VALUE_START = 4;
+constexpr uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t hash, uint64_t value) noexcept
+{
+    hash = (hash ^ value) * MULTIPLIER;
+    return hash ^ (hash >> 29);
+}
+
+// The bytes of a key cell holding a value, as its comparison sees them.
+struct CellBytes
+{
+    const unsigned char* m_data;
+    uint32_t m_length;
+};
+
+CellBytes ReadCell(const ETKeyColumn& key, const unsigned char* cell) noexcept
+{
+    if (!key.m_isVariableLength)
+    {
+        return CellBytes{cell + FIXED_VALUE_START, key.m_valueWidth};
+    }
+    int32_t stored;
+    std::memcpy(&stored, cell + 4, sizeof(stored));
+    const unsigned char* data = DSI::GetVariableCellData(cell);
+    uint32_t length = (stored < 0) ? 0 : static_cast<uint32_t>(stored);
+    if (ETKeyValueKind::BYTE_TEXT == key.m_kind)
+    {
+        // The default collation ignores trailing blanks and tabs.
+        while ((0 < length) && ((0x20 == data[length - 1]) || (0x09 == data[length - 1])))
+        {
+            --length;
+        }
+    }
+    return CellBytes{data, length};
+}
+
+} // namespace
+
+uint64_t ETEqualKeyGroups::MixBytes(uint64_t hash, const unsigned char* bytes, uint32_t length) noexcept
+{
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t chunk;
+        std::memcpy(&chunk, bytes + i, 8);
+        hash = Mix(hash, chunk);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, length - i);
+    return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
+}
+
+ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(true)
+{
+    for (const ETKeyColumn& key : keySet.GetKeyColumns())
+    {
+        // A fixed cell of another comparator has a width the key set does
+        // not know.
+        if (!key.m_isVariableLength && (0 == key.m_valueWidth))
+        {
+            m_canGroup = false;
+        }
+    }
+}
+
+uint64_t ETEqualKeyGroups::Hash(const unsigned char* row) const noexcept
+{
+    uint64_t hash = 0;
+    for (const ETKeyColumn& key : m_keySet.GetKeyColumns())
+    {
+        const unsigned char* cell = row + key.m_offset;
+        if (0 == cell[0])
+        {
+            hash = Mix(hash, 1);
+            continue;
+        }
+        const CellBytes bytes = ReadCell(key, cell);
+        hash = MixBytes(hash, bytes.m_data, bytes.m_length);
+    }
+    return hash;
+}
+
+bool ETEqualKeyGroups::AreSameBytes(const unsigned char* left, const unsigned char* right) const noexcept
+{
+    for (const ETKeyColumn& key : m_keySet.GetKeyColumns())
+    {
+        const unsigned char* leftCell = left + key.m_offset;
+        const unsigned char* rightCell = right + key.m_offset;
+        const bool leftIsNull = (0 == leftCell[0]);
+        if (leftIsNull != (0 == rightCell[0]))
+        {
+            return false;
+        }
+        if (leftIsNull)
+        {
+            continue;
+        }
+        const CellBytes leftBytes = ReadCell(key, leftCell);
+        const CellBytes rightBytes = ReadCell(key, rightCell);
+        if ((leftBytes.m_length != rightBytes.m_length) ||
+            ((0 != leftBytes.m_length) &&
+             (0 != std::memcmp(leftBytes.m_data, rightBytes.m_data, leftBytes.m_length))))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ETEqualKeyGroups::Group(const unsigned char* data, const int64_t* offsets, uint32_t rowCount)
+{
+    // At least twice the rows, a power of two.
+    size_t capacity = 16;
+    while (capacity < 2 * static_cast<size_t>(rowCount))
+    {
+        capacity *= 2;
+    }
+    m_slots.assign(capacity, 0);
+    m_groupHashes.clear();
+    m_leaders.clear();
+    m_tails.clear();
+    m_next.assign(rowCount, NO_ROW);
+    const size_t mask = capacity - 1;
+    for (uint32_t row = 0; row < rowCount; ++row)
+    {
+        int64_t offset;
+        std::memcpy(&offset, offsets + row, sizeof(offset));
+        const unsigned char* bytes = data + offset;
+        const uint64_t hash = Hash(bytes);
+        size_t slot = static_cast<size_t>(hash) & mask;
+        for (;;)
+        {
+            const uint32_t entry = m_slots[slot];
+            if (0 == entry)
+            {
+                m_slots[slot] = static_cast<uint32_t>(m_leaders.size()) + 1;
+                m_groupHashes.push_back(hash);
+                m_leaders.push_back(row);
+                m_tails.push_back(row);
+                break;
+            }
+            const uint32_t group = entry - 1;
+            if (m_groupHashes[group] == hash)
+            {
+                int64_t leaderOffset;
+                std::memcpy(&leaderOffset, offsets + m_leaders[group], sizeof(leaderOffset));
+                if (AreSameBytes(data + leaderOffset, bytes))
+                {
+                    m_next[m_tails[group]] = row;
+                    m_tails[group] = row;
+                    break;
+                }
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

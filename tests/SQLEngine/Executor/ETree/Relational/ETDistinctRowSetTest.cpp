@@ -1,0 +1,88 @@
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctRowSet.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DSI/MemoryManager.h"
+
+namespace Orvel {
+namespace SQLEngine {
+namespace RelationalTest {
+namespace {
+
+using Outcome = ETDistinctRowSet::Outcome;
+
+Outcome Insert(ETDistinctRowSet& set, const std::string& bytes)
+{
+    return set.Insert(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<uint32_t>(bytes.size()));
+}
+
+} // namespace
+
+TEST(ETDistinctRowSetTest, RowsOfTheSameBytesAreSeenOnce)
+{
+    DSI::MemoryManager manager(1 << 24, 100);
+    ETDistinctRowSet set(&manager);
+    struct Case
+    {
+        std::string m_bytes;
+        Outcome m_outcome;
+    };
+    const Case cases[] = {
+        {"", Outcome::NEW},
+        {"", Outcome::SEEN},
+        {std::string(1, '\0'), Outcome::NEW},
+        {"abc", Outcome::NEW},
+        {"abc ", Outcome::NEW},
+        {"ABC", Outcome::NEW},
+        {"abc", Outcome::SEEN},
+        {std::string(9, 'x'), Outcome::NEW},
+        {std::string(8, 'x'), Outcome::NEW},
+        {std::string(9, 'x'), Outcome::SEEN},
+        {std::string(70000, 'y'), Outcome::NEW}, // longer than a chunk
+        {std::string(70000, 'y'), Outcome::SEEN},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_EQ(test.m_outcome, Insert(set, test.m_bytes)) << test.m_bytes.size();
+    }
+    // Enough rows to grow the table several times: each is found again.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int i = 0; i < 5000; ++i)
+        {
+            EXPECT_EQ((0 == pass) ? Outcome::NEW : Outcome::SEEN, Insert(set, "row " + std::to_string(i)));
+        }
+    }
+    EXPECT_EQ(5008u, set.GetRowCount());
+    set.Clear();
+    EXPECT_EQ(0u, manager.GetUsed());
+    EXPECT_EQ(Outcome::NEW, Insert(set, "abc"));
+}
+
+TEST(ETDistinctRowSetTest, RoomRefusedLeavesTheRowsSeenSoFar)
+{
+    // Room for the first slots and one chunk: growing past 512 rows is refused.
+    DSI::MemoryManager manager(8192 + 65536 + 2 * DSI::MemoryManager::BUFFER_OVERHEAD + 100, 100);
+    ETDistinctRowSet set(&manager);
+    int added = 0;
+    while (Outcome::NEW == Insert(set, "row " + std::to_string(added)))
+    {
+        ++added;
+    }
+    EXPECT_EQ(512, added);
+    EXPECT_EQ(Outcome::REFUSED, Insert(set, "row " + std::to_string(added)));
+    EXPECT_EQ(Outcome::SEEN, Insert(set, "row 0"));
+    EXPECT_EQ(Outcome::SEEN, Insert(set, "row 511"));
+    EXPECT_LE(manager.GetPeakUsed(), manager.GetLimit());
+
+    DSI::MemoryManager none(100, 100);
+    ETDistinctRowSet empty(&none);
+    EXPECT_EQ(Outcome::REFUSED, Insert(empty, "row"));
+}
+
+} // namespace RelationalTest
+} // namespace SQLEngine
+} // namespace Orvel
