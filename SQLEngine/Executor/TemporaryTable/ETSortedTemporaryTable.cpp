@@ -94,6 +94,7 @@ void ETSortedTemporaryTable::AppendRow(bool moveTo)
         m_merger->ReleaseReaders();
         m_currentBlock = nullptr;
         m_isMerging = false;
+    ForgetStepBack();
         m_isPositioned = false;
         m_isSorted = false;
         m_isOrdered = false;
@@ -133,6 +134,7 @@ void ETSortedTemporaryTable::Materialize()
     ReleasePreviousBlock();
     m_currentBlock = nullptr;
     m_isMerging = false;
+    ForgetStepBack();
     m_isPositioned = false;
     m_store->Clear();
     m_store->TrimFreeBlocks();
@@ -187,6 +189,7 @@ void ETSortedTemporaryTable::Sort()
     m_position = 0;
     m_isPositioned = false;
     m_isMerging = false;
+    ForgetStepBack();
     m_merger->ReleaseReaders();
     if (m_isSorted && m_isOrdered && !m_merger->HasRuns())
     {
@@ -226,15 +229,64 @@ void ETSortedTemporaryTable::CloseCursor()
     ReleasePreviousBlock();
     m_merger->ClearRuns();
     m_isMerging = false;
+    ForgetStepBack();
     m_isPositioned = false;
     m_isSorted = false;
     m_isOrdered = false;
     TemporaryTable::CloseCursor();
 }
 
+bool ETSortedTemporaryTable::StepBackFromMerge()
+{
+    if (m_isBack || !m_isPositioned || (0 == m_position) || m_previousRow.empty())
+    {
+        return false;
+    }
+    if (!m_backBlock)
+    {
+        m_backBlock.reset(new DSI::RowBlock(0, m_store->GetLayout()));
+    }
+    m_backBlock->Reset(0);
+    if (!m_backBlock->AppendRowCopy(0, m_previousRow.data(), m_previousRow.size()))
+    {
+        return false;
+    }
+    m_backBlock->SetCurrentRowOffset(static_cast<int64_t>(m_store->GetLayout().m_rowsStart));
+    m_mergeBlock = m_currentBlock;
+    m_currentBlock = m_backBlock.get();
+    --m_position;
+    m_currentRow = m_position;
+    m_isBack = true;
+    return true;
+}
+
+void ETSortedTemporaryTable::ForgetStepBack() noexcept
+{
+    m_isBack = false;
+    m_mergeBlock = nullptr;
+    m_previousRow.clear();
+}
+
+void ETSortedTemporaryTable::ReturnToMerge() noexcept
+{
+    if (m_isBack)
+    {
+        m_currentBlock = m_mergeBlock;
+        m_mergeBlock = nullptr;
+        ++m_position;
+        m_currentRow = m_position;
+        m_isBack = false;
+    }
+}
+
 bool ETSortedTemporaryTable::MoveMerged()
 {
-    if (m_isPositioned && (MOVE_MODE_DISTINCT == m_moveMode))
+    if (m_isBack)
+    {
+        ReturnToMerge();
+        return true;
+    }
+    if (m_isPositioned && (MOVE_MODE_SORTED != m_moveMode))
     {
         // The merge may reuse the previous row's block: its bytes are kept.
         const int64_t offset = m_currentBlock->GetCurrentRowOffset();
@@ -333,6 +385,15 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
             {
                 return MoveMerged();
             }
+            // One step back (a run of equal keys ending) stands on a copy of
+            // the previous row; the next step forward returns to the merge.
+            if (((DIRECTION_PRIOR == direction) || ((DIRECTION_RELATIVE == direction) && (-1 == offset)) ||
+                 ((DIRECTION_ABSOLUTE == direction) && m_isPositioned && (offset >= 0) &&
+                  (static_cast<uint64_t>(offset) + 1 == m_position))) &&
+                StepBackFromMerge())
+            {
+                return true;
+            }
             if (m_isPositioned && (DIRECTION_ABSOLUTE == direction) && (offset >= 0) &&
                 (static_cast<uint64_t>(offset) == m_position))
             {
@@ -345,6 +406,7 @@ bool ETSortedTemporaryTable::Move(int32_t direction, int64_t offset)
                     // The merge starts again.
                     m_currentBlock = nullptr;
                     m_isPositioned = false;
+                    ForgetStepBack();
                     m_isMerging = m_merger->StartMerge(m_store->GetMemoryManager());
                 }
                 if (m_isMerging)

@@ -95,6 +95,13 @@ private:
     // Materialize, staying on the row the merge was on.
     void MaterializeAtPosition();
     bool MoveMerged();
+    // While merging: stands on a copy of the previous row, one step back
+    // from the merge's row; false when there is none to stand on.
+    bool StepBackFromMerge();
+    // Back on the merge's row after a step back.
+    void ReturnToMerge() noexcept;
+    // The merge stopped or starts again: no row to step back to.
+    void ForgetStepBack() noexcept;
     bool MoveFirstForward();
     bool MoveNextSorted();
     bool MoveNextDistinct();
@@ -112,8 +119,14 @@ private:
     // Modes 0 and 1 read the runs' merge.
     bool m_isMerging;
     bool m_isDroppingDuplicates = false;
-    // Mode 0 while merging: the previous row's bytes.
+    // While merging: the previous row's bytes (mode 0: to skip equal keys;
+    // mode 2: to step back to it).
     std::vector<unsigned char> m_previousRow;
+    // A step back from the merge: the block of the previous row's copy, and
+    // the merge's block, to return to on the next step forward.
+    std::unique_ptr<DSI::RowBlock> m_backBlock;
+    DSI::RowBlock* m_mergeBlock = nullptr;
+    bool m_isBack = false;
 };
 
 } // namespace SQLEngine

@@ -266,6 +266,52 @@ TEST(WideTextSortTest, PastTheMemoryLimitRowsAreWrittenAboutOnce)
     }
 }
 
+// Spilled rows read forward with a step back to the previous row at each new
+// key (as DISTINCT and GROUP BY read their sorted input) come from the merge
+// as it goes: the rows are written once, not merged again into the table.
+TEST(WideTextSortTest, ASpilledSortReadForwardWithStepsBackIsNotWrittenAgain)
+{
+    std::vector<WideRow> rows(6000);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        rows[i] = WideRow{static_cast<int64_t>(i), "name-" + std::to_string((i * 7919) % 600),
+                          "city-" + std::to_string(i % 100)};
+    }
+    std::vector<WideRow> expected = rows;
+    std::sort(expected.begin(), expected.end());
+    WideTable table(64 << 10, 256, ETSortedTemporaryTable::MOVE_MODE_FULL);
+    for (const WideRow& row : rows)
+    {
+        table.Append(row);
+    }
+    table.m_table.Sort();
+    const uint64_t written = table.m_table.GetSwapBytesWritten();
+    ASSERT_LT(0u, written);
+    std::vector<WideRow> read;
+    while (table.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0))
+    {
+        read.push_back(table.Current());
+        if ((read.size() > 1) && (read[read.size() - 2].m_name != read.back().m_name))
+        {
+            ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_PRIOR, 0));
+            ASSERT_TRUE(read[read.size() - 2] == table.Current()) << read.size();
+            ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+            ASSERT_TRUE(read.back() == table.Current()) << read.size();
+        }
+    }
+    EXPECT_TRUE(expected == read);
+    EXPECT_EQ(written, table.m_table.GetSwapBytesWritten());
+    // Two steps back need the rows in the table: they are merged into it.
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_FIRST, 0));
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_PRIOR, 0));
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_PRIOR, 0));
+    EXPECT_TRUE(expected[0] == table.Current());
+    ASSERT_TRUE(table.m_table.Move(TemporaryTable::DIRECTION_NEXT, 0));
+    EXPECT_TRUE(expected[1] == table.Current());
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel
