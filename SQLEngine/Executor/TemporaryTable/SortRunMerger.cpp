@@ -233,14 +233,40 @@ void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
     {
         DSI::RaiseSwapSeekError();
     }
-    if ((runBlock.m_size > m_runLayout.m_blockSize) || (0 == runBlock.m_rowCount) ||
-        (runBlock.m_rowCount * sizeof(int64_t) > m_runLayout.m_rowsStart) ||
-        (runBlock.m_size != m_runFile->Read(cursor.m_block->GetDataArea(), static_cast<uint32_t>(runBlock.m_size))))
+    const uint64_t rowsStart = m_runLayout.m_rowsStart;
+    unsigned char* data = cursor.m_block->GetDataArea();
+    if ((runBlock.m_size > m_runLayout.m_blockSize - rowsStart) || (0 == runBlock.m_rowCount) ||
+        (runBlock.m_rowCount * sizeof(int64_t) > rowsStart) ||
+        (runBlock.m_size != m_runFile->Read(data + rowsStart, static_cast<uint32_t>(runBlock.m_size))))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    // The rows were written one after another: their offsets are found again
+    // by their lengths, each checked against the bytes read.
+    const uint64_t end = rowsStart + runBlock.m_size;
+    uint64_t offset = rowsStart;
+    for (uint64_t row = 0; row < runBlock.m_rowCount; ++row)
+    {
+        uint64_t length = m_runLayout.m_rowSize;
+        if (m_runLayout.m_isPacked && (offset + sizeof(uint32_t) <= end))
+        {
+            length = static_cast<uint64_t>(data[offset]) | (static_cast<uint64_t>(data[offset + 1]) << 8) |
+                     (static_cast<uint64_t>(data[offset + 2]) << 16) | (static_cast<uint64_t>(data[offset + 3]) << 24);
+        }
+        if ((length < m_runLayout.m_rowSize) || (length > end - offset))
+        {
+            DSI::RaiseSwapReadError();
+        }
+        const int64_t rowOffset = static_cast<int64_t>(offset);
+        std::memcpy(data + row * sizeof(rowOffset), &rowOffset, sizeof(rowOffset));
+        offset += length;
+    }
+    if (offset != end)
     {
         DSI::RaiseSwapReadError();
     }
     cursor.m_block->Reset(0);
-    cursor.m_block->SetRows(runBlock.m_rowCount, 0, runBlock.m_size);
+    cursor.m_block->SetRows(runBlock.m_rowCount, 0, end);
     cursor.m_index = 0;
     cursor.m_count = runBlock.m_rowCount;
     Position(cursor);
@@ -363,7 +389,10 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         return;
     }
-    const uint64_t used = block->GetUsedSize();
+    // Rows are appended one after another: the offset table is not written
+    // (loading finds the offsets again by the rows' lengths).
+    const uint64_t rowsStart = m_runLayout.m_rowsStart;
+    const uint64_t used = block->GetUsedSize() - rowsStart;
     if ((used > UINT32_MAX) || (m_fileEnd > static_cast<uint64_t>(INT64_MAX)))
     {
         DSI::RaiseSwapWriteError();
@@ -372,7 +401,7 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         DSI::RaiseSwapSeekError();
     }
-    if (used != m_runFile->Write(block->GetDataArea(), static_cast<uint32_t>(used)))
+    if (used != m_runFile->Write(block->GetDataArea() + rowsStart, static_cast<uint32_t>(used)))
     {
         DSI::RaiseSwapWriteError();
     }
@@ -392,6 +421,15 @@ void SortRunMerger::AppendToRun(SortRun& run, const unsigned char* row, uint64_t
         if (!block->AppendRowCopy(0, row, length))
         {
             DSI::RaiseSwapInvalidRowNumber(); // a row longer than the layout allows
+        }
+    }
+    if (m_runLayout.m_isPacked)
+    {
+        // The length a run block is read back by is the one copied.
+        unsigned char* copy = block->GetDataArea() + block->GetCurrentRowOffset();
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            *copy++ = static_cast<unsigned char>(length >> shift);
         }
     }
 }
