@@ -234,34 +234,63 @@ void SortRunMerger::LoadRunBlock(MergeCursor& cursor)
         DSI::RaiseSwapSeekError();
     }
     const uint64_t rowsStart = m_runLayout.m_rowsStart;
-    unsigned char* data = cursor.m_block->GetDataArea();
-    if ((runBlock.m_size > m_runLayout.m_blockSize - rowsStart) || (0 == runBlock.m_rowCount) ||
-        (runBlock.m_rowCount * sizeof(int64_t) > rowsStart) ||
-        (runBlock.m_size != m_runFile->Read(data + rowsStart, static_cast<uint32_t>(runBlock.m_size))))
+    if ((runBlock.m_size > m_runLayout.m_blockSize) || (0 == runBlock.m_rowCount) ||
+        (runBlock.m_rowCount * sizeof(int64_t) > rowsStart))
     {
         DSI::RaiseSwapReadError();
     }
-    // The rows were written one after another: their offsets are found again
-    // by their lengths, each checked against the bytes read.
-    const uint64_t end = rowsStart + runBlock.m_size;
-    uint64_t offset = rowsStart;
+    m_runBytes.resize(runBlock.m_size);
+    if (runBlock.m_size != m_runFile->Read(m_runBytes.data(), static_cast<uint32_t>(runBlock.m_size)))
+    {
+        DSI::RaiseSwapReadError();
+    }
+    // Rows come back one after another, each checked against the bytes read
+    // and the block's room; the offset table is made again.
+    unsigned char* data = cursor.m_block->GetDataArea();
+    const unsigned char* read = m_runBytes.data();
+    const unsigned char* const readEnd = read + m_runBytes.size();
+    uint64_t end = rowsStart;
     for (uint64_t row = 0; row < runBlock.m_rowCount; ++row)
     {
         uint64_t length = m_runLayout.m_rowSize;
-        if (m_runLayout.m_isPacked && (offset + sizeof(uint32_t) <= end))
+        uint64_t header = 0;
+        if (m_runLayout.m_isPacked)
         {
-            length = static_cast<uint64_t>(data[offset]) | (static_cast<uint64_t>(data[offset + 1]) << 8) |
-                     (static_cast<uint64_t>(data[offset + 2]) << 16) | (static_cast<uint64_t>(data[offset + 3]) << 24);
+            length = 0;
+            for (int shift = 0;; shift += 7)
+            {
+                if ((read == readEnd) || (shift > 28))
+                {
+                    DSI::RaiseSwapReadError();
+                }
+                length |= static_cast<uint64_t>(*read & 0x7F) << shift;
+                if (0 == (*read++ & 0x80))
+                {
+                    break;
+                }
+            }
+            header = DSI::RowBlockLayout::PACKED_ROW_HEADER;
         }
-        if ((length < m_runLayout.m_rowSize) || (length > end - offset))
+        if ((length < m_runLayout.m_rowSize) || (length > m_runLayout.m_blockSize - end) ||
+            (length - header > static_cast<uint64_t>(readEnd - read)))
         {
             DSI::RaiseSwapReadError();
         }
-        const int64_t rowOffset = static_cast<int64_t>(offset);
+        if (0 != header)
+        {
+            std::memset(data + end, 0, header);
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                data[end + shift / 8] = static_cast<unsigned char>(length >> shift);
+            }
+        }
+        std::memcpy(data + end + header, read, length - header);
+        read += length - header;
+        const int64_t rowOffset = static_cast<int64_t>(end);
         std::memcpy(data + row * sizeof(rowOffset), &rowOffset, sizeof(rowOffset));
-        offset += length;
+        end += length;
     }
-    if (offset != end)
+    if (read != readEnd)
     {
         DSI::RaiseSwapReadError();
     }
@@ -389,10 +418,36 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         return;
     }
-    // Rows are appended one after another: the offset table is not written
-    // (loading finds the offsets again by the rows' lengths).
+    // Rows lie one after another: the offset table is not written, and a
+    // packed row's 8-byte header is written as its length in 7-bit groups
+    // (loading makes both again).
     const uint64_t rowsStart = m_runLayout.m_rowsStart;
-    const uint64_t used = block->GetUsedSize() - rowsStart;
+    const unsigned char* rowsData = block->GetDataArea() + rowsStart;
+    uint64_t used = block->GetUsedSize() - rowsStart;
+    if (m_runLayout.m_isPacked)
+    {
+        m_runBytes.resize(used + rows * 5);
+        unsigned char* out = m_runBytes.data();
+        const unsigned char* const rowsEnd = rowsData + used;
+        for (const unsigned char* row = rowsData; row < rowsEnd;)
+        {
+            const uint64_t length = block->GetRowLength(row - block->GetDataArea());
+            for (uint64_t rest = length;; rest >>= 7)
+            {
+                *out++ = static_cast<unsigned char>((rest & 0x7F) | ((rest > 0x7F) ? 0x80 : 0));
+                if (rest <= 0x7F)
+                {
+                    break;
+                }
+            }
+            const uint64_t header = DSI::RowBlockLayout::PACKED_ROW_HEADER;
+            std::memcpy(out, row + header, length - header);
+            out += length - header;
+            row += length;
+        }
+        used = static_cast<uint64_t>(out - m_runBytes.data());
+        rowsData = m_runBytes.data();
+    }
     if ((used > UINT32_MAX) || (m_fileEnd > static_cast<uint64_t>(INT64_MAX)))
     {
         DSI::RaiseSwapWriteError();
@@ -401,7 +456,7 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         DSI::RaiseSwapSeekError();
     }
-    if (used != m_runFile->Write(block->GetDataArea() + rowsStart, static_cast<uint32_t>(used)))
+    if (used != m_runFile->Write(rowsData, static_cast<uint32_t>(used)))
     {
         DSI::RaiseSwapWriteError();
     }

@@ -207,6 +207,8 @@ private:
     // pinned store block, or copied from a run block), null before the first.
     const unsigned char* m_lastRow;
     std::vector<unsigned char> m_lastRowCopy;
+    // A run block as the run file holds it, written or read.
+    std::vector<unsigned char> m_runBytes;
 };
 
 } // namespace SQLEngine

@@ -47,6 +47,8 @@ TEST(WideTextSortTest, RowsKeepTheirRealSizeAndSpillOnlyPastTheLimits)
         {30000, {1, 3, 8, 12}, false, 20000, 64 << 20, 2, false, false},
         // Values of every length up to past the cell's, in 1 MB.
         {1000, {0, 1, 7, 100}, true, 1000, 1 << 20, 3, false, true},
+        // Rows of a few bytes to tens of kilobytes, spilled.
+        {30000, {0, 5, 200, 20000, 29000}, false, 1200, 4 << 20, 3, true, true},
     };
     for (const WideTextCase& test : cases)
     {
