@@ -248,6 +248,22 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                         });
 }
 
+// A few hundred queries made from a fixed seed (sorts, DISTINCT, grouping,
+// joins, sub-queries, UNION, TOP) answer as SQLite does on the same rows,
+// with the default memory limit and with one of 1 MB, where they swap.
+TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated");
+    ExpectLines(output, {
+                            "default: 300 queries, all as sqlite",
+                            "1 MB: 300 queries, all as sqlite",
+                            "1 MB: wrote swap files",
+                            "done",
+                        });
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
