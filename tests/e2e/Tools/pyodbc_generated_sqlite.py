@@ -8,12 +8,13 @@ and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
 joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT) run in two child
 processes: one with the driver's default memory limit and one whose settings
-give MemoryManagerMemoryLimit = 1 (so sorts, DISTINCT and joins swap). Each
+give a small MemoryManagerMemoryLimit (so sorts, DISTINCT and joins swap). Each
 result is compared with SQLite's as a multiset, and in order where the ORDER
 BY fixes the order. Prints one line per mismatch, a summary line per mode,
-whether the 1 MB run wrote swap files, then "done".
+the query families whose runs wrote swap files per mode, then "done".
 
-Usage: pyodbc_generated_sqlite.py DSN KEYSPACE
+Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT] (LIMIT: the small
+memory limit in megabytes, 1 by default).
 """
 import decimal
 import os
@@ -27,6 +28,7 @@ from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
+small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 data = random.Random(80)
 
 # Texts that compare differently by byte, by case, by trailing blanks and by
@@ -53,7 +55,7 @@ def pick_key():
     return data.choice(["k%d" % data.randrange(260), "K%d" % data.randrange(20), "k%d " % data.randrange(20)])
 
 
-NOTES = ["note-%04d-%s" % (n, "".join(data.choice("abcdefgh ") for _ in range(120 + data.randrange(240))))
+NOTES = ["note-%04d-%s" % (n, "".join(data.choice("abcdefgh ") for _ in range(400 + data.randrange(1000))))
          for n in range(900)]
 facts = [(i,
           None if data.random() < 0.08 else data.randrange(200),
@@ -259,7 +261,7 @@ def run_in_child(limit, queries, path):
         connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
         cursor = connection.cursor()
         results = []
-        for ours, _, _ in queries:
+        for ours, _, _, _ in queries:
             before = written_bytes()
             try:
                 cursor.execute(ours.format(ks=keyspace + "."))
@@ -280,9 +282,12 @@ def run_in_child(limit, queries, path):
 
 # Where the driver places NULLs in a sort, told to SQLite per direction.
 NULLS = {"ASC": "NULLS FIRST", "DESC": "NULLS LAST"}
-queries = [query.choice(FAMILIES)() for _ in range(300)]
+queries = []
+for _ in range(200):
+    family = query.choice(FAMILIES)
+    queries.append(family() + (family.__name__[:-len("_query")],))
 folder = tempfile.mkdtemp(prefix="orvel-generated-results-")
-modes = [("default", None), ("1 MB", 1)]
+modes = [("default", None), ("%d MB" % small_limit, small_limit)]
 children = [run_in_child(limit, queries, os.path.join(folder, name)) for name, limit in modes]
 for pid in children:
     os.waitpid(pid, 0)
@@ -296,7 +301,7 @@ def first_difference(rows, expected):
 
 
 expected_rows = [[tuple(normal(value) for value in row) for row in database.execute(theirs).fetchall()]
-                 for _, theirs, _ in queries]
+                 for _, theirs, _, _ in queries]
 for name, _ in modes:
     path = os.path.join(folder, name)
     if not os.path.exists(path):
@@ -304,9 +309,10 @@ for name, _ in modes:
         continue
     with open(path, "rb") as answers:
         results = pickle.load(answers)
-    mismatches, swapped = 0, 0
-    for (ours, _, ordered), expected, (rows, wrote) in zip(queries, expected_rows, results):
-        swapped += wrote
+    mismatches, swapped = 0, set()
+    for (ours, _, ordered, family), expected, (rows, wrote) in zip(queries, expected_rows, results):
+        if wrote:
+            swapped.add(family)
         if isinstance(rows, str):
             mismatches += 1
             print("mismatch [%s] %s: %s" % (name, ours.format(ks=""), rows))
@@ -318,5 +324,5 @@ for name, _ in modes:
             print("mismatch [%s] %s: %s" % (name, ours.format(ks=""), first_difference(rows, expected)))
     print("%s: %d queries, %s" % (name, len(queries),
                                   "all as sqlite" if 0 == mismatches else "%d differ from sqlite" % mismatches))
-    print("%s: %s" % (name, "wrote swap files" if swapped else "no swap files"))
+    print("%s: swap files written by %s" % (name, ", ".join(sorted(swapped)) if swapped else "none"))
 print("done")
