@@ -283,6 +283,20 @@ TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSma
                         });
 }
 
+// Disabled: below a 4 MB limit every catalog function fails with "memory
+// limit ... reached": its sort (DSIExtSortedResultSet) reserves three blocks
+// of 1 MiB up front, however few rows it sorts.
+TEST(DriverToolsEndToEndTest, DISABLED_IsqlListsTablesUnderTheSmallestMemoryLimit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunCommand(
+        "home=$(mktemp -d) && printf '[Driver]\\nMemoryManagerMemoryLimit = 1\\n' > $home/.orvel.cassandraodbc.ini "
+        "&& echo help | HOME=$home isql -b -v -d'|' " +
+        std::string(SQL_DSN) + "; rm -rf $home");
+    EXPECT_TRUE(Contains(output, "|TABLE|")) << output;
+    EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << output;
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
