@@ -273,7 +273,9 @@ bool AEValueExpr::MatchesQualifiedName(const AEColumnName& name, bool caseSensit
     GetTableName(ownTable);
     GetSchemaName(ownSchema);
     GetCatalogName(ownCatalog);
-    if (ownName.IsEmpty() || name.m_columnName.IsNull() ||
+    // An aggregate keeps its operand's name for its description but is not
+    // that column.
+    if (IsUnnamed() || ownName.IsEmpty() || name.m_columnName.IsNull() ||
         !AENamesEqual(ownName, name.m_columnName, caseSensitive))
     {
         return false;

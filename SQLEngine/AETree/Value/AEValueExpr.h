@@ -94,7 +94,8 @@ public:
     Support::SharedPtr<DSI::ICollation> GetCollation() override;
 
     // Whether this expression, seen as a column, is the column a qualified
-    // reference names (exact or ICU case-folded comparison).
+    // reference names (exact or ICU case-folded comparison); an unnamed
+    // expression matches no name.
     bool MatchesQualifiedName(const AEColumnName& name, bool caseSensitive);
 
     bool ContainsParameter() const noexcept { return m_containsParameter; }

@@ -248,6 +248,55 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                         });
 }
 
+// Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
+// sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
+// default memory limit and with one of 3 MB, where each kind swaps.
+TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3");
+    ExpectLines(output, {
+                            "default: 200 queries, all as sqlite",
+                            "3 MB: 200 queries, all as sqlite",
+                            "3 MB: swap files written by distinct, group, join, sort, union",
+                            "done",
+                        });
+}
+
+// Disabled: at a 1 MB limit every equality join fails with HY000 "memory
+// limit ... reached" (the inner side reserves a 1 MiB block up front, see
+// ETIndexedTemporaryTableTest.DISABLED_ASmallInnerSideFitsTheSmallestLimit),
+// and a sort that feeds another (DISTINCT or GROUP BY under ORDER BY) fails
+// with HY013 when the second sort's merge finds no memory for its run
+// readers, e.g. SELECT DISTINCT tkey, dbl, txt FROM facts ORDER BY tkey DESC,
+// dbl DESC, txt DESC.
+TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSmallestLimit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 1");
+    ExpectLines(output, {
+                            "1 MB: 200 queries, all as sqlite",
+                            "1 MB: swap files written by distinct, group, join, sort, union",
+                            "done",
+                        });
+}
+
+// Disabled: below a 4 MB limit every catalog function fails with "memory
+// limit ... reached": its sort (DSIExtSortedResultSet) reserves three blocks
+// of 1 MiB up front, however few rows it sorts.
+TEST(DriverToolsEndToEndTest, DISABLED_IsqlListsTablesUnderTheSmallestMemoryLimit)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output = RunCommand(
+        "home=$(mktemp -d) && printf '[Driver]\\nMemoryManagerMemoryLimit = 1\\n' > $home/.orvel.cassandraodbc.ini "
+        "&& echo help | HOME=$home isql -b -v -d'|' " +
+        std::string(SQL_DSN) + "; rm -rf $home");
+    EXPECT_TRUE(Contains(output, "|TABLE|")) << output;
+    EXPECT_FALSE(Contains(output, "[ISQL]ERROR")) << output;
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -111,6 +111,7 @@ TEST(AEValueExprTest, TheLastSharedReferenceDeletesTheExpression)
 TEST(AEValueExprTest, QualifiedNamesMatchByTheirGivenParts)
 {
     TestLiteral column(u"a");
+    column.GetColumnMetadata()->m_unnamed = false;
     column.GetColumnMetadata()->m_tableName = orvel_wstring(u"T");
     column.GetColumnMetadata()->m_catalogName = orvel_wstring(u"C");
     const struct
@@ -140,6 +141,10 @@ TEST(AEValueExprTest, QualifiedNamesMatchByTheirGivenParts)
     TestLiteral unnamed(u"");
     EXPECT_FALSE(unnamed.MatchesQualifiedName(
         {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"")}, false));
+    // An expression that keeps its operand's name (an aggregate) is no column.
+    TestLiteral aggregate(u"a");
+    EXPECT_FALSE(aggregate.MatchesQualifiedName(
+        {orvel_wstring(), orvel_wstring(), orvel_wstring(), orvel_wstring(u"a")}, false));
 }
 
 TEST(AEValueExprTest, LogColumnWritesTheNameAndTypeLines)

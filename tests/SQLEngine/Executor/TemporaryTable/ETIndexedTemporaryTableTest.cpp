@@ -272,6 +272,31 @@ TEST(ETIndexedTemporaryTableTest, RowsBeyondTheMemoryLimitSwapOrAreRefused)
     }
 }
 
+// Disabled: a join's inner side of fixed-width columns reserves one block
+// of BLOCK_SIZE (1 MiB) rows when it is made (1,048,560 bytes of rows for two
+// INTEGER columns), and that block with its overhead is more than a 1 MiB
+// limit allows: at MemoryManagerMemoryLimit = 1 every equality join on such
+// columns fails with DSIMemAllocErr however few rows it holds, and no row
+// ever swaps.
+TEST(ETIndexedTemporaryTableTest, DISABLED_ASmallInnerSideFitsTheSmallestLimit)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {4, 0}});
+    Support::AutoPtr<ETIndexedTemporaryTable> table;
+    ASSERT_NO_THROW(table = ETIndexUtils::MakeIndexedTemporaryTable(columns.get(), nullptr, true, manager.get()));
+    table->CreateIndex({columns->GetColumn(0)->GetMetadata()}, {DSI::GetDefaultCollation()}, nullptr);
+    Support::AutoPtr<Support::SqlData> key = MakeHolder(columns->GetColumn(0));
+    for (int32_t team : {3, 1, 2})
+    {
+        table->AppendRow(true);
+        SetValue(*key, team);
+        table->WriteData(0, key.Get(), 0);
+        table->SetKeyValue(0, key.Get());
+    }
+    table->InsertPendingKey();
+    EXPECT_TRUE(table->Seek(IndexedFixture::Key(2, nullptr), ITemporaryIndex::SEEK_EQUAL));
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

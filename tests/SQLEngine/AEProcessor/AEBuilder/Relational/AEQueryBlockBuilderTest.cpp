@@ -422,6 +422,9 @@ TEST_F(AEQueryBlockBuilderTest, SortSpecificationsNameSelectListColumns)
         {u"SELECT a FROM t ORDER BY c, a + 1 DESC", {{1, true}, {2, false}}, 1},
         {u"SELECT a + 1 FROM t ORDER BY a + 1", {{0, true}}, 1},
         {u"SELECT a FROM t GROUP BY a ORDER BY SUM(c) DESC, a", {{1, false}, {0, true}}, 1},
+        // An aggregate is no column named after its operand.
+        {u"SELECT a, MAX(a) FROM t GROUP BY a ORDER BY a", {{0, true}}, 2},
+        {u"SELECT SUM(a) FROM t GROUP BY a ORDER BY a DESC", {{1, false}}, 1},
         {u"SELECT TOP 2 a, b FROM t ORDER BY b DESC", {{1, false}}, 2},
         {u"SELECT a FROM t UNION SELECT a FROM u ORDER BY 1 DESC", {{0, false}}, 1},
     };

@@ -1,0 +1,328 @@
+"""Generated queries in SQL mode (QueryMode 0) against SQLite on the same rows.
+
+Two tables (facts: ints, bigints, doubles, texts with duplicates, NULLs,
+empty strings, trailing blanks, mixed case and non-ASCII, and long notes;
+keys: join keys by int and by text, some matching no fact and some several)
+are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
+and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
+BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
+joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT) run in two child
+processes: one with the driver's default memory limit and one whose settings
+give a small MemoryManagerMemoryLimit (so sorts, DISTINCT and joins swap). Each
+result is compared with SQLite's as a multiset, and in order where the ORDER
+BY fixes the order. Prints one line per mismatch, a summary line per mode,
+the query families whose runs wrote swap files per mode, then "done".
+
+Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT] (LIMIT: the small
+memory limit in megabytes, 1 by default).
+"""
+import decimal
+import os
+import pickle
+import random
+import sqlite3
+import sys
+import tempfile
+
+from cassandra.cluster import Cluster
+from cassandra.concurrent import execute_concurrent_with_args
+
+dsn, keyspace = sys.argv[1], sys.argv[2]
+small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+data = random.Random(80)
+
+# Texts that compare differently by byte, by case, by trailing blanks and by
+# UTF-16 unit ('\uff21' sorts after a surrogate pair in UTF-16, before it in UTF-8).
+WORDS = ["", " ", "a", "a ", "a  ", "A", "ab", "Ab", "aB", "abc", "abc ", "b", "B", "z", "Z", "zz",
+         "\u00e9", "e\u0301", "\u00df", "\u65e5\u672c", "\u03a9", "\uff21", "\U0001F600", "x\U0001F600",
+         "0", "10", "9", "-1", "mixed Case", "MIXED case", "tail\t", "a\u00e9"]
+FACTS, KEYS = 3000, 1200
+
+
+def pick_text():
+    roll = data.random()
+    if roll < 0.07:
+        return None
+    if roll < 0.6:
+        return data.choice(WORDS)
+    return "w%d" % data.randrange(300)
+
+
+def pick_key():
+    roll = data.random()
+    if roll < 0.05:
+        return None
+    return data.choice(["k%d" % data.randrange(260), "K%d" % data.randrange(20), "k%d " % data.randrange(20)])
+
+
+NOTES = ["note-%04d-%s" % (n, "".join(data.choice("abcdefgh ") for _ in range(400 + data.randrange(1000))))
+         for n in range(900)]
+facts = [(i,
+          None if data.random() < 0.08 else data.randrange(200),
+          None if data.random() < 0.05 else data.randrange(-10 ** 12, 10 ** 12),
+          None if data.random() < 0.05 else data.randrange(-2000, 2000) / 4.0,
+          pick_text(), pick_key(), data.choice(NOTES))
+         for i in range(FACTS)]
+keys = [(i,
+         None if data.random() < 0.03 else data.randrange(260),
+         pick_key(),
+         pick_text(),
+         data.randrange(100))
+        for i in range(KEYS)]
+
+host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+cluster = Cluster([host], port=int(port))
+session = cluster.connect()
+session.default_timeout = 60
+session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
+                "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
+for ddl in ("DROP TABLE IF EXISTS {ks}.facts", "DROP TABLE IF EXISTS {ks}.keys",
+            "CREATE TABLE {ks}.facts (id int PRIMARY KEY, num int, big bigint, dbl double, txt text, tkey text,"
+            " note text)",
+            "CREATE TABLE {ks}.keys (id int PRIMARY KEY, num int, tkey text, label text, weight int)"):
+    session.execute(ddl.format(ks=keyspace))
+execute_concurrent_with_args(
+    session, session.prepare("INSERT INTO %s.facts (id, num, big, dbl, txt, tkey, note) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                             % keyspace), facts, concurrency=100, raise_on_first_error=True)
+execute_concurrent_with_args(
+    session, session.prepare("INSERT INTO %s.keys (id, num, tkey, label, weight) VALUES (?, ?, ?, ?, ?)" % keyspace),
+    keys, concurrency=100, raise_on_first_error=True)
+cluster.shutdown()
+
+database = sqlite3.connect(":memory:")
+database.execute("CREATE TABLE facts (id INTEGER, num INTEGER, big INTEGER, dbl REAL, txt TEXT, tkey TEXT, note TEXT)")
+database.execute("CREATE TABLE keys (id INTEGER, num INTEGER, tkey TEXT, label TEXT, weight INTEGER)")
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?, ?, ?)", facts)
+database.executemany("INSERT INTO keys VALUES (?, ?, ?, ?, ?)", keys)
+
+# Columns by kind; each family below writes the driver's SQL and SQLite's.
+F_COLUMNS = ["num", "big", "dbl", "txt", "tkey", "note"]
+K_COLUMNS = ["num", "tkey", "label", "weight"]
+NUMERIC = {"num", "big", "dbl", "weight"}
+query = random.Random(7)
+
+
+def condition(alias, columns):
+    column = query.choice(columns)
+    name = alias + column
+    if column in NUMERIC:
+        bound = {"num": 200, "big": 10 ** 12, "dbl": 500, "weight": 100}[column]
+        value = query.randrange(-bound, bound)
+        return query.choice(["%s > %d" % (name, value), "%s <= %d" % (name, value), "%s IS NULL" % name,
+                             "%s BETWEEN %d AND %d" % (name, value, value + bound // 3), "%s <> %d" % (name, value)])
+    word = "'%s'" % query.choice(WORDS + ["w1", "w15", "k3", "k3 ", "K3"]).replace("'", "''")
+    return query.choice(["%s = %s" % (name, word), "%s < %s" % (name, word), "%s >= %s" % (name, word),
+                         "%s IS NOT NULL" % name, "%s IN (%s, 'w7', '')" % (name, word)])
+
+
+def order_by(keys_and_tie):
+    """ORDER BY of (expression, direction) pairs; SQLite's form places NULLs as the driver does."""
+    ours = ", ".join("%s %s" % (key, direction) for key, direction in keys_and_tie)
+    theirs = ", ".join("%s %s %s" % (key, direction, NULLS[direction]) for key, direction in keys_and_tie)
+    return " ORDER BY " + ours, " ORDER BY " + theirs
+
+
+def directions(columns):
+    return [(column, query.choice(["ASC", "DESC"])) for column in columns]
+
+
+def top(ours, theirs, ordered):
+    """TOP n or LIMIT n on an ordered query (the order is total, so the rows are fixed)."""
+    if not ordered or query.random() < 0.6:
+        return ours, theirs
+    count = query.choice([0, 1, 7, 100, 2500])
+    if query.random() < 0.5:
+        head = "SELECT DISTINCT " if ours.startswith("SELECT DISTINCT ") else "SELECT "
+        return ours.replace(head, head + "TOP %d " % count, 1), theirs + " LIMIT %d" % count
+    return ours + " LIMIT %d" % count, theirs + " LIMIT %d" % count
+
+
+def sort_query():
+    columns = query.sample(F_COLUMNS, query.randint(1, 3))
+    selected = ["id"] + query.sample(F_COLUMNS, query.randint(1, 3))
+    where = " WHERE " + condition("", F_COLUMNS) if query.random() < 0.3 else ""
+    base = "SELECT %s FROM {ks}facts%s" % (", ".join(selected), where)
+    ours, theirs = order_by(directions(columns) + [("id", query.choice(["ASC", "DESC"]))])
+    return top(base + ours, base.replace("{ks}", "") + theirs, True) + (True,)
+
+
+def distinct_query():
+    columns = query.sample(F_COLUMNS, query.randint(1, 3))
+    where = " WHERE " + condition("", F_COLUMNS) if query.random() < 0.2 else ""
+    base = "SELECT DISTINCT %s FROM {ks}facts%s" % (", ".join(columns), where)
+    if query.random() < 0.5:
+        ours, theirs = order_by(directions(columns))
+        return top(base + ours, base.replace("{ks}", "") + theirs, True) + (True,)
+    return base, base.replace("{ks}", ""), False
+
+
+def aggregates(alias, columns):
+    chosen = []
+    for _ in range(query.randint(1, 4)):
+        column = alias + query.choice(columns)
+        kind = query.choice(["COUNT(*)", "COUNT", "SUM", "MIN", "MAX", "COUNT(DISTINCT"])
+        if "COUNT(*)" == kind:
+            chosen.append(kind)
+        elif "SUM" == kind:
+            chosen.append("SUM(%s%s)" % (alias, query.choice(["num", "big", "dbl"] if alias != "k." else ["num", "weight"])))
+        elif "COUNT(DISTINCT" == kind:
+            chosen.append("COUNT(DISTINCT %s)" % column)
+        else:
+            chosen.append("%s(%s)" % (kind, column))
+    return chosen
+
+
+def group_query():
+    groups = query.sample(["num", "txt", "tkey", "note", "big"], query.randint(1, 2))
+    selected = groups + aggregates("", F_COLUMNS)
+    where = " WHERE " + condition("", F_COLUMNS) if query.random() < 0.2 else ""
+    having = " HAVING COUNT(*) > %d" % query.choice([1, 2, 5, 20]) if query.random() < 0.3 else ""
+    base = "SELECT %s FROM {ks}facts%s GROUP BY %s%s" % (", ".join(selected), where, ", ".join(groups), having)
+    if query.random() < 0.5:
+        ours, theirs = order_by(directions(groups))
+        return top(base + ours, base.replace("{ks}", "") + theirs, True) + (True,)
+    return base, base.replace("{ks}", ""), False
+
+
+def join_query():
+    kind = query.choice(["JOIN", "INNER JOIN", "LEFT OUTER JOIN", "LEFT JOIN"])
+    on = query.choice(["f.num = k.num", "f.tkey = k.tkey", "f.num = k.num AND f.tkey = k.tkey"])
+    source = "{ks}facts f %s {ks}keys k ON %s" % (kind, on)
+    where = " WHERE " + condition("f.", F_COLUMNS) if query.random() < 0.3 else ""
+    if query.random() < 0.3:
+        groups = ["f." + query.choice(["num", "txt", "tkey"])]
+        selected = groups + aggregates("k.", K_COLUMNS)
+        base = "SELECT %s FROM %s%s GROUP BY %s" % (", ".join(selected), source, where, groups[0])
+        return base, base.replace("{ks}", ""), False
+    selected = ["f.id", "k.id"] + ["f." + c for c in query.sample(F_COLUMNS, query.randint(0, 2))] + \
+        ["k." + c for c in query.sample(K_COLUMNS, query.randint(1, 2))]
+    base = "SELECT %s FROM %s%s" % (", ".join(selected), source, where)
+    if query.random() < 0.5:
+        keys_ = directions(query.sample(["f.num", "f.txt", "k.label", "k.weight"], query.randint(0, 2)))
+        ours, theirs = order_by(keys_ + [("f.id", "ASC"), ("k.id", query.choice(["ASC", "DESC"]))])
+        return top(base + ours, base.replace("{ks}", "") + theirs, True) + (True,)
+    return base, base.replace("{ks}", ""), False
+
+
+def in_query():
+    column = query.choice(["num", "tkey"])
+    negated = query.choice(["IN", "NOT IN"])
+    inner = "SELECT %s FROM {ks}keys WHERE %s" % (column, condition("", K_COLUMNS))
+    if "NOT IN" == negated and query.random() < 0.7:
+        inner += " AND %s IS NOT NULL" % column
+    base = "SELECT id, %s, txt FROM {ks}facts WHERE %s %s (%s)" % (column, column, negated, inner)
+    return base, base.replace("{ks}", ""), False
+
+
+def union_query():
+    pairs = [("txt", "label"), ("tkey", "tkey"), ("num", "weight"), ("num", "num")]
+    left, right = query.choice(pairs)
+    operator = query.choice(["UNION", "UNION ALL"])
+    base = "SELECT %s FROM {ks}facts WHERE %s %s SELECT %s FROM {ks}keys WHERE %s" % (
+        left, condition("", F_COLUMNS), operator, right, condition("", K_COLUMNS))
+    return base, base.replace("{ks}", ""), False
+
+
+FAMILIES = [sort_query, distinct_query, group_query, join_query, in_query, union_query]
+
+
+def normal(value):
+    """Numbers as int where integral (the driver may answer a SUM as DECIMAL or BIGINT)."""
+    if isinstance(value, decimal.Decimal):
+        return int(value) if value == value.to_integral_value() else float(value)
+    if isinstance(value, float) and value.is_integer():
+        return int(value)
+    return value
+
+
+def written_bytes():
+    with open("/proc/self/io") as io:
+        for line in io:
+            if line.startswith("wchar:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_in_child(limit, queries, path):
+    """Forks a child whose driver reads the given limit (None: no settings file); it pickles
+    (rows or error, swapped) per query to path."""
+    pid = os.fork()
+    if 0 != pid:
+        return pid
+    code = 0
+    try:
+        # The driver reads its settings from the home folder when none lie beside the library.
+        home = tempfile.mkdtemp(prefix="orvel-generated-")
+        if limit is not None:
+            with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
+                settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
+        os.environ["HOME"] = home
+        import pyodbc
+        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        cursor = connection.cursor()
+        results = []
+        for ours, _, _, _ in queries:
+            before = written_bytes()
+            try:
+                cursor.execute(ours.format(ks=keyspace + "."))
+                rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
+            except pyodbc.Error as error:
+                rows = "error %s" % error
+            results.append((rows, written_bytes() - before >= (256 << 10)))
+        connection.close()
+        with open(path, "wb") as output:
+            pickle.dump(results, output)
+    except Exception as error:  # reported by the parent as a missing result
+        print("child error %s" % error)
+        code = 1
+    finally:
+        sys.stdout.flush()
+        os._exit(code)
+
+
+# Where the driver places NULLs in a sort, told to SQLite per direction.
+NULLS = {"ASC": "NULLS FIRST", "DESC": "NULLS LAST"}
+queries = []
+for _ in range(200):
+    family = query.choice(FAMILIES)
+    queries.append(family() + (family.__name__[:-len("_query")],))
+folder = tempfile.mkdtemp(prefix="orvel-generated-results-")
+modes = [("default", None), ("%d MB" % small_limit, small_limit)]
+children = [run_in_child(limit, queries, os.path.join(folder, name)) for name, limit in modes]
+for pid in children:
+    os.waitpid(pid, 0)
+
+
+def first_difference(rows, expected):
+    for index, (row, want) in enumerate(zip(rows, expected)):
+        if row != want:
+            return "row %d %r, sqlite %r" % (index, row, want)
+    return "%d rows, sqlite %d" % (len(rows), len(expected))
+
+
+expected_rows = [[tuple(normal(value) for value in row) for row in database.execute(theirs).fetchall()]
+                 for _, theirs, _, _ in queries]
+for name, _ in modes:
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        print("%s: no results" % name)
+        continue
+    with open(path, "rb") as answers:
+        results = pickle.load(answers)
+    mismatches, swapped = 0, set()
+    for (ours, _, ordered, family), expected, (rows, wrote) in zip(queries, expected_rows, results):
+        if wrote:
+            swapped.add(family)
+        if isinstance(rows, str):
+            mismatches += 1
+            print("mismatch [%s] %s: %s" % (name, ours.format(ks=""), rows))
+            continue
+        if not ordered:
+            rows, expected = sorted(rows, key=repr), sorted(expected, key=repr)
+        if rows != expected:
+            mismatches += 1
+            print("mismatch [%s] %s: %s" % (name, ours.format(ks=""), first_difference(rows, expected)))
+    print("%s: %d queries, %s" % (name, len(queries),
+                                  "all as sqlite" if 0 == mismatches else "%d differ from sqlite" % mismatches))
+    print("%s: swap files written by %s" % (name, ", ".join(sorted(swapped)) if swapped else "none"))
+print("done")
