@@ -13,8 +13,6 @@ namespace SQLEngine {
 
 namespace {
 
-// Resident blocks the long-data cache keeps.
-constexpr uint64_t CACHE_RESIDENT_LIMIT = 4;
 
 // A column of the same type and attributes.
 DSI::IColumn* CopyColumn(DSI::IColumn* column)
@@ -78,8 +76,8 @@ void ETTemporaryTableInfo::MakeLongDataCache(ETRelationalExpr* source, DSI::Memo
         }
     }
     DSI::MemoryManager* manager = (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();
-    std::unique_ptr<ISwapAssistant> assistant(
-        new ETMSSwapAssistant(manager->FilterByStrategy(CACHE_RESIDENT_LIMIT), manager));
+    // Long values stay in memory while the manager allows, as the rows do.
+    std::unique_ptr<ISwapAssistant> assistant(new ETMSSwapAssistant(0, manager));
     TemporaryTableInfo* cacheInfo = new TemporaryTableInfo(cacheColumns.get());
     // The cache owns the columns, the info and the assistant from the call on.
     m_longDataCache.reset(new ETLongDataCacheTable(std::move(cacheColumns), columnMap, cacheInfo, source,

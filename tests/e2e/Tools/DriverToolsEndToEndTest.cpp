@@ -258,8 +258,10 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
         RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3");
     ExpectLines(output, {
                             "default: 200 queries, all as sqlite",
+                            "default: swap files written by none",
                             "3 MB: 200 queries, all as sqlite",
-                            "3 MB: swap files written by distinct, group, join, sort, union",
+                            // A union's rows fit 3 MB.
+                            "3 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
 }
