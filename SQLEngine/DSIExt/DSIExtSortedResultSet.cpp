@@ -29,7 +29,7 @@ namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/DSIExt/DSIExtSortedResultSet.cpp";
 
-constexpr uint64_t BLOCK_SIZE = 1048576;
+constexpr uint64_t BLOCK_SIZE = 262144;
 constexpr uint64_t RESIDENT_BLOCKS = 8;
 
 constexpr int16_t SQL_BIGINT = -5;

@@ -285,10 +285,8 @@ TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSma
                         });
 }
 
-// Disabled: below a 4 MB limit every catalog function fails with "memory
-// limit ... reached": its sort (DSIExtSortedResultSet) reserves three blocks
-// of 1 MiB up front, however few rows it sorts.
-TEST(DriverToolsEndToEndTest, DISABLED_IsqlListsTablesUnderTheSmallestMemoryLimit)
+// Catalog functions sort their rows within the smallest memory limit (1 MB).
+TEST(DriverToolsEndToEndTest, IsqlListsTablesUnderTheSmallestMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output = RunCommand(

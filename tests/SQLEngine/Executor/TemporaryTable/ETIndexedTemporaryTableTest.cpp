@@ -272,13 +272,9 @@ TEST(ETIndexedTemporaryTableTest, RowsBeyondTheMemoryLimitSwapOrAreRefused)
     }
 }
 
-// Disabled: a join's inner side of fixed-width columns reserves one block
-// of BLOCK_SIZE (1 MiB) rows when it is made (1,048,560 bytes of rows for two
-// INTEGER columns), and that block with its overhead is more than a 1 MiB
-// limit allows: at MemoryManagerMemoryLimit = 1 every equality join on such
-// columns fails with DSIMemAllocErr however few rows it holds, and no row
-// ever swaps.
-TEST(ETIndexedTemporaryTableTest, DISABLED_ASmallInnerSideFitsTheSmallestLimit)
+// A join's inner side of fixed-width columns gets its first block under the
+// smallest memory limit (1 MB).
+TEST(ETIndexedTemporaryTableTest, ASmallInnerSideFitsTheSmallestLimit)
 {
     std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(1 << 20);
     std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{4, 0}, {4, 0}});
