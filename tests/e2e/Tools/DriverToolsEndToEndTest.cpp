@@ -266,13 +266,11 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                         });
 }
 
-// Disabled: at a 1 MB limit every equality join fails with HY000 "memory
-// limit ... reached" (the inner side reserves a 1 MiB block up front, see
-// ETIndexedTemporaryTableTest.DISABLED_ASmallInnerSideFitsTheSmallestLimit),
-// and a sort that feeds another (DISTINCT or GROUP BY under ORDER BY) fails
-// with HY013 when the second sort's merge finds no memory for its run
-// readers, e.g. SELECT DISTINCT tkey, dbl, txt FROM facts ORDER BY tkey DESC,
-// dbl DESC, txt DESC.
+// Disabled: at a 1 MB limit a sort that feeds another (DISTINCT or GROUP BY
+// under ORDER BY) finds no room for the second sort's blocks next to the first
+// one's merge and fails with HY000 12024 "memory limit ... reached" (4 of the
+// 200 queries, e.g. SELECT DISTINCT tkey, note, txt FROM facts ORDER BY tkey
+// DESC, note ASC, txt DESC LIMIT 100); from 3 MB on every query passes.
 TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSmallestLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
