@@ -24,8 +24,9 @@ import sqlite3
 import sys
 import tempfile
 
-from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
+
+from tools_support import keyspace_session, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -70,12 +71,7 @@ keys = [(i,
          data.randrange(100))
         for i in range(KEYS)]
 
-host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-cluster = Cluster([host], port=int(port))
-session = cluster.connect()
-session.default_timeout = 60
-session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
-                "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
+cluster, session = keyspace_session(keyspace)
 for ddl in ("DROP TABLE IF EXISTS {ks}.facts", "DROP TABLE IF EXISTS {ks}.keys",
             "CREATE TABLE {ks}.facts (id int PRIMARY KEY, num int, big bigint, dbl double, txt text, tkey text,"
             " note text)",
@@ -235,13 +231,6 @@ def normal(value):
     return value
 
 
-def written_bytes():
-    with open("/proc/self/io") as io:
-        for line in io:
-            if line.startswith("wchar:"):
-                return int(line.split()[1])
-    return 0
-
 
 def run_in_child(limit, queries, path):
     """Forks a child whose driver reads the given limit (None: no settings file); it pickles
@@ -251,12 +240,7 @@ def run_in_child(limit, queries, path):
         return pid
     code = 0
     try:
-        # The driver reads its settings from the home folder when none lie beside the library.
-        home = tempfile.mkdtemp(prefix="orvel-generated-")
-        if limit is not None:
-            with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
-                settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
-        os.environ["HOME"] = home
+        use_memory_limit(limit)
         import pyodbc
         connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
         cursor = connection.cursor()

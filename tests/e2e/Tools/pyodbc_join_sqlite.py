@@ -8,14 +8,14 @@ while the join ran (a temporary table that swapped writes whole blocks).
 Usage: pyodbc_join_sqlite.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
-import os
 import random
 import sqlite3
 import sys
 
 import pyodbc
-from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
+
+from tools_support import keyspace_session, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 TEAMS = 2500
@@ -25,12 +25,7 @@ people = [(i, None if 0 == i % 20 else generator.randrange(TEAMS * 11 // 10), "n
           for i in range(3000)]
 teams = [(t, "label-%d-%s" % (t, "x" * generator.randrange(40))) for t in range(TEAMS)]
 
-host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-cluster = Cluster([host], port=int(port))
-session = cluster.connect()
-session.default_timeout = 60
-session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
-                "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
+cluster, session = keyspace_session(keyspace)
 for ddl in ("DROP TABLE IF EXISTS {ks}.people", "DROP TABLE IF EXISTS {ks}.teams",
             "CREATE TABLE {ks}.people (id int PRIMARY KEY, team int, name text)",
             "CREATE TABLE {ks}.teams (team int PRIMARY KEY, label text)"):
@@ -49,13 +44,6 @@ database.execute("CREATE TABLE teams (team INTEGER, label TEXT)")
 database.executemany("INSERT INTO people VALUES (?, ?, ?)", people)
 database.executemany("INSERT INTO teams VALUES (?, ?)", teams)
 
-
-def written_bytes():
-    with open("/proc/self/io") as io:
-        for line in io:
-            if line.startswith("wchar:"):
-                return int(line.split()[1])
-    return 0
 
 
 connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)

@@ -11,22 +11,17 @@ through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 import os
 import random
 import sys
-import tempfile
 
-from cassandra.cluster import Cluster
 from cassandra.concurrent import execute_concurrent_with_args
+
+from tools_support import keyspace_session, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 generator = random.Random(8080)
 rows = [(i, "".join(generator.choice("abcdefghij") for _ in range(40 + generator.randrange(40))))
         for i in range(20000)]
 
-host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-cluster = Cluster([host], port=int(port))
-session = cluster.connect()
-session.default_timeout = 60
-session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
-                "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
+cluster, session = keyspace_session(keyspace)
 session.execute("DROP TABLE IF EXISTS %s.words" % keyspace)
 session.execute("CREATE TABLE %s.words (id int PRIMARY KEY, word text)" % keyspace)
 execute_concurrent_with_args(session, session.prepare("INSERT INTO %s.words (id, word) VALUES (?, ?)" % keyspace),
@@ -34,13 +29,6 @@ execute_concurrent_with_args(session, session.prepare("INSERT INTO %s.words (id,
 cluster.shutdown()
 expected = sorted(word for _, word in rows)
 
-
-def written_bytes():
-    with open("/proc/self/io") as io:
-        for line in io:
-            if line.startswith("wchar:"):
-                return int(line.split()[1])
-    return 0
 
 
 def sort_in_child(limit):
@@ -51,12 +39,7 @@ def sort_in_child(limit):
         os.close(read_end)
         outcome = "error"
         try:
-            # The driver reads its settings from the home folder when none lie beside the library.
-            home = tempfile.mkdtemp(prefix="orvel-memory-limit-")
-            if limit is not None:
-                with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
-                    settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
-            os.environ["HOME"] = home
+            use_memory_limit(limit)
             import pyodbc
             connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
             cursor = connection.cursor()

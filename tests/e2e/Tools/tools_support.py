@@ -1,0 +1,37 @@
+"""What the pyodbc scripts of the tools tests share: a session on the plain
+test node with the script's keyspace made, the bytes the process has written
+(a temporary table that swaps writes whole blocks), and the driver settings a
+process runs with."""
+import os
+import tempfile
+
+from cassandra.cluster import Cluster
+
+
+def keyspace_session(keyspace):
+    """A session on ORVEL_TEST_CASSANDRA_PLAIN (host:port) with the keyspace made; returns (cluster, session)."""
+    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+    cluster = Cluster([host], port=int(port))
+    session = cluster.connect()
+    session.default_timeout = 60
+    session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
+                    "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
+    return cluster, session
+
+
+def written_bytes():
+    with open("/proc/self/io") as io:
+        for line in io:
+            if line.startswith("wchar:"):
+                return int(line.split()[1])
+    return 0
+
+
+def use_memory_limit(limit):
+    """Makes the driver this process loads read MemoryManagerMemoryLimit = limit (MB; None: no settings
+    file, the defaults): it reads its settings from the home folder when none lie beside the library."""
+    home = tempfile.mkdtemp(prefix="orvel-settings-")
+    if limit is not None:
+        with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
+            settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
+    os.environ["HOME"] = home
