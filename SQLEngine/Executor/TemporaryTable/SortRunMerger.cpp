@@ -428,10 +428,20 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
     {
         m_runBytes.resize(used + rows * 5);
         unsigned char* out = m_runBytes.data();
-        const unsigned char* const rowsEnd = rowsData + used;
-        for (const unsigned char* row = rowsData; row < rowsEnd;)
+        const unsigned char* data = block->GetDataArea();
+        int64_t offset = static_cast<int64_t>(rowsStart);
+        for (uint64_t index = 0; index < rows; ++index)
         {
-            const uint64_t length = block->GetRowLength(row - block->GetDataArea());
+            // A row ends where the next one starts (the bytes copied, whatever
+            // its header says), the last one at the used size.
+            int64_t next = static_cast<int64_t>(block->GetUsedSize());
+            if (index + 1 < rows)
+            {
+                std::memcpy(&next, data + (index + 1) * sizeof(next), sizeof(next));
+            }
+            const unsigned char* row = data + offset;
+            const uint64_t length = static_cast<uint64_t>(next - offset);
+            offset = next;
             for (uint64_t rest = length;; rest >>= 7)
             {
                 *out++ = static_cast<unsigned char>((rest & 0x7F) | ((rest > 0x7F) ? 0x80 : 0));
@@ -443,7 +453,6 @@ void SortRunMerger::FlushRunBlock(SortRun& run)
             const uint64_t header = DSI::RowBlockLayout::PACKED_ROW_HEADER;
             std::memcpy(out, row + header, length - header);
             out += length - header;
-            row += length;
         }
         used = static_cast<uint64_t>(out - m_runBytes.data());
         rowsData = m_runBytes.data();
@@ -476,15 +485,6 @@ void SortRunMerger::AppendToRun(SortRun& run, const unsigned char* row, uint64_t
         if (!block->AppendRowCopy(0, row, length))
         {
             DSI::RaiseSwapInvalidRowNumber(); // a row longer than the layout allows
-        }
-    }
-    if (m_runLayout.m_isPacked)
-    {
-        // The length a run block is read back by is the one copied.
-        unsigned char* copy = block->GetDataArea() + block->GetCurrentRowOffset();
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            *copy++ = static_cast<unsigned char>(length >> shift);
         }
     }
 }
