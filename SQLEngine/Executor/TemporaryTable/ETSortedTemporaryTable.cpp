@@ -238,7 +238,7 @@ void ETSortedTemporaryTable::CloseCursor()
 
 bool ETSortedTemporaryTable::StepBackFromMerge()
 {
-    if (m_isBack || !m_isPositioned || (0 == m_position) || m_previousRow.empty())
+    if ((nullptr != m_mergeBlock) || !m_isPositioned || (0 == m_position) || m_previousRow.empty())
     {
         return false;
     }
@@ -251,37 +251,33 @@ bool ETSortedTemporaryTable::StepBackFromMerge()
     {
         return false;
     }
-    m_backBlock->SetCurrentRowOffset(static_cast<int64_t>(m_store->GetLayout().m_rowsStart));
     m_mergeBlock = m_currentBlock;
     m_currentBlock = m_backBlock.get();
     --m_position;
     m_currentRow = m_position;
-    m_isBack = true;
     return true;
 }
 
 void ETSortedTemporaryTable::ForgetStepBack() noexcept
 {
-    m_isBack = false;
     m_mergeBlock = nullptr;
     m_previousRow.clear();
 }
 
 void ETSortedTemporaryTable::ReturnToMerge() noexcept
 {
-    if (m_isBack)
+    if (nullptr != m_mergeBlock)
     {
         m_currentBlock = m_mergeBlock;
         m_mergeBlock = nullptr;
         ++m_position;
         m_currentRow = m_position;
-        m_isBack = false;
     }
 }
 
 bool ETSortedTemporaryTable::MoveMerged()
 {
-    if (m_isBack)
+    if (nullptr != m_mergeBlock)
     {
         ReturnToMerge();
         return true;

@@ -123,10 +123,10 @@ private:
     // mode 2: to step back to it).
     std::vector<unsigned char> m_previousRow;
     // A step back from the merge: the block of the previous row's copy, and
-    // the merge's block, to return to on the next step forward.
+    // the merge's block, to return to on the next step forward (null when
+    // not stepped back).
     std::unique_ptr<DSI::RowBlock> m_backBlock;
     DSI::RowBlock* m_mergeBlock = nullptr;
-    bool m_isBack = false;
 };
 
 } // namespace SQLEngine
