@@ -59,6 +59,8 @@ protected:
         {
             ASSERT_NO_FATAL_FAILURE(Run(Qualified(insert, m_keyspace + ".")));
         }
+        // LIKE tells cases apart, as the driver's does.
+        m_oracle.Execute("PRAGMA case_sensitive_like = ON");
         for (const auto& definition : definitions)
         {
             std::string columns = definition.second;
@@ -133,6 +135,18 @@ TEST_F(JoinSubqueryEndToEndTest, ConditionInOnWithSubqueryInWhereKeepsItsRows)
         select + join + " AND b.ti IS NULL AND " + scalar + " > 0 WHERE b.vc LIKE 'b%'",
         select + join + " AND b.ti IS NULL WHERE b.vc LIKE 'b%' AND b.bi < " + scalar,
         select + join + " AND b.ti IS NULL WHERE " + scalar + " > 5 AND b.vc LIKE 'b%'",
+        // A LIKE over the joined rows, with or without a sub-query: its
+        // cached match follows the rows of the right operand.
+        select + join + " AND b.ti IS NULL WHERE " + scalar + " > 0 AND b.vc NOT LIKE 'z%'",
+        select + join + " AND b.ti IS NULL WHERE " + scalar + " > 0 AND 'bc' LIKE b.vc",
+        select + join + " AND b.ti IS NULL WHERE b.vc LIKE 'b%' OR a.id = 99",
+        select + join + " AND b.ti IS NULL AND (b.vc LIKE 'b%' OR a.id = 99)",
+        "SELECT b.id, CASE WHEN b.vc LIKE 'b%' THEN 'yes' ELSE 'no' END, a.id FROM " + join + " AND b.ti IS NULL",
+        select + "@m3 a, @m1 b WHERE a.id = b.bi AND b.ti IS NULL AND " + scalar + " > 0 AND b.vc LIKE 'b%'",
+        select + "@m1 b RIGHT JOIN @m3 a ON a.id = b.bi AND b.ti IS NULL WHERE " + scalar +
+            " > 0 AND b.vc LIKE 'b%'",
+        select + "@m3 a INNER JOIN (SELECT id, bi, vc FROM @m1 WHERE ti IS NULL) b ON a.id = b.bi WHERE " +
+            scalar + " > 0 AND b.vc LIKE 'b%'",
     }));
 }
 
