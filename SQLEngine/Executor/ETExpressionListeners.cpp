@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -76,7 +77,7 @@ void RegisterExpressionListener(ETCacheInvalidationListener* listener, AEValueEx
     }
     for (AERelationalExpr* relation : relations)
     {
-        ETRelationalExpr* executionNode = relation->GetExecutionNode();
+        ETRelationalExpr* executionNode = ETMaterializerUtils::ResolveRowSource(relation);
         if (nullptr == executionNode)
         {
             ETNode::RaiseInvalidArgument("RegisterExpressionListener", SOURCE_UNIT, __LINE__);

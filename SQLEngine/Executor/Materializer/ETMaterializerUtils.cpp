@@ -520,6 +520,23 @@ ETRelationalExpr* ETMaterializerUtils::ResolveColumnSource(AEColumn* column, uin
     return own;
 }
 
+ETRelationalExpr* ETMaterializerUtils::ResolveRowSource(AERelationalExpr* relation)
+{
+    ETRelationalExpr* own = relation->GetExecutionNode();
+    // The redirection is set for all columns of a relation at once: the
+    // first column that reads another node names it.
+    for (AEColumn* column : relation->GetColumnReferences())
+    {
+        uint16_t columnNumber = 0;
+        ETRelationalExpr* source = ResolveColumnSource(column, columnNumber);
+        if ((nullptr != source) && (source != own))
+        {
+            return source;
+        }
+    }
+    return own;
+}
+
 void ETMaterializerUtils::SetProxyColumnsRelation(AENode* expression, AERelationalExpr* relation)
 {
     for (AETreeWalker walker(expression); walker.HasMore();)

@@ -119,6 +119,12 @@ public:
     // relation's own node, at the column's number; null when it has none.
     static ETRelationalExpr* ResolveColumnSource(AEColumn* column, uint16_t& columnNumber);
 
+    // The node whose moves change the row the relation's columns read: the
+    // indexed result they read (ResolveColumnSource), else the relation's
+    // own node; null when it has none. A value cached over those columns
+    // listens here, or it keeps the answer of a row the join has left.
+    static ETRelationalExpr* ResolveRowSource(AERelationalExpr* relation);
+
     // The relation a column or proxy column reads; null for any other node.
     static AERelationalExpr* GetColumnRelation(AENode* node);
 

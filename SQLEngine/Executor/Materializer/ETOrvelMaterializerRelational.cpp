@@ -126,7 +126,7 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::CreateSort(IPushDownContainer* co
     // A move of an outer row the input depends on invalidates the sorted rows.
     for (AERelationalExpr* outer : local.GetOuterReferences())
     {
-        if (ETRelationalExpr* outerNode = outer->GetExecutionNode())
+        if (ETRelationalExpr* outerNode = ETMaterializerUtils::ResolveRowSource(outer))
         {
             outerNode->AddCacheInvalidationListener(sort.Get());
         }

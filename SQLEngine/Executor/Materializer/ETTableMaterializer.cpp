@@ -913,7 +913,7 @@ void ETTableMaterializer::RegisterCacheInvalidationListener(ETCacheInvalidationL
 {
     for (AERelationalExpr* relation : relations)
     {
-        ETRelationalExpr* node = relation->GetExecutionNode();
+        ETRelationalExpr* node = ETMaterializerUtils::ResolveRowSource(relation);
         if (nullptr == node)
         {
             throw SEInvalidOperationException("RegisterCacheInvalidationListener", SOURCE_UNIT, __LINE__);

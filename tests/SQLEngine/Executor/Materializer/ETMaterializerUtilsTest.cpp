@@ -17,6 +17,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETBooleanExpr.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/ETree/ETNodeType.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownFilter.h"
@@ -322,6 +323,48 @@ TEST_F(ETMaterializerUtilsTest, ARelationIsFoundThroughJoinsAndSelections)
     EXPECT_FALSE(ETMaterializerUtils::FindRelationOffset(FindNodes(m_statement, AE_NT_PROJECT).at(0),
                                                          nodes[1], offset));
     EXPECT_EQ(0u, offset);
+}
+
+// u's ON conjunct stays in a selection under the join, which the indexed
+// join reads into an indexed result: u's columns read that result, and so a
+// value cached over them follows its moves; t's row comes from t's own node.
+TEST_F(ETMaterializerUtilsTest, ARelationReadThroughAnIndexedResultMovesWithIt)
+{
+    m_isOptimized = true;
+    SetEngineText(1, u"Y");
+    AutoPtr<ETStatement> statement = MaterializeQuery(
+        "SELECT u.d FROM t JOIN u ON t.a = u.a AND u.d IS NOT NULL WHERE (SELECT MAX(x) FROM w) > 0");
+    AERelationalExpr* t = nullptr;
+    AERelationalExpr* u = nullptr;
+    for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+    {
+        if ("AETable: ks.t\n" == LogText(table))
+        {
+            t = table->GetAsRelationalExpr();
+        }
+        else if ("AETable: ks.u\n" == LogText(table))
+        {
+            u = table->GetAsRelationalExpr();
+        }
+    }
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, u);
+    AENode* selection = u->GetParent();
+    ASSERT_EQ(AE_NT_SELECT, selection->GetNodeType());
+    ETRelationalExpr* indexed = selection->GetAsRelationalExpr()->GetExecutionNode();
+    ASSERT_EQ(ET_NT_INDEXED_RESULT, indexed->GetNodeType());
+    EXPECT_NE(indexed, u->GetExecutionNode());
+    EXPECT_EQ(indexed, ETMaterializerUtils::ResolveRowSource(u));
+    EXPECT_EQ(t->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(t));
+
+    // With plain joins every relation moves by itself.
+    SetEngineText(1, u"N");
+    statement = MaterializeQuery("SELECT u.d FROM t JOIN u ON t.a = u.a AND u.d IS NOT NULL");
+    for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
+    {
+        AERelationalExpr* relation = table->GetAsRelationalExpr();
+        EXPECT_EQ(relation->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(relation)) << LogText(table);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SQLEngine/AEProcessor/AEOptimizer/AEOrvelOptimizer.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
@@ -210,6 +211,14 @@ AutoPtr<ETStatement> MaterializerTestFixture::MaterializeQuery(const std::string
     for (size_t i = 0; (i < markers.size()) && (i < parameters.size()); ++i)
     {
         markers[i]->GetAsValueExpr()->GetAsParameter()->SetInputData(&parameters[i], sizeof(int32_t));
+    }
+    if (m_isOptimized)
+    {
+        AEOrvelOptimizer(m_context->GetOperationHandlerFactory(), m_context->GetPassdownInformation(),
+                         m_context->GetDataEngineContext(), 1)
+            .Optimize(m_statement);
+        m_statement->ValidateSemantics();
+        m_statement->GetReferencedTables();
     }
     // The statement run sets the current statement itself.
     m_context->SetCurrentStatement(nullptr);

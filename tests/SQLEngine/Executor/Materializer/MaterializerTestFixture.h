@@ -69,6 +69,9 @@ protected:
     // are one value); other text as it is.
     static std::string NormalizedCell(const std::string& cell);
 
+    // When set, MaterializeQuery first optimizes the statement as an
+    // execution does (reordering, filters, pass-down).
+    bool m_isOptimized = false;
     // When set, each prepared statement's executor posts its warnings here,
     // as during an execution.
     Support::IWarningListener* m_warningListener = nullptr;
