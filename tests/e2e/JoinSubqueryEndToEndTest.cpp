@@ -141,7 +141,8 @@ TEST_F(JoinSubqueryEndToEndTest, ConditionInOnWithSubqueryInWhereKeepsItsRows)
         select + join + " AND b.ti IS NULL WHERE " + scalar + " > 0 AND 'bc' LIKE b.vc",
         select + join + " AND b.ti IS NULL WHERE b.vc LIKE 'b%' OR a.id = 99",
         select + join + " AND b.ti IS NULL AND (b.vc LIKE 'b%' OR a.id = 99)",
-        "SELECT b.id, CASE WHEN b.vc LIKE 'b%' THEN 'yes' ELSE 'no' END, a.id FROM " + join + " AND b.ti IS NULL",
+        "SELECT b.id, CASE WHEN b.vc LIKE 'b%' THEN 'yes' ELSE 'no' END, a.id FROM " + join +
+            " AND b.ti IS NULL",
         select + "@m3 a, @m1 b WHERE a.id = b.bi AND b.ti IS NULL AND " + scalar + " > 0 AND b.vc LIKE 'b%'",
         select + "@m1 b RIGHT JOIN @m3 a ON a.id = b.bi AND b.ti IS NULL WHERE " + scalar +
             " > 0 AND b.vc LIKE 'b%'",

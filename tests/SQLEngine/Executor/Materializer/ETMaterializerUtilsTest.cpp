@@ -363,7 +363,8 @@ TEST_F(ETMaterializerUtilsTest, ARelationReadThroughAnIndexedResultMovesWithIt)
     for (AENode* table : FindNodes(m_statement, AE_NT_TABLE))
     {
         AERelationalExpr* relation = table->GetAsRelationalExpr();
-        EXPECT_EQ(relation->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(relation)) << LogText(table);
+        EXPECT_EQ(relation->GetExecutionNode(), ETMaterializerUtils::ResolveRowSource(relation))
+            << LogText(table);
     }
 }
 

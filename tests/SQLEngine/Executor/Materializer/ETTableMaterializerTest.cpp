@@ -258,6 +258,26 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
     }
 }
 
+// The optimizer keeps u's ON conjunct in a selection under the join, which an
+// indexed join reads into an indexed result: a correlated sub-query above the
+// join seeks and screens with u's values of each row of that result (t.a = 3
+// meets u.a = 3 after u.a = 1).
+TEST_F(ETTableMaterializerTest, ValuesOfAnIndexedJoinOperandAreReadForEachOfItsRows)
+{
+    m_isOptimized = true;
+    SetEngineText(1, u"Y");
+    const std::string join = " FROM t JOIN u ON t.a = u.a AND u.d IS NOT NULL";
+    for (const std::string& sql :
+         {"SELECT t.a, u.d, (SELECT COUNT(*) FROM ix x WHERE x.a = u.a)" + join,
+          "SELECT t.a, u.d, (SELECT COUNT(*) FROM ix x WHERE x.a = 3 AND "
+          "x.c > CASE WHEN u.a = 1 THEN 'w1' ELSE 'w5' END)" +
+              join})
+    {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(1, Run(sql).m_indexes);
+    }
+}
+
 TEST_F(ETTableMaterializerTest, RangesSeekBetweenTheirBounds)
 {
     for (const char* sql :
