@@ -59,7 +59,8 @@ const Case CASES[] = {
     {"{fn LOCATE('a', $)}", "instr($, 'a')"},
     {"{fn LOCATE('\U0001F600', $)}", "instr($, '\U0001F600')"},
     {"{fn LOCATE('\u00FC', $)}", "instr($, '\u00FC')"},
-    {"{fn LOCATE('a', $, 3)}", "CASE WHEN instr(substr($, 3), 'a') > 0 THEN instr(substr($, 3), 'a') + 2 ELSE 0 END"},
+    {"{fn LOCATE('a', $, 3)}",
+     "CASE WHEN instr(substr($, 3), 'a') > 0 THEN instr(substr($, 3), 'a') + 2 ELSE 0 END"},
     {"{fn LOCATE('\U0001F600', $, 2)}",
      "CASE WHEN instr(substr($, 2), '\U0001F600') > 0 THEN instr(substr($, 2), '\U0001F600') + 1 ELSE 0 END"},
     {"{fn INSERT($, 2, 1, 'X')}", "substr($, 1, 1) || 'X' || substr($, 3)"},
@@ -97,50 +98,6 @@ std::string Substitute(const std::string& pattern, const std::string& operand)
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
-}
-
-// UTF-16LE bytes back to UTF-8, for messages and comparisons.
-std::string Utf8OfUtf16Bytes(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    {
-        uint32_t code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if ((0xD800 <= code) && (code < 0xDC00) && (i + 3 < bytes.size()))
-        {
-            const uint32_t low =
-                static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
-            if ((0xDC00 <= low) && (low < 0xE000))
-            {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (code < 0x80)
-        {
-            out += static_cast<char>(code);
-        }
-        else if (code < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            // A lone surrogate comes out as its own three bytes, which SQLite never returns.
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
 }
 
 class StringFunctionCharactersEndToEndTest : public KeyspaceEndToEndTest
@@ -223,10 +180,11 @@ protected:
         {
             for (const Case& c : CASES)
             {
-                const std::string sql =
-                    "SELECT " + Substitute(c.m_engine, Quoted(text)) + " FROM " + Table(m_table) + " WHERE k = 1";
+                const std::string sql = "SELECT " + Substitute(c.m_engine, Quoted(text)) + " FROM " +
+                                        Table(m_table) + " WHERE k = 1";
                 const TextRows expected = m_sqlite.Query("SELECT " + Substitute(c.m_sqlite, Quoted(text)));
-                EXPECT_EQ(expected, wide ? QueryWide(sql) : Query(sql)) << (wide ? "wide: " : "ANSI: ") << sql;
+                EXPECT_EQ(expected, wide ? QueryWide(sql) : Query(sql))
+                    << (wide ? "wide: " : "ANSI: ") << sql;
             }
         }
     }
