@@ -73,9 +73,10 @@ const Case CASES[] = {
     {"{fn LENGTH({fn CONCAT($, '\U0001F600b')})}", "length($ || '\U0001F600b')"},
     {"{fn LENGTH({fn REPEAT($, 2)})}", "length(rtrim($ || $, ' '))"},
     {"{fn RIGHT({fn REPEAT($, 2)}, 2)}", "substr($ || $, max(length($ || $) - 2, 0) + 1)"},
-    // A cut to a length in characters.
+    // A cut to a length in characters; CHAR pads to it.
     {"CAST($ AS VARCHAR(2))", "substr($, 1, 2)"},
     {"CAST($ AS VARCHAR(5))", "substr($, 1, 5)"},
+    {"CAST($ AS CHAR(6))", "substr($ || '      ', 1, 6)"},
 };
 
 std::string Substitute(const std::string& pattern, const std::string& operand)

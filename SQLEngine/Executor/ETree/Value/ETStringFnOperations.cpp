@@ -261,6 +261,16 @@ bool ETStringFnOperations::UsesWideForm(const SqlTypeMetadata& type)
     return type.m_isWideCharacter || (EncodingRegistry::GetMaxBytesPerChar(type.m_encoding) > 1);
 }
 
+uint64_t ETStringFnOperations::CharacterEnd(std::u16string_view s, uint64_t n)
+{
+    return Forward(s, 0, n);
+}
+
+uint64_t ETStringFnOperations::CharacterCount(std::u16string_view s)
+{
+    return CharactersBefore(s, s.size());
+}
+
 void ETStringFnOperations::CheckResultLength(uint64_t length, const char16_t* function)
 {
     if (length > MAX_RESULT_BYTES)

@@ -34,6 +34,12 @@ public:
     // as UTF-8), whose positions and lengths must count characters, not bytes.
     static bool UsesWideForm(const Support::SqlTypeMetadata& type);
 
+    // The unit index just past the first n characters of s (L when s has
+    // fewer), and the number of characters of s. Text elsewhere in the engine
+    // that is measured or cut in characters goes through these too.
+    static uint64_t CharacterEnd(std::u16string_view s, uint64_t n);
+    static uint64_t CharacterCount(std::u16string_view s);
+
     // "ScalarFnRangeError" (the function's name) when length exceeds
     // MAX_RESULT_BYTES.
     static void CheckResultLength(uint64_t length, const char16_t* function);
