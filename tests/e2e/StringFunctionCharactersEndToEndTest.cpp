@@ -118,7 +118,22 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
             m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
         }
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    }
+
+    void ConnectAnsi() { ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;")); }
+
+    // Connects through SQLDriverConnectW, so that unixODBC calls the driver's
+    // wide entry points with the wide text.
+    void ConnectWide()
+    {
+        Disconnect();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        std::string text = Utf16Bytes(std::string("DSN=") + SQL_DSN + ";QueryMode=0;");
+        text.append(2, '\0');
+        const SQLRETURN result = SQLDriverConnectW(m_connection, nullptr, reinterpret_cast<SQLWCHAR*>(&text[0]),
+                                                   SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
     // The rows of a query run as wide text and read as SQL_C_WCHAR, in UTF-8.
@@ -196,6 +211,7 @@ protected:
 
 TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfLiteralsCountWholeCharacters)
 {
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     // The values that first showed the fault.
     const TextRows one = {{"1"}};
     EXPECT_EQ(one, Query("SELECT {fn LENGTH('\U0001F600')} FROM " + Table(m_table) + " WHERE k = 1"));
@@ -209,12 +225,15 @@ TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfLiteralsCountWholeCharac
               Query("SELECT {fn RIGHT('a\U0001F600', 1)} FROM " + Table(m_table) + " WHERE k = 1"));
 
     CheckLiterals(false);
+    ASSERT_NO_FATAL_FAILURE(ConnectWide());
     CheckLiterals(true);
 }
 
 TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfStoredTextCountWholeCharacters)
 {
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     CheckColumn(false);
+    ASSERT_NO_FATAL_FAILURE(ConnectWide());
     CheckColumn(true);
 }
 
