@@ -22,37 +22,6 @@ protected:
     ApplicationSurfaceEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
 };
 
-// UTF-8 to UTF-16LE bytes.
-std::string Utf16Bytes(const std::string& utf8)
-{
-    std::string out;
-    for (size_t i = 0; i < utf8.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const int extra = (lead < 0x80) ? 0 : (lead < 0xE0) ? 1 : (lead < 0xF0) ? 2 : 3;
-        uint32_t code = (0 == extra) ? lead : (lead & (0x3F >> extra));
-        for (int k = 1; k <= extra; ++k)
-        {
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        i += 1 + extra;
-        auto unit = [&out](uint32_t u) {
-            out.push_back(static_cast<char>(u & 0xFF));
-            out.push_back(static_cast<char>(u >> 8));
-        };
-        if (code >= 0x10000)
-        {
-            unit(0xD800 + ((code - 0x10000) >> 10));
-            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
-        else
-        {
-            unit(code);
-        }
-    }
-    return out;
-}
-
 struct PieceOutcome
 {
     bool m_null = false;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,6 +85,65 @@ inline std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         }
         text += std::string(reinterpret_cast<char*>(state)) + ":" + reinterpret_cast<char*>(message) + "\n";
     }
+}
+
+// UTF-8 to UTF-16LE bytes.
+inline std::string Utf16Bytes(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = (lead < 0x80) ? 0 : (lead < 0xE0) ? 1 : (lead < 0xF0) ? 2 : 3;
+        uint32_t code = (0 == extra) ? lead : (lead & (0x3F >> extra));
+        for (int k = 1; k <= extra; ++k)
+        {
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += 1 + extra;
+        auto unit = [&out](uint32_t u) {
+            out.push_back(static_cast<char>(u & 0xFF));
+            out.push_back(static_cast<char>(u >> 8));
+        };
+        if (code >= 0x10000)
+        {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        else
+        {
+            unit(code);
+        }
+    }
+    return out;
+}
+
+// UTF-16LE bytes to UTF-8; a lone surrogate becomes its own three bytes.
+inline std::string Utf8OfUtf16Bytes(const std::string& bytes)
+{
+    const auto unitAt = [&bytes](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    {
+        uint32_t code = unitAt(i);
+        if ((0xD800 <= code) && (code < 0xDC00) && (i + 3 < bytes.size()) && (0xDC00 <= unitAt(i + 2)) &&
+            (unitAt(i + 2) < 0xE000))
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+            i += 2;
+        }
+        const int extra = (code < 0x80) ? 0 : (code < 0x800) ? 1 : (code < 0x10000) ? 2 : 3;
+        static const unsigned char s_leads[] = {0x00, 0xC0, 0xE0, 0xF0};
+        out.push_back(static_cast<char>(s_leads[extra] | (code >> (6 * extra))));
+        for (int k = extra - 1; k >= 0; --k)
+        {
+            out.push_back(static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F)));
+        }
+    }
+    return out;
 }
 
 // Rows of cells as text; NULL cells read as "NULL".

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -39,9 +40,7 @@ bool IsNullOrEmpty(const Support::SqlData* data)
 // One code point, "_" and "%" excepted.
 bool IsValidEscape(const std::u16string& text)
 {
-    const bool isPair = (2 == text.size()) && (text[0] >= 0xD800) && (text[0] < 0xDC00) &&
-                        (text[1] >= 0xDC00) && (text[1] < 0xE000);
-    return isPair || ((1 == text.size()) && (u'_' != text[0]) && (u'%' != text[0]));
+    return (1 == ETStringFnOperations::CharacterCount(text)) && (u"_" != text) && (u"%" != text);
 }
 
 } // namespace

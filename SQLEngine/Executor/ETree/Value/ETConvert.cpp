@@ -9,6 +9,7 @@
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
 #include "Support/EncodingRegistry.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResultCollector.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
@@ -70,15 +71,7 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
         return nullptr;
     }
     std::u16string text = Support::orvel_wstring::FromCharData(value).ToStdWString();
-    size_t end = 0;
-    int64_t count = 0;
-    while ((end < text.size()) && (count < limit))
-    {
-        const bool isPair = (0xD800 <= text[end]) && (text[end] < 0xDC00) && (end + 1 < text.size()) &&
-                            (0xDC00 <= text[end + 1]) && (text[end + 1] < 0xE000);
-        end += isPair ? 2 : 1;
-        ++count;
-    }
+    const size_t end = ETStringFnOperations::CharacterEnd(text, static_cast<uint64_t>(limit));
     Support::ConversionResult* result = nullptr;
     if (end < text.size())
     {
@@ -93,13 +86,16 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
         }
         text.resize(end);
     }
-    else if (isFixed && (count < limit))
-    {
-        text.append(static_cast<size_t>(limit - count), u' ');
-    }
     else
     {
-        return nullptr;
+        // Only CHAR pads.
+        const uint64_t length = static_cast<uint64_t>(limit);
+        const uint64_t count = isFixed ? ETStringFnOperations::CharacterCount(text) : length;
+        if (count >= length)
+        {
+            return nullptr;
+        }
+        text.append(static_cast<size_t>(length - count), u' ');
     }
     const std::string bytes = Support::orvel_wstring(text).ToString(type.m_encoding);
     value.SetTag(static_cast<int64_t>(bytes.size()));

@@ -13,8 +13,9 @@ namespace SQLEngine {
 
 // The character scalar functions. A template over S has a narrow instance
 // (S = std::string: the bytes of a single-byte encoding) and a wide one
-// (S = Support::orvel_wstring: UTF-16 code units, also used for narrow text
-// in a multi-byte encoding, see ETStringFnOperations::UsesWideForm). Both
+// (S = Support::orvel_wstring: UTF-16 text counted in code points, also used
+// for narrow text in a multi-byte encoding, see
+// ETStringFnOperations::UsesWideForm). Both
 // instances of a template have the same log name. Character arguments are
 // read from their holders at every row; character results honour the
 // request's offset and maximum size, so a long result can be read in

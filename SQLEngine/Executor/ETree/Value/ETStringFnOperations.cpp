@@ -24,26 +24,68 @@ bool IsLowSurrogate(char16_t unit)
     return (unit >= 0xDC00) && (unit <= 0xDFFF);
 }
 
-// Whether a cut before index i would separate the halves of a surrogate pair.
-bool SplitsPair(std::string_view, uint64_t)
+// Positions, lengths and counts are in characters. The narrow form's
+// characters are its bytes; the wide form's are code points, a surrogate
+// pair being one character (a lone surrogate, which valid text never holds,
+// counts as one too). The helpers below turn characters into unit indexes
+// and back; none of them ends inside a pair.
+
+// The unit index of the character after the one at i (i < L).
+uint64_t NextCharacter(std::u16string_view s, uint64_t i)
 {
-    return false;
+    return (IsHighSurrogate(s[i]) && (i + 1 < s.size()) && IsLowSurrogate(s[i + 1])) ? i + 2 : i + 1;
 }
 
-bool SplitsPair(std::u16string_view s, uint64_t i)
+// The unit index of the character before the one at i (i > 0).
+uint64_t PreviousCharacter(std::u16string_view s, uint64_t i)
 {
-    return (i > 0) && (i < s.size()) && IsLowSurrogate(s[i]) && IsHighSurrogate(s[i - 1]);
+    return (IsLowSurrogate(s[i - 1]) && (i > 1) && IsHighSurrogate(s[i - 2])) ? i - 2 : i - 1;
 }
 
-// A start moves past a split pair, an end moves before it.
-template <typename Text> uint64_t StartAt(const Text& s, uint64_t i)
+// The unit index n characters after the index from, at most L.
+uint64_t Forward(std::string_view s, uint64_t from, uint64_t n)
 {
-    return SplitsPair(s, i) ? i + 1 : i;
+    return from + std::min<uint64_t>(n, s.size() - from);
 }
 
-template <typename Text> uint64_t EndAt(const Text& s, uint64_t i)
+uint64_t Forward(std::u16string_view s, uint64_t from, uint64_t n)
 {
-    return SplitsPair(s, i) ? i - 1 : i;
+    for (; (n > 0) && (from < s.size()); --n)
+    {
+        from = NextCharacter(s, from);
+    }
+    return from;
+}
+
+// The unit index n characters before the index from, at least 0.
+uint64_t Backward(std::string_view, uint64_t from, uint64_t n)
+{
+    return from - std::min(n, from);
+}
+
+uint64_t Backward(std::u16string_view s, uint64_t from, uint64_t n)
+{
+    for (; (n > 0) && (from > 0); --n)
+    {
+        from = PreviousCharacter(s, from);
+    }
+    return from;
+}
+
+// The characters of the first end units.
+uint64_t CharactersBefore(std::string_view, uint64_t end)
+{
+    return end;
+}
+
+uint64_t CharactersBefore(std::u16string_view s, uint64_t end)
+{
+    uint64_t count = 0;
+    for (uint64_t i = 0; i < end; i = NextCharacter(s, i))
+    {
+        ++count;
+    }
+    return count;
 }
 
 uint64_t Clamp(int64_t value, uint64_t high)
@@ -55,12 +97,25 @@ uint64_t Clamp(int64_t value, uint64_t high)
     return std::min(static_cast<uint64_t>(value), high);
 }
 
-// The 0-based index of a 1-based start position, clamped to [0, L]. The
+// The unit index of a 1-based start position in characters, at most L. The
 // subtraction is done in 64 bits so that the most negative start stays below.
+// No text has more characters than units, so L bounds every count.
 template <typename Text> uint64_t StartIndex(const Text& s, int64_t start)
 {
     const int64_t index = (start <= 0) ? 0 : start - 1;
-    return Clamp(index, s.size());
+    return Forward(s, 0, Clamp(index, s.size()));
+}
+
+// The unit index count characters after begin, at most L.
+template <typename Text> uint64_t EndIndex(const Text& s, uint64_t begin, int64_t count)
+{
+    return Forward(s, begin, Clamp(count, s.size() - begin));
+}
+
+// The 1-based position in characters of the unit index i.
+template <typename Text> int64_t PositionOf(const Text& s, uint64_t i)
+{
+    return static_cast<int64_t>(CharactersBefore(s, i)) + 1;
 }
 
 bool IsNarrowSpace(char c)
@@ -96,32 +151,30 @@ bool IsTrailingBlank(char16_t c)
 
 template <typename Text> Text LeftOf(const Text& s, int64_t n)
 {
-    return s.substr(0, EndAt(s, Clamp(n, s.size())));
+    return s.substr(0, EndIndex(s, 0, n));
 }
 
 template <typename Text> Text RightOf(const Text& s, int64_t n)
 {
-    return s.substr(StartAt(s, s.size() - Clamp(n, s.size())));
+    return s.substr(Backward(s, s.size(), Clamp(n, s.size())));
+}
+
+template <typename Text> Text SubstringOf(const Text& s, int64_t start)
+{
+    return s.substr(StartIndex(s, start));
 }
 
 template <typename Text> Text SubstringOf(const Text& s, int64_t start, int64_t length)
 {
-    const uint64_t p = StartIndex(s, start);
-    const uint64_t k = Clamp(length, s.size() - p);
-    const uint64_t begin = StartAt(s, p);
-    const uint64_t end = std::max(begin, EndAt(s, p + k));
-    return s.substr(begin, end - begin);
+    const uint64_t begin = StartIndex(s, start);
+    return s.substr(begin, EndIndex(s, begin, length) - begin);
 }
 
 template <typename Text, typename Result>
 void InsertInto(const Text& s, int64_t start, int64_t length, const Text& r, Result& result)
 {
-    const uint64_t p = StartIndex(s, start);
-    const uint64_t k = Clamp(length, s.size() - p);
-    // A pair cut by the insertion point stays whole behind the insert;
-    // a pair cut by the end of the removed units is removed whole.
-    const uint64_t begin = EndAt(s, p);
-    const uint64_t end = (0 == k) ? begin : StartAt(s, p + k);
+    const uint64_t begin = StartIndex(s, start);
+    const uint64_t end = EndIndex(s, begin, length);
     ETStringFnOperations::CheckResultLength(
         (s.size() - (end - begin) + r.size()) * sizeof(typename Text::value_type), u"INSERT");
     result.clear();
@@ -138,7 +191,7 @@ template <typename Text> int64_t LengthOf(const Text& s)
     {
         --end;
     }
-    return static_cast<int64_t>(end);
+    return static_cast<int64_t>(CharactersBefore(s, end));
 }
 
 template <typename Text> Text LTrimOf(const Text& s)
@@ -208,6 +261,16 @@ bool ETStringFnOperations::UsesWideForm(const SqlTypeMetadata& type)
     return type.m_isWideCharacter || (EncodingRegistry::GetMaxBytesPerChar(type.m_encoding) > 1);
 }
 
+uint64_t ETStringFnOperations::CharacterEnd(std::u16string_view s, uint64_t n)
+{
+    return Forward(s, 0, n);
+}
+
+uint64_t ETStringFnOperations::CharacterCount(std::u16string_view s)
+{
+    return CharactersBefore(s, s.size());
+}
+
 void ETStringFnOperations::CheckResultLength(uint64_t length, const char16_t* function)
 {
     if (length > MAX_RESULT_BYTES)
@@ -263,12 +326,12 @@ std::u16string_view ETStringFnOperations::Right(std::u16string_view s, int64_t n
 
 std::string_view ETStringFnOperations::Substring(std::string_view s, int64_t start)
 {
-    return s.substr(StartIndex(s, start));
+    return SubstringOf(s, start);
 }
 
 std::u16string_view ETStringFnOperations::Substring(std::u16string_view s, int64_t start)
 {
-    return s.substr(StartAt(s, StartIndex(s, start)));
+    return SubstringOf(s, start);
 }
 
 std::string_view ETStringFnOperations::Substring(std::string_view s, int64_t start, int64_t length)
@@ -311,7 +374,7 @@ int64_t ETStringFnOperations::Locate(std::string_view f, std::string_view s, int
         return (from < s.size()) ? static_cast<int64_t>(from) + 1 : 0;
     }
     const uint64_t at = s.find(f, from);
-    return (std::string_view::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
+    return (std::string_view::npos == at) ? 0 : PositionOf(s, at);
 }
 
 int64_t ETStringFnOperations::Locate(std::u16string_view f, std::u16string_view s, int64_t start)
@@ -320,8 +383,9 @@ int64_t ETStringFnOperations::Locate(std::u16string_view f, std::u16string_view 
     {
         return 0;
     }
-    const uint64_t at = s.find(f, StartAt(s, StartIndex(s, start)));
-    return (std::u16string_view::npos == at) ? 0 : static_cast<int64_t>(at) + 1;
+    // Well-formed texts match only at character boundaries.
+    const uint64_t at = s.find(f, StartIndex(s, start));
+    return (std::u16string_view::npos == at) ? 0 : PositionOf(s, at);
 }
 
 std::string_view ETStringFnOperations::LTrim(std::string_view s)

@@ -11,11 +11,12 @@ namespace SQLEngine {
 
 // The computations of the character scalar functions, written once for the
 // two forms of text: the narrow form works on the bytes of a single-byte
-// encoding (std::string), the wide form on UTF-16 code units
-// (std::u16string). Positions given by callers are 1-based; every position
-// and count is computed in 64 bits before it is clamped to the text, so no
-// argument can wrap. The wide form never cuts inside a surrogate pair: a
-// start that would fall inside one moves past it, an end moves before it.
+// encoding (std::string), the wide form on UTF-16 (std::u16string).
+// Positions, lengths and counts are in characters: bytes in the narrow form,
+// code points in the wide form, where a surrogate pair is one character and
+// is never cut. Positions given by callers are 1-based; every position and
+// count is computed in 64 bits before it is clamped to the text, so no
+// argument can wrap.
 //
 // The cuts (LEFT, RIGHT, SUBSTRING, the trims) return views into their
 // argument; INSERT assembles into a buffer its caller reuses. The function
@@ -29,9 +30,15 @@ public:
     static constexpr uint64_t MAX_RESULT_BYTES = uint64_t(1) << 30;
 
     // Whether the functions over a value of this character type work on UTF-16
-    // code units: wide types, and narrow types in a multi-byte encoding (such
+    // text: wide types, and narrow types in a multi-byte encoding (such
     // as UTF-8), whose positions and lengths must count characters, not bytes.
     static bool UsesWideForm(const Support::SqlTypeMetadata& type);
+
+    // The unit index just past the first n characters of s (L when s has
+    // fewer), and the number of characters of s. Text elsewhere in the engine
+    // that is measured or cut in characters goes through these too.
+    static uint64_t CharacterEnd(std::u16string_view s, uint64_t n);
+    static uint64_t CharacterCount(std::u16string_view s);
 
     // "ScalarFnRangeError" (the function's name) when length exceeds
     // MAX_RESULT_BYTES.
@@ -42,7 +49,8 @@ public:
     static bool Ascii(std::string_view s, int32_t& code);
     static bool Ascii(std::u16string_view s, int32_t& code);
 
-    // LEFT, RIGHT: the first or last n units, n clamped to [0, L].
+    // LEFT, RIGHT: the first or last n characters, n clamped to [0, L] (L
+    // the characters of s).
     static std::string_view Left(std::string_view s, int64_t n);
     static std::u16string_view Left(std::u16string_view s, int64_t n);
     static std::string_view Right(std::string_view s, int64_t n);
@@ -54,14 +62,15 @@ public:
     static std::string_view Substring(std::string_view s, int64_t start, int64_t length);
     static std::u16string_view Substring(std::u16string_view s, int64_t start, int64_t length);
 
-    // INSERT: length units of s from start are replaced by r; a start of 1 or
+    // INSERT: length characters of s from start are replaced by r; a start of 1 or
     // less inserts in front, one beyond the end appends.
     static void Insert(std::string_view s, int64_t start, int64_t length, std::string_view r,
                        std::string& result);
     static void Insert(std::u16string_view s, int64_t start, int64_t length, std::u16string_view r,
                        std::u16string& result);
 
-    // LENGTH: the units without the trailing blanks (wide: blanks and tabs).
+    // LENGTH: the characters without the trailing blanks (wide: blanks and
+    // tabs).
     static int64_t Length(std::string_view s);
     static int64_t Length(std::u16string_view s);
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -300,26 +301,48 @@ std::string Utf16(const std::u16string& text)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
+// A node of Fn over arguments given as bytes: UTF-16 code units for the
+// wide texts, the value's bytes for INTEGER.
+template <typename Fn> class WideCall
+{
+public:
+    explicit WideCall(const std::vector<std::pair<const char*, std::string>>& arguments)
+    {
+        std::vector<SqlTypeMetadata*> metadata;
+        AutoPtr<ETValueList> list(new ETValueList());
+        for (const auto& argument : arguments)
+        {
+            m_types.push_back(MakeType(argument.first).Detach());
+            metadata.push_back(m_types.back());
+            list->AddElement(SharedPtr<ETValueExpr>(new TestValue(argument.second)));
+        }
+        m_node.reset(new Fn(metadata, std::move(list)));
+    }
+
+    // The text result.
+    std::u16string Text()
+    {
+        AutoPtr<SqlTypeMetadata> type = MakeType(W);
+        ETDataRequest request(type.Get(), false);
+        request.SetMaxSize(-1);
+        m_node->Open();
+        m_node->RetrieveData(request);
+        const Support::SqlData& data = *request.GetData();
+        return std::u16string(static_cast<const char16_t*>(data.GetBuffer()), data.GetLength() / 2);
+    }
+
+    // The INTEGER result as text.
+    std::string Integer() { return EvaluateOnce(*m_node, I); }
+
+private:
+    Support::AutoVector<SqlTypeMetadata> m_types;
+    std::unique_ptr<Fn> m_node;
+};
+
 template <typename Fn>
 std::u16string CallWide(const std::vector<std::pair<const char*, std::string>>& arguments)
 {
-    Support::AutoVector<SqlTypeMetadata> types;
-    std::vector<SqlTypeMetadata*> metadata;
-    AutoPtr<ETValueList> list(new ETValueList());
-    for (const auto& argument : arguments)
-    {
-        types.push_back(MakeType(argument.first).Detach());
-        metadata.push_back(types.back());
-        list->AddElement(SharedPtr<ETValueExpr>(new TestValue(argument.second)));
-    }
-    Fn node(metadata, std::move(list));
-    AutoPtr<SqlTypeMetadata> type = MakeType(W);
-    ETDataRequest request(type.Get(), false);
-    request.SetMaxSize(-1);
-    node.Open();
-    node.RetrieveData(request);
-    const Support::SqlData& data = *request.GetData();
-    return std::u16string(static_cast<const char16_t*>(data.GetBuffer()), data.GetLength() / 2);
+    return WideCall<Fn>(arguments).Text();
 }
 
 std::string Int(int value)
@@ -327,29 +350,79 @@ std::string Int(int value)
     return TestValue::BytesOf(value);
 }
 
-TEST(ETStringFnTest, WideFormsNeverSplitASurrogatePair)
+TEST(ETStringFnTest, WideFormsCountASurrogatePairAsOneCharacter)
 {
-    const std::string s = Utf16(u"a\U0001F600b"); // a, a pair, b: four units
     using WideText = orvel_wstring;
-    EXPECT_EQ(u"a", CallWide<ETLeftFn<WideText>>({{W, s}, {I, Int(2)}}));
-    EXPECT_EQ(u"a\U0001F600", CallWide<ETLeftFn<WideText>>({{W, s}, {I, Int(3)}}));
-    EXPECT_EQ(u"b", CallWide<ETRightFn<WideText>>({{W, s}, {I, Int(2)}}));
-    EXPECT_EQ(u"b", CallWide<ETSubstring2Fn<WideText>>({{W, s}, {I, Int(3)}}));
-    EXPECT_EQ(u"\U0001F600", CallWide<ETSubstring3Fn<WideText>>({{W, s}, {I, Int(2)}, {I, Int(2)}}));
-    EXPECT_EQ(u"", CallWide<ETSubstring3Fn<WideText>>({{W, s}, {I, Int(3)}, {I, Int(1)}}));
-    EXPECT_EQ(u"aX\U0001F600b",
-              CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(3)}, {I, Int(0)}, {W, Utf16(u"X")}}));
-    EXPECT_EQ(u"aXb", CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(2)}, {I, Int(1)}, {W, Utf16(u"X")}}));
-    EXPECT_EQ(u"A\U0001F600B", CallWide<ETUCaseFn<WideText>>({{W, s}}));
+    // Pairs at the start, inside and at the end, beside a BMP letter: six
+    // characters, nine units.
+    const std::string s = Utf16(u"\U0001F600a\u00E9\U0001F600b\U0001F600");
+    const std::string x = Utf16(u"X");
+    const struct
+    {
+        const char* m_label;
+        std::u16string m_actual;
+        std::u16string m_expected;
+    } texts[] = {
+        {"LEFT 1", CallWide<ETLeftFn<WideText>>({{W, s}, {I, Int(1)}}), u"\U0001F600"},
+        {"LEFT 4", CallWide<ETLeftFn<WideText>>({{W, s}, {I, Int(4)}}), u"\U0001F600a\u00E9\U0001F600"},
+        {"LEFT 6", CallWide<ETLeftFn<WideText>>({{W, s}, {I, Int(6)}}),
+         u"\U0001F600a\u00E9\U0001F600b\U0001F600"},
+        {"RIGHT 1", CallWide<ETRightFn<WideText>>({{W, s}, {I, Int(1)}}), u"\U0001F600"},
+        {"RIGHT 3", CallWide<ETRightFn<WideText>>({{W, s}, {I, Int(3)}}), u"\U0001F600b\U0001F600"},
+        {"RIGHT 9", CallWide<ETRightFn<WideText>>({{W, s}, {I, Int(9)}}),
+         u"\U0001F600a\u00E9\U0001F600b\U0001F600"},
+        {"SUBSTRING 2", CallWide<ETSubstring2Fn<WideText>>({{W, s}, {I, Int(2)}}),
+         u"a\u00E9\U0001F600b\U0001F600"},
+        {"SUBSTRING 6", CallWide<ETSubstring2Fn<WideText>>({{W, s}, {I, Int(6)}}), u"\U0001F600"},
+        {"SUBSTRING 7", CallWide<ETSubstring2Fn<WideText>>({{W, s}, {I, Int(7)}}), u""},
+        {"SUBSTRING 4, 1", CallWide<ETSubstring3Fn<WideText>>({{W, s}, {I, Int(4)}, {I, Int(1)}}),
+         u"\U0001F600"},
+        {"SUBSTRING 2, 3", CallWide<ETSubstring3Fn<WideText>>({{W, s}, {I, Int(2)}, {I, Int(3)}}),
+         u"a\u00E9\U0001F600"},
+        {"SUBSTRING 6, 9", CallWide<ETSubstring3Fn<WideText>>({{W, s}, {I, Int(6)}, {I, Int(9)}}),
+         u"\U0001F600"},
+        {"INSERT 2, 0", CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(2)}, {I, Int(0)}, {W, x}}),
+         u"\U0001F600Xa\u00E9\U0001F600b\U0001F600"},
+        {"INSERT 1, 1", CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(1)}, {I, Int(1)}, {W, x}}),
+         u"Xa\u00E9\U0001F600b\U0001F600"},
+        {"INSERT 4, 2", CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(4)}, {I, Int(2)}, {W, x}}),
+         u"\U0001F600a\u00E9X\U0001F600"},
+        {"INSERT 7, 1", CallWide<ETInsertFn<WideText>>({{W, s}, {I, Int(7)}, {I, Int(1)}, {W, x}}),
+         u"\U0001F600a\u00E9\U0001F600b\U0001F600X"},
+        {"UCASE", CallWide<ETUCaseFn<WideText>>({{W, s}}), u"\U0001F600A\u00C9\U0001F600B\U0001F600"},
+    };
+    for (const auto& t : texts)
+    {
+        EXPECT_EQ(t.m_expected, t.m_actual) << t.m_label;
+    }
+
+    const std::string pair = Utf16(u"\U0001F600");
+    const struct
+    {
+        const char* m_label;
+        std::string m_actual;
+        const char* m_expected;
+    } integers[] = {
+        {"LENGTH", WideCall<ETLengthFn<WideText>>({{W, s}}).Integer(), "6"},
+        {"LENGTH blanks", WideCall<ETLengthFn<WideText>>({{W, Utf16(u"\U0001F600 \U0001F600  ")}}).Integer(),
+         "3"},
+        {"LOCATE a", WideCall<ETLocate2Fn<WideText>>({{W, Utf16(u"a")}, {W, s}}).Integer(), "2"},
+        {"LOCATE b", WideCall<ETLocate2Fn<WideText>>({{W, Utf16(u"b")}, {W, s}}).Integer(), "5"},
+        {"LOCATE pair", WideCall<ETLocate2Fn<WideText>>({{W, pair}, {W, s}}).Integer(), "1"},
+        {"LOCATE pair from 2", WideCall<ETLocate3Fn<WideText>>({{W, pair}, {W, s}, {I, Int(2)}}).Integer(),
+         "4"},
+        {"LOCATE pair from 5", WideCall<ETLocate3Fn<WideText>>({{W, pair}, {W, s}, {I, Int(5)}}).Integer(),
+         "6"},
+        {"LOCATE pair from 7", WideCall<ETLocate3Fn<WideText>>({{W, pair}, {W, s}, {I, Int(7)}}).Integer(),
+         "0"},
+    };
+    for (const auto& i : integers)
+    {
+        EXPECT_EQ(i.m_expected, i.m_actual) << i.m_label;
+    }
 
     // ASCII of a character beyond Latin-1 is the question mark.
-    Support::AutoVector<SqlTypeMetadata> types;
-    types.push_back(MakeType(W).Detach());
-    std::vector<SqlTypeMetadata*> metadata{types.back()};
-    AutoPtr<ETValueList> list(new ETValueList());
-    list->AddElement(SharedPtr<ETValueExpr>(new TestValue(Utf16(u"\u20ACx"))));
-    ETAsciiFn<WideText> node(metadata, std::move(list));
-    EXPECT_EQ("63", EvaluateOnce(node, I));
+    EXPECT_EQ("63", WideCall<ETAsciiFn<WideText>>({{W, Utf16(u"\u20ACx")}}).Integer());
 }
 
 TEST(ETStringFnTest, CaseMappingIsUnicodeAndLocaleIndependent)

@@ -1,0 +1,243 @@
+// The character scalar functions count and cut whole characters: a
+// character beyond U+FFFF (a surrogate pair in UTF-16, four bytes in UTF-8)
+// is one character, like any other. Each function runs through unixODBC
+// over literals and over text read from the plain test node, on the ANSI
+// road (UTF-8 text) and on the wide one (UTF-16 text), and is held against
+// SQLite on the same rows.
+
+#include <string>
+#include <vector>
+
+#include "tests/SQLEngine/SqliteOracle.h"
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "orvel_e2e_string_characters";
+
+// Texts with supplementary characters at the start, inside and at the end,
+// beside BMP letters beyond ASCII; keyed 1 to n in their order.
+const std::vector<std::string>& Texts()
+{
+    static const std::vector<std::string> s_texts = {
+        "\U0001F600",
+        "\U0001F600a",
+        "a\U0001F600",
+        "a\U0001F600b\U0001F600c",
+        "\u00E9\U0001F600\u00FC\U0001D11Ex",
+        "  \U0001F600\u00E9 a  ",
+        "plain ascii a",
+        "\U0001F600\U0001F600\U0001F600a\U0001F600",
+        "\u65E5\u672C\U0001F600\u8A9E",
+        "",
+    };
+    return s_texts;
+}
+
+// One function applied to the text "$": as the driver's SQL writes it and
+// as SQLite does.
+struct Case
+{
+    const char* m_engine;
+    const char* m_sqlite;
+};
+
+const Case CASES[] = {
+    // LENGTH leaves out trailing blanks.
+    {"{fn LENGTH($)}", "length(rtrim($, ' '))"},
+    {"{fn LEFT($, 1)}", "substr($, 1, 1)"},
+    {"{fn LEFT($, 2)}", "substr($, 1, 2)"},
+    {"{fn LEFT($, 4)}", "substr($, 1, 4)"},
+    {"{fn RIGHT($, 1)}", "substr($, max(length($) - 1, 0) + 1)"},
+    {"{fn RIGHT($, 3)}", "substr($, max(length($) - 3, 0) + 1)"},
+    {"SUBSTRING($, 2, 1)", "substr($, 2, 1)"},
+    {"SUBSTRING($, 2, 3)", "substr($, 2, 3)"},
+    {"{fn SUBSTRING($, 3)}", "substr($, 3)"},
+    {"{fn LOCATE('a', $)}", "instr($, 'a')"},
+    {"{fn LOCATE('\U0001F600', $)}", "instr($, '\U0001F600')"},
+    {"{fn LOCATE('\u00FC', $)}", "instr($, '\u00FC')"},
+    {"{fn LOCATE('a', $, 3)}",
+     "CASE WHEN instr(substr($, 3), 'a') > 0 THEN instr(substr($, 3), 'a') + 2 ELSE 0 END"},
+    {"{fn LOCATE('\U0001F600', $, 2)}",
+     "CASE WHEN instr(substr($, 2), '\U0001F600') > 0 THEN instr(substr($, 2), '\U0001F600') + 1 ELSE 0 END"},
+    {"{fn INSERT($, 2, 1, 'X')}", "substr($, 1, 1) || 'X' || substr($, 3)"},
+    {"{fn INSERT($, 3, 0, '\U0001F600')}", "substr($, 1, 2) || '\U0001F600' || substr($, 3)"},
+    {"{fn REPLACE($, '\U0001F600', 'Z')}", "replace($, '\U0001F600', 'Z')"},
+    {"{fn LTRIM($)}", "ltrim($, ' ')"},
+    {"{fn RTRIM($)}", "rtrim($, ' ')"},
+    {"{fn LENGTH({fn UCASE($)})}", "length(rtrim($, ' '))"},
+    {"{fn CONCAT($, '\U0001F600')}", "$ || '\U0001F600'"},
+    {"{fn LENGTH({fn CONCAT($, '\U0001F600b')})}", "length($ || '\U0001F600b')"},
+    {"{fn LENGTH({fn REPEAT($, 2)})}", "length(rtrim($ || $, ' '))"},
+    {"{fn RIGHT({fn REPEAT($, 2)}, 2)}", "substr($ || $, max(length($ || $) - 2, 0) + 1)"},
+    // A cut to a length in characters; CHAR pads to it.
+    {"CAST($ AS VARCHAR(2))", "substr($, 1, 2)"},
+    {"CAST($ AS VARCHAR(5))", "substr($, 1, 5)"},
+    {"CAST($ AS CHAR(6))", "substr($ || '      ', 1, 6)"},
+};
+
+std::string Substitute(const std::string& pattern, const std::string& operand)
+{
+    std::string out;
+    for (const char c : pattern)
+    {
+        if ('$' == c)
+        {
+            out += operand;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+class StringFunctionCharactersEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    StringFunctionCharactersEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    void SetUp() override
+    {
+        KeyspaceEndToEndTest::SetUp();
+        m_table = TestTableName();
+        ASSERT_NO_FATAL_FAILURE(CreateTable(m_table, "(k int PRIMARY KEY, t text)"));
+        m_sqlite.Execute("CREATE TABLE texts (k INTEGER PRIMARY KEY, t TEXT)");
+        for (size_t i = 0; i < Texts().size(); ++i)
+        {
+            const std::string row = std::to_string(i + 1) + ", " + Quoted(Texts()[i]);
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
+            m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
+        }
+    }
+
+    void ConnectAnsi() { ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;")); }
+
+    // Connects through SQLDriverConnectW, so that unixODBC calls the driver's
+    // wide entry points with the wide text.
+    void ConnectWide()
+    {
+        Disconnect();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        std::string text = Utf16Bytes(std::string("DSN=") + SQL_DSN + ";QueryMode=0;");
+        text.append(2, '\0');
+        const SQLRETURN result = SQLDriverConnectW(m_connection, nullptr, reinterpret_cast<SQLWCHAR*>(&text[0]),
+                                                   SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << Diagnostics(SQL_HANDLE_DBC, m_connection);
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    // The rows of a query run as wide text and read as SQL_C_WCHAR, in UTF-8.
+    TextRows QueryWide(const std::string& sql)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        std::string text = Utf16Bytes(sql);
+        text.append(2, '\0');
+        const SQLRETURN executed =
+            SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(&text[0]), SQL_NTS);
+        EXPECT_TRUE(SQL_SUCCEEDED(executed)) << sql << "\n" << StatementDiagnostics();
+        TextRows rows;
+        if (!SQL_SUCCEEDED(executed))
+        {
+            return rows;
+        }
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = SQLFetch(m_statement)))
+        {
+            std::vector<std::string> row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char buffer[512];
+                SQLLEN indicator = 0;
+                const SQLRETURN read =
+                    SQLGetData(m_statement, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+                // A cast that cuts its text warns; the buffer holds every value whole.
+                EXPECT_TRUE(SQL_SUCCEEDED(read)) << sql << "\n" << StatementDiagnostics();
+                EXPECT_LT(indicator, static_cast<SQLLEN>(sizeof(buffer))) << sql;
+                row.push_back((SQL_NULL_DATA == indicator)
+                                  ? std::string("NULL")
+                                  : Utf8OfUtf16Bytes(std::string(buffer, static_cast<size_t>(indicator))));
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(SQL_NO_DATA, fetched) << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    // Every case over the column, on both roads, against SQLite's rows.
+    void CheckColumn(bool wide)
+    {
+        for (const Case& c : CASES)
+        {
+            const std::string sql = "SELECT k, " + Substitute(c.m_engine, "t") + " FROM " + Table(m_table) +
+                                    " ORDER BY k";
+            const TextRows expected =
+                m_sqlite.Query("SELECT k, " + Substitute(c.m_sqlite, "t") + " FROM texts ORDER BY k");
+            EXPECT_EQ(expected, wide ? QueryWide(sql) : Query(sql)) << (wide ? "wide: " : "ANSI: ") << sql;
+        }
+    }
+
+    // Every case over each text as a literal, on both roads.
+    void CheckLiterals(bool wide)
+    {
+        for (const std::string& text : Texts())
+        {
+            for (const Case& c : CASES)
+            {
+                const std::string sql = "SELECT " + Substitute(c.m_engine, Quoted(text)) + " FROM " +
+                                        Table(m_table) + " WHERE k = 1";
+                const TextRows expected = m_sqlite.Query("SELECT " + Substitute(c.m_sqlite, Quoted(text)));
+                EXPECT_EQ(expected, wide ? QueryWide(sql) : Query(sql))
+                    << (wide ? "wide: " : "ANSI: ") << sql;
+            }
+        }
+    }
+
+    std::string m_table;
+    SQLEngine::Test::SqliteOracle m_sqlite;
+};
+
+TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfLiteralsCountWholeCharacters)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    // The values that first showed the fault.
+    const TextRows one = {{"1"}};
+    EXPECT_EQ(one, Query("SELECT {fn LENGTH('\U0001F600')} FROM " + Table(m_table) + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"\U0001F600"}}),
+              Query("SELECT {fn LEFT('\U0001F600a', 1)} FROM " + Table(m_table) + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"a"}}),
+              Query("SELECT SUBSTRING('\U0001F600a', 2, 1) FROM " + Table(m_table) + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"2"}}),
+              Query("SELECT {fn LOCATE('a', '\U0001F600a')} FROM " + Table(m_table) + " WHERE k = 1"));
+    EXPECT_EQ(TextRows({{"\U0001F600"}}),
+              Query("SELECT {fn RIGHT('a\U0001F600', 1)} FROM " + Table(m_table) + " WHERE k = 1"));
+
+    CheckLiterals(false);
+    ASSERT_NO_FATAL_FAILURE(ConnectWide());
+    CheckLiterals(true);
+}
+
+TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfStoredTextCountWholeCharacters)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    CheckColumn(false);
+    ASSERT_NO_FATAL_FAILURE(ConnectWide());
+    CheckColumn(true);
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
