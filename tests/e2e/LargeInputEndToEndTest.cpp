@@ -231,8 +231,9 @@ TEST_F(LargeInputEndToEndTest, WidePiecesThatAreNotUtf16AreRefused)
             SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
             SQLFreeStmt(m_statement, SQL_CLOSE);
             SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                                    100, 0, reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100, 0,
+                                       reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
             const std::string text =
                 "INSERT INTO " + table + " (k, t) VALUES (" + std::to_string(row.m_key) + ", ?)";
             ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
@@ -270,8 +271,8 @@ TEST_F(LargeInputEndToEndTest, WidePiecesThatAreNotUtf16AreRefused)
     SQLLEN length = 3;
     const std::string odd = Utf16Bytes(u"A") + "B";
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100, 0,
-                                            const_cast<char*>(odd.data()), 3, &length));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100,
+                                            0, const_cast<char*>(odd.data()), 3, &length));
     EXPECT_EQ(SQL_ERROR, ExecDirect("INSERT INTO " + table + " (k, t) VALUES (9, ?)"));
     EXPECT_EQ(0u, StatementDiagnostics().find("HY090:")) << StatementDiagnostics();
 
