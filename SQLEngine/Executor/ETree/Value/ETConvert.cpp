@@ -81,7 +81,7 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
     }
     if (end < text.size())
     {
-        // Blanks past the length go even from another value's text.
+        // Another value's text must fit, blanks past the length aside.
         if (!fromText && (std::u16string::npos != text.find_first_not_of(u' ', end)))
         {
             return new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr());
