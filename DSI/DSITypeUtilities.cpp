@@ -179,6 +179,13 @@ bool DSITypeUtilities::OutputWCharData(const void* text, uint32_t byteLength, En
         return false;
     }
     data->SetNull(false);
+    if (0 == byteLength)
+    {
+        // Empty text is empty in every encoding; a transcoder that never ran
+        // would still claim more input.
+        WriteBytes(data, text, 0);
+        return false;
+    }
     const EncodingType target = data->GetMetadata()->m_encoding;
 
     if ((sourceEncoding == target) || (ENC_UNSET == target))

@@ -242,11 +242,27 @@ int64_t NulTerminatedLength(const void* data, int16_t cType)
     }
 }
 
+void CheckWideTextLength(int64_t length, int64_t set, uint16_t param)
+{
+    const int32_t width = EncodingRegistry::GetCodeUnitWidth(orvel_wstring::GetDriverManagerEncoding());
+    if (0 != length % width)
+    {
+        throw ErrorException(DIAG_HY090, COMPONENT_ID_ODBC, orvel_wstring(u"ParameterTextPartialCodeUnit"),
+                             {NumberConverter::ConvertInt64ToWString(length),
+                              NumberConverter::ConvertInt32ToWString(width)},
+                             set, param);
+    }
+}
+
 void CheckParameterText(const void* data, int64_t length, int16_t cType, bool isWideTarget, int64_t set,
                         uint16_t param)
 {
     const bool isWide = (SQL_C_WCHAR == cType) || ((SQL_C_DEFAULT == cType) && isWideTarget);
     const bool isNarrow = (SQL_C_CHAR == cType) || ((SQL_C_DEFAULT == cType) && !isWideTarget);
+    if (isWide)
+    {
+        CheckWideTextLength(length, set, param);
+    }
     size_t offset = std::string::npos;
     const char16_t* key = nullptr;
     if (isNarrow && (ENC_UTF8 == orvel_wstring::GetAnsiEncoding()))

@@ -63,10 +63,15 @@ int64_t CheckLengthOrIndicator(const void* data, const SQLLEN* lengthPtr, int64_
 // unit of the wide encoding for SQL_C_WCHAR; "DataConvError" for others.
 int64_t NulTerminatedLength(const void* data, int16_t cType);
 
+// Wide text of a length that is not a whole number of code units of the
+// driver manager's encoding: "HY090" naming the length, for (set, param).
+void CheckWideTextLength(int64_t length, int64_t set, uint16_t param);
+
 // Text that is not well-formed in its encoding would be converted with
 // U+FFFD in place of what does not decode: "22018" for UTF-8 ANSI text (SQL_C_CHAR,
 // or SQL_C_DEFAULT into a narrow type) and UTF-16 wide text (the other
-// character cases), naming the offset, for (set, param).
+// character cases), naming the offset, for (set, param); wide text cut inside
+// a code unit is CheckWideTextLength's.
 void CheckParameterText(const void* data, int64_t length, int16_t cType, bool isWideTarget, int64_t set,
                         uint16_t param);
 

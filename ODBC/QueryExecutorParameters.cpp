@@ -289,9 +289,15 @@ void QueryExecutor::PutData(SQLPOINTER data, int64_t strLenOrInd)
         // parameter's length fails.
         const EncodingType from = (SQL_C_CHAR == cType) ? orvel_wstring::GetAnsiEncoding()
                                                         : orvel_wstring::GetDriverManagerEncoding();
-        if ((SQL_C_WCHAR == cType) && (2 == EncodingRegistry::GetCodeUnitWidth(from)))
+        if (SQL_C_WCHAR == cType)
         {
-            CheckWidePiece(data, length, m_isLeadSurrogatePending, set, parameter);
+            // Each piece holds whole code units: a pair may span two pieces,
+            // a code unit may not.
+            CheckWideTextLength(length, set, parameter);
+            if (2 == EncodingRegistry::GetCodeUnitWidth(from))
+            {
+                CheckWidePiece(data, length, m_isLeadSurrogatePending, set, parameter);
+            }
         }
         ChargeLength(m_byteAllowance, CountCharacters(data, length, from), set, parameter);
         m_pieceConverter->SetSource(data, length);

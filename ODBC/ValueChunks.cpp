@@ -542,6 +542,13 @@ bool ConvertingPieceConverter::ConvertNextPiece(int64_t* length, int64_t* indica
     m_offset += chunk->GetLength();
     m_moreData = m_source.HasDataLeft();
     m_target->IsNull = false;
+    if (!m_moreData && (0 == m_offset) && !result.IsNull() &&
+        (CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode))
+    {
+        // An empty value is whole in any buffer, one without room for the
+        // terminator included, as empty text is.
+        result.Reset();
+    }
     // A cut piece is reported by the retriever ("01004"); errors leave here.
     if (!result.IsNull() && (!result->IsWarning() || !m_moreData))
     {

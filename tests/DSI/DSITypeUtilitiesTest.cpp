@@ -173,6 +173,38 @@ TEST(DSITypeUtilitiesTest, PiecesOfEveryTargetEncodingReassembleTheValue)
     }
 }
 
+// A transcoded piece that has nothing left to give (an empty value, an
+// offset at the end) answers that nothing more remains, whatever room it is
+// given: a reader that loops until then ends.
+TEST(DSITypeUtilitiesTest, TranscodedValueWithNothingLeftHasNoMore)
+{
+    const struct
+    {
+        EncodingType m_source;
+        EncodingType m_target;
+        std::string m_text;
+        int64_t m_offset;
+    } cases[] = {
+        {ENC_UTF8, ENC_US_ASCII, "", 0},       {ENC_UTF8, ENC_UTF16_LE, "", 0},
+        {ENC_UTF16_LE, ENC_US_ASCII, "", 0},   {ENC_UTF8, ENC_US_ASCII, "abc", 3},
+        {ENC_UTF8, ENC_UTF16_LE, "ab", 4},
+    };
+    for (const auto& row : cases)
+    {
+        for (const int64_t maxSize : {int64_t(-1), int64_t(0), int64_t(1), int64_t(16)})
+        {
+            Holder holder(SQL_TYPE_VARCHAR, row.m_target);
+            const uint32_t length = static_cast<uint32_t>(row.m_text.size());
+            EXPECT_FALSE(DSITypeUtilities::OutputWCharData(row.m_text.data(), length, row.m_source,
+                                                           holder.m_data.Get(), row.m_offset, maxSize))
+                << row.m_source << " to " << row.m_target << " '" << row.m_text << "' at " << row.m_offset
+                << " room " << maxSize;
+            EXPECT_EQ(0u, holder.m_data->GetLength());
+            EXPECT_FALSE(holder.m_data->IsNull());
+        }
+    }
+}
+
 TEST(DSITypeUtilitiesTest, OutputWStringDataOfNullMarksTheHolderNull)
 {
     Holder holder(SQL_TYPE_WVARCHAR, ENC_UTF16_LE);

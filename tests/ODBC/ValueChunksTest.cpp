@@ -360,6 +360,56 @@ TEST(PieceDataRetrieverTest, BoundPieceReportsTheWholeLength)
     }
 }
 
+// An empty value is one piece of length 0 whatever the column's encoding,
+// the C type and the buffer (even one with no room for a terminator): no
+// 01004 and nothing more to read, through SQLGetData's pieces and as a bound
+// column.
+TEST(PieceDataRetrieverTest, EmptyValueIsOnePieceOfLengthZero)
+{
+    const struct
+    {
+        int16_t m_sqlType;
+        EncodingType m_encoding;
+    } columns[] = {
+        {SQL_VARCHAR, ENC_US_ASCII}, {SQL_VARCHAR, ENC_UTF8}, {SQL_WVARCHAR, ENC_UTF16_LE},
+        {SQL_VARBINARY, ENC_UNSET},
+    };
+    for (const bool reportTotals : {false, true})
+        for (const bool peeks : {false, true})
+            for (const auto& column : columns)
+                for (const int16_t cType : {SQL_C_BINARY, SQL_C_CHAR, SQL_C_WCHAR})
+                    for (const int64_t bufferLength : {0, 1, 16})
+                    {
+                        SCOPED_TRACE(std::to_string(column.m_sqlType) + " encoding " +
+                                     std::to_string(column.m_encoding) + " into " + std::to_string(cType) +
+                                     " buffer " + std::to_string(bufferLength) + (peeks ? " peeks" : "") +
+                                     (reportTotals ? " bound" : ""));
+                        OneCell cell(column.m_sqlType, column.m_encoding, std::string(), 1, reportTotals,
+                                     peeks);
+                        ApplicationBuffer buffer(cType, bufferLength);
+                        int64_t length = 12345;
+                        if (reportTotals)
+                        {
+                            cell.m_retriever.SetTarget(&buffer.m_wrapper);
+                            cell.m_retriever.Restart();
+                            EXPECT_NO_THROW(cell.m_retriever.RetrieveBound(&length, &length, 1));
+                        }
+                        else
+                        {
+                            cell.m_retriever.RetrieveFirst(&buffer.m_wrapper, &length);
+                        }
+                        EXPECT_EQ(0, length);
+                        EXPECT_FALSE(cell.m_retriever.GetPieceConverter()->HasMoreData());
+                        EXPECT_FALSE(cell.m_diagnostics.HasSqlState("01004"));
+                        EXPECT_FALSE(buffer.m_wrapper.IsNull);
+                        // A terminator where it fits; nothing past the buffer.
+                        const int64_t terminator =
+                            (SQL_C_WCHAR == cType) ? 2 : ((SQL_C_CHAR == cType) ? 1 : 0);
+                        EXPECT_TRUE(
+                            buffer.IsTerminatedAfter(0, (terminator <= bufferLength) ? cType : SQL_C_BINARY));
+                    }
+}
+
 TEST(PieceDataRetrieverTest, NullNeedsAnIndicator)
 {
     for (const bool peeks : {false, true})

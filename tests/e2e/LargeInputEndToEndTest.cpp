@@ -193,58 +193,89 @@ TEST_F(LargeInputEndToEndTest, TextKeyWithNulIsFound)
     EXPECT_EQ(TextRows({{"2"}}), Query("SELECT v FROM " + table + " WHERE k = 'a'"));
 }
 
+// The bytes of UTF-16 text as an application sends them.
+std::string Utf16Bytes(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+}
+
 // Wide text sent in pieces: a surrogate pair split between two pieces is one
-// character; a lone surrogate is refused (22018) as in whole wide text.
-TEST_F(LargeInputEndToEndTest, WidePiecesWithLoneSurrogatesAreRefused)
+// character; a lone surrogate is refused (22018) as in whole wide text, and
+// so is a piece that is not a whole number of code units (HY090). Nothing of
+// a refused value is written.
+TEST_F(LargeInputEndToEndTest, WidePiecesThatAreNotUtf16AreRefused)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("wide_pieces", "(k int PRIMARY KEY, t text)"));
-    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const std::string table = Table("wide_pieces");
     const struct
     {
         int m_key;
-        std::u16string m_first;
-        std::u16string m_second;
-        bool m_isValid;
+        std::string m_first;
+        std::string m_second;
+        const char* m_state; // "" for a value written
     } cases[] = {
-        {1, u"x\xD83D", u"\xDE00y", true},
-        {2, u"x\xD83D", u"y", false},
-        {3, u"x", u"\xDE00y", false},
-        {4, u"x\xDE00", u"y", false},
-        {5, u"x", u"y\xD83D", false},
+        {1, Utf16Bytes(u"x\xD83D"), Utf16Bytes(u"\xDE00y"), ""},
+        {2, Utf16Bytes(u"x\xD83D"), Utf16Bytes(u"y"), "22018"},
+        {3, Utf16Bytes(u"x"), Utf16Bytes(u"\xDE00y"), "22018"},
+        {4, Utf16Bytes(u"x\xDE00"), Utf16Bytes(u"y"), "22018"},
+        {5, Utf16Bytes(u"x"), Utf16Bytes(u"y\xD83D"), "22018"},
+        {6, Utf16Bytes(u"A") + "B", "", "HY090"},
+        {7, Utf16Bytes(u"xy"), Utf16Bytes(u"z") + "B", "HY090"},
+        {8, "B", Utf16Bytes(u"z"), "HY090"},
     };
-    for (const auto& row : cases)
+    for (const char* mode : {"QueryMode=0;", "QueryMode=2;"})
     {
-        SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100,
-                                                0, reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
-        const std::string text = "INSERT INTO " + table + " (k, t) VALUES (" + std::to_string(row.m_key) + ", ?)";
-        ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS));
-        SQLPOINTER token = nullptr;
-        ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token));
-        SQLRETURN result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_first.data()),
-                                      static_cast<SQLLEN>(2 * row.m_first.size()));
-        if (SQL_SUCCEEDED(result))
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        for (const auto& row : cases)
         {
-            result = SQLPutData(m_statement, const_cast<char16_t*>(row.m_second.data()),
-                                static_cast<SQLLEN>(2 * row.m_second.size()));
+            SQLLEN atExecution = SQL_LEN_DATA_AT_EXEC(0);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100, 0,
+                                       reinterpret_cast<SQLPOINTER>(1), 0, &atExecution));
+            const std::string text =
+                "INSERT INTO " + table + " (k, t) VALUES (" + std::to_string(row.m_key) + ", ?)";
+            ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS))
+                << mode << StatementDiagnostics();
+            SQLPOINTER token = nullptr;
+            ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token));
+            SQLRETURN result = SQL_SUCCESS;
+            for (const std::string* piece : {&row.m_first, &row.m_second})
+            {
+                if (SQL_SUCCEEDED(result) && !piece->empty())
+                {
+                    result = SQLPutData(m_statement, const_cast<char*>(piece->data()),
+                                        static_cast<SQLLEN>(piece->size()));
+                }
+            }
+            if (SQL_SUCCEEDED(result))
+            {
+                result = SQLParamData(m_statement, &token);
+            }
+            if ('\0' == row.m_state[0])
+            {
+                EXPECT_TRUE(SQL_SUCCEEDED(result)) << mode << row.m_key << "\n" << StatementDiagnostics();
+                continue;
+            }
+            EXPECT_EQ(SQL_ERROR, result) << mode << row.m_key;
+            const std::string diagnostics = StatementDiagnostics();
+            EXPECT_EQ(0u, diagnostics.find(std::string(row.m_state) + ":")) << mode << row.m_key << "\n"
+                                                                              << diagnostics;
+            SQLCancel(m_statement);
         }
-        if (SQL_SUCCEEDED(result))
-        {
-            result = SQLParamData(m_statement, &token);
-        }
-        if (row.m_isValid)
-        {
-            EXPECT_TRUE(SQL_SUCCEEDED(result)) << row.m_key << "\n" << StatementDiagnostics();
-            continue;
-        }
-        EXPECT_EQ(SQL_ERROR, result) << row.m_key;
-        const std::string diagnostics = StatementDiagnostics();
-        EXPECT_EQ(0u, diagnostics.find("22018:")) << row.m_key << "\n" << diagnostics;
-        SQLCancel(m_statement);
     }
+
+    // Whole wide text bound with a length that is not a whole number of code
+    // units is refused the same way.
+    SQLLEN length = 3;
+    const std::string odd = Utf16Bytes(u"A") + "B";
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100,
+                                            0, const_cast<char*>(odd.data()), 3, &length));
+    EXPECT_EQ(SQL_ERROR, ExecDirect("INSERT INTO " + table + " (k, t) VALUES (9, ?)"));
+    EXPECT_EQ(0u, StatementDiagnostics().find("HY090:")) << StatementDiagnostics();
+
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ(TextRows({{"1", "x\xF0\x9F\x98\x80y"}}), Query("SELECT k, t FROM " + table));
 }

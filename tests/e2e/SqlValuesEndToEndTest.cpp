@@ -257,14 +257,15 @@ TEST_F(SqlValuesEndToEndTest, CastGivesAValueOfItsTargetTypeAndDescription)
         // A timestamp as a date keeps the date.
         {"CAST(c_timestamp AS DATE)", 1, SQL_TYPE_DATE, 10, 0, "2024-05-06", ""},
         {"CAST(c_timestamp AS DATE)", 2, SQL_TYPE_DATE, 10, 0, "1999-12-31", ""},
-        // Text is cut to the target's length in characters, with a warning.
-        {"CAST(c_text AS VARCHAR(3))", 1, 0, 3, 0, "hél", "01004"},
+        // Text is cut to the target's length in characters, silently: 01004
+        // on a column means a buffer too small.
+        {"CAST(c_text AS VARCHAR(3))", 1, 0, 3, 0, "hél", ""},
         {"CAST(c_text AS CHAR(4))", 2, SQL_CHAR, 4, 0, "ab  ", ""},
         {"CAST(c_text AS VARCHAR(8))", 1, 0, 8, 0, "héllo", ""},
         {"CAST(c_text AS CHAR(7))", 1, SQL_CHAR, 7, 0, "héllo  ", ""},
-        {"CAST('abcdef' AS CHAR(3))", 1, SQL_CHAR, 3, 0, "abc", "01004"},
+        {"CAST('abcdef' AS CHAR(3))", 1, SQL_CHAR, 3, 0, "abc", ""},
         {"CAST('ab    ' AS VARCHAR(3))", 1, 0, 3, 0, "ab ", ""},
-        {"CAST('x\U0001D11Eyz' AS VARCHAR(3))", 1, 0, 3, 0, "x\U0001D11Ey", "01004"},
+        {"CAST('x\U0001D11Eyz' AS VARCHAR(3))", 1, 0, 3, 0, "x\U0001D11Ey", ""},
         // CONVERT is the same conversion.
         {"{fn CONVERT(c_double, SQL_INTEGER)}", 1, SQL_INTEGER, 10, 0, "2", ""},
         {"{fn CONVERT(c_int, SQL_SMALLINT)}", 1, SQL_SMALLINT, 5, 0, "", "22003"},

@@ -189,6 +189,7 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
                             "fraction as float: (0)",
                             "fraction as decimal: (0)",
                             "fraction as text: (0)",
+                            "cast cut: ('abc', 'a', 'trai', 'trail')",
                             "done",
                         });
     EXPECT_FALSE(Contains(output, ": error")) << output;

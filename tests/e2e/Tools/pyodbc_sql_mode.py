@@ -70,6 +70,18 @@ step("empty compare", lambda: rows("SELECT COUNT(*) FROM %s WHERE v = ?" % table
 step("fraction as float", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, 2.5))
 step("fraction as decimal", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, decimal.Decimal("2.5")))
 step("fraction as text", lambda: rows("SELECT COUNT(*) FROM %s WHERE c = ?" % table, "2.5"))
+
+
+# A CAST to shorter text gives the whole cut value: pyodbc takes 01004 for a
+# short buffer and would drop its last character.
+def cast_cut():
+    cursor.execute("INSERT INTO %s (k, c, v) VALUES (?, ?, ?)" % table, 8, 0, "trail ")
+    return repr(tuple(cursor.execute(
+        "SELECT CAST('abcdef' AS VARCHAR(3)), CAST('abcdef' AS VARCHAR(1)), CAST(v AS CHAR(4)), "
+        "CAST(v AS VARCHAR(5)) FROM %s WHERE k = 8 AND c = 0" % table).fetchone()))
+
+
+step("cast cut", cast_cut)
 step("drop", lambda: cursor.execute("DROP TABLE %s" % table).rowcount)
 print("done")
 connection.close()

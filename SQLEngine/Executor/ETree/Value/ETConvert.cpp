@@ -57,8 +57,8 @@ Support::ConversionResult* FitExactNumber(Support::SqlData& value)
     return result.Detach();
 }
 
-// Text brought to the type's length in characters: cut (text) or refused
-// (any other value's text), and CHAR padded with blanks.
+// Text brought to the type's length in characters: cut silently (text) or
+// refused (any other value's text), and CHAR padded with blanks.
 Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
 {
     const Support::SqlTypeMetadata& type = *value.GetMetadata();
@@ -72,17 +72,12 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
     }
     std::u16string text = Support::orvel_wstring::FromCharData(value).ToStdWString();
     const size_t end = ETStringFnOperations::CharacterEnd(text, static_cast<uint64_t>(limit));
-    Support::ConversionResult* result = nullptr;
     if (end < text.size())
     {
-        // Blanks past the length go silently.
-        if (std::u16string::npos != text.find_first_not_of(u' ', end))
+        // Another value's text must fit, blanks past the length aside.
+        if (!fromText && (std::u16string::npos != text.find_first_not_of(u' ', end)))
         {
-            if (!fromText)
-            {
-                return new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr());
-            }
-            result = new Support::ConversionResult(Support::ConversionResult::GetStrRightTrunc());
+            return new Support::ConversionResult(Support::ConversionResult::GetStrRightTruncErr());
         }
         text.resize(end);
     }
@@ -101,7 +96,7 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
     value.SetTag(static_cast<int64_t>(bytes.size()));
     value.SetLength(static_cast<uint32_t>(bytes.size()));
     std::memcpy(value.GetBuffer(), bytes.data(), bytes.size());
-    return result;
+    return nullptr;
 }
 
 } // namespace
@@ -205,14 +200,18 @@ ETConvert::FitCastValue(Support::AutoPtr<Support::ConversionResult> result)
     {
         return result;
     }
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    const bool fromText = m_request.GetMetadata()->IsCharacterOrWide();
     // The fraction (or a timestamp's time) that the target type has no
-    // room for is what a cast asks to drop.
-    if (!result.IsNull() && (Support::CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode))
+    // room for, and the characters of text past its length, are what a cast
+    // asks to drop. No warning: the only one there is (01004) would read as
+    // a value cut by the application's buffer.
+    if (!result.IsNull() && ((Support::CONV_FRACTIONAL_TRUNCATION == result->ConversionResultCode) ||
+                             (fromText && type.IsCharacterOrWide() &&
+                              (Support::CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode))))
     {
         result.Reset();
     }
-    const Support::SqlTypeMetadata& type = *value.GetMetadata();
-    const bool fromText = m_request.GetMetadata()->IsCharacterOrWide();
     Support::AutoPtr<Support::ConversionResult> fitted;
     if (!fromText && type.IsCharacterOrWide() && !result.IsNull() &&
         (Support::CONV_STRING_RIGHT_TRUNCATION == result->ConversionResultCode))

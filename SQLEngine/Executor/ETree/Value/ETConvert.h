@@ -24,9 +24,9 @@ namespace SQLEngine {
 // A CAST (or CONVERT) node converts into its target type whatever the
 // caller's holder, and fits the value to that type: exact numbers to its
 // precision and scale, text to its length in characters (CHAR padded with
-// blanks; text cut with "StrRightTrunc", any other value that does not fit
-// "StrRightTruncErr"). The fraction a cast drops is no warning. Its caller
-// reads it in the target type (the materializer converts for others).
+// blanks; text cut, any other value that does not fit "StrRightTruncErr").
+// What a cast drops (a fraction, text past the length) is no warning. Its
+// caller reads it in the target type (the materializer converts for others).
 class ETConvert final : public ETUnaryValueExpr
 {
 public:

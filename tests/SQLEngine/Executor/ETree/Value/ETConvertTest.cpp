@@ -156,6 +156,50 @@ TEST_F(ConvertTest, ServesPiecesFromTheValueConvertedWholeOncePerRow)
     EXPECT_EQ(1, m_operand->m_retrievals);
 }
 
+// A cast cuts text to its length in characters without a warning (the cut
+// is what it asks for), CHAR padded with blanks; a number's text that does
+// not fit is refused.
+TEST_F(ConvertTest, ACastCutsTextWithoutAWarning)
+{
+    const struct
+    {
+        const char* m_source;
+        const char* m_value;
+        const char* m_target;
+        uint64_t m_length;
+        const char* m_expected; // nullptr: refused
+    } cases[] = {
+        {"VARCHAR", "abcdef", "VARCHAR", 3, "abc"}, {"VARCHAR", "abcdef", "VARCHAR", 1, "a"},
+        {"VARCHAR", "abcdef", "CHAR", 3, "abc"},    {"VARCHAR", "trail ", "CHAR", 4, "trai"},
+        {"VARCHAR", "ab", "CHAR", 4, "ab  "},       {"WVARCHAR", "abcdef", "VARCHAR", 2, "ab"},
+        {"INTEGER", "12345", "VARCHAR", 3, nullptr}, {"INTEGER", "42", "CHAR", 4, "42  "},
+    };
+    for (const bool literal : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.m_source) + " '" + c.m_value + "' as " + c.m_target + "(" +
+                         std::to_string(c.m_length) + ")" + (literal ? " literal" : ""));
+            m_warnings.m_keys.clear();
+            AutoPtr<SqlTypeMetadata> castType = MakeType(c.m_target);
+            castType->SetLengthOrIntervalPrecision(c.m_length);
+            m_sourceType = MakeType(c.m_source);
+            m_operand = new TypedTestValue(*m_sourceType, c.m_value);
+            m_operand->m_nodeType = literal ? ET_NT_LITERAL : ET_NT_COLUMN_REF;
+            ETConvert node(m_sourceType.Get(), SharedPtr<ETValueExpr>(m_operand), &m_warnings,
+                           castType.Get());
+            ETDataRequest request(castType.Get(), false);
+            request.SetMaxSize(-1);
+            if (nullptr == c.m_expected)
+            {
+                EXPECT_THROW(node.RetrieveData(request), Support::ErrorException);
+                continue;
+            }
+            EXPECT_FALSE(node.RetrieveData(request));
+            EXPECT_EQ(c.m_expected, ValueText(*request.GetData()));
+            EXPECT_EQ(std::vector<std::string>(), m_warnings.m_keys);
+        }
+}
+
 TEST_F(ConvertTest, APairWithoutAConverterFailsAtEachRetrieval)
 {
     SharedPtr<ETValueExpr> node = Convert("DATE", "2000-01-01");
