@@ -63,10 +63,12 @@ public:
     // sets run and whether any parameter's description changed. A count of
     // 0 raises "InvalidArgument".
     virtual void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
-    // After a parameter set failed: how many of the sets executed before it
-    // (at most executedSets, counted from the first) had every row they
-    // produced written; the results then count the rows written. Without
-    // knowledge of writes, every executed set.
+    // After a parameter set failed: ends the execution, writing what the
+    // sets before it left pending, and answers how many of them (at most
+    // executedSets, counted from the first) had every row they produced
+    // written; the results then count the rows written. Nothing of the
+    // execution is written after this call. Without knowledge of writes,
+    // every executed set.
     virtual uint64_t SettleFailedExecution(uint64_t executedSets) { return executedSets; }
 
 protected:
