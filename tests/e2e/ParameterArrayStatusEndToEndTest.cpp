@@ -4,6 +4,7 @@
 // holds as soon as the call returns, and nothing may be written later (at
 // SQLCancel, SQLFreeStmt or when the statement is freed). The table is read
 // back on a connection of its own in CQL mode.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,16 +18,17 @@ namespace Test {
 namespace {
 
 const char* const KEYSPACE = "h86_param_status_e2e";
-constexpr size_t KEY_WIDTH = 16;
 constexpr size_t VALUE_WIDTH = 16;
 
 // What makes the bad set fail: text that is no integer for the int column
-// (the driver's conversion), or an empty partition key (refused as the row
-// is written).
+// (the driver's conversion), an empty partition key (refused by the driver as
+// the row is written), or a key longer than Cassandra takes (refused by
+// Cassandra with the batch that holds it).
 enum class Fault
 {
     Conversion,
-    EmptyKey
+    EmptyKey,
+    LongKey
 };
 
 // (k, v) of the sets, as bound.
@@ -101,41 +103,54 @@ protected:
     }
 
     // Binds the sets to INSERT INTO table (k, v) VALUES (?, ?), prepared on
-    // the statement, row-wise or column-wise. The buffers live in the
-    // fixture until the next call.
+    // the statement, row-wise (per set the key, its length, the value, its
+    // length) or column-wise (the same fields as arrays, one after another).
+    // The buffer lives in the fixture until the next call.
     void BindSets(const ParameterSets& sets, bool isRowWise, Outcome& outcome)
     {
-        const size_t count = sets.m_keys.size();
-        m_keyBuffer.assign(count * KEY_WIDTH, 0);
-        m_valueBuffer.assign(count * VALUE_WIDTH, 0);
-        m_keyLengths.assign(count, 0);
-        m_valueLengths.assign(count, 0);
-        m_records.assign(count, Record());
-        for (size_t set = 0; set < count; ++set)
+        m_setCount = sets.m_keys.size();
+        m_isRowWise = isRowWise;
+        size_t keyWidth = 8;
+        for (const std::string& key : sets.m_keys)
         {
-            Record& record = m_records[set];
-            sets.m_keys[set].copy(isRowWise ? record.m_key : &m_keyBuffer[set * KEY_WIDTH], KEY_WIDTH - 1);
-            sets.m_values[set].copy(isRowWise ? record.m_value : &m_valueBuffer[set * VALUE_WIDTH],
-                                    VALUE_WIDTH - 1);
-            (isRowWise ? record.m_keyLength : m_keyLengths[set]) = static_cast<SQLLEN>(sets.m_keys[set].size());
-            (isRowWise ? record.m_valueLength : m_valueLengths[set]) =
-                static_cast<SQLLEN>(sets.m_values[set].size());
+            keyWidth = std::max(keyWidth, (key.size() + 8) / 8 * 8);
         }
-        outcome.m_statuses.assign(count, 0xFFFF);
+        m_keyWidth = keyWidth;
+        m_recordSize = keyWidth + VALUE_WIDTH + 2 * sizeof(SQLLEN);
+        m_buffer.assign(m_recordSize * m_setCount, 0);
+        for (size_t set = 0; set < m_setCount; ++set)
+        {
+            sets.m_keys[set].copy(Field(KEY_FIELD, set), keyWidth - 1);
+            sets.m_values[set].copy(Field(VALUE_FIELD, set), VALUE_WIDTH - 1);
+            *LengthOf(KEY_FIELD, set) = static_cast<SQLLEN>(sets.m_keys[set].size());
+            *LengthOf(VALUE_FIELD, set) = static_cast<SQLLEN>(sets.m_values[set].size());
+        }
+        outcome.m_statuses.assign(m_setCount, 0xFFFF);
         EXPECT_EQ(SQL_SUCCESS,
                   SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_BIND_TYPE,
-                                 (SQLPOINTER)(isRowWise ? sizeof(Record) : SQL_PARAM_BIND_BY_COLUMN), 0));
-        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count, 0));
+                                 (SQLPOINTER)(isRowWise ? m_recordSize : SQL_PARAM_BIND_BY_COLUMN), 0));
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)m_setCount, 0));
         EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAM_STATUS_PTR, outcome.m_statuses.data(), 0));
         EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &outcome.m_processed, 0));
-        Record& first = m_records[0];
-        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                                KEY_WIDTH, 0, isRowWise ? first.m_key : m_keyBuffer.data(),
-                                                KEY_WIDTH, isRowWise ? &first.m_keyLength : m_keyLengths.data()));
-        EXPECT_EQ(SQL_SUCCESS,
-                  SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, 0,
-                                   isRowWise ? first.m_value : m_valueBuffer.data(), VALUE_WIDTH,
-                                   isRowWise ? &first.m_valueLength : m_valueLengths.data()));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, keyWidth,
+                                                0, Field(KEY_FIELD, 0), keyWidth, LengthOf(KEY_FIELD, 0)));
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, 0,
+                                                Field(VALUE_FIELD, 0), VALUE_WIDTH, LengthOf(VALUE_FIELD, 0)));
+    }
+
+    // Where a field of a set lies in the buffer BindSets bound, and its
+    // length.
+    char* Field(size_t field, size_t set)
+    {
+        const size_t width = (KEY_FIELD == field) ? m_keyWidth : VALUE_WIDTH;
+        const size_t offset = (KEY_FIELD == field) ? 0 : m_keyWidth + sizeof(SQLLEN);
+        return m_isRowWise ? &m_buffer[set * m_recordSize + offset] : &m_buffer[offset * m_setCount + set * width];
+    }
+    SQLLEN* LengthOf(size_t field, size_t set)
+    {
+        const size_t offset = ((KEY_FIELD == field) ? m_keyWidth : m_recordSize - sizeof(SQLLEN));
+        return reinterpret_cast<SQLLEN*>(m_isRowWise ? &m_buffer[set * m_recordSize + offset]
+                                                     : &m_buffer[offset * m_setCount + set * sizeof(SQLLEN)]);
     }
 
     // Reads what the call that ran the sets returned with.
@@ -174,19 +189,21 @@ protected:
     }
 
     // Sets before the bad one written and successful, the bad one an error
-    // whose diagnostic names it, later ones unused; the return code says
+    // whose diagnostic names it, later ones unused, or errors when they ran
+    // (their rows went in the batch Cassandra refused); the return code says
     // whether any set was written.
     static void ExpectReported(const Outcome& outcome, size_t bad, const std::string& state,
-                               const std::string& label)
+                               const std::string& label, bool isLaterRun = false)
     {
+        const SQLUSMALLINT later = isLaterRun ? SQL_PARAM_ERROR : SQL_PARAM_UNUSED;
         for (size_t set = 1; set <= outcome.m_statuses.size(); ++set)
         {
             const SQLUSMALLINT expected =
-                (set < bad) ? SQL_PARAM_SUCCESS : ((set == bad) ? SQL_PARAM_ERROR : SQL_PARAM_UNUSED);
+                (set < bad) ? SQL_PARAM_SUCCESS : ((set == bad) ? SQL_PARAM_ERROR : later);
             EXPECT_EQ(expected, outcome.m_statuses[set - 1]) << label << ": set " << set << "\n"
                                                              << outcome.m_diagnostics;
         }
-        EXPECT_EQ(bad, outcome.m_processed) << label;
+        EXPECT_EQ(isLaterRun ? outcome.m_statuses.size() : bad, outcome.m_processed) << label;
         EXPECT_EQ((1 == bad) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO, outcome.m_result) << label << "\n"
                                                                                       << outcome.m_diagnostics;
         if (SQL_SUCCEEDED(outcome.m_result))
@@ -208,18 +225,13 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
-    struct Record
-    {
-        char m_key[KEY_WIDTH] = {};
-        SQLLEN m_keyLength = 0;
-        char m_value[VALUE_WIDTH] = {};
-        SQLLEN m_valueLength = 0;
-    };
-    std::vector<Record> m_records;
-    std::vector<char> m_keyBuffer;
-    std::vector<char> m_valueBuffer;
-    std::vector<SQLLEN> m_keyLengths;
-    std::vector<SQLLEN> m_valueLengths;
+    static constexpr size_t KEY_FIELD = 0;
+    static constexpr size_t VALUE_FIELD = 1;
+    std::vector<char> m_buffer;
+    size_t m_setCount = 0;
+    bool m_isRowWise = false;
+    size_t m_keyWidth = 0;
+    size_t m_recordSize = 0;
 };
 
 TEST_F(ParameterArrayStatusEndToEndTest, ABadSetLeavesTheSetsBeforeItWrittenAtOnceAndNothingAfterwards)
@@ -236,6 +248,7 @@ TEST_F(ParameterArrayStatusEndToEndTest, ABadSetLeavesTheSetsBeforeItWrittenAtOn
         {3, 1, false, Fault::Conversion}, {1, 1, true, Fault::Conversion},  {2, 2, true, Fault::Conversion},
         {4, 3, true, Fault::Conversion},  {3, 1, true, Fault::Conversion},  {1, 1, false, Fault::EmptyKey},
         {2, 2, true, Fault::EmptyKey},    {4, 3, false, Fault::EmptyKey},   {3, 1, true, Fault::EmptyKey},
+        {2, 2, false, Fault::LongKey},    {4, 3, true, Fault::LongKey},     {1, 1, true, Fault::LongKey},
     };
     const std::string table = MakeTable("bad_sets");
     const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
@@ -243,9 +256,10 @@ TEST_F(ParameterArrayStatusEndToEndTest, ABadSetLeavesTheSetsBeforeItWrittenAtOn
     {
         const BadSetCase& bad = cases[index];
         const bool isConversion = Fault::Conversion == bad.m_fault;
+        const char* const faults[] = {", no integer", ", empty key", ", long key"};
         const std::string label = "set " + std::to_string(bad.m_bad) + " of " + std::to_string(bad.m_sets) +
                                   (bad.m_isRowWise ? " row-wise" : " column-wise") +
-                                  (isConversion ? ", no integer" : ", empty key");
+                                  faults[static_cast<int>(bad.m_fault)];
         const std::string prefix = "c" + std::to_string(index) + "_";
         ParameterSets sets;
         for (size_t set = 1; set <= bad.m_sets; ++set)
@@ -253,14 +267,17 @@ TEST_F(ParameterArrayStatusEndToEndTest, ABadSetLeavesTheSetsBeforeItWrittenAtOn
             sets.m_keys.push_back(prefix + std::to_string(set));
             sets.m_values.push_back(std::to_string(100 * index + set));
         }
-        (isConversion ? sets.m_values : sets.m_keys)[bad.m_bad - 1] = isConversion ? "abc" : "";
+        const std::string badValues[] = {"abc", "", std::string(70000, 'k')};
+        (isConversion ? sets.m_values : sets.m_keys)[bad.m_bad - 1] = badValues[static_cast<int>(bad.m_fault)];
         const std::set<std::string> expected = RowsBefore(sets, bad.m_bad);
 
         ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
         Outcome outcome;
         ASSERT_NO_FATAL_FAILURE(BindSets(sets, bad.m_isRowWise, outcome));
         ReadOutcome(SQLExecute(m_statement), outcome);
-        ExpectReported(outcome, bad.m_bad, isConversion ? "22018" : "23000", label);
+        const char* const states[] = {"22018", "23000", "42000"};
+        ExpectReported(outcome, bad.m_bad, states[static_cast<int>(bad.m_fault)], label,
+                       Fault::LongKey == bad.m_fault);
         EXPECT_EQ(expected, ReadTable(table, prefix)) << label << ": after SQLExecute";
 
         SQLCancel(m_statement);
@@ -274,9 +291,9 @@ TEST_F(ParameterArrayStatusEndToEndTest, ABadSetLeavesTheSetsBeforeItWrittenAtOn
 
 TEST_F(ParameterArrayStatusEndToEndTest, ExecutingAgainAfterABadSetWritesOnlyTheNewSets)
 {
-    // The second execution of the same prepared statement, its bad value
-    // mended, writes every set; the first one's sets before the bad one
-    // were written by the first.
+    // The same prepared statement executed again with other sets, all good:
+    // the table holds the first execution's sets before its bad one and the
+    // second's, nothing else, before and after the statement is freed.
     const std::string table = MakeTable("again");
     const std::string insert = "INSERT INTO " + table + " (k, v) VALUES (?, ?)";
     ParameterSets sets{{"a_1", "a_2", "a_3", "a_4"}, {"1", "2", "abc", "4"}};
@@ -311,7 +328,7 @@ TEST_F(ParameterArrayStatusEndToEndTest, DataAtExecutionWithABadSetWritesNothing
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
     Outcome outcome;
     ASSERT_NO_FATAL_FAILURE(BindSets(sets, false, outcome));
-    m_valueLengths[0] = SQL_DATA_AT_EXEC;
+    *LengthOf(VALUE_FIELD, 0) = SQL_DATA_AT_EXEC;
     ASSERT_EQ(SQL_NEED_DATA, SQLExecute(m_statement)) << StatementDiagnostics();
     SQLPOINTER token = nullptr;
     ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token)) << StatementDiagnostics();
@@ -328,7 +345,7 @@ TEST_F(ParameterArrayStatusEndToEndTest, DataAtExecutionWithABadSetWritesNothing
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS)) << StatementDiagnostics();
     Outcome refused;
     ASSERT_NO_FATAL_FAILURE(BindSets(sets, false, refused));
-    m_valueLengths[1] = SQL_DATA_AT_EXEC;
+    *LengthOf(VALUE_FIELD, 1) = SQL_DATA_AT_EXEC;
     ASSERT_EQ(SQL_NEED_DATA, SQLExecute(m_statement)) << StatementDiagnostics();
     ASSERT_EQ(SQL_NEED_DATA, SQLParamData(m_statement, &token)) << StatementDiagnostics();
     EXPECT_EQ(SQL_ERROR, SQLPutData(m_statement, (SQLPOINTER) "abc", 3));
