@@ -26,7 +26,9 @@ class ETStatement;
 // and the results of the current execution.
 //
 // Calling order: StartExecution (n, changed), then ExecuteCurrentParameterSet
-// for sets 1 to n (stopping at the first that fails), then GetResults once.
+// for sets 1 to n, stopping at the first that fails (or before set 1 when its
+// values cannot be loaded), SettleFailedExecution after a failure, then
+// GetResults once.
 // Out-of-order calls raise "InvalidOperation" naming the call.
 //
 // The base binds the application's parameter values into the statement's
