@@ -305,11 +305,11 @@ void HandleDiagnostics::PostExceptionAsWarning(const ErrorException& exception, 
     {
         CriticalSectionLock lock(m_lock);
         AddWarning(state.m_sqlState.c_str(), state.m_diagState, exception.GetNativeErrorCode(),
-                   exception.GetMessageKey(), UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+                   exception.GetMessageKey(), exception.GetRowNumber(), exception.GetColumnNumber());
         return;
     }
     PostWarningRecord(state, exception.GetComponentId(), exception.GetMessageKey(),
-                      &exception.GetMessageParameters(), UNKNOWN_ROW_NUMBER, UNKNOWN_COLUMN_NUMBER);
+                      &exception.GetMessageParameters(), exception.GetRowNumber(), exception.GetColumnNumber());
 }
 
 void HandleDiagnostics::PostWarningText(const std::string& customState, int32_t nativeError,

@@ -95,7 +95,8 @@ public:
                          const Support::orvel_wstring& text, int64_t rowNumber, int32_t columnNumber);
     void PostWarningText(Support::DiagState diagState, int32_t nativeError,
                          const Support::orvel_wstring& text, int64_t rowNumber, int32_t columnNumber);
-    // An exception as a warning, for no row or column.
+    // An exception as a warning, for its row and column: the failure of a
+    // later parameter set names that set.
     void PostWarning(const Support::ErrorException& exception, const std::string& customState);
     void PostWarning(const Support::ErrorException& exception, Support::DiagState diagState) override;
     void PostWarning(const std::string& customState, int32_t componentId,

@@ -21,11 +21,12 @@ public:
                              int64_t rowNumber, int32_t columnNumber) = 0;
 
     // The exception's message (its key and parameters) as a warning of the
-    // state, row and column unknown. A listener that keeps no parameters
-    // gets the key alone.
+    // state, for the exception's row and column. A listener that keeps no
+    // parameters gets the key alone.
     virtual void PostWarning(const ErrorException& exception, DiagState diagState)
     {
-        PostWarning(diagState, exception.GetComponentId(), exception.GetMessageKey(), -1, -1);
+        PostWarning(diagState, exception.GetComponentId(), exception.GetMessageKey(), exception.GetRowNumber(),
+                    exception.GetColumnNumber());
     }
 };
 

@@ -94,6 +94,14 @@ void ReadValues(DSI::IParamSetIterator* sets, std::vector<DSI::IParameterSource*
     }
 }
 
+// The application's number of the set the iterator is on; the run's own
+// count without parameters.
+uint64_t CurrentSetNumber(DSI::IParamSetIterator* sets, uint64_t run)
+{
+    const int64_t current = (nullptr == sets) ? 0 : sets->GetCurrentParamSet();
+    return (current > 0) ? static_cast<uint64_t>(current) : run;
+}
+
 bool IsAnyDescriptionChanged(const std::vector<DSI::IParameterSource*>& values)
 {
     for (DSI::IParameterSource* value : values)
@@ -308,18 +316,11 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
 {
     std::vector<DSI::IParameterSource*> inputValues;
     std::vector<DSI::IParameterSource*> outputValues;
-    if (nullptr != inputSets)
-    {
-        inputSets->MoveToNextParamSet();
-    }
     if (nullptr != outputSets)
     {
         outputSets->MoveToNextParamSet();
     }
-    ReadValues(inputSets, inputValues);
-    ReadValues(outputSets, outputValues);
-    const bool isDescriptionChanged =
-        IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
+    bool isDescriptionChanged = false;
     // Without parameters the statement runs once.
     const uint64_t count = (nullptr == inputSets) ? 1 : inputSets->GetParamSetCount();
     // A set is reported successful once its rows are written, which may be
@@ -328,16 +329,32 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
     for (uint64_t i = 1; i <= count; ++i)
     {
         // Sets are numbered as the application numbers them: ignored rows
-        // leave gaps that statuses and pushed data follow.
-        const int64_t current = (nullptr == inputSets) ? 0 : inputSets->GetCurrentParamSet();
-        const uint64_t setNumber = (current > 0) ? static_cast<uint64_t>(current) : i;
+        // leave gaps that statuses and pushed data follow. Loading a set
+        // converts its values, so a value that cannot be converted fails the
+        // set itself, after the sets before it ran.
+        uint64_t setNumber = i;
         try
         {
-            CheckOperationCanceled(m_executorContext->IsCanceled());
-            if (i > 1)
+            if (nullptr != inputSets)
             {
-                ReadValues(inputSets, inputValues);
-                ReadValues(outputSets, outputValues);
+                try
+                {
+                    inputSets->MoveToNextParamSet();
+                }
+                catch (...)
+                {
+                    setNumber = CurrentSetNumber(inputSets, i);
+                    throw;
+                }
+            }
+            setNumber = CurrentSetNumber(inputSets, i);
+            CheckOperationCanceled(m_executorContext->IsCanceled());
+            ReadValues(inputSets, inputValues);
+            ReadValues(outputSets, outputValues);
+            if (1 == i)
+            {
+                isDescriptionChanged =
+                    IsAnyDescriptionChanged(inputValues) || IsAnyDescriptionChanged(outputValues);
             }
             const uint64_t warningsBefore = m_engineWarnings.GetCount() + m_storeWarnings.GetCount();
             const DSIExtPushedParamStore::ParameterPieces* pushed = m_pushedData.GetParameterSet(setNumber);
@@ -351,10 +368,6 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             }
             executed.push_back(
                 {setNumber, m_engineWarnings.GetCount() + m_storeWarnings.GetCount() != warningsBefore});
-            if (nullptr != inputSets)
-            {
-                inputSets->MoveToNextParamSet();
-            }
             if (nullptr != outputSets)
             {
                 outputSets->MoveToNextParamSet();
@@ -368,7 +381,7 @@ AutoPtr<ErrorException> DSIExtQueryExecutor::ExecuteParameterSets(DSI::IParamSet
             }
             uint64_t firstUnwritten = setNumber;
             const uint64_t written = SettleFailedSets(setNumber, executed, statuses, firstUnwritten);
-            if (UNKNOWN_ROW_NUMBER == exception.GetRowNumber() && (count > 1))
+            if ((UNKNOWN_ROW_NUMBER == exception.GetRowNumber()) && (nullptr != inputSets))
             {
                 exception.SetRowNumber(static_cast<int64_t>(firstUnwritten));
             }

@@ -63,10 +63,13 @@ public:
     void PushParamData(int64_t parameterSet, DSI::IParameterSource* source) override;
     // Joins each parameter's pieces; see DSIExtPushedParamStore::Finalize.
     void FinalizePushedParamData() override;
-    // Runs every parameter set. A failure in the first set fails the call
-    // (its status 4); a failure in a later set ends the run and becomes a
-    // warning (01000) carrying the failure's message, with the results of
-    // the sets done. The pushed data is discarded when the call ends.
+    // Runs every parameter set; a set's values are loaded (converted) in
+    // its own step, so a value that cannot be converted fails that set. A
+    // failure ends the run once the sets before it are written as far as
+    // they can be: when none was, the call fails (status 4); otherwise the
+    // failure becomes a warning of its own state naming its set (its row),
+    // with the results of the sets written. The pushed data is discarded
+    // when the call ends.
     void Execute(Support::IWarningListener* listener, DSI::IParamSetIterator* inputSets,
                  DSI::IParamSetIterator* outputSets, DSI::IParamSetStatusList* statuses) override;
     // The last execution's results, else the prepared ones; owned here.

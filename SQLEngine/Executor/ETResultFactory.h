@@ -26,7 +26,9 @@ class ETStatement;
 // and the results of the current execution.
 //
 // Calling order: StartExecution (n, changed), then ExecuteCurrentParameterSet
-// for sets 1 to n (stopping at the first that fails), then GetResults once.
+// for sets 1 to n, stopping at the first that fails (or before set 1 when its
+// values cannot be loaded), SettleFailedExecution after a failure, then
+// GetResults once.
 // Out-of-order calls raise "InvalidOperation" naming the call.
 //
 // The base binds the application's parameter values into the statement's
@@ -63,10 +65,12 @@ public:
     // sets run and whether any parameter's description changed. A count of
     // 0 raises "InvalidArgument".
     virtual void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) = 0;
-    // After a parameter set failed: how many of the sets executed before it
-    // (at most executedSets, counted from the first) had every row they
-    // produced written; the results then count the rows written. Without
-    // knowledge of writes, every executed set.
+    // After a parameter set failed: ends the execution, writing what the
+    // sets before it left pending, and answers how many of them (at most
+    // executedSets, counted from the first) had every row they produced
+    // written; the results then count the rows written. Nothing of the
+    // execution is written after this call. Without knowledge of writes,
+    // every executed set.
     virtual uint64_t SettleFailedExecution(uint64_t executedSets) { return executedSets; }
 
 protected:

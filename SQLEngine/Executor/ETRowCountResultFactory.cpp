@@ -99,6 +99,20 @@ void ETRowCountResultFactory::StartExecution(uint64_t parameterSetCount, bool is
 
 uint64_t ETRowCountResultFactory::SettleFailedExecution(uint64_t executedSets)
 {
+    if (!m_tree.IsNull() && m_tree->IsOpen())
+    {
+        // The set failed outside the tree (its values could not be loaded, or
+        // a cancel came between sets): the rows of the sets before it may
+        // still wait in the tree, and are written now or never. A failure to
+        // write them shows in the rows written; the set's own failure is the
+        // one that goes on.
+        try
+        {
+            m_tree->Close();
+        }
+        catch (...)
+        {}
+    }
     const int64_t written = m_tree.IsNull() ? -1 : m_tree->GetWrittenRowCount();
     if (written < 0)
     {

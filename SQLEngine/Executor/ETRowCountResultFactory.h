@@ -35,8 +35,9 @@ public:
     Support::orvel_wstring GetETreeLog() override;
     Support::AutoPtr<DSI::IResults> GetResults() override;
     void StartExecution(uint64_t parameterSetCount, bool isDescriptionChanged) override;
-    // Sets count as written while the rows the tree wrote for certain cover
-    // all the rows they produced.
+    // Closes a tree still open first, so that nothing of the execution is
+    // written later. Sets count as written while the rows the tree wrote for
+    // certain cover all the rows they produced.
     uint64_t SettleFailedExecution(uint64_t executedSets) override;
 
 private:

@@ -351,6 +351,36 @@ TEST_F(HandleDiagnosticsTest, CellOutcomes)
     EXPECT_EQ(2, column);
 }
 
+TEST_F(HandleDiagnosticsTest, AnExceptionPostedAsAWarningKeepsItsRowAndColumn)
+{
+    // A parameter set that failed after others were written is reported as
+    // a warning that names the set, whether its message is formatted yet or
+    // not, under a table state or a custom one.
+    ErrorException formatted(DIAG_22018, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"), 3, 2);
+    formatted.FormatMessage(&m_source, "en-US");
+    m_diagnostics->PostWarning(formatted, DIAG_22018);
+    m_diagnostics->PostWarning(ErrorException(DIAG_23000, COMPONENT_ID_ODBC, orvel_wstring(u"Named"),
+                                              {orvel_wstring(u"k")}, 2, 1),
+                               DIAG_23000);
+    m_diagnostics->PostWarning(ErrorException(DIAG_HY000, COMPONENT_ID_ODBC, orvel_wstring(u"GenErr"), 4, -1),
+                               std::string("22000"));
+    EXPECT_FALSE(m_diagnostics->HasError());
+    EXPECT_EQ((std::vector<std::string>{"23000", "22018", "22000"}), AllSqlStates());
+    const int64_t rows[] = {2, 3, 4};
+    const int32_t columns[] = {1, 2, -1};
+    for (int16_t record = 1; record <= 3; ++record)
+    {
+        int64_t row = 0;
+        int32_t column = 0;
+        m_diagnostics->SQLGetDiagField(record, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+        m_diagnostics->SQLGetDiagField(record, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+        EXPECT_EQ(rows[record - 1], row) << "record " << record;
+        EXPECT_EQ(columns[record - 1], column) << "record " << record;
+    }
+    EXPECT_EQ(u"Bad k.", TextField(1, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_EQ(u"General error.", TextField(2, SQL_DIAG_MESSAGE_TEXT));
+}
+
 // The data store may post warnings while the application reads: every read
 // sees a whole record set.
 TEST_F(HandleDiagnosticsTest, ConcurrentPostingClearingAndReading)

@@ -76,6 +76,13 @@ public:
         {
             return false;
         }
+        if (m_position == m_failingLoad)
+        {
+            // As a value that cannot be converted: the set is current, and
+            // the failure names its row and parameter.
+            throw ErrorException(Support::DIAG_22018, Support::COMPONENT_ID_ODBC, orvel_wstring(u"Unconverted"),
+                                 m_numbers[m_position - 1], 1);
+        }
         m_list.m_values = &m_sets[m_position - 1];
         return true;
     }
@@ -88,6 +95,8 @@ public:
     bool IsEmpty() override { return m_sets.empty() || m_sets.front().empty(); }
 
     int32_t m_moves = 0;
+    // Position (from 1) of the set whose loading fails; 0 for none.
+    size_t m_failingLoad = 0;
 
 private:
     std::vector<std::vector<std::unique_ptr<TestParameterValue>>> m_sets;
@@ -429,6 +438,48 @@ TEST_F(DSIExtQueryExecutorTest, SetsExecutedBeforeAFailureAreSuccessfulOnlyWhenT
     AddRows(inputs);
     EXPECT_THROW(executor.Execute(&warnings, &inputs, nullptr, &statuses), SESqlErrorException);
     EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}, {2, 4}, {3, 4}}), statuses.m_statuses);
+    EXPECT_TRUE(warnings.m_warnings.empty());
+}
+
+TEST_F(DSIExtQueryExecutorTest, ASetWhoseValuesCannotBeLoadedFailsAsItselfAfterTheSetsBeforeIt)
+{
+    // The application's sets 1, 3 and 4 (2 ignored); set 4's values cannot
+    // be converted. Sets 1 and 3 ran and are settled before the failure is
+    // reported, as set 4's.
+    RecordingQueryExecutor& executor = MakeExecutor();
+    TestParamSets inputs;
+    inputs.AddSet(1, {new TestParameterValue(1, SQL_VARCHAR, "x")});
+    inputs.AddSet(3, {new TestParameterValue(1, SQL_VARCHAR, "y")});
+    inputs.AddSet(4, {new TestParameterValue(1, SQL_VARCHAR, "z")});
+    inputs.m_failingLoad = 3;
+    TestStatuses statuses;
+    TestWarnings warnings;
+    executor.Execute(&warnings, &inputs, nullptr, &statuses);
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 0}, {3, 0}, {4, 4}}), statuses.m_statuses);
+    EXPECT_EQ(std::vector<std::string>({"f1 sets 3", "f1 run x out 0", "f1 run y out 0", "f1 settle 2", "f1 results"}),
+              m_log.m_calls);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(Support::DIAG_22018) + " Unconverted 4"}),
+              warnings.m_warnings);
+
+    // The first set's values: nothing ran, the call fails as set 1.
+    m_log = FactoryLog();
+    statuses.m_statuses.clear();
+    warnings.m_warnings.clear();
+    TestParamSets first;
+    AddRows(first);
+    first.m_failingLoad = 1;
+    try
+    {
+        executor.Execute(&warnings, &first, nullptr, &statuses);
+        ADD_FAILURE() << "the call succeeded";
+    }
+    catch (const ErrorException& failure)
+    {
+        EXPECT_EQ(Support::DIAG_22018, failure.GetDiagState());
+        EXPECT_EQ(1, failure.GetRowNumber());
+    }
+    EXPECT_EQ((std::map<uint64_t, int32_t>{{1, 4}}), statuses.m_statuses);
+    EXPECT_EQ(std::vector<std::string>({"f1 settle 0"}), m_log.m_calls);
     EXPECT_TRUE(warnings.m_warnings.empty());
 }
 

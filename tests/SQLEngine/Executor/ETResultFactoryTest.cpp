@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -101,7 +102,8 @@ std::vector<std::vector<std::string>> ReadAll(DSI::IResults& results, const std:
 }
 
 // A statement that reports its first parameter's value as its row count and
-// records the values each execution saw ("N" for NULL, "D" for DEFAULT).
+// records the values each execution saw ("N" for NULL, "D" for DEFAULT). Its
+// rows are written when it closes, as a table writes its last batch.
 class RecordingStatement : public ETRowCountStatement
 {
 public:
@@ -114,8 +116,19 @@ public:
     ETNode* GetChild(uint64_t) override { RaiseInvalidArgument("GetChild", "test", __LINE__); }
     orvel_wstring GetLogString() const override { return orvel_wstring(u"RecordingStatement"); }
     int64_t GetRowCount() override { return m_rowCount; }
-    void Open(uint64_t) override { SetOpenForExecution(true); }
-    void Close() override { SetOpenForExecution(false); }
+    void Open(uint64_t) override
+    {
+        m_pendingRows = 0;
+        m_writtenRows = 0;
+        SetOpenForExecution(true);
+    }
+    void Close() override
+    {
+        m_writtenRows += m_pendingRows;
+        m_pendingRows = 0;
+        SetOpenForExecution(false);
+    }
+    int64_t GetWrittenRowCount() override { return m_writtenRows; }
     int64_t Execute() override
     {
         std::string values;
@@ -133,6 +146,7 @@ public:
             m_rowCount = (&data == &m_data.front()) ? value : m_rowCount;
         }
         m_seen.push_back(values);
+        m_pendingRows += std::max<int64_t>(m_rowCount, 0);
         return m_rowCount;
     }
 
@@ -140,6 +154,8 @@ private:
     std::vector<SharedPtr<ETParameterData>> m_data;
     std::vector<std::string>& m_seen;
     int64_t m_rowCount = 1;
+    int64_t m_pendingRows = 0;
+    int64_t m_writtenRows = 0;
 };
 
 // The row-count factory over a stand-in tree: data-modification statements
@@ -495,6 +511,32 @@ TEST_F(ETResultFactoryTest, RowCountTreeIsKeptOnlyWhileItStillFits)
     EXPECT_THROW(factory->ExecuteCurrentParameterSet({&input}, {}, nullptr), SEInvalidOperationException);
     factory->GetResults();
     EXPECT_THROW(factory->GetResults(), SEInvalidOperationException);
+}
+
+TEST_F(ETResultFactoryTest, SettlingAFailureWritesWhatTheSetsBeforeItLeftInTheTree)
+{
+    // Sets 1 and 2 ran; set 3 failed before it reached the tree (its values
+    // could not be converted). Their rows are written as the execution ends,
+    // not when the tree closes some time later; the count is of the rows
+    // written.
+    AutoPtr<RecordingRowCountFactory> factory = MakeRowCountFactory(u"DELETE FROM t WHERE a = ?", true);
+    factory->StartExecution(3, false);
+    for (int32_t value : {2, 3})
+    {
+        TestParameterValue input = Input(1, value);
+        factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    }
+    EXPECT_EQ(2u, factory->SettleFailedExecution(2));
+    AutoPtr<DSI::IResults> results = factory->GetResults();
+    results->Reset();
+    ASSERT_NE(nullptr, results->GetCurrentResult());
+    EXPECT_EQ(5, results->GetCurrentResult()->GetRowCount());
+
+    // A failure inside the tree closed it already: the same answer.
+    factory->StartExecution(3, false);
+    TestParameterValue input = Input(1, 4);
+    factory->ExecuteCurrentParameterSet({&input}, {}, nullptr);
+    EXPECT_EQ(1u, factory->SettleFailedExecution(1));
 }
 
 TEST_F(ETResultFactoryTest, RowCountTreeWithoutParametersIsKeptForTheSameCount)

@@ -235,6 +235,22 @@ TEST(DriverToolsEndToEndTest, PyodbcJoinsAsSqliteWithoutSwappingTheInnerTable)
                         });
 }
 
+// executemany with a value that is no integer in one row: the rows before it
+// are written before executemany returns (which then succeeds), none when it
+// is the first row, and closing the cursor writes nothing more.
+TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_parameter_array.py", SQL_DSN, "h86_param_status_pyodbc");
+    ExpectLines(output, {
+                            "bad 2 of 2: ok; after executemany: (22 1); after close: (22 1)",
+                            "bad 3 of 4: ok; after executemany: (43 1),(44 2); after close: (43 1),(44 2)",
+                            "bad 1 of 3: error 22018; after executemany: none; after close: none",
+                            "done",
+                        });
+}
+
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
 // keeps its order.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
