@@ -81,7 +81,7 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
         "|c_blob=b'\\x01\\x02\\xff'|",
         "|c_boolean=False|",
         "|c_date=datetime.date(1999, 12, 31)|",
-        "|c_decimal=Decimal('-0.5000000000')|",
+        "|c_decimal=Decimal('-0.5')|",
         "|c_double=1.5|",
         "|c_float=0.25|",
         "|c_inet='::1'|",

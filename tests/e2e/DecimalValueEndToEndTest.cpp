@@ -1,0 +1,297 @@
+// Decimal values through unixODBC and the driver library on the plain test
+// node: a value keeps the digits and the scale Cassandra holds, or the
+// application gave, on read and on write, in every query mode. The column is
+// described with DecimalColumnScale (10), which never rounds its values.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/DriverEndToEndFixture.h"
+
+namespace Orvel {
+namespace CassandraODBC {
+namespace Test {
+namespace {
+
+const char* const KEYSPACE = "h86_decimal";
+
+// Stored through CQL: key, CQL literal, the driver's text of the value.
+struct Stored
+{
+    int m_key;
+    const char* m_literal;
+    const char* m_text;
+};
+
+const Stored STORED[] = {
+    {1, "1E-30", ".000000000000000000000000000001"},
+    {2, "4E-11", ".00000000004"},
+    {3, "3.14159265358979323846", "3.14159265358979323846"},
+    {4, "12345.678901234567890123", "12345.678901234567890123"},
+    {5, "5E-11", ".00000000005"},
+    {6, "-1E-10", "-.0000000001"},
+    {7, "0", "0"},
+    {8, "1.01", "1.01"},
+    {9, "1.010", "1.010"},
+    {10, "-12.5", "-12.5"},
+    {11, "1E+3", "1000"},
+    {12, "2.718281828459045235360287", "2.718281828459045235360287"},
+};
+
+const int QUERY_MODES[] = {0, 1, 2};
+
+// A table of the test's name, (k int PRIMARY KEY, d decimal), holding STORED.
+class DecimalValueEndToEndTest : public KeyspaceEndToEndTest
+{
+protected:
+    DecimalValueEndToEndTest() : KeyspaceEndToEndTest(KEYSPACE) {}
+
+    void FillStored()
+    {
+        m_table = Table(TestTableName());
+        ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal)"));
+        for (const Stored& stored : STORED)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, d) VALUES (" +
+                                        std::to_string(stored.m_key) + ", " + stored.m_literal + ")"));
+        }
+    }
+
+    void ConnectMode(int mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=" + std::to_string(mode) + ";"));
+    }
+
+    // The first column of every row, in the order read.
+    std::vector<std::string> Column(const std::string& query)
+    {
+        std::vector<std::string> column;
+        for (const auto& row : Query(query))
+        {
+            column.push_back(row.empty() ? std::string() : row[0]);
+        }
+        return column;
+    }
+
+    std::string m_table;
+};
+
+std::string Sorted(TextRows rows)
+{
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const auto& row : rows)
+    {
+        for (const auto& cell : row)
+        {
+            text += cell + "|";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// SQL_NUMERIC_STRUCT's magnitude as decimal digits, its sign before them.
+std::string NumericDigits(const SQL_NUMERIC_STRUCT& numeric)
+{
+    unsigned __int128 magnitude = 0;
+    for (int i = SQL_MAX_NUMERIC_LEN - 1; i >= 0; --i)
+    {
+        magnitude = (magnitude << 8) | numeric.val[i];
+    }
+    std::string digits;
+    do
+    {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (0 != magnitude);
+    return ((1 == numeric.sign) ? "" : "-") + digits + "e-" + std::to_string(numeric.scale);
+}
+
+TEST_F(DecimalValueEndToEndTest, ReadsKeepEveryStoredDigitAndScaleInEveryQueryMode)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    TextRows expected;
+    for (const Stored& stored : STORED)
+    {
+        expected.push_back({std::to_string(stored.m_key), stored.m_text});
+    }
+    for (int mode : QUERY_MODES)
+    {
+        SCOPED_TRACE("QueryMode " + std::to_string(mode));
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        const std::string query = "SELECT k, d FROM " + m_table;
+        EXPECT_EQ(Sorted(expected), Sorted(Query(query)));
+        // The column is still described with DecimalColumnScale.
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT scale = -1;
+        SQLSMALLINT nullable = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, 2, nullptr, 0, nullptr, &type, &size, &scale, &nullable));
+        EXPECT_EQ(SQL_DECIMAL, type);
+        EXPECT_EQ(10, scale);
+        // A rowset read in one block.
+        const SQLULEN rows = sizeof(STORED) / sizeof(STORED[0]);
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0));
+        std::vector<SQLINTEGER> keys(rows);
+        std::vector<char> values(rows * 64);
+        std::vector<SQLLEN> keyLengths(rows);
+        std::vector<SQLLEN> valueLengths(rows);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, keys.data(), 0, keyLengths.data()));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, values.data(), 64, valueLengths.data()));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+        TextRows bound;
+        for (SQLULEN row = 0; row < fetched; ++row)
+        {
+            bound.push_back({std::to_string(keys[row]), std::string(&values[row * 64])});
+        }
+        EXPECT_EQ(Sorted(expected), Sorted(bound));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_UNBIND);
+    }
+}
+
+// A C type that cannot hold every digit gets the value converted by the
+// ODBC rules, 01S07 where digits are cut; the others get them all.
+TEST_F(DecimalValueEndToEndTest, ReadsIntoNarrowerCTypesConvertAndPostFractionalTruncation)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    struct Case
+    {
+        int m_key;
+        SQLSMALLINT m_cType; // SQL_C_NUMERIC: ARD precision 38, scale 20
+        const char* m_expected;
+        const char* m_state;
+    };
+    const Case cases[] = {
+        {1, SQL_C_DOUBLE, "1E-30", ""},
+        {2, SQL_C_DOUBLE, "4E-11", ""},
+        {3, SQL_C_DOUBLE, "3.14159265358979323846", ""},
+        {4, SQL_C_DOUBLE, "12345.678901234567890123", ""},
+        {1, SQL_C_SBIGINT, "0", "01S07"},
+        {4, SQL_C_SBIGINT, "12345", "01S07"},
+        {9, SQL_C_SBIGINT, "1", "01S07"},
+        {11, SQL_C_SBIGINT, "1000", ""},
+        {2, SQL_C_SLONG, "0", "01S07"},
+        {10, SQL_C_SLONG, "-12", "01S07"},
+        {3, SQL_C_NUMERIC, "314159265358979323846e-20", ""},
+        {2, SQL_C_NUMERIC, "4000000000e-20", ""},
+        {6, SQL_C_NUMERIC, "-10000000000e-20", ""},
+        {1, SQL_C_NUMERIC, "0e-20", "01S07"},
+        {4, SQL_C_NUMERIC, "1234567890123456789012300e-20", ""},
+        {12, SQL_C_NUMERIC, "271828182845904523536e-20", "01S07"},
+    };
+    for (int mode : QUERY_MODES)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        SQLHDESC ard = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(ard, 1, SQL_DESC_TYPE, reinterpret_cast<SQLPOINTER>(SQL_C_NUMERIC), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(ard, 1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(38), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(ard, 1, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(20), 0));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE("QueryMode " + std::to_string(mode) + ", key " + std::to_string(c.m_key) + ", C type " +
+                         std::to_string(c.m_cType));
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT d FROM " + m_table + " WHERE k = " +
+                                                 std::to_string(c.m_key))))
+                << StatementDiagnostics();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+            union {
+                double m_double;
+                SQLBIGINT m_bigint;
+                SQLINTEGER m_integer;
+                SQL_NUMERIC_STRUCT m_numeric;
+            } buffer;
+            std::memset(&buffer, 0, sizeof(buffer));
+            const bool isNumeric = (SQL_C_NUMERIC == c.m_cType);
+            const CellRead read = GetCell(1, isNumeric ? SQL_ARD_TYPE : c.m_cType, &buffer, sizeof(buffer));
+            ASSERT_TRUE(SQL_SUCCEEDED(read.m_result)) << StatementDiagnostics();
+            EXPECT_EQ(c.m_state, read.m_state);
+            switch (c.m_cType)
+            {
+            case SQL_C_DOUBLE:
+                EXPECT_EQ(std::strtod(c.m_expected, nullptr), buffer.m_double);
+                break;
+            case SQL_C_SBIGINT:
+                EXPECT_EQ(c.m_expected, std::to_string(buffer.m_bigint));
+                break;
+            case SQL_C_SLONG:
+                EXPECT_EQ(c.m_expected, std::to_string(buffer.m_integer));
+                break;
+            default:
+                EXPECT_EQ(c.m_expected, NumericDigits(buffer.m_numeric));
+                break;
+            }
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// SQL compares, orders, groups and aggregates decimals as numbers, every
+// digit counted: values that differ only past DecimalColumnScale are
+// different, 1.01 and 1.010 are one number.
+TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    struct Case
+    {
+        std::string m_query; // "#" is the table
+        std::vector<std::string> m_expected;
+        bool m_isOrdered;
+    };
+    const std::string tiny = "0.000000000000000000000000000001";
+    const std::vector<Case> cases = {
+        {"SELECT k FROM # WHERE d = 0", {"7"}, false},
+        {"SELECT k FROM # WHERE d = " + tiny, {"1"}, false},
+        {"SELECT k FROM # WHERE d = 1.01", {"8", "9"}, false},
+        {"SELECT k FROM # WHERE d = 1.0100", {"8", "9"}, false},
+        {"SELECT k FROM # WHERE d = 3.1415926536", {}, false},
+        {"SELECT k FROM # WHERE d IN (" + tiny + ", 0.00000000004, 1.01)", {"1", "2", "8", "9"}, false},
+        {"SELECT k FROM # WHERE d > 0 AND d < 0.0000000001", {"1", "2", "5"}, false},
+        {"SELECT k FROM # WHERE d BETWEEN -0.0000000001 AND 0", {"6", "7"}, false},
+        {"SELECT k FROM # WHERE d <> 0 AND d < 0.00000000005", {"1", "2", "6", "10"}, false},
+        {"SELECT k FROM # ORDER BY d, k", {"10", "6", "7", "1", "2", "5", "8", "9", "12", "3", "11", "4"}, true},
+        {"SELECT COUNT(DISTINCT d) FROM #", {"11"}, false},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT d FROM #) AS x", {"11"}, false},
+        {"SELECT COUNT(*) FROM # GROUP BY d HAVING COUNT(*) > 1", {"2"}, false},
+        {"SELECT MAX(d) FROM # WHERE k IN (2, 5, 6)", {".00000000005"}, false},
+        {"SELECT MIN(d) FROM # WHERE k IN (1, 2, 5)", {".000000000000000000000000000001"}, false},
+        {"SELECT MAX(d) FROM #", {"12345.678901234567890123"}, false},
+        {"SELECT SUM(d) FROM # WHERE k IN (1, 2, 5)", {".000000000090000000000000000001"}, false},
+        {"SELECT SUM(d) FROM # WHERE k IN (3, 4, 9)", {"12349.83049388815768336146"}, false},
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const Case& c : cases)
+        {
+            std::string query = c.m_query;
+            query.replace(query.find('#'), 1, m_table);
+            SCOPED_TRACE("QueryMode " + std::to_string(mode) + ": " + query);
+            std::vector<std::string> read = Column(query);
+            std::vector<std::string> expected = c.m_expected;
+            if (!c.m_isOrdered)
+            {
+                std::sort(read.begin(), read.end());
+                std::sort(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(expected, read);
+        }
+    }
+}
+
+} // namespace
+} // namespace Test
+} // namespace CassandraODBC
+} // namespace Orvel
