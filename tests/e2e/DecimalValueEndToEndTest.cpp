@@ -291,6 +291,66 @@ TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
     }
 }
 
+// Binds a parameter of text given as the SQL type (precision, scale).
+void BindText(SQLHSTMT statement, SQLUSMALLINT number, const char* text, SQLSMALLINT sqlType, SQLULEN precision,
+              SQLSMALLINT scale)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, precision, scale,
+                                            const_cast<char*>(text), 0, nullptr));
+}
+
+// SQL writes a decimal with the scale the application gave it: another
+// client finds a key by the value it wrote, and reads the same digits.
+TEST_F(DecimalValueEndToEndTest, SqlModeWritesKeepTheScaleTheApplicationGave)
+{
+    m_table = Table(TestTableName());
+    ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k decimal PRIMARY KEY, v int, d decimal)"));
+    ASSERT_NO_FATAL_FAILURE(ConnectMode(0));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + m_table + " (k, v, d) VALUES (1.01, 1, 0.123456789012345)"));
+    const std::string insert = "INSERT INTO " + m_table + " (k, v, d) VALUES (?, ?, ?)";
+    struct Written
+    {
+        const char* m_key;
+        SQLSMALLINT m_keyType;
+        SQLULEN m_keyPrecision;
+        SQLSMALLINT m_keyScale;
+        const char* m_value;
+        const char* m_d;
+        SQLULEN m_dPrecision;
+        SQLSMALLINT m_dScale;
+    };
+    const Written written[] = {
+        {"0.123456789012345", SQL_DECIMAL, 38, 15, "2", "1.010", 10, 3},
+        {"2.50", SQL_DECIMAL, 38, 2, "3", "0.00000000004", 38, 11},
+        {"-7.000", SQL_NUMERIC, 4, 3, "4", "12345.678901234567890123", 38, 18},
+    };
+    for (const Written& w : written)
+    {
+        ASSERT_NO_FATAL_FAILURE(BindText(m_statement, 1, w.m_key, w.m_keyType, w.m_keyPrecision, w.m_keyScale));
+        ASSERT_NO_FATAL_FAILURE(BindText(m_statement, 2, w.m_value, SQL_INTEGER, 10, 0));
+        ASSERT_NO_FATAL_FAILURE(BindText(m_statement, 3, w.m_d, SQL_DECIMAL, w.m_dPrecision, w.m_dScale));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(insert))) << w.m_key << "\n" << StatementDiagnostics();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Run("UPDATE " + m_table + " SET d = 0.000000000000000000000000000001 WHERE k = 2.5"));
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    const TextRows expected = {{"1.01", "1", ".123456789012345"},
+                               {".123456789012345", "2", "1.010"},
+                               {"2.50", "3", ".000000000000000000000000000001"},
+                               {"-7.000", "4", "12345.678901234567890123"}};
+    EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v, d FROM " + m_table)));
+    // Cassandra finds a key by its serialized value, scale included.
+    const std::pair<const char*, const char*> keys[] = {
+        {"1.01", "1"}, {"0.123456789012345", "2"}, {"2.50", "3"}, {"-7.000", "4"}};
+    for (const auto& [key, value] : keys)
+    {
+        EXPECT_EQ(TextRows({{value}}), Query("SELECT v FROM " + m_table + " WHERE k = " + key)) << key;
+    }
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
