@@ -270,6 +270,11 @@ TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
         {"SELECT MAX(d) FROM #", {"12345.678901234567890123"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (1, 2, 5)", {".000000000090000000000000000001"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (3, 4, 9)", {"12349.83049388815768336146"}, false},
+        // Sums, differences and products are exact.
+        {"SELECT d + 1 FROM # WHERE k = 1", {"1.000000000000000000000000000001"}, false},
+        {"SELECT d - 12345 FROM # WHERE k = 4", {".678901234567890123"}, false},
+        {"SELECT d * 2 FROM # WHERE k = 2", {".00000000008"}, false},
+        {"SELECT d * d FROM # WHERE k = 3", {"9.8696044010893586188178821328931344231716"}, false},
     };
     for (int mode : {0, 2})
     {
