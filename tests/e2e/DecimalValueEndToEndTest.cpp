@@ -238,6 +238,56 @@ TEST_F(DecimalValueEndToEndTest, ReadsIntoNarrowerCTypesConvertAndPostFractional
     }
 }
 
+// Cassandra holds decimals of any length: one beyond the described
+// precision reads whole as text and converts where the C type holds it; one
+// beyond what the driver's exact numbers hold fails with a diagnostic, never
+// read as another value.
+TEST_F(DecimalValueEndToEndTest, LongerDecimalsReadWholeOrFailWithADiagnostic)
+{
+    m_table = Table(TestTableName());
+    ASSERT_NO_FATAL_FAILURE(CreateTable(TestTableName(), "(k int PRIMARY KEY, d decimal)"));
+    const std::string longer = "123456789012345678901234567890123456789012345.678";
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, d) VALUES (1, " + longer + ")"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + m_table + " (k, d) VALUES (2, " + std::string(100, '9') + ")"));
+    for (int mode : QUERY_MODES)
+    {
+        SCOPED_TRACE("QueryMode " + std::to_string(mode));
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        EXPECT_EQ(std::vector<std::string>({longer}), Column("SELECT d FROM " + m_table + " WHERE k = 1"));
+        const struct
+        {
+            int m_key;
+            SQLSMALLINT m_cType;
+            const char* m_state; // of a failure, "" for success
+        } cases[] = {
+            {1, SQL_C_DOUBLE, ""},
+            {1, SQL_C_NUMERIC, "22003"},
+            {1, SQL_C_SBIGINT, "22003"},
+            {2, SQL_C_CHAR, "HY000"},
+            {2, SQL_C_DOUBLE, "HY000"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE("key " + std::to_string(c.m_key) + ", C type " + std::to_string(c.m_cType));
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT d FROM " + m_table + " WHERE k = " +
+                                                 std::to_string(c.m_key))))
+                << StatementDiagnostics();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+            char buffer[256] = {};
+            const CellRead read = GetCell(1, c.m_cType, buffer, sizeof(buffer));
+            EXPECT_EQ(c.m_state, read.m_state);
+            EXPECT_EQ(c.m_state[0] == 0, SQL_SUCCEEDED(read.m_result));
+            if ((SQL_C_DOUBLE == c.m_cType) && SQL_SUCCEEDED(read.m_result))
+            {
+                double value = 0;
+                std::memcpy(&value, buffer, sizeof(value));
+                EXPECT_EQ(std::strtod(longer.c_str(), nullptr), value);
+            }
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // SQL compares, orders, groups and aggregates decimals as numbers, every
 // digit counted: values that differ only past DecimalColumnScale are
 // different, 1.01 and 1.010 are one number.
