@@ -320,6 +320,10 @@ TEST_F(DecimalValueEndToEndTest, SqlModeComparesAndAggregatesEveryDigit)
         {"SELECT MAX(d) FROM #", {"12345.678901234567890123"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (1, 2, 5)", {".000000000090000000000000000001"}, false},
         {"SELECT SUM(d) FROM # WHERE k IN (3, 4, 9)", {"12349.83049388815768336146"}, false},
+        // A cast gives its own scale, the described one too.
+        {"SELECT CAST(d AS DECIMAL(38,10)) FROM # WHERE k = 3", {"3.1415926535"}, false},
+        {"SELECT CAST(d AS DECIMAL(38,10)) FROM # WHERE k = 8", {"1.0100000000"}, false},
+        {"SELECT CAST(d AS DECIMAL(38,12)) FROM # WHERE k = 3", {"3.141592653589"}, false},
         // Sums, differences and products are exact.
         {"SELECT d + 1 FROM # WHERE k = 1", {"1.000000000000000000000000000001"}, false},
         {"SELECT d - 12345 FROM # WHERE k = 4", {".678901234567890123"}, false},
