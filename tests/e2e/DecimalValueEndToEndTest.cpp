@@ -393,17 +393,39 @@ TEST_F(DecimalValueEndToEndTest, SqlModeWritesKeepTheScaleTheApplicationGave)
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     }
+    // An application's numeric record with its descriptor's scale, 3: 1.010
+    // is a key of its own beside 1.01.
+    SQL_NUMERIC_STRUCT numeric;
+    std::memset(&numeric, 0, sizeof(numeric));
+    numeric.precision = 10;
+    numeric.scale = 3;
+    numeric.sign = 1;
+    numeric.val[0] = 1010 % 256;
+    numeric.val[1] = 1010 / 256;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 10, 3,
+                                            &numeric, sizeof(numeric), nullptr));
+    SQLHDESC apd = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(10), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 1, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(3), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &numeric, 0));
+    ASSERT_NO_FATAL_FAILURE(BindText(m_statement, 2, "5", SQL_INTEGER, 10, 0));
+    ASSERT_NO_FATAL_FAILURE(BindText(m_statement, 3, "-1.5", SQL_DECIMAL, 38, 1));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(insert))) << StatementDiagnostics();
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
     ASSERT_NO_FATAL_FAILURE(
         Run("UPDATE " + m_table + " SET d = 0.000000000000000000000000000001 WHERE k = 2.5"));
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     const TextRows expected = {{"1.01", "1", ".123456789012345"},
                                {".123456789012345", "2", "1.010"},
                                {"2.50", "3", ".000000000000000000000000000001"},
-                               {"-7.000", "4", "12345.678901234567890123"}};
+                               {"-7.000", "4", "12345.678901234567890123"},
+                               {"1.010", "5", "-1.5"}};
     EXPECT_EQ(Sorted(expected), Sorted(Query("SELECT k, v, d FROM " + m_table)));
     // Cassandra finds a key by its serialized value, scale included.
     const std::pair<const char*, const char*> keys[] = {
-        {"1.01", "1"}, {"0.123456789012345", "2"}, {"2.50", "3"}, {"-7.000", "4"}};
+        {"1.01", "1"}, {"0.123456789012345", "2"}, {"2.50", "3"}, {"-7.000", "4"}, {"1.010", "5"}};
     for (const auto& [key, value] : keys)
     {
         EXPECT_EQ(TextRows({{value}}), Query("SELECT v FROM " + m_table + " WHERE k = " + key)) << key;
