@@ -4,7 +4,6 @@
 // described with DecimalColumnScale (10), which never rounds its values.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -81,6 +80,7 @@ protected:
     std::string m_table;
 };
 
+// The rows sorted, one line each, cells ended by "|".
 std::string Sorted(TextRows rows)
 {
     std::sort(rows.begin(), rows.end());
@@ -96,7 +96,7 @@ std::string Sorted(TextRows rows)
     return text;
 }
 
-// SQL_NUMERIC_STRUCT's magnitude as decimal digits, its sign before them.
+// SQL_NUMERIC_STRUCT as "[-]digits e-scale".
 std::string NumericDigits(const SQL_NUMERIC_STRUCT& numeric)
 {
     unsigned __int128 magnitude = 0;
