@@ -360,11 +360,8 @@ bool COTable::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offs
                                       orvel_wstring(u"InvalidColumnNum"),
                                       {orvel_wstring::FromUtf8(std::to_string(column))});
     }
-    const bool more =
-        CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize, m_scanContext);
-    // The value carries the scale its column is described with.
-    CassandraValueConverter::FitDecimalToItsColumn(data);
-    return more;
+    return CassandraValueConverter::ReadCell(m_selectPositions[column], column, data, offset, maxSize,
+                                             m_scanContext);
 }
 
 void COTable::DoCloseCursor()

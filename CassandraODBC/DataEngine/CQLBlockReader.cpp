@@ -38,7 +38,6 @@ void CQLBlockReader::SetColumns(DSI::IColumns& columns)
         column.m_sqlType = metadata->GetSqlType();
         column.m_length = metadata->m_lengthOrIntervalPrecision;
         column.m_recordSize = CassandraValueConverter::RecordSize(column.m_sqlType);
-        column.m_scale = metadata->m_scale;
         column.m_isBytes = CassandraValueConverter::IsByteSqlType(column.m_sqlType);
         // The client's text is UTF-8; the US-ASCII columns (ascii, inet, uuid
         // text) hold ASCII, which is the same bytes.
@@ -210,17 +209,6 @@ void CQLBlockReader::ConvertColumn(DSI::IBlockColumnConverter& converter, const 
         m_lengths.resize(rows);
         CassandraValueConverter::ReadRecords(cqlType, values, sizes, rows, column.m_sqlType,
                                              m_records.data(), m_lengths.data(), m_failedRows);
-        if (SQL_DECIMAL == column.m_sqlType)
-        {
-            for (size_t row = 0; row < rows; ++row)
-            {
-                if (BULK_NULL_LENGTH != m_lengths[row])
-                {
-                    CassandraValueConverter::RescaleDecimalRecord(&m_records[row * column.m_recordSize],
-                                                                  column.m_scale);
-                }
-            }
-        }
     }
     size_t first = 0;
     for (const auto& [row, error] : m_failedRows)

@@ -60,7 +60,6 @@ private:
         size_t m_recordSize = 0;    // fixed-length types
         bool m_isBytes = false;     // character and binary types
         bool m_isUtf8 = false;      // character data read as the client's UTF-8
-        int16_t m_scale = 0;        // DECIMAL: the values' scale
     };
 
     // Converts the column's values of the block's rows, given as bytes and

@@ -1,7 +1,5 @@
 #include "CassandraODBC/DataEngine/CQLResultSet.h"
 
-#include <sqlext.h>
-
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraClient.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
@@ -202,11 +200,6 @@ const CassRow* CQLResultSet::CurrentRow() const
 void CQLResultSet::Replan(CassandraValueConverter::CellPlan& plan, int16_t sqlType)
 {
     plan = CassandraValueConverter::PlanCell(sqlType);
-    if (SQL_DECIMAL == sqlType)
-    {
-        // A DECIMAL value is rescaled as it is read: never peeked as stored.
-        plan.m_peekCell = nullptr;
-    }
 }
 
 void CQLResultSet::KeepCells()
@@ -241,14 +234,12 @@ inline bool CQLResultSet::ReadKeptCell(uint16_t column, CassValueType& valueType
 
 bool CQLResultSet::RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize)
 {
-    const bool more = IsPlannedColumn(column)
-                          ? CassandraValueConverter::ReadRowCell(CurrentRow(), column,
-                                                                 PlanOf(column, data->GetMetadata()->GetSqlType()),
-                                                                 data, offset, maxSize)
-                          : CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
-    // The value carries the scale its column is described with.
-    CassandraValueConverter::FitDecimalToItsColumn(data);
-    return more;
+    if (IsPlannedColumn(column))
+    {
+        return CassandraValueConverter::ReadRowCell(
+            CurrentRow(), column, PlanOf(column, data->GetMetadata()->GetSqlType()), data, offset, maxSize);
+    }
+    return CassandraValueConverter::ReadCell(column, column, data, offset, maxSize, *m_queryContext);
 }
 
 bool CQLResultSet::PeekData(uint16_t column, const Support::SqlTypeMetadata& metadata, const void*& bytes,

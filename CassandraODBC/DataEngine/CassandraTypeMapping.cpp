@@ -132,7 +132,9 @@ AutoPtr<DSI::DSIResultColumn> MakeColumn(const orvel_wstring& catalog, const orv
     case SQL_DECIMAL:
         // Signed, as every Cassandra number is.
         metadata->SetPrecision(38);
+        // Described with DecimalColumnScale; each value keeps its own scale.
         metadata->SetScale(static_cast<int16_t>(settings.m_decimalColumnScale));
+        metadata->m_isScaleOfValue = true;
         metadata->m_numPrecRadix = 10;
         break;
     case SQL_INTEGER:

@@ -1255,31 +1255,6 @@ bool CassandraValueConverter::ReadRecord(const CassValue* value, int16_t sqlType
     return readers.m_one(cass_value_type(value), bytes, size, record);
 }
 
-void CassandraValueConverter::RescaleDecimalRecord(void* record, int16_t scale)
-{
-    Support::TDWExactNumericType number;
-    std::memcpy(&number, record, sizeof(number));
-    if ((-static_cast<int32_t>(number.Exponent) == scale) || (0 != number.IsInvalid))
-    {
-        return;
-    }
-    number.Round(scale);
-    number.SetScale(scale);
-    if (0 == number.IsInvalid)
-    {
-        std::memcpy(record, &number, sizeof(number));
-    }
-}
-
-void CassandraValueConverter::FitDecimalToItsColumn(SqlData* data)
-{
-    const Support::SqlTypeMetadata* metadata = data->GetMetadata();
-    if ((SQL_DECIMAL == metadata->GetSqlType()) && !data->IsNull())
-    {
-        RescaleDecimalRecord(data->GetBuffer(), metadata->m_scale);
-    }
-}
-
 size_t CassandraValueConverter::RecordSize(int16_t sqlType)
 {
     return RecordReadersOf(sqlType).m_size;

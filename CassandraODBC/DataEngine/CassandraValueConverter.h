@@ -64,13 +64,6 @@ public:
     // The size of the value record of a SQL type; 0 for the byte types and
     // the types without a record.
     static size_t RecordSize(int16_t sqlType);
-    // Brings a DECIMAL record (not necessarily aligned) to the scale its
-    // column is described with: rounded half away from zero, padded with
-    // zeros. A value the scale cannot hold stays as it was.
-    static void RescaleDecimalRecord(void* record, int16_t scale);
-    // RescaleDecimalRecord for a value read into data, when it is a DECIMAL
-    // that is not NULL, to the scale of data's metadata.
-    static void FitDecimalToItsColumn(Support::SqlData* data);
     // No record is larger.
     static constexpr size_t MAX_RECORD_SIZE = 40;
     // ReadRecord over the values of one column of the CQL type valueType, as

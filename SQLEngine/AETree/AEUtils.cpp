@@ -416,6 +416,7 @@ AutoPtr<SqlTypeMetadata> AEUtils::CloneSqlTypeMetadata(const SqlTypeMetadata* so
     copy->SetLengthOrIntervalPrecision(static_cast<uint64_t>(source->m_lengthOrIntervalPrecision));
     copy->SetScale(source->m_scale);
     copy->SetPrecision(source->m_precision);
+    copy->m_isScaleOfValue = source->m_isScaleOfValue;
     copy->m_encoding = source->m_encoding;
     copy->m_octetLength = source->m_octetLength;
     return copy;

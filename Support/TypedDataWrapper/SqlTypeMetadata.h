@@ -104,6 +104,10 @@ public:
     bool m_hasWideEncoding = false;
     // Approximate or exact numeric, time or timestamp, or interval.
     bool m_hasPrecision = false;
+    // Exact numerics whose every value carries its own scale: a value
+    // converted into the type keeps its digits and scale, and the precision
+    // and scale only describe the type.
+    bool m_isScaleOfValue = false;
 
 protected:
     friend class SqlTypeMetadataFactory;

@@ -60,7 +60,7 @@ TEST_F(CQLPassThroughEndToEndTest, EveryTypeReadsBackWithItsSqlTypeAndNullsStayN
         {"c_blob", SQL_VARBINARY, "CAFE01"},
         {"c_boolean", SQL_BIT, "1"},
         {"c_date", SQL_TYPE_DATE, "2024-02-29"},
-        {"c_decimal", SQL_DECIMAL, "12345.6780000000"},
+        {"c_decimal", SQL_DECIMAL, "12345.678"},
         {"c_double", SQL_DOUBLE, "2.5"},
         {"c_float", SQL_REAL, "-1.25"},
         {"c_inet", SQL_VARCHAR, "192.168.1.7"},

@@ -64,8 +64,7 @@ const Column COLUMNS[] = {
      {{"17014118346046923173168730371588410572", "17014118346046923173168730371588410572"},
       {"99", "99"},
       {}}},
-    // Values carry the column's described scale (10).
-    {"c_decimal", "decimal", Source::EXACT, {{"-12345.678", "-12345.6780000000"}, {"1.5", "1.5000000000"}, {}}},
+    {"c_decimal", "decimal", Source::EXACT, {{"-12345.678", "-12345.678"}, {"1.5", "1.5"}, {}}},
     {"c_double", "double", Source::APPROXIMATE, {{"-1.7976931348623157E308", nullptr}, {"1.5", "1.5"}, {}}},
     {"c_float", "float", Source::APPROXIMATE, {{"3.4028235E38", nullptr}, {"-0.25", "-0.25"}, {}}, true},
     {"c_boolean", "boolean", Source::BIT, {{"true", "1"}, {"false", "0"}, {}}},

@@ -269,8 +269,8 @@ TEST_F(PushedConditionEndToEndTest, ConditionSelectsTheSameRowsInEveryRoleOfTheC
         {"sai", "text", {INDEXED}, "CREATE INDEX ON # (k) USING 'sai'",
          {{"'abc'", 1, false}, {"'abc '", 2, false}, {"'ABC'", 3, false}},
          {"k = 'abc'", "k = 'abc '"}},
-        // The driver writes 2.5 as 2.5000000000 (DecimalColumnScale); 2.50
-        // is another client's row, and a key of its own.
+        // The driver writes 2.5 with scale 1, as given; 2.50 is another
+        // client's row, and a key of its own.
         {"dec", "decimal", {PARTITION_KEY, INDEXED, ORDINARY}, "CREATE INDEX ON # (k)",
          {{"1.5", 1, false}, {"2.5", 2, true}, {"2.50", 3, false}, {"3", 4, true}, {"-0.75", 5, true}},
          {"k = 2.5", "k = 1.50", "k = 2.50", "k = 3", "k = 3.0", "k = -0.75", "k > 2.5", "k <= 2.5"}},

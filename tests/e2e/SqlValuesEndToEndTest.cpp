@@ -91,10 +91,9 @@ TEST_F(SqlValuesEndToEndTest, ExactNumericFunctionsGiveTheirValues)
         {"ROUND(1.789, 1)", 1, "1.8"},
         // Rounding up past the widest exact number does not fit the result.
         {"ROUND(99999999999999999999999999999999999999, -1)", 1, "!22003"},
-        // A decimal column's values carry its described scale (10).
-        {"MOD(c_decimal, 100)", 1, "45.6789000000"},
+        {"MOD(c_decimal, 100)", 1, "45.6789"},
         {"MOD(c_decimal, 0)", 1, "!22012"},
-        {"ABS(c_decimal)", 2, "7.2550000000"},
+        {"ABS(c_decimal)", 2, "7.255"},
         {"SIGN(c_decimal)", 2, "-1"},
         {"CEILING(c_decimal)", 2, "-7"},
         {"FLOOR(c_decimal)", 2, "-8"},

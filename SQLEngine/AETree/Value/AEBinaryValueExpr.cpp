@@ -217,6 +217,10 @@ void AEBinaryValueExpr::InitializeMetadata()
         {
             result->SetPrecision(precision);
             result->SetScale(scale);
+            // Operands whose values carry their own scale keep it: a sum, a
+            // difference or a product is exact (a quotient still stops at
+            // the scale).
+            result->m_isScaleOfValue = isExact && (leftType->m_isScaleOfValue || rightType->m_isScaleOfValue);
         }
         else if (isInterval)
         {

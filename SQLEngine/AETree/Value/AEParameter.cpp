@@ -209,6 +209,7 @@ void AEParameter::MakeTypeLike(const SqlTypeMetadata* model, uint64_t length, ui
         model->GetSqlType(), model->m_isUnsigned, 0);
     type->SetPrecision(model->m_precision);
     type->SetScale(model->m_scale);
+    type->m_isScaleOfValue = model->m_isScaleOfValue;
     if (widen)
     {
         if (type->m_isCharacter)

@@ -135,7 +135,9 @@ bool CastKeepsValue(const SqlTypeMetadata& own, const SqlTypeMetadata& target)
                (isFixed ? (own.m_lengthOrIntervalPrecision == target.m_lengthOrIntervalPrecision)
                         : (own.m_lengthOrIntervalPrecision <= target.m_lengthOrIntervalPrecision));
     }
-    return (own.m_precision == target.m_precision) && (own.m_scale == target.m_scale);
+    // Values carrying their own scale are brought to a cast's.
+    return (own.m_precision == target.m_precision) && (own.m_scale == target.m_scale) &&
+           (own.m_isScaleOfValue == target.m_isScaleOfValue);
 }
 
 } // namespace

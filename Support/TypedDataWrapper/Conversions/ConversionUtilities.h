@@ -796,6 +796,11 @@ public:
     static void ExactNumericToExactNumeric(const class TDWExactNumericType& value, int32_t sourcePrecision,
                                            class TDWExactNumericType* target, int16_t precision,
                                            int16_t scale, IConversionListener& listener);
+    // ExactNumericToExactNumeric to the precision and scale of the type; a
+    // type whose values carry their own scale takes the value as it is.
+    static void ExactNumericToType(const class TDWExactNumericType& value, int32_t sourcePrecision,
+                                   class TDWExactNumericType* target, const class SqlTypeMetadata& type,
+                                   IConversionListener& listener);
     // The widest numeric record an application may send: 38 digits.
     static constexpr int16_t MAX_C_NUMERIC_SCALE = 38;
     static constexpr uint8_t MAX_C_NUMERIC_PRECISION = 38;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Support/TypedDataWrapper/Conversions/CDataWrapper.h"
@@ -144,6 +145,19 @@ void ConversionUtilities::ExactNumericToExactNumeric(const TDWExactNumericType& 
     }
 }
 
+void ConversionUtilities::ExactNumericToType(const TDWExactNumericType& value, int32_t sourcePrecision,
+                                             TDWExactNumericType* target, const SqlTypeMetadata& type,
+                                             IConversionListener& listener)
+{
+    if (type.m_isScaleOfValue)
+    {
+        ExactNumericToExactNumeric(value, sourcePrecision, target, std::numeric_limits<int16_t>::max(),
+                                   static_cast<int16_t>(-value.Exponent), listener);
+        return;
+    }
+    ExactNumericToExactNumeric(value, sourcePrecision, target, type.m_precision, type.m_scale, listener);
+}
+
 bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, int16_t scale,
                                                  TDWExactNumericType& out, const SqlTypeMetadata* target,
                                                  IConversionListener& listener)
@@ -178,8 +192,7 @@ bool ConversionUtilities::CNumericToExactNumeric(const CNumericStruct& record, i
     }
     ConversionResultCollector fitting;
     TDWExactNumericType fitted;
-    ExactNumericToExactNumeric(value, record.Precision, &fitted, target->m_precision, target->m_scale,
-                               fitting);
+    ExactNumericToType(value, record.Precision, &fitted, *target, fitting);
     const AutoPtr<ConversionResult> result(fitting.TakeResult());
     if (!result.IsNull())
     {

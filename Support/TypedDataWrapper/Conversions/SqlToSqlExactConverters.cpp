@@ -33,13 +33,11 @@ void TextToExactNumeric(const char* text, uint64_t length, SqlData& target, bool
     const SqlTypeMetadata& metadata = *target.GetMetadata();
     if (!fromApplication)
     {
-        ConversionUtilities::ExactNumericToExactNumeric(parsed, digitCount, ExactNumericTarget(target),
-                                                        metadata.m_precision, metadata.m_scale, listener);
+        ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, listener);
         return;
     }
     ConversionResultCollector fitting;
-    ConversionUtilities::ExactNumericToExactNumeric(parsed, digitCount, ExactNumericTarget(target),
-                                                    metadata.m_precision, metadata.m_scale, fitting);
+    ConversionUtilities::ExactNumericToType(parsed, digitCount, ExactNumericTarget(target), metadata, fitting);
     const AutoPtr<ConversionResult> result(fitting.TakeResult());
     if (result.IsNull())
     {
@@ -74,10 +72,8 @@ void SqlToSqlBody<TDW_SQL_NUMERIC, TDW_SQL_NUMERIC>::Convert(SqlData& source, Sq
     target.SetTag(EXACT_NUMERIC_SIZE);
     TDWExactNumericType value;
     std::memcpy(static_cast<void*>(&value), source.GetBuffer(), sizeof(value));
-    const SqlTypeMetadata& metadata = *target.GetMetadata();
-    ConversionUtilities::ExactNumericToExactNumeric(value, source.GetMetadata()->m_precision,
-                                                    ExactNumericTarget(target), metadata.m_precision,
-                                                    metadata.m_scale, listener);
+    ConversionUtilities::ExactNumericToType(value, source.GetMetadata()->m_precision, ExactNumericTarget(target),
+                                            *target.GetMetadata(), listener);
 }
 
 void SqlToSqlBody<TDW_SQL_CHAR, TDW_SQL_NUMERIC>::Convert(SqlData& source, SqlData& target,

@@ -191,6 +191,8 @@ TEST(CassandraTypeMappingTest, ColumnDescriptionsFollowTheSettings)
             EXPECT_EQ(row.m_precision, metadata->m_precision);
         }
         EXPECT_EQ(row.m_scale, metadata->m_scale);
+        // Only a decimal's values carry their own scale: its scale describes.
+        EXPECT_EQ(CASS_VALUE_TYPE_DECIMAL == row.m_valueType, metadata->m_isScaleOfValue);
         if (Support::ENC_UNSET != row.m_encoding)
         {
             EXPECT_EQ(row.m_encoding, metadata->m_encoding);

@@ -81,7 +81,7 @@ TEST(DriverToolsEndToEndTest, PyodbcReadsEveryType)
         "|c_blob=b'\\x01\\x02\\xff'|",
         "|c_boolean=False|",
         "|c_date=datetime.date(1999, 12, 31)|",
-        "|c_decimal=Decimal('-0.5000000000')|",
+        "|c_decimal=Decimal('-0.5')|",
         "|c_double=1.5|",
         "|c_float=0.25|",
         "|c_inet='::1'|",
@@ -193,6 +193,30 @@ TEST(DriverToolsEndToEndTest, PyodbcWritesAndQueriesInSqlMode)
                             "done",
                         });
     EXPECT_FALSE(Contains(output, ": error")) << output;
+}
+
+// Decimals written through SQL keep the scale the application gave them:
+// another client finds each key by the value written.
+TEST(DriverToolsEndToEndTest, PyodbcDecimalsKeepTheirScaleThroughSql)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_decimal_scale.py", SQL_DSN, "h86_decimal_tools");
+    ExpectLines(output, {
+                            "parameters: 1",
+                            "more parameters: 1",
+                            "literals: 1",
+                            "stored: 1 Decimal('0.123456789012345') Decimal('1E-30')",
+                            "stored: 2 Decimal('1.010') Decimal('12345.678901234567890123')",
+                            "stored: 3 Decimal('1.01') Decimal('4E-11')",
+                            "key 0.123456789012345: [1]",
+                            "key 1.010: [2]",
+                            "key 1.01: [3]",
+                            "key 1.0100000000: []",
+                            "read back: [(1, Decimal('1E-30')), (2, Decimal('12345.678901234567890123')), "
+                            "(3, Decimal('4E-11'))]",
+                            "done",
+                        });
 }
 
 TEST(DriverToolsEndToEndTest, PyodbcDistinctAndGroupByMatchSqlite)

@@ -54,7 +54,7 @@ TDWExactNumericType Multiply(const TDWExactNumericType& left, const TDWExactNume
 {
     TDWExactNumericType product = left * right;
     const int16_t scale = context.m_resultType->m_scale;
-    if (-static_cast<int32_t>(product.Exponent) > scale)
+    if (!context.m_resultType->m_isScaleOfValue && (-static_cast<int32_t>(product.Exponent) > scale))
     {
         product.Round(scale);
     }

@@ -73,6 +73,24 @@ TEST_F(AEBinaryValueExprTest, ExactNumericPrecisionAndScale)
     }
 }
 
+// An operand whose values carry their own scale makes a result whose values
+// do too.
+TEST_F(AEBinaryValueExprTest, ValuesCarryingTheirScaleMakeResultsThatDo)
+{
+    ICoercionHandler* handler = Handler();
+    AutoPtr<TestTable> table = MakeTable({{u"a", SQL_DECIMAL, 0, 1}, {u"b", SQL_DECIMAL, 0, 1}});
+    for (bool isScaleOfValue : {false, true})
+    {
+        SharedPtr<AEValueExpr> a = Column(table.Get(), 0, 38, 10);
+        table->m_columns[0]->GetMetadata()->m_isScaleOfValue = isScaleOfValue;
+        SharedPtr<AEValueExpr> b = Column(table.Get(), 1, 10, 2);
+        EXPECT_EQ(isScaleOfValue, AEAdd(handler, a, b).GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(isScaleOfValue, AESubtract(handler, b, a).GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(isScaleOfValue, AEMultiply(handler, a, b).GetMetadata()->m_isScaleOfValue);
+        EXPECT_EQ(isScaleOfValue, AEDivide(handler, b, a).GetMetadata()->m_isScaleOfValue);
+    }
+}
+
 TEST_F(AEBinaryValueExprTest, NumericLiteralsTakeTheOtherSidesType)
 {
     ICoercionHandler* handler = Handler();

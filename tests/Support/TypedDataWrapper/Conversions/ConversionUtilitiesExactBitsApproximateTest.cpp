@@ -137,6 +137,45 @@ TEST_F(ConversionUtilitiesExactBitsApproximateTest, DamagedExactRecordsAreOutOfR
     }
 }
 
+// A type whose values carry their own scale takes every value as it is: no
+// rounding, no padding and no precision limit; the same type without that
+// takes its precision and scale.
+TEST_F(ConversionUtilitiesExactBitsApproximateTest, ExactNumbersKeepTheirScaleInATypeOfValueScales)
+{
+    const struct
+    {
+        const char* m_value;
+        bool m_isScaleOfValue;
+        const char* m_expected; // the digits and scale, or nullptr for none
+        Expected m_result;
+    } cases[] = {
+        {"0.000000000000000000000000000001", true, "0.000000000000000000000000000001", CLEAN},
+        {"1.01", true, "1.01", CLEAN},
+        {"-7.000", true, "-7.000", CLEAN},
+        {"12E2", true, "12E2", CLEAN},
+        {"123456789012345678901234567890123456789012.5", true, "123456789012345678901234567890123456789012.5", CLEAN},
+        {"0.000000000000000000000000000001", false, "0.0000000000", FRACTION_POSITIVE},
+        {"1.01", false, "1.0100000000", CLEAN},
+        {"123456789012345678901234567890123456789012.5", false, nullptr, OUT_OF_RANGE_ABOVE},
+    };
+    AutoPtr<SqlTypeMetadata> type = SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_DECIMAL, false, 0);
+    type->SetPrecision(38);
+    type->SetScale(10);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_value) + (c.m_isScaleOfValue ? " (value scales)" : ""));
+        type->m_isScaleOfValue = c.m_isScaleOfValue;
+        const TDWExactNumericType value = Exact(c.m_value);
+        RecordingListener listener;
+        TDWExactNumericType target = Exact("8");
+        ConversionUtilities::ExactNumericToType(value, 45, &target, *type, listener);
+        ExpectResult(listener.Last(), c.m_result);
+        const TDWExactNumericType expected = Exact((nullptr == c.m_expected) ? "8" : c.m_expected);
+        EXPECT_EQ(expected, target);
+        EXPECT_EQ(expected.Exponent, target.Exponent);
+    }
+}
+
 } // namespace
 } // namespace Support
 } // namespace Orvel

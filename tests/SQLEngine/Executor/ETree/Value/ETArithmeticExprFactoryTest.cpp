@@ -186,7 +186,8 @@ const ArithmeticCase s_floatingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Floating, ArithmeticTest, testing::ValuesIn(s_floatingCases));
 
 // Exact numerics: sums keep their digits, products round and quotients
-// truncate to the result's scale.
+// truncate to the result's scale; a result whose values carry their own
+// scale keeps every digit of a product.
 const ArithmeticCase s_exactCases[] = {
     {"+", "NUMERIC(10,1)", "NUMERIC(10,1)", "1.5", "NUMERIC(10,1)", "2.25", "3.75"},
     {"-", "NUMERIC(10,1)", "NUMERIC(10,1)", "5", "NUMERIC(10,1)", "7.5", "-2.5"},
@@ -200,6 +201,11 @@ const ArithmeticCase s_exactCases[] = {
     {"+", "DECIMAL(10,0)", "DECIMAL(10,0)", "1", "DECIMAL(10,0)", "1", "2"},
     {"*", "DECIMAL(10,0)", "DECIMAL(10,0)", "1e30000", "DECIMAL(10,0)", "1e30000",
      "!TDWNumericArithmeticError"},
+    {"*", "DECIMAL(38,2)*", "DECIMAL(38,2)*", "1.005", "DECIMAL(38,2)*", "0.000000000000000000000000000001",
+     "0.000000000000000000000000000001005"},
+    {"+", "DECIMAL(38,2)*", "DECIMAL(38,2)*", "1", "DECIMAL(38,2)*", "0.000000000000000000000000000001",
+     "1.000000000000000000000000000001"},
+    {"/", "DECIMAL(38,4)*", "DECIMAL(38,4)*", "2", "DECIMAL(38,4)*", "3", "0.6666"},
 };
 INSTANTIATE_TEST_SUITE_P(ExactNumerics, ArithmeticTest, testing::ValuesIn(s_exactCases));
 

@@ -26,7 +26,8 @@ namespace ETreeTest {
 
 // Types of the value tests by name: "INTEGER", "UINTEGER" (unsigned),
 // "NUMERIC(10,2)", "DAY(2)" (leading precision), "DAY TO SECOND(9,1)"
-// (leading, fractional precision), "VARCHAR", "WVARCHAR" (UTF-16LE).
+// (leading, fractional precision), "VARCHAR", "WVARCHAR" (UTF-16LE); an
+// exact type ending in "*" has values that carry their own scale.
 inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& typeText)
 {
     struct Name
@@ -103,6 +104,7 @@ inline Support::AutoPtr<Support::SqlTypeMetadata> MakeType(const std::string& ty
             {
                 type->SetPrecision(static_cast<int16_t>(first));
                 type->SetScale(static_cast<int16_t>((second < 0) ? 0 : second));
+                type->m_isScaleOfValue = ('*' == typeText.back());
             }
         }
         else if (type->m_isInterval)
