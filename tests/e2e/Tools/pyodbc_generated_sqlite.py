@@ -26,7 +26,7 @@ import tempfile
 
 from cassandra.concurrent import execute_concurrent_with_args
 
-from tools_support import keyspace_session, use_memory_limit, written_bytes
+from tools_support import keyspace_session, run_queries_in_child
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -232,38 +232,6 @@ def normal(value):
 
 
 
-def run_in_child(limit, queries, path):
-    """Forks a child whose driver reads the given limit (None: no settings file); it pickles
-    (rows or error, swapped) per query to path."""
-    pid = os.fork()
-    if 0 != pid:
-        return pid
-    code = 0
-    try:
-        use_memory_limit(limit)
-        import pyodbc
-        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
-        cursor = connection.cursor()
-        results = []
-        for ours, _, _, _ in queries:
-            before = written_bytes()
-            try:
-                cursor.execute(ours.format(ks=keyspace + "."))
-                rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
-            except pyodbc.Error as error:
-                rows = "error %s" % error
-            results.append((rows, written_bytes() - before >= (256 << 10)))
-        connection.close()
-        with open(path, "wb") as output:
-            pickle.dump(results, output)
-    except Exception as error:  # reported by the parent as a missing result
-        print("child error %s" % error)
-        code = 1
-    finally:
-        sys.stdout.flush()
-        os._exit(code)
-
-
 # Where the driver places NULLs in a sort, told to SQLite per direction.
 NULLS = {"ASC": "NULLS FIRST", "DESC": "NULLS LAST"}
 queries = []
@@ -272,7 +240,9 @@ for _ in range(200):
     queries.append(family() + (family.__name__[:-len("_query")],))
 folder = tempfile.mkdtemp(prefix="orvel-generated-results-")
 modes = [("default", None), ("%d MB" % small_limit, small_limit)]
-children = [run_in_child(limit, queries, os.path.join(folder, name)) for name, limit in modes]
+statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
+children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
+            for name, limit in modes]
 for pid in children:
     os.waitpid(pid, 0)
 

@@ -1,8 +1,10 @@
 """What the pyodbc scripts of the tools tests share: a session on the plain
 test node with the script's keyspace made, the bytes the process has written
 (a temporary table that swaps writes whole blocks), and the driver settings a
-process runs with."""
+process runs with, and a child process that runs queries under a memory limit."""
 import os
+import pickle
+import sys
 import tempfile
 
 from cassandra.cluster import Cluster
@@ -35,3 +37,36 @@ def use_memory_limit(limit):
         with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
             settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
     os.environ["HOME"] = home
+
+
+def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value):
+    """Forks a child whose driver reads the given limit (None: no settings file) and runs the statements in
+    SQL mode (QueryMode 0); it pickles (rows or "error ...", whether it swapped) per statement to path, each
+    cell passed through normal. Returns the child's pid."""
+    pid = os.fork()
+    if 0 != pid:
+        return pid
+    code = 0
+    try:
+        use_memory_limit(limit)
+        import pyodbc
+        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        cursor = connection.cursor()
+        results = []
+        for statement in statements:
+            before = written_bytes()
+            try:
+                cursor.execute(statement)
+                rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
+            except pyodbc.Error as error:
+                rows = "error %s" % error
+            results.append((rows, written_bytes() - before >= (256 << 10)))
+        connection.close()
+        with open(path, "wb") as output:
+            pickle.dump(results, output)
+    except Exception as error:  # reported by the parent as a missing result
+        print("child error %s" % error)
+        code = 1
+    finally:
+        sys.stdout.flush()
+        os._exit(code)
