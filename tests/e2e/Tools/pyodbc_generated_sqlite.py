@@ -17,16 +17,13 @@ Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT] (LIMIT: the small
 memory limit in megabytes, 1 by default).
 """
 import decimal
-import os
-import pickle
 import random
 import sqlite3
 import sys
-import tempfile
 
 from cassandra.concurrent import execute_concurrent_with_args
 
-from tools_support import keyspace_session, run_queries_in_child
+from tools_support import keyspace_session, results_per_mode
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -238,13 +235,9 @@ queries = []
 for _ in range(200):
     family = query.choice(FAMILIES)
     queries.append(family() + (family.__name__[:-len("_query")],))
-folder = tempfile.mkdtemp(prefix="orvel-generated-results-")
 modes = [("default", None), ("%d MB" % small_limit, small_limit)]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
-children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
-            for name, limit in modes]
-for pid in children:
-    os.waitpid(pid, 0)
+results_by_mode = results_per_mode(dsn, modes, statements, normal)
 
 
 def first_difference(rows, expected):
@@ -257,12 +250,10 @@ def first_difference(rows, expected):
 expected_rows = [[tuple(normal(value) for value in row) for row in database.execute(theirs).fetchall()]
                  for _, theirs, _, _ in queries]
 for name, _ in modes:
-    path = os.path.join(folder, name)
-    if not os.path.exists(path):
+    results = results_by_mode[name]
+    if results is None:
         print("%s: no results" % name)
         continue
-    with open(path, "rb") as answers:
-        results = pickle.load(answers)
     mismatches, swapped = 0, set()
     for (ours, _, ordered, family), expected, (rows, wrote) in zip(queries, expected_rows, results):
         if wrote:

@@ -10,15 +10,10 @@ mode and query "mode name: same" or "mode name: differs ...", then "done".
 
 Usage: pyodbc_long_text_compare.py DSN KEYSPACE
 """
-import os
-import pickle
 import sqlite3
 import sys
-import tempfile
 
-from cassandra.concurrent import execute_concurrent_with_args
-
-from tools_support import keyspace_session, run_queries_in_child
+from tools_support import load_table, results_per_mode
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 COPIES = 300
@@ -35,12 +30,7 @@ for copy in range(COPIES):
         binary = None if value is None else value.encode("utf-8")
         rows.append((copy * len(values) + index, value, binary))
 
-cluster, session = keyspace_session(keyspace)
-session.execute("DROP TABLE IF EXISTS %s.u1" % keyspace)
-session.execute("CREATE TABLE %s.u1 (id int PRIMARY KEY, s text, b blob)" % keyspace)
-execute_concurrent_with_args(session, session.prepare("INSERT INTO %s.u1 (id, s, b) VALUES (?, ?, ?)" % keyspace),
-                             rows, concurrency=100, raise_on_first_error=True)
-cluster.shutdown()
+load_table(keyspace, "u1", "id int PRIMARY KEY, s text, b blob", rows)
 
 database = sqlite3.connect(":memory:")
 database.execute("CREATE TABLE u1 (id INTEGER, s TEXT, b BLOB)")
@@ -79,21 +69,14 @@ def described(result):
     return "%d rows: %s" % (len(result), [tuple(cell(value) for value in row) for row in result[:4]])
 
 
-folder = tempfile.mkdtemp(prefix="orvel-long-text-results-")
 modes = [("default", None), ("1 MB", 1)]
 statements = [ours.format(t=keyspace + ".u1") for _, ours, _, _ in QUERIES]
-children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
-            for name, limit in modes]
-for pid in children:
-    os.waitpid(pid, 0)
-
+results_by_mode = results_per_mode(dsn, modes, statements, normal)
 for mode, _ in modes:
-    path = os.path.join(folder, mode)
-    if not os.path.exists(path):
+    results = results_by_mode[mode]
+    if results is None:
         print("%s: no results" % mode)
         continue
-    with open(path, "rb") as answers:
-        results = pickle.load(answers)
     for (name, ours, theirs, ordered), (got, _) in zip(QUERIES, results):
         if isinstance(got, str):
             print("%s %s: %s" % (mode, name, got))

@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 from cassandra.cluster import Cluster
+from cassandra.concurrent import execute_concurrent_with_args
 
 
 def keyspace_session(keyspace):
@@ -19,6 +20,19 @@ def keyspace_session(keyspace):
     session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
                     "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
     return cluster, session
+
+
+def load_table(keyspace, table, columns, rows):
+    """Makes keyspace.table anew with the CQL columns ("id int PRIMARY KEY, word text") and inserts the rows
+    (tuples in column order) on ORVEL_TEST_CASSANDRA_PLAIN."""
+    names = ", ".join(column.split()[0] for column in columns.split(","))
+    cluster, session = keyspace_session(keyspace)
+    session.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, table))
+    session.execute("CREATE TABLE %s.%s (%s)" % (keyspace, table, columns))
+    insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (%s)" % (keyspace, table, names,
+                                                                    ", ".join("?" * len(names.split(", ")))))
+    execute_concurrent_with_args(session, insert, rows, concurrency=100, raise_on_first_error=True)
+    cluster.shutdown()
 
 
 def written_bytes():
@@ -70,3 +84,21 @@ def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: valu
     finally:
         sys.stdout.flush()
         os._exit(code)
+
+
+def results_per_mode(dsn, modes, statements, normal=lambda value: value):
+    """Runs the statements in one child per (name, memory limit) mode, all at once (run_queries_in_child);
+    the children's results by mode name, None where a child left none."""
+    folder = tempfile.mkdtemp(prefix="orvel-results-")
+    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
+                for name, limit in modes]
+    for pid in children:
+        os.waitpid(pid, 0)
+    results = {}
+    for name, _ in modes:
+        path = os.path.join(folder, name)
+        results[name] = None
+        if os.path.exists(path):
+            with open(path, "rb") as answers:
+                results[name] = pickle.load(answers)
+    return results
