@@ -49,6 +49,8 @@ QUERIES = [
      None, False),
     ("order by union all desc", "SELECT s FROM {t} UNION ALL SELECT s FROM {t} WHERE id < 0 ORDER BY 1 DESC",
      "SELECT s FROM {t} UNION ALL SELECT s FROM {t} WHERE id < 0 ORDER BY 1 DESC NULLS LAST", True),
+    ("in union", "SELECT id FROM {t} WHERE COALESCE(s, '') IN (SELECT s FROM {t} UNION SELECT s FROM {t} WHERE id < 0)",
+     None, False),
     ("order by coalesce", "SELECT COALESCE(s, '') AS v FROM {t} ORDER BY 1", None, True),
     ("distinct long binary", "SELECT DISTINCT {{fn CONVERT(b, SQL_LONGVARBINARY)}} FROM {t}",
      "SELECT DISTINCT b FROM {t}", False),
