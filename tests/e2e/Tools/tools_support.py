@@ -1,7 +1,8 @@
 """What the pyodbc scripts of the tools tests share: a session on the plain
-test node with the script's keyspace made, the bytes the process has written
-(a temporary table that swaps writes whole blocks), and the driver settings a
-process runs with, and a child process that runs queries under a memory limit."""
+test node with the script's keyspace made (and a table loaded through it),
+the bytes the process has written (a temporary table that swaps writes whole
+blocks), the driver settings a process runs with, and child processes that
+run queries under a memory limit."""
 import os
 import pickle
 import sys
