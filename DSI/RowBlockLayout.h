@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Orvel {
@@ -53,6 +54,15 @@ inline const unsigned char* GetVariableCellData(const unsigned char* cell) noexc
     const uint32_t distance = static_cast<uint32_t>(cell[1]) | (static_cast<uint32_t>(cell[2]) << 8) |
                               (static_cast<uint32_t>(cell[3]) << 16);
     return cell + ((0 == distance) ? 8 : distance);
+}
+
+// The stored length of a variable-length cell holding a value (a negative
+// one is none).
+inline uint32_t GetVariableCellLength(const unsigned char* cell) noexcept
+{
+    int32_t length = 0;
+    std::memcpy(&length, cell + 4, sizeof(length));
+    return (length < 0) ? 0 : static_cast<uint32_t>(length);
 }
 
 } // namespace DSI

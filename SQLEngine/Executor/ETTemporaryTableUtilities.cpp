@@ -69,8 +69,15 @@ Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vec
     DSIExtCustomBehaviorProvider* provider =
         (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider();
     const uint32_t nullCollation = GetNullCollation(context);
+    // Keys of long data compare whole values, read from the long-data cache
+    // (the source cannot be moved while it fills the table).
+    bool hasLongKey = false;
+    for (const ETSortColumn& key : keys)
+    {
+        hasLongKey = hasLongKey || columns->GetColumn(key.m_column)->GetMetadata()->m_isLong;
+    }
     // The table takes the info, also when it fails.
-    std::unique_ptr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(columns, source, false, manager));
+    std::unique_ptr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(columns, source, hasLongKey, manager));
     return Support::AutoPtr<ETSortedTemporaryTable>(
         new ETSortedTemporaryTable(keys, info.release(), source, SORT_BLOCK_SIZE, SORT_SWAP_PARAMETER,
                                    cancelFlag, provider, nullCollation, manager));

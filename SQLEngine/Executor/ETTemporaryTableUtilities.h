@@ -30,7 +30,7 @@ Support::AutoPtr<ETTemporaryTable> MakeTemporaryTable(DSI::IColumns* columns, ET
 
 // The table of a sort over the source's columns: blocks of 64 KiB, swap
 // parameter 256, long data in a cache of its own only when the source cannot
-// be repositioned, comparators from the context's custom behaviour and NULLs
+// be repositioned or a key is long data, comparators from the context's custom behaviour and NULLs
 // placed by the connection's NULL collation (property 89). Without a context
 // (trees built by hand) the built-in comparators and NULL collation 1 (low).
 Support::AutoPtr<ETSortedTemporaryTable> MakeSortedTemporaryTable(const std::vector<ETSortColumn>& keys,

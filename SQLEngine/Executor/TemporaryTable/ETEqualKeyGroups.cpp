@@ -64,7 +64,7 @@ uint64_t ETEqualKeyGroups::MixBytes(uint64_t hash, const unsigned char* bytes, u
     return Mix(hash, tail ^ (static_cast<uint64_t>(length) << 56));
 }
 
-ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(true)
+ETEqualKeyGroups::ETEqualKeyGroups(const ETKeySet& keySet) : m_keySet(keySet), m_canGroup(!keySet.HasLongValues())
 {
     for (const ETKeyColumn& key : keySet.GetKeyColumns())
     {

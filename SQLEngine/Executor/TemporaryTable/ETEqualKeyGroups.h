@@ -16,7 +16,8 @@ class ETKeySet;
 // groups, which the sort then places side by side.
 //
 // Only cells whose bytes the key set knows can be grouped: every
-// variable-length cell, and fixed cells of the built-in plain orders.
+// variable-length cell, and fixed cells of the built-in plain orders; not
+// the cells of long values, which may hold only their first bytes.
 class ETEqualKeyGroups
 {
 public:

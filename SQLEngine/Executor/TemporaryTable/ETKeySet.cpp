@@ -18,6 +18,9 @@ using Support::AutoPtr;
 namespace {
 
 const char* const SOURCE_UNIT = "SQLEngine/Executor/TemporaryTable/ETKeySet.cpp";
+// Cut between characters, a value leaves at most this many bytes of its cell
+// unused (a character of four bytes that did not fit).
+constexpr uint32_t MAX_CUT_SHORTFALL = 3;
 
 // The provider's custom comparator for the type, or null.
 AutoPtr<ICellComparator> MakeCustomComparator(const Support::SqlTypeMetadata& metadata,
@@ -158,6 +161,36 @@ void ETKeySet::ClassifyPrefix() noexcept
     m_isPrefixExact = (1 == m_keyColumns.size()) &&
                       ((ETKeyValueKind::SIGNED == kind) || (ETKeyValueKind::UNSIGNED == kind) ||
                        (ETKeyValueKind::FLOATING == kind));
+}
+
+void ETKeySet::SetLongValueReader(size_t key, ILongValueReader* reader, uint16_t column, uint32_t inlineSize)
+{
+    if ((key >= m_keyColumns.size()) || (nullptr == reader) || !m_keyColumns[key].m_isVariableLength)
+    {
+        throw SEInvalidArgumentException("SetLongValueReader", SOURCE_UNIT, __LINE__);
+    }
+    ETKeyColumn& keyColumn = m_keyColumns[key];
+    keyColumn.m_longValues = reader;
+    keyColumn.m_longColumn = column;
+    if (ETKeyValueKind::CALL_COMPARATOR != keyColumn.m_kind)
+    {
+        keyColumn.m_longKind = keyColumn.m_kind;
+    }
+    keyColumn.m_kind = ETKeyValueKind::CALL_COMPARATOR;
+    keyColumn.m_longCellLimit = (inlineSize > MAX_CUT_SHORTFALL) ? inlineSize - MAX_CUT_SHORTFALL : 0;
+    ClassifyPrefix();
+}
+
+bool ETKeySet::HasLongValues() const noexcept
+{
+    for (const ETKeyColumn& key : m_keyColumns)
+    {
+        if (nullptr != key.m_longValues)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 ETKeySet::~ETKeySet()

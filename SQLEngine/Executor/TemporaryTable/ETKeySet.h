@@ -5,6 +5,7 @@
 
 #include "DSI/ICollation.h"
 #include "SQLEngine/Executor/TemporaryTable/ICellComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/ILongValueReader.h"
 #include "Support/SharedPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -57,6 +58,15 @@ struct ETKeyColumn
     // Classified from the comparator's own type.
     ETKeyValueKind m_kind;
     uint8_t m_valueWidth;
+    // A long-data column's cells hold only the first bytes of a value (its
+    // kind is then CALL_COMPARATOR; m_longKind keeps the classified one): a
+    // cell of at least m_longCellLimit bytes may be cut short, and the
+    // comparisons that its bytes cannot decide read the whole values of
+    // column m_longColumn through the reader (not owned). Null otherwise.
+    ILongValueReader* m_longValues = nullptr;
+    uint16_t m_longColumn = 0;
+    ETKeyValueKind m_longKind = ETKeyValueKind::CALL_COMPARATOR;
+    uint32_t m_longCellLimit = 0;
 };
 
 // The key columns of a row layout, in order of significance, with their
@@ -83,6 +93,14 @@ public:
     ETKeySet& operator=(const ETKeySet&) = delete;
 
     const std::vector<ETKeyColumn>& GetKeyColumns() const noexcept { return m_keyColumns; }
+    // Key k's cells hold the first bytes, at most inlineSize, of the long
+    // values of the reader's column (cut, if at all, between characters):
+    // comparisons those bytes cannot decide read the whole values through
+    // the reader (not owned). SEInvalidArgumentException for no such key or
+    // no reader.
+    void SetLongValueReader(size_t key, ILongValueReader* reader, uint16_t column, uint32_t inlineSize);
+    // Whether a key's comparisons may read whole long values.
+    bool HasLongValues() const noexcept;
     // Whether equal sort prefixes (ETRowComparator::MakePrefix) mean equal
     // keys: one key column whose whole value the prefix holds.
     bool IsPrefixExact() const noexcept { return m_isPrefixExact; }

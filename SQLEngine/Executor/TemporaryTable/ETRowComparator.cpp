@@ -91,30 +91,26 @@ uint64_t OrderedBits(double value)
     return (0 != (bits & SIGN_BIT)) ? ~bits : (bits | SIGN_BIT);
 }
 
-// The length and data of a variable-length cell; a negative length is none.
-uint32_t VariableLength(const unsigned char* cell)
+bool IsPad(unsigned char byte)
 {
-    const int32_t length = Read<int32_t>(cell + 4);
-    return (length < 0) ? 0 : static_cast<uint32_t>(length);
+    return (0x20 == byte) || (0x09 == byte);
 }
 
 // The default collation's text: trailing blanks and tabs do not count.
 uint32_t WithoutTrailingPad(const unsigned char* bytes, uint32_t length)
 {
-    while ((0 < length) && ((0x20 == bytes[length - 1]) || (0x09 == bytes[length - 1])))
+    while ((0 < length) && IsPad(bytes[length - 1]))
     {
         --length;
     }
     return length;
 }
 
-int32_t OrderBytes(const ETKeyColumn& key, const unsigned char* left, const unsigned char* right)
+// Bytes, then the shorter first; text (BYTE_TEXT) without its trailing pad.
+int32_t OrderByteValues(ETKeyValueKind kind, const unsigned char* leftData, uint32_t leftLength,
+                        const unsigned char* rightData, uint32_t rightLength)
 {
-    const unsigned char* leftData = DSI::GetVariableCellData(left);
-    const unsigned char* rightData = DSI::GetVariableCellData(right);
-    uint32_t leftLength = VariableLength(left);
-    uint32_t rightLength = VariableLength(right);
-    if (ETKeyValueKind::BYTE_TEXT == key.m_kind)
+    if (ETKeyValueKind::BYTE_TEXT == kind)
     {
         leftLength = WithoutTrailingPad(leftData, leftLength);
         rightLength = WithoutTrailingPad(rightData, rightLength);
@@ -126,6 +122,61 @@ int32_t OrderBytes(const ETKeyColumn& key, const unsigned char* left, const unsi
         return (order < 0) ? -1 : 1;
     }
     return Order(leftLength, rightLength);
+}
+
+int32_t OrderBytes(const ETKeyColumn& key, const unsigned char* left, const unsigned char* right)
+{
+    return OrderByteValues(key.m_kind, DSI::GetVariableCellData(left), DSI::GetVariableCellLength(left),
+                           DSI::GetVariableCellData(right), DSI::GetVariableCellLength(right));
+}
+
+int32_t CompareValues(const ETKeyColumn& key, ETKeyValueKind kind, const unsigned char* leftData,
+                      uint32_t leftLength, const unsigned char* rightData, uint32_t rightLength)
+{
+    if ((ETKeyValueKind::BYTES == kind) || (ETKeyValueKind::BYTE_TEXT == kind))
+    {
+        return OrderByteValues(kind, leftData, leftLength, rightData, rightLength);
+    }
+    return key.m_comparator->Compare(leftData, static_cast<int32_t>(leftLength), rightData,
+                                     static_cast<int32_t>(rightLength));
+}
+
+// Cells of a long-data key, which may hold only a value's first bytes. Where
+// both hold whole values, or (in a plain byte order) their bytes differ where
+// both values go on, the cells decide; otherwise the whole values do. The
+// row is the cell less its offset.
+int32_t CompareLongCells(const ETKeyColumn& key, const unsigned char* left, const unsigned char* right)
+{
+    const unsigned char* leftData = DSI::GetVariableCellData(left);
+    const unsigned char* rightData = DSI::GetVariableCellData(right);
+    uint32_t leftLength = DSI::GetVariableCellLength(left);
+    uint32_t rightLength = DSI::GetVariableCellLength(right);
+    const bool isLeftWhole = leftLength < key.m_longCellLimit;
+    const bool isRightWhole = rightLength < key.m_longCellLimit;
+    const ETKeyValueKind kind = key.m_longKind;
+    if (!isLeftWhole || !isRightWhole)
+    {
+        if ((ETKeyValueKind::BYTES == kind) || (ETKeyValueKind::BYTE_TEXT == kind))
+        {
+            const uint32_t common = std::min(leftLength, rightLength);
+            const auto difference = std::mismatch(leftData, leftData + common, rightData);
+            // A pad byte may end a text, which then orders by its length.
+            if ((leftData + common != difference.first) &&
+                ((ETKeyValueKind::BYTES == kind) || (!IsPad(*difference.first) && !IsPad(*difference.second))))
+            {
+                return (*difference.first < *difference.second) ? -1 : 1;
+            }
+        }
+        if (!isLeftWhole)
+        {
+            leftData = key.m_longValues->ReadWholeValue(0, left - key.m_offset, key.m_longColumn, leftLength);
+        }
+        if (!isRightWhole)
+        {
+            rightData = key.m_longValues->ReadWholeValue(1, right - key.m_offset, key.m_longColumn, rightLength);
+        }
+    }
+    return CompareValues(key, kind, leftData, leftLength, rightData, rightLength);
 }
 
 // The key cell's value comparison: NULL cells are handled by the callers.
@@ -151,6 +202,10 @@ int32_t CompareCells(const ETKeyColumn& key, const unsigned char* left, const un
     if (!key.m_isVariableLength)
     {
         return key.m_comparator->Compare(left + FIXED_VALUE_START, 0, right + FIXED_VALUE_START, 0);
+    }
+    if (nullptr != key.m_longValues)
+    {
+        return CompareLongCells(key, left, right);
     }
     return key.m_comparator->Compare(DSI::GetVariableCellData(left), Read<int32_t>(left + 4),
                                      DSI::GetVariableCellData(right), Read<int32_t>(right + 4));
@@ -183,7 +238,7 @@ uint64_t PrefixValue(const ETKeyColumn& key, const unsigned char* cell)
         case ETKeyValueKind::BYTE_TEXT:
         {
             const unsigned char* data = DSI::GetVariableCellData(cell);
-            uint32_t length = VariableLength(cell);
+            uint32_t length = DSI::GetVariableCellLength(cell);
             if (ETKeyValueKind::BYTE_TEXT == key.m_kind)
             {
                 length = WithoutTrailingPad(data, length);

@@ -7,7 +7,9 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/Executor/TemporaryTable/LongDataCacheTable.h"
 #include "SQLEngine/Executor/TemporaryTable/SortRunMerger.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -68,6 +70,41 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
                                                     sortColumn.m_isAscending));
     }
     m_keySet.reset(new ETKeySet(definitions, provider, nullCollation));
+    if (nullptr == m_info->GetLongDataCache())
+    {
+        return;
+    }
+    for (size_t key = 0; key < sortColumns.size(); ++key)
+    {
+        if (m_info->IsLongDataColumn(sortColumns[key].m_column))
+        {
+            m_keySet->SetLongValueReader(key, this, sortColumns[key].m_column, LONG_DATA_INLINE_SIZE);
+        }
+    }
+    m_wholeValues.resize(2 * static_cast<size_t>(m_info->GetVisibleColumnCount()));
+}
+
+const unsigned char* ETSortedTemporaryTable::ReadWholeValue(uint32_t side, const unsigned char* row,
+                                                            uint16_t column, uint32_t& length)
+{
+    const DSI::RowBlockLayout& layout = m_store->GetLayout();
+    const unsigned char* cell = row + layout.m_columnSlots[column].m_offset;
+    const unsigned char* key = row + layout.m_columnSlots[m_info->GetKeyColumnIndex()].m_offset;
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    if ((0 == key[0]) || !cache->GotoBookmark(DSI::GetVariableCellData(key)))
+    {
+        length = DSI::GetVariableCellLength(cell);
+        return DSI::GetVariableCellData(cell);
+    }
+    Support::AutoPtr<Support::SqlData>& holder = m_wholeValues[2 * static_cast<size_t>(column) + side];
+    if (holder.IsNull())
+    {
+        holder = Support::SqlDataFactory::GetInstance()->MakeNewSqlData(
+            m_info->GetColumns()->GetColumn(column)->GetMetadata());
+    }
+    cache->RetrieveData(column, holder.Get(), 0, -1);
+    length = holder->GetLength();
+    return static_cast<const unsigned char*>(holder->GetBuffer());
 }
 
 void ETSortedTemporaryTable::ReleasePreviousBlock()

@@ -7,6 +7,9 @@
 
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/Executor/TemporaryTable/ILongValueReader.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -30,8 +33,11 @@ struct ETSortColumn
 // every move (mode 2), forward only (mode 1), or forward only once per run
 // of equal keys (mode 0). Past memory, the merge hands its rows out as they
 // are read forward; in mode 2, any other move first merges the rows in order
-// into the table's store (written once more when it spills).
-class ETSortedTemporaryTable : public ETTemporaryTable
+// into the table's store (written once more when it spills). Keys of long
+// data compare whole values: where the rows' prefixes cannot decide, the
+// values are read from the table's long-data cache (keys of a table without
+// one compare by their prefixes).
+class ETSortedTemporaryTable : public ETTemporaryTable, public ILongValueReader
 {
 public:
     static constexpr int32_t MOVE_MODE_DISTINCT = 0;
@@ -82,6 +88,11 @@ public:
     // Bytes written to swap and run files so far.
     uint64_t GetSwapBytesWritten() const noexcept;
 
+    // From the long-data cache, through the row's hidden key; the prefix the
+    // row holds when the value has no cache row.
+    const unsigned char* ReadWholeValue(uint32_t side, const unsigned char* row, uint16_t column,
+                                        uint32_t& length) override;
+
 private:
     void BuildSortKeySet(const std::vector<ETSortColumn>& sortColumns, DSIExtCustomBehaviorProvider* provider,
                          uint32_t nullCollation);
@@ -127,6 +138,8 @@ private:
     // not stepped back).
     std::unique_ptr<DSI::RowBlock> m_backBlock;
     DSI::RowBlock* m_mergeBlock = nullptr;
+    // The whole long values read for comparisons: per column, one holder per side.
+    std::vector<Support::AutoPtr<Support::SqlData>> m_wholeValues;
 };
 
 } // namespace SQLEngine

@@ -240,6 +240,43 @@ TEST(DriverToolsEndToEndTest, PyodbcDistinctAndGroupByMatchSqlite)
                         });
 }
 
+// Long values (a UNION's text, COALESCE, CASE, CONCAT, long binary) that
+// agree on far more than a cell's inline part sort, group and fall together
+// as SQLite's do, also where the sorts spill past a 1 MB memory limit.
+TEST(DriverToolsEndToEndTest, PyodbcLongValuesCompareWholeAsSqlite)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_long_text_compare.py", SQL_DSN, "orvel_e2e_long_text");
+    ExpectLines(output, {
+                            "default plain distinct: same",
+                            "default union: same",
+                            "default distinct coalesce: same",
+                            "default distinct case: same",
+                            "default distinct concat: same",
+                            "default group by coalesce: same",
+                            "default group by union all: same",
+                            "default order by union all desc: same",
+                            "default in union: same",
+                            "default order by coalesce: same",
+                            "default distinct long binary: same",
+                            "default order by long binary desc: same",
+                            "1 MB plain distinct: same",
+                            "1 MB union: same",
+                            "1 MB distinct coalesce: same",
+                            "1 MB distinct case: same",
+                            "1 MB distinct concat: same",
+                            "1 MB group by coalesce: same",
+                            "1 MB group by union all: same",
+                            "1 MB order by union all desc: same",
+                            "1 MB in union: same",
+                            "1 MB order by coalesce: same",
+                            "1 MB distinct long binary: same",
+                            "1 MB order by long binary desc: same",
+                            "done",
+                        });
+}
+
 TEST(DriverToolsEndToEndTest, DbdOdbcBindsPlaceholdersInSqlMode)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";

@@ -17,16 +17,13 @@ Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT] (LIMIT: the small
 memory limit in megabytes, 1 by default).
 """
 import decimal
-import os
-import pickle
 import random
 import sqlite3
 import sys
-import tempfile
 
 from cassandra.concurrent import execute_concurrent_with_args
 
-from tools_support import keyspace_session, use_memory_limit, written_bytes
+from tools_support import keyspace_session, results_per_mode
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -232,49 +229,15 @@ def normal(value):
 
 
 
-def run_in_child(limit, queries, path):
-    """Forks a child whose driver reads the given limit (None: no settings file); it pickles
-    (rows or error, swapped) per query to path."""
-    pid = os.fork()
-    if 0 != pid:
-        return pid
-    code = 0
-    try:
-        use_memory_limit(limit)
-        import pyodbc
-        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
-        cursor = connection.cursor()
-        results = []
-        for ours, _, _, _ in queries:
-            before = written_bytes()
-            try:
-                cursor.execute(ours.format(ks=keyspace + "."))
-                rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
-            except pyodbc.Error as error:
-                rows = "error %s" % error
-            results.append((rows, written_bytes() - before >= (256 << 10)))
-        connection.close()
-        with open(path, "wb") as output:
-            pickle.dump(results, output)
-    except Exception as error:  # reported by the parent as a missing result
-        print("child error %s" % error)
-        code = 1
-    finally:
-        sys.stdout.flush()
-        os._exit(code)
-
-
 # Where the driver places NULLs in a sort, told to SQLite per direction.
 NULLS = {"ASC": "NULLS FIRST", "DESC": "NULLS LAST"}
 queries = []
 for _ in range(200):
     family = query.choice(FAMILIES)
     queries.append(family() + (family.__name__[:-len("_query")],))
-folder = tempfile.mkdtemp(prefix="orvel-generated-results-")
 modes = [("default", None), ("%d MB" % small_limit, small_limit)]
-children = [run_in_child(limit, queries, os.path.join(folder, name)) for name, limit in modes]
-for pid in children:
-    os.waitpid(pid, 0)
+statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
+results_by_mode = results_per_mode(dsn, modes, statements, normal)
 
 
 def first_difference(rows, expected):
@@ -287,12 +250,10 @@ def first_difference(rows, expected):
 expected_rows = [[tuple(normal(value) for value in row) for row in database.execute(theirs).fetchall()]
                  for _, theirs, _, _ in queries]
 for name, _ in modes:
-    path = os.path.join(folder, name)
-    if not os.path.exists(path):
+    results = results_by_mode[name]
+    if results is None:
         print("%s: no results" % name)
         continue
-    with open(path, "rb") as answers:
-        results = pickle.load(answers)
     mismatches, swapped = 0, set()
     for (ours, _, ordered, family), expected, (rows, wrote) in zip(queries, expected_rows, results):
         if wrote:

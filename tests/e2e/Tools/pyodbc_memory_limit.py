@@ -12,21 +12,14 @@ import os
 import random
 import sys
 
-from cassandra.concurrent import execute_concurrent_with_args
-
-from tools_support import keyspace_session, use_memory_limit, written_bytes
+from tools_support import load_table, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 generator = random.Random(8080)
 rows = [(i, "".join(generator.choice("abcdefghij") for _ in range(40 + generator.randrange(40))))
         for i in range(20000)]
 
-cluster, session = keyspace_session(keyspace)
-session.execute("DROP TABLE IF EXISTS %s.words" % keyspace)
-session.execute("CREATE TABLE %s.words (id int PRIMARY KEY, word text)" % keyspace)
-execute_concurrent_with_args(session, session.prepare("INSERT INTO %s.words (id, word) VALUES (?, ?)" % keyspace),
-                             rows, concurrency=100, raise_on_first_error=True)
-cluster.shutdown()
+load_table(keyspace, "words", "id int PRIMARY KEY, word text", rows)
 expected = sorted(word for _, word in rows)
 
 

@@ -1,11 +1,15 @@
 """What the pyodbc scripts of the tools tests share: a session on the plain
-test node with the script's keyspace made, the bytes the process has written
-(a temporary table that swaps writes whole blocks), and the driver settings a
-process runs with."""
+test node with the script's keyspace made (and a table loaded through it),
+the bytes the process has written (a temporary table that swaps writes whole
+blocks), the driver settings a process runs with, and child processes that
+run queries under a memory limit."""
 import os
+import pickle
+import sys
 import tempfile
 
 from cassandra.cluster import Cluster
+from cassandra.concurrent import execute_concurrent_with_args
 
 
 def keyspace_session(keyspace):
@@ -17,6 +21,19 @@ def keyspace_session(keyspace):
     session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
                     "{'class': 'SimpleStrategy', 'replication_factor': 1}" % keyspace)
     return cluster, session
+
+
+def load_table(keyspace, table, columns, rows):
+    """Makes keyspace.table anew with the CQL columns ("id int PRIMARY KEY, word text") and inserts the rows
+    (tuples in column order) on ORVEL_TEST_CASSANDRA_PLAIN."""
+    names = ", ".join(column.split()[0] for column in columns.split(","))
+    cluster, session = keyspace_session(keyspace)
+    session.execute("DROP TABLE IF EXISTS %s.%s" % (keyspace, table))
+    session.execute("CREATE TABLE %s.%s (%s)" % (keyspace, table, columns))
+    insert = session.prepare("INSERT INTO %s.%s (%s) VALUES (%s)" % (keyspace, table, names,
+                                                                    ", ".join("?" * len(names.split(", ")))))
+    execute_concurrent_with_args(session, insert, rows, concurrency=100, raise_on_first_error=True)
+    cluster.shutdown()
 
 
 def written_bytes():
@@ -35,3 +52,54 @@ def use_memory_limit(limit):
         with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
             settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
     os.environ["HOME"] = home
+
+
+def run_queries_in_child(dsn, limit, statements, path, normal=lambda value: value):
+    """Forks a child whose driver reads the given limit (None: no settings file) and runs the statements in
+    SQL mode (QueryMode 0); it pickles (rows or "error ...", whether it swapped) per statement to path, each
+    cell passed through normal. Returns the child's pid."""
+    pid = os.fork()
+    if 0 != pid:
+        return pid
+    code = 0
+    try:
+        use_memory_limit(limit)
+        import pyodbc
+        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        cursor = connection.cursor()
+        results = []
+        for statement in statements:
+            before = written_bytes()
+            try:
+                cursor.execute(statement)
+                rows = [tuple(normal(value) for value in row) for row in cursor.fetchall()]
+            except pyodbc.Error as error:
+                rows = "error %s" % error
+            results.append((rows, written_bytes() - before >= (256 << 10)))
+        connection.close()
+        with open(path, "wb") as output:
+            pickle.dump(results, output)
+    except Exception as error:  # reported by the parent as a missing result
+        print("child error %s" % error)
+        code = 1
+    finally:
+        sys.stdout.flush()
+        os._exit(code)
+
+
+def results_per_mode(dsn, modes, statements, normal=lambda value: value):
+    """Runs the statements in one child per (name, memory limit) mode, all at once (run_queries_in_child);
+    the children's results by mode name, None where a child left none."""
+    folder = tempfile.mkdtemp(prefix="orvel-results-")
+    children = [run_queries_in_child(dsn, limit, statements, os.path.join(folder, name), normal)
+                for name, limit in modes]
+    for pid in children:
+        os.waitpid(pid, 0)
+    results = {}
+    for name, _ in modes:
+        path = os.path.join(folder, name)
+        results[name] = None
+        if os.path.exists(path):
+            with open(path, "rb") as answers:
+                results[name] = pickle.load(answers)
+    return results

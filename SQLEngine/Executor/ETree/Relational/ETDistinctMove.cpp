@@ -39,6 +39,7 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
     }
     const uint16_t count = m_columns->GetColumnCount();
     m_keyTruncated.assign(KEY_ROWS * count, false);
+    m_wholeKeys.resize(KEY_ROWS * count);
     for (uint16_t i = 0; i < count; ++i)
     {
         std::unique_ptr<ETDataRequest> request(
@@ -68,6 +69,13 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
     m_keySet.reset(new ETKeySet(definitions,
                                 (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider(),
                                 GetNullCollation(context)));
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (m_columns->GetColumn(i)->GetMetadata()->m_isLong && layout.m_columnSlots[i].m_variableLength)
+        {
+            m_keySet->SetLongValueReader(i, this, i, inlineSize);
+        }
+    }
 }
 
 ETDistinctMove::~ETDistinctMove() {}
@@ -137,8 +145,15 @@ void ETDistinctMove::StoreKeys()
         ETDataRequest& request = *m_keyRequests[i];
         request.GetData()->SetNull(false);
         const bool hasMore = input->RetrieveData(m_keyColumns[i], request);
-        const bool isCut = m_block->SetDataFromSqlData(i, request.GetData(), 0);
-        m_keyTruncated[TruncatedIndex(m_currentSlot, i)] = hasMore || isCut;
+        Support::SqlData* data = request.GetData();
+        const bool isCut = m_block->SetDataFromSqlData(i, data, 0);
+        const size_t index = TruncatedIndex(m_currentSlot, i);
+        m_keyTruncated[index] = hasMore || isCut;
+        if (m_keyTruncated[index])
+        {
+            const unsigned char* bytes = static_cast<const unsigned char*>(data->GetBuffer());
+            m_wholeKeys[index].assign(bytes, bytes + data->GetLength());
+        }
     }
 }
 
@@ -146,7 +161,23 @@ bool ETDistinctMove::AreStoredKeysEqual()
 {
     const unsigned char* previous = RowOf(!m_currentSlot);
     const unsigned char* current = RowOf(m_currentSlot);
+    m_slotRows[m_currentSlot ? 1 : 0] = current;
+    m_slotRows[m_currentSlot ? 0 : 1] = previous;
     return ETRowComparator::Equal(*m_keySet, previous, current);
+}
+
+const unsigned char* ETDistinctMove::ReadWholeValue(uint32_t, const unsigned char* row, uint16_t column,
+                                                    uint32_t& length)
+{
+    const size_t index = TruncatedIndex(row == m_slotRows[1], column);
+    if (m_keyTruncated[index])
+    {
+        length = static_cast<uint32_t>(m_wholeKeys[index].size());
+        return m_wholeKeys[index].data();
+    }
+    const unsigned char* cell = row + m_keyRows->GetLayout().m_columnSlots[column].m_offset;
+    length = DSI::GetVariableCellLength(cell);
+    return DSI::GetVariableCellData(cell);
 }
 
 bool ETDistinctMove::DoMove(const ETMoveRequest& request)

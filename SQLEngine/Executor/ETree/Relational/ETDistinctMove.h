@@ -8,6 +8,7 @@
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/Executor/TemporaryTable/ILongValueReader.h"
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
 namespace Orvel {
@@ -23,13 +24,13 @@ class ETRowListener;
 // (DISTINCT, and the groups of GROUP BY). Only two rows of key values are
 // held: the previous and the current input row's, in a store of two rows.
 // Two keys are equal when both are NULL or the column's cell comparator finds
-// them equal. The input must support the prior direction: the row that ends
+// them equal (long values compared whole). The input must support the prior direction: the row that ends
 // a run is stepped back over, and starts the next one.
 //
 // After a row is returned the key columns read the stored keys of the run
 // and the other columns (and keys too long to store) the input, which stands
 // on the run's last row.
-class ETDistinctMove : public ETUnaryRelationalExpr
+class ETDistinctMove : public ETUnaryRelationalExpr, public ILongValueReader
 {
 public:
     // keyColumns[i] is the input column described by keyDescriptions'
@@ -64,6 +65,11 @@ public:
     // Input rows in the run the last move read.
     int64_t GetRunLength() const noexcept { return m_runLength; }
 
+    // A stored key's whole value: the one read from the input when its cell
+    // holds only the first bytes.
+    const unsigned char* ReadWholeValue(uint32_t side, const unsigned char* row, uint16_t column,
+                                        uint32_t& length) override;
+
 protected:
     bool DoMove(const ETMoveRequest& request) override;
 
@@ -86,8 +92,12 @@ private:
     std::vector<std::unique_ptr<ETDataRequest>> m_keyRequests;
     std::unique_ptr<RowBlockStore> m_keyRows;
     std::vector<uint16_t> m_keyColumns;
-    // Per stored row, per key: the stored value is incomplete.
+    // Per stored row, per key: the stored value is incomplete, and then the
+    // value as read.
     std::vector<bool> m_keyTruncated;
+    std::vector<std::vector<unsigned char>> m_wholeKeys;
+    // The stored rows of the slots while their keys are compared.
+    const unsigned char* m_slotRows[2] = {nullptr, nullptr};
     std::unique_ptr<ETKeySet> m_keySet;
     DSI::RowBlock* m_block = nullptr;
     bool m_currentSlot = false;

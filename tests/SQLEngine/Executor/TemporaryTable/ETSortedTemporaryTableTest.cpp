@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/Executor/TemporaryTable/ETCellComparatorT.h"
+#include "tests/SQLEngine/Executor/TemporaryTable/FakeRelation.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
 namespace Orvel {
@@ -159,6 +160,106 @@ TEST(ETSortedTemporaryTableTest, SpilledSortsTakeSeveralPassesAndKeepEveryRow)
         fixture.m_table.Sort();
         EXPECT_EQ(expected, fixture.ReadInts()) << test.m_residentLimit;
         EXPECT_FALSE(fixture.m_table.Move(NEXT, 0));
+    }
+}
+
+// Long values keep only their first 256 bytes in the rows: keys that agree on
+// those bytes, and more, sort and fall together by their whole values (read
+// back from the long-data cache), in memory and spilled to runs.
+TEST(ETSortedTemporaryTableTest, LongKeysOrderByTheirWholeValues)
+{
+    std::vector<std::string> values;
+    const auto addPair = [&values](const std::string& start) {
+        values.push_back(start + "x");
+        values.push_back(start + "y");
+    };
+    for (size_t count : {100, 252, 253, 254, 255, 256, 300, 1000})
+    {
+        addPair(std::string(count, 'a'));
+    }
+    for (size_t count : {127, 128, 200})
+    {
+        std::string start;
+        for (size_t i = 0; i < count; ++i)
+        {
+            start += "\xc3\xa9";
+        }
+        addPair(start);
+    }
+    // As text the first two are equal (trailing blanks do not count) and
+    // precede the third, whose blank is not trailing.
+    values.push_back(std::string(300, 'a'));
+    values.push_back(std::string(300, 'a') + "  ");
+    values.push_back(std::string(300, 'a') + " \x10");
+    struct Case
+    {
+        int16_t m_sqlType;
+        bool m_isAscending;
+        uint64_t m_limit;
+    };
+    for (const Case& test : {Case{-1, true, 1 << 24}, Case{-1, false, 1 << 24}, Case{-1, true, 64 << 10},
+                             Case{-4, false, 64 << 10}})
+    {
+        const bool isText = (-1 == test.m_sqlType);
+        // The value as the key compares it.
+        const auto key = [isText](std::string value) {
+            while (isText && !value.empty() && (' ' == value.back()))
+            {
+                value.pop_back();
+            }
+            return value;
+        };
+        FakeRelation source(0);
+        std::mt19937 random(static_cast<uint32_t>(test.m_limit));
+        std::vector<std::string> rows;
+        for (int copy = 0; copy < 12; ++copy)
+        {
+            rows.insert(rows.end(), values.begin(), values.end());
+        }
+        std::shuffle(rows.begin(), rows.end(), random);
+        for (const std::string& value : rows)
+        {
+            source.AddRow({{false, value}});
+        }
+        std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(test.m_limit);
+        std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{test.m_sqlType, 0}});
+        ETSortedTemporaryTable table({{0, test.m_isAscending}},
+                                     new ETTemporaryTableInfo(columns.get(), &source, true, manager.get()), &source,
+                                     4096, 8, nullptr, nullptr, ETKeySet::NULL_COLLATION_LOW, manager.get());
+        Support::AutoPtr<Support::SqlData> holder = MakeHolder(columns->GetColumn(0));
+        for (size_t row = 0; row < rows.size(); ++row)
+        {
+            source.SetCurrentRow(row);
+            table.AppendRow(true);
+            SetText(*holder, rows[row].substr(0, 256));
+            table.WriteData(0, holder.Get(), 0);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& value : rows)
+        {
+            expected.push_back(key(value));
+        }
+        std::sort(expected.begin(), expected.end());
+        if (!test.m_isAscending)
+        {
+            std::reverse(expected.begin(), expected.end());
+        }
+        const auto read = [&table, &holder, &key]() {
+            std::vector<std::string> keys;
+            while (table.Move(NEXT, 0))
+            {
+                table.RetrieveData(0, holder.Get(), 0, -1);
+                keys.push_back(key(GetText(*holder)));
+            }
+            return keys;
+        };
+        table.Sort();
+        EXPECT_EQ(expected, read()) << test.m_sqlType << " " << test.m_limit;
+        EXPECT_EQ(test.m_limit < (1 << 20), 0 != table.GetSwapBytesWritten()) << test.m_limit;
+        table.SetMoveMode(ETSortedTemporaryTable::MOVE_MODE_DISTINCT);
+        table.Sort();
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(expected, read()) << test.m_sqlType << " " << test.m_limit;
     }
 }
 

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "DSI/MemoryManager.h"
@@ -154,6 +158,42 @@ TEST_F(ETDistinctMoveTest, ASortThatDropsDuplicatesGivesTheSameRows)
         EXPECT_EQ(expected, OpenAndRead(distinct)) << room;
         distinct.Close();
         EXPECT_EQ(0u, manager.GetUsed()) << room;
+    }
+}
+
+TEST_F(ETDistinctMoveTest, LongKeysFallTogetherOnlyWhenTheirWholeValuesAreEqual)
+{
+    // Long values keep their first 256 bytes in the rows: these agree on
+    // those and more, and differ in their last byte.
+    const std::vector<ColumnDefinition> columns = {{"v", SQL_LONGVARCHAR, 0}, {"b", SQL_LONGVARBINARY, 0}};
+    std::vector<std::string> values;
+    for (size_t count : {100, 256, 300, 1000})
+    {
+        values.push_back(std::string(count, 'a') + "x");
+        values.push_back(std::string(count, 'a') + "y");
+    }
+    std::set<std::vector<std::string>> distinctRows;
+    Rows input;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        for (size_t j = 0; j < values.size(); ++j)
+        {
+            if (0 == (i + j) % 3)
+            {
+                distinctRows.insert({values[i], values[j]});
+                input.insert(input.end(), 3, {values[i], values[j]});
+            }
+        }
+    }
+    std::shuffle(input.begin(), input.end(), std::mt19937(7));
+    const Rows expected(distinctRows.begin(), distinctRows.end());
+    for (bool isDropping : {false, true})
+    {
+        DSI::MemoryManager manager(1 << 24, 100);
+        AutoPtr<ETRelationalExpr> sort = Sort(AutoPtr<ETRelationalExpr>(new TypedRows(columns, input)), {}, columns);
+        static_cast<ETSort*>(sort.Get())->SetDroppingDuplicates(isDropping, &manager);
+        ETDistinctMove distinct(std::move(sort), MakeTypedColumns(columns), {0, 1}, nullptr);
+        EXPECT_EQ(expected, OpenAndRead(distinct)) << isDropping;
     }
 }
 
