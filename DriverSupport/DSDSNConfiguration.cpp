@@ -470,13 +470,18 @@ bool IsPasswordKey(const orvel_wstring& key)
     return (length >= 3) && key.Substr(length - 3).IsEqual(orvel_wstring(u"PWD"), false);
 }
 
+bool IsSystemMode()
+{
+    uint16_t mode = ODBC_BOTH_DSN;
+    InstallerLibrary::GetConfigMode(&mode);
+    return ODBC_SYSTEM_DSN == mode;
+}
+
 // The odbc.ini the installer writes in its configuration mode, found as
 // unixODBC finds it.
 std::string WrittenOdbcIniPath()
 {
-    uint16_t mode = ODBC_BOTH_DSN;
-    InstallerLibrary::GetConfigMode(&mode);
-    if (ODBC_SYSTEM_DSN == mode)
+    if (IsSystemMode())
     {
         const char* folder = getenv("ODBCSYSINI");
         return std::string(((nullptr != folder) && ('\0' != *folder)) ? folder : "/etc") + "/odbc.ini";
@@ -492,24 +497,39 @@ std::string WrittenOdbcIniPath()
 
 } // namespace
 
-void DSDSNConfiguration::RestrictWhenHoldingPassword() const
+orvel_wstring DSDSNConfiguration::StoredPasswordKey() const
 {
     for (const auto& entry : m_attributes)
     {
         if (IsPasswordKey(entry.first) && !entry.second.IsEmpty() && !IsExcluded(entry.first))
         {
-            // A file holding a password is for its owner only.
-            const std::string path = WrittenOdbcIniPath();
-            struct stat status = {};
-            if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
-                (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
-            {
-                throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
-                                              orvel_wstring(u"DSPasswordFileOpen"),
-                                              {orvel_wstring::FromUtf8(path)});
-            }
-            return;
+            return entry.first;
         }
+    }
+    return orvel_wstring();
+}
+
+void DSDSNConfiguration::CheckPasswordPlace(const orvel_wstring& passwordKey) const
+{
+    if (!passwordKey.IsEmpty() && IsSystemMode())
+    {
+        // Every user reads the system file: its mode is never narrowed.
+        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSPasswordInSystemFile"),
+                                      {passwordKey, orvel_wstring::FromUtf8(WrittenOdbcIniPath())});
+    }
+}
+
+void DSDSNConfiguration::RestrictToOwner() const
+{
+    // A user's file holding a password is for its owner only.
+    const std::string path = WrittenOdbcIniPath();
+    struct stat status = {};
+    if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
+        (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSPasswordFileOpen"),
+                                      {orvel_wstring::FromUtf8(path)});
     }
 }
 
@@ -568,12 +588,17 @@ void DSDSNConfiguration::Save()
         throw DSSetupException(DS_REQUEST_FAILED);
     }
     CheckStorable();
+    const orvel_wstring passwordKey = StoredPasswordKey();
+    CheckPasswordPlace(passwordKey);
     DSI::DSIConnSettingsMap before;
     ODBC::DataSourceValues::ReadDataSourceValues(name, before);
     try
     {
         WriteSection(name);
-        RestrictWhenHoldingPassword();
+        if (!passwordKey.IsEmpty())
+        {
+            RestrictToOwner();
+        }
         SaveLoggingProperties();
     }
     catch (...)

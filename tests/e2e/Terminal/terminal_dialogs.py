@@ -114,12 +114,13 @@ class Scenario:
         self.write("odbcinst.ini", "[%s]\nDriver = %s\nSetup = %s\nThreading = 0\n" % (DRIVER_NAME, driver, driver))
         self.write("odbc.ini", "")
         self.settings("")
-        self.terminal = Terminal(self.folder, {
+        self.environment = {
             "HOME": os.path.join(self.folder, "home"),
             "ODBCSYSINI": self.folder,
             "ODBCINSTINI": "odbcinst.ini",
             "ODBCINI": os.path.join(self.folder, "odbc.ini"),
-        })
+        }
+        self.terminal = Terminal(self.folder, self.environment)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -138,6 +139,16 @@ class Scenario:
 
     def tool(self, *arguments):
         self.terminal.run(" ".join([self.arguments.tool] + ["'%s'" % argument for argument in arguments]))
+
+    def run_tool(self, *arguments, user=None):
+        """The tool without a terminal, as root or as an unprivileged user:
+        its exit status and what it printed."""
+        command = [self.arguments.tool] + list(arguments)
+        if user is not None:
+            command = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + command
+        done = subprocess.run(command, env=dict(os.environ, **self.environment), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        return done.returncode, (done.stdout + done.stderr).replace("\n", " ")
 
     def add_quietly(self, name, *pairs):
         self.tool("--no-dialog", "add", DRIVER_NAME, "DSN=" + name, *pairs)
@@ -481,7 +492,49 @@ def scenario_export(s):
     expect(s.section("delta") is None, "a refused import created delta")
 
 
+def scenario_system(s):
+    """System and user data sources apart: the system odbc.ini in the
+    system folder, the user's in the home, each changed only as asked."""
+    system_ini = s.path("odbc.ini")
+    user_ini = s.path("home/.odbc.ini")
+    s.environment["ODBCINI"] = user_ini
+    s.write("odbc.ini", "[Other]\nDriver=SomeDriver\nDatabase=/tmp/x.db\n")
+    s.write("home/.odbc.ini", "")
+    os.chmod(system_ini, 0o644)
+
+    def section(path, name):
+        values, current = {}, None
+        for line in open(path).read().splitlines():
+            if line.startswith("["):
+                current = line.strip("[]")
+                if current == name:
+                    values = {}
+            elif current == name and "=" in line:
+                key, value = line.split("=", 1)
+                values[key.strip()] = value.strip()
+        return values if ("[%s]" % name) in open(path).read() else None
+
+    # The system file is every user's: never a password in it, never its mode changed.
+    before = open(system_ini).read()
+    status, text = s.run_tool("--system", "--no-dialog", "--save-password", "add", DRIVER_NAME, "DSN=S2",
+                              "Host=h1", "UID=cassandra", "PWD=secret")
+    expect(status != 0, "a password went into the system odbc.ini: " + text)
+    expect("user data source" in text and "connection string" in text, "no place for the password named: " + text)
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    expect(open(system_ini).read() == before, "the refused add wrote:\n" + open(system_ini).read())
+    status, text = s.run_tool("--system", "--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h1", "UID=cassandra")
+    expect(status == 0, "a system data source without a password: " + text)
+    status, text = s.run_tool("--system", "--no-dialog", "--save-password", "configure", "S2", "PWD=secret")
+    expect(status != 0 and not section(system_ini, "S2").get("PWD"), "configure stored a password: " + text)
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    # A user data source keeps it, in a file for its owner only.
+    status, text = s.run_tool("--no-dialog", "--save-password", "add", DRIVER_NAME, "DSN=U1", "Host=h1", "PWD=secret")
+    expect(status == 0 and section(user_ini, "U1").get("PWD") == "secret", "user password: %d %s" % (status, text))
+    expect(stat.S_IMODE(os.stat(user_ini).st_mode) == 0o600, "the user's password is readable by others")
+
+
 SCENARIOS = {
+    "system": scenario_system,
     "add": scenario_add,
     "rename": scenario_rename,
     "tls": scenario_tls,
