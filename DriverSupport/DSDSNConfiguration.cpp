@@ -79,6 +79,14 @@ bool HasSurroundingBlanks(const std::string& value)
                               ('\t' == value.back()));
 }
 
+// The installer writes the system files: the change is machine-wide.
+bool IsSystemMode()
+{
+    uint16_t mode = ODBC_BOTH_DSN;
+    InstallerLibrary::GetConfigMode(&mode);
+    return ODBC_SYSTEM_DSN == mode;
+}
+
 [[noreturn]] void ThrowNotStorable(const orvel_wstring& key)
 {
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSValueNotStorable"),
@@ -370,7 +378,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
         return;
     }
     std::string errorText;
-    if (store.WriteValue(name, value, errorText))
+    const bool isMachineWide = IsSystemMode();
+    if (store.WriteValue(name, value, isMachineWide, errorText))
     {
         return;
     }
@@ -381,7 +390,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
                              name.ToUtf8String().c_str(), value.ToUtf8String().c_str(), errorText.c_str());
     }
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSSettingsNotWritten"),
-                                  {orvel_wstring::FromUtf8(store.GetFilePath()), orvel_wstring::FromUtf8(errorText)});
+                                  {orvel_wstring::FromUtf8(store.GetWrittenFilePath(isMachineWide)),
+                                   orvel_wstring::FromUtf8(errorText)});
 }
 
 void DSDSNConfiguration::SaveLoggingProperties()
@@ -418,20 +428,10 @@ void DSDSNConfiguration::SaveLoggingProperties()
     }
     catch (Support::ErrorException& exception)
     {
-        const std::string text = GetExceptionMessage(exception).ToUtf8String();
-        uint16_t mode = ODBC_BOTH_DSN;
-        if (InstallerLibrary::GetConfigMode(&mode) && (ODBC_USER_DSN == mode))
-        {
-            // A user data source does not depend on the driver-wide values.
-            if (nullptr != m_logger)
-            {
-                m_logger->LogWarning(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s", text.c_str());
-            }
-            return;
-        }
         if (nullptr != m_logger)
         {
-            m_logger->LogError(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s", text.c_str());
+            m_logger->LogError(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s",
+                               GetExceptionMessage(exception).ToUtf8String().c_str());
         }
         throw;
     }
@@ -468,13 +468,6 @@ bool IsPasswordKey(const orvel_wstring& key)
 {
     const int32_t length = key.GetLength();
     return (length >= 3) && key.Substr(length - 3).IsEqual(orvel_wstring(u"PWD"), false);
-}
-
-bool IsSystemMode()
-{
-    uint16_t mode = ODBC_BOTH_DSN;
-    InstallerLibrary::GetConfigMode(&mode);
-    return ODBC_SYSTEM_DSN == mode;
 }
 
 // The odbc.ini the installer writes in its configuration mode, found as

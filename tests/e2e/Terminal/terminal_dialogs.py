@@ -533,7 +533,61 @@ def scenario_system(s):
     expect(stat.S_IMODE(os.stat(user_ini).st_mode) == 0o600, "the user's password is readable by others")
 
 
+def scenario_user_logging(s):
+    """The Logging Options of a user data source, run by a user who may not
+    write /etc: the values go to that user's settings file; a write that
+    fails is reported, naming the file."""
+    t = s.terminal
+    user = "nobody"
+    home = s.path("home")
+    os.chmod(s.folder, 0o755)
+    os.remove(s.path("home/.orvel.cassandraodbc.ini"))
+    s.environment["ODBCINI"] = s.path("home/.odbc.ini")
+    s.write("home/.odbc.ini", "")
+    for path in (home, s.path("home/.odbc.ini"), s.path("logs")):
+        shutil.chown(path, user, "nogroup")
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=alpha", "Host=h1", "Port=9042", user=user)
+    expect(status == 0, "add as %s: %s" % (user, text))
+    machine = "/etc/orvel.cassandraodbc.ini"
+    machine_before = open(machine).read() if os.path.exists(machine) else None
+
+    def set_level(steps, folder):
+        t.run("ODBCINI=%s setpriv --reuid=%s --regid=nogroup --clear-groups %s configure alpha"
+              % (s.environment["ODBCINI"], user, s.arguments.tool))
+        t.wait_for("DSN Setup")
+        t.focus("[ Logging Options... ]")
+        t.keys("Enter")
+        t.wait_for("= Logging Options")
+        t.focus("Log Level:")
+        for _ in range(steps):
+            t.keys("Right")
+        t.focus("Log Path:")
+        t.keys("C-u")
+        t.type(folder)
+        t.focus("[ OK ]")
+        t.keys("Enter")
+        t.wait_for("DSN Setup")
+        t.focus("[ OK ]")
+        t.keys("Enter")
+
+    set_level(5, s.path("logs"))
+    t.wait_exit(0)
+    settings = s.read("home/.orvel.cassandraodbc.ini")
+    for line in ("[Driver]", "LogLevel=5", "LogPath=" + s.path("logs")):
+        expect(line in settings.splitlines(), "%s not in the user's settings:\n%s" % (line, settings))
+    expect((open(machine).read() if os.path.exists(machine) else None) == machine_before,
+           "the machine-wide settings changed")
+    # A settings file the user may not replace: the save fails and says why.
+    shutil.chown(home, "root", "root")
+    os.chmod(home, 0o755)
+    set_level(1, s.path("logs"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect(".orvel.cassandraodbc.ini" in screen and "ermission denied" in screen, screen)
+    expect("LogLevel=5" in s.read("home/.orvel.cassandraodbc.ini"), "the settings changed")
+
+
 SCENARIOS = {
+    "user_logging": scenario_user_logging,
     "system": scenario_system,
     "add": scenario_add,
     "rename": scenario_rename,
