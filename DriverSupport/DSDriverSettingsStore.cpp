@@ -320,23 +320,14 @@ bool DSDriverSettingsStore::ReadFileValues(const std::string& path, DSDriverValu
 
 std::string DSDriverSettingsStore::GetFilePath() const
 {
-    if (m_configFileName.IsEmpty())
-    {
-        return std::string();
-    }
-    const std::string driverFile = GetDriverFile();
-    if (!driverFile.empty())
-    {
-        return driverFile;
-    }
-    const Support::IniFileStore store(m_configFileName, true);
-    const orvel_wstring userFile = store.GetUserFileName();
+    // The user's file when it is the configuration file or holds the section.
+    const std::string userFile = GetWrittenFilePath(false);
     DSDriverValueMap values;
-    if (!userFile.IsEmpty() && ReadFileValues(userFile.ToUtf8String(), values))
+    if (!userFile.empty() && ((userFile == GetDriverFile()) || ReadFileValues(userFile, values)))
     {
-        return userFile.ToUtf8String();
+        return userFile;
     }
-    return store.GetMachineFileName().ToUtf8String();
+    return GetWrittenFilePath(true);
 }
 
 std::string DSDriverSettingsStore::GetWrittenFilePath(bool isMachineWide) const
