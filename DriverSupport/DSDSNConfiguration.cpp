@@ -79,14 +79,6 @@ bool HasSurroundingBlanks(const std::string& value)
                               ('\t' == value.back()));
 }
 
-// The installer writes the system files: the change is machine-wide.
-bool IsSystemMode()
-{
-    uint16_t mode = ODBC_BOTH_DSN;
-    InstallerLibrary::GetConfigMode(&mode);
-    return ODBC_SYSTEM_DSN == mode;
-}
-
 [[noreturn]] void ThrowNotStorable(const orvel_wstring& key)
 {
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSValueNotStorable"),
@@ -378,7 +370,7 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
         return;
     }
     std::string errorText;
-    const bool isMachineWide = IsSystemMode();
+    const bool isMachineWide = InstallerLibrary::IsSystemConfigMode();
     if (store.WriteValue(name, value, isMachineWide, errorText))
     {
         return;
@@ -474,7 +466,7 @@ bool IsPasswordKey(const orvel_wstring& key)
 // unixODBC finds it.
 std::string WrittenOdbcIniPath()
 {
-    if (IsSystemMode())
+    if (InstallerLibrary::IsSystemConfigMode())
     {
         const char* folder = getenv("ODBCSYSINI");
         return std::string(((nullptr != folder) && ('\0' != *folder)) ? folder : "/etc") + "/odbc.ini";
@@ -504,7 +496,7 @@ orvel_wstring DSDSNConfiguration::StoredPasswordKey() const
 
 void DSDSNConfiguration::CheckPasswordPlace(const orvel_wstring& passwordKey) const
 {
-    if (!passwordKey.IsEmpty() && IsSystemMode())
+    if (!passwordKey.IsEmpty() && InstallerLibrary::IsSystemConfigMode())
     {
         // Every user reads the system file: its mode is never narrowed.
         throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,

@@ -230,6 +230,7 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         {ADD_DSN, "DSN=OrvelSetupBad;Host=h;Filter=" + std::string(1000, 'x'), 11,
          "value of Filter cannot be saved"},
         {REMOVE_DSN, "Host=h", 8, "Invalid keyword-value pairs."},
+        {REMOVE_DSN, "DSN=OrvelSetupNone", 11, "No user data source is named OrvelSetupNone"},
     };
     for (const Case& c : cases)
     {

@@ -532,6 +532,17 @@ def scenario_system(s):
     expect(status == 0 and section(user_ini, "U1").get("PWD") == "secret", "user password: %d %s" % (status, text))
     expect(stat.S_IMODE(os.stat(user_ini).st_mode) == 0o600, "the user's password is readable by others")
 
+    # Removing takes the data source of the kind asked for, or says there is none.
+    status, text = s.run_tool("remove", "S2")
+    expect(status != 0 and "No user data source is named S2" in text and "--system" in text,
+           "a user remove of a system data source: %d %s" % (status, text))
+    expect(section(system_ini, "S2") is not None, "the system data source went")
+    status, text = s.run_tool("--system", "remove", "U1")
+    expect(status != 0 and "No system data source is named U1" in text, "%d %s" % (status, text))
+    expect(section(user_ini, "U1") is not None, "the user data source went")
+    status, text = s.run_tool("--system", "remove", "S2")
+    expect(status == 0 and section(system_ini, "S2") is None, "system remove: %d %s" % (status, text))
+
 
 def scenario_user_logging(s):
     """The Logging Options of a user data source, run by a user who may not
