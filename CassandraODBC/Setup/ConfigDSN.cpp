@@ -241,6 +241,12 @@ int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attr
     {
         return Cancelled();
     }
+    // Replacing would lose the existing data source's other keys.
+    if (DataSourceExists(configuration.GetDSN()))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSDataSourceNotReplaced"), {configuration.GetDSN()});
+    }
     configuration.Save();
     return SETUP_TRUE;
 }

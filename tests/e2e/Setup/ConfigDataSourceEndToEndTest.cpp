@@ -173,8 +173,12 @@ TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesTha
     EXPECT_TRUE(HasSection("OrvelSetup2"));
     EXPECT_EQ("local", ConnectAndQuery("OrvelSetup2"));
 
-    // Never onto another data source.
+    // Never onto another data source, neither by a rename nor by an add.
     ASSERT_TRUE(Configure(ADD_DSN, "DSN=OrvelSetupOther;Host=elsewhere").m_result);
+    result = Configure(ADD_DSN, "DSN=OrvelSetupOther;Host=replaced");
+    EXPECT_FALSE(result.m_result);
+    EXPECT_NE(std::string::npos, result.m_errorText.find("OrvelSetupOther exists already: it is not replaced"))
+        << result.m_errorText;
     result = Configure(CONFIG_DSN, "DSN=OrvelSetup2;DSN=OrvelSetupOther");
     EXPECT_FALSE(result.m_result);
     EXPECT_EQ(11u, result.m_errorCode);

@@ -532,6 +532,20 @@ def scenario_system(s):
     expect(status == 0 and section(user_ini, "U1").get("PWD") == "secret", "user password: %d %s" % (status, text))
     expect(stat.S_IMODE(os.stat(user_ini).st_mode) == 0o600, "the user's password is readable by others")
 
+    # Adding never replaces a data source of its kind; a user one may share a system one's name.
+    s.run_tool("--no-dialog", "configure", "U1", "DefaultKeyspace=ks1", "UID=someone")
+    kept = section(user_ini, "U1")
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U1", "Host=h2")
+    expect(status != 0 and "U1 exists already" in text and "configure" in text, "%d %s" % (status, text))
+    expect(section(user_ini, "U1") == kept and kept.get("DefaultKeyspace") == "ks1", "replaced: %r" % kept)
+    status, text = s.run_tool("--system", "--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h2")
+    expect(status != 0 and "S2 exists already" in text, "%d %s" % (status, text))
+    expect(section(system_ini, "S2").get("UID") == "cassandra", "replaced: %r" % section(system_ini, "S2"))
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h3")
+    expect(status == 0 and section(user_ini, "S2").get("Host") == "h3", "%d %s" % (status, text))
+    status, text = s.run_tool("remove", "S2")
+    expect(status == 0 and section(user_ini, "S2") is None, "%d %s" % (status, text))
+
     # Removing takes the data source of the kind asked for, or says there is none.
     status, text = s.run_tool("remove", "S2")
     expect(status != 0 and "No user data source is named S2" in text and "--system" in text,
