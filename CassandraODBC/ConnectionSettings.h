@@ -38,12 +38,14 @@ struct ConnectionSettings
     uint32_t m_connectTimeout = 0;
     uint16_t m_decimalColumnScale = 10;
     bool m_enableLatencyAware = false;
-    bool m_enableNullInsert = false;
+    // An INSERT that gives NULL stores NULL, as the set-up writes it.
+    bool m_enableNullInsert = true;
     bool m_enablePaging = true;
     bool m_enableTokenAware = true;
     // UTF-8; a comma-separated list is passed to the client unchanged.
     std::string m_host;
-    bool m_enableCaseSensitive = true;
+    // Unquoted names match in any case, as the set-up writes it.
+    bool m_enableCaseSensitive = false;
     int32_t m_loadBalancingPolicy = 0;
     // The environment's ODBC version (2, 3 or 380).
     int32_t m_odbcVersion = 3;

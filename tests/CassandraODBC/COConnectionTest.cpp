@@ -237,7 +237,9 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
         // A value beyond 32 bits must not become round robin.
         {{{u"COLoadBalancingPolicy", u"4294967297"}}, policy, "0", "", ""},
-        {{}, caseSensitive, "1", "", ""},
+        // An absent key means what the set-up writes for it.
+        {{}, caseSensitive, "0", "", ""},
+        {{{u"EnableCaseSensitive", u"1"}}, caseSensitive, "1", "", ""},
         {{{u"EnableCaseSensitive", u"0"}}, caseSensitive, "0", "", ""},
         {{{u"EnableCaseSensitive", u"true"}}, caseSensitive, "0", "", ""},
         {{{u"UseSqlWVarchar", u"1"}}, wvarchar, "1", "", ""},
@@ -272,8 +274,9 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"EnablePaging", u"true"}}, paging, "0", "", ""},
         {{{u"EnablePaging", u"yes"}}, paging, "0", "", ""},
         {{{u"EnablePaging", u""}}, paging, "0", "", ""},
-        {{}, nullInsert, "0", "", ""},
+        {{}, nullInsert, "1", "", ""},
         {{{u"EnableNullInsert", u"1"}}, nullInsert, "1", "", ""},
+        {{{u"EnableNullInsert", u"0"}}, nullInsert, "0", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -307,15 +310,15 @@ TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
 {
     Support::AutoPtr<COConnection> connection = MakeConnection();
     EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
-    EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     // No login time-out set: a connect still ends, after 30 s.
     EXPECT_EQ(30u, connection->GetSettings().m_connectTimeout);
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
     EXPECT_EQ(u"Sales", connection
                             ->ReadConnectKeys(MakeSettings(
-                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"0"}}))
+                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"1"}}))
                             .ToStdWString());
-    EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     EXPECT_EQ(5u, connection->GetSettings().m_connectTimeout);
     EXPECT_EQ("DSIReqSettingNotFound",
               RaisedKey([&]() { connection->ReadConnectKeys(MakeSettings({}, false)); }));
