@@ -28,6 +28,21 @@ struct ConnectionSettings
         return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
     }
 
+    // The value of a yes/no key: 1, true or yes is on and 0, false or no
+    // off, in any case; false for any other text.
+    static bool ParseFlagWord(const Support::orvel_wstring& text, bool& isOn)
+    {
+        for (const char16_t* const word : {u"1", u"true", u"yes", u"0", u"false", u"no"})
+        {
+            if (text.IsEqual(Support::orvel_wstring(word), false))
+            {
+                isOn = (u'1' == word[0]) || (u't' == word[0]) || (u'y' == word[0]);
+                return true;
+            }
+        }
+        return false;
+    }
+
     int32_t m_authMech = 0;
     uint64_t m_batchLimit = 5000;
     int32_t m_batchType = 1;
