@@ -482,27 +482,27 @@ std::string WrittenOdbcIniPath()
 
 } // namespace
 
-orvel_wstring DSDSNConfiguration::StoredPasswordKey() const
+bool DSDSNConfiguration::CheckPasswords(const DSI::DSIConnSettingsMap& before) const
 {
+    bool holdsPassword = false;
     for (const auto& entry : m_attributes)
     {
-        if (IsPasswordKey(entry.first) && !entry.second.IsEmpty() && !IsExcluded(entry.first))
+        if (!IsPasswordKey(entry.first) || entry.second.IsEmpty() || IsExcluded(entry.first))
         {
-            return entry.first;
+            continue;
+        }
+        holdsPassword = true;
+        const DSI::DSIConnSettingsMap::const_iterator stored = before.find(entry.first);
+        const bool isNew = (before.end() == stored) || (stored->second.m_text != entry.second);
+        if (isNew && InstallerLibrary::IsSystemConfigMode())
+        {
+            // Every user reads the system file: no password goes into it.
+            throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                          orvel_wstring(u"DSPasswordInSystemFile"),
+                                          {entry.first, orvel_wstring::FromUtf8(WrittenOdbcIniPath())});
         }
     }
-    return orvel_wstring();
-}
-
-void DSDSNConfiguration::CheckPasswordPlace(const orvel_wstring& passwordKey) const
-{
-    if (!passwordKey.IsEmpty() && InstallerLibrary::IsSystemConfigMode())
-    {
-        // Every user reads the system file: its mode is never narrowed.
-        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
-                                      orvel_wstring(u"DSPasswordInSystemFile"),
-                                      {passwordKey, orvel_wstring::FromUtf8(WrittenOdbcIniPath())});
-    }
+    return holdsPassword;
 }
 
 void DSDSNConfiguration::RestrictToOwner() const
@@ -573,14 +573,14 @@ void DSDSNConfiguration::Save()
         throw DSSetupException(DS_REQUEST_FAILED);
     }
     CheckStorable();
-    const orvel_wstring passwordKey = StoredPasswordKey();
-    CheckPasswordPlace(passwordKey);
     DSI::DSIConnSettingsMap before;
     ODBC::DataSourceValues::ReadDataSourceValues(name, before);
+    const bool holdsPassword = CheckPasswords(before);
     try
     {
         WriteSection(name);
-        if (!passwordKey.IsEmpty())
+        // The system file's mode is never narrowed: other users read it.
+        if (holdsPassword && !InstallerLibrary::IsSystemConfigMode())
         {
             RestrictToOwner();
         }

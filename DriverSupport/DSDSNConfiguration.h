@@ -164,11 +164,11 @@ private:
     void LogEntry(const char* method) const;
     // Refuses, before anything is written, an entry odbc.ini cannot hold.
     void CheckStorable() const;
-    // The first key holding a password that a save writes; empty when none.
-    Support::orvel_wstring StoredPasswordKey() const;
-    // Refuses, before anything is written, a password for the system
-    // odbc.ini ("DSPasswordInSystemFile" naming the key and the file).
-    void CheckPasswordPlace(const Support::orvel_wstring& passwordKey) const;
+    // Whether a save writes a password. Before anything is written, refuses
+    // a password for the system odbc.ini that its section (as read before)
+    // does not hold already ("DSPasswordInSystemFile" naming the key and
+    // the file).
+    bool CheckPasswords(const DSI::DSIConnSettingsMap& before) const;
     // After a section with a password is written to a user's odbc.ini: group
     // and others lose their access to it ("DSPasswordFileOpen" naming it
     // when that fails).

@@ -527,6 +527,14 @@ def scenario_system(s):
     status, text = s.run_tool("--system", "--no-dialog", "--save-password", "configure", "S2", "PWD=secret")
     expect(status != 0 and not section(system_ini, "S2").get("PWD"), "configure stored a password: " + text)
     expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    # A password someone put there by hand is not the set-up's to remove: a configure keeps it.
+    with open(system_ini, "a") as ini:
+        ini.write("[S3]\nDriver=%s\nHost=h1\nPWD=by hand\n" % DRIVER_NAME)
+    status, text = s.run_tool("--system", "--no-dialog", "configure", "S3", "Host=h2")
+    kept = section(system_ini, "S3")
+    expect(status == 0 and kept.get("Host") == "h2" and kept.get("PWD") == "by hand", "%d %s %r" % (status, text, kept))
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    s.run_tool("--system", "remove", "S3")
     # A user data source keeps it, in a file for its owner only.
     status, text = s.run_tool("--no-dialog", "--save-password", "add", DRIVER_NAME, "DSN=U1", "Host=h1", "PWD=secret")
     expect(status == 0 and section(user_ini, "U1").get("PWD") == "secret", "user password: %d %s" % (status, text))
