@@ -65,7 +65,6 @@ orvel_wstring RequiredText(const DSIConnSettingsMap& settings, const char16_t* k
     return DSI::DSIConnection::GetRequiredSetting(orvel_wstring(key), settings).m_text;
 }
 
-// A flag is on exactly when its text is "1".
 // Each comma-separated entry of Host must be able to name a host: at most
 // 253 characters (the longest DNS name). The value is shown cut short.
 void CheckHostList(const std::string& hosts)
@@ -88,12 +87,14 @@ void CheckHostList(const std::string& hosts)
     }
 }
 
+// A yes/no key; any other value is refused, naming the key and the value.
 void ReadFlag(const DSIConnSettingsMap& settings, const char16_t* key, bool& field)
 {
     orvel_wstring value;
-    if (FindText(settings, key, value))
+    if (FindText(settings, key, value) && !ConnectionSettings::ParseFlagWord(value, field))
     {
-        field = (value == orvel_wstring(u"1"));
+        ThrowCassandraError(u"COInvalidSettingValue",
+                            {orvel_wstring(key), value, orvel_wstring::FromAscii("1 or 0, true or false, yes or no")});
     }
 }
 
@@ -299,9 +300,17 @@ void COConnection::SetConnectionProperties()
                 AttributeData::MakeNewUInt32AttributeData(SQL_PARC_NO_BATCH));
 }
 
-void COConnection::Warn(const char* format, uint64_t value)
+void COConnection::Warn(const char16_t* key, uint64_t value, const char* used, const char* format)
 {
     GetLog()->LogWarning(LOG_NAMESPACE, SETTINGS_CLASS, "Connect", format, value);
+    if (nullptr != GetWarningListener())
+    {
+        GetWarningListener()->PostWarning(
+            Support::ErrorException(Support::DIAG_01S00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COSettingFallsBack"),
+                                    {orvel_wstring(key), NumberConverter::ConvertUInt64ToWString(value),
+                                     orvel_wstring::FromAscii(used)}),
+            Support::DIAG_01S00);
+    }
 }
 
 orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
@@ -362,8 +371,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_tunableConsistency = consistency;
         if (!IsSupportedConsistency(consistency))
         {
-            Warn("Warning: Unsupported cql consistency option used: %" PRIu64 ". Using default (ONE).",
-                 consistency);
+            Warn(u"TunableConsistency", consistency, "1 (ONE)",
+                 "Warning: Unsupported cql consistency option used: %" PRIu64 ". Using default (ONE).");
             m_settings.m_tunableConsistency = 1;
         }
     }
@@ -373,8 +382,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_serialConsistency = consistency;
         if (!IsSupportedConsistency(consistency))
         {
-            Warn("Warning: Unsupported serial consistency option used: %" PRIu64 ". Using default (ONE).",
-                 consistency);
+            Warn(u"SerialConsistency", consistency, "1 (ONE)",
+                 "Warning: Unsupported serial consistency option used: %" PRIu64 ". Using default (ONE).");
             m_settings.m_serialConsistency = 1;
         }
     }
@@ -384,8 +393,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_batchType = static_cast<int32_t>(batchType);
         if (batchType > 2)
         {
-            Warn("Warning: Unsupported batch type option used: %" PRIu64 ". Using default Unlogged.",
-                 batchType);
+            Warn(u"BatchType", batchType, "1 (unlogged)",
+                 "Warning: Unsupported batch type option used: %" PRIu64 ". Using default Unlogged.");
             m_settings.m_batchType = 1;
         }
     }
@@ -395,9 +404,9 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_authMech = static_cast<int32_t>(authMech);
         if (authMech > 1)
         {
-            Warn("Warning: Unsupported authentication mechanism option used: %" PRIu64
-                 ". Using default No Authentication.",
-                 authMech);
+            Warn(u"AuthMech", authMech, "0 (no authentication)",
+                 "Warning: Unsupported authentication mechanism option used: %" PRIu64
+                 ". Using default No Authentication.");
             m_settings.m_authMech = 0;
         }
     }
@@ -418,11 +427,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     m_settings.m_useSslIdentityCheck = true;
     if (0 != m_settings.m_sslMode)
     {
-        // Only an explicit 0 turns the host-name check off.
-        if (FindText(settings, u"UseSslIdentityCheck", value))
-        {
-            m_settings.m_useSslIdentityCheck = (value != orvel_wstring(u"0"));
-        }
+        // Only an explicit 0 (false, no) turns the host-name check off.
+        ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
         m_settings.m_sslTrustedCertsPath = RequiredText(settings, u"SSLTrustedCertsPath").ToUtf8String();
     }
     if (2 == m_settings.m_sslMode)
@@ -437,9 +443,8 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
         m_settings.m_queryMode = static_cast<int32_t>(queryMode);
         if (queryMode > 2)
         {
-            Warn("Warning: Unsupported query mode option used: %" PRIu64
-                 ". Using default SQL with CQL fallback.",
-                 queryMode);
+            Warn(u"QueryMode", queryMode, "2 (SQL with the CQL fall-back)",
+                 "Warning: Unsupported query mode option used: %" PRIu64 ". Using default SQL with CQL fallback.");
             m_settings.m_queryMode = 2;
         }
     }

@@ -73,7 +73,9 @@ public:
 
 private:
     void SetConnectionProperties();
-    void Warn(const char* format, uint64_t value);
+    // Logs the fall-back of a key's value (format takes the value) and posts
+    // it as the warning 01S00 naming the key, the value and what is used.
+    void Warn(const char16_t* key, uint64_t value, const char* used, const char* format);
 
     ConnectionSettings m_settings;
     // The escape-function and conversion masks (property id, value) the SQL

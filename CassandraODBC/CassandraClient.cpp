@@ -1227,7 +1227,8 @@ bool CassandraClient::FindTable(const orvel_wstring& catalog, const orvel_wstrin
         tableRecord = *found;
         return true;
     }
-    if (!retry)
+    // Case-sensitive names match exactly, the table's as the columns'.
+    if (!retry || m_settings->m_enableCaseSensitive)
     {
         return false;
     }
@@ -1275,7 +1276,8 @@ bool CassandraClient::AwaitTableInSchema(const orvel_wstring& schema, const orve
                [&](const CassRow* row) {
                    const CassValue* cell = cass_row_get_column(row, 0);
                    const std::string found = IsNullCell(cell) ? std::string() : ValueText(cell);
-                   if ((found == baseTable) || (name.empty() && (found == lowerTable)))
+                   if ((found == baseTable) ||
+                       (!m_settings->m_enableCaseSensitive && name.empty() && (found == lowerTable)))
                    {
                        name = found;
                    }

@@ -150,8 +150,8 @@ public:
     // EnableCaseSensitive), else the current keyspace ("CONullKeyspace" when
     // there is none). An empty cache loads the schema into a map of its own.
     // Found under keyspace + "." + table: appends the table's columns and
-    // copies its record out. Not found and retry set: once more with the
-    // schema and table lower-cased.
+    // copies its record out. Not found, retry set and EnableCaseSensitive
+    // off: once more with the schema and table lower-cased.
     bool FindTable(const Support::orvel_wstring& catalog, const Support::orvel_wstring& schema,
                    const Support::orvel_wstring& table, const CassandraTableMap& tables,
                    DSI::DSIResultSetColumns& columns, CassandraTableRecord& tableRecord, bool retry);

@@ -28,6 +28,21 @@ struct ConnectionSettings
         return (length < MIN_COLUMN_LENGTH) ? MIN_COLUMN_LENGTH : length;
     }
 
+    // The value of a yes/no key: 1, true or yes is on and 0, false or no
+    // off, in any case; false for any other text.
+    static bool ParseFlagWord(const Support::orvel_wstring& text, bool& isOn)
+    {
+        for (const char16_t* const word : {u"1", u"true", u"yes", u"0", u"false", u"no"})
+        {
+            if (text.IsEqual(Support::orvel_wstring(word), false))
+            {
+                isOn = (u'1' == word[0]) || (u't' == word[0]) || (u'y' == word[0]);
+                return true;
+            }
+        }
+        return false;
+    }
+
     int32_t m_authMech = 0;
     uint64_t m_batchLimit = 5000;
     int32_t m_batchType = 1;
@@ -38,12 +53,14 @@ struct ConnectionSettings
     uint32_t m_connectTimeout = 0;
     uint16_t m_decimalColumnScale = 10;
     bool m_enableLatencyAware = false;
-    bool m_enableNullInsert = false;
+    // An INSERT that gives NULL stores NULL, as the set-up writes it.
+    bool m_enableNullInsert = true;
     bool m_enablePaging = true;
     bool m_enableTokenAware = true;
     // UTF-8; a comma-separated list is passed to the client unchanged.
     std::string m_host;
-    bool m_enableCaseSensitive = true;
+    // Unquoted names match in any case, as the set-up writes it.
+    bool m_enableCaseSensitive = false;
     int32_t m_loadBalancingPolicy = 0;
     // The environment's ODBC version (2, 3 or 380).
     int32_t m_odbcVersion = 3;

@@ -370,7 +370,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
         return;
     }
     std::string errorText;
-    if (store.WriteValue(name, value, errorText))
+    const bool isMachineWide = InstallerLibrary::IsSystemConfigMode();
+    if (store.WriteValue(name, value, isMachineWide, errorText))
     {
         return;
     }
@@ -381,7 +382,8 @@ void DSDSNConfiguration::SetDriverRegistryValue(const orvel_wstring& name, const
                              name.ToUtf8String().c_str(), value.ToUtf8String().c_str(), errorText.c_str());
     }
     throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSSettingsNotWritten"),
-                                  {orvel_wstring::FromUtf8(store.GetFilePath()), orvel_wstring::FromUtf8(errorText)});
+                                  {orvel_wstring::FromUtf8(store.GetWrittenFilePath(isMachineWide)),
+                                   orvel_wstring::FromUtf8(errorText)});
 }
 
 void DSDSNConfiguration::SaveLoggingProperties()
@@ -418,20 +420,10 @@ void DSDSNConfiguration::SaveLoggingProperties()
     }
     catch (Support::ErrorException& exception)
     {
-        const std::string text = GetExceptionMessage(exception).ToUtf8String();
-        uint16_t mode = ODBC_BOTH_DSN;
-        if (InstallerLibrary::GetConfigMode(&mode) && (ODBC_USER_DSN == mode))
-        {
-            // A user data source does not depend on the driver-wide values.
-            if (nullptr != m_logger)
-            {
-                m_logger->LogWarning(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s", text.c_str());
-            }
-            return;
-        }
         if (nullptr != m_logger)
         {
-            m_logger->LogError(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s", text.c_str());
+            m_logger->LogError(LOG_NAMESPACE, LOG_CLASS, "SaveLoggingProperties", "%s",
+                               GetExceptionMessage(exception).ToUtf8String().c_str());
         }
         throw;
     }
@@ -474,9 +466,7 @@ bool IsPasswordKey(const orvel_wstring& key)
 // unixODBC finds it.
 std::string WrittenOdbcIniPath()
 {
-    uint16_t mode = ODBC_BOTH_DSN;
-    InstallerLibrary::GetConfigMode(&mode);
-    if (ODBC_SYSTEM_DSN == mode)
+    if (InstallerLibrary::IsSystemConfigMode())
     {
         const char* folder = getenv("ODBCSYSINI");
         return std::string(((nullptr != folder) && ('\0' != *folder)) ? folder : "/etc") + "/odbc.ini";
@@ -492,24 +482,39 @@ std::string WrittenOdbcIniPath()
 
 } // namespace
 
-void DSDSNConfiguration::RestrictWhenHoldingPassword() const
+bool DSDSNConfiguration::CheckPasswords(const DSI::DSIConnSettingsMap& before) const
 {
+    bool holdsPassword = false;
     for (const auto& entry : m_attributes)
     {
-        if (IsPasswordKey(entry.first) && !entry.second.IsEmpty() && !IsExcluded(entry.first))
+        if (!IsPasswordKey(entry.first) || entry.second.IsEmpty() || IsExcluded(entry.first))
         {
-            // A file holding a password is for its owner only.
-            const std::string path = WrittenOdbcIniPath();
-            struct stat status = {};
-            if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
-                (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
-            {
-                throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
-                                              orvel_wstring(u"DSPasswordFileOpen"),
-                                              {orvel_wstring::FromUtf8(path)});
-            }
-            return;
+            continue;
         }
+        holdsPassword = true;
+        const DSI::DSIConnSettingsMap::const_iterator stored = before.find(entry.first);
+        const bool isNew = (before.end() == stored) || (stored->second.m_text != entry.second);
+        if (isNew && InstallerLibrary::IsSystemConfigMode())
+        {
+            // Every user reads the system file: no password goes into it.
+            throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID,
+                                          orvel_wstring(u"DSPasswordInSystemFile"),
+                                          {entry.first, orvel_wstring::FromUtf8(WrittenOdbcIniPath())});
+        }
+    }
+    return holdsPassword;
+}
+
+void DSDSNConfiguration::RestrictToOwner() const
+{
+    // A user's file holding a password is for its owner only.
+    const std::string path = WrittenOdbcIniPath();
+    struct stat status = {};
+    if ((0 == stat(path.c_str(), &status)) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))) &&
+        (0 != chmod(path.c_str(), status.st_mode & S_IRWXU)))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSPasswordFileOpen"),
+                                      {orvel_wstring::FromUtf8(path)});
     }
 }
 
@@ -570,10 +575,15 @@ void DSDSNConfiguration::Save()
     CheckStorable();
     DSI::DSIConnSettingsMap before;
     ODBC::DataSourceValues::ReadDataSourceValues(name, before);
+    const bool holdsPassword = CheckPasswords(before);
     try
     {
         WriteSection(name);
-        RestrictWhenHoldingPassword();
+        // The system file's mode is never narrowed: other users read it.
+        if (holdsPassword && !InstallerLibrary::IsSystemConfigMode())
+        {
+            RestrictToOwner();
+        }
         SaveLoggingProperties();
     }
     catch (...)

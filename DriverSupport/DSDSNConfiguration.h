@@ -164,11 +164,16 @@ private:
     void LogEntry(const char* method) const;
     // Refuses, before anything is written, an entry odbc.ini cannot hold.
     void CheckStorable() const;
-    // Writes the section; throws DS_REQUEST_FAILED when a write fails.
-    // After a section with a password is written: group and others lose
-    // their access to the odbc.ini written ("DSPasswordFileOpen" naming it
+    // Whether a save writes a password. Before anything is written, refuses
+    // a password for the system odbc.ini that its section (as read before)
+    // does not hold already ("DSPasswordInSystemFile" naming the key and
+    // the file).
+    bool CheckPasswords(const DSI::DSIConnSettingsMap& before) const;
+    // After a section with a password is written to a user's odbc.ini: group
+    // and others lose their access to it ("DSPasswordFileOpen" naming it
     // when that fails).
-    void RestrictWhenHoldingPassword() const;
+    void RestrictToOwner() const;
+    // Writes the section; throws DS_REQUEST_FAILED when a write fails.
     void WriteSection(const Support::orvel_wstring& name);
     // Puts the section back as read before a save (removes it when it was absent).
     void RestoreSection(const Support::orvel_wstring& name, const DSI::DSIConnSettingsMap& before);

@@ -289,54 +289,24 @@ DSDriverSettingsStore::DSDriverSettingsStore(const orvel_wstring& configFileName
     : m_configFileName(configFileName), m_module(module), m_section(section)
 {}
 
-std::string DSDriverSettingsStore::GetFilePath() const
+std::string DSDriverSettingsStore::GetDriverFile() const
 {
-    if (m_configFileName.IsEmpty())
-    {
-        return std::string();
-    }
-    const Support::IniFileReader reader(true, m_module);
-    const std::string driverFile = reader.ResolvePath(m_configFileName).ToUtf8String();
-    if (CanOpen(driverFile))
-    {
-        return driverFile;
-    }
-    const Support::IniFileStore store(m_configFileName, true);
-    const orvel_wstring userFile = store.GetUserFileName();
-    if (!userFile.IsEmpty())
-    {
-        Support::SettingMap values;
-        bool sectionFound = false;
-        try
-        {
-            if (reader.ReadSection(values, userFile, m_section, &sectionFound) && sectionFound)
-            {
-                return userFile.ToUtf8String();
-            }
-        }
-        catch (const Support::ErrorException&)
-        {
-            // A file the settings reader cannot parse is passed over by it too.
-        }
-    }
-    return store.GetMachineFileName().ToUtf8String();
+    const std::string driverFile =
+        Support::IniFileReader(true, m_module).ResolvePath(m_configFileName).ToUtf8String();
+    return CanOpen(driverFile) ? driverFile : std::string();
 }
 
-void DSDriverSettingsStore::ReadValues(DSDriverValueMap& values) const
+bool DSDriverSettingsStore::ReadFileValues(const std::string& path, DSDriverValueMap& values) const
 {
-    const std::string path = GetFilePath();
-    if (path.empty())
-    {
-        return;
-    }
     Support::SettingMap read;
+    bool sectionFound = false;
     try
     {
-        Support::IniFileReader(true).ReadSection(read, orvel_wstring::FromUtf8(path), m_section);
+        Support::IniFileReader(true).ReadSection(read, orvel_wstring::FromUtf8(path), m_section, &sectionFound);
     }
     catch (const Support::ErrorException&)
     {
-        return; // unreadable as settings: no values, as for a missing key
+        return false; // unreadable as settings: no values, as for a missing key
     }
     for (const auto& entry : read)
     {
@@ -345,9 +315,46 @@ void DSDriverSettingsStore::ReadValues(DSDriverValueMap& values) const
             values[entry.first] = entry.second.m_text;
         }
     }
+    return sectionFound;
 }
 
-bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_wstring& value,
+std::string DSDriverSettingsStore::GetFilePath() const
+{
+    // The user's file when it is the configuration file or holds the section.
+    const std::string userFile = GetWrittenFilePath(false);
+    DSDriverValueMap values;
+    if (!userFile.empty() && ((userFile == GetDriverFile()) || ReadFileValues(userFile, values)))
+    {
+        return userFile;
+    }
+    return GetWrittenFilePath(true);
+}
+
+std::string DSDriverSettingsStore::GetWrittenFilePath(bool isMachineWide) const
+{
+    if (m_configFileName.IsEmpty())
+    {
+        return std::string();
+    }
+    const std::string driverFile = GetDriverFile();
+    if (!driverFile.empty())
+    {
+        return driverFile;
+    }
+    const Support::IniFileStore store(m_configFileName, true);
+    return (isMachineWide ? store.GetMachineFileName() : store.GetUserFileName()).ToUtf8String();
+}
+
+void DSDriverSettingsStore::ReadValues(DSDriverValueMap& values) const
+{
+    const std::string path = GetFilePath();
+    if (!path.empty())
+    {
+        ReadFileValues(path, values);
+    }
+}
+
+bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_wstring& value, bool isMachineWide,
                                        std::string& errorText) const
 {
     const std::string narrowName = name.ToUtf8String();
@@ -360,7 +367,7 @@ bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_ws
             "\"#\" or \";\"";
         return false;
     }
-    const std::string path = GetFilePath();
+    const std::string path = GetWrittenFilePath(isMachineWide);
     if (path.empty())
     {
         errorText = "The driver has no settings file";
@@ -372,8 +379,19 @@ bool DSDriverSettingsStore::WriteValue(const orvel_wstring& name, const orvel_ws
     {
         return false;
     }
-    return ReplaceFile(path, WithValue(content, m_section.ToUtf8String(), narrowName, narrowValue), mode,
-                       errorText);
+    const std::string section = m_section.ToUtf8String();
+    DSDriverValueMap kept;
+    if ((path != GetFilePath()) && !ReadFileValues(path, kept))
+    {
+        // The section the driver reads instead goes along: once this file
+        // holds the section, the driver reads no other.
+        ReadValues(kept);
+        for (const auto& entry : kept)
+        {
+            content = WithValue(content, section, entry.first.ToUtf8String(), entry.second.ToUtf8String());
+        }
+    }
+    return ReplaceFile(path, WithValue(content, section, narrowName, narrowValue), mode, errorText);
 }
 
 } // namespace DriverSupport

@@ -17,8 +17,9 @@ typedef std::map<Support::orvel_wstring, Support::orvel_wstring, Support::CaseIn
 // section that the settings reader reads: the driver's configuration file in
 // the library's directory when that file can be opened, else the per-user
 // settings file when it holds the section, else the per-machine one.
-// Values are read from and written to that one file, so what the set-up
-// saves is what the driver reads.
+// Values are read from that file; they are written to the configuration
+// file when it opens, else to the per-user file for a user's change and to
+// the per-machine file for a machine-wide one.
 class DSDriverSettingsStore
 {
 public:
@@ -32,19 +33,31 @@ public:
     // that cannot be read, or a section it lacks, gives no values.
     void ReadValues(DSDriverValueMap& values) const;
 
-    // Stores one value, replacing one of the same name (any case) or adding
-    // it to the section (added when missing). The file is replaced whole
-    // (a temporary file renamed over it). False with the reason in errorText
-    // when it cannot be written, or when the name or value holds what a
-    // settings line cannot carry (a line break, "#", ";" or, in the name, "=").
-    bool WriteValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value,
+    // Stores one value in the file GetWrittenFilePath names, replacing one
+    // of the same name (any case) or adding it to the section (added when
+    // missing, with the values the driver read so far, so that only this one
+    // changes). The file is replaced whole (a temporary file renamed over it).
+    // False with the reason in errorText when it cannot be written, or when
+    // the name or value holds what a settings line cannot carry (a line
+    // break, "#", ";" or, in the name, "=").
+    bool WriteValue(const Support::orvel_wstring& name, const Support::orvel_wstring& value, bool isMachineWide,
                     std::string& errorText) const;
 
-    // The file that ReadValues reads and WriteValue writes; empty when the
-    // driver has no configuration file name.
+    // The file that ReadValues reads; empty when the driver has no
+    // configuration file name.
     std::string GetFilePath() const;
 
+    // The file that WriteValue writes, for one user or machine-wide; empty
+    // when there is none.
+    std::string GetWrittenFilePath(bool isMachineWide) const;
+
 private:
+    // The configuration file in the library's directory when it opens, else empty.
+    std::string GetDriverFile() const;
+    // The section's values in one file, but Driver; false when the file
+    // lacks the section.
+    bool ReadFileValues(const std::string& path, DSDriverValueMap& values) const;
+
     Support::orvel_wstring m_configFileName;
     Support::ModuleHandle m_module;
     Support::orvel_wstring m_section;

@@ -141,6 +141,12 @@ int32_t InstallerLibrary::GetConfigMode(uint16_t* configMode)
     return (nullptr == function) ? 0 : function(configMode);
 }
 
+bool InstallerLibrary::IsSystemConfigMode()
+{
+    uint16_t mode = ODBC_BOTH_DSN;
+    return (0 != GetConfigMode(&mode)) && (ODBC_SYSTEM_DSN == mode);
+}
+
 int32_t InstallerLibrary::GetPrivateProfileString(const SQLWCHAR* section, const SQLWCHAR* entry,
                                                   const SQLWCHAR* defaultValue, SQLWCHAR* buffer,
                                                   int32_t bufferSize, const SQLWCHAR* fileName)

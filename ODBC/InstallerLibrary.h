@@ -27,6 +27,8 @@ class InstallerLibrary
 {
 public:
     static int32_t GetConfigMode(uint16_t* configMode);
+    // The installer is set to the system files (the request is machine-wide).
+    static bool IsSystemConfigMode();
 
     // The value of entry in section of file, or with a NULL entry the
     // section's keys, each ended by a NUL and the list by a second NUL. The

@@ -225,7 +225,7 @@ private:
     std::vector<bool> m_subtractedMask;
     bool m_hasAmounts = false;
     std::vector<Support::SqlData*> m_rowValues;
-    // The current row's values when they are copied (EnableNullInsert off).
+    // Copies of the current row's values.
     std::vector<Support::AutoPtr<Support::SqlData>> m_rowCopies;
     // INSERT rows waiting to be bound (EnableNullInsert off).
     std::vector<std::vector<Support::AutoPtr<Support::SqlData>>> m_cachedRows;

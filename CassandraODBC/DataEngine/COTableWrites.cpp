@@ -183,15 +183,10 @@ bool COTable::WriteData(uint16_t column, SqlData* data, int64_t, bool isDefault)
         std::memcpy(&index, data->GetBuffer(), std::min<size_t>(sizeof(index), data->GetLength()));
         m_listIndex = (index < 0) ? -1 : index;
     }
-    if (m_settings->m_enableNullInsert)
-    {
-        m_rowValues[column] = data;
-    }
-    else
-    {
-        m_rowCopies[column] = CassandraValueConverter::CopyValue(*data);
-        m_rowValues[column] = m_rowCopies[column].Get();
-    }
+    // The engine's value lasts for this call only (a literal's is made again
+    // for each row): the row holds a copy until it is bound or cached.
+    m_rowCopies[column] = CassandraValueConverter::CopyValue(*data);
+    m_rowValues[column] = m_rowCopies[column].Get();
     if (!m_isFirstRowWritten)
     {
         m_keyColumnMask[column] = true;

@@ -48,9 +48,11 @@ orvel_wstring Flag(bool isOn)
     return orvel_wstring(isOn ? u"1" : u"0");
 }
 
+// On as a connection takes it (1, true, yes); any other text is off.
 bool IsOn(const orvel_wstring& value)
 {
-    return value == orvel_wstring(u"1");
+    bool isOn = false;
+    return ConnectionSettings::ParseFlagWord(value, isOn) && isOn;
 }
 
 // An index of 0 to last, or fallback for a value that does not parse or

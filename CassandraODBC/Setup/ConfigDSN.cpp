@@ -241,6 +241,12 @@ int32_t AddDataSource(const orvel_wstring& driverName, const orvel_wstring& attr
     {
         return Cancelled();
     }
+    // Replacing would lose the existing data source's other keys.
+    if (DataSourceExists(configuration.GetDSN()))
+    {
+        throw Support::ErrorException(Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+                                      orvel_wstring(u"DSDataSourceNotReplaced"), {configuration.GetDSN()});
+    }
     configuration.Save();
     return SETUP_TRUE;
 }
@@ -284,7 +290,7 @@ int32_t ConfigureDataSource(const orvel_wstring& driverName, const orvel_wstring
 }
 
 int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& attributes,
-                         Support::ILogger* log)
+                         Support::ILogger* log, bool isSystem)
 {
     CODSNConfiguration configuration(driverName, log, DriverSupport::DS_REQUEST_REMOVE);
     configuration.Load(attributes);
@@ -294,6 +300,14 @@ int32_t RemoveDataSource(const orvel_wstring& driverName, const orvel_wstring& a
     {
         // The installer would take an empty name for no section at all.
         throw DSSetupException(DriverSupport::DS_INVALID_KEYWORD_VALUE);
+    }
+    // The installer reads and removes in the request's odbc.ini only: a name
+    // of the other kind would be removed nowhere.
+    if (!DataSourceExists(name))
+    {
+        throw Support::ErrorException(
+            Support::DIAG_HY000, DriverSupport::DS_COMPONENT_ID,
+            orvel_wstring(isSystem ? u"DSSystemDataSourceMissing" : u"DSUserDataSourceMissing"), {name});
     }
     return InstallerLibrary::RemoveDSNFromIni(Arg(name));
 }
@@ -311,7 +325,8 @@ int32_t RunRequest(uint16_t request, const orvel_wstring& driverName, const orve
         return ConfigureDataSource(driverName, attributes, log, host);
     case CONFIG_DSN_REMOVE:
     case CONFIG_DSN_REMOVE_SYSTEM:
-        return RemoveDataSource(driverName, attributes, log);
+        return RemoveDataSource(driverName, attributes, log,
+                                (CONFIG_DSN_REMOVE_SYSTEM == request) || InstallerLibrary::IsSystemConfigMode());
     default:
         throw DSSetupException(DriverSupport::DS_INVALID_REQUEST_TYPE);
     }

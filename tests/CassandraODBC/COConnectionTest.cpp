@@ -185,12 +185,22 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
          "1",
          "",
          ""},
-        // Only an explicit 0 turns the host-name check off.
+        // Only an explicit 0 (false, no) turns the host-name check off.
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"yes"}},
          identityCheck,
          "1",
          "",
          ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"False"}},
+         identityCheck,
+         "0",
+         "",
+         ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"UseSslIdentityCheck", u"off"}},
+         identityCheck,
+         "",
+         "",
+         "COInvalidSettingValue"},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"t"}, {u"SSLUserCertsPath", u"c"}},
          userCerts,
          "||",
@@ -237,11 +247,13 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"COLoadBalancingPolicy", u"7"}}, policy, "7", "", ""},
         // A value beyond 32 bits must not become round robin.
         {{{u"COLoadBalancingPolicy", u"4294967297"}}, policy, "0", "", ""},
-        {{}, caseSensitive, "1", "", ""},
+        // An absent key means what the set-up writes for it.
+        {{}, caseSensitive, "0", "", ""},
+        {{{u"EnableCaseSensitive", u"1"}}, caseSensitive, "1", "", ""},
         {{{u"EnableCaseSensitive", u"0"}}, caseSensitive, "0", "", ""},
-        {{{u"EnableCaseSensitive", u"true"}}, caseSensitive, "0", "", ""},
+        {{{u"EnableCaseSensitive", u"true"}}, caseSensitive, "1", "", ""},
         {{{u"UseSqlWVarchar", u"1"}}, wvarchar, "1", "", ""},
-        {{{u"UseSqlWVarchar", u"Y"}}, wvarchar, "0", "", ""},
+        {{{u"UseSqlWVarchar", u"Y"}}, wvarchar, "", "", "COInvalidSettingValue"},
         {{{u"VTTableNameSeparator", u"__"}}, separator, "__", "", ""},
         {{}, separator, "_vt_", "", ""},
         {{}, hostLists, "|||", "", ""},
@@ -269,11 +281,20 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         {{{u"RowsPerPage", u"2147483648"}}, rowsPerPage, "", "", "COInvalidSettingValue"},
         {{}, paging, "1", "", ""},
         {{{u"EnablePaging", u"1"}}, paging, "1", "", ""},
-        {{{u"EnablePaging", u"true"}}, paging, "0", "", ""},
-        {{{u"EnablePaging", u"yes"}}, paging, "0", "", ""},
-        {{{u"EnablePaging", u""}}, paging, "0", "", ""},
-        {{}, nullInsert, "0", "", ""},
+        // Yes/no keys: 1/0, true/false, yes/no in any case, nothing else.
+        {{{u"EnablePaging", u"0"}}, paging, "0", "", ""},
+        {{{u"EnablePaging", u"TRUE"}}, paging, "1", "", ""},
+        {{{u"EnablePaging", u"yes"}}, paging, "1", "", ""},
+        {{{u"EnablePaging", u"No"}}, paging, "0", "", ""},
+        {{{u"EnablePaging", u"false"}}, paging, "0", "", ""},
+        {{{u"EnablePaging", u""}}, paging, "", "", "COInvalidSettingValue"},
+        {{{u"EnablePaging", u"2"}}, paging, "", "", "COInvalidSettingValue"},
+        {{{u"EnablePaging", u" 1"}}, paging, "", "", "COInvalidSettingValue"},
+        {{}, nullInsert, "1", "", ""},
         {{{u"EnableNullInsert", u"1"}}, nullInsert, "1", "", ""},
+        {{{u"EnableNullInsert", u"0"}}, nullInsert, "0", "", ""},
+        {{{u"EnableNullInsert", u"true"}}, nullInsert, "1", "", ""},
+        {{{u"EnableNullInsert", u"maybe"}}, nullInsert, "", "", "COInvalidSettingValue"},
     };
     for (const Case& c : cases)
     {
@@ -307,15 +328,15 @@ TEST_F(COConnectionTest, ConnectKeysGiveKeyspaceIdentifierCaseAndTimeOut)
 {
     Support::AutoPtr<COConnection> connection = MakeConnection();
     EXPECT_EQ(u"", connection->ReadConnectKeys(MakeSettings({})).ToStdWString());
-    EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     // No login time-out set: a connect still ends, after 30 s.
     EXPECT_EQ(30u, connection->GetSettings().m_connectTimeout);
     connection->SetProperty(CONN_PROPERTY_LOGIN_TIMEOUT, AttributeData::MakeNewUInt32AttributeData(5));
     EXPECT_EQ(u"Sales", connection
                             ->ReadConnectKeys(MakeSettings(
-                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"0"}}))
+                                {{u"DefaultKeyspace", u"Sales"}, {u"EnableCaseSensitive", u"1"}}))
                             .ToStdWString());
-    EXPECT_EQ(2, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
+    EXPECT_EQ(3, connection->GetProperty(CONN_PROPERTY_IDENTIFIER_CASE)->GetInt32Value());
     EXPECT_EQ(5u, connection->GetSettings().m_connectTimeout);
     EXPECT_EQ("DSIReqSettingNotFound",
               RaisedKey([&]() { connection->ReadConnectKeys(MakeSettings({}, false)); }));

@@ -212,7 +212,8 @@ TEST_F(DSDSNConfigurationTest, SavesTheSectionAndTheDriverWideLoggingValues)
     EXPECT_EQ(u"<absent>", Text(section, u""));
     EXPECT_EQ(6u, section.size());
 
-    const std::string settings = TestDirectory::ReadFile(m_environment.MachineFile());
+    // A user data source: that user's settings file.
+    const std::string settings = TestDirectory::ReadFile(m_environment.UserFile());
     EXPECT_NE(std::string::npos, settings.find("LogLevel=4\n")) << settings;
     EXPECT_NE(std::string::npos, settings.find("LogFileCount=50\n")) << settings;
     // 4096 megabytes in bytes: 2^32 does not wrap to 0.
@@ -262,43 +263,45 @@ TEST_F(DSDSNConfigurationTest, RefusesValuesOdbcIniCannotHoldBeforeWritingAnythi
     EXPECT_EQ(tooLong, Text(Section(u"save2"), u"Host"));
 }
 
-TEST_F(DSDSNConfigurationTest, DriverSettingsThatCannotBeWrittenFailOnlyASystemDataSource)
+// Settings that cannot be written fail the save, naming the file; the
+// section stays as it was.
+TEST_F(DSDSNConfigurationTest, DriverSettingsThatCannotBeWrittenFailTheSave)
 {
-    m_environment.BreakMachineFolder();
     m_environment.m_odbcIni.WriteIni(
         "[user1]\nDriver=TestDriver\nHost=old\n[system1]\nDriver=TestDriver\nHost=old\n");
-
-    TestConfiguration user(DS_REQUEST_CONFIGURE, &m_log);
-    user.Load(Attributes(u"DSN=user1;Host=new"));
-    user.SetLogLevel(orvel_wstring(u"4"));
-    user.Save();
-    EXPECT_EQ(u"new", Text(Section(u"user1"), u"Host"));
-    bool warned = false;
-    for (const std::string& record : m_log.m_records)
+    struct Case
     {
-        warned = warned || (0 == record.find("WARN DSDSNConfiguration.SaveLoggingProperties: "));
-    }
-    EXPECT_TRUE(warned);
-
-    // A failed save leaves the section as it was; the error names the file.
-    DriverSupport::Test::SetupTestEnvironment::SetConfigMode(2);
-    TestConfiguration system(DS_REQUEST_CONFIGURE, &m_log);
-    system.Load(Attributes(u"DSN=system1;Host=new;Added=1"));
-    system.SetLogLevel(orvel_wstring(u"4"));
-    try
+        unsigned short m_mode;
+        const char16_t* m_name;
+        const char* m_file;
+    };
+    const std::string userFile = m_environment.UserFile();
+    const Case cases[] = {{1, u"user1", "home/missing/.orvel.setup.ini"}, {2, u"system1", "missing/orvel.setup.ini"}};
+    for (const Case& c : cases)
     {
-        system.Save();
-        ADD_FAILURE() << "saved";
+        // A user's own file when it is the user's data source, else the machine's.
+        setenv("HOME", (m_environment.m_settings / "home/missing").c_str(), 1);
+        m_environment.BreakMachineFolder();
+        DriverSupport::Test::SetupTestEnvironment::SetConfigMode(c.m_mode);
+        TestConfiguration configuration(DS_REQUEST_CONFIGURE, &m_log);
+        configuration.Load(Attributes(std::u16string(u"DSN=") + c.m_name + u";Host=new;Added=1"));
+        configuration.SetLogLevel(orvel_wstring(u"4"));
+        try
+        {
+            configuration.Save();
+            ADD_FAILURE() << "saved";
+        }
+        catch (const Support::ErrorException& exception)
+        {
+            EXPECT_EQ(u"DSSettingsNotWritten", exception.GetMessageKey().ToStdWString());
+            EXPECT_NE(std::string::npos, exception.GetMessageParameters().at(0).ToUtf8String().find(c.m_file))
+                << exception.GetMessageParameters().at(0).ToUtf8String();
+        }
+        const DSI::DSIConnSettingsMap section = Section(c.m_name);
+        EXPECT_EQ(u"old", Text(section, u"Host"));
+        EXPECT_EQ(u"TestDriver", Text(section, u"Driver"));
+        EXPECT_EQ(2u, section.size());
     }
-    catch (const Support::ErrorException& exception)
-    {
-        EXPECT_EQ(u"DSSettingsNotWritten", exception.GetMessageKey().ToStdWString());
-        EXPECT_NE(std::string::npos, exception.GetMessageParameters().at(0).ToUtf8String().find("missing"));
-    }
-    const DSI::DSIConnSettingsMap section = Section(u"system1");
-    EXPECT_EQ(u"old", Text(section, u"Host"));
-    EXPECT_EQ(u"TestDriver", Text(section, u"Driver"));
-    EXPECT_EQ(2u, section.size());
 }
 
 // Values the driver reads already, given or by default, are not written:
@@ -327,7 +330,7 @@ TEST_F(DSDSNConfigurationTest, UnchangedDriverSettingsLeaveTheirFileAlone)
 
     same.SetLogLevel(orvel_wstring(u"6"));
     same.Save();
-    EXPECT_NE(std::string::npos, TestDirectory::ReadFile(m_environment.MachineFile()).find("LogLevel=6\n"));
+    EXPECT_NE(std::string::npos, TestDirectory::ReadFile(m_environment.UserFile()).find("LogLevel=6\n"));
 }
 
 TEST_F(DSDSNConfigurationTest, BuildsConnectionStringAndSettings)

@@ -23,7 +23,7 @@ protected:
     std::string Write(const char16_t* name, const char16_t* value)
     {
         std::string errorText;
-        EXPECT_TRUE(m_store.WriteValue(orvel_wstring(name), orvel_wstring(value), errorText)) << errorText;
+        EXPECT_TRUE(m_store.WriteValue(orvel_wstring(name), orvel_wstring(value), true, errorText)) << errorText;
         return errorText;
     }
 };
@@ -82,6 +82,26 @@ TEST_F(DSDriverSettingsStoreTest, WritesOneValueAndKeepsTheRestOfTheFile)
     }
 }
 
+// A user's change goes to the per-user file, which takes along the values
+// the driver read from the per-machine one; the per-machine file is left alone.
+TEST_F(DSDriverSettingsStoreTest, AUsersChangeGoesToTheUsersFile)
+{
+    const std::string machine = "[Driver]\nLogPath=/m\nLogLevel=2\n";
+    TestDirectory::WriteFile(m_environment.MachineFile(), machine);
+    EXPECT_EQ(m_environment.UserFile(), m_store.GetWrittenFilePath(false));
+    EXPECT_EQ(m_environment.MachineFile(), m_store.GetWrittenFilePath(true));
+    std::string errorText;
+    ASSERT_TRUE(m_store.WriteValue(orvel_wstring(u"LogLevel"), orvel_wstring(u"5"), false, errorText)) << errorText;
+    EXPECT_EQ(machine, TestDirectory::ReadFile(m_environment.MachineFile()));
+    EXPECT_EQ("[Driver]\nLogLevel=5\nLogPath=/m\n", TestDirectory::ReadFile(m_environment.UserFile()));
+    ASSERT_TRUE(m_store.WriteValue(orvel_wstring(u"LogPath"), orvel_wstring(u"/u"), false, errorText)) << errorText;
+    DSDriverValueMap values;
+    m_store.ReadValues(values);
+    EXPECT_EQ(u"/u", values[orvel_wstring(u"LogPath")].ToStdWString());
+    EXPECT_EQ(u"5", values[orvel_wstring(u"LogLevel")].ToStdWString());
+    EXPECT_EQ(machine, TestDirectory::ReadFile(m_environment.MachineFile()));
+}
+
 TEST_F(DSDriverSettingsStoreTest, KeepsTheModeOfAFileItReplaces)
 {
     TestDirectory::WriteFile(m_environment.MachineFile(), "[Driver]\n");
@@ -109,14 +129,14 @@ TEST_F(DSDriverSettingsStoreTest, RefusesWhatALineCannotCarryAndFailedWrites)
     for (const auto& entry : refused)
     {
         std::string errorText;
-        EXPECT_FALSE(m_store.WriteValue(orvel_wstring(entry[0]), orvel_wstring(entry[1]), errorText));
+        EXPECT_FALSE(m_store.WriteValue(orvel_wstring(entry[0]), orvel_wstring(entry[1]), true, errorText));
         EXPECT_FALSE(errorText.empty());
     }
     EXPECT_EQ("[Driver]\nLogPath=/a\n", TestDirectory::ReadFile(m_environment.MachineFile()));
 
     m_environment.BreakMachineFolder();
     std::string errorText;
-    EXPECT_FALSE(m_store.WriteValue(orvel_wstring(u"LogLevel"), orvel_wstring(u"1"), errorText));
+    EXPECT_FALSE(m_store.WriteValue(orvel_wstring(u"LogLevel"), orvel_wstring(u"1"), true, errorText));
     EXPECT_NE(std::string::npos, errorText.find("missing/orvel.setup.ini")) << errorText;
 }
 

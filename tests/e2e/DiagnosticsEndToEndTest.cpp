@@ -261,6 +261,77 @@ TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
     }
 }
 
+// A yes/no key takes 1/0, true/false and yes/no in any case; any other
+// value fails the connect, naming the key and the value.
+TEST_F(DiagnosticsEndToEndTest, YesNoKeysTakeTheirWordsAndRefuseOthers)
+{
+    const std::string node = "Driver={OrvelCassandra};Host=" + HostOf(PlainNodeEndpoint()) + ";";
+    for (const char* pair : {"EnablePaging=maybe", "EnableNullInsert=2", "EnableCaseSensitive=", "UseSqlWVarchar=Y",
+                             "EnableTokenAware=on", "UseSslIdentityCheck=nope;SSLMode=1;SSLTrustedCertsPath=/x"})
+    {
+        const std::string text = pair;
+        const std::string key = text.substr(0, text.find('='));
+        const std::string value = text.substr(key.size() + 1, text.find(';') - key.size() - 1);
+        const std::vector<DiagRecord> records = FailedConnect(node + text + ";");
+        ASSERT_FALSE(records.empty()) << pair;
+        EXPECT_NE(std::string::npos, records[0].m_message.find(key + " cannot be \"" + value + "\""))
+            << Describe(records);
+    }
+    // The identifier case the application is told follows the word.
+    const struct
+    {
+        const char* m_value;
+        SQLUSMALLINT m_case;
+    } words[] = {{"1", SQL_IC_SENSITIVE}, {"TRUE", SQL_IC_SENSITIVE}, {"yes", SQL_IC_SENSITIVE},
+                 {"0", SQL_IC_LOWER},     {"False", SQL_IC_LOWER},    {"NO", SQL_IC_LOWER}};
+    for (const auto& word : words)
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, std::string("EnableCaseSensitive=") + word.m_value + ";"));
+        SQLUSMALLINT identifierCase = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr));
+        EXPECT_EQ(word.m_case, identifierCase) << word.m_value;
+    }
+}
+
+// A number a connection does not take falls back to a value it names, with
+// the warning 01S00 on the connect; the statement then runs in that mode.
+TEST_F(DiagnosticsEndToEndTest, KeysThatFallBackSayWhichValueIsUsed)
+{
+    const struct
+    {
+        const char* m_pair;
+        const char* m_used;
+    } cases[] = {{"TunableConsistency=42", "1 (ONE)"},
+                 {"QueryMode=7", "2 (SQL with the CQL fall-back)"},
+                 {"AuthMech=3", "0 (no authentication)"}};
+    for (const auto& c : cases)
+    {
+        SQLHDBC connection = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string keys = std::string("DSN=") + SQL_DSN + ";" + c.m_pair + ";";
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLDriverConnect(connection, nullptr, (SQLCHAR*)keys.c_str(), SQL_NTS,
+                                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_DBC, connection);
+        SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        const std::string text = c.m_pair;
+        const std::string key = text.substr(0, text.find('='));
+        const std::string value = text.substr(key.size() + 1);
+        bool isNamed = false;
+        for (const DiagRecord& record : records)
+        {
+            isNamed = isNamed || (("01S00" == record.m_state) &&
+                                  (std::string::npos != record.m_message.find(key + " cannot be \"" + value + "\"")) &&
+                                  (std::string::npos != record.m_message.find(std::string(c.m_used) + " is used")));
+        }
+        EXPECT_TRUE(isNamed) << c.m_pair << "\n" << Describe(records);
+    }
+    // QueryMode 2: SQL, and what SQL cannot parse goes to Cassandra as CQL.
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=7;"));
+    EXPECT_EQ(TextRows({{"local"}}), Query("SELECT key FROM system.local WHERE key = 'local'"));
+    EXPECT_EQ(TextRows({{"local"}}), Query("SELECT key FROM system.local WHERE key = 'local' ALLOW FILTERING"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

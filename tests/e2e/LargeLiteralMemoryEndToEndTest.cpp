@@ -45,7 +45,9 @@ protected:
 // of the literal above what it held before the call (plus an allowance for
 // the allocator and the other threads). Through SQL the literal's wide text
 // (twice its size) stays while two copies of its value pass it on to the
-// request; as CQL the text, the statement's copy of it and the request.
+// request; a row that stores its NULLs (EnableNullInsert=1) is bound while
+// the engine still holds its value, one more. As CQL the text, the
+// statement's copy of it and the request.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -60,7 +62,7 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
     {
         const char* m_keys;
         size_t m_multiple;
-    } modes[] = {{"QueryMode=0;", 4}, {"QueryMode=1;", 3}};
+    } modes[] = {{"QueryMode=0;EnableNullInsert=0;", 4}, {"QueryMode=0;EnableNullInsert=1;", 5}, {"QueryMode=1;", 3}};
     for (const auto& mode : modes)
     {
         SCOPED_TRACE(mode.m_keys);

@@ -145,7 +145,7 @@ TEST_F(LiveConnectTest, SettingsDumpAfterConnect)
         "Enable Paging: disabled\n",
         "Enable Token Aware: enabled\n",
         "Enable Latency Aware: disabled\n",
-        "Enable Null Value Insertion: disabled\n",
+        "Enable Null Value Insertion: enabled\n",
         "Query Mode: 2\n",
         "Authentication Mechanism: 0\n",
         "Rows Per Page: 77\n",

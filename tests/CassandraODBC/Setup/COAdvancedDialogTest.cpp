@@ -184,6 +184,22 @@ TEST_F(AdvancedDialogTest, EmptiedLengthsAndNoRowsPerPageAreRefused)
     }
 }
 
+// A box shows a stored word as a connection takes it, and OK writes the
+// same meaning back: a dialog that changes nothing changes no behaviour.
+TEST_F(AdvancedDialogTest, BoxesShowTheWordsAConnectionTakes)
+{
+    const std::pair<const char16_t*, bool> words[] = {{u"1", true},  {u"TRUE", true},   {u"yes", true},
+                                                      {u"0", false}, {u"false", false}, {u"No", false}};
+    for (const auto& word : words)
+    {
+        m_configuration->SetEnablePaging(orvel_wstring(word.first));
+        Open();
+        EXPECT_EQ(word.second, m_form->Get(A::PAGING_CHECK).m_isChecked) << orvel_wstring(word.first).ToUtf8String();
+        Ok();
+        EXPECT_EQ(word.second ? u"1" : u"0", Stored(u"EnablePaging"));
+    }
+}
+
 TEST_F(AdvancedDialogTest, TlsFieldsFollowTheMode)
 {
     const int32_t oneWay[] = {A::TRUSTED_CERTS_EDIT, A::TRUSTED_CERTS_BROWSE, A::IDENTITY_CHECK};

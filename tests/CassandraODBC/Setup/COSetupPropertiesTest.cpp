@@ -46,7 +46,9 @@ TEST(COSetupPropertiesTest, EachKeyOfTheDialogsIsAPropertyOfItsKind)
         {"COLoadBalancingPolicy", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "0"},
         {"SSLMode", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1", "2"}, "0"},
         {"EnablePaging", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "1"},
+        // What a connection without the key takes.
         {"EnableCaseSensitive", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "0"},
+        {"EnableNullInsert", ODBCINST_PROMPTTYPE_LISTBOX, {"0", "1"}, "1"},
         {"RowsPerPage", ODBCINST_PROMPTTYPE_TEXTEDIT, {}, "10000"},
         {"VTTableNameSeparator", ODBCINST_PROMPTTYPE_TEXTEDIT, {}, "_vt_"},
         {"SSLUserCertsPath", ODBCINST_PROMPTTYPE_FILENAME, {}, ""},

@@ -59,6 +59,7 @@ public:
     void TearDown() override { s_directory.reset(); }
 
     static std::string OdbcIni() { return TestDirectory::ReadFile(*s_directory / "odbc.ini"); }
+    static const TestDirectory& Directory() { return *s_directory; }
     static std::string SettingsFile() { return *s_directory / "home/.orvel.cassandraodbc.ini"; }
     static std::string LogFile() { return *s_directory / "logs/Orvel Cassandra ODBC Driver_driver.log"; }
 
@@ -143,6 +144,72 @@ std::string ConnectAndQuery(const std::string& dsn)
     return outcome;
 }
 
+// One connection to a data source of the test's files, with extra keys.
+class Session
+{
+public:
+    explicit Session(const std::string& connectionString)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
+        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
+        SQLSetConnectAttr(m_connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+        const SQLRETURN connected = SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)connectionString.c_str(),
+                                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        m_isConnected = SQL_SUCCEEDED(connected);
+        EXPECT_TRUE(m_isConnected) << connectionString << ": " << Diagnostics(SQL_HANDLE_DBC, m_connection);
+    }
+
+    ~Session()
+    {
+        if (m_isConnected)
+        {
+            SQLDisconnect(m_connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+
+    // The rows as "a,b;c,d;" (NULL for a null cell), or "error SQLSTATE".
+    std::string Run(const std::string& text)
+    {
+        if (!m_isConnected)
+        {
+            return "not connected";
+        }
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement);
+        std::string outcome;
+        SQLSMALLINT columns = 0;
+        if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)text.c_str(), SQL_NTS)))
+        {
+            outcome = "error " + Diagnostics(SQL_HANDLE_STMT, statement).substr(0, 5);
+        }
+        else
+        {
+            SQLNumResultCols(statement, &columns);
+        }
+        while ((columns > 0) && SQL_SUCCEEDED(SQLFetch(statement)))
+        {
+            for (SQLSMALLINT column = 1; column <= columns; ++column)
+            {
+                SQLCHAR value[256] = {};
+                SQLLEN length = 0;
+                SQLGetData(statement, column, SQL_C_CHAR, value, sizeof(value), &length);
+                outcome += std::string((SQL_NULL_DATA == length) ? "NULL" : reinterpret_cast<char*>(value)) +
+                           ((column < columns) ? "," : ";");
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return outcome;
+    }
+
+private:
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+    bool m_isConnected = false;
+};
+
 bool HasSection(const std::string& name)
 {
     return std::string::npos != SetupRegistration::OdbcIni().find("[" + name + "]");
@@ -173,8 +240,12 @@ TEST(ConfigDataSourceEndToEndTest, AddsConfiguresRenamesAndRemovesDataSourcesTha
     EXPECT_TRUE(HasSection("OrvelSetup2"));
     EXPECT_EQ("local", ConnectAndQuery("OrvelSetup2"));
 
-    // Never onto another data source.
+    // Never onto another data source, neither by a rename nor by an add.
     ASSERT_TRUE(Configure(ADD_DSN, "DSN=OrvelSetupOther;Host=elsewhere").m_result);
+    result = Configure(ADD_DSN, "DSN=OrvelSetupOther;Host=replaced");
+    EXPECT_FALSE(result.m_result);
+    EXPECT_NE(std::string::npos, result.m_errorText.find("OrvelSetupOther exists already: it is not replaced"))
+        << result.m_errorText;
     result = Configure(CONFIG_DSN, "DSN=OrvelSetup2;DSN=OrvelSetupOther");
     EXPECT_FALSE(result.m_result);
     EXPECT_EQ(11u, result.m_errorCode);
@@ -230,6 +301,7 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         {ADD_DSN, "DSN=OrvelSetupBad;Host=h;Filter=" + std::string(1000, 'x'), 11,
          "value of Filter cannot be saved"},
         {REMOVE_DSN, "Host=h", 8, "Invalid keyword-value pairs."},
+        {REMOVE_DSN, "DSN=OrvelSetupNone", 11, "No user data source is named OrvelSetupNone"},
     };
     for (const Case& c : cases)
     {
@@ -239,6 +311,57 @@ TEST(ConfigDataSourceEndToEndTest, RefusedRequestsPostAnInstallerErrorAndWriteNo
         EXPECT_NE(std::string::npos, result.m_errorText.find(c.m_text)) << result.m_errorText;
     }
     EXPECT_EQ(before, SetupRegistration::OdbcIni());
+}
+
+// A key a data source lacks means at connect what the set-up writes for it:
+// a configure that changes nothing changes no behaviour. EnableNullInsert:
+// a NULL of an INSERT is stored; EnableCaseSensitive off: unquoted names
+// match in any case; on, table and column names are matched alike.
+TEST(ConfigDataSourceEndToEndTest, AnAbsentKeyMeansWhatTheSetUpWrites)
+{
+    const std::string setupKeys = NodeKeys();
+    const std::string node = "Driver=" + std::string(DRIVER_NAME) + ";" + setupKeys;
+    {
+        Session cql(node + ";QueryMode=1");
+        for (const char* text :
+             {"CREATE KEYSPACE IF NOT EXISTS h88_setup WITH replication = {'class': 'SimpleStrategy', "
+              "'replication_factor': 1}",
+              "DROP TABLE IF EXISTS h88_setup.cities",
+              "CREATE TABLE h88_setup.cities (name text PRIMARY KEY, country text, population int)",
+              "INSERT INTO h88_setup.cities (name, country, population) VALUES ('Oslo', 'Norway', 700000)",
+              "INSERT INTO h88_setup.cities (name, country, population) VALUES ('Bergen', 'Norway', 290000)"})
+        {
+            ASSERT_EQ("", cql.Run(text)) << text;
+        }
+    }
+    // The README's data source, written by hand: none of the two keys.
+    std::string ini = SetupRegistration::OdbcIni();
+    std::string keys = setupKeys;
+    keys.replace(keys.find(';'), 1, "\n");
+    TestDirectory::WriteFile(SetupRegistration::Directory() / "odbc.ini",
+                             ini + "[h88Readme]\nDriver=" + DRIVER_NAME + "\n" + keys +
+                                 "\nQueryMode=2\nDefaultKeyspace=h88_setup\n");
+    for (const char* state : {"absent", "after a configure that changes nothing"})
+    {
+        Session sql("DSN=h88Readme");
+        EXPECT_EQ("Bergen;Oslo;", sql.Run("SELECT Name FROM cities ORDER BY NAME")) << state;
+        EXPECT_EQ("Norway,2;", sql.Run("SELECT Country, COUNT(*) FROM cities GROUP BY Country")) << state;
+        EXPECT_EQ("Oslo;", sql.Run("SELECT name FROM CITIES WHERE population > 500000")) << state;
+        ASSERT_EQ("", sql.Run("INSERT INTO cities (name, country, population) VALUES ('Oslo', 'Norway', NULL)"))
+            << state;
+        Session cql(node + ";QueryMode=1");
+        EXPECT_EQ("NULL;", cql.Run("SELECT population FROM h88_setup.cities WHERE name = 'Oslo'")) << state;
+        ASSERT_EQ("", cql.Run("UPDATE h88_setup.cities SET population = 700000 WHERE name = 'Oslo'"));
+        const InstallerResult result = Configure(CONFIG_DSN, "DSN=h88Readme;Port=" + keys.substr(keys.rfind('=') + 1));
+        ASSERT_TRUE(result.m_result) << result.m_errorText;
+    }
+    // Case-sensitive: the table's name as exactly as the columns' (in SQL
+    // only: QueryMode 2 would send a statement SQL refuses to Cassandra).
+    Session sensitive("DSN=h88Readme;EnableCaseSensitive=1;QueryMode=0");
+    EXPECT_EQ("Bergen;Oslo;", sensitive.Run("SELECT name FROM cities ORDER BY name"));
+    EXPECT_EQ("error 42S22", sensitive.Run("SELECT Name FROM cities"));
+    EXPECT_EQ("error 42S02", sensitive.Run("SELECT name FROM CITIES"));
+    EXPECT_TRUE(Configure(REMOVE_DSN, "DSN=h88Readme").m_result);
 }
 
 // unixODBC's configuration tools list the driver's properties through its

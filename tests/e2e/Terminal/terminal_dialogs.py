@@ -114,12 +114,13 @@ class Scenario:
         self.write("odbcinst.ini", "[%s]\nDriver = %s\nSetup = %s\nThreading = 0\n" % (DRIVER_NAME, driver, driver))
         self.write("odbc.ini", "")
         self.settings("")
-        self.terminal = Terminal(self.folder, {
+        self.environment = {
             "HOME": os.path.join(self.folder, "home"),
             "ODBCSYSINI": self.folder,
             "ODBCINSTINI": "odbcinst.ini",
             "ODBCINI": os.path.join(self.folder, "odbc.ini"),
-        })
+        }
+        self.terminal = Terminal(self.folder, self.environment)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -138,6 +139,16 @@ class Scenario:
 
     def tool(self, *arguments):
         self.terminal.run(" ".join([self.arguments.tool] + ["'%s'" % argument for argument in arguments]))
+
+    def run_tool(self, *arguments, user=None):
+        """The tool without a terminal, as root or as an unprivileged user:
+        its exit status and what it printed."""
+        command = [self.arguments.tool] + list(arguments)
+        if user is not None:
+            command = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + command
+        done = subprocess.run(command, env=dict(os.environ, **self.environment), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        return done.returncode, (done.stdout + done.stderr).replace("\n", " ")
 
     def add_quietly(self, name, *pairs):
         self.tool("--no-dialog", "add", DRIVER_NAME, "DSN=" + name, *pairs)
@@ -481,7 +492,136 @@ def scenario_export(s):
     expect(s.section("delta") is None, "a refused import created delta")
 
 
+def scenario_system(s):
+    """System and user data sources apart: the system odbc.ini in the
+    system folder, the user's in the home, each changed only as asked."""
+    system_ini = s.path("odbc.ini")
+    user_ini = s.path("home/.odbc.ini")
+    s.environment["ODBCINI"] = user_ini
+    s.write("odbc.ini", "[Other]\nDriver=SomeDriver\nDatabase=/tmp/x.db\n")
+    s.write("home/.odbc.ini", "")
+    os.chmod(system_ini, 0o644)
+
+    def section(path, name):
+        values, current = {}, None
+        for line in open(path).read().splitlines():
+            if line.startswith("["):
+                current = line.strip("[]")
+                if current == name:
+                    values = {}
+            elif current == name and "=" in line:
+                key, value = line.split("=", 1)
+                values[key.strip()] = value.strip()
+        return values if ("[%s]" % name) in open(path).read() else None
+
+    # The system file is every user's: never a password in it, never its mode changed.
+    before = open(system_ini).read()
+    status, text = s.run_tool("--system", "--no-dialog", "--save-password", "add", DRIVER_NAME, "DSN=S2",
+                              "Host=h1", "UID=cassandra", "PWD=secret")
+    expect(status != 0, "a password went into the system odbc.ini: " + text)
+    expect("user data source" in text and "connection string" in text, "no place for the password named: " + text)
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    expect(open(system_ini).read() == before, "the refused add wrote:\n" + open(system_ini).read())
+    status, text = s.run_tool("--system", "--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h1", "UID=cassandra")
+    expect(status == 0, "a system data source without a password: " + text)
+    status, text = s.run_tool("--system", "--no-dialog", "--save-password", "configure", "S2", "PWD=secret")
+    expect(status != 0 and not section(system_ini, "S2").get("PWD"), "configure stored a password: " + text)
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    # A password someone put there by hand is not the set-up's to remove: a configure keeps it.
+    with open(system_ini, "a") as ini:
+        ini.write("[S3]\nDriver=%s\nHost=h1\nPWD=by hand\n" % DRIVER_NAME)
+    status, text = s.run_tool("--system", "--no-dialog", "configure", "S3", "Host=h2")
+    kept = section(system_ini, "S3")
+    expect(status == 0 and kept.get("Host") == "h2" and kept.get("PWD") == "by hand", "%d %s %r" % (status, text, kept))
+    expect(stat.S_IMODE(os.stat(system_ini).st_mode) == 0o644, "the system odbc.ini's mode changed")
+    s.run_tool("--system", "remove", "S3")
+    # A user data source keeps it, in a file for its owner only.
+    status, text = s.run_tool("--no-dialog", "--save-password", "add", DRIVER_NAME, "DSN=U1", "Host=h1", "PWD=secret")
+    expect(status == 0 and section(user_ini, "U1").get("PWD") == "secret", "user password: %d %s" % (status, text))
+    expect(stat.S_IMODE(os.stat(user_ini).st_mode) == 0o600, "the user's password is readable by others")
+
+    # Adding never replaces a data source of its kind; a user one may share a system one's name.
+    s.run_tool("--no-dialog", "configure", "U1", "DefaultKeyspace=ks1", "UID=someone")
+    kept = section(user_ini, "U1")
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=U1", "Host=h2")
+    expect(status != 0 and "U1 exists already" in text and "configure" in text, "%d %s" % (status, text))
+    expect(section(user_ini, "U1") == kept and kept.get("DefaultKeyspace") == "ks1", "replaced: %r" % kept)
+    status, text = s.run_tool("--system", "--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h2")
+    expect(status != 0 and "S2 exists already" in text, "%d %s" % (status, text))
+    expect(section(system_ini, "S2").get("UID") == "cassandra", "replaced: %r" % section(system_ini, "S2"))
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=S2", "Host=h3")
+    expect(status == 0 and section(user_ini, "S2").get("Host") == "h3", "%d %s" % (status, text))
+    status, text = s.run_tool("remove", "S2")
+    expect(status == 0 and section(user_ini, "S2") is None, "%d %s" % (status, text))
+
+    # Removing takes the data source of the kind asked for, or says there is none.
+    status, text = s.run_tool("remove", "S2")
+    expect(status != 0 and "No user data source is named S2" in text and "--system" in text,
+           "a user remove of a system data source: %d %s" % (status, text))
+    expect(section(system_ini, "S2") is not None, "the system data source went")
+    status, text = s.run_tool("--system", "remove", "U1")
+    expect(status != 0 and "No system data source is named U1" in text, "%d %s" % (status, text))
+    expect(section(user_ini, "U1") is not None, "the user data source went")
+    status, text = s.run_tool("--system", "remove", "S2")
+    expect(status == 0 and section(system_ini, "S2") is None, "system remove: %d %s" % (status, text))
+
+
+def scenario_user_logging(s):
+    """The Logging Options of a user data source, run by a user who may not
+    write /etc: the values go to that user's settings file; a write that
+    fails is reported, naming the file."""
+    t = s.terminal
+    user = "nobody"
+    home = s.path("home")
+    os.chmod(s.folder, 0o755)
+    os.remove(s.path("home/.orvel.cassandraodbc.ini"))
+    s.environment["ODBCINI"] = s.path("home/.odbc.ini")
+    s.write("home/.odbc.ini", "")
+    for path in (home, s.path("home/.odbc.ini"), s.path("logs")):
+        shutil.chown(path, user, "nogroup")
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=alpha", "Host=h1", "Port=9042", user=user)
+    expect(status == 0, "add as %s: %s" % (user, text))
+    machine = "/etc/orvel.cassandraodbc.ini"
+    machine_before = open(machine).read() if os.path.exists(machine) else None
+
+    def set_level(steps, folder):
+        t.run("ODBCINI=%s setpriv --reuid=%s --regid=nogroup --clear-groups %s configure alpha"
+              % (s.environment["ODBCINI"], user, s.arguments.tool))
+        t.wait_for("DSN Setup")
+        t.focus("[ Logging Options... ]")
+        t.keys("Enter")
+        t.wait_for("= Logging Options")
+        t.focus("Log Level:")
+        for _ in range(steps):
+            t.keys("Right")
+        t.focus("Log Path:")
+        t.keys("C-u")
+        t.type(folder)
+        t.focus("[ OK ]")
+        t.keys("Enter")
+        t.wait_for("DSN Setup")
+        t.focus("[ OK ]")
+        t.keys("Enter")
+
+    set_level(5, s.path("logs"))
+    t.wait_exit(0)
+    settings = s.read("home/.orvel.cassandraodbc.ini")
+    for line in ("[Driver]", "LogLevel=5", "LogPath=" + s.path("logs")):
+        expect(line in settings.splitlines(), "%s not in the user's settings:\n%s" % (line, settings))
+    expect((open(machine).read() if os.path.exists(machine) else None) == machine_before,
+           "the machine-wide settings changed")
+    # A settings file the user may not replace: the save fails and says why.
+    shutil.chown(home, "root", "root")
+    os.chmod(home, 0o755)
+    set_level(1, s.path("logs"))
+    screen = t.wait_exit(1).replace("\n", "")
+    expect(".orvel.cassandraodbc.ini" in screen and "ermission denied" in screen, screen)
+    expect("LogLevel=5" in s.read("home/.orvel.cassandraodbc.ini"), "the settings changed")
+
+
 SCENARIOS = {
+    "user_logging": scenario_user_logging,
+    "system": scenario_system,
     "add": scenario_add,
     "rename": scenario_rename,
     "tls": scenario_tls,
