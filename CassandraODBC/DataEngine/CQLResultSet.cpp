@@ -4,11 +4,14 @@
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -17,6 +20,25 @@ namespace CassandraODBC {
 namespace {
 
 const char* const RESULT_SET_CLASS = "CQLResultSet";
+
+// The keyspace and table the server says column i comes from; false when
+// it names none.
+bool GetColumnTable(const CassResult* result, size_t i, std::string& keyspace, std::string& table)
+{
+    const char* keyspaceName = nullptr;
+    const char* tableName = nullptr;
+    size_t keyspaceLength = 0;
+    size_t tableLength = 0;
+    const CassError error =
+        cass_result_column_table(result, i, &keyspaceName, &keyspaceLength, &tableName, &tableLength);
+    if ((CASS_OK != error) || (0 == tableLength))
+    {
+        return false;
+    }
+    keyspace.assign(keyspaceName, keyspaceLength);
+    table.assign(tableName, tableLength);
+    return true;
+}
 
 // Entry i is set when column i of the result is a key column of the table
 // the server says it comes from (a key column is never NULL).
@@ -33,18 +55,14 @@ std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& clie
     std::vector<Support::orvel_wstring> keyNames;
     for (size_t i = 0; i < count; ++i)
     {
-        const char* keyspace = nullptr;
-        const char* table = nullptr;
+        std::string keyspaceName;
+        std::string tableName;
         const char* name = nullptr;
-        size_t keyspaceLength = 0;
-        size_t tableLength = 0;
         size_t nameLength = 0;
         bool isKey = false;
-        if ((CASS_OK == cass_result_column_table(result, i, &keyspace, &keyspaceLength, &table, &tableLength)) &&
-            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)) && (0 != tableLength))
+        if (GetColumnTable(result, i, keyspaceName, tableName) &&
+            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)))
         {
-            const std::string keyspaceName(keyspace, keyspaceLength);
-            const std::string tableName(table, tableLength);
             if ((keyspaceName != lastKeyspace) || (tableName != lastTable) || (0 == i))
             {
                 lastKeyspace = keyspaceName;
@@ -66,9 +84,41 @@ std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& clie
     return keys;
 }
 
+// The base column and table of each column the text selects: a term that
+// shows a table column (under any alias) names that column and the table
+// the server says it comes from; anything else names none. Columns of text
+// whose list cannot be read keep their own names.
+void DescribeBaseColumns(const CassResult* result, const std::string& cqlText, DSI::IColumns& columns)
+{
+    std::vector<CQLSelectedTerm> terms;
+    bool isStar = false;
+    const uint16_t count = columns.GetColumnCount();
+    if ((nullptr == result) || !CQLStatementText::GetSelectedTerms(cqlText, terms, isStar) ||
+        (!isStar && (terms.size() != count)))
+    {
+        return;
+    }
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        DSI::DSIColumnMetadata* metadata = columns.GetColumn(i)->GetColumnMetadata();
+        std::string keyspace;
+        std::string table;
+        const std::string column = isStar ? metadata->m_name.ToUtf8String() : terms[i].m_column;
+        if (column.empty() || !GetColumnTable(result, i, keyspace, table))
+        {
+            metadata->m_baseName = Support::orvel_wstring(u"");
+            continue;
+        }
+        metadata->m_baseName = Support::orvel_wstring::FromUtf8(column);
+        metadata->m_tableName = Support::orvel_wstring::FromUtf8(table);
+        metadata->m_schemaName = Support::orvel_wstring::FromUtf8(keyspace);
+    }
+}
+
 } // namespace
 
-CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
+CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log,
+                           const std::string& cqlText)
     : m_queryContext(context), m_columns(true), m_client(client), m_log(log), m_rowCount(-1),
       m_blockReader(*context)
 {
@@ -76,6 +126,7 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
     CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
                                              Support::orvel_wstring(), *m_client->GetSettings(), m_columns,
                                              FindKeyColumns(m_queryContext->m_result.Get(), *m_client));
+    DescribeBaseColumns(m_queryContext->m_result.Get(), cqlText, m_columns);
     const uint16_t count = m_columns.GetColumnCount();
     m_queryContext->m_selectedCount = count;
     m_queryContext->m_columnTypes.clear();

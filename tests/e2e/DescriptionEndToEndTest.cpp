@@ -105,6 +105,70 @@ TEST_F(DescriptionEndToEndTest, BaseColumnNameIsTheTableColumnsNameUnderAnAlias)
     }
 }
 
+// SQL_DESC_BASE_COLUMN_NAME and SQL_DESC_BASE_TABLE_NAME name the table
+// column a result column shows, under any alias, in both query modes; they
+// are empty for anything that is not a column (an aggregate, an expression,
+// a literal), whichever column it takes as its argument.
+TEST_F(DescriptionEndToEndTest, BaseNamesNameOnlyTableColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bases", "(k int PRIMARY KEY, c_int int, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("bases") + " (k, c_int, t) VALUES (1, 2, 'two')"));
+    struct Case
+    {
+        const char* m_dsn;
+        const char* m_select;
+        const char* m_baseColumn;
+        const char* m_baseTable;
+    };
+    const Case cases[] = {
+        {SQL_DSN, "c_int", "c_int", "bases"},
+        {SQL_DSN, "c_int AS e", "c_int", "bases"},
+        {SQL_DSN, "COUNT(c_int)", "", ""},
+        {SQL_DSN, "COUNT(*)", "", ""},
+        {SQL_DSN, "MAX(t)", "", ""},
+        {SQL_DSN, "SUM(c_int) AS s", "", ""},
+        {SQL_DSN, "c_int + 1", "", ""},
+        {SQL_DSN, "-c_int", "", ""},
+        {SQL_DSN, "UPPER(t)", "", ""},
+        {SQL_DSN, "CAST(c_int AS VARCHAR(10))", "", ""},
+        {SQL_DSN, "t || 'x'", "", ""},
+        {SQL_DSN, "CASE WHEN c_int > 1 THEN t END", "", ""},
+        {SQL_DSN, "COALESCE(t, 'none')", "", ""},
+        {SQL_DSN, "'literal'", "", ""},
+        {SQL_DSN, "(SELECT MAX(k) FROM orvel_h4_description.bases)", "", ""},
+        {SQL_DSN, "COUNT(c_int) GROUP BY k", "", ""},
+        {SQL_DSN, "k, MAX(t) GROUP BY k", "k", "bases"},
+        {SQL_DSN, "c_int + 1 AS e ORDER BY e", "", ""},
+        {SQL_DSN, "DISTINCT UPPER(t)", "", ""},
+        {SQL_DSN, "e FROM (SELECT c_int AS e", "c_int", "bases"},
+        {SQL_DSN, "e FROM (SELECT c_int + 1 AS e", "", ""},
+        {CQL_DSN, "c_int", "c_int", "bases"},
+        {CQL_DSN, "c_int AS e", "c_int", "bases"},
+        {CQL_DSN, "t AS \"Quoted\"", "t", "bases"},
+        {CQL_DSN, "COUNT(*)", "", ""},
+        {CQL_DSN, "MAX(c_int)", "", ""},
+        {CQL_DSN, "writetime(t)", "", ""},
+    };
+    for (const Case& test : cases)
+    {
+        // A clause after the list goes after the table; a derived table is
+        // closed after it.
+        std::string select = test.m_select;
+        const size_t clause = std::min(select.find(" GROUP"), select.find(" ORDER"));
+        const std::string tail = (std::string::npos == clause) ? std::string() : select.substr(clause);
+        select = select.substr(0, clause);
+        const bool isDerived = (std::string::npos != select.find("FROM ("));
+        const std::string query =
+            "SELECT " + select + " FROM " + Table("bases") + (isDerived ? ") d" : "") + tail;
+        SCOPED_TRACE(std::string(test.m_dsn) + ": " + query);
+        ASSERT_NO_FATAL_FAILURE(Connect(test.m_dsn));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        EXPECT_EQ(test.m_baseColumn, TextAttribute(1, SQL_DESC_BASE_COLUMN_NAME));
+        EXPECT_EQ(test.m_baseTable, TextAttribute(1, SQL_DESC_BASE_TABLE_NAME));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // A count is never NULL, whether the engine computes it or Cassandra does.
 TEST_F(DescriptionEndToEndTest, CountsAreDescribedAsNeverNull)
 {
