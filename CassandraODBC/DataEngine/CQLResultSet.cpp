@@ -40,28 +40,63 @@ bool GetColumnTable(const CassResult* result, size_t i, std::string& keyspace, s
     return true;
 }
 
-// Entry i is set when column i of the result is a key column of the table
-// the server says it comes from (a key column is never NULL).
-std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& client)
+// What a result column shows: the table column named by the statement's
+// select list (under any alias), none for anything else; a count is marked.
+struct ShownColumn
 {
-    std::vector<bool> keys;
+    std::string m_column;
+    bool m_isCount = false;
+};
+
+// One entry per column of the result. isRead is false when the text's list
+// cannot be read term by term: each column then shows the column of its own
+// name.
+std::vector<ShownColumn> FindShownColumns(const CassResult* result, const std::string& cqlText, bool& isRead)
+{
+    isRead = false;
+    std::vector<ShownColumn> shown;
     if (nullptr == result)
     {
-        return keys;
+        return shown;
     }
-    const size_t count = cass_result_column_count(result);
+    shown.resize(cass_result_column_count(result));
+    std::vector<CQLSelectedTerm> terms;
+    bool isStar = false;
+    const bool isList = CQLStatementText::GetSelectedTerms(cqlText, terms, isStar);
+    isRead = isList && (isStar || (terms.size() == shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        if (isRead && !isStar)
+        {
+            shown[i].m_column = terms[i].m_column;
+            shown[i].m_isCount = terms[i].m_isCount;
+            continue;
+        }
+        const char* name = nullptr;
+        size_t length = 0;
+        if ((CASS_OK == cass_result_column_name(result, i, &name, &length)) && (nullptr != name))
+        {
+            shown[i].m_column.assign(name, length);
+        }
+    }
+    return shown;
+}
+
+// Entry i is set when column i of the result is never NULL: a count, or a key
+// column of the table the server says it comes from.
+std::vector<bool> FindNeverNullColumns(const CassResult* result, const std::vector<ShownColumn>& shown,
+                                       CassandraClient& client)
+{
+    std::vector<bool> neverNull;
     std::string lastKeyspace;
     std::string lastTable;
     std::vector<Support::orvel_wstring> keyNames;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < shown.size(); ++i)
     {
         std::string keyspaceName;
         std::string tableName;
-        const char* name = nullptr;
-        size_t nameLength = 0;
         bool isKey = false;
-        if (GetColumnTable(result, i, keyspaceName, tableName) &&
-            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)))
+        if (!shown[i].m_column.empty() && GetColumnTable(result, i, keyspaceName, tableName))
         {
             if ((keyspaceName != lastKeyspace) || (tableName != lastTable) || (0 == i))
             {
@@ -73,43 +108,34 @@ std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& clie
                                      Support::orvel_wstring::FromUtf8(tableName), keyNames, clustering);
                 keyNames.insert(keyNames.end(), clustering.begin(), clustering.end());
             }
-            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(std::string(name, nameLength));
+            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(shown[i].m_column);
             for (const Support::orvel_wstring& key : keyNames)
             {
                 isKey = isKey || (key == columnName);
             }
         }
-        keys.push_back(isKey);
+        neverNull.push_back(isKey || shown[i].m_isCount);
     }
-    return keys;
+    return neverNull;
 }
 
-// The base column and table of each column the text selects: a term that
-// shows a table column (under any alias) names that column and the table
-// the server says it comes from; anything else names none. Columns of text
-// whose list cannot be read keep their own names.
-void DescribeBaseColumns(const CassResult* result, const std::string& cqlText, DSI::IColumns& columns)
+// The base column and table of each column of a list that was read: a
+// column that shows a table column names it and the table and keyspace the
+// server says it comes from; anything else names none.
+void DescribeBaseColumns(const CassResult* result, const std::vector<ShownColumn>& shown,
+                         DSI::IColumns& columns)
 {
-    std::vector<CQLSelectedTerm> terms;
-    bool isStar = false;
-    const uint16_t count = columns.GetColumnCount();
-    if ((nullptr == result) || !CQLStatementText::GetSelectedTerms(cqlText, terms, isStar) ||
-        (!isStar && (terms.size() != count)))
-    {
-        return;
-    }
-    for (uint16_t i = 0; i < count; ++i)
+    for (uint16_t i = 0; (i < columns.GetColumnCount()) && (i < shown.size()); ++i)
     {
         DSI::DSIColumnMetadata* metadata = columns.GetColumn(i)->GetColumnMetadata();
         std::string keyspace;
         std::string table;
-        const std::string column = isStar ? metadata->m_name.ToUtf8String() : terms[i].m_column;
-        if (column.empty() || !GetColumnTable(result, i, keyspace, table))
+        if (shown[i].m_column.empty() || !GetColumnTable(result, i, keyspace, table))
         {
             metadata->m_baseName = Support::orvel_wstring(u"");
             continue;
         }
-        metadata->m_baseName = Support::orvel_wstring::FromUtf8(column);
+        metadata->m_baseName = Support::orvel_wstring::FromUtf8(shown[i].m_column);
         metadata->m_tableName = Support::orvel_wstring::FromUtf8(table);
         metadata->m_schemaName = Support::orvel_wstring::FromUtf8(keyspace);
     }
@@ -123,10 +149,16 @@ CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Su
       m_blockReader(*context)
 {
     LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
-    CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
-                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns,
-                                             FindKeyColumns(m_queryContext->m_result.Get(), *m_client));
-    DescribeBaseColumns(m_queryContext->m_result.Get(), cqlText, m_columns);
+    const CassResult* result = m_queryContext->m_result.Get();
+    bool isRead = false;
+    const std::vector<ShownColumn> shown = FindShownColumns(result, cqlText, isRead);
+    CassandraTypeMapping::BuildResultColumns(result, Support::orvel_wstring(), Support::orvel_wstring(),
+                                             *m_client->GetSettings(), m_columns,
+                                             FindNeverNullColumns(result, shown, *m_client));
+    if (isRead)
+    {
+        DescribeBaseColumns(result, shown, m_columns);
+    }
     const uint16_t count = m_columns.GetColumnCount();
     m_queryContext->m_selectedCount = count;
     m_queryContext->m_columnTypes.clear();

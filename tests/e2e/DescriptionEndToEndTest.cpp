@@ -193,6 +193,84 @@ TEST_F(DescriptionEndToEndTest, CountsAreDescribedAsNeverNull)
     }
 }
 
+// In CQL mode Cassandra counts: its counts are never NULL either, under an
+// alias too.
+TEST_F(DescriptionEndToEndTest, CqlCountsAreDescribedAsNeverNull)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("cqlcounts", "(k int PRIMARY KEY, v text)"));
+    const std::string table = Table("cqlcounts");
+    struct Case
+    {
+        std::string m_query;
+        std::vector<SQLLEN> m_nullable;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(*), count(v) AS n, MAX(v), v FROM " + table, {SQL_NO_NULLS, SQL_NO_NULLS, SQL_NULLABLE,
+                                                                     SQL_NULLABLE}},
+        {"SELECT k, v FROM " + table, {SQL_NO_NULLS, SQL_NULLABLE}},
+        // An alias that names a key column does not make its value a key.
+        {"SELECT v AS k FROM " + table, {SQL_NULLABLE}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_query);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+        for (SQLUSMALLINT column = 1; column <= c.m_nullable.size(); ++column)
+        {
+            EXPECT_EQ(c.m_nullable[column - 1], NumberAttribute(column, SQL_DESC_NULLABLE))
+                << "column " << column;
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// A date has no fractional seconds: its precision is 0, as a column, an
+// expression and a parameter, in both modes; times and timestamps keep theirs.
+TEST_F(DescriptionEndToEndTest, DatePrecisionIsZero)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("dates", "(k int PRIMARY KEY, d date, t time, ts timestamp)"));
+    const std::string table = Table("dates");
+    struct Case
+    {
+        const char* m_dsn;
+        std::string m_query;
+        SQLLEN m_precision;
+    };
+    const Case cases[] = {
+        {CQL_DSN, "SELECT d FROM " + table, 0},
+        {CQL_DSN, "SELECT t FROM " + table, 9},
+        {SQL_DSN, "SELECT d FROM " + table, 0},
+        {SQL_DSN, "SELECT {d '2020-01-02'} FROM " + table, 0},
+        {SQL_DSN, "SELECT CAST(ts AS DATE) FROM " + table, 0},
+        {SQL_DSN, "SELECT t FROM " + table, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_dsn) + ": " + c.m_query);
+        ASSERT_NO_FATAL_FAILURE(Connect(c.m_dsn));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+        EXPECT_EQ(c.m_precision, NumberAttribute(1, SQL_DESC_PRECISION));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    // CQL text describes no parameters.
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        const std::string insert = "INSERT INTO " + table + " (k, d) VALUES (1, ?)";
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS))
+            << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLSMALLINT digits = -1;
+        ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, nullptr, &digits, nullptr));
+        EXPECT_EQ(SQL_TYPE_DATE, type);
+        EXPECT_EQ(0, digits);
+        SQLHDESC ipd = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+        SQLSMALLINT precision = -1;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetDescField(ipd, 1, SQL_DESC_PRECISION, &precision, 0, nullptr));
+        EXPECT_EQ(0, precision);
+    }
+}
+
 // TABLE_NAME of the catalog results that list tables is never NULL, and is
 // described so in both query modes.
 TEST_F(DescriptionEndToEndTest, CatalogTableNamesAreDescribedAsNeverNull)

@@ -247,6 +247,43 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
     }
 }
 
+// SQLSetPos(SQL_POSITION) on row 0 is an invalid cursor position (HY109); a
+// row past the fetched rowset is out of range (HY107); in both modes and for
+// rowsets of one row and of more.
+TEST_F(CassandraErrorsEndToEndTest, PositioningOutsideTheRowsetNamesItsState)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("known") + " (k, n) VALUES ('P', 1)"));
+    for (const char* dsn : {CQL_DSN, SQL_DSN})
+    {
+        for (const SQLULEN rowsetSize : {SQLULEN(1), SQLULEN(3)})
+        {
+            SCOPED_TRACE(std::string(dsn) + " rowset " + std::to_string(rowsetSize));
+            ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                  reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+            SQLULEN fetched = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k FROM " + Table("known") + " WHERE k = 'P'")));
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement)))
+                << Describe(Records(SQL_HANDLE_STMT, m_statement));
+            const struct
+            {
+                SQLSETPOSIROW m_row;
+                const char* m_state;
+            } cases[] = {{0, "HY109"}, {fetched + 1, "HY107"}};
+            for (const auto& c : cases)
+            {
+                EXPECT_EQ(SQL_ERROR, SQLSetPos(m_statement, c.m_row, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+                ASSERT_FALSE(records.empty()) << c.m_row;
+                EXPECT_EQ(c.m_state, records[0].m_state) << c.m_row << "\n" << Describe(records);
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLSetPos(m_statement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+            SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        }
+    }
+}
+
 // A connection key that holds no number is named with its value.
 TEST_F(DiagnosticsEndToEndTest, NumberKeysNameTheKeyAndTheValue)
 {
