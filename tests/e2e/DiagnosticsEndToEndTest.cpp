@@ -247,6 +247,41 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
     }
 }
 
+// Statements and set operations SQL-92 has and the engine does not run are
+// refused alike when prepared: HYC00 naming what is not supported.
+TEST_F(CassandraErrorsEndToEndTest, UnsupportedStatementsAreRefusedAlike)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("known");
+    const std::string query = "SELECT k FROM " + table;
+    const struct
+    {
+        std::string m_text;
+        const char* m_named;
+    } cases[] = {
+        {"ALTER TABLE " + table + " ADD w int", "ALTER TABLE"},
+        {"CREATE VIEW h7_view AS " + query, "CREATE VIEW"},
+        {"DROP VIEW h7_view", "DROP VIEW"},
+        {"DROP VIEW h7_view CASCADE", "DROP VIEW"},
+        {"GRANT SELECT ON " + table + " TO someone", "GRANT"},
+        {"REVOKE SELECT ON " + table + " FROM someone", "REVOKE"},
+        {"REVOKE SELECT ON " + table + " FROM someone RESTRICT", "REVOKE"},
+        {query + " EXCEPT " + query, "EXCEPT"},
+        {query + " INTERSECT " + query, "INTERSECT"},
+        {query + " INTERSECT ALL " + query, "INTERSECT"},
+        {query + " WHERE k IN (" + query + " INTERSECT " + query + ")", "INTERSECT"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS)) << c.m_text;
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+        ASSERT_FALSE(records.empty()) << c.m_text;
+        EXPECT_EQ("HYC00", records[0].m_state) << c.m_text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(std::string(c.m_named) + " is not supported"))
+            << c.m_text << "\n" << Describe(records);
+    }
+}
+
 // SQLSetPos(SQL_POSITION) on row 0 is an invalid cursor position (HY109); a
 // row past the fetched rowset is out of range (HY107); in both modes and for
 // rowsets of one row and of more.
