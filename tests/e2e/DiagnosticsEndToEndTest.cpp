@@ -130,6 +130,7 @@ protected:
         DiagnosticsEndToEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
         ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("known") + " (k text PRIMARY KEY, n int)"));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE INDEX IF NOT EXISTS h7_known_n ON " + Table("known") + " (n)"));
     }
 };
 
@@ -144,23 +145,29 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
         const char* m_state;
         SQLINTEGER m_native;
         const char* m_named;
+        // The SQL engine of QueryMode 2 does not answer the text itself: it
+        // reaches Cassandra there too.
+        bool m_reachesCassandraFromSql;
     };
     const Case cases[] = {
-        {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table"},
-        {"SELEKT 1", "42000", 0x2000, "SELEKT"},
-        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known"},
-        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots"},
-        {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column"},
+        {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},
+        {"SELEKT 1", "42000", 0x2000, "SELEKT", true},
+        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known", true},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots", false},
+        {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column", false},
+        {"DROP TABLE " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},
+        {"USE h7_no_such_keyspace", "3F000", 0x2200, "h7_no_such_keyspace", true},
+        {"SELECT * FROM h7_no_such_keyspace.t", "3F000", 0x2200, "h7_no_such_keyspace", false},
+        {"CREATE INDEX h7_known_n ON " + Table("known") + " (n)", "42S11", 0x2200, "h7_known_n", false},
+        {"DROP INDEX " + Table("h7_no_such_index"), "42S12", 0x2200, "h7_no_such_index", true},
     };
     for (const char* mode : {"QueryMode=1;", "QueryMode=2;"})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, mode));
         for (const Case& c : cases)
         {
-            if (('2' == mode[10]) && (0 != c.m_text.compare(0, 6, "CREATE")) &&
-                (0 != c.m_text.compare(0, 6, "SELEKT")))
+            if (('2' == mode[10]) && !c.m_reachesCassandraFromSql)
             {
-                // The SQL engine answers these itself.
                 continue;
             }
             const std::vector<DiagRecord> records = Failed(c.m_text);
