@@ -254,6 +254,62 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
     }
 }
 
+// A value Cassandra cannot take as an inet is a data error naming the column
+// and the value, whether written as a literal or bound, in both modes.
+TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("addresses") + " (k int PRIMARY KEY, ip inet)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("addresses") + " (k, ip) VALUES (1, '10.0.0.1')"));
+    const std::string insert = "INSERT INTO " + Table("addresses") + " (k, ip) VALUES (2, ";
+    SQLINTEGER number = 42;
+    SQL_DATE_STRUCT date = {2020, 1, 2};
+    char text[] = "300.1.1.1";
+    struct Case
+    {
+        const char* m_dsn;
+        std::string m_text;
+        // A bound parameter: its C and SQL types and its buffer; none when
+        // m_buffer is null.
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        void* m_buffer;
+        const char* m_value;
+    };
+    const Case cases[] = {
+        {SQL_DSN, insert + "'300.1.1.1')", 0, 0, nullptr, "300.1.1.1"},
+        {SQL_DSN, insert + "42)", 0, 0, nullptr, "42"},
+        {SQL_DSN, insert + "{d '2020-01-02'})", 0, 0, nullptr, "2020-01-02"},
+        {SQL_DSN, "UPDATE " + Table("addresses") + " SET ip = 'nowhere' WHERE k = 1", 0, 0, nullptr, "nowhere"},
+        {SQL_DSN, insert + "?)", SQL_C_CHAR, SQL_VARCHAR, text, "300.1.1.1"},
+        {SQL_DSN, insert + "?)", SQL_C_SLONG, SQL_INTEGER, &number, "42"},
+        {SQL_DSN, insert + "?)", SQL_C_TYPE_DATE, SQL_TYPE_DATE, &date, "2020-01-02"},
+        {CQL_DSN, insert + "'300.1.1.1')", 0, 0, nullptr, "300.1.1.1"},
+        {CQL_DSN, insert + "42)", 0, 0, nullptr, "ip"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_dsn) + ": " + c.m_text + " " + c.m_value);
+        ASSERT_NO_FATAL_FAILURE(Connect(c.m_dsn, (SQL_DSN == c.m_dsn) ? "QueryMode=0;" : ""));
+        SQLLEN indicator = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
+        if (nullptr != c.m_buffer)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, 20, 0,
+                                                    c.m_buffer, 0, &indicator));
+        }
+        const std::vector<DiagRecord> records = Failed(c.m_text);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        if (SQL_DSN == c.m_dsn)
+        {
+            EXPECT_NE(std::string::npos, records[0].m_message.find("column ip")) << Describe(records);
+        }
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_value)) << Describe(records);
+    }
+    // Nothing was written.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "10.0.0.1"}}), Query("SELECT k, ip FROM " + Table("addresses")));
+}
+
 // Statements and set operations SQL-92 has and the engine does not run are
 // refused alike when prepared: HYC00 naming what is not supported.
 TEST_F(CassandraErrorsEndToEndTest, UnsupportedStatementsAreRefusedAlike)
