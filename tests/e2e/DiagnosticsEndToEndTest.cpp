@@ -310,6 +310,48 @@ TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
     EXPECT_EQ((TextRows{{"1", "10.0.0.1"}}), Query("SELECT k, ip FROM " + Table("addresses")));
 }
 
+// A text compared with a number is no comparison SQL defines: refused when
+// prepared (42000) naming the two operands' types, as UNION does; the text
+// column compared with a number literal stays an allowed shorthand.
+TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") + " (k int PRIMARY KEY, tx text, i int, d double)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("mixed");
+    const std::string select = "SELECT k FROM " + table + " a WHERE ";
+    const struct
+    {
+        std::string m_text;
+        const char* m_left;
+        const char* m_right;
+    } cases[] = {
+        {select + "tx = i", "SQL_VARCHAR", "SQL_INTEGER"},
+        {select + "i < tx", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "tx <> d", "SQL_VARCHAR", "SQL_DOUBLE"},
+        {"SELECT a.k FROM " + table + " a JOIN " + table + " b ON a.k = b.tx", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "k IN (SELECT tx FROM " + table + ")", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "tx = ANY (SELECT i FROM " + table + ")", "SQL_VARCHAR", "SQL_INTEGER"},
+        {"SELECT CASE tx WHEN i THEN 1 END FROM " + table, "SQL_VARCHAR", "SQL_INTEGER"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS)) << c.m_text;
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+        ASSERT_FALSE(records.empty()) << c.m_text;
+        EXPECT_EQ("42000", records[0].m_state) << c.m_text << "\n" << Describe(records);
+        const size_t left = records[0].m_message.find(c.m_left);
+        EXPECT_NE(std::string::npos, left) << c.m_text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_right, left + 1))
+            << c.m_text << "\n" << Describe(records);
+    }
+    for (const std::string& allowed : {select + "tx = '5'", select + "tx = 5", select + "i = d"})
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)allowed.c_str(), SQL_NTS))
+            << allowed << "\n" << Describe(Records(SQL_HANDLE_STMT, m_statement));
+    }
+}
+
 // Statements and set operations SQL-92 has and the engine does not run are
 // refused alike when prepared: HYC00 naming what is not supported.
 TEST_F(CassandraErrorsEndToEndTest, UnsupportedStatementsAreRefusedAlike)
