@@ -352,6 +352,28 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
     }
 }
 
+// INSERT into a table of counters is refused with a message that says how a
+// counter starts: through Cassandra's own update, in CQL mode; an SQL UPDATE
+// only changes counter rows that exist, so it is not offered as the way.
+TEST_F(CassandraErrorsEndToEndTest, CounterInsertRefusalSaysHowACounterStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("counted", "(k int PRIMARY KEY, c counter)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::vector<DiagRecord> records = Failed("INSERT INTO " + Table("counted") + " (k, c) VALUES (1, 5)");
+    ASSERT_FALSE(records.empty());
+    const std::string& message = records[0].m_message;
+    EXPECT_NE(std::string::npos, message.find("QueryMode=1")) << message;
+    EXPECT_NE(std::string::npos, message.find("UPDATE ")) << message;
+    EXPECT_EQ(std::string::npos, message.find("UPDATE ... SET c = c + n")) << message;
+    // An SQL UPDATE of a counter row that does not exist writes nothing ...
+    EXPECT_EQ(SQL_NO_DATA, ExecDirect("UPDATE " + Table("counted") + " SET c = c + 5 WHERE k = 1"));
+    // ... while the CQL update the message names starts the counter.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows(), Query("SELECT k, c FROM " + Table("counted")));
+    ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + Table("counted") + " SET c = c + 5 WHERE k = 1"));
+    EXPECT_EQ((TextRows{{"1", "5"}}), Query("SELECT k, c FROM " + Table("counted")));
+}
+
 // Statements and set operations SQL-92 has and the engine does not run are
 // refused alike when prepared: HYC00 naming what is not supported.
 TEST_F(CassandraErrorsEndToEndTest, UnsupportedStatementsAreRefusedAlike)
