@@ -298,10 +298,8 @@ TEST_F(CatalogEndToEndTest, TypeInfoHasARowForEveryDescribedType)
         ASSERT_NO_FATAL_FAILURE(Connect(test.m_dsn, test.m_keys));
         const std::set<std::string> listed = ListedTypes();
         std::vector<std::string> names;
-        for (const std::string& query : test.m_queries)
-        {
-            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))
-                << query << "\n" << StatementDiagnostics();
+        // The result columns of the statement's open or prepared result.
+        const auto checkColumns = [&](const std::string& what) {
             SQLSMALLINT columns = 0;
             ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
             for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
@@ -313,8 +311,24 @@ TEST_F(CatalogEndToEndTest, TypeInfoHasARowForEveryDescribedType)
                 ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0,
                                                        nullptr, &type));
                 EXPECT_EQ(1u, listed.count(typeName + (":" + std::to_string(type))))
-                    << query << " column " << column << " " << type << ":" << typeName;
+                    << what << " column " << column << " " << type << ":" << typeName;
             }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        };
+        // Catalog results are results too.
+        ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("orvel_e2e_described"), SQL_NTS,
+                                          Text("described"), SQL_NTS, nullptr, 0));
+        checkColumns("SQLColumns");
+        ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text("orvel_e2e_described"), SQL_NTS,
+                                             Text("described"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+        checkColumns("SQLStatistics");
+        ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES));
+        checkColumns("SQLGetTypeInfo");
+        for (const std::string& query : test.m_queries)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))
+                << query << "\n" << StatementDiagnostics();
+            checkColumns(query);
             SQLSMALLINT parameters = 0;
             ASSERT_EQ(SQL_SUCCESS, SQLNumParams(m_statement, &parameters));
             SQLHDESC ipd = SQL_NULL_HANDLE;
@@ -484,9 +498,10 @@ TEST_F(CatalogEndToEndTest, TypeInfoIsInDataTypeOrderAndRefusesAnUnknownType)
     ASSERT_LT(firstBigint, typeNames.size());
     EXPECT_EQ("bigint", typeNames[firstBigint]);
 
-    // One type: its rows only.
+    // One type: its rows only, the Cassandra name first, then the engine's.
     ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_INTEGER)) << StatementDiagnostics();
-    EXPECT_EQ((std::vector<std::string>{"int"}), Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"int", "INTEGER"}),
+              Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
     // A type ODBC does not define.
     EXPECT_EQ(SQL_ERROR, SQLGetTypeInfo(m_statement, 12345));
     EXPECT_EQ("HY004", StatementDiagnostics().substr(0, 5));

@@ -108,9 +108,9 @@ int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
     }
     const size_t position = m_offerCount++;
     const std::vector<int32_t> types = GetCassandraTypes(row.m_dataType);
-    // The SQL engine describes expressions and parameters with its own type
-    // names; CQL text has no such descriptions.
-    const bool hasEngineRow = (1 != m_settings->m_queryMode) && (m_isOdbc3 || (SQL_GUID != row.m_dataType));
+    // The SQL engine describes expressions, parameters and the columns of
+    // catalog results (in every mode) with its own type names.
+    const bool hasEngineRow = m_isOdbc3 || (SQL_GUID != row.m_dataType);
     if (position >= types.size())
     {
         if (!hasEngineRow || (position > types.size()))

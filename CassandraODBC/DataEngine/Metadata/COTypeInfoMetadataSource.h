@@ -13,9 +13,9 @@ namespace CassandraODBC {
 
 // SQLGetTypeInfo: the Cassandra types under the SQL types columns of them are
 // described with; one SQL type may carry several Cassandra names (BIGINT:
-// bigint and counter). In the SQL modes each type also has the engine's own
-// row, the name expressions and parameters are described with. The
-// user-defined and tuple types are left out.
+// bigint and counter). Each type also has the engine's own row after them,
+// the name expressions, parameters and catalog results are described with.
+// The user-defined and tuple types are left out.
 class COTypeInfoMetadataSource : public SQLEngine::DSIExtTypeInfoMetadataSource
 {
 public:
