@@ -170,8 +170,10 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
 }
 
-void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType, DSI::DSIColumnMetadata* left,
-                                                  const SqlTypeMetadata* rightType, DSI::DSIColumnMetadata* right,
+void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,
+                                                  DSI::DSIColumnMetadata* left,
+                                                  const SqlTypeMetadata* rightType,
+                                                  DSI::DSIColumnMetadata* right,
                                                   DSI::DSIColumnMetadata* result)
 {
     try
@@ -192,11 +194,10 @@ void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftTyp
     }
 }
 
-AutoPtr<DSI::DSIColumnMetadata> AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler,
-                                                                               const SqlTypeMetadata* leftType,
-                                                                               DSI::DSIColumnMetadata* left,
-                                                                               const SqlTypeMetadata* rightType,
-                                                                               DSI::DSIColumnMetadata* right)
+AutoPtr<DSI::DSIColumnMetadata>
+AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler, const SqlTypeMetadata* leftType,
+                                              DSI::DSIColumnMetadata* left, const SqlTypeMetadata* rightType,
+                                              DSI::DSIColumnMetadata* right)
 {
     AutoPtr<DSI::DSIColumnMetadata> result(new DSI::DSIColumnMetadata());
     MergeComparedColumnMetadata(leftType, left, rightType, right, result.Get());

@@ -77,11 +77,10 @@ void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::
                                  DSI::DSIColumnMetadata* result);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
-Support::AutoPtr<DSI::DSIColumnMetadata> MakeComparisonColumnMetadata(ICoercionHandler* handler,
-                                                                      const Support::SqlTypeMetadata* leftType,
-                                                                      DSI::DSIColumnMetadata* left,
-                                                                      const Support::SqlTypeMetadata* rightType,
-                                                                      DSI::DSIColumnMetadata* right);
+Support::AutoPtr<DSI::DSIColumnMetadata>
+MakeComparisonColumnMetadata(ICoercionHandler* handler, const Support::SqlTypeMetadata* leftType,
+                             DSI::DSIColumnMetadata* left, const Support::SqlTypeMetadata* rightType,
+                             DSI::DSIColumnMetadata* right);
 // The dyadic collation rules; "IncompatibleCollations" (22018) for two
 // different explicit collations, and for no collation in a comparison.
 void MergeCollation(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,

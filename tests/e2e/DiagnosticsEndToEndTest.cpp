@@ -258,7 +258,8 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
 // and the value, whether written as a literal or bound, in both modes.
 TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
 {
-    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("addresses") + " (k int PRIMARY KEY, ip inet)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + Table("addresses") + " (k int PRIMARY KEY, ip inet)"));
     ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("addresses") + " (k, ip) VALUES (1, '10.0.0.1')"));
     const std::string insert = "INSERT INTO " + Table("addresses") + " (k, ip) VALUES (2, ";
     SQLINTEGER number = 42;
@@ -279,7 +280,8 @@ TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
         {SQL_DSN, insert + "'300.1.1.1')", 0, 0, nullptr, "300.1.1.1"},
         {SQL_DSN, insert + "42)", 0, 0, nullptr, "42"},
         {SQL_DSN, insert + "{d '2020-01-02'})", 0, 0, nullptr, "2020-01-02"},
-        {SQL_DSN, "UPDATE " + Table("addresses") + " SET ip = 'nowhere' WHERE k = 1", 0, 0, nullptr, "nowhere"},
+        {SQL_DSN, "UPDATE " + Table("addresses") + " SET ip = 'nowhere' WHERE k = 1", 0, 0, nullptr,
+         "nowhere"},
         {SQL_DSN, insert + "?)", SQL_C_CHAR, SQL_VARCHAR, text, "300.1.1.1"},
         {SQL_DSN, insert + "?)", SQL_C_SLONG, SQL_INTEGER, &number, "42"},
         {SQL_DSN, insert + "?)", SQL_C_TYPE_DATE, SQL_TYPE_DATE, &date, "2020-01-02"},
@@ -293,8 +295,8 @@ TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
         SQLLEN indicator = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
         if (nullptr != c.m_buffer)
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, 20, 0,
-                                                    c.m_buffer, 0, &indicator));
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType,
+                                                    20, 0, c.m_buffer, 0, &indicator));
         }
         const std::vector<DiagRecord> records = Failed(c.m_text);
         ASSERT_FALSE(records.empty());
@@ -316,7 +318,8 @@ TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
 TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
 {
     ASSERT_NO_FATAL_FAILURE(
-        Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") + " (k int PRIMARY KEY, tx text, i int, d double)"));
+        Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") + " (k int PRIMARY KEY, tx text, i int, "
+                                                              "d double)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const std::string table = Table("mixed");
     const std::string select = "SELECT k FROM " + table + " a WHERE ";
@@ -359,7 +362,8 @@ TEST_F(CassandraErrorsEndToEndTest, CounterInsertRefusalSaysHowACounterStarts)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("counted", "(k int PRIMARY KEY, c counter)"));
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
-    const std::vector<DiagRecord> records = Failed("INSERT INTO " + Table("counted") + " (k, c) VALUES (1, 5)");
+    const std::vector<DiagRecord> records =
+        Failed("INSERT INTO " + Table("counted") + " (k, c) VALUES (1, 5)");
     ASSERT_FALSE(records.empty());
     const std::string& message = records[0].m_message;
     EXPECT_NE(std::string::npos, message.find("QueryMode=1")) << message;

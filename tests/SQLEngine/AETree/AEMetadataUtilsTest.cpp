@@ -217,7 +217,8 @@ TEST(AEMetadataUtilsTest, ComparedTextAndNumberNameTheirTypes)
     {
         try
         {
-            MergeComparedColumnMetadata(Type(row.m_left).Get(), &text, Type(row.m_right).Get(), &number, &result);
+            MergeComparedColumnMetadata(Type(row.m_left).Get(), &text, Type(row.m_right).Get(), &number,
+                                        &result);
             ADD_FAILURE() << row.m_names;
         }
         catch (const SESqlErrorException& error)
