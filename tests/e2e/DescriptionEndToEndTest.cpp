@@ -162,7 +162,11 @@ TEST_F(DescriptionEndToEndTest, BaseNamesNameOnlyTableColumns)
             "SELECT " + select + " FROM " + Table("bases") + (isDerived ? ") d" : "") + tail;
         SCOPED_TRACE(std::string(test.m_dsn) + ": " + query);
         ASSERT_NO_FATAL_FAILURE(Connect(test.m_dsn));
-        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(query))) << StatementDiagnostics();
+        // Described once prepared, and again once executed.
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(test.m_baseColumn, TextAttribute(1, SQL_DESC_BASE_COLUMN_NAME));
+        EXPECT_EQ(test.m_baseTable, TextAttribute(1, SQL_DESC_BASE_TABLE_NAME));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
         EXPECT_EQ(test.m_baseColumn, TextAttribute(1, SQL_DESC_BASE_COLUMN_NAME));
         EXPECT_EQ(test.m_baseTable, TextAttribute(1, SQL_DESC_BASE_TABLE_NAME));
         SQLFreeStmt(m_statement, SQL_CLOSE);
