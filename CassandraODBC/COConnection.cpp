@@ -298,6 +298,9 @@ void COConnection::SetConnectionProperties()
     SetProperty(CONN_PROPERTY_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(SQL_DT_DROP_TABLE));
     SetProperty(CONN_PROPERTY_PARAM_ARRAY_ROW_COUNTS,
                 AttributeData::MakeNewUInt32AttributeData(SQL_PARC_NO_BATCH));
+    // The SQL engine runs no GRANT or REVOKE, and CQL's have no grant option.
+    SetProperty(CONN_PROPERTY_SQL92_GRANT, AttributeData::MakeNewUInt32AttributeData(0));
+    SetProperty(CONN_PROPERTY_SQL92_REVOKE, AttributeData::MakeNewUInt32AttributeData(0));
 }
 
 void COConnection::Warn(const char16_t* key, uint64_t value, const char* used, const char* format)

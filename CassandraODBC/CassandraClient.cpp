@@ -929,7 +929,8 @@ void CassandraClient::BindRow(const std::vector<bool>& columnMask,
 }
 
 void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
-                                  const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context)
+                                  const std::vector<Support::SqlData*>& rowValues, CQLQueryContext& context,
+                                  const std::vector<CassandraColumnRecord>* columnRecords)
 {
     context.m_statement.Reset(cass_prepared_bind(context.m_prepared.Get()));
     if (context.m_statement.IsNull())
@@ -941,7 +942,22 @@ void CassandraClient::BindColumns(const std::vector<uint16_t>& columns,
     for (const uint16_t column : columns)
     {
         const Support::SqlData* value = (column < rowValues.size()) ? rowValues[column] : nullptr;
-        CassandraValueConverter::BindValue(value, &context, index, nullptr);
+        try
+        {
+            CassandraValueConverter::BindValue(value, &context, index, nullptr);
+        }
+        catch (const Support::ErrorException& error)
+        {
+            const bool isNamed = (nullptr != columnRecords) && (column < columnRecords->size()) &&
+                                 (error.GetMessageKey() == orvel_wstring(u"COInvalidInetText"));
+            if (!isNamed)
+            {
+                throw;
+            }
+            ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetValue",
+                                {orvel_wstring::FromUtf8((*columnRecords)[column].m_name),
+                                 error.GetMessageParameters().at(0)});
+        }
         ++index;
     }
 }

@@ -114,9 +114,12 @@ public:
     // absent (a null pointer, or no entry for the column) is bound as NULL.
     static void BindRow(const std::vector<bool>& columnMask, const std::vector<Support::SqlData*>& rowValues,
                         CQLQueryContext& context);
-    // The same with the columns given in the prepared statement's order.
+    // The same with the columns given in the prepared statement's order. With
+    // the table's column records, a value its column cannot take (22018) is
+    // reported naming the column.
     static void BindColumns(const std::vector<uint16_t>& columns, const std::vector<Support::SqlData*>& rowValues,
-                            CQLQueryContext& context);
+                            CQLQueryContext& context,
+                            const std::vector<CassandraColumnRecord>* columnRecords = nullptr);
     // Reads the collection in the column of the context's current row: each
     // element (for a map each key) into a new value of the key metadata
     // appended to keys, and for a map each entry's value into a new value of

@@ -38,9 +38,24 @@ Support::DiagState InvalidQueryState(const std::string& message)
         return Support::DIAG_42S22;
     }
     if (Contains(message, "unconfigured table") ||
-        (Contains(message, "table ") && Contains(message, " does not exist")))
+        (Contains(message, "table ") && Contains(message, " does not exist")) ||
+        (Contains(message, "Table '") && Contains(message, " doesn't exist")))
     {
         return Support::DIAG_42S02;
+    }
+    if ((Contains(message, "Keyspace '") || Contains(message, "keyspace ")) &&
+        (Contains(message, " does not exist") || Contains(message, " doesn't exist")))
+    {
+        return Support::DIAG_3F000;
+    }
+    if (Contains(message, "Index '") && Contains(message, " doesn't exist"))
+    {
+        return Support::DIAG_42S12;
+    }
+    if ((Contains(message, "Index '") && Contains(message, " already exists")) ||
+        Contains(message, "is a duplicate of existing index"))
+    {
+        return Support::DIAG_42S11;
     }
     if ((Contains(message, "Invalid ") && Contains(message, " constant ")) ||
         Contains(message, "Unable to make ") || Contains(message, "Invalid literal"))

@@ -611,8 +611,13 @@ void Cursor::SetPosition(uint64_t row)
     {
         throw ErrorException(DIAG_24000, COMPONENT_ID_ODBC, u"InvalidCursorPos");
     }
+    // Row 0 stands for the whole rowset, on which no cursor can stand.
+    if (0 == row)
+    {
+        throw ErrorException(DIAG_HY109, COMPONENT_ID_ODBC, u"InvalidCursorPos");
+    }
     const uint64_t rows = (1 < m_lastRowsetSize) ? m_rowsetFetched : 1;
-    if ((0 == row) || (rows < row))
+    if (rows < row)
     {
         throw ErrorException(DIAG_HY107, COMPONENT_ID_ODBC, u"RowValueOutOfRange");
     }

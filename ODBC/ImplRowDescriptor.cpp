@@ -345,8 +345,12 @@ void ImplRowDescriptor::ComputeImplRowField(HandleDiagnostics* diagnostics, DSI:
     {
         const bool hasPrecision = metadata.m_isApproximateNumeric || metadata.m_isExactNumeric ||
                                   metadata.m_isTimeOrTimestamp || metadata.m_isInterval;
-        DescriptorFieldInfo::WriteNumber<int16_t>(
-            value, stringLength, hasPrecision ? metadata.m_precision : static_cast<int16_t>(columnSize));
+        // A date's precision is that of its fractional seconds: it has none.
+        const bool isDate = (SQL_TYPE_DATE == metadata.m_sqlType) || (SQL_DATE == metadata.m_sqlType);
+        DescriptorFieldInfo::WriteNumber<int16_t>(value, stringLength,
+                                                  isDate         ? int16_t(0)
+                                                  : hasPrecision ? metadata.m_precision
+                                                                 : static_cast<int16_t>(columnSize));
         return;
     }
     case SQL_DESC_DATETIME_INTERVAL_CODE:

@@ -425,7 +425,7 @@ void COTable::BindToBatch(const std::vector<bool>& mask, const std::vector<SqlDa
     {
         m_boundKinds.push_back(KindOfColumn(IsKeyColumn(column), m_visibleColumns[column].m_valueType));
     }
-    CassandraClient::BindColumns(m_boundColumns, row, m_writeContext);
+    CassandraClient::BindColumns(m_boundColumns, row, m_writeContext, &m_visibleColumns);
     // The statements of a batch share its write time, at which Cassandra
     // keeps the greater of two values of one cell: a row written again goes
     // to the next batch, whose later time makes the last value stand.

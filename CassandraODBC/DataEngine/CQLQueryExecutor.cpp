@@ -131,7 +131,7 @@ void CQLQueryExecutor::AddResult()
     results.reserve(results.size() + 1);
     if (!m_isRowCountStatement || hasRows)
     {
-        results.push_back(new CQLResultSet(&m_queryContext, m_client, m_log));
+        results.push_back(new CQLResultSet(&m_queryContext, m_client, m_log, m_cqlText));
         return;
     }
     AutoPtr<DSI::DSIRowCountResult> counted(new DSI::DSIRowCountResult(-1));

@@ -2,11 +2,14 @@
 
 #include "CassandraODBC/CQLQueryContext.h"
 #include "CassandraODBC/CassandraClient.h"
+#include "CassandraODBC/DataEngine/CQLStatementText.h"
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
 #include "CassandraODBC/DataEngine/CassandraValueConverter.h"
 #include "CassandraODBC/DataEngine/CollectionVirtualTables.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Orvel {
@@ -16,33 +19,83 @@ namespace {
 
 const char* const RESULT_SET_CLASS = "CQLResultSet";
 
-// Entry i is set when column i of the result is a key column of the table
-// the server says it comes from (a key column is never NULL).
-std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& client)
+// The keyspace and table the server says column i comes from; false when
+// it names none.
+bool GetColumnTable(const CassResult* result, size_t i, std::string& keyspace, std::string& table)
 {
-    std::vector<bool> keys;
+    const char* keyspaceName = nullptr;
+    const char* tableName = nullptr;
+    size_t keyspaceLength = 0;
+    size_t tableLength = 0;
+    const CassError error =
+        cass_result_column_table(result, i, &keyspaceName, &keyspaceLength, &tableName, &tableLength);
+    if ((CASS_OK != error) || (0 == tableLength))
+    {
+        return false;
+    }
+    keyspace.assign(keyspaceName, keyspaceLength);
+    table.assign(tableName, tableLength);
+    return true;
+}
+
+// What a result column shows: the table column named by the statement's
+// select list (under any alias), none for anything else; a count is marked.
+struct ShownColumn
+{
+    std::string m_column;
+    bool m_isCount = false;
+};
+
+// One entry per column of the result. isRead is false when the text's list
+// cannot be read term by term: each column then shows the column of its own
+// name.
+std::vector<ShownColumn> FindShownColumns(const CassResult* result, const std::string& cqlText, bool& isRead)
+{
+    isRead = false;
+    std::vector<ShownColumn> shown;
     if (nullptr == result)
     {
-        return keys;
+        return shown;
     }
-    const size_t count = cass_result_column_count(result);
+    shown.resize(cass_result_column_count(result));
+    std::vector<CQLSelectedTerm> terms;
+    bool isStar = false;
+    const bool isList = CQLStatementText::GetSelectedTerms(cqlText, terms, isStar);
+    isRead = isList && (isStar || (terms.size() == shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        if (isRead && !isStar)
+        {
+            shown[i].m_column = terms[i].m_column;
+            shown[i].m_isCount = terms[i].m_isCount;
+            continue;
+        }
+        const char* name = nullptr;
+        size_t length = 0;
+        if ((CASS_OK == cass_result_column_name(result, i, &name, &length)) && (nullptr != name))
+        {
+            shown[i].m_column.assign(name, length);
+        }
+    }
+    return shown;
+}
+
+// Entry i is set when column i of the result is never NULL: a count, or a key
+// column of the table the server says it comes from.
+std::vector<bool> FindNeverNullColumns(const CassResult* result, const std::vector<ShownColumn>& shown,
+                                       CassandraClient& client)
+{
+    std::vector<bool> neverNull;
     std::string lastKeyspace;
     std::string lastTable;
     std::vector<Support::orvel_wstring> keyNames;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < shown.size(); ++i)
     {
-        const char* keyspace = nullptr;
-        const char* table = nullptr;
-        const char* name = nullptr;
-        size_t keyspaceLength = 0;
-        size_t tableLength = 0;
-        size_t nameLength = 0;
+        std::string keyspaceName;
+        std::string tableName;
         bool isKey = false;
-        if ((CASS_OK == cass_result_column_table(result, i, &keyspace, &keyspaceLength, &table, &tableLength)) &&
-            (CASS_OK == cass_result_column_name(result, i, &name, &nameLength)) && (0 != tableLength))
+        if (!shown[i].m_column.empty() && GetColumnTable(result, i, keyspaceName, tableName))
         {
-            const std::string keyspaceName(keyspace, keyspaceLength);
-            const std::string tableName(table, tableLength);
             if ((keyspaceName != lastKeyspace) || (tableName != lastTable) || (0 == i))
             {
                 lastKeyspace = keyspaceName;
@@ -53,27 +106,57 @@ std::vector<bool> FindKeyColumns(const CassResult* result, CassandraClient& clie
                                      Support::orvel_wstring::FromUtf8(tableName), keyNames, clustering);
                 keyNames.insert(keyNames.end(), clustering.begin(), clustering.end());
             }
-            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(std::string(name, nameLength));
+            const Support::orvel_wstring columnName = Support::orvel_wstring::FromUtf8(shown[i].m_column);
             for (const Support::orvel_wstring& key : keyNames)
             {
                 isKey = isKey || (key == columnName);
             }
         }
-        keys.push_back(isKey);
+        neverNull.push_back(isKey || shown[i].m_isCount);
     }
-    return keys;
+    return neverNull;
+}
+
+// The base column and table of each column of a list that was read: a
+// column that shows a table column names it and the table and keyspace the
+// server says it comes from; anything else names none.
+void DescribeBaseColumns(const CassResult* result, const std::vector<ShownColumn>& shown,
+                         DSI::IColumns& columns)
+{
+    for (uint16_t i = 0; (i < columns.GetColumnCount()) && (i < shown.size()); ++i)
+    {
+        DSI::DSIColumnMetadata* metadata = columns.GetColumn(i)->GetColumnMetadata();
+        std::string keyspace;
+        std::string table;
+        if (shown[i].m_column.empty() || !GetColumnTable(result, i, keyspace, table))
+        {
+            metadata->m_baseName = Support::orvel_wstring(u"");
+            continue;
+        }
+        metadata->m_baseName = Support::orvel_wstring::FromUtf8(shown[i].m_column);
+        metadata->m_tableName = Support::orvel_wstring::FromUtf8(table);
+        metadata->m_schemaName = Support::orvel_wstring::FromUtf8(keyspace);
+    }
 }
 
 } // namespace
 
-CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log)
+CQLResultSet::CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log,
+                           const std::string& cqlText)
     : m_queryContext(context), m_columns(true), m_client(client), m_log(log), m_rowCount(-1),
       m_blockReader(*context)
 {
     LogEntry(m_log, RESULT_SET_CLASS, "CQLResultSet");
-    CassandraTypeMapping::BuildResultColumns(m_queryContext->m_result.Get(), Support::orvel_wstring(),
-                                             Support::orvel_wstring(), *m_client->GetSettings(), m_columns,
-                                             FindKeyColumns(m_queryContext->m_result.Get(), *m_client));
+    const CassResult* result = m_queryContext->m_result.Get();
+    bool isRead = false;
+    const std::vector<ShownColumn> shown = FindShownColumns(result, cqlText, isRead);
+    CassandraTypeMapping::BuildResultColumns(result, Support::orvel_wstring(), Support::orvel_wstring(),
+                                             *m_client->GetSettings(), m_columns,
+                                             FindNeverNullColumns(result, shown, *m_client));
+    if (isRead)
+    {
+        DescribeBaseColumns(result, shown, m_columns);
+    }
     const uint16_t count = m_columns.GetColumnCount();
     m_queryContext->m_selectedCount = count;
     m_queryContext->m_columnTypes.clear();

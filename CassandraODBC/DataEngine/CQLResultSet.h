@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <vector>
 
@@ -17,12 +19,15 @@ class CQLQueryContext;
 
 // The forward-only rows of a pass-through statement, read page by page from
 // the executor's query context. Its columns are those of the CQL result
-// (catalog "Cassandra", no schema, no table).
+// (catalog "Cassandra"); a column that shows a table column names it and its
+// table and keyspace as its base.
 class CQLResultSet : public DSI::DSISimpleResultSet
 {
 public:
-    // The context must hold the executed result and outlive this result set.
-    CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log);
+    // The context must hold the executed result and outlive this result set;
+    // the text (CQL, UTF-8) is the statement's, which names the columns.
+    CQLResultSet(CQLQueryContext* context, CassandraClient* client, Support::ILogger* log,
+                 const std::string& cqlText);
     ~CQLResultSet() override;
 
     CQLResultSet(const CQLResultSet&) = delete;

@@ -126,7 +126,155 @@ char PreviousCodeByte(const std::string& text, const std::vector<bool>& isCode, 
     return '\0';
 }
 
+// The words, quoted names and single punctuation bytes of CQL text, with
+// blanks and comments left out; a text literal is one token.
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        const size_t end = EndOfProtectedToken(text, i);
+        if (end != i)
+        {
+            if (('\'' == c) || ('"' == c) || ('$' == c))
+            {
+                tokens.push_back(text.substr(i, end - i));
+            }
+            i = end;
+        }
+        else if (IsWordByte(c))
+        {
+            size_t last = i;
+            while ((last < text.size()) && IsWordByte(text[last]))
+            {
+                ++last;
+            }
+            tokens.push_back(text.substr(i, last - i));
+            i = last;
+        }
+        else
+        {
+            if ((' ' != c) && ('\t' != c) && ('\r' != c) && ('\n' != c))
+            {
+                tokens.push_back(std::string(1, c));
+            }
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool IsKeyword(const std::string& token, const char* keyword)
+{
+    return (token.size() == std::strlen(keyword)) && MatchesAt(token, 0, keyword, token.size());
+}
+
+// The column a name token names: a quoted name as written (doubled quotes
+// undone), a plain one lower-cased; empty for a token that is no name.
+std::string NameOf(const std::string& token)
+{
+    std::string name;
+    if ((token.size() >= 2) && ('"' == token.front()) && ('"' == token.back()))
+    {
+        for (size_t i = 1; i + 1 < token.size(); ++i)
+        {
+            name += token[i];
+            if (('"' == token[i]) && (i + 2 < token.size()))
+            {
+                ++i;
+            }
+        }
+        return name;
+    }
+    const unsigned char first = token.empty() ? 0 : static_cast<unsigned char>(token[0]);
+    const bool isName =
+        (first >= 0x80) || ((first >= 'a') && (first <= 'z')) || ((first >= 'A') && (first <= 'Z'));
+    if (!isName || IsKeyword(token, "null") || IsKeyword(token, "true") || IsKeyword(token, "false"))
+    {
+        return name;
+    }
+    for (const char c : token)
+    {
+        name += LowerAscii(c);
+    }
+    return name;
+}
+
+// A term of tokens: a name, alone or followed by AS and an alias, shows
+// that column.
+CQLSelectedTerm MakeTerm(const std::vector<std::string>& term)
+{
+    CQLSelectedTerm selected;
+    const bool isAliased = (3 == term.size()) && IsKeyword(term[1], "as") && !NameOf(term[2]).empty();
+    if ((1 == term.size()) || isAliased)
+    {
+        selected.m_column = NameOf(term[0]);
+    }
+    selected.m_isCount = (term.size() >= 2) && IsKeyword(term[0], "count") && ("(" == term[1]);
+    return selected;
+}
+
 } // namespace
+
+bool CQLStatementText::GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms,
+                                        bool& isStar)
+{
+    terms.clear();
+    isStar = false;
+    const std::vector<std::string> tokens = Tokens(text);
+    size_t i = 0;
+    if ((tokens.size() < 2) || !IsKeyword(tokens[i++], CqlSelectKeyword))
+    {
+        return false;
+    }
+    if (IsKeyword(tokens[i], "json"))
+    {
+        terms.push_back(CQLSelectedTerm());
+        return true;
+    }
+    if (IsKeyword(tokens[i], "distinct"))
+    {
+        ++i;
+    }
+    if ((i < tokens.size()) && ("*" == tokens[i]))
+    {
+        isStar = true;
+        return true;
+    }
+    std::vector<std::string> term;
+    int depth = 0;
+    for (; i < tokens.size(); ++i)
+    {
+        const std::string& token = tokens[i];
+        if ((0 == depth) && (IsKeyword(token, "from") || ("," == token)))
+        {
+            if (term.empty())
+            {
+                break;
+            }
+            terms.push_back(MakeTerm(term));
+            term.clear();
+            if (IsKeyword(token, "from"))
+            {
+                return true;
+            }
+            continue;
+        }
+        if ((1 == token.size()) && (std::strchr("([{", token[0]) != nullptr))
+        {
+            ++depth;
+        }
+        else if ((1 == token.size()) && (std::strchr(")]}", token[0]) != nullptr))
+        {
+            --depth;
+        }
+        term.push_back(token);
+    }
+    terms.clear();
+    return false;
+}
 
 std::string CQLStatementText::RemoveTerminators(const std::string& text)
 {

@@ -1,9 +1,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Orvel {
 namespace CassandraODBC {
+
+// One term of a SELECT list.
+struct CQLSelectedTerm
+{
+    // The table column the term shows, under any alias; empty for anything
+    // else (a function, an aggregate, a literal).
+    std::string m_column;
+    // A count (COUNT(*), COUNT(c)): never NULL.
+    bool m_isCount = false;
+};
 
 // The changes the data engine makes to an application's statement text
 // (UTF-8) before it goes to Cassandra. Each one works on the text outside
@@ -29,6 +40,12 @@ public:
     // the rest follow. A word that only starts with TABLE (TRUNCATE tablex)
     // names a table and is kept. True when the text was rewritten.
     static bool ApplyTruncateRule(std::string& text);
+
+    // The terms of a SELECT's list, in order (SELECT JSON: its one text
+    // term). False when the text is no SELECT or its list cannot be read term
+    // by term; SELECT * gives true, no terms and isStar set. A name without
+    // quotes is lower-cased, as Cassandra folds it.
+    static bool GetSelectedTerms(const std::string& text, std::vector<CQLSelectedTerm>& terms, bool& isStar);
 };
 
 } // namespace CassandraODBC

@@ -377,8 +377,11 @@ void CassandraTypeMapping::BuildTableColumns(const CassandraTableRecord& table,
         }
         const bool isNullable = !record.IsKey() && (COLUMN_KIND_ELEMENT != record.m_kind) &&
                                 (COLUMN_KIND_LIST_INDEX != record.m_kind);
+        // A list's index column holds the element's position: an int.
+        const int32_t valueType =
+            (COLUMN_KIND_LIST_INDEX == record.m_kind) ? int32_t(CASS_VALUE_TYPE_INT) : record.m_valueType;
         columns.AddColumn(MakeTableColumn(catalog, schema, tableName, orvel_wstring::FromUtf8(record.m_name),
-                                          settings, record.m_valueType,
+                                          settings, valueType,
                                           static_cast<int16_t>(record.m_sqlType), isNullable)
                               .Detach());
     }

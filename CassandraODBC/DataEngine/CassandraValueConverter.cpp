@@ -1785,7 +1785,7 @@ CassInet CassandraValueConverter::TextToInet(const std::string& text)
     {
         return isV6 ? cass_inet_init_v6(address) : cass_inet_init_v4(address);
     }
-    ThrowConvertFailed(16, u"Unrecognized format");
+    ThrowCassandraError(Support::DIAG_22018, u"COInvalidInetText", {orvel_wstring::FromUtf8(text)});
 }
 
 std::string CassandraValueConverter::InetToText(const CassInet& inet)

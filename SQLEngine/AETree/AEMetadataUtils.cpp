@@ -170,12 +170,37 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::GetSetComparisonMetadata(AEValueExpr* 
     return GetComparisonMetadata(left->GetMetadata(), gathered.Get(), IsCharLiteral(left), false);
 }
 
-AutoPtr<DSI::DSIColumnMetadata> AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler,
-                                                                               DSI::DSIColumnMetadata* left,
-                                                                               DSI::DSIColumnMetadata* right)
+void AEMetadataUtils::MergeComparedColumnMetadata(const SqlTypeMetadata* leftType,
+                                                  DSI::DSIColumnMetadata* left,
+                                                  const SqlTypeMetadata* rightType,
+                                                  DSI::DSIColumnMetadata* right,
+                                                  DSI::DSIColumnMetadata* result)
+{
+    try
+    {
+        MergeColumnMetadata(OP_COMPARISON, left, right, result);
+    }
+    catch (const SESqlErrorException&)
+    {
+        SqlDataTypeUtilities* types = SqlDataTypeUtilities::GetInstance();
+        const int16_t leftSqlType = leftType->GetSqlType();
+        const int16_t rightSqlType = rightType->GetSqlType();
+        if (types->IsCharacterOrWide(leftSqlType) == types->IsCharacterOrWide(rightSqlType))
+        {
+            throw;
+        }
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(IncompatibleBinaryOperandTypes),
+                                  {types->GetSqlTypeName(leftSqlType), types->GetSqlTypeName(rightSqlType)});
+    }
+}
+
+AutoPtr<DSI::DSIColumnMetadata>
+AEMetadataUtils::MakeComparisonColumnMetadata(ICoercionHandler* handler, const SqlTypeMetadata* leftType,
+                                              DSI::DSIColumnMetadata* left, const SqlTypeMetadata* rightType,
+                                              DSI::DSIColumnMetadata* right)
 {
     AutoPtr<DSI::DSIColumnMetadata> result(new DSI::DSIColumnMetadata());
-    MergeColumnMetadata(OP_COMPARISON, left, right, result.Get());
+    MergeComparedColumnMetadata(leftType, left, rightType, right, result.Get());
     handler->UpdateComparisonColumnMetadata(left, right, result.Get());
     return result;
 }

@@ -69,11 +69,18 @@ int16_t CalculateScale(int32_t operation, int16_t p1, int16_t p2, int16_t s1, in
 // auto-uniqueness, then the collation; the result may be A itself.
 void MergeColumnMetadata(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,
                          DSI::DSIColumnMetadata* result);
+// MergeColumnMetadata of two compared values, of the given types. A
+// character value and a value of another kind that share no collation are
+// not comparable: "IncompatibleBinaryOperandTypes" (42000) naming both types.
+void MergeComparedColumnMetadata(const Support::SqlTypeMetadata* leftType, DSI::DSIColumnMetadata* left,
+                                 const Support::SqlTypeMetadata* rightType, DSI::DSIColumnMetadata* right,
+                                 DSI::DSIColumnMetadata* result);
 // The attributes under which two values compare: merged as a comparison,
 // then offered to the data store's handler.
-Support::AutoPtr<DSI::DSIColumnMetadata> MakeComparisonColumnMetadata(ICoercionHandler* handler,
-                                                                      DSI::DSIColumnMetadata* left,
-                                                                      DSI::DSIColumnMetadata* right);
+Support::AutoPtr<DSI::DSIColumnMetadata>
+MakeComparisonColumnMetadata(ICoercionHandler* handler, const Support::SqlTypeMetadata* leftType,
+                             DSI::DSIColumnMetadata* left, const Support::SqlTypeMetadata* rightType,
+                             DSI::DSIColumnMetadata* right);
 // The dyadic collation rules; "IncompatibleCollations" (22018) for two
 // different explicit collations, and for no collation in a comparison.
 void MergeCollation(int32_t operation, DSI::DSIColumnMetadata* a, DSI::DSIColumnMetadata* b,

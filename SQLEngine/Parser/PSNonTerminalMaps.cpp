@@ -168,6 +168,8 @@ const NonTerminalRow s_rows[] = {
     {PS_NT_VAR_POP, "PS_NT_VAR_POP", "VAR_POP"},
     {PS_NT_VS_PRED_LIST, "PS_NT_VS_PRED_LIST", "PS_NT_VS_PRED_LIST"},
     {PS_NT_WHERE_CLAUSE, "PS_NT_WHERE_CLAUSE", "WHERE"},
+    {PS_NT_INTERSECT, "PS_NT_INTERSECT", "INTERSECT"},
+    {PS_NT_INTERSECT_ALL, "PS_NT_INTERSECT_ALL", "INTERSECT ALL"},
 };
 
 typedef std::map<PSNonTerminalType, orvel_wstring> NonTerminalMap;
@@ -194,9 +196,9 @@ Support::CriticalSection& MapLock()
 std::atomic<bool> s_built(false);
 
 // Every node made looks up its type's name and text: the built maps' entries
-// are also indexed by type value (PS_NT_WHERE_CLAUSE is the highest). Set
+// are also indexed by type value (PS_NT_INTERSECT_ALL is the highest). Set
 // before s_built, read only after it.
-constexpr int32_t TYPE_COUNT = PS_NT_WHERE_CLAUSE + 1;
+constexpr int32_t TYPE_COUNT = PS_NT_INTERSECT_ALL + 1;
 const orvel_wstring* s_namesByType[TYPE_COUNT] = {};
 const orvel_wstring* s_textsByType[TYPE_COUNT] = {};
 

@@ -150,6 +150,9 @@ enum PSNonTerminalType : int32_t
     PS_NT_VAR_POP = 136,
     PS_NT_VS_PRED_LIST = 137,
     PS_NT_WHERE_CLAUSE = 138,
+    // Read so that it can be refused by name.
+    PS_NT_INTERSECT = 139,
+    PS_NT_INTERSECT_ALL = 140,
     // Named, but used by no map and no node.
     PS_NT_INVALID = -1,
 };

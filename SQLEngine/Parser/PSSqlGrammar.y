@@ -93,8 +93,10 @@ bool IsWord(const char* text, const char* word)
 %lex-param {Orvel::SQLEngine::PSParser* parser}
 
 // Any other count of shift/reduce conflicts, or any reduce/reduce conflict,
-// fails the build: the grammar would not be the one its tests describe.
-%expect 23
+// fails the build: the grammar would not be the one its tests describe. A
+// LIMIT after the right operand of a set operation belongs to that operand
+// (shift), one conflict for each of the set operations' forms that end with it.
+%expect 25
 
 %union {
     Orvel::SQLEngine::PSParseNode* node;
@@ -116,7 +118,7 @@ bool IsWord(const char* text, const char* word)
 %token <text> T_DATE T_DAY
 %token T_DEFAULT T_DELETE T_DESC T_DISTINCT T_DROP T_ELSE T_END T_ESCAPE T_EXCEPT T_EXISTS
 %token <text> T_EXTRACT
-%token T_FN T_FOR T_FOREIGN T_FROM T_FULL T_GRANT T_GROUP T_HAVING
+%token T_FN T_FOR T_FOREIGN T_FROM T_FULL T_GRANT T_GROUP T_HAVING T_INTERSECT
 %token <text> T_HOUR
 %token T_IF T_IN T_INDEX T_INNER T_INSERT T_INTERVAL T_INTO T_IS T_JOIN T_KEY T_LEFT T_LIKE T_LIMIT
 %token <text> T_MAX T_MIN T_MINUTE T_MONTH
@@ -152,6 +154,7 @@ bool IsWord(const char* text, const char* word)
 %type <node> ColumnConstraintDefinition_Opt TableConstraintDefinitionList TableConstraintDefinition
 %type <node> UniqueSpecification CreateViewStmt CreateIndexStmt Unique_Opt Index_Type_Opt OrderColumnList
 %type <node> OrderColumn AlterTableStmt AddColumnDefinition DropTableStmt DropViewStmt DropBehavior
+%type <node> DropBehavior_Opt
 %type <node> DropIndexStmt GrantStmt Privileges ActionList Action PrivilegeColumnList_Opt ObjectName
 %type <node> GranteeList Grantee AuthorizationIdentifier RevokeStmt SetStmt ProcedureStmt ProcedureCall
 %type <node> ProcedureRetVal ProcedureName QualifiedProcedureName ProcedureParams_Opt ProcedureParamList
@@ -233,6 +236,14 @@ NonJoinQueryExpression
         { PS_DO(MERGE($1, $2, @2) MERGE($5, $6, @6) $$ = NT(PS_NT_EXCEPT, $1, $5)); }
     | DirectSelectStmt Limit_Opt T_EXCEPT T_ALL '(' NonJoinQueryTerm Limit_Opt ')'
         { PS_DO(MERGE($1, $2, @2) MERGE($6, $7, @7) $$ = NT(PS_NT_EXCEPT_ALL, $1, $6)); }
+    | DirectSelectStmt Limit_Opt T_INTERSECT NonJoinQueryTerm Limit_Opt
+        { PS_DO(MERGE($1, $2, @2) MERGE($4, $5, @5) $$ = NT(PS_NT_INTERSECT, $1, $4)); }
+    | DirectSelectStmt Limit_Opt T_INTERSECT T_ALL NonJoinQueryTerm Limit_Opt
+        { PS_DO(MERGE($1, $2, @2) MERGE($5, $6, @6) $$ = NT(PS_NT_INTERSECT_ALL, $1, $5)); }
+    | DirectSelectStmt Limit_Opt T_INTERSECT '(' NonJoinQueryTerm Limit_Opt ')'
+        { PS_DO(MERGE($1, $2, @2) MERGE($5, $6, @6) $$ = NT(PS_NT_INTERSECT, $1, $5)); }
+    | DirectSelectStmt Limit_Opt T_INTERSECT T_ALL '(' NonJoinQueryTerm Limit_Opt ')'
+        { PS_DO(MERGE($1, $2, @2) MERGE($6, $7, @7) $$ = NT(PS_NT_INTERSECT_ALL, $1, $6)); }
     ;
 
 NonJoinQueryTerm
@@ -572,7 +583,12 @@ DropTableStmt
     ;
 
 DropViewStmt
-    : T_DROP T_VIEW TableName DropBehavior { PS_DO($$ = NT(PS_NT_DROP_VIEW_STATEMENT, $3, $4)); }
+    : T_DROP T_VIEW TableName DropBehavior_Opt { PS_DO($$ = NT(PS_NT_DROP_VIEW_STATEMENT, $3, $4)); }
+    ;
+
+DropBehavior_Opt
+    : DropBehavior { $$ = $1; }
+    | Empty { $$ = $1; }
     ;
 
 DropBehavior
@@ -638,7 +654,7 @@ WithGrantOption_Opt
     ;
 
 RevokeStmt
-    : T_REVOKE GrantOptionFor_Opt Privileges T_ON ObjectName T_FROM GranteeList DropBehavior
+    : T_REVOKE GrantOptionFor_Opt Privileges T_ON ObjectName T_FROM GranteeList DropBehavior_Opt
         { PS_DO($$ = NT(PS_NT_REVOKE_STATEMENT, $3, $5, $7, $8)); }
     ;
 

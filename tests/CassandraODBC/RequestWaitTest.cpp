@@ -163,7 +163,13 @@ TEST(ClientLibraryErrorStateTest, InvalidQueriesByTheirMessage)
         {"unconfigured table no_such_table", Support::DIAG_42S02},
         {"Undefined column name nope in table ks.t", Support::DIAG_42S22},
         {"Invalid STRING constant (lots) for \"n\" of type int", Support::DIAG_22018},
-        {"Keyspace ks does not exist", Support::DIAG_42000},
+        {"Table 'ks.no_such_table' doesn't exist", Support::DIAG_42S02},
+        {"Keyspace 'ks' does not exist", Support::DIAG_3F000},
+        {"Keyspace 'ks' doesn't exist", Support::DIAG_3F000},
+        {"keyspace ks does not exist", Support::DIAG_3F000},
+        {"Index 'i' already exists", Support::DIAG_42S11},
+        {"Index i2 is a duplicate of existing index i", Support::DIAG_42S11},
+        {"Index 'ks.i' doesn't exist'", Support::DIAG_42S12},
         {"Cannot execute this query as it might involve data filtering", Support::DIAG_42000},
     };
     for (const auto& [message, state] : cases)

@@ -88,6 +88,9 @@ protected:
     }
 
     static SQLCHAR* Text(const char* text) { return (SQLCHAR*)text; }
+
+    // "TYPE_NAME:DATA_TYPE" of every SQLGetTypeInfo row.
+    std::set<std::string> ListedTypes();
 };
 
 const std::set<std::string> TABLES_NOT_NULL = {"TABLE_NAME", "TABLE_TYPE"};
@@ -100,6 +103,21 @@ const std::set<std::string> STATISTICS_NOT_NULL = {"TABLE_NAME", "TYPE"};
 const std::set<std::string> TYPE_INFO_NOT_NULL = {"TYPE_NAME",      "DATA_TYPE",  "NULLABLE",
                                                   "CASE_SENSITIVE", "SEARCHABLE", "FIXED_PREC_SCALE",
                                                   "SQL_DATA_TYPE"};
+
+std::set<std::string> CatalogEndToEndTest::ListedTypes()
+{
+    EXPECT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
+    std::vector<std::string> names;
+    const TextRows rows = FetchCatalog(TYPE_INFO_NOT_NULL, &names);
+    const std::vector<std::string> typeNames = Column(rows, names, "TYPE_NAME");
+    const std::vector<std::string> dataTypes = Column(rows, names, "DATA_TYPE");
+    std::set<std::string> listed;
+    for (size_t i = 0; i < typeNames.size(); ++i)
+    {
+        listed.insert(typeNames[i] + ":" + dataTypes[i]);
+    }
+    return listed;
+}
 
 TEST_F(CatalogEndToEndTest, TablesListTheKeyspacesTablesAndOnlyTheCassandraCatalog)
 {
@@ -226,25 +244,119 @@ TEST_F(CatalogEndToEndTest, ForeignKeysLinkVirtualTablesToTheirBaseTable)
 
 TEST_F(CatalogEndToEndTest, TypeInfoListsTheCassandraTypes)
 {
-    ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES)) << StatementDiagnostics();
-    std::vector<std::string> names;
-    const TextRows rows = FetchCatalog(TYPE_INFO_NOT_NULL, &names);
-    const std::vector<std::string> typeNames = Column(rows, names, "TYPE_NAME");
-    const std::vector<std::string> dataTypes = Column(rows, names, "DATA_TYPE");
-    std::set<std::string> listed;
-    for (size_t i = 0; i < typeNames.size(); ++i)
-    {
-        listed.insert(typeNames[i] + ":" + dataTypes[i]);
-    }
+    const std::set<std::string> listed = ListedTypes();
     for (const char* expected :
-         {"bigint:-5", "counter:-5",   "blob:-4",    "boolean:-7", "varint:2",    "decimal:3",
-          "int:4",     "smallint:5",   "tinyint:-6", "float:7",    "double:8",    "date:91",
-          "time:92",   "timestamp:93", "ascii:12",   "inet:12",    "text:-9",     "varchar:-9",
-          "list:-9",   "map:-9",       "set:-9",     "uuid:-11",   "timeuuid:-11"})
+         {"bigint:-5", "counter:-5",   "blob:-4",    "blob:-3",    "boolean:-7", "varint:2",
+          "decimal:3", "int:4",        "smallint:5", "tinyint:-6", "float:7",    "double:8",
+          "date:91",   "time:92",      "timestamp:93", "ascii:12", "inet:12",    "text:12",
+          "varchar:12", "list:12",     "map:12",     "set:12",     "uuid:-11",   "timeuuid:-11"})
     {
         EXPECT_EQ(1u, listed.count(expected)) << expected;
     }
-    EXPECT_EQ(0u, listed.count("udt:-9"));
+    EXPECT_EQ(0u, listed.count("udt:12"));
+}
+
+// Every type a column, an expression or a parameter is described with has its
+// SQLGetTypeInfo row, under the same DATA_TYPE and TYPE_NAME, in both query
+// modes and with either text type.
+TEST_F(CatalogEndToEndTest, TypeInfoHasARowForEveryDescribedType)
+{
+    // A keyspace of its own: the other tests list this suite's.
+    const std::string keyspace = "orvel_e2e_described";
+    ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(keyspace));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + keyspace +
+            ".described (k int PRIMARY KEY, a ascii, bi bigint, b blob, bo boolean, d date, de decimal, "
+            "db double, f float, i inet, s smallint, t text, tm time, ts timestamp, tu timeuuid, ti tinyint, "
+            "u uuid, vc varchar, vi varint, l list<int>, m map<int, text>, st set<text>)"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + keyspace + ".described_counter (k int PRIMARY KEY, c counter)"));
+    struct Case
+    {
+        const char* m_dsn;
+        const char* m_keys;
+        std::vector<std::string> m_queries;
+    };
+    const std::string table = keyspace + ".described";
+    const std::string parameters =
+        "INSERT INTO " + table + " (k, a, b, t, de, u, l) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    const std::vector<std::string> cql = {"SELECT * FROM " + table, "SELECT * FROM " + table + "_counter",
+                                          parameters};
+    const std::vector<std::string> sql = {
+        "SELECT * FROM " + table, "SELECT * FROM " + table + "_counter", "SELECT * FROM " + table + "_vt_l",
+        "SELECT * FROM " + table + "_vt_m",
+        "SELECT COUNT(*), k + 1, t || 'x', 'lit', 1.5, 2.5E0, CAST(k AS VARCHAR(10)), MAX(b), SUM(de), "
+        "AVG(db) FROM " + table + " GROUP BY k, t",
+        "INSERT INTO " + table + " (k, a, b, t, de, u, d, ts, vi) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+    const Case cases[] = {{CQL_DSN, "", cql},
+                          {CQL_DSN, "UseSqlWVarchar=1;", cql},
+                          {SQL_DSN, "QueryMode=0;", sql},
+                          {SQL_DSN, "QueryMode=0;UseSqlWVarchar=1;", sql}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.m_dsn) + " " + test.m_keys);
+        ASSERT_NO_FATAL_FAILURE(Connect(test.m_dsn, test.m_keys));
+        const std::set<std::string> listed = ListedTypes();
+        std::vector<std::string> names;
+        // The result columns of the statement's open or prepared result.
+        const auto checkColumns = [&](const std::string& what) {
+            SQLSMALLINT columns = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char typeName[64] = {};
+                SQLLEN type = 0;
+                ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, column, SQL_DESC_TYPE_NAME, typeName,
+                                                       sizeof(typeName), nullptr, nullptr));
+                ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(m_statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0,
+                                                       nullptr, &type));
+                EXPECT_EQ(1u, listed.count(typeName + (":" + std::to_string(type))))
+                    << what << " column " << column << " " << type << ":" << typeName;
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        };
+        // Catalog results are results too.
+        ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, Text("orvel_e2e_described"), SQL_NTS,
+                                          Text("described"), SQL_NTS, nullptr, 0));
+        checkColumns("SQLColumns");
+        ASSERT_EQ(SQL_SUCCESS, SQLStatistics(m_statement, nullptr, 0, Text("orvel_e2e_described"), SQL_NTS,
+                                             Text("described"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+        checkColumns("SQLStatistics");
+        ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_ALL_TYPES));
+        checkColumns("SQLGetTypeInfo");
+        for (const std::string& query : test.m_queries)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS))
+                << query << "\n" << StatementDiagnostics();
+            checkColumns(query);
+            SQLSMALLINT parameters = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLNumParams(m_statement, &parameters));
+            SQLHDESC ipd = SQL_NULL_HANDLE;
+            ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+            for (SQLSMALLINT parameter = 1; parameter <= parameters; ++parameter)
+            {
+                char typeName[64] = {};
+                SQLSMALLINT type = 0;
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLDescribeParam(m_statement, parameter, &type, nullptr, nullptr, nullptr));
+                ASSERT_EQ(SQL_SUCCESS, SQLGetDescField(ipd, parameter, SQL_DESC_TYPE_NAME, typeName,
+                                                       sizeof(typeName), nullptr));
+                EXPECT_EQ(1u, listed.count(typeName + (":" + std::to_string(type))))
+                    << query << " parameter " << parameter << " " << type << ":" << typeName;
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+        // Each type has its rows when asked for alone.
+        for (const std::string& row : listed)
+        {
+            const size_t colon = row.rfind(':');
+            const SQLSMALLINT dataType = static_cast<SQLSMALLINT>(std::stoi(row.substr(colon + 1)));
+            ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, dataType));
+            const std::vector<std::string> alone =
+                Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME");
+            EXPECT_NE(alone.end(), std::find(alone.begin(), alone.end(), row.substr(0, colon))) << row;
+        }
+    }
 }
 
 TEST_F(CatalogEndToEndTest, QuotedMixedCaseNamesWithCaseSensitivity)
@@ -379,16 +491,17 @@ TEST_F(CatalogEndToEndTest, TypeInfoIsInDataTypeOrderAndRefusesAnUnknownType)
     EXPECT_TRUE(std::is_sorted(dataTypes.begin(), dataTypes.end()));
     // The closest mapping comes first: tools take the first row of a type.
     const std::vector<std::string> typeNames = Column(rows, names, "TYPE_NAME");
-    const size_t firstWide = std::find(dataTypes.begin(), dataTypes.end(), SQL_WVARCHAR) - dataTypes.begin();
-    ASSERT_LT(firstWide, typeNames.size());
-    EXPECT_TRUE(("text" == typeNames[firstWide]) || ("varchar" == typeNames[firstWide])) << typeNames[firstWide];
+    const size_t firstText = std::find(dataTypes.begin(), dataTypes.end(), SQL_VARCHAR) - dataTypes.begin();
+    ASSERT_LT(firstText, typeNames.size());
+    EXPECT_EQ("text", typeNames[firstText]);
     const size_t firstBigint = std::find(dataTypes.begin(), dataTypes.end(), SQL_BIGINT) - dataTypes.begin();
     ASSERT_LT(firstBigint, typeNames.size());
     EXPECT_EQ("bigint", typeNames[firstBigint]);
 
-    // One type: its rows only.
+    // One type: its rows only, the Cassandra name first, then the engine's.
     ASSERT_EQ(SQL_SUCCESS, SQLGetTypeInfo(m_statement, SQL_INTEGER)) << StatementDiagnostics();
-    EXPECT_EQ((std::vector<std::string>{"int"}), Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"int", "INTEGER"}),
+              Column(FetchCatalog(TYPE_INFO_NOT_NULL, &names), names, "TYPE_NAME"));
     // A type ODBC does not define.
     EXPECT_EQ(SQL_ERROR, SQLGetTypeInfo(m_statement, 12345));
     EXPECT_EQ("HY004", StatementDiagnostics().substr(0, 5));

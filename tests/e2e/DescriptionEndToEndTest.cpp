@@ -105,6 +105,74 @@ TEST_F(DescriptionEndToEndTest, BaseColumnNameIsTheTableColumnsNameUnderAnAlias)
     }
 }
 
+// SQL_DESC_BASE_COLUMN_NAME and SQL_DESC_BASE_TABLE_NAME name the table
+// column a result column shows, under any alias, in both query modes; they
+// are empty for anything that is not a column (an aggregate, an expression,
+// a literal), whichever column it takes as its argument.
+TEST_F(DescriptionEndToEndTest, BaseNamesNameOnlyTableColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("bases", "(k int PRIMARY KEY, c_int int, t text)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("bases") + " (k, c_int, t) VALUES (1, 2, 'two')"));
+    struct Case
+    {
+        const char* m_dsn;
+        const char* m_select;
+        const char* m_baseColumn;
+        const char* m_baseTable;
+    };
+    const Case cases[] = {
+        {SQL_DSN, "c_int", "c_int", "bases"},
+        {SQL_DSN, "c_int AS e", "c_int", "bases"},
+        {SQL_DSN, "COUNT(c_int)", "", ""},
+        {SQL_DSN, "COUNT(*)", "", ""},
+        {SQL_DSN, "MAX(t)", "", ""},
+        {SQL_DSN, "SUM(c_int) AS s", "", ""},
+        {SQL_DSN, "c_int + 1", "", ""},
+        {SQL_DSN, "-c_int", "", ""},
+        {SQL_DSN, "UPPER(t)", "", ""},
+        {SQL_DSN, "CAST(c_int AS VARCHAR(10))", "", ""},
+        {SQL_DSN, "t || 'x'", "", ""},
+        {SQL_DSN, "CASE WHEN c_int > 1 THEN t END", "", ""},
+        {SQL_DSN, "COALESCE(t, 'none')", "", ""},
+        {SQL_DSN, "'literal'", "", ""},
+        {SQL_DSN, "(SELECT MAX(k) FROM orvel_h4_description.bases)", "", ""},
+        {SQL_DSN, "COUNT(c_int) GROUP BY k", "", ""},
+        {SQL_DSN, "k, MAX(t) GROUP BY k", "k", "bases"},
+        {SQL_DSN, "c_int + 1 AS e ORDER BY e", "", ""},
+        {SQL_DSN, "DISTINCT UPPER(t)", "", ""},
+        {SQL_DSN, "e FROM (SELECT c_int AS e", "c_int", "bases"},
+        {SQL_DSN, "e FROM (SELECT c_int + 1 AS e", "", ""},
+        {CQL_DSN, "c_int", "c_int", "bases"},
+        {CQL_DSN, "c_int AS e", "c_int", "bases"},
+        {CQL_DSN, "t AS \"Quoted\"", "t", "bases"},
+        {CQL_DSN, "COUNT(*)", "", ""},
+        {CQL_DSN, "MAX(c_int)", "", ""},
+        {CQL_DSN, "writetime(t)", "", ""},
+    };
+    for (const Case& test : cases)
+    {
+        // A clause after the list goes after the table; a derived table is
+        // closed after it.
+        std::string select = test.m_select;
+        const size_t clause = std::min(select.find(" GROUP"), select.find(" ORDER"));
+        const std::string tail = (std::string::npos == clause) ? std::string() : select.substr(clause);
+        select = select.substr(0, clause);
+        const bool isDerived = (std::string::npos != select.find("FROM ("));
+        const std::string query =
+            "SELECT " + select + " FROM " + Table("bases") + (isDerived ? ") d" : "") + tail;
+        SCOPED_TRACE(std::string(test.m_dsn) + ": " + query);
+        ASSERT_NO_FATAL_FAILURE(Connect(test.m_dsn));
+        // Described once prepared, and again once executed.
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)query.c_str(), SQL_NTS)) << StatementDiagnostics();
+        EXPECT_EQ(test.m_baseColumn, TextAttribute(1, SQL_DESC_BASE_COLUMN_NAME));
+        EXPECT_EQ(test.m_baseTable, TextAttribute(1, SQL_DESC_BASE_TABLE_NAME));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << StatementDiagnostics();
+        EXPECT_EQ(test.m_baseColumn, TextAttribute(1, SQL_DESC_BASE_COLUMN_NAME));
+        EXPECT_EQ(test.m_baseTable, TextAttribute(1, SQL_DESC_BASE_TABLE_NAME));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
 // A count is never NULL, whether the engine computes it or Cassandra does.
 TEST_F(DescriptionEndToEndTest, CountsAreDescribedAsNeverNull)
 {
@@ -126,6 +194,84 @@ TEST_F(DescriptionEndToEndTest, CountsAreDescribedAsNeverNull)
                 << "column " << column;
         }
         SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// In CQL mode Cassandra counts: its counts are never NULL either, under an
+// alias too.
+TEST_F(DescriptionEndToEndTest, CqlCountsAreDescribedAsNeverNull)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("cqlcounts", "(k int PRIMARY KEY, v text)"));
+    const std::string table = Table("cqlcounts");
+    struct Case
+    {
+        std::string m_query;
+        std::vector<SQLLEN> m_nullable;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(*), count(v) AS n, MAX(v), v FROM " + table, {SQL_NO_NULLS, SQL_NO_NULLS, SQL_NULLABLE,
+                                                                     SQL_NULLABLE}},
+        {"SELECT k, v FROM " + table, {SQL_NO_NULLS, SQL_NULLABLE}},
+        // An alias that names a key column does not make its value a key.
+        {"SELECT v AS k FROM " + table, {SQL_NULLABLE}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_query);
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+        for (SQLUSMALLINT column = 1; column <= c.m_nullable.size(); ++column)
+        {
+            EXPECT_EQ(c.m_nullable[column - 1], NumberAttribute(column, SQL_DESC_NULLABLE))
+                << "column " << column;
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// A date has no fractional seconds: its precision is 0, as a column, an
+// expression and a parameter, in both modes; times and timestamps keep theirs.
+TEST_F(DescriptionEndToEndTest, DatePrecisionIsZero)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("dates", "(k int PRIMARY KEY, d date, t time, ts timestamp)"));
+    const std::string table = Table("dates");
+    struct Case
+    {
+        const char* m_dsn;
+        std::string m_query;
+        SQLLEN m_precision;
+    };
+    const Case cases[] = {
+        {CQL_DSN, "SELECT d FROM " + table, 0},
+        {CQL_DSN, "SELECT t FROM " + table, 9},
+        {SQL_DSN, "SELECT d FROM " + table, 0},
+        {SQL_DSN, "SELECT {d '2020-01-02'} FROM " + table, 0},
+        {SQL_DSN, "SELECT CAST(ts AS DATE) FROM " + table, 0},
+        {SQL_DSN, "SELECT t FROM " + table, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_dsn) + ": " + c.m_query);
+        ASSERT_NO_FATAL_FAILURE(Connect(c.m_dsn));
+        ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+        EXPECT_EQ(c.m_precision, NumberAttribute(1, SQL_DESC_PRECISION));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    // CQL text describes no parameters.
+    {
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN));
+        const std::string insert = "INSERT INTO " + table + " (k, d) VALUES (1, ?)";
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS))
+            << StatementDiagnostics();
+        SQLSMALLINT type = 0;
+        SQLSMALLINT digits = -1;
+        ASSERT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, 1, &type, nullptr, &digits, nullptr));
+        EXPECT_EQ(SQL_TYPE_DATE, type);
+        EXPECT_EQ(0, digits);
+        SQLHDESC ipd = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+        SQLSMALLINT precision = -1;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetDescField(ipd, 1, SQL_DESC_PRECISION, &precision, 0, nullptr));
+        EXPECT_EQ(0, precision);
     }
 }
 

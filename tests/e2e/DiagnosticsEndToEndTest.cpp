@@ -130,6 +130,7 @@ protected:
         DiagnosticsEndToEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace(KEYSPACE));
         ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("known") + " (k text PRIMARY KEY, n int)"));
+        ASSERT_NO_FATAL_FAILURE(Run("CREATE INDEX IF NOT EXISTS h7_known_n ON " + Table("known") + " (n)"));
     }
 };
 
@@ -144,23 +145,29 @@ TEST_F(CassandraErrorsEndToEndTest, CassandraRefusalsMapToTheirStates)
         const char* m_state;
         SQLINTEGER m_native;
         const char* m_named;
+        // The SQL engine of QueryMode 2 does not answer the text itself: it
+        // reaches Cassandra there too.
+        bool m_reachesCassandraFromSql;
     };
     const Case cases[] = {
-        {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table"},
-        {"SELEKT 1", "42000", 0x2000, "SELEKT"},
-        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known"},
-        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots"},
-        {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column"},
+        {"SELECT * FROM " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},
+        {"SELEKT 1", "42000", 0x2000, "SELEKT", true},
+        {"CREATE TABLE " + Table("known") + " (k int PRIMARY KEY)", "42S01", 0x2400, "known", true},
+        {"INSERT INTO " + Table("known") + " (k, n) VALUES ('a', 'lots')", "22018", 0x2200, "lots", false},
+        {"SELECT h7_no_column FROM " + Table("known"), "42S22", 0x2200, "h7_no_column", false},
+        {"DROP TABLE " + Table("h7_no_such_table"), "42S02", 0x2200, "h7_no_such_table", false},
+        {"USE h7_no_such_keyspace", "3F000", 0x2200, "h7_no_such_keyspace", true},
+        {"SELECT * FROM h7_no_such_keyspace.t", "3F000", 0x2200, "h7_no_such_keyspace", false},
+        {"CREATE INDEX h7_known_n ON " + Table("known") + " (n)", "42S11", 0x2200, "h7_known_n", false},
+        {"DROP INDEX " + Table("h7_no_such_index"), "42S12", 0x2200, "h7_no_such_index", true},
     };
     for (const char* mode : {"QueryMode=1;", "QueryMode=2;"})
     {
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, mode));
         for (const Case& c : cases)
         {
-            if (('2' == mode[10]) && (0 != c.m_text.compare(0, 6, "CREATE")) &&
-                (0 != c.m_text.compare(0, 6, "SELEKT")))
+            if (('2' == mode[10]) && !c.m_reachesCassandraFromSql)
             {
-                // The SQL engine answers these itself.
                 continue;
             }
             const std::vector<DiagRecord> records = Failed(c.m_text);
@@ -244,6 +251,202 @@ TEST_F(CassandraErrorsEndToEndTest, AValueNotOfItsColumnsTypeNamesTheColumn)
         EXPECT_EQ("22018", records[0].m_state) << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find("column n ")) << Describe(records);
         EXPECT_NE(std::string::npos, records[0].m_message.find("'lots'")) << Describe(records);
+    }
+}
+
+// A value Cassandra cannot take as an inet is a data error naming the column
+// and the value, whether written as a literal or bound, in both modes.
+TEST_F(CassandraErrorsEndToEndTest, AValueThatIsNoInetNamesTheColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + Table("addresses") + " (k int PRIMARY KEY, ip inet)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("addresses") + " (k, ip) VALUES (1, '10.0.0.1')"));
+    const std::string insert = "INSERT INTO " + Table("addresses") + " (k, ip) VALUES (2, ";
+    SQLINTEGER number = 42;
+    SQL_DATE_STRUCT date = {2020, 1, 2};
+    char text[] = "300.1.1.1";
+    struct Case
+    {
+        const char* m_dsn;
+        std::string m_text;
+        // A bound parameter: its C and SQL types and its buffer; none when
+        // m_buffer is null.
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        void* m_buffer;
+        const char* m_value;
+    };
+    const Case cases[] = {
+        {SQL_DSN, insert + "'300.1.1.1')", 0, 0, nullptr, "300.1.1.1"},
+        {SQL_DSN, insert + "42)", 0, 0, nullptr, "42"},
+        {SQL_DSN, insert + "{d '2020-01-02'})", 0, 0, nullptr, "2020-01-02"},
+        {SQL_DSN, "UPDATE " + Table("addresses") + " SET ip = 'nowhere' WHERE k = 1", 0, 0, nullptr,
+         "nowhere"},
+        {SQL_DSN, insert + "?)", SQL_C_CHAR, SQL_VARCHAR, text, "300.1.1.1"},
+        {SQL_DSN, insert + "?)", SQL_C_SLONG, SQL_INTEGER, &number, "42"},
+        {SQL_DSN, insert + "?)", SQL_C_TYPE_DATE, SQL_TYPE_DATE, &date, "2020-01-02"},
+        {CQL_DSN, insert + "'300.1.1.1')", 0, 0, nullptr, "300.1.1.1"},
+        {CQL_DSN, insert + "42)", 0, 0, nullptr, "ip"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_dsn) + ": " + c.m_text + " " + c.m_value);
+        ASSERT_NO_FATAL_FAILURE(Connect(c.m_dsn, (SQL_DSN == c.m_dsn) ? "QueryMode=0;" : ""));
+        SQLLEN indicator = (SQL_C_CHAR == c.m_cType) ? SQL_NTS : 0;
+        if (nullptr != c.m_buffer)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType,
+                                                    20, 0, c.m_buffer, 0, &indicator));
+        }
+        const std::vector<DiagRecord> records = Failed(c.m_text);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ("22018", records[0].m_state) << Describe(records);
+        if (SQL_DSN == c.m_dsn)
+        {
+            EXPECT_NE(std::string::npos, records[0].m_message.find("column ip")) << Describe(records);
+        }
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_value)) << Describe(records);
+    }
+    // Nothing was written.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ((TextRows{{"1", "10.0.0.1"}}), Query("SELECT k, ip FROM " + Table("addresses")));
+}
+
+// A text compared with a number is no comparison SQL defines: refused when
+// prepared (42000) naming the two operands' types, as UNION does; the text
+// column compared with a number literal stays an allowed shorthand.
+TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") + " (k int PRIMARY KEY, tx text, i int, "
+                                                              "d double)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("mixed");
+    const std::string select = "SELECT k FROM " + table + " a WHERE ";
+    const struct
+    {
+        std::string m_text;
+        const char* m_left;
+        const char* m_right;
+    } cases[] = {
+        {select + "tx = i", "SQL_VARCHAR", "SQL_INTEGER"},
+        {select + "i < tx", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "tx <> d", "SQL_VARCHAR", "SQL_DOUBLE"},
+        {"SELECT a.k FROM " + table + " a JOIN " + table + " b ON a.k = b.tx", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "k IN (SELECT tx FROM " + table + ")", "SQL_INTEGER", "SQL_VARCHAR"},
+        {select + "tx = ANY (SELECT i FROM " + table + ")", "SQL_VARCHAR", "SQL_INTEGER"},
+        {"SELECT CASE tx WHEN i THEN 1 END FROM " + table, "SQL_VARCHAR", "SQL_INTEGER"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS)) << c.m_text;
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+        ASSERT_FALSE(records.empty()) << c.m_text;
+        EXPECT_EQ("42000", records[0].m_state) << c.m_text << "\n" << Describe(records);
+        const size_t left = records[0].m_message.find(c.m_left);
+        EXPECT_NE(std::string::npos, left) << c.m_text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_right, left + 1))
+            << c.m_text << "\n" << Describe(records);
+    }
+    for (const std::string& allowed : {select + "tx = '5'", select + "tx = 5", select + "i = d"})
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)allowed.c_str(), SQL_NTS))
+            << allowed << "\n" << Describe(Records(SQL_HANDLE_STMT, m_statement));
+    }
+}
+
+// INSERT into a table of counters is refused with a message that says how a
+// counter starts: through Cassandra's own update, in CQL mode; an SQL UPDATE
+// only changes counter rows that exist, so it is not offered as the way.
+TEST_F(CassandraErrorsEndToEndTest, CounterInsertRefusalSaysHowACounterStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("counted", "(k int PRIMARY KEY, c counter)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::vector<DiagRecord> records =
+        Failed("INSERT INTO " + Table("counted") + " (k, c) VALUES (1, 5)");
+    ASSERT_FALSE(records.empty());
+    const std::string& message = records[0].m_message;
+    EXPECT_NE(std::string::npos, message.find("QueryMode=1")) << message;
+    EXPECT_NE(std::string::npos, message.find("UPDATE ")) << message;
+    EXPECT_EQ(std::string::npos, message.find("UPDATE ... SET c = c + n")) << message;
+    // An SQL UPDATE of a counter row that does not exist writes nothing ...
+    EXPECT_EQ(SQL_NO_DATA, ExecDirect("UPDATE " + Table("counted") + " SET c = c + 5 WHERE k = 1"));
+    // ... while the CQL update the message names starts the counter.
+    ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+    EXPECT_EQ(TextRows(), Query("SELECT k, c FROM " + Table("counted")));
+    ASSERT_NO_FATAL_FAILURE(Run("UPDATE " + Table("counted") + " SET c = c + 5 WHERE k = 1"));
+    EXPECT_EQ((TextRows{{"1", "5"}}), Query("SELECT k, c FROM " + Table("counted")));
+}
+
+// Statements and set operations SQL-92 has and the engine does not run are
+// refused alike when prepared: HYC00 naming what is not supported.
+TEST_F(CassandraErrorsEndToEndTest, UnsupportedStatementsAreRefusedAlike)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string table = Table("known");
+    const std::string query = "SELECT k FROM " + table;
+    const struct
+    {
+        std::string m_text;
+        const char* m_named;
+    } cases[] = {
+        {"ALTER TABLE " + table + " ADD w int", "ALTER TABLE"},
+        {"CREATE VIEW h7_view AS " + query, "CREATE VIEW"},
+        {"DROP VIEW h7_view", "DROP VIEW"},
+        {"DROP VIEW h7_view CASCADE", "DROP VIEW"},
+        {"GRANT SELECT ON " + table + " TO someone", "GRANT"},
+        {"REVOKE SELECT ON " + table + " FROM someone", "REVOKE"},
+        {"REVOKE SELECT ON " + table + " FROM someone RESTRICT", "REVOKE"},
+        {query + " EXCEPT " + query, "EXCEPT"},
+        {query + " INTERSECT " + query, "INTERSECT"},
+        {query + " INTERSECT ALL " + query, "INTERSECT"},
+        {query + " WHERE k IN (" + query + " INTERSECT " + query + ")", "INTERSECT"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS)) << c.m_text;
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+        ASSERT_FALSE(records.empty()) << c.m_text;
+        EXPECT_EQ("HYC00", records[0].m_state) << c.m_text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(std::string(c.m_named) + " is not supported"))
+            << c.m_text << "\n" << Describe(records);
+    }
+}
+
+// SQLSetPos(SQL_POSITION) on row 0 is an invalid cursor position (HY109); a
+// row past the fetched rowset is out of range (HY107); in both modes and for
+// rowsets of one row and of more.
+TEST_F(CassandraErrorsEndToEndTest, PositioningOutsideTheRowsetNamesItsState)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("known") + " (k, n) VALUES ('P', 1)"));
+    for (const char* dsn : {CQL_DSN, SQL_DSN})
+    {
+        for (const SQLULEN rowsetSize : {SQLULEN(1), SQLULEN(3)})
+        {
+            SCOPED_TRACE(std::string(dsn) + " rowset " + std::to_string(rowsetSize));
+            ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                  reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+            SQLULEN fetched = 0;
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT k FROM " + Table("known") + " WHERE k = 'P'")));
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement)))
+                << Describe(Records(SQL_HANDLE_STMT, m_statement));
+            const struct
+            {
+                SQLSETPOSIROW m_row;
+                const char* m_state;
+            } cases[] = {{0, "HY109"}, {fetched + 1, "HY107"}};
+            for (const auto& c : cases)
+            {
+                EXPECT_EQ(SQL_ERROR, SQLSetPos(m_statement, c.m_row, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+                ASSERT_FALSE(records.empty()) << c.m_row;
+                EXPECT_EQ(c.m_state, records[0].m_state) << c.m_row << "\n" << Describe(records);
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLSetPos(m_statement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+            SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        }
     }
 }
 

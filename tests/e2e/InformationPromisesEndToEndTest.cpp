@@ -173,6 +173,29 @@ TEST_F(InformationPromisesEndToEndTest, ClaimedSqlFeaturesWorkAndOthersFailClean
     ExpectCleanRefusal(Outcome("SELECT k" + from + " EXCEPT SELECT k" + from), "EXCEPT");
 }
 
+// GRANT and REVOKE with the grant option are refused in both modes (the SQL
+// engine runs neither, CQL has no grant option): none of their forms is
+// claimed.
+TEST_F(InformationPromisesEndToEndTest, RefusedGrantAndRevokeAreNotClaimed)
+{
+    for (const char* dsn : {SQL_DSN, CQL_DSN})
+    {
+        SCOPED_TRACE(dsn);
+        ASSERT_NO_FATAL_FAILURE(Connect(dsn));
+        EXPECT_EQ(0u, InfoMask(SQL_SQL92_GRANT));
+        EXPECT_EQ(0u, InfoMask(SQL_SQL92_REVOKE));
+        // Cassandra's own syntax errors name a line and column of the text.
+        for (const std::string& statement :
+             {"GRANT SELECT ON " + Table("onerow") + " TO cassandra WITH GRANT OPTION",
+              "REVOKE GRANT OPTION FOR SELECT ON " + Table("onerow") + " FROM cassandra"})
+        {
+            const std::string outcome = Outcome(statement);
+            EXPECT_FALSE(outcome.empty()) << statement;
+            EXPECT_NE("HY000", outcome.substr(0, 5)) << statement << ": " << outcome;
+        }
+    }
+}
+
 // The type rows SQLGetTypeInfo gives for Cassandra's collections say how such
 // a column is written: none takes a length.
 TEST_F(InformationPromisesEndToEndTest, CollectionTypesTakeNoCreateParameters)

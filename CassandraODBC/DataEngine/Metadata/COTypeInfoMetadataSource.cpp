@@ -1,6 +1,7 @@
 #include "CassandraODBC/DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
-#include <cstddef>
+#include <sqlext.h>
+
 #include <limits>
 
 #include "CassandraODBC/DataEngine/CassandraTypeMapping.h"
@@ -17,33 +18,6 @@ using SQLEngine::TYPE_INFO_SKIP;
 
 namespace {
 
-// One Cassandra name of a repeated SQL type and the answer after it.
-struct TypeName
-{
-    const char* m_name;
-    int32_t m_answer;
-};
-
-void SetName(DSIExtTypeInfoRow& row, const char* name)
-{
-    row.m_typeName = orvel_wstring::FromAscii(name);
-    row.m_localTypeName = row.m_typeName;
-}
-
-// The name of a repeated SQL type, with its Cassandra type code as the user
-// data type; the count is the offer's counter (2 for the first name).
-int32_t SetRepeatedName(DSIExtTypeInfoRow& row, const TypeName* names, size_t nameCount, int32_t count)
-{
-    const size_t position = static_cast<size_t>(count) - 2;
-    if ((count < 2) || (position >= nameCount))
-    {
-        return TYPE_INFO_SKIP;
-    }
-    SetName(row, names[position].m_name);
-    row.m_userDataType = CassandraTypeMapping::GetTypeCategoryByName(names[position].m_name);
-    return names[position].m_answer;
-}
-
 int32_t SizeOf(uint32_t length)
 {
     return static_cast<int32_t>((length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
@@ -59,109 +33,121 @@ COTypeInfoMetadataSource::COTypeInfoMetadataSource(const ConnectionSettings* set
     : DSIExtTypeInfoMetadataSource(restrictions, odbc3), m_settings(settings), m_log(log), m_isOdbc3(odbc3)
 {}
 
+std::vector<int32_t> COTypeInfoMetadataSource::GetCassandraTypes(int16_t sqlType) const
+{
+    const int16_t textType = CassandraTypeMapping::GetTextSqlType(*m_settings);
+    switch (sqlType)
+    {
+    case SQL_BIGINT:
+        return {CASS_VALUE_TYPE_BIGINT, CASS_VALUE_TYPE_COUNTER};
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return {CASS_VALUE_TYPE_BLOB};
+    case SQL_BIT:
+        return {CASS_VALUE_TYPE_BOOLEAN};
+    case SQL_NUMERIC:
+        return {CASS_VALUE_TYPE_VARINT};
+    case SQL_DECIMAL:
+        return {CASS_VALUE_TYPE_DECIMAL};
+    case SQL_INTEGER:
+        return {CASS_VALUE_TYPE_INT};
+    case SQL_SMALLINT:
+        return {CASS_VALUE_TYPE_SMALL_INT};
+    case SQL_TINYINT:
+        return {CASS_VALUE_TYPE_TINY_INT};
+    case SQL_REAL:
+        return {CASS_VALUE_TYPE_FLOAT};
+    case SQL_DOUBLE:
+        return {CASS_VALUE_TYPE_DOUBLE};
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return {CASS_VALUE_TYPE_DATE};
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return {CASS_VALUE_TYPE_TIME};
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return {CASS_VALUE_TYPE_TIMESTAMP};
+    case SQL_GUID:
+        // An ODBC 2 application has no GUID type: uuid and timeuuid come as
+        // VARCHAR.
+        return m_isOdbc3 ? std::vector<int32_t>{CASS_VALUE_TYPE_UUID, CASS_VALUE_TYPE_TIMEUUID}
+                         : std::vector<int32_t>();
+    default:
+        break;
+    }
+    std::vector<int32_t> types;
+    // text and varchar come first under the text type of the settings: they
+    // hold any text.
+    if (textType == sqlType)
+    {
+        types = {CASS_VALUE_TYPE_TEXT, CASS_VALUE_TYPE_VARCHAR};
+    }
+    if (SQL_VARCHAR == sqlType)
+    {
+        types.insert(types.end(), {CASS_VALUE_TYPE_ASCII, CASS_VALUE_TYPE_INET});
+        if (!m_isOdbc3)
+        {
+            types.insert(types.end(), {CASS_VALUE_TYPE_UUID, CASS_VALUE_TYPE_TIMEUUID});
+        }
+    }
+    if (textType == sqlType)
+    {
+        types.insert(types.end(), {CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_MAP, CASS_VALUE_TYPE_SET});
+    }
+    return types;
+}
+
 int32_t COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& row)
 {
     LogEntry(m_log, "COTypeInfoMetadataSource", "PrepareType");
-    row.m_nullable = 1;
-    switch (row.m_dataType)
+    if (row.m_dataType != m_offeredType)
     {
-    case -5: // BIGINT
-    {
-        static const TypeName s_names[] = {{"bigint", TYPE_INFO_REPEAT}, {"counter", TYPE_INFO_REPORT}};
-        row.m_unsignedAttribute = false;
-        return SetRepeatedName(row, s_names, 2, ++m_bigintCount);
+        m_offeredType = row.m_dataType;
+        m_offerCount = 0;
     }
-    case -4: // LONGVARBINARY
-        SetName(row, "blob");
-        row.m_columnSize = SizeOf(m_settings->m_binaryColumnLength);
-        return TYPE_INFO_REPORT;
-    case -7: // BIT
-        SetName(row, "boolean");
-        row.m_unsignedAttribute = false;
-        return TYPE_INFO_REPORT;
-    case 2: // NUMERIC
-        SetName(row, "varint");
-        return TYPE_INFO_REPORT;
-    case 3: // DECIMAL
-        SetName(row, "decimal");
-        return TYPE_INFO_REPORT;
-    case 4: // INTEGER
-        SetName(row, "int");
-        row.m_unsignedAttribute = false;
-        return TYPE_INFO_REPORT;
-    case 5: // SMALLINT
-        SetName(row, "smallint");
-        row.m_unsignedAttribute = false;
-        return TYPE_INFO_REPORT;
-    case -6: // TINYINT
-        SetName(row, "tinyint");
-        row.m_unsignedAttribute = false;
-        return TYPE_INFO_REPORT;
-    case 7: // REAL
-        SetName(row, "float");
-        return TYPE_INFO_REPORT;
-    case 8: // DOUBLE
-        SetName(row, "double");
-        return TYPE_INFO_REPORT;
-    case 9:
-    case 91:
-        SetName(row, "date");
-        return TYPE_INFO_REPORT;
-    case 10:
-    case 92:
-        SetName(row, "time");
-        return TYPE_INFO_REPORT;
-    case 11:
-    case 93:
-        SetName(row, "timestamp");
-        return TYPE_INFO_REPORT;
-    case 12: // VARCHAR
+    const size_t position = m_offerCount++;
+    const std::vector<int32_t> types = GetCassandraTypes(row.m_dataType);
+    // The SQL engine describes expressions, parameters and the columns of
+    // catalog results (in every mode) with its own type names.
+    const bool hasEngineRow = m_isOdbc3 || (SQL_GUID != row.m_dataType);
+    if (position >= types.size())
     {
-        // An ODBC 2 application has no GUID type: uuid and timeuuid come as
-        // VARCHAR.
-        static const TypeName s_odbc3[] = {{"ascii", TYPE_INFO_REPEAT}, {"inet", TYPE_INFO_REPORT}};
-        static const TypeName s_odbc2[] = {{"ascii", TYPE_INFO_REPEAT},
-                                           {"inet", TYPE_INFO_REPEAT},
-                                           {"uuid", TYPE_INFO_REPEAT},
-                                           {"timeuuid", TYPE_INFO_REPORT}};
-        row.m_columnSize = SizeOf(m_settings->m_stringColumnLength);
-        return m_isOdbc3 ? SetRepeatedName(row, s_odbc3, 2, ++m_varcharCount)
-                         : SetRepeatedName(row, s_odbc2, 4, ++m_varcharCount);
-    }
-    case -9: // WVARCHAR
-    {
-        static const TypeName s_names[] = {{"text", TYPE_INFO_REPEAT},
-                                           {"varchar", TYPE_INFO_REPEAT},
-                                           {"list", TYPE_INFO_REPEAT},
-                                           {"map", TYPE_INFO_REPEAT},
-                                           {"set", TYPE_INFO_REPORT}};
-        row.m_columnSize = SizeOf(m_settings->m_stringColumnLength);
-        const int32_t answer = SetRepeatedName(row, s_names, 5, ++m_wvarcharCount);
-        if (m_wvarcharCount > 3)
-        {
-            // A collection is written with its element types in angle
-            // brackets (list<int>), never with a length.
-            row.m_createParams = orvel_wstring();
-        }
-        return answer;
-    }
-    case -11: // GUID
-        if (!m_isOdbc3)
+        if (!hasEngineRow || (position > types.size()))
         {
             return TYPE_INFO_SKIP;
         }
-        if (row.m_typeName == orvel_wstring(u"uuid"))
-        {
-            SetName(row, "timeuuid");
-            row.m_userDataType = CassandraTypeMapping::GetTypeCategoryByName("timeuuid");
-            return TYPE_INFO_REPORT;
-        }
-        SetName(row, "uuid");
-        row.m_userDataType = CassandraTypeMapping::GetTypeCategoryByName("uuid");
-        return TYPE_INFO_REPEAT;
-    default:
-        return TYPE_INFO_SKIP;
+        BuildStandardRow(row.m_dataType, row);
+        return TYPE_INFO_REPORT;
     }
+
+    const int32_t valueType = types[position];
+    row.m_typeName = orvel_wstring::FromAscii(CassandraTypeMapping::GetCqlTypeName(valueType));
+    row.m_localTypeName = row.m_typeName;
+    row.m_userDataType = CassandraTypeMapping::GetTypeCategory(valueType);
+    row.m_nullable = 1;
+    // Every Cassandra number is signed.
+    row.m_unsignedAttribute = false;
+    switch (row.m_dataType)
+    {
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        row.m_columnSize = SizeOf(m_settings->m_binaryColumnLength);
+        break;
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR:
+        row.m_columnSize = SizeOf(m_settings->m_stringColumnLength);
+        break;
+    default:
+        break;
+    }
+    if (CassandraTypeMapping::IsCollectionType(valueType))
+    {
+        // A collection is written with its element types in angle brackets
+        // (list<int>), never with a length.
+        row.m_createParams = orvel_wstring();
+    }
+    return ((position + 1 < types.size()) || hasEngineRow) ? TYPE_INFO_REPEAT : TYPE_INFO_REPORT;
 }
 
 } // namespace CassandraODBC

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "CassandraODBC/ConnectionSettings.h"
 #include "SQLEngine/DSIExt/Metadata/DSIExtTypeInfoMetadataSource.h"
@@ -9,10 +11,11 @@
 namespace Orvel {
 namespace CassandraODBC {
 
-// SQLGetTypeInfo: the Cassandra types under the SQL types they map to; one
-// SQL type may carry several Cassandra names (BIGINT: bigint and counter).
-// Types without a Cassandra counterpart, and the user-defined and tuple
-// types, are left out.
+// SQLGetTypeInfo: the Cassandra types under the SQL types columns of them are
+// described with; one SQL type may carry several Cassandra names (BIGINT:
+// bigint and counter). Each type also has the engine's own row after them,
+// the name expressions, parameters and catalog results are described with.
+// The user-defined and tuple types are left out.
 class COTypeInfoMetadataSource : public SQLEngine::DSIExtTypeInfoMetadataSource
 {
 public:
@@ -25,14 +28,16 @@ protected:
     int32_t PrepareType(SQLEngine::DSIExtTypeInfoRow& row) override;
 
 private:
+    // The Cassandra value types reported under a SQL type, the closest first.
+    std::vector<int32_t> GetCassandraTypes(int16_t sqlType) const;
+
     const ConnectionSettings* m_settings;
     Support::ILogger* m_log;
     bool m_isOdbc3;
-    // How often each repeated SQL type has been offered: the n-th offer
-    // (counter n + 1) takes the type's n-th name.
-    int32_t m_bigintCount = 1;
-    int32_t m_varcharCount = 1;
-    int32_t m_wvarcharCount = 1;
+    // The SQL type last offered and how many rows it has had: each standard
+    // type is offered once, then again for every row after its first.
+    int16_t m_offeredType = 0;
+    size_t m_offerCount = 0;
 };
 
 } // namespace CassandraODBC

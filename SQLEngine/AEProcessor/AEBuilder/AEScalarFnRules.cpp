@@ -450,9 +450,8 @@ void ReplaceRule(const FunctionCall& call, RuleOutputs& outputs)
     {
         const int16_t pairType =
             AESqlTypesLookupTable::GetResultType(AESqlTypesLookupTable::BOOLEAN_OPERATION, m1, m2);
-        AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_COMPARISON,
-                                             arguments[0]->GetColumnMetadata(),
-                                             arguments[1]->GetColumnMetadata(), column.Get());
+        AEMetadataUtils::MergeComparedColumnMetadata(m1, arguments[0]->GetColumnMetadata(), m2,
+                                                     arguments[1]->GetColumnMetadata(), column.Get());
         common = AESqlTypesLookupTable::GetComparisonResultType(pairType, pairUnsigned, third.m_type,
                                                                 m3->m_isUnsigned);
     }

@@ -42,7 +42,8 @@ void AEComparison::InitializeMetadata()
         type = AEMetadataUtils::GetComparisonMetadata(left, right);
     }
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata =
-        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetColumnMetadata(), right->GetColumnMetadata());
+        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetMetadata(), left->GetColumnMetadata(),
+                                                      right->GetMetadata(), right->GetColumnMetadata());
     SetMetadata(type.Detach());
     SetColumnMetadata(columnMetadata.Detach());
 }

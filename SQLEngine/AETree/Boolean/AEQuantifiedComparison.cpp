@@ -67,7 +67,8 @@ void AEQuantifiedComparison::InitializeMetadata()
     }
     DSI::DSIColumnMetadata dominantColumn(*dominant->GetColumnMetadata());
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata =
-        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetColumnMetadata(), &dominantColumn);
+        AEMetadataUtils::MakeComparisonColumnMetadata(handler, left->GetMetadata(), left->GetColumnMetadata(),
+                                                      dominant->GetMetadata(), &dominantColumn);
     SetMetadata(type.Detach());
     SetColumnMetadata(columnMetadata.Detach());
 }

@@ -30,6 +30,13 @@ void AERename::SetName(const orvel_wstring& name)
         {
             own->m_baseName = orvel_wstring(u"");
         }
+        // A renamed column is still its table's.
+        if (!own->m_baseName.IsEmpty())
+        {
+            GetOperand()->GetTableName(own->m_tableName);
+            GetOperand()->GetSchemaName(own->m_schemaName);
+            GetOperand()->GetCatalogName(own->m_catalogName);
+        }
     }
     own->Rename(name);
     own->m_unnamed = false;

@@ -243,8 +243,9 @@ void AESimpleCase::ComputeWhenComparison(size_t index, AEValueExpr* whenValue)
     AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());
     m_handler->UpdateComparisonColumnMetadata(operand->GetColumnMetadata(), whenValue->GetColumnMetadata(),
                                               column.Get());
-    AEMetadataUtils::MergeColumnMetadata(AEMetadataUtils::OP_COMPARISON, operand->GetColumnMetadata(),
-                                         whenValue->GetColumnMetadata(), column.Get());
+    AEMetadataUtils::MergeComparedColumnMetadata(operand->GetMetadata(), operand->GetColumnMetadata(),
+                                                 whenValue->GetMetadata(), whenValue->GetColumnMetadata(),
+                                                 column.Get());
     delete m_whenComparisonTypes[index];
     m_whenComparisonTypes[index] = type.Detach();
     delete m_whenComparisonColumns[index];

@@ -170,12 +170,19 @@ void AEValueExpr::GetName(orvel_wstring& name)
 
 void AEValueExpr::GetBaseColumnName(orvel_wstring& name)
 {
-    if (m_columnMetadata->m_baseName.IsNull())
+    if (!m_columnMetadata->m_baseName.IsNull())
+    {
+        name = m_columnMetadata->m_baseName;
+        return;
+    }
+    // Only a column names a table column: an aggregate or another expression
+    // may carry its argument's name in its copied metadata.
+    if (AE_NT_COLUMN == GetNodeType())
     {
         GetName(name);
         return;
     }
-    name = m_columnMetadata->m_baseName;
+    name = orvel_wstring(u"");
 }
 
 void AEValueExpr::GetTableName(orvel_wstring& tableName)

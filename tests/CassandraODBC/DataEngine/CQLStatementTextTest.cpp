@@ -90,6 +90,48 @@ TEST(CQLStatementTextTest, TruncateRule)
     }
 }
 
+// Each term of a select list: the column it shows ("-" none) and "#" for a
+// count, joined by "|"; "*" for SELECT *, "no list" when it cannot be read.
+TEST(CQLStatementTextTest, SelectedTermsNameTheColumnsTheyShow)
+{
+    const TextCase cases[] = {
+        {"SELECT a, B, \"Mixed\" FROM t", "a|b|Mixed"},
+        {"select a AS x, b as \"Y\" from t WHERE a = 1", "a|b"},
+        {"SELECT count(*), COUNT(a) AS n, max(a), a + 1 FROM t", "-#|-#|-|-"},
+        {"SELECT writetime(a), token(k), CAST(a AS text), 'lit', 1, null FROM t", "-|-|-|-|-|-"},
+        {"SELECT DISTINCT k FROM t", "k"},
+        {"SELECT JSON a, b FROM t", "-"},
+        {"SELECT * FROM t", "*"},
+        {"SELECT /* a, */ a -- b,\n, \"q\"\"uote\" FROM t", "a|q\"uote"},
+        {"SELECT fn(a, b), c FROM t", "-|c"},
+        {"SELECT a b FROM t", "-"},
+        {"INSERT INTO t (a) VALUES (1)", "no list"},
+        {"SELECT a, FROM t", "no list"},
+        {"SELECT a", "no list"},
+        {"", "no list"},
+    };
+    for (const TextCase& c : cases)
+    {
+        std::vector<CQLSelectedTerm> terms;
+        bool isStar = false;
+        std::string read;
+        if (!CQLStatementText::GetSelectedTerms(c.m_input, terms, isStar))
+        {
+            read = "no list";
+        }
+        else if (isStar)
+        {
+            read = "*";
+        }
+        for (const CQLSelectedTerm& term : terms)
+        {
+            read += (read.empty() ? "" : "|") + (term.m_column.empty() ? std::string("-") : term.m_column) +
+                    (term.m_isCount ? "#" : "");
+        }
+        EXPECT_EQ(c.m_expected, read) << c.m_input;
+    }
+}
+
 } // namespace Test
 } // namespace CassandraODBC
 } // namespace Orvel

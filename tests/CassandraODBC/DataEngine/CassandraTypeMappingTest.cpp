@@ -302,8 +302,9 @@ TEST(CassandraTypeMappingTest, TableColumnsSkipHiddenRecordsAndKeysAreNotNullabl
         columns.GetColumn(i)->GetSchemaName(text);
         EXPECT_EQ("ks", text.ToUtf8String());
     }
-    // The index column of a list is described with the list's name.
-    EXPECT_EQ("list", columns.GetColumn(1)->GetMetadata()->m_typeName.ToUtf8String());
+    // The index column of a list holds the element's position: an int, as
+    // SQLGetTypeInfo lists INTEGER.
+    EXPECT_EQ("int", columns.GetColumn(1)->GetMetadata()->m_typeName.ToUtf8String());
 }
 
 } // namespace Test

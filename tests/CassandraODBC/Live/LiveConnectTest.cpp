@@ -236,9 +236,10 @@ TEST_F(LiveConnectTest, RefusalsCarryCassandrasCodeAndMessage)
     ASSERT_EQ(1u, raised.GetMessageParameters().size());
     EXPECT_NE(std::string::npos, raised.GetMessageParameters()[0].ToUtf8String().find("SELEC"));
     EXPECT_TRUE(context.m_result.IsNull());
+    // A keyspace Cassandra does not have is an invalid schema name.
     EXPECT_EQ("COPrepareRefused",
               RaisedKey([&]() { client->PrepareText("SELECT * FROM no_such.table_x", context); }, &raised));
-    EXPECT_EQ(Support::DIAG_42000, raised.GetDiagState());
+    EXPECT_EQ(Support::DIAG_3F000, raised.GetDiagState());
 }
 
 TEST_F(LiveConnectTest, PasswordOnTheSecureNode)

@@ -194,6 +194,50 @@ TEST(AEMetadataUtilsTest, MergedAttributesAndCollations)
     EXPECT_EQ(2u, result.GetCollation()->GetCollationId().Data1);
 }
 
+// Compared values that share no collation: a character value and a value of
+// another kind are not comparable (42000 naming both types); two character
+// values keep the collation error.
+TEST(AEMetadataUtilsTest, ComparedTextAndNumberNameTheirTypes)
+{
+    DSI::DSIColumnMetadata text = Column(2, 1);
+    DSI::DSIColumnMetadata number = Column(2, 2);
+    DSI::DSIColumnMetadata result;
+    const struct
+    {
+        int16_t m_left;
+        int16_t m_right;
+        const char* m_key;
+        const char* m_names;
+    } rows[] = {
+        {SQL_VARCHAR, SQL_INTEGER, "IncompatibleBinaryOperandTypes", "SQL_VARCHAR|SQL_INTEGER"},
+        {SQL_DOUBLE, SQL_WVARCHAR, "IncompatibleBinaryOperandTypes", "SQL_DOUBLE|SQL_WVARCHAR"},
+        {SQL_VARCHAR, SQL_WCHAR, "IncompatibleCollations", ""},
+    };
+    for (const auto& row : rows)
+    {
+        try
+        {
+            MergeComparedColumnMetadata(Type(row.m_left).Get(), &text, Type(row.m_right).Get(), &number,
+                                        &result);
+            ADD_FAILURE() << row.m_names;
+        }
+        catch (const SESqlErrorException& error)
+        {
+            std::string names;
+            for (const Support::orvel_wstring& parameter : error.GetMessageParameters())
+            {
+                names += (names.empty() ? "" : "|") + parameter.ToUtf8String();
+            }
+            EXPECT_EQ(row.m_key, error.GetMessageKey().ToUtf8String());
+            EXPECT_EQ(row.m_names, names);
+        }
+    }
+    // A shared collation compares.
+    DSI::DSIColumnMetadata same = Column(2, 1);
+    MergeComparedColumnMetadata(Type(SQL_VARCHAR).Get(), &text, Type(SQL_INTEGER).Get(), &same, &result);
+    EXPECT_EQ(2, result.m_collatingCoercibility);
+}
+
 } // namespace
 } // namespace SQLEngine
 } // namespace Orvel

@@ -51,8 +51,8 @@ TEST(PSParseNodeTest, TheMapsHoldEveryNonTerminalButTheUnassignedOnes)
 {
     PSNonTerminalMaps::Initialize();
     PSNonTerminalMaps::Initialize();
-    EXPECT_EQ(137u, PSNonTerminalMaps::GetNameMap().size());
-    EXPECT_EQ(137u, PSNonTerminalMaps::GetTextMap().size());
+    EXPECT_EQ(139u, PSNonTerminalMaps::GetNameMap().size());
+    EXPECT_EQ(139u, PSNonTerminalMaps::GetTextMap().size());
     const struct
     {
         PSNonTerminalType m_type;
@@ -69,6 +69,7 @@ TEST(PSParseNodeTest, TheMapsHoldEveryNonTerminalButTheUnassignedOnes)
         {PS_NT_TIMESTAMP_LITERAL, "PS_NT_TIMESTAMP_LITERAL", "ts"},
         {PS_NT_UNARY_MINUS_SIGN, "PS_NT_UNARY_MINUS_SIGN", "-"},
         {PS_NT_WHERE_CLAUSE, "PS_NT_WHERE_CLAUSE", "WHERE"},
+        {PS_NT_INTERSECT_ALL, "PS_NT_INTERSECT_ALL", "INTERSECT ALL"},
     };
     for (const auto& row : rows)
     {
@@ -78,7 +79,7 @@ TEST(PSParseNodeTest, TheMapsHoldEveryNonTerminalButTheUnassignedOnes)
         EXPECT_EQ(row.m_type, node.GetNonTerminalType());
         EXPECT_EQ(&node, node.GetAsNonTerminalParseNode());
     }
-    for (int32_t type : {123, 131, -1, 139})
+    for (int32_t type : {123, 131, -1, 141})
     {
         EXPECT_THROW(PSNonTerminalParseNode(static_cast<PSNonTerminalType>(type)), SEInvalidArgumentException)
             << type;
@@ -105,7 +106,7 @@ TEST(PSParseNodeTest, ConcurrentFirstUsesBuildTheMapsOnce)
     {
         thread.join();
     }
-    EXPECT_EQ(137u, PSNonTerminalMaps::GetNameMap().size());
+    EXPECT_EQ(139u, PSNonTerminalMaps::GetNameMap().size());
 }
 
 TEST(PSParseNodeTest, LeavesAnswerTheirTextsAndRefuseChildren)

@@ -151,6 +151,17 @@ TEST(PSParserTest, StatementsBuildTheirTrees)
          "PS_NT_DROP_VIEW_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
          "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: v\n"
          "    PS_DT_FLAG: PS_FLAG_CASCADE\n"},
+        // The drop behavior may be left out, so that the statement is refused by
+        // name rather than as a syntax error.
+        {"DROP VIEW v",
+         "PS_NT_DROP_VIEW_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
+         "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: v\n"
+         "    PS_DT_NULL\n"},
+        {"REVOKE SELECT ON t FROM bob",
+         "PS_NT_REVOKE_STATEMENT\n    PS_NT_ACTION_LIST\n        PS_DT_FLAG: SELECT\n    PS_NT_TABLE_NAME\n"
+         "        PS_NT_SCHEMA_NAME\n            PS_DT_NULL\n            PS_DT_NULL\n"
+         "        PS_DT_IDENTIFIER: t\n    PS_NT_GRANTEE_LIST\n        PS_NT_GRANTEE\n"
+         "            PS_DT_IDENTIFIER: bob\n    PS_DT_NULL\n"},
         {"CREATE TABLE t (a int NOT NULL, b decimal(10, 2), c INTERVAL DAY(3) TO SECOND(2), PRIMARY KEY (a))",
          "PS_NT_CREATE_TABLE_STATEMENT\n    PS_NT_TABLE_NAME\n        PS_NT_SCHEMA_NAME\n"
          "            PS_DT_NULL\n            PS_DT_NULL\n        PS_DT_IDENTIFIER: t\n"
@@ -733,7 +744,6 @@ TEST(PSParserTest, RefusedStatementsReportTheirError)
          "error: ParsingFailure | syntax error | SELECT a FROM (SELECT a FROM t)<<< ??? >>>"},
         {"SELECT * FROM {xx t1 LEFT JOIN t2 ON a = b}", "error: UknownParsingFailure"},
         {"--(*vendor(Other),product(ODBC) call p*)--", "error: UknownParsingFailure"},
-        {"DROP VIEW v", "error: ParsingFailure | syntax error | DROP VIEW v<<< ??? >>>"},
         {"DROP TABLE t CASCADE", "error: ParsingFailure | syntax error | DROP TABLE t CASCADE<<< ??? >>>"},
         {"CREATE TABLE t (a SQL_INTEGER)",
          "error: ParsingFailure | syntax error | CREATE TABLE t (a SQL_INTEGER<<< ??? >>>)"},

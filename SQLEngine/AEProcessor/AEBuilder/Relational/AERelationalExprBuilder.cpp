@@ -34,6 +34,8 @@ void AERelationalExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* 
     case PS_NT_UNION_ALL:
     case PS_NT_EXCEPT:
     case PS_NT_EXCEPT_ALL:
+    case PS_NT_INTERSECT:
+    case PS_NT_INTERSECT_ALL:
     {
         if (nullptr == m_queryScope->GetParentScope())
         {

@@ -3,8 +3,10 @@
 #include "SQLEngine/AEProcessor/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEProcessor/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
-#include "SQLEngine/AETree/Relational/AEExcept.h"
 #include "SQLEngine/AETree/Relational/AEUnion.h"
+#include "SQLEngine/AETree/SEUtils.h"
+#include "SQLEngine/AETree/SESqlError.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
@@ -51,8 +53,17 @@ void AESetOperationBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
     const PSNonTerminalType type = node->GetNonTerminalType();
-    if ((PS_NT_UNION != type) && (PS_NT_UNION_ALL != type) && (PS_NT_EXCEPT != type) &&
-        (PS_NT_EXCEPT_ALL != type))
+    // The engine runs neither EXCEPT nor INTERSECT: refused when prepared,
+    // as the statements it does not run are.
+    if ((PS_NT_EXCEPT == type) || (PS_NT_EXCEPT_ALL == type))
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {orvel_wstring(u"EXCEPT")});
+    }
+    if ((PS_NT_INTERSECT == type) || (PS_NT_INTERSECT_ALL == type))
+    {
+        throw SESqlErrorException(SEUtils::MakeErrorInfo(FeatureNotSupported), {orvel_wstring(u"INTERSECT")});
+    }
+    if ((PS_NT_UNION != type) && (PS_NT_UNION_ALL != type))
     {
         RaiseInvalidParseTree(SOURCE_UNIT, __LINE__);
     }
@@ -62,16 +73,10 @@ void AESetOperationBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* no
     m_hasOuterReference = leftBuilder.HasOuterReference();
     AutoPtr<AERelationalExpr> right = BuildRightOperand(node->GetChild(1));
 
-    if ((PS_NT_UNION == type) || (PS_NT_UNION_ALL == type))
-    {
-        AESemantics::CheckSetOperationColumns(left.Get(), right.Get(), orvel_wstring(u"UNION"));
-        ICoercionHandler* handler =
-            m_queryScope->GetDataEngine()->GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler();
-        m_result.Reset(new AEUnion(handler, std::move(left), std::move(right), PS_NT_UNION_ALL == type));
-        return;
-    }
-    AESemantics::CheckSetOperationColumns(left.Get(), right.Get(), orvel_wstring(u"EXCEPT"));
-    m_result.Reset(new AEExcept(std::move(left), std::move(right), PS_NT_EXCEPT_ALL == type));
+    AESemantics::CheckSetOperationColumns(left.Get(), right.Get(), orvel_wstring(u"UNION"));
+    ICoercionHandler* handler =
+        m_queryScope->GetDataEngine()->GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler();
+    m_result.Reset(new AEUnion(handler, std::move(left), std::move(right), PS_NT_UNION_ALL == type));
 }
 
 } // namespace SQLEngine

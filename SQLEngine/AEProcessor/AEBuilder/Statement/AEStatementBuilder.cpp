@@ -102,6 +102,8 @@ void AEStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     case PS_NT_UNION_ALL:
     case PS_NT_EXCEPT:
     case PS_NT_EXCEPT_ALL:
+    case PS_NT_INTERSECT:
+    case PS_NT_INTERSECT_ALL:
     {
         AEQueryBuilder builder(GetDataEngine());
         m_result = builder.Build(node);

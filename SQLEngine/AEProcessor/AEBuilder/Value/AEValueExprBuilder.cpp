@@ -140,6 +140,8 @@ void AEValueExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* node)
     case PS_NT_UNION_ALL:
     case PS_NT_EXCEPT:
     case PS_NT_EXCEPT_ALL:
+    case PS_NT_INTERSECT:
+    case PS_NT_INTERSECT_ALL:
     case PS_NT_TABLE_VALUE_LIST:
     case PS_NT_TABLE_NAME:
     case PS_NT_CROSS_JOIN:

@@ -200,20 +200,42 @@ TEST_F(COCatalogMetadataSourcesTest, StatisticsListTheKeyColumns)
 
 TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
 {
-    // TYPE_NAME|DATA_TYPE|COLUMN_SIZE|USER_DATA_TYPE (column 19)
+    // TYPE_NAME|DATA_TYPE|COLUMN_SIZE|USER_DATA_TYPE (column 19) of the
+    // Cassandra names; the engine's own names are upper case.
+    const auto cassandraRows = [](const Rows& rows) {
+        Rows cassandra;
+        for (const std::string& row : rows)
+        {
+            if ((row[0] < 'A') || (row[0] > 'Z'))
+            {
+                cassandra.push_back(row);
+            }
+        }
+        return cassandra;
+    };
     m_settings.m_stringColumnLength = 300;
     m_settings.m_binaryColumnLength = 700;
-    const Rows odbc3 = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 19});
-    // In DATA_TYPE order; within a type the closest mapping first.
-    const Rows expected3 = {"uuid|-11|6",  "timeuuid|-11|7", "text|-9|1",   "varchar|-9|2", "list|-9|8",
-                            "map|-9|9",    "set|-9|10",      "boolean|-7|0", "tinyint|-6|0", "bigint|-5|4",
-                            "counter|-5|5", "blob|-4|0",     "varint|2|0",   "decimal|3|0",  "int|4|0",
-                            "smallint|5|0", "float|7|0",     "double|8|0",   "ascii|12|0",   "inet|12|3",
-                            "date|91|0",   "time|92|0",      "timestamp|93|0"};
+    const Rows odbc3 = cassandraRows(Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1, 19}));
+    // In DATA_TYPE order; within a type the closest mapping first. Text
+    // columns are VARCHAR and blobs VARBINARY.
+    const Rows expected3 = {"uuid|-11|6",   "timeuuid|-11|7", "boolean|-7|0", "tinyint|-6|0", "bigint|-5|4",
+                            "counter|-5|5", "blob|-4|0",      "blob|-3|0",    "varint|2|0",   "decimal|3|0",
+                            "int|4|0",      "smallint|5|0",   "float|7|0",    "double|8|0",   "text|12|1",
+                            "varchar|12|2", "ascii|12|0",     "inet|12|3",    "list|12|8",    "map|12|9",
+                            "set|12|10",    "date|91|0",      "time|92|0",    "timestamp|93|0"};
     EXPECT_EQ(expected3, odbc3);
-    EXPECT_EQ((Rows{"text|300", "blob|700", "ascii|300", "inet|300"}), [&] {
+    // With SQL_WVARCHAR text the text names move there.
+    m_settings.m_useSqlWVarchar = true;
+    const Rows wide = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
+    for (const char* row : {"text|-9", "varchar|-9", "list|-9", "map|-9", "set|-9", "ascii|12", "inet|12"})
+    {
+        EXPECT_NE(wide.end(), std::find(wide.begin(), wide.end(), row)) << row;
+    }
+    EXPECT_EQ(wide.end(), std::find(wide.begin(), wide.end(), "text|12"));
+    m_settings.m_useSqlWVarchar = false;
+    EXPECT_EQ((Rows{"blob|700", "blob|700", "text|300", "ascii|300", "inet|300"}), [&] {
         Rows sizes;
-        for (const std::string& row : Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 2}))
+        for (const std::string& row : cassandraRows(Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 2})))
         {
             if ((0 == row.rfind("blob|", 0)) || (0 == row.rfind("ascii|", 0)) ||
                 (0 == row.rfind("inet|", 0)) || (0 == row.rfind("text|", 0)))
@@ -226,18 +248,32 @@ TEST_F(COCatalogMetadataSourcesTest, TypeInformationNamesTheCassandraTypes)
 
     // An ODBC 2 application has no GUID: uuid and timeuuid come as VARCHAR.
     MakeEngine(2);
-    const Rows odbc2 = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
+    const Rows allOdbc2 = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
+    const Rows odbc2 = cassandraRows(allOdbc2);
     for (const char* row : {"uuid|12", "timeuuid|12", "ascii|12", "inet|12", "date|9", "timestamp|11"})
     {
         EXPECT_NE(odbc2.end(), std::find(odbc2.begin(), odbc2.end(), row)) << row;
     }
-    for (const std::string& row : odbc2)
+    for (const std::string& row : allOdbc2)
     {
         EXPECT_EQ(std::string::npos, row.find("|-11")) << row;
         EXPECT_NE(0u, row.rfind("udt", 0));
         EXPECT_NE(0u, row.rfind("tuple", 0));
     }
     EXPECT_EQ(odbc3.size(), odbc2.size());
+
+    // The SQL engine describes expressions, parameters and catalog results
+    // with its own names: each type has that row too, after its Cassandra
+    // names.
+    MakeEngine(3);
+    const Rows engine = Catalog(DSI::METADATA_TYPE_INFO, {u"0"}, {0, 1});
+    for (const Rows& run : {Rows{"bigint|-5", "counter|-5", "BIGINT|-5"}, Rows{"blob|-3", "VARBINARY|-3"},
+                            Rows{"set|12", "VARCHAR|12"}, Rows{"timeuuid|-11", "GUID|-11"}, Rows{"WCHAR|-8"},
+                            Rows{"INTERVAL_DAY|103"}, Rows{"FLOAT|6"}})
+    {
+        const auto first = std::search(engine.begin(), engine.end(), run.begin(), run.end());
+        EXPECT_NE(engine.end(), first) << run.back();
+    }
 }
 
 TEST_F(COCatalogMetadataSourcesTest, ColumnsOdbcDefinesNotNullNeverCarryNull)

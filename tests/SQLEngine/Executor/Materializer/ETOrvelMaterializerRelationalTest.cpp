@@ -239,10 +239,10 @@ TEST_F(ETOrvelMaterializerRelationalTest, ProcedureArgumentsTakeTheirParameterTy
               FindNodes(m_statement, AE_NT_PROCEDURE).at(0)->GetAsRelationalExpr()->GetExecutionNode());
 }
 
+// EXCEPT never reaches the materializer: the builder refuses it by name.
 TEST_F(ETOrvelMaterializerRelationalTest, RefusedOperators)
 {
-    EXPECT_EQ("error: InvalidOperation [MaterializeExcept]",
-              ErrorOf("SELECT x FROM w EXCEPT SELECT a FROM u"));
+    EXPECT_EQ("error: FeatureNotSupported [EXCEPT]", ErrorOf("SELECT x FROM w EXCEPT SELECT a FROM u"));
 }
 
 } // namespace Test

@@ -26,7 +26,7 @@ TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
         const char* m_sql;
         const char* m_expected;
     } rows[] = {
-        // UNION [ALL] and EXCEPT [ALL] after the operands' columns are checked.
+        // UNION [ALL] after the operands' columns are checked.
         {"SELECT a FROM t UNION ALL SELECT x FROM w",
          "AEQuery\n"
          "    AEUnion\n"
@@ -49,31 +49,13 @@ TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
          "            AETable: ks.w\n"
          "            AEValueList\n"
          "                AEColumn: \"ks\".\"w\".\"x\"\n"},
-        {"SELECT a FROM t EXCEPT ALL SELECT x FROM w",
-         "AEQuery\n"
-         "    AEExcept\n"
-         "        AEProject\n"
-         "            AETable: ks.t\n"
-         "            AEValueList\n"
-         "                AEColumn: \"ks\".\"t\".\"a\"\n"
-         "        AEProject\n"
-         "            AETable: ks.w\n"
-         "            AEValueList\n"
-         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
-        {"SELECT a FROM t EXCEPT SELECT x FROM w",
-         "AEQuery\n"
-         "    AEExcept\n"
-         "        AEProject\n"
-         "            AETable: ks.t\n"
-         "            AEValueList\n"
-         "                AEColumn: \"ks\".\"t\".\"a\"\n"
-         "        AEProject\n"
-         "            AETable: ks.w\n"
-         "            AEValueList\n"
-         "                AEColumn: \"ks\".\"w\".\"x\"\n"},
+        // EXCEPT and INTERSECT, which the engine does not run, are refused by name
+        // before their operands are looked at.
+        {"SELECT a FROM t EXCEPT ALL SELECT x FROM w", "error: FeatureNotSupported [EXCEPT]"},
+        {"SELECT a FROM t EXCEPT SELECT a, d FROM u", "error: FeatureNotSupported [EXCEPT]"},
+        {"SELECT a FROM t INTERSECT SELECT x FROM w", "error: FeatureNotSupported [INTERSECT]"},
+        {"SELECT a FROM t INTERSECT ALL (SELECT nothing FROM w)", "error: FeatureNotSupported [INTERSECT]"},
         {"SELECT a, b FROM t UNION SELECT a FROM u", "error: InvalidNumberColumnsSet [UNION]"},
-        {"SELECT a FROM t EXCEPT SELECT a, d FROM u", "error: InvalidNumberColumnsSet [EXCEPT]"},
-        {"SELECT a FROM t EXCEPT SELECT {d '2020-01-02'} FROM w", "error: IncompatibleSetColumnTypes [EXCEPT|SQL_INTEGER|SQL_TYPE_DATE]"},
         {"SELECT a FROM t UNION SELECT {d '2020-01-02'} FROM w", "error: IncompatibleSetColumnTypes [UNION|SQL_INTEGER|SQL_TYPE_DATE]"},
         // Nesting follows the parse tree; a statement ORDER BY sorts the whole.
         {"SELECT a FROM t UNION SELECT a FROM u UNION SELECT x FROM w ORDER BY 1",
@@ -199,7 +181,7 @@ TEST_F(AESetOperationBuilderTest, SetOperationsAndValuesLists)
 TEST_F(AESetOperationBuilderTest, AnOperandsOuterReferenceCorrelatesTheSubQuery)
 {
     for (const auto& row : {std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT x FROM w UNION SELECT t.c FROM u)", true),
-                            std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT t.c FROM w EXCEPT SELECT a FROM u)", true),
+                            std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT a FROM w UNION ALL SELECT t.c FROM u)", true),
                             std::make_pair(u"SELECT a FROM t WHERE a IN (SELECT x FROM w UNION SELECT a FROM u)", false)})
     {
         std::vector<AENode*> nodes = FindNodes(PrepareStatement(row.first), AE_NT_SUBQUERY);
