@@ -33,6 +33,8 @@ struct MessageCatalogue
 {
     std::map<std::pair<int32_t, std::string>, Message> m_messages;
     std::map<int32_t, std::string> m_fileOfComponent;
+    // Native error -> the key that has it: an application tells errors apart by it.
+    std::map<std::string, std::string> m_keyOfNativeError;
     std::vector<std::string> m_problems;
 };
 
@@ -75,6 +77,13 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
             state.m_catalogue->m_problems.push_back(state.m_file +
                                                     ": an Error lacks Key, Params or NativeErrorCode");
             return;
+        }
+        const std::string nativeError = Attribute(attributes, "NativeErrorCode");
+        const auto known = state.m_catalogue->m_keyOfNativeError.emplace(nativeError, key);
+        if (!known.second)
+        {
+            state.m_catalogue->m_problems.push_back(state.m_file + ": native error " + nativeError + " of " + key +
+                                                    " is already " + known.first->second + "'s");
         }
         state.m_currentKey = std::make_pair(state.m_component, std::string(key));
         if (0 != state.m_catalogue->m_messages.count(state.m_currentKey))
