@@ -176,6 +176,14 @@ bool PreparedQueryHandler::Cancel()
     return m_executor->CancelExecute();
 }
 
+void PreparedQueryHandler::ClearCancel()
+{
+    if (!m_queryExecutor.IsNeedDataActive())
+    {
+        m_executor->ClearCancel();
+    }
+}
+
 // ---- catalog functions ----
 
 MetadataQueryHandler::MetadataQueryHandler(AutoPtr<DSI::IResult> result, Statement& statement)

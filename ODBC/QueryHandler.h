@@ -47,6 +47,9 @@ public:
     // Raises the data store's cancel flag only (it may run on another
     // thread than the call it cancels); answers the data store's answer.
     virtual bool Cancel() = 0;
+    // Lowers the data store's flag that a cancel of an earlier call left
+    // raised, so that it does not reach the call starting now.
+    virtual void ClearCancel() {}
 
     // Fetches a rowset into the statement's current ARD, which the caller
     // has locked. The cursor is made on the first fetch; a new rowset size
@@ -95,6 +98,9 @@ public:
     bool MoveToNextResult() override;
     uint16_t GetNumParams() override;
     bool Cancel() override;
+    // Kept raised while data at execution is awaited: the cancel ends that
+    // sequence, whose pushed data it discarded.
+    void ClearCancel() override;
 
 private:
     QueryExecutor m_queryExecutor;

@@ -199,6 +199,10 @@ void Statement::ClearCancelRequest(const char* sectionName)
         if (m_isCancelRequested)
         {
             m_dataStoreStatement->ClearCancel();
+            if (m_queryHandler)
+            {
+                m_queryHandler->ClearCancel();
+            }
             m_isCancelRequested = false;
         }
     }
@@ -456,14 +460,16 @@ SQLRETURN Statement::Run(const char* methodName, bool takesConnectionLock, const
                 {
                     m_diagnostics.Clear();
                 }
-                // The query time-out bounds the whole call: planning, the
-                // engine's work and every request made for it.
+                // The query time-out and a cancel bound the whole call:
+                // planning, the engine's work and every request made for it.
                 uint64_t timeout = 0;
+                const std::atomic<bool>* cancelFlag = nullptr;
                 if constexpr (CallKind::CANCELABLE == KIND)
                 {
                     timeout = ReadQueryTimeout();
+                    cancelFlag = &m_isCancelRequested;
                 }
-                const Support::CallDeadline::Scope deadline(timeout);
+                const Support::CallDeadline::Scope deadline(timeout, cancelFlag);
                 result = body();
             }
             catch (...)
@@ -515,6 +521,7 @@ __attribute__((always_inline)) inline SQLRETURN Statement::RunUsual(const char* 
     SQLRETURN result;
     try
     {
+        const Support::CallDeadline::Scope cancel(0, &m_isCancelRequested);
         result = body();
     }
     catch (...)

@@ -8,9 +8,9 @@
 namespace Orvel {
 namespace Support {
 
-CallDeadline::Scope::Scope(uint64_t seconds) noexcept
+CallDeadline::Scope::Scope(uint64_t seconds, const std::atomic<bool>* cancelFlag) noexcept
 {
-    if (0 == seconds)
+    if ((0 == seconds) && (nullptr == cancelFlag))
     {
         return;
     }
@@ -18,6 +18,15 @@ CallDeadline::Scope::Scope(uint64_t seconds) noexcept
     m_outerIsSet = s_isSet;
     m_outerDeadline = s_deadline;
     m_outerSeconds = s_seconds;
+    m_outerCancelFlag = s_cancelFlag;
+    if (nullptr != cancelFlag)
+    {
+        s_cancelFlag = cancelFlag;
+    }
+    if (0 == seconds)
+    {
+        return;
+    }
     // Capped at a century: the deadline must not overflow the clock.
     const Clock::time_point deadline =
         Clock::now() + std::chrono::seconds(std::min<uint64_t>(seconds, 3155760000u));
@@ -37,11 +46,16 @@ CallDeadline::Scope::~Scope()
         s_isSet = m_outerIsSet;
         s_deadline = m_outerDeadline;
         s_seconds = m_outerSeconds;
+        s_cancelFlag = m_outerCancelFlag;
     }
 }
 
 void CallDeadline::Check()
 {
+    if ((nullptr != s_cancelFlag) && s_cancelFlag->load(std::memory_order_relaxed))
+    {
+        throw ErrorException(DIAG_HY008, COMPONENT_ID_SUPPORT, orvel_wstring(u"OperationCanceled"));
+    }
     if (s_isSet && (Clock::now() >= s_deadline))
     {
         throw ErrorException(DIAG_HYT00, COMPONENT_ID_SUPPORT, orvel_wstring(u"QueryTimeoutExpired"),

@@ -278,7 +278,7 @@ void CollectionTableWriter::Flush()
         // Cut as the base table's writes are. The bound values: the base
         // row's key, then the collection.
         std::vector<BoundKind> kinds(collection.m_key.size() + 1, BoundKind::KEY);
-        kinds.back() = BoundKind::COLLECTION;
+        kinds.back() = KindOfColumn(false, m_collectionKind);
         const uint64_t bytes = BoundWriteSize(m_writeContext.m_statement.Get(), kinds);
         if (!m_writeContext.m_batchedStatements.empty() && (batchedBytes + bytes > WRITE_BATCH_BYTES_LIMIT))
         {

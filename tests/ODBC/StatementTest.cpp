@@ -777,6 +777,30 @@ TEST_F(StatementTest, CancelConcurrentWithExecutionReachesTheDataStoreAndKeepsTh
     EXPECT_EQ(1, StateOf());
 }
 
+// A cancel that comes while a call ends its work (too late for it to see)
+// is for that call: the next call starts with every flag lowered, the data
+// store's executor's too.
+TEST_F(StatementTest, CancelDuringACallThatCompletesDoesNotReachTheNextCall)
+{
+    Statement& statement = Stmt();
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(u"SELECT * FROM items"));
+    ASSERT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    DSI::Test::TestQueryExecutor::s_onRetrieveData = [&statement] {
+        std::thread canceller([&] { EXPECT_EQ(SQL_SUCCESS, statement.SQLCancel()); });
+        canceller.join();
+    };
+    SQLINTEGER id = 0;
+    const SQLRETURN read = statement.SQLGetData(1, SQL_C_SLONG, &id, sizeof(id), nullptr);
+    DSI::Test::TestQueryExecutor::s_onRetrieveData = nullptr;
+    EXPECT_EQ(SQL_SUCCESS, read);
+    EXPECT_EQ(1, DataStore().m_cancelCount);
+    auto& executor = dynamic_cast<DSI::Test::TestQueryExecutor&>(
+        statement.GetQueryHandler()->GetQueryExecutor().GetDataStoreExecutor());
+    EXPECT_TRUE(executor.IsCancelRequested());
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLFetch());
+    EXPECT_FALSE(executor.IsCancelRequested());
+}
+
 // Cancels from another thread while the statement binds, executes, fetches
 // and closes over and over: every call ends with its own outcome (a cancel
 // shows only as HY008), and the statement stays usable.

@@ -1,6 +1,10 @@
+#include <atomic>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Support/CallDeadline.h"
+#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace Support {
@@ -38,6 +42,44 @@ TEST(CallDeadlineTest, ScopesNestAndRestore)
         CallDeadline::Check();
     }
     EXPECT_FALSE(CallDeadline::IsSet());
+}
+
+// The cancel flag of the innermost scope that gives one is obeyed: Check
+// raises HY008 once it is up, CheckSometimes within its stride, and an inner
+// time limit keeps it.
+TEST(CallDeadlineTest, CancelFlagEndsTheCall)
+{
+    std::atomic<bool> raised{true};
+    std::atomic<bool> lowered{false};
+    // "" when nothing was raised.
+    const auto stateOfCheck = [](bool isSometimes) -> std::string {
+        try
+        {
+            for (int call = 0; call < (isSometimes ? 1024 : 1); ++call)
+            {
+                isSometimes ? CallDeadline::CheckSometimes() : CallDeadline::Check();
+            }
+        }
+        catch (const ErrorException& error)
+        {
+            return (DIAG_HY008 == error.GetDiagState()) ? "HY008" : "other";
+        }
+        return "";
+    };
+    {
+        const CallDeadline::Scope outer(0, &raised);
+        EXPECT_FALSE(CallDeadline::IsSet());
+        EXPECT_EQ("HY008", stateOfCheck(false));
+        EXPECT_EQ("HY008", stateOfCheck(true));
+        {
+            const CallDeadline::Scope limit(60);
+            EXPECT_EQ("HY008", stateOfCheck(false));
+            const CallDeadline::Scope inner(0, &lowered);
+            EXPECT_EQ("", stateOfCheck(true));
+        }
+        EXPECT_EQ("HY008", stateOfCheck(false));
+    }
+    EXPECT_EQ("", stateOfCheck(true));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
-// SQL_ATTR_QUERY_TIMEOUT through unixODBC and the driver library on the
-// plain test node: the limit holds for the statement's whole execution,
-// engine work included, and the statement works afterwards.
+// SQL_ATTR_QUERY_TIMEOUT and SQLCancel through unixODBC and the driver
+// library on the plain test node: the limit and a cancel hold for the
+// statement's whole execution, engine work included, and the statement works
+// afterwards.
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/e2e/DriverEndToEndFixture.h"
 
@@ -27,6 +29,7 @@ public:
               std::unique_lock<std::mutex> lock(m_mutex);
               if (!m_wake.wait_for(lock, bound, [this] { return m_isDone; }))
               {
+                  m_hasCanceled = true;
                   SQLCancel(statement);
               }
           })
@@ -41,15 +44,35 @@ public:
         m_thread.join();
     }
 
+    // Whether the bound passed and the cancel was sent.
+    bool HasCanceled()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hasCanceled;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_isDone = false;
+    bool m_hasCanceled = false;
     std::thread m_thread;
 };
 
 class QueryTimeoutEndToEndTest : public DriverEndToEndTest
 {
+protected:
+    // A table of sixty rows (id = v = 0 … 59) of the test's keyspace.
+    void MakeSixtyRows()
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace("h6_query_timeout"));
+        ASSERT_NO_FATAL_FAILURE(CreateTable("sixty", "(id int PRIMARY KEY, v int)"));
+        for (int id = 0; id < 60; ++id)
+        {
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("sixty") + " (id, v) VALUES (" +
+                                        std::to_string(id) + ", " + std::to_string(id) + ")"));
+        }
+    }
 };
 
 // A four-way cross join with a condition only the engine evaluates makes
@@ -57,13 +80,7 @@ class QueryTimeoutEndToEndTest : public DriverEndToEndTest
 // ends it with HYT00, and the statement runs the next query.
 TEST_F(QueryTimeoutEndToEndTest, TimeoutBoundsEngineWork)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectWithKeyspace("h6_query_timeout"));
-    ASSERT_NO_FATAL_FAILURE(CreateTable("sixty", "(id int PRIMARY KEY, v int)"));
-    for (int id = 0; id < 60; ++id)
-    {
-        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("sixty") + " (id, v) VALUES (" + std::to_string(id) +
-                                    ", " + std::to_string(id) + ")"));
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
     ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
     const std::string t = Table("sixty");
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
@@ -86,6 +103,54 @@ TEST_F(QueryTimeoutEndToEndTest, TimeoutBoundsEngineWork)
     EXPECT_EQ(0u, diagnostics.find("HYT00:")) << diagnostics;
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_EQ(TextRows({{"60"}}), Query("SELECT COUNT(*) FROM " + t));
+}
+
+// A five-way cross join only the engine evaluates makes 777 million
+// combinations (minutes of work). A cancel 1 s in ends the running call with
+// HY008 within seconds, in the SQL mode and in the mode that falls back to
+// CQL, with a time-out set (60 s, which also bounds the test should the
+// cancel fail) and without one (the calls take a shorter road then); the
+// call after it does not see the cancel, and the statement runs the next
+// query.
+TEST_F(QueryTimeoutEndToEndTest, CancelEndsEngineWork)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSixtyRows());
+    const std::string t = Table("sixty");
+    const std::string join = "SELECT a.id FROM " + t + " a, " + t + " b, " + t + " c, " + t + " d, " + t +
+                             " e WHERE a.v + b.v + c.v + d.v + e.v < 0";
+    const std::pair<const char*, uintptr_t> runs[] = {{"QueryMode=0;", 60}, {"QueryMode=2;", 60},
+                                                      {"QueryMode=0;", 0}};
+    for (const auto& [mode, timeout] : runs)
+    {
+        SCOPED_TRACE(std::string(mode) + " time-out " + std::to_string(timeout));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0));
+        SQLRETURN result;
+        Clock::duration waited;
+        bool hasCanceled = false;
+        {
+            CancelAfter cancel(m_statement, std::chrono::seconds(1));
+            const Clock::time_point start = Clock::now();
+            result = ExecDirect(join);
+            if (SQL_SUCCEEDED(result))
+            {
+                result = SQLFetch(m_statement);
+            }
+            waited = Clock::now() - start;
+            hasCanceled = cancel.HasCanceled();
+        }
+        ASSERT_TRUE(hasCanceled);
+        EXPECT_EQ(SQL_ERROR, result);
+        const std::string diagnostics = StatementDiagnostics();
+        EXPECT_EQ(0u, diagnostics.find("HY008:")) << diagnostics;
+        EXPECT_LT(waited, std::chrono::seconds(10));
+        // The cancel was for the call it ended.
+        const SQLRETURN next = SQLFetch(m_statement);
+        const std::string nextDiagnostics = StatementDiagnostics();
+        EXPECT_EQ(std::string::npos, nextDiagnostics.find("HY008")) << next << " " << nextDiagnostics;
+        EXPECT_EQ(TextRows({{"60"}}), Query("SELECT COUNT(*) FROM " + t));
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // to more than Cassandra takes in one batch; read back in CQL mode.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -522,6 +525,166 @@ TEST_F(WrittenRowsEndToEndTest, CollectionVirtualTableWritesBeyondOneBatchAreApp
         snprintf(first, sizeof(first), "%0200d", k);
         snprintf(second, sizeof(second), "%0200d", k + 200);
         EXPECT_EQ("{'" + std::string(first) + "', '" + second + "'}", set[1]) << "k = " << k;
+    }
+}
+
+// The sizes the node logged for the batches of one table since an offset of
+// its log (every batch past the warning threshold is logged with its size),
+// in KiB; refused is set when a batch was over the failure threshold.
+std::vector<double> LoggedBatchSizes(std::streamoff offset, const std::string& table, bool& refused)
+{
+    refused = false;
+    std::vector<double> sizes;
+    const char* path = getenv("ORVEL_TEST_CASSANDRA_PLAIN_LOG");
+    EXPECT_NE(nullptr, path) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    std::ifstream file((nullptr == path) ? "" : path, std::ios::binary);
+    file.seekg(offset);
+    const std::regex batch("Batch for \\[" + table + "\\] is of size ([0-9.]+)KiB");
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, batch))
+        {
+            sizes.push_back(std::stod(match[1]));
+            refused = refused || (0 == line.compare(0, 5, "ERROR"));
+        }
+    }
+    return sizes;
+}
+
+std::streamoff LogSize()
+{
+    const char* path = getenv("ORVEL_TEST_CASSANDRA_PLAIN_LOG");
+    std::ifstream file((nullptr == path) ? "" : path, std::ios::binary | std::ios::ate);
+    return file ? static_cast<std::streamoff>(file.tellg()) : 0;
+}
+
+// Parameter arrays into a table of 200 columns of every type in turn, and
+// into one of 200 booleans (the smallest cells, where the per-cell overhead
+// weighs most), naming 1, 60 or 200 of them: the node takes every batch the
+// first time (none over its failure threshold, which would make the driver
+// send the rows again one by one), the batches are not needlessly small (the
+// largest over 36 KiB of the 50 KiB Cassandra takes), and every row lands.
+TEST_F(WrittenRowsEndToEndTest, BatchesOfRowsOfManySmallCellsAreTakenTheFirstTime)
+{
+    struct TypeCase
+    {
+        const char* m_type;
+        const char* m_value;
+        // The value as CQL mode reads it back.
+        const char* m_readBack;
+    };
+    const TypeCase types[] = {{"boolean", "1", "1"},
+                              {"tinyint", "7", "7"},
+                              {"smallint", "300", "300"},
+                              {"int", "70000", "70000"},
+                              {"bigint", "5000000000", "5000000000"},
+                              {"varint", "123456789012345678901234567890", "123456789012345678901234567890"},
+                              {"float", "1.5", "1.5"},
+                              {"double", "2.25", "2.25"},
+                              {"decimal", "123.456", "123.456"},
+                              {"text", "x", "x"},
+                              {"ascii", "abc", "abc"},
+                              {"date", "2024-01-02", "2024-01-02"},
+                              {"time", "03:04:05", "03:04:05"},
+                              {"timestamp", "2024-01-02 03:04:05", "2024-01-02 03:04:05"},
+                              {"uuid", "123e4567-e89b-12d3-a456-426614174000", "123E4567-E89B-12D3-A456-426614174000"},
+                              {"inet", "127.0.0.1", "127.0.0.1"},
+                              {"blob", "0102", "0102"}};
+    constexpr size_t TYPE_COUNT = sizeof(types) / sizeof(types[0]);
+    constexpr size_t MAX_COLUMNS = 200;
+    // Each table: its name and the type of each column.
+    const std::vector<std::pair<std::string, std::vector<size_t>>> tables = {
+        {"wide_mixed", [] {
+             std::vector<size_t> columns(MAX_COLUMNS);
+             for (size_t column = 0; column < MAX_COLUMNS; ++column)
+             {
+                 columns[column] = column % TYPE_COUNT;
+             }
+             return columns;
+         }()},
+        {"wide_boolean", std::vector<size_t>(MAX_COLUMNS, 0)}};
+    for (const auto& [name, columnTypes] : tables)
+    {
+        std::string definition = "(id int PRIMARY KEY";
+        for (size_t column = 0; column < MAX_COLUMNS; ++column)
+        {
+            definition += ", c" + std::to_string(column) + " " + types[columnTypes[column]].m_type;
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+        ASSERT_NO_FATAL_FAILURE(CreateTable(name, definition + ")"));
+        const std::string table = Table(name);
+        for (const size_t columns : {size_t(1), size_t(60), MAX_COLUMNS})
+        {
+            const std::string label = name + " x " + std::to_string(columns);
+            // Enough rows for several batches.
+            const SQLULEN rows = (1 == columns) ? 1200 : ((60 == columns) ? 150 : 40);
+            const SQLINTEGER firstId = static_cast<SQLINTEGER>(columns * 100000);
+            ASSERT_NO_FATAL_FAILURE(ConnectSql());
+            std::string names = "id";
+            std::string markers = "?";
+            for (size_t column = 0; column < columns; ++column)
+            {
+                names += ", c" + std::to_string(column);
+                markers += ", ?";
+            }
+            const std::string insert = "INSERT INTO " + table + " (" + names + ") VALUES (" + markers + ")";
+            std::vector<SQLINTEGER> ids(rows);
+            for (SQLULEN row = 0; row < rows; ++row)
+            {
+                ids[row] = firstId + static_cast<SQLINTEGER>(row);
+            }
+            // One array of values per type, bound to every column of that type.
+            std::vector<std::vector<char>> values(TYPE_COUNT);
+            for (size_t type = 0; type < TYPE_COUNT; ++type)
+            {
+                const size_t width = strlen(types[type].m_value) + 1;
+                for (SQLULEN row = 0; row < rows; ++row)
+                {
+                    values[type].insert(values[type].end(), types[type].m_value, types[type].m_value + width);
+                }
+            }
+            std::vector<SQLLEN> lengths(rows, SQL_NTS);
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)insert.c_str(), SQL_NTS))
+                << label << StatementDiagnostics();
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)rows, 0));
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                    ids.data(), 0, nullptr));
+            TextRows expected(1);
+            for (size_t column = 0; column < columns; ++column)
+            {
+                const size_t type = columnTypes[column];
+                const SQLLEN width = static_cast<SQLLEN>(strlen(types[type].m_value) + 1);
+                ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(column + 2),
+                                                        SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, width, 0,
+                                                        values[type].data(), width, lengths.data()));
+                expected[0].push_back(types[type].m_readBack);
+            }
+            const std::streamoff offset = LogSize();
+            ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << label << StatementDiagnostics();
+            SQLLEN written = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &written));
+            EXPECT_EQ(static_cast<SQLLEN>(rows), written) << label;
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            // The node may log a batch just after it answered.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            bool refused = false;
+            const std::vector<double> sizes = LoggedBatchSizes(offset, table, refused);
+            EXPECT_FALSE(refused) << label;
+            ASSERT_FALSE(sizes.empty()) << label;
+            EXPECT_GT(*std::max_element(sizes.begin(), sizes.end()), 36.0) << label;
+            EXPECT_LT(*std::max_element(sizes.begin(), sizes.end()), 50.0) << label;
+
+            ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
+            EXPECT_EQ((TextRows{{std::to_string(rows)}}),
+                      Query("SELECT COUNT(*) FROM " + table + " WHERE id >= " + std::to_string(firstId) +
+                            " AND id < " + std::to_string(firstId + rows) + " ALLOW FILTERING"))
+                << label;
+            EXPECT_EQ(expected, Query("SELECT " + names.substr(4) + " FROM " + table +
+                                      " WHERE id = " + std::to_string(firstId + rows - 1)))
+                << label;
+        }
     }
 }
 

@@ -90,6 +90,10 @@ public:
 
     bool RetrieveData(uint16_t column, Support::SqlData* data, int64_t offset, int64_t maxSize) override
     {
+        if (TestQueryExecutor::s_onRetrieveData)
+        {
+            TestQueryExecutor::s_onRetrieveData();
+        }
         const TestMetadataValue& value = m_rows.at(m_position - 1).at(column);
         if (value.m_isNull)
         {
@@ -196,6 +200,7 @@ const KnownQuery& FindQuery(const orvel_wstring& text)
 std::atomic<int64_t> TestQueryExecutor::s_executeCount(0);
 std::function<void()> TestQueryExecutor::s_onExecute;
 std::function<void()> TestQueryExecutor::s_onPrepare;
+std::function<void()> TestQueryExecutor::s_onRetrieveData;
 
 TestQueryExecutor::TestQueryExecutor(const orvel_wstring& text)
     : m_text(text), m_parameterCount(FindQuery(text).m_parameterCount), m_isCancelRequested(false)

@@ -34,6 +34,7 @@ public:
                  IParamSetIterator* outputSets, IParamSetStatusList* statuses) override;
     IResults* GetResults() override { return &m_results; }
     uint16_t GetNumParams() override { return m_parameterCount; }
+    bool IsCancelRequested() const { return m_isCancelRequested; }
 
     // Executions of any test executor since the process started.
     static std::atomic<int64_t> s_executeCount;
@@ -41,6 +42,8 @@ public:
     static std::function<void()> s_onExecute;
     // Run when a known text has been prepared (null: nothing).
     static std::function<void()> s_onPrepare;
+    // Run before a cell of a result set is read (null: nothing).
+    static std::function<void()> s_onRetrieveData;
 
 private:
     void BuildResults();
