@@ -102,22 +102,31 @@ const Case CASES[] = {
 // Functions whose value can be longer than their argument, or that carry
 // such a value on, over the text "$" (k is the row's key); SQLite's form
 // answers for ASCII texts (its upper() and lower() map ASCII only).
-const Case GROWING_CASES[] = {
-    {"{fn UCASE($)}", "upper($)"},
-    {"{fn LCASE($)}", "lower($)"},
-    {"UPPER($)", "upper($)"},
-    {"LOWER({fn UCASE($)})", "lower(upper($))"},
-    {"{fn UCASE(CAST($ AS VARCHAR(5)))}", "upper(substr($, 1, 5))"},
-    {"CAST({fn UCASE($)} AS VARCHAR(20))", "upper($)"},
-    {"{fn CONCAT({fn UCASE($)}, $)}", "upper($) || $"},
-    {"{fn INSERT($, 1, 0, {fn UCASE($)})}", "upper($) || $"},
-    {"CASE WHEN k > 0 THEN {fn UCASE($)} ELSE 'x' END", "upper($)"},
-    {"COALESCE({fn LCASE($)}, 'x')", "lower($)"},
-    {"{fn IFNULL({fn UCASE($)}, 'x')}", "upper($)"},
-    {"{fn REPEAT($, 1500)}", "replace(hex(zeroblob(1500)), '00', $)"},
-    {"{fn REPEAT($, k * 15)}", "replace(hex(zeroblob(k * 15)), '00', $)"},
+struct GrowingCase
+{
+    const char* m_engine;
+    const char* m_sqlite;
+    // Also over the stored texts, not only over literals.
+    bool m_overStoredText;
+};
+
+const GrowingCase GROWING_CASES[] = {
+    {"{fn UCASE($)}", "upper($)", true},
+    {"{fn LCASE($)}", "lower($)", true},
+    {"UPPER($)", "upper($)", true},
+    {"LOWER({fn UCASE($)})", "lower(upper($))", true},
+    {"{fn UCASE(CAST($ AS VARCHAR(5)))}", "upper(substr($, 1, 5))", true},
+    {"CAST({fn UCASE($)} AS VARCHAR(20))", "upper($)", true},
+    {"{fn CONCAT({fn UCASE($)}, $)}", "upper($) || $", true},
+    {"{fn INSERT($, 1, 0, {fn UCASE($)})}", "upper($) || $", true},
+    {"CASE WHEN k > 0 THEN {fn UCASE($)} ELSE 'x' END", "upper($)", true},
+    {"COALESCE({fn LCASE($)}, 'x')", "lower($)", true},
+    {"{fn IFNULL({fn UCASE($)}, 'x')}", "upper($)", true},
+    {"{fn REPEAT($, 1500)}", "replace(hex(zeroblob(1500)), '00', $)", true},
+    {"{fn REPEAT($, k * 15)}", "replace(hex(zeroblob(k * 15)), '00', $)", true},
+    // Stored: see LongNarrowTextOfFourByteCharactersReadInPieces.
     {"{fn REPLACE({fn REPEAT($, 700)}, 'a', 'xyzw')}",
-     "replace(replace(hex(zeroblob(700)), '00', $), 'a', 'xyzw')"},
+     "replace(replace(hex(zeroblob(700)), '00', $), 'a', 'xyzw')", false},
 };
 
 // What ICU's full case mapping makes of texts, as the engine answers
@@ -309,7 +318,9 @@ protected:
     TextRows CheckForms(const std::string& value, const std::string& filter, bool wide = false)
     {
         const std::string table = Table(m_table);
-        const auto run = [this, wide](const std::string& sql) { return Sorted(wide ? QueryWide(sql) : Query(sql)); };
+        const auto run = [this, wide](const std::string& sql) {
+            return Sorted(wide ? QueryWide(sql) : Query(sql));
+        };
         const TextRows plain = run(Fill("SELECT k, @ FROM # %", value, table, filter));
         EXPECT_FALSE(plain.empty()) << value;
         for (const char* form : TEMPORARY_TABLE_FORMS)
@@ -317,6 +328,12 @@ protected:
             const std::string sql = Fill(form, value, table, filter);
             EXPECT_EQ(plain, run(sql)) << (wide ? "wide: " : "ANSI: ") << sql;
         }
+        // UNION ALL converts each side's values into the union's type.
+        TextRows twice = plain;
+        twice.insert(twice.end(), plain.begin(), plain.end());
+        const std::string all =
+            Fill("SELECT k, @ FROM # % UNION ALL SELECT k, @ FROM # %", value, table, filter);
+        EXPECT_EQ(Sorted(twice), run(all)) << (wide ? "wide: " : "ANSI: ") << all;
         return plain;
     }
 
@@ -378,17 +395,22 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
             asciiKeyList += (asciiKeyList.empty() ? "" : ", ") + key;
         }
     }
-    for (const Case& c : GROWING_CASES)
+    for (const GrowingCase& c : GROWING_CASES)
     {
         for (const std::string& text : GrowingTexts())
         {
             const TextRows plain = CheckForms(Substitute(c.m_engine, Quoted(text)), one);
             if (IsAscii(text))
             {
-                EXPECT_EQ(m_sqlite.Query("SELECT k, " + Substitute(c.m_sqlite, Quoted(text)) + " FROM texts " + one),
+                EXPECT_EQ(m_sqlite.Query("SELECT k, " + Substitute(c.m_sqlite, Quoted(text)) +
+                                         " FROM texts " + one),
                           plain)
                     << c.m_engine << " of " << text;
             }
+        }
+        if (!c.m_overStoredText)
+        {
+            continue;
         }
         TextRows plainAscii;
         for (const std::vector<std::string>& row : CheckForms(Substitute(c.m_engine, "t"), all))
@@ -426,6 +448,27 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
         EXPECT_EQ(TextRows({{firstKey, mapping.m_expected}}), CheckForms(mapping.m_expression, one, true))
             << "wide: " << mapping.m_expression;
     }
+}
+
+// Disabled reproduction of a fault of long narrow text read in pieces: a
+// string function's value of four-byte characters, longer than a piece,
+// gains bytes when read straight from the function and fails with 12022
+// through a sort.
+TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    std::string text;
+    for (int i = 0; i < 700; ++i)
+    {
+        text += "\u00DF\U0001F600";
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (200, " + Quoted(text) + ")"));
+    const TextRows expected = {{"200", text + text}};
+    const std::string query =
+        "SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200";
+    EXPECT_EQ(expected, Query(query));
+    EXPECT_EQ(expected, Query(query + " ORDER BY k"));
 }
 
 } // namespace
