@@ -471,6 +471,24 @@ TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCh
     EXPECT_EQ(expected, Query(query + " ORDER BY k"));
 }
 
+// Disabled reproduction: stored text longer than its column's declared
+// length (the StringColumnLength setting, 4000 characters) comes back whole
+// when read straight, but cut to its temporary-table cell through a sort.
+TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_StoredTextLongerThanItsDeclaredLengthPassesASortWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    std::string text;
+    for (int i = 0; i < 17000; ++i)
+    {
+        text += "\u00E9";
+    }
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (300, " + Quoted(text) + ")"));
+    const TextRows expected = {{"300", text}};
+    const std::string query = "SELECT k, t FROM " + Table(m_table) + " WHERE k = 300";
+    EXPECT_EQ(expected, Query(query));
+    EXPECT_EQ(expected, Query(query + " ORDER BY k"));
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC
