@@ -450,6 +450,44 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
     }
 }
 
+// Stored text joined with || and read in pieces: each piece once, then the
+// end (the pieces are bounded, so a reader that never ends fails instead of
+// hanging).
+TEST_F(StringFunctionCharactersEndToEndTest, ConcatenatedTextReadInPiecesEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+    {
+        text += "abc\u00E9";
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (400, " + Quoted(text) + ")"));
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT t || t FROM " + Table(m_table) + " WHERE k = 400")))
+        << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+    std::string value;
+    CellRead read;
+    for (int pieces = 0; pieces < 100; ++pieces)
+    {
+        char buffer[256];
+        read = GetCell(1, SQL_C_CHAR, buffer, sizeof(buffer));
+        if (!SQL_SUCCEEDED(read.m_result))
+        {
+            break;
+        }
+        const bool isLast = (SQL_SUCCESS == read.m_result);
+        value.append(buffer, isLast ? static_cast<size_t>(read.m_indicator) : sizeof(buffer) - 1);
+        if (isLast)
+        {
+            break;
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
+    EXPECT_EQ(text + text, value);
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+}
+
 // Disabled reproduction of a fault of long narrow text read in pieces: a
 // string function's value of four-byte characters, longer than a piece,
 // gains bytes when read straight from the function and fails with 12022
