@@ -488,11 +488,10 @@ TEST_F(StringFunctionCharactersEndToEndTest, ConcatenatedTextReadInPiecesEnds)
     SQLFreeStmt(m_statement, SQL_CLOSE);
 }
 
-// Disabled reproduction of a fault of long narrow text read in pieces: a
-// string function's value of four-byte characters, longer than a piece,
-// gains bytes when read straight from the function and fails with 12022
-// through a sort.
-TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
+// A long narrow value of four-byte characters read in pieces through a
+// temporary table: its inline prefix keeps whole characters and so ends
+// short of its room, and a piece from beyond that end comes from the rest.
+TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesTemporaryTablesInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     std::string text;
@@ -503,10 +502,30 @@ TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCh
     ASSERT_NO_FATAL_FAILURE(
         Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (200, " + Quoted(text) + ")"));
     const TextRows expected = {{"200", text + text}};
-    const std::string query =
-        "SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200";
-    EXPECT_EQ(expected, Query(query));
-    EXPECT_EQ(expected, Query(query + " ORDER BY k"));
+    const std::string value = "{fn LTRIM({fn CONCAT(t, t)})}";
+    const std::string filter = "WHERE k = 200";
+    for (const char* form : TEMPORARY_TABLE_FORMS)
+    {
+        const std::string sql = Fill(form, value, Table(m_table), filter);
+        EXPECT_EQ(expected, Query(sql)) << sql;
+    }
+}
+
+// Disabled reproduction of a fault of long narrow text read in pieces: a
+// string function's value of four-byte characters, longer than a piece,
+// gains bytes when read straight from the function.
+TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    std::string text;
+    for (int i = 0; i < 700; ++i)
+    {
+        text += "\u00DF\U0001F600";
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (200, " + Quoted(text) + ")"));
+    EXPECT_EQ(TextRows({{"200", text + text}}),
+              Query("SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200"));
 }
 
 // Disabled reproduction: stored text longer than its column's declared
