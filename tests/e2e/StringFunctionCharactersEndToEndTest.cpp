@@ -313,6 +313,19 @@ protected:
         }
     }
 
+    // Stores count copies of piece under the key; the text stored.
+    std::string StoreRepeated(int key, const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+        {
+            text += piece;
+        }
+        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + std::to_string(key) + ", " + Quoted(text) +
+            ")");
+        return text;
+    }
+
     // The rows of "SELECT k, <value>" without a temporary table, checked to
     // come back the same through each temporary-table form.
     TextRows CheckForms(const std::string& value, const std::string& filter, bool wide = false)
@@ -456,13 +469,8 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
 TEST_F(StringFunctionCharactersEndToEndTest, ConcatenatedTextReadInPiecesEnds)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-    {
-        text += "abc\u00E9";
-    }
-    ASSERT_NO_FATAL_FAILURE(
-        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (400, " + Quoted(text) + ")"));
+    const std::string text = StoreRepeated(400, "abc\u00E9", 300);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT t || t FROM " + Table(m_table) + " WHERE k = 400")))
         << StatementDiagnostics();
     ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
@@ -494,13 +502,8 @@ TEST_F(StringFunctionCharactersEndToEndTest, ConcatenatedTextReadInPiecesEnds)
 TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesTemporaryTablesInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
-    std::string text;
-    for (int i = 0; i < 700; ++i)
-    {
-        text += "\u00DF\U0001F600";
-    }
-    ASSERT_NO_FATAL_FAILURE(
-        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (200, " + Quoted(text) + ")"));
+    const std::string text = StoreRepeated(200, "\u00DF\U0001F600", 700);
+    ASSERT_FALSE(HasFatalFailure());
     const TextRows expected = {{"200", text + text}};
     const std::string value = "{fn LTRIM({fn CONCAT(t, t)})}";
     const std::string filter = "WHERE k = 200";
@@ -517,13 +520,8 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesT
 TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
-    std::string text;
-    for (int i = 0; i < 700; ++i)
-    {
-        text += "\u00DF\U0001F600";
-    }
-    ASSERT_NO_FATAL_FAILURE(
-        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (200, " + Quoted(text) + ")"));
+    const std::string text = StoreRepeated(200, "\u00DF\U0001F600", 700);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(TextRows({{"200", text + text}}),
               Query("SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200"));
 }
@@ -534,12 +532,8 @@ TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCh
 TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_StoredTextLongerThanItsDeclaredLengthPassesASortWhole)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
-    std::string text;
-    for (int i = 0; i < 17000; ++i)
-    {
-        text += "\u00E9";
-    }
-    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (300, " + Quoted(text) + ")"));
+    const std::string text = StoreRepeated(300, "\u00E9", 17000);
+    ASSERT_FALSE(HasFatalFailure());
     const TextRows expected = {{"300", text}};
     const std::string query = "SELECT k, t FROM " + Table(m_table) + " WHERE k = 300";
     EXPECT_EQ(expected, Query(query));
