@@ -125,5 +125,23 @@ bool ETDataRequest::WriteValue(const void* bytes, uint32_t length)
     return false;
 }
 
+bool ETDataRequest::ServeWholeValue(const Support::SqlData& value)
+{
+    if (value.IsNull())
+    {
+        m_data->SetNull(true);
+        return false;
+    }
+    m_data->SetNull(false);
+    const Support::SqlTypeMetadata& type = *value.GetMetadata();
+    if (type.IsCharacterOrWide())
+    {
+        return DSI::DSITypeUtilities::OutputWCharData(value.GetBuffer(), value.GetLength(), type.m_encoding,
+                                                      m_data, m_offset, m_maxSize);
+    }
+    m_data->SetTag(value.GetTag());
+    return WriteValue(value.GetBuffer(), value.GetLength());
+}
+
 } // namespace SQLEngine
 } // namespace Orvel

@@ -54,6 +54,10 @@ public:
     // (character, wide and binary types from the offset, at most the maximum
     // size; other types whole); true when bytes remain.
     bool WriteValue(const void* bytes, uint32_t length);
+    // Serves a whole value of the holder's type by the reader contract: its
+    // NULL flag, and its bytes from the offset, at most the maximum size;
+    // true when bytes remain.
+    bool ServeWholeValue(const Support::SqlData& value);
 
 private:
     void ReleaseOwned() noexcept;

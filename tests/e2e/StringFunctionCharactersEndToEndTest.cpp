@@ -5,6 +5,8 @@
 // road (UTF-8 text) and on the wide one (UTF-16 text), and is held against
 // SQLite on the same rows.
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,24 @@ const std::vector<std::string>& Texts()
         "",
     };
     return s_texts;
+}
+
+// Texts that case mapping lengthens (one character may map to up to three:
+// ICU's full mappings), and ASCII texts that REPEAT and REPLACE lengthen;
+// stored from key GROWING_FIRST_KEY on, beside the texts above.
+const std::vector<std::string>& GrowingTexts()
+{
+    static const std::vector<std::string> s_texts = {
+        "\u00DF\U0001F600", "\u00DF\u00DF\u00DF", "\u0149", "\u0390", "\u0130", "\uFB03x", "abc", "a b a",
+    };
+    return s_texts;
+}
+
+constexpr int GROWING_FIRST_KEY = 101;
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return 0 == (c & 0x80); });
 }
 
 // One function applied to the text "$": as the driver's SQL writes it and
@@ -79,6 +99,65 @@ const Case CASES[] = {
     {"CAST($ AS CHAR(6))", "substr($ || '      ', 1, 6)"},
 };
 
+// Functions whose value can be longer than their argument, or that carry
+// such a value on, over the text "$" (k is the row's key); SQLite's form
+// answers for ASCII texts (its upper() and lower() map ASCII only).
+struct GrowingCase
+{
+    const char* m_engine;
+    const char* m_sqlite;
+    // Also over the stored texts, not only over literals.
+    bool m_overStoredText;
+};
+
+const GrowingCase GROWING_CASES[] = {
+    {"{fn UCASE($)}", "upper($)", true},
+    {"{fn LCASE($)}", "lower($)", true},
+    {"UPPER($)", "upper($)", true},
+    {"LOWER({fn UCASE($)})", "lower(upper($))", true},
+    {"{fn UCASE(CAST($ AS VARCHAR(5)))}", "upper(substr($, 1, 5))", true},
+    {"CAST({fn UCASE($)} AS VARCHAR(20))", "upper($)", true},
+    {"{fn CONCAT({fn UCASE($)}, $)}", "upper($) || $", true},
+    {"{fn INSERT($, 1, 0, {fn UCASE($)})}", "upper($) || $", true},
+    {"CASE WHEN k > 0 THEN {fn UCASE($)} ELSE 'x' END", "upper($)", true},
+    {"COALESCE({fn LCASE($)}, 'x')", "lower($)", true},
+    {"{fn IFNULL({fn UCASE($)}, 'x')}", "upper($)", true},
+    {"{fn REPEAT($, 1500)}", "replace(hex(zeroblob(1500)), '00', $)", true},
+    {"{fn REPEAT($, k * 15)}", "replace(hex(zeroblob(k * 15)), '00', $)", true},
+    // Stored: see LongNarrowTextOfFourByteCharactersReadInPieces.
+    {"{fn REPLACE({fn REPEAT($, 700)}, 'a', 'xyzw')}",
+     "replace(replace(hex(zeroblob(700)), '00', $), 'a', 'xyzw')", false},
+};
+
+// What ICU's full case mapping makes of texts, as the engine answers
+// without a temporary table.
+struct Mapping
+{
+    const char* m_expression;
+    const char* m_expected;
+};
+
+const Mapping CASE_MAPPINGS[] = {
+    {"{fn UCASE('\u00DF\U0001F600')}", "SS\U0001F600"},
+    {"{fn UCASE('\u00DF\u00DF\u00DF')}", "SSSSSS"},
+    {"{fn UCASE('\u0149')}", "\u02BCN"},
+    {"{fn UCASE('\u0390')}", "\u0399\u0308\u0301"},
+    {"{fn LCASE('\u0130')}", "i\u0307"},
+    {"UPPER('\uFB03x')", "FFIX"},
+};
+
+// The forms of one query "SELECT k, <value> FROM <table> <filter>" that
+// pass the value through a temporary table: a sort, DISTINCT, grouping,
+// UNION and the inner side of a join. "@" stands for the value, "#" for
+// the table and "%" for the filter.
+const char* const TEMPORARY_TABLE_FORMS[] = {
+    "SELECT k, @ FROM # % ORDER BY k",
+    "SELECT DISTINCT k, @ FROM # %",
+    "SELECT k, MAX(@) FROM # % GROUP BY k",
+    "SELECT k, @ FROM # % UNION SELECT k, @ FROM # %",
+    "SELECT a.k, b.v FROM # a INNER JOIN (SELECT k, @ AS v FROM # %) b ON a.k = b.k",
+};
+
 std::string Substitute(const std::string& pattern, const std::string& operand)
 {
     std::string out;
@@ -94,6 +173,23 @@ std::string Substitute(const std::string& pattern, const std::string& operand)
         }
     }
     return out;
+}
+
+std::string Fill(const std::string& form, const std::string& value, const std::string& table,
+                 const std::string& filter)
+{
+    std::string out;
+    for (const char c : form)
+    {
+        out += ('@' == c) ? value : ('#' == c) ? table : ('%' == c) ? filter : std::string(1, c);
+    }
+    return out;
+}
+
+TextRows Sorted(TextRows rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::string Quoted(const std::string& text)
@@ -205,6 +301,55 @@ protected:
         }
     }
 
+    // Stores the growing texts in both tables.
+    void StoreGrowingTexts()
+    {
+        for (size_t i = 0; i < GrowingTexts().size(); ++i)
+        {
+            const std::string row =
+                std::to_string(GROWING_FIRST_KEY + static_cast<int>(i)) + ", " + Quoted(GrowingTexts()[i]);
+            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
+            m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
+        }
+    }
+
+    // Stores count copies of piece under the key; the text stored.
+    std::string StoreRepeated(int key, const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+        {
+            text += piece;
+        }
+        Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + std::to_string(key) + ", " + Quoted(text) +
+            ")");
+        return text;
+    }
+
+    // The rows of "SELECT k, <value>" without a temporary table, checked to
+    // come back the same through each temporary-table form.
+    TextRows CheckForms(const std::string& value, const std::string& filter, bool wide = false)
+    {
+        const std::string table = Table(m_table);
+        const auto run = [this, wide](const std::string& sql) {
+            return Sorted(wide ? QueryWide(sql) : Query(sql));
+        };
+        const TextRows plain = run(Fill("SELECT k, @ FROM # %", value, table, filter));
+        EXPECT_FALSE(plain.empty()) << value;
+        for (const char* form : TEMPORARY_TABLE_FORMS)
+        {
+            const std::string sql = Fill(form, value, table, filter);
+            EXPECT_EQ(plain, run(sql)) << (wide ? "wide: " : "ANSI: ") << sql;
+        }
+        // UNION ALL converts each side's values into the union's type.
+        TextRows twice = plain;
+        twice.insert(twice.end(), plain.begin(), plain.end());
+        const std::string all =
+            Fill("SELECT k, @ FROM # % UNION ALL SELECT k, @ FROM # %", value, table, filter);
+        EXPECT_EQ(Sorted(twice), run(all)) << (wide ? "wide: " : "ANSI: ") << all;
+        return plain;
+    }
+
     std::string m_table;
     SQLEngine::Test::SqliteOracle m_sqlite;
 };
@@ -235,6 +380,164 @@ TEST_F(StringFunctionCharactersEndToEndTest, FunctionsOfStoredTextCountWholeChar
     CheckColumn(false);
     ASSERT_NO_FATAL_FAILURE(ConnectWide());
     CheckColumn(true);
+}
+
+// A value never changes on its way through a sort, DISTINCT, grouping, UNION
+// or a join's inner side, however much longer than its argument a function
+// made it.
+TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreGrowingTexts());
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const std::string firstKey = std::to_string(GROWING_FIRST_KEY);
+    const std::string one = "WHERE k = " + firstKey;
+    const std::string all = "WHERE k >= " + firstKey;
+    for (const Mapping& mapping : CASE_MAPPINGS)
+    {
+        EXPECT_EQ(TextRows({{firstKey, mapping.m_expected}}), CheckForms(mapping.m_expression, one))
+            << mapping.m_expression;
+    }
+    std::set<std::string> asciiKeys;
+    std::string asciiKeyList;
+    for (size_t i = 0; i < GrowingTexts().size(); ++i)
+    {
+        if (IsAscii(GrowingTexts()[i]))
+        {
+            const std::string key = std::to_string(GROWING_FIRST_KEY + static_cast<int>(i));
+            asciiKeys.insert(key);
+            asciiKeyList += (asciiKeyList.empty() ? "" : ", ") + key;
+        }
+    }
+    for (const GrowingCase& c : GROWING_CASES)
+    {
+        for (const std::string& text : GrowingTexts())
+        {
+            const TextRows plain = CheckForms(Substitute(c.m_engine, Quoted(text)), one);
+            if (IsAscii(text))
+            {
+                EXPECT_EQ(m_sqlite.Query("SELECT k, " + Substitute(c.m_sqlite, Quoted(text)) +
+                                         " FROM texts " + one),
+                          plain)
+                    << c.m_engine << " of " << text;
+            }
+        }
+        if (!c.m_overStoredText)
+        {
+            continue;
+        }
+        TextRows plainAscii;
+        for (const std::vector<std::string>& row : CheckForms(Substitute(c.m_engine, "t"), all))
+        {
+            if (asciiKeys.count(row[0]))
+            {
+                plainAscii.push_back(row);
+            }
+        }
+        EXPECT_EQ(m_sqlite.QuerySorted("SELECT k, " + Substitute(c.m_sqlite, "t") + " FROM texts " + all +
+                                       " AND k IN (" + asciiKeyList + ")"),
+                  plainAscii)
+            << c.m_engine << " of the column";
+    }
+
+    // Values of different widths in one column take the widest.
+    const char* const mixedWidths[] = {
+        "SELECT k, 'ab' FROM # % UNION SELECT k, t FROM # %",
+        "SELECT k, t FROM # % UNION SELECT k, 'ab' FROM # %",
+        "SELECT k, 'a' FROM # % UNION SELECT k, t || t || t FROM # %",
+        "SELECT k, CASE WHEN k > 104 THEN 'x' ELSE t || t || t END FROM # % ORDER BY k",
+        "SELECT DISTINCT k, COALESCE(t || t, 'x') FROM # %",
+    };
+    for (const char* query : mixedWidths)
+    {
+        const std::string sql = Fill(query, "", Table(m_table), all);
+        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query, "", "texts", all)), Sorted(Query(sql))) << sql;
+    }
+
+    // The wide road: the values come back as UTF-16 and the literals go in
+    // as UTF-16.
+    ASSERT_NO_FATAL_FAILURE(ConnectWide());
+    for (const Mapping& mapping : CASE_MAPPINGS)
+    {
+        EXPECT_EQ(TextRows({{firstKey, mapping.m_expected}}), CheckForms(mapping.m_expression, one, true))
+            << "wide: " << mapping.m_expression;
+    }
+}
+
+// Stored text joined with || and read in pieces: each piece once, then the
+// end (the pieces are bounded, so a reader that never ends fails instead of
+// hanging).
+TEST_F(StringFunctionCharactersEndToEndTest, ConcatenatedTextReadInPiecesEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const std::string text = StoreRepeated(400, "abc\u00E9", 300);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect("SELECT t || t FROM " + Table(m_table) + " WHERE k = 400")))
+        << StatementDiagnostics();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+    std::string value;
+    CellRead read;
+    for (int pieces = 0; pieces < 100; ++pieces)
+    {
+        char buffer[256];
+        read = GetCell(1, SQL_C_CHAR, buffer, sizeof(buffer));
+        if (!SQL_SUCCEEDED(read.m_result))
+        {
+            break;
+        }
+        const bool isLast = (SQL_SUCCESS == read.m_result);
+        value.append(buffer, isLast ? static_cast<size_t>(read.m_indicator) : sizeof(buffer) - 1);
+        if (isLast)
+        {
+            break;
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_state;
+    EXPECT_EQ(text + text, value);
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+}
+
+// A long narrow value of four-byte characters read in pieces through a
+// temporary table: its inline prefix keeps whole characters and so ends
+// short of its room, and a piece from beyond that end comes from the rest.
+TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesTemporaryTablesInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const std::string text = StoreRepeated(200, "\u00DF\U0001F600", 700);
+    ASSERT_FALSE(HasFatalFailure());
+    const TextRows expected = {{"200", text + text}};
+    const std::string value = "{fn LTRIM({fn CONCAT(t, t)})}";
+    const std::string filter = "WHERE k = 200";
+    for (const char* form : TEMPORARY_TABLE_FORMS)
+    {
+        const std::string sql = Fill(form, value, Table(m_table), filter);
+        EXPECT_EQ(expected, Query(sql)) << sql;
+    }
+}
+
+// Disabled reproduction of a fault of long narrow text read in pieces: a
+// string function's value of four-byte characters, longer than a piece,
+// gains bytes when read straight from the function.
+TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const std::string text = StoreRepeated(200, "\u00DF\U0001F600", 700);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(TextRows({{"200", text + text}}),
+              Query("SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200"));
+}
+
+// Disabled reproduction: stored text longer than its column's declared
+// length (the StringColumnLength setting, 4000 characters) comes back whole
+// when read straight, but cut to its temporary-table cell through a sort.
+TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_StoredTextLongerThanItsDeclaredLengthPassesASortWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    const std::string text = StoreRepeated(300, "\u00E9", 17000);
+    ASSERT_FALSE(HasFatalFailure());
+    const TextRows expected = {{"300", text}};
+    const std::string query = "SELECT k, t FROM " + Table(m_table) + " WHERE k = 300";
+    EXPECT_EQ(expected, Query(query));
+    EXPECT_EQ(expected, Query(query + " ORDER BY k"));
 }
 
 } // namespace

@@ -58,8 +58,9 @@ enum TypeKind : uint8_t
     FIXED_TEXT,
     // Character metadata of the kind and length of argument 1.
     TEXT_OF_ARG1,
-    // The same, at least 4096 long (REPEAT).
-    TEXT_OF_ARG1_AT_LEAST_4096,
+    // Of the kind argument 1's length gives, long enough for its case
+    // mapping (LCASE, UCASE).
+    TEXT_OF_ARG1_CASE_MAPPED,
     // DOUBLE for a dynamic parameter, else a numeric copy of argument 1.
     NUMERIC_OPERAND,
     // A numeric copy of argument 1, also for a dynamic parameter.
@@ -90,7 +91,7 @@ constexpr TypeRule TIMESTAMP_T = FixedType(SQL_TYPE_TIMESTAMP);
 constexpr TypeRule DATE_T = FixedType(SQL_TYPE_DATE);
 constexpr TypeRule TIME_T = FixedType(SQL_TYPE_TIME);
 constexpr TypeRule T1{TEXT_OF_ARG1, 0, 0};
-constexpr TypeRule T1_4096{TEXT_OF_ARG1_AT_LEAST_4096, 0, 0};
+constexpr TypeRule T1_MAPPED{TEXT_OF_ARG1_CASE_MAPPED, 0, 0};
 constexpr TypeRule N1{NUMERIC_OPERAND, 0, 0};
 constexpr TypeRule M1{NUMERIC_OF_ARG1, 0, 0};
 
@@ -183,6 +184,20 @@ StringOperand GetStringOperand(AEValueExpr* argument)
 AutoPtr<SqlTypeMetadata> MakeText(int16_t type, uint64_t length)
 {
     return Factory::MakeCharacterResultMetadata(type, length);
+}
+
+// The greatest length of a character result; beyond it a text is long.
+constexpr uint64_t MAX_TEXT_LENGTH = 2147483647u;
+
+// A full case mapping turns one character (or UTF-16 code unit) into up to
+// three.
+constexpr uint64_t MAX_CASE_MAPPING_GROWTH = 3;
+
+// The length of a result made of count pieces of length each, within the
+// greatest length.
+uint64_t TextLengthProduct(uint64_t length, uint64_t count)
+{
+    return ((0 != count) && (length > MAX_TEXT_LENGTH / count)) ? MAX_TEXT_LENGTH : length * count;
 }
 
 uint32_t LowBits(int64_t length)
@@ -294,12 +309,26 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
     case FIXED_TEXT:
         return MakeText(typeRule.m_sqlType, typeRule.m_length);
     case TEXT_OF_ARG1:
-    case TEXT_OF_ARG1_AT_LEAST_4096:
     {
         const StringOperand operand = GetStringOperand(GetArgument(call.m_arguments, 0));
-        const uint64_t length =
-            (TEXT_OF_ARG1 == typeRule.m_kind) ? operand.m_length : std::max<uint64_t>(operand.m_length, 4096);
-        return MakeText(operand.m_type, length);
+        return MakeText(operand.m_type, operand.m_length);
+    }
+    case TEXT_OF_ARG1_CASE_MAPPED:
+    {
+        // The argument's kind (LCASE of a VARCHAR stays a VARCHAR), at the
+        // length its case mapping can reach; the text of any other type is
+        // ASCII.
+        const StringOperand operand = GetStringOperand(GetArgument(call.m_arguments, 0));
+        AutoPtr<SqlTypeMetadata> result = MakeText(operand.m_type, operand.m_length);
+        if (!SqlDataTypeUtilities::GetInstance()->IsCharacterOrWide(operand.m_type))
+        {
+            return result;
+        }
+        const uint64_t length = TextLengthProduct(operand.m_length, MAX_CASE_MAPPING_GROWTH);
+        result->SetLengthOrIntervalPrecision(static_cast<int64_t>(length));
+        result->m_octetLength = result->m_isCharacter ? static_cast<int64_t>(length)
+                                                      : static_cast<int64_t>(result->GetEncodedOctetLength());
+        return result;
     }
     case NUMERIC_OPERAND:
     case NUMERIC_OF_ARG1:
@@ -316,6 +345,14 @@ AutoPtr<SqlTypeMetadata> MakeType(const TypeRule& typeRule, const FunctionCall& 
     }
 }
 
+// The column attributes of argument 1, at the result's length.
+void CopyFirstColumn(const FunctionCall& call, RuleOutputs& outputs)
+{
+    outputs.m_column.Reset(
+        new DSI::DSIColumnMetadata(*Factory::GetValueColumnMetadata(GetArgument(call.m_arguments, 0))));
+    outputs.m_column->m_columnLength = LowBits(outputs.m_result->m_lengthOrIntervalPrecision);
+}
+
 void RunRow(const ResultRule& rule, const FunctionCall& call, RuleOutputs& outputs)
 {
     if (rule.m_count >= 0)
@@ -330,15 +367,11 @@ void RunRow(const ResultRule& rule, const FunctionCall& call, RuleOutputs& outpu
     }
     if (COLUMN_COPIED == column)
     {
-        outputs.m_column.Reset(
-            new DSI::DSIColumnMetadata(*Factory::GetValueColumnMetadata(GetArgument(call.m_arguments, 0))));
+        CopyFirstColumn(call, outputs);
     }
     else if (COLUMN_NEW == column)
     {
         outputs.m_column = MakeNewColumnMetadata();
-    }
-    if (COLUMN_UNTOUCHED != column)
-    {
         outputs.m_column->m_columnLength = LowBits(outputs.m_result->m_lengthOrIntervalPrecision);
     }
     for (const TypeRule& expected : rule.m_expected)
@@ -401,6 +434,39 @@ void InsertRule(const FunctionCall& call, RuleOutputs& outputs)
     PushText(outputs, common, GetArgument(call.m_arguments, 3));
 }
 
+// A literal whole number, negated or not: its value is known when the
+// statement is prepared.
+bool IsWholeNumberLiteral(AEValueExpr* argument)
+{
+    if (!Factory::IsLiteralValue(argument))
+    {
+        return false;
+    }
+    AENode* literal = (AE_NT_NEGATE == argument->GetNodeType()) ? argument->GetChild(0) : argument;
+    return PS_LT_USINT == literal->GetAsValueExpr()->GetAsLiteral()->GetLiteralType();
+}
+
+// REPEAT: the argument's type, at least 4096 long, and as long as the count
+// makes it; a count known only when the statement runs bounds nothing.
+void RepeatRule(const FunctionCall& call, RuleOutputs& outputs)
+{
+    RequireCount(call, 2);
+    AEValueExpr* text = GetArgument(call.m_arguments, 0);
+    AEValueExpr* count = GetArgument(call.m_arguments, 1);
+    const StringOperand operand = GetStringOperand(text);
+    uint64_t largest = MAX_TEXT_LENGTH;
+    if (IsWholeNumberLiteral(count))
+    {
+        largest = TextLengthProduct(operand.m_length,
+                                    static_cast<uint64_t>(std::max(Factory::GetLiteralAsInteger(count), 0)));
+    }
+    // A temporary table keeps no more of a value than its declared length.
+    outputs.m_result = MakeText(operand.m_type, std::max<uint64_t>({operand.m_length, 4096, largest}));
+    CopyFirstColumn(call, outputs);
+    PushText(outputs, operand.m_type, text);
+    PushType(outputs, SQL_INTEGER);
+}
+
 void LocateRule(const FunctionCall& call, RuleOutputs& outputs)
 {
     const bool hasStart = (FN_LOCATE_START == call.m_id);
@@ -415,6 +481,20 @@ void LocateRule(const FunctionCall& call, RuleOutputs& outputs)
     {
         PushType(outputs, SQL_INTEGER);
     }
+}
+
+// The longest value of REPLACE(s, pattern, by): each replaced piece, as long
+// as a literal pattern or at least one character, becomes "by".
+uint64_t GetLargestReplacement(AEValueExpr* const (&arguments)[3])
+{
+    const uint64_t length = GetStringOperand(arguments[0]).m_length;
+    const uint64_t piece = IsTextLiteral(arguments[1]) ? GetStringOperand(arguments[1]).m_length : 1;
+    const uint64_t by = GetStringOperand(arguments[2]).m_length;
+    if ((0 == piece) || (by <= piece))
+    {
+        return length;
+    }
+    return std::min(length + TextLengthProduct(length / piece, by - piece), MAX_TEXT_LENGTH);
 }
 
 void ReplaceRule(const FunctionCall& call, RuleOutputs& outputs)
@@ -455,12 +535,14 @@ void ReplaceRule(const FunctionCall& call, RuleOutputs& outputs)
         common = AESqlTypesLookupTable::GetComparisonResultType(pairType, pairUnsigned, third.m_type,
                                                                 m3->m_isUnsigned);
     }
-    // Only the kind of the common type and the operands' lengths decide.
+    // Only the kind of the common type and the operands' lengths decide;
+    // the result is long also when its value can be longer than 4096.
     bool isLong = false;
     for (AEValueExpr* argument : arguments)
     {
         isLong = isLong || (GetStringOperand(argument).m_length > 4096);
     }
+    isLong = isLong || (GetLargestReplacement(arguments) > 4096);
     const bool isWide = SqlDataTypeUtilities::GetInstance()->IsWideCharacter(common);
     const int16_t resultType =
         isWide ? (isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR) : (isLong ? SQL_LONGVARCHAR : SQL_VARCHAR);
@@ -744,13 +826,13 @@ const ResultRule s_resultRules[SCALAR_FN_ID_COUNT] = {
     /*  2 CONCAT */             Special(&ConcatRule),
     /*  3 INSERT */             Special(&InsertRule),
     // LCASE receives its argument at the argument's own length, as UCASE does.
-    /*  4 LCASE */              {1, T1, COLUMN_NEW_FOR_PARAMETER, {T1}, nullptr},
+    /*  4 LCASE */              {1, T1_MAPPED, COLUMN_NEW_FOR_PARAMETER, {T1}, nullptr},
     /*  5 LEFT */               {2, T1, COLUMN_COPIED, {T1, INTEGER_T}, nullptr},
     /*  6 LENGTH */             {1, INTEGER_T, COLUMN_UNTOUCHED, {T1}, nullptr},
     /*  7 LOCATE */             Special(&LocateRule),
     /*  8 LOCATE (3) */         Special(&LocateRule),
     /*  9 LTRIM */              {1, T1, COLUMN_COPIED, {T1}, nullptr},
-    /* 10 REPEAT */             {2, T1_4096, COLUMN_COPIED, {T1, INTEGER_T}, nullptr},
+    /* 10 REPEAT */             Special(&RepeatRule),
     /* 11 REPLACE */            Special(&ReplaceRule),
     /* 12 RIGHT */              {2, T1, COLUMN_COPIED, {T1, INTEGER_T}, nullptr},
     /* 13 RTRIM */              {1, T1, COLUMN_COPIED, {T1}, nullptr},
@@ -758,7 +840,7 @@ const ResultRule s_resultRules[SCALAR_FN_ID_COUNT] = {
     /* 15 SPACE */              {-1, FixedText(SQL_WCHAR, 256), COLUMN_NEW, {INTEGER_T}, nullptr},
     /* 16 SUBSTRING (3) */      {3, T1, COLUMN_COPIED, {T1, INTEGER_T, INTEGER_T}, nullptr},
     /* 17 SUBSTRING (2) */      {2, T1, COLUMN_COPIED, {T1, INTEGER_T}, nullptr},
-    /* 18 UCASE */              {1, T1, COLUMN_COPIED, {T1}, nullptr},
+    /* 18 UCASE */              {1, T1_MAPPED, COLUMN_COPIED, {T1}, nullptr},
     /* 19 CURDATE */            {-1, DATE_T, COLUMN_UNTOUCHED, {}, nullptr},
     /* 20 CURTIME */            {-1, TIME_T, COLUMN_UNTOUCHED, {}, nullptr},
     /* 21 CURRENT_DATE */       {-1, DATE_T, COLUMN_UNTOUCHED, {}, nullptr},
@@ -814,8 +896,8 @@ const ResultRule s_resultRules[SCALAR_FN_ID_COUNT] = {
     /* 71 USER */               {-1, FixedText(SQL_WCHAR, 128), COLUMN_NEW, {}, nullptr},
     /* 72 CONVERT */            Special(&ConversionRule),
     /* 73 CAST */               Special(&ConversionRule),
-    /* 74 LOWER */              {1, T1, COLUMN_NEW_FOR_PARAMETER, {T1}, nullptr},
-    /* 75 UPPER */              {1, T1, COLUMN_COPIED, {T1}, nullptr},
+    /* 74 LOWER */              {1, T1_MAPPED, COLUMN_NEW_FOR_PARAMETER, {T1}, nullptr},
+    /* 75 UPPER */              {1, T1_MAPPED, COLUMN_COPIED, {T1}, nullptr},
 };
 // clang-format on
 

@@ -114,7 +114,15 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     {
         return m_currentBlock->GetData(column, data, offset, maxSize);
     }
-    if (offset < LONG_DATA_INLINE_SIZE)
+    // The prefix keeps whole characters, so it may end short of its room: a
+    // piece from an offset past its end comes from beyond it.
+    bool isInPrefix = (offset < LONG_DATA_INLINE_SIZE);
+    if (isInPrefix && (offset > 0))
+    {
+        m_currentBlock->GetData(column, data, 0, -1);
+        isInPrefix = data->IsNull() || (static_cast<uint64_t>(offset) <= data->GetLength());
+    }
+    if (isInPrefix)
     {
         if (m_currentBlock->GetData(column, data, offset, maxSize))
         {
@@ -129,7 +137,7 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     if (nullptr == key)
     {
         // Nothing lies beyond the inline value.
-        if (offset >= LONG_DATA_INLINE_SIZE)
+        if (!isInPrefix)
         {
             data->SetNull(false);
             data->SetLength(0);

@@ -14,7 +14,8 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETRelationa
 ETRelationalConvert::ETRelationalConvert(Support::AutoPtr<ETRelationalExpr> operand,
                                          const std::vector<Support::SqlTypeMetadata*>& sourceTypes,
                                          Support::IWarningListener* listener)
-    : ETUnaryRelationalExpr(std::move(operand)), m_converters(sourceTypes.size()), m_listener(listener)
+    : ETUnaryRelationalExpr(std::move(operand)), m_convertedValues(sourceTypes.size()),
+      m_isConvertedValid(sourceTypes.size(), false), m_converters(sourceTypes.size()), m_listener(listener)
 {
     for (Support::SqlTypeMetadata* type : sourceTypes)
     {
@@ -45,39 +46,69 @@ DSI::IColumns* ETRelationalConvert::GetColumns()
     RaiseInvalidOperation("GetColumns", SOURCE_UNIT, __LINE__);
 }
 
+bool ETRelationalConvert::DoMove(const ETMoveRequest& request)
+{
+    m_isConvertedValid.assign(m_isConvertedValid.size(), false);
+    return GetOperand()->Move(request);
+}
+
+Support::AutoPtr<Support::ConversionResult> ETRelationalConvert::ConvertInto(uint16_t column,
+                                                                             Support::SqlData& target)
+{
+    ETDataRequest& source = *m_sourceRequests[column];
+    Support::SqlData* value = source.GetData();
+    value->SetNull(false);
+    value->SetLength(0);
+    source.SetOffset(0);
+    source.SetMaxSize(-1);
+    GetOperand()->RetrieveData(column, source);
+    Support::AutoPtr<Support::ISqlToSqlConverter>& converter = m_converters[column];
+    if (converter.IsNull())
+    {
+        converter =
+            Support::SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(*value, target, m_listener);
+    }
+    return Support::AutoPtr<Support::ConversionResult>(converter->Convert(*value, target));
+}
+
 bool ETRelationalConvert::RetrieveData(uint16_t column, ETDataRequest& request)
 {
     if (column >= m_sourceRequests.size())
     {
         RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
     }
-    ETDataRequest* source = m_sourceRequests[column].get();
-    if (nullptr == source)
+    if (nullptr == m_sourceRequests[column])
     {
         return GetOperand()->RetrieveData(column, request);
     }
-    Support::SqlData* value = source->GetData();
-    value->SetNull(false);
-    value->SetLength(0);
-    // A value converted into a fixed-size type is read whole: a piece of it
-    // would not convert.
     const Support::SqlTypeMetadata* target = request.GetData()->GetMetadata();
-    const bool isPieced = target->m_isBinary || target->IsCharacterOrWide();
-    source->SetOffset(isPieced ? request.GetOffset() : 0);
-    source->SetMaxSize(isPieced ? request.GetMaxSize() : -1);
-    const bool hasMore = GetOperand()->RetrieveData(column, *source);
-    Support::AutoPtr<Support::ISqlToSqlConverter>& converter = m_converters[column];
-    if (converter.IsNull())
+    const bool isPieced = (target->m_isBinary || target->IsCharacterOrWide()) &&
+                          ((0 != request.GetOffset()) || (-1 != request.GetMaxSize()));
+    if (!isPieced)
     {
-        converter = Support::SqlConverterFactory::GetInstance()->CreateSqlToSqlConverter(
-            *value, *request.GetData(), m_listener);
+        Support::AutoPtr<Support::ConversionResult> result = ConvertInto(column, *request.GetData());
+        if (!result.IsNull())
+        {
+            result->RaiseAsDiagnostic(m_listener, static_cast<int16_t>(column + 1), 0);
+        }
+        return false;
     }
-    Support::AutoPtr<Support::ConversionResult> result(converter->Convert(*value, *request.GetData()));
-    if (!result.IsNull())
+    std::unique_ptr<ETDataRequest>& converted = m_convertedValues[column];
+    if ((0 == request.GetOffset()) || !m_isConvertedValid[column] || (nullptr == converted))
     {
-        result->RaiseAsDiagnostic(m_listener, static_cast<int16_t>(column + 1), 0);
+        if (nullptr == converted)
+        {
+            converted.reset(new ETDataRequest(request.GetData()->GetMetadata(), true));
+        }
+        m_isConvertedValid[column] = false;
+        Support::AutoPtr<Support::ConversionResult> result = ConvertInto(column, *converted->GetData());
+        if (!result.IsNull())
+        {
+            result->RaiseAsDiagnostic(m_listener, static_cast<int16_t>(column + 1), 0);
+        }
+        m_isConvertedValid[column] = true;
     }
-    return hasMore;
+    return request.ServeWholeValue(*converted->GetData());
 }
 
 } // namespace SQLEngine

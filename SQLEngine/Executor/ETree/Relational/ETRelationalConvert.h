@@ -5,6 +5,7 @@
 
 #include "SQLEngine/Executor/ETDataRequest.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
 
 namespace Orvel {
@@ -16,7 +17,9 @@ namespace SQLEngine {
 // Passes its operand's rows through, converting the values of chosen columns
 // into the type the reader asks for; each column's converter is made at its
 // first conversion. Conversion warnings go to the listener, errors are
-// raised.
+// raised. A character or binary value read in pieces is converted whole once
+// per row and served from the converted copy: the reader's offsets count
+// the target's bytes, which an encoding change moves.
 class ETRelationalConvert : public ETUnaryRelationalExpr
 {
 public:
@@ -43,10 +46,18 @@ public:
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
 
 protected:
-    bool DoMove(const ETMoveRequest& request) override { return GetOperand()->Move(request); }
+    bool DoMove(const ETMoveRequest& request) override;
 
 private:
+    // The column's value read whole and converted into the holder; the
+    // result of the conversion, null when clean.
+    Support::AutoPtr<Support::ConversionResult> ConvertInto(uint16_t column, Support::SqlData& target);
+
     std::vector<std::unique_ptr<ETDataRequest>> m_sourceRequests;
+    // The whole converted value of each column read in pieces, and whether
+    // it is the current row's.
+    std::vector<std::unique_ptr<ETDataRequest>> m_convertedValues;
+    std::vector<bool> m_isConvertedValid;
     std::vector<Support::AutoPtr<Support::ISqlToSqlConverter>> m_converters;
     Support::IWarningListener* m_listener;
 };

@@ -202,11 +202,8 @@ public:
 
     bool operator()(ETDataRequest& result)
     {
-        if (!IsNullResult(result))
-        {
-            ETArithmetic::Concatenate(*m_leftRequest, *m_rightRequest, result, false);
-        }
-        return false;
+        return !IsNullResult(result) &&
+               ETArithmetic::Concatenate(*m_leftRequest, *m_rightRequest, result, false);
     }
 };
 
@@ -218,11 +215,8 @@ public:
 
     bool operator()(ETDataRequest& result)
     {
-        if (!IsNullResult(result))
-        {
-            ETArithmetic::Concatenate(*m_leftRequest, *m_rightRequest, result, true);
-        }
-        return false;
+        return !IsNullResult(result) &&
+               ETArithmetic::Concatenate(*m_leftRequest, *m_rightRequest, result, true);
     }
 };
 

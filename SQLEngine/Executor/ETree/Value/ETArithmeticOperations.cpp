@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Value/ETArithmeticOperations.h"
 
 #include <cstring>
+#include <string>
 
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/SESqlError.h"
@@ -139,7 +140,7 @@ TDWTimestamp Negate(const TDWTimestamp& value)
 
 // ---- Character concatenation -------------------------------------------------
 
-void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& result, bool wide)
+bool Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& result, bool wide)
 {
     SqlData* leftData = left.GetData();
     SqlData* rightData = right.GetData();
@@ -162,6 +163,20 @@ void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& resul
     {
         RaiseNumericOutOfRange();
     }
+    if ((0 != result.GetOffset()) || (result.GetMaxSize() >= 0))
+    {
+        std::string joined;
+        joined.reserve(static_cast<size_t>(leftLength) + rightLength);
+        if (0 != leftLength)
+        {
+            joined.append(static_cast<const char*>(leftData->GetBuffer()), leftLength);
+        }
+        if (0 != rightLength)
+        {
+            joined.append(static_cast<const char*>(rightData->GetBuffer()), rightLength);
+        }
+        return result.WriteValue(joined.data(), static_cast<uint32_t>(joined.size()));
+    }
     SqlData* resultData = result.GetData();
     resultData->SetLength(leftLength + rightLength);
     unsigned char* target = static_cast<unsigned char*>(resultData->GetBuffer());
@@ -173,6 +188,7 @@ void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& resul
     {
         std::memcpy(target + leftLength, rightData->GetBuffer(), rightLength);
     }
+    return false;
 }
 
 } // namespace ETArithmetic

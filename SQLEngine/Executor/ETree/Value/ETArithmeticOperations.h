@@ -235,8 +235,9 @@ Support::TDWTimestamp Negate(const Support::TDWTimestamp& value);
 
 // Left then right into the result's growable holder; a terminating NUL code
 // unit of the left value (width by the left type's encoding; wide selects the
-// wide rule) is dropped.
-void Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& result, bool wide);
+// wide rule) is dropped. A request for a piece gets the piece (from its
+// offset, at most its maximum size); true when bytes remain.
+bool Concatenate(ETDataRequest& left, ETDataRequest& right, ETDataRequest& result, bool wide);
 
 } // namespace ETArithmetic
 } // namespace SQLEngine

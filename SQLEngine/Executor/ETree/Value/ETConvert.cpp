@@ -7,7 +7,6 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
 #include "Support/EncodingRegistry.h"
@@ -173,23 +172,7 @@ Support::AutoPtr<Support::ConversionResult> ETConvert::ConvertInto(Support::SqlD
 
 bool ETConvert::ServeConverted(ETDataRequest& request)
 {
-    Support::SqlData& converted = *m_converted.GetData();
-    Support::SqlData& target = *request.GetData();
-    if (converted.IsNull())
-    {
-        target.SetNull(true);
-        return false;
-    }
-    target.SetNull(false);
-    const Support::SqlTypeMetadata& type = *converted.GetMetadata();
-    if (type.IsCharacterOrWide())
-    {
-        return DSI::DSITypeUtilities::OutputWCharData(converted.GetBuffer(), converted.GetLength(),
-                                                      type.m_encoding, &target, request.GetOffset(),
-                                                      request.GetMaxSize());
-    }
-    target.SetTag(converted.GetTag());
-    return request.WriteValue(converted.GetBuffer(), converted.GetLength());
+    return request.ServeWholeValue(*m_converted.GetData());
 }
 
 Support::AutoPtr<Support::ConversionResult>

@@ -255,9 +255,12 @@ TEST_F(AEScalarFnMetadataFactoryTest, StringFunctions)
          "CHAR(150)", {"CHAR(100)", "INTEGER", "INTEGER", "CHAR(50)"},
          "IncompatibleArgTypeForScalarFn: SQL_TYPE_DATE, 2, INSERT"},
         {"INSERT(a, 1, 2)", 3, {Str(u"'a'"), Int(u"1"), Int(u"2")}, "InvalidScalarFnArgCount: INSERT", {}, ""},
-        // LCASE takes its argument at its own length, as UCASE does.
-        {"LCASE(v1000)", 4, {Column(SQL_VARCHAR, 1000)}, "VARCHAR(1000)", {"VARCHAR(1000)"}, ""},
-        {"LCASE(?)", 4, {Param()}, "CHAR(255)", {"CHAR(255)"}, ""},
+        // LCASE takes its argument at its own length, as UCASE does; a case
+        // mapping makes a character up to three, of the argument's kind.
+        {"LCASE(v1000)", 4, {Column(SQL_VARCHAR, 1000)}, "VARCHAR(3000)", {"VARCHAR(1000)"}, ""},
+        {"LCASE(?)", 4, {Param()}, "CHAR(765)", {"CHAR(255)"}, ""},
+        {"LCASE(v2000000000)", 4, {Column(SQL_LONGVARCHAR, 2000000000)}, "LONGVARCHAR(2147483647)",
+         {"LONGVARCHAR(2000000000)"}, ""},
         {"LOWER(1.5)", 74, {Dec(u"1.5")}, "WCHAR(256)", {"WCHAR(256)"}, ""},
         {"LOWER(a, b)", 74, {Str(u"'a'"), Str(u"'b'")}, "InvalidScalarFnArgCount: LOWER", {}, ""},
         {"LEFT(v100, 3)", 5, {Column(SQL_VARCHAR, 100), Int(u"3")}, "CHAR(100)", {"CHAR(100)", "INTEGER"}, ""},
@@ -270,13 +273,34 @@ TEST_F(AEScalarFnMetadataFactoryTest, StringFunctions)
         {"LOCATE(v10, v20, date)", 8, {Column(SQL_VARCHAR, 10), Column(SQL_VARCHAR, 20), date}, "INTEGER",
          {"CHAR(10)", "CHAR(20)", "INTEGER"}, "IncompatibleArgTypeForScalarFn: SQL_TYPE_DATE, 3, LOCATE3"},
         {"LTRIM(v300)", 9, {Column(SQL_VARCHAR, 300)}, "VARCHAR(300)", {"VARCHAR(300)"}, ""},
+        // At least 4096 long, and as long as a literal count makes it; a
+        // count known only when the statement runs makes the longest.
         {"REPEAT(v10, 3)", 10, {Column(SQL_VARCHAR, 10), Int(u"3")}, "VARCHAR(4096)", {"CHAR(10)", "INTEGER"}, ""},
-        {"REPEAT(lv10000, 2)", 10, {Column(SQL_LONGVARCHAR, 10000), Int(u"2")}, "LONGVARCHAR(10000)",
+        {"REPEAT(v10, 500)", 10, {Column(SQL_VARCHAR, 10), Int(u"500")}, "LONGVARCHAR(5000)",
+         {"CHAR(10)", "INTEGER"}, ""},
+        {"REPEAT(v10, -500)", 10, {Column(SQL_VARCHAR, 10), Neg(Int(u"500"))}, "VARCHAR(4096)",
+         {"CHAR(10)", "INTEGER"}, ""},
+        {"REPEAT(v10, i)", 10, {Column(SQL_VARCHAR, 10), Column(SQL_INTEGER, 0)}, "LONGVARCHAR(2147483647)",
+         {"CHAR(10)", "INTEGER"}, ""},
+        {"REPEAT(v10, 2147483647)", 10, {Column(SQL_VARCHAR, 10), Int(u"2147483647")}, "LONGVARCHAR(2147483647)",
+         {"CHAR(10)", "INTEGER"}, ""},
+        {"REPEAT(lv10000, 2)", 10, {Column(SQL_LONGVARCHAR, 10000), Int(u"2")}, "LONGVARCHAR(20000)",
          {"LONGVARCHAR(10000)", "INTEGER"}, ""},
-        {"REPEAT('x', 'abc')", 10, {Str(u"'x'"), Str(u"'abc'")}, "VARCHAR(4096)", {"CHAR(1)", "INTEGER"},
+        {"REPEAT('x', 'abc')", 10, {Str(u"'x'"), Str(u"'abc'")}, "LONGVARCHAR(2147483647)", {"CHAR(1)", "INTEGER"},
          "ScalarFnIntegerLiteralConvError: abc"},
+        // Long when its value can be: each replaced piece, of at least one
+        // character or of a literal pattern's length, becomes the third
+        // string.
+        {"REPLACE(v100, v100, v10)", 11, {Column(SQL_VARCHAR, 100), Column(SQL_VARCHAR, 100), Column(SQL_VARCHAR, 10)},
+         "VARCHAR(4096)", {"CHAR(100)", "CHAR(100)", "CHAR(10)"}, ""},
         {"REPLACE(v100, v100, v100)", 11, {Column(SQL_VARCHAR, 100), Column(SQL_VARCHAR, 100), Column(SQL_VARCHAR, 100)},
-         "VARCHAR(4096)", {"CHAR(100)", "CHAR(100)", "CHAR(100)"}, ""},
+         "LONGVARCHAR(2147483647)", {"CHAR(100)", "CHAR(100)", "CHAR(100)"}, ""},
+        {"REPLACE(v4000, 'a', 'b')", 11, {Column(SQL_VARCHAR, 4000), Str(u"'a'"), Str(u"'b'")}, "VARCHAR(4096)",
+         {"VARCHAR(4000)", "CHAR(1)", "CHAR(1)"}, ""},
+        {"REPLACE(v4000, 'ab', 'xyz')", 11, {Column(SQL_VARCHAR, 4000), Str(u"'ab'"), Str(u"'xyz'")},
+         "LONGVARCHAR(2147483647)", {"VARCHAR(4000)", "CHAR(2)", "CHAR(3)"}, ""},
+        {"REPLACE(v2000, 'ab', 'xyz')", 11, {Column(SQL_VARCHAR, 2000), Str(u"'ab'"), Str(u"'xyz'")},
+         "VARCHAR(4096)", {"VARCHAR(2000)", "CHAR(2)", "CHAR(3)"}, ""},
         {"REPLACE(v5000, v100, v100)", 11,
          {Column(SQL_VARCHAR, 5000), Column(SQL_VARCHAR, 100), Column(SQL_VARCHAR, 100)}, "LONGVARCHAR(2147483647)",
          {"LONGVARCHAR(5000)", "CHAR(100)", "CHAR(100)"}, ""},
@@ -294,8 +318,10 @@ TEST_F(AEScalarFnMetadataFactoryTest, StringFunctions)
         {"SUBSTRING(v100, 1)", 17, {Column(SQL_VARCHAR, 100), Int(u"1")}, "CHAR(100)", {"CHAR(100)", "INTEGER"}, ""},
         {"SUBSTRING(v100, 1, 2)", 17, {Column(SQL_VARCHAR, 100), Int(u"1"), Int(u"2")},
          "InvalidScalarFnArgCount: SUBSTRING", {}, ""},
-        {"UCASE(v1000)", 18, {Column(SQL_VARCHAR, 1000)}, "VARCHAR(1000)", {"VARCHAR(1000)"}, ""},
-        {"UPPER(wlv5000)", 75, {Column(SQL_WLONGVARCHAR, 5000)}, "WLONGVARCHAR(5000)", {"WLONGVARCHAR(5000)"}, ""},
+        {"UCASE(v1000)", 18, {Column(SQL_VARCHAR, 1000)}, "VARCHAR(3000)", {"VARCHAR(1000)"}, ""},
+        {"UCASE(c2)", 18, {Column(SQL_CHAR, 2)}, "CHAR(6)", {"CHAR(2)"}, ""},
+        {"UCASE(wv4000)", 18, {Column(SQL_WVARCHAR, 4000)}, "WVARCHAR(12000)", {"WVARCHAR(4000)"}, ""},
+        {"UPPER(wlv5000)", 75, {Column(SQL_WLONGVARCHAR, 5000)}, "WLONGVARCHAR(15000)", {"WLONGVARCHAR(5000)"}, ""},
         {"UPPER()", 75, {}, "InvalidScalarFnArgCount: UPPER", {}, ""},
     });
     // clang-format on
@@ -590,10 +616,10 @@ TEST_F(AEScalarFnMetadataFactoryTest, FunctionNodesRetypeThroughTheRules)
     EXPECT_FALSE(node->UpdateMetadata(m_contextUsed));
     text->GetMetadata()->SetLengthOrIntervalPrecision(300);
     EXPECT_TRUE(node->UpdateMetadata(m_contextUsed));
-    EXPECT_EQ("VARCHAR(300)", Describe(node->GetMetadata()));
+    EXPECT_EQ("VARCHAR(900)", Describe(node->GetMetadata()));
     ASSERT_EQ(1u, node->GetArgumentMetadata().size());
     EXPECT_EQ("VARCHAR(300)", Describe(node->GetArgumentMetadata()[0]));
-    EXPECT_EQ(300u, node->GetColumnMetadata()->m_columnLength);
+    EXPECT_EQ(900u, node->GetColumnMetadata()->m_columnLength);
 }
 
 TEST_F(AEScalarFnMetadataFactoryTest, CharacterResultsCarryColumnAttributes)
@@ -616,7 +642,7 @@ TEST_F(AEScalarFnMetadataFactoryTest, CharacterResultsCarryColumnAttributes)
     Make(4, {parameter}, u"LCASE");
     EXPECT_EQ(0, m_column->m_collatingCoercibility);
     EXPECT_EQ(2, m_column->m_nullable);
-    EXPECT_EQ(255u, m_column->m_columnLength);
+    EXPECT_EQ(765u, m_column->m_columnLength);
     Make(18, {parameter}, u"UCASE");
     EXPECT_EQ(1, m_column->m_nullable);
 

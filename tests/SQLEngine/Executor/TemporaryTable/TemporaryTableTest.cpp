@@ -252,6 +252,23 @@ TEST(TemporaryTableTest, LongValuesAreReadAgainFromTheSourceByBookmark)
     EXPECT_TRUE(source.IsOpen());
 }
 
+TEST(TemporaryTableTest, LongValuePiecesPastAShortInlinePrefixComeFromTheRest)
+{
+    FakeRelation source(8);
+    const std::string value = Repeat("ab\xF0\x9F\x98\x80", 100); // byte 256 falls inside a character
+    source.AddRow({{false, value}});
+    TableFixture fixture({{-1, 0}}, &source);
+    source.SetCurrentRow(0);
+    fixture.m_table.AppendRow(true);
+    // A transcoded first piece ends on a whole character, short of 256 bytes.
+    fixture.WriteText(0, value.substr(0, 252));
+    ASSERT_TRUE(fixture.m_table.Move(FIRST, 0));
+    Support::AutoPtr<Support::SqlData> holder = fixture.Holder(0);
+    EXPECT_TRUE(fixture.m_table.RetrieveData(0, holder.Get(), 254, 100));
+    EXPECT_EQ(value.substr(254, 100), GetText(*holder));
+    EXPECT_EQ(value, fixture.ReadText(0, 127));
+}
+
 TEST(TemporaryTableTest, LongValuesGoThroughTheCacheWhenTheSourceCannotSeek)
 {
     for (uint16_t strategy : {DSI::MEMORY_STRATEGY_DEFAULT, DSI::MEMORY_STRATEGY_MEMORY_ONLY})

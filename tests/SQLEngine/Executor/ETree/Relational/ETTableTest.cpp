@@ -259,6 +259,51 @@ TEST_F(ETTableTest, OneRowRelationsAndConversion)
     EXPECT_THROW(convert.RetrieveData(2, integer), SEInvalidArgumentException);
 }
 
+// Pieces of a text converted into another encoding are pieces of the
+// converted text: the reader's offsets count the target's bytes.
+TEST_F(ETTableTest, ConvertedTextReadInPiecesIsTheWholeConversion)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+    {
+        text += "a\u00E9\U0001F600";
+    }
+    AutoPtr<Support::SqlTypeMetadata> source = Varchar();
+    source->SetLengthOrIntervalPrecision(200);
+    AutoPtr<Support::SqlTypeMetadata> wide =
+        Support::SqlTypeMetadataFactory::GetInstance()->MakeNewSqlTypeMetadata(SQL_WLONGVARCHAR, false, 0);
+    wide->SetLengthOrIntervalPrecision(200);
+    wide->m_encoding = Support::ENC_UTF16_LE;
+    for (int64_t piece : {int64_t(-1), int64_t(10), int64_t(33)})
+    {
+        SCOPED_TRACE(piece);
+        ETRelationalConvert convert(
+            AutoPtr<ETRelationalExpr>(
+                new ETTable(SharedPtr<DSIExtResultSet>(new RowsTable({{text.c_str()}, {"b"}}, 1)), false)),
+            {source.Get()}, nullptr);
+        convert.Open(0);
+        std::vector<std::string> values;
+        while (convert.Move(ETMoveRequest()))
+        {
+            ETDataRequest request(wide.Get(), false);
+            request.SetMaxSize(piece);
+            std::string bytes;
+            bool hasMore = true;
+            while (hasMore)
+            {
+                request.SetOffset(static_cast<int64_t>(bytes.size()));
+                hasMore = convert.RetrieveData(0, request);
+                bytes.append(static_cast<const char*>(request.GetData()->GetBuffer()),
+                             request.GetData()->GetLength());
+            }
+            values.push_back(bytes);
+        }
+        ASSERT_EQ(2u, values.size());
+        EXPECT_EQ(orvel_wstring::FromUtf8(text).ToString(Support::ENC_UTF16_LE), values[0]);
+        EXPECT_EQ(orvel_wstring::FromUtf8("b").ToString(Support::ENC_UTF16_LE), values[1]);
+    }
+}
+
 } // namespace
 } // namespace ETreeTest
 } // namespace SQLEngine

@@ -500,6 +500,40 @@ const ArithmeticCase s_intervalNumberCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(IntervalNumbers, ArithmeticTest, testing::ValuesIn(s_intervalNumberCases));
 
+// A concatenation read in pieces gives each piece once, at most the maximum
+// size from the offset: the windows join to the whole value and the last
+// says nothing remains.
+TEST(ArithmeticPiecesTest, ConcatenationServesItsValueInPieces)
+{
+    for (const char* name : {"LONGVARCHAR", "WLONGVARCHAR"})
+    {
+        SCOPED_TRACE(name);
+        AutoPtr<SqlTypeMetadata> type = MakeType(name);
+        SharedPtr<ETValueExpr> node(ETArithmeticExprFactory::MakeNewBinaryArithmeticExpr(
+            0, type.Get(), SharedPtr<ETValueExpr>(new TypedTestValue(*type, "abcdefghij")),
+            SharedPtr<ETValueExpr>(new TypedTestValue(*type, "KLMNOPQRST")), nullptr));
+        ETDataRequest whole(type.Get(), false);
+        whole.SetMaxSize(-1);
+        EXPECT_FALSE(node->RetrieveData(whole));
+        const std::string expected(static_cast<const char*>(whole.GetData()->GetBuffer()),
+                                   whole.GetData()->GetLength());
+        ETDataRequest request(type.Get(), false);
+        request.SetMaxSize(3);
+        std::string pieces;
+        bool hasMore = true;
+        for (int calls = 0; hasMore && (calls < 100); ++calls)
+        {
+            request.SetOffset(static_cast<int64_t>(pieces.size()));
+            hasMore = node->RetrieveData(request);
+            EXPECT_LE(request.GetData()->GetLength(), 3u);
+            pieces.append(static_cast<const char*>(request.GetData()->GetBuffer()),
+                          request.GetData()->GetLength());
+        }
+        EXPECT_FALSE(hasMore);
+        EXPECT_EQ(expected, pieces);
+    }
+}
+
 } // namespace
 } // namespace ETreeTest
 } // namespace SQLEngine
