@@ -313,7 +313,8 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 }
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
-// keeps its order.
+// keeps its order. The limit is the process's: a join's tables fit a small
+// one, and statements of 16 threads at once spill rather than fail.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -322,24 +323,28 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
     ExpectLines(output, {
                             "1 MB: in order, swapped",
                             "default: in order, no swap",
+                            "4 MB cross join: 24 rows",
+                            "4 MB, 16 threads: 0 of 32 failed",
                             "done",
                         });
 }
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
-// default memory limit and with one of 3 MB, where each kind swaps.
+// default memory limit and with ones of 3 and 2 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3");
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2");
     ExpectLines(output, {
                             "default: 200 queries, all as sqlite",
                             "default: swap files written by none",
                             "3 MB: 200 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
+                            "2 MB: 200 queries, all as sqlite",
+                            "2 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
 }
