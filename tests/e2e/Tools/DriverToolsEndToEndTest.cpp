@@ -323,7 +323,7 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
     ExpectLines(output, {
                             "1 MB: in order, swapped",
                             "default: in order, no swap",
-                            "4 MB cross join: 24 rows",
+                            "2 MB cross joins: 24 rows, 24 rows, 144 rows",
                             "4 MB, 16 threads: 0 of 32 failed",
                             "done",
                         });

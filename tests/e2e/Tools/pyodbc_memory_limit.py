@@ -5,11 +5,13 @@ the default limit. Prints per run "limit: outcome", the outcome being whether
 the rows came in the order Python sorts them and whether the process wrote a
 swap file while the query ran.
 
-The limit is shared by the process: at 4 MB a CROSS JOIN of 6 x 4 rows
-answers, and 16 threads on connections of their own each run a DISTINCT sort
-of 20,000 texts of about 150 characters twice at once, each statement giving
-every distinct text in order. Prints "4 MB cross join: N rows" and "4 MB, 16
-threads: F of 32 failed" (with the first failure's text), then "done".
+Every table of a query fits a small limit: at 2 MB a CROSS JOIN of 6 x 4 rows,
+the same under ORDER BY, and a three-way CROSS JOIN answer. The limit is
+shared by the process: at 4 MB, 16 threads on connections of their own each
+run a DISTINCT sort of 20,000 texts of about 150 characters twice at once,
+each statement giving every distinct text in order. Prints "2 MB cross joins: N rows, ..." (each
+compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
+(with the first failure's text), then "done".
 
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -50,12 +52,23 @@ def sort(pyodbc):
                        "swapped" if written >= (256 << 10) else "no swap")
 
 
-def cross_join(pyodbc):
+def cross_joins(pyodbc):
     connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
-    rows = connection.cursor().execute("SELECT a.g, b.id FROM %s.ca a CROSS JOIN %s.cb b"
-                                       % (keyspace, keyspace)).fetchall()
+    cursor = connection.cursor()
+    outcomes = []
+    pairs = [(i % 3, j) for i in range(6) for j in range(4)]
+    for query, expected_rows in [
+            ("SELECT a.g, b.id FROM {ks}ca a CROSS JOIN {ks}cb b", sorted(pairs)),
+            ("SELECT a.g, b.id FROM {ks}ca a CROSS JOIN {ks}cb b ORDER BY b.id, a.g",
+             sorted(pairs, key=lambda row: (row[1], row[0]))),
+            ("SELECT a.id, b.id, c.g FROM {ks}ca a CROSS JOIN {ks}cb b CROSS JOIN {ks}ca c",
+             sorted((i, j, k % 3) for i in range(6) for j in range(4) for k in range(6)))]:
+        rows = [tuple(row) for row in cursor.execute(query.format(ks=keyspace + ".")).fetchall()]
+        if "ORDER BY" not in query:
+            rows.sort()
+        outcomes.append("%d rows%s" % (len(rows), "" if rows == expected_rows else " (wrong)"))
     connection.close()
-    return "%d rows" % len(rows)
+    return ", ".join(outcomes)
 
 
 def distinct_sorts_in_threads(pyodbc):
@@ -112,6 +125,6 @@ def in_child(limit, work):
 
 print("1 MB: %s" % in_child(1, sort))
 print("default: %s" % in_child(None, sort))
-print("4 MB cross join: %s" % in_child(4, cross_join))
+print("2 MB cross joins: %s" % in_child(2, cross_joins))
 print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
 print("done")
