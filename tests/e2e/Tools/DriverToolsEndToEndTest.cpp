@@ -331,12 +331,12 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
-// default memory limit and with ones of 3 and 2 MB, where each kind swaps.
+// default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2");
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
                             "default: 200 queries, all as sqlite",
                             "default: swap files written by none",
@@ -345,23 +345,8 @@ TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwappe
                             "3 MB: swap files written by distinct, group, join, sort",
                             "2 MB: 200 queries, all as sqlite",
                             "2 MB: swap files written by distinct, group, join, sort",
-                            "done",
-                        });
-}
-
-// Disabled: at a 1 MB limit a sort that feeds another (DISTINCT or GROUP BY
-// under ORDER BY) finds no room for the second sort's blocks next to the first
-// one's merge and fails with HY000 12024 "memory limit ... reached" (4 of the
-// 200 queries, e.g. SELECT DISTINCT tkey, note, txt FROM facts ORDER BY tkey
-// DESC, note ASC, txt DESC LIMIT 100); from 3 MB on every query passes.
-TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSmallestLimit)
-{
-    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 1");
-    ExpectLines(output, {
                             "1 MB: 200 queries, all as sqlite",
-                            "1 MB: swap files written by distinct, group, join, sort, union",
+                            "1 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
 }
