@@ -314,7 +314,8 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
 // keeps its order. The limit is the process's: a join's tables fit a small
-// one, and statements of 16 threads at once spill rather than fail.
+// one, and statements of 16 threads at once spill rather than fail. Only
+// where swap files are forbidden does a statement fail, with HY013.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -325,6 +326,7 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "default: in order, no swap",
                             "2 MB cross joins: 24 rows, 24 rows, 144 rows",
                             "4 MB, 16 threads: 0 of 32 failed",
+                            "1 MB without swap files: HY013 12024",
                             "done",
                         });
 }

@@ -11,7 +11,9 @@ shared by the process: at 4 MB, 16 threads on connections of their own each
 run a DISTINCT sort of 20,000 texts of about 150 characters twice at once,
 each statement giving every distinct text in order. Prints "2 MB cross joins: N rows, ..." (each
 compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
-(with the first failure's text), then "done".
+(with the first failure's text). Where no swap file may be written
+(MemoryManagerStrategy=1), the sort past 1 MB fails: "1 MB without swap
+files: SQLSTATE 12024". Then "done".
 
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -95,15 +97,27 @@ def distinct_sorts_in_threads(pyodbc):
     return "%d of 32 failed%s" % (len(failures), (" (%s)" % failures[0]) if failures else "")
 
 
-def in_child(limit, work):
-    """Runs work(pyodbc) in a child process whose driver reads the given limit (None: no settings file)."""
+def refused_sort(pyodbc):
+    connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+    try:
+        connection.cursor().execute("SELECT word FROM %s.words ORDER BY word" % keyspace).fetchall()
+        return "answered"
+    except pyodbc.Error as error:
+        return "%s %s" % (error.args[0], "12024" if "(12024)" in str(error) else str(error))
+    finally:
+        connection.close()
+
+
+def in_child(limit, work, strategy=None):
+    """Runs work(pyodbc) in a child process whose driver reads the given limit (None: no settings file)
+    and memory strategy."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
         os.close(read_end)
         outcome = "error"
         try:
-            use_memory_limit(limit)
+            use_memory_limit(limit, strategy)
             import pyodbc
             outcome = work(pyodbc)
         except Exception as error:  # reported to the parent
@@ -127,4 +141,5 @@ print("1 MB: %s" % in_child(1, sort))
 print("default: %s" % in_child(None, sort))
 print("2 MB cross joins: %s" % in_child(2, cross_joins))
 print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
+print("1 MB without swap files: %s" % in_child(1, refused_sort, 1))
 print("done")
