@@ -33,6 +33,11 @@ constexpr size_t WORKING_BLOCKS = 4;
 // Rows ahead of the one read whose bytes a reading order fetches early.
 constexpr uint64_t ORDER_PREFETCH_DISTANCE = 8;
 
+DSI::MemoryManager* ManagerOrInstance(DSI::MemoryManager* manager)
+{
+    return (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
+}
+
 uint64_t RoundUpTo8(uint64_t value)
 {
     return (value + 7) & ~static_cast<uint64_t>(7);
@@ -192,11 +197,8 @@ RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IC
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
       m_appendBlock(nullptr), m_readBlock(nullptr),
       m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked,
-                          isSizeExact ? UINT64_MAX
-                                      : ((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance())
-                                            ->GetBlockSizeCap())),
-      m_blockQuota(blockQuota),
-      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
+                          isSizeExact ? UINT64_MAX : ManagerOrInstance(memoryManager)->GetBlockSizeCap())),
+      m_blockQuota(blockQuota), m_memoryManager(ManagerOrInstance(memoryManager)),
       m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
@@ -211,8 +213,8 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
     if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty() &&
         !source.GiveBlocks(*this, 1))
     {
-        DSI::RowBlock* block = m_memoryManager->IsSwapAllowed() ? m_memoryManager->AllocateBlockPastLimit(0, m_layout)
-                                                                : nullptr;
+        DSI::RowBlock* block =
+            m_memoryManager->IsSwapAllowed() ? m_memoryManager->AllocateBlockPastLimit(0, m_layout) : nullptr;
         if (nullptr == block)
         {
             ReleaseAllBlocks();
@@ -537,8 +539,10 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
     {
         // Nothing to swap out: the limit is taken by other tables, or every
         // block is in use. The few blocks a table works with are granted.
-        block = (m_usedBlocks.size() < WORKING_BLOCKS) ? m_memoryManager->AllocateBlockPastLimit(blockIndex, m_layout)
-                                                       : nullptr;
+        if (m_usedBlocks.size() < WORKING_BLOCKS)
+        {
+            block = m_memoryManager->AllocateBlockPastLimit(blockIndex, m_layout);
+        }
         if (nullptr == block)
         {
             DSI::RaiseTemporaryMemoryExhausted();
