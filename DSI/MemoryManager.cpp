@@ -1,11 +1,11 @@
 #include "DSI/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#include "DSI/DSIException.h"
 #include "DSI/IDriverPropertySource.h"
 #include "DSI/RowBlock.h"
 #include "Support/CriticalSection.h"
@@ -152,9 +152,19 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
 
 RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout& layout)
 {
+    return MakeChargedBlock(firstField, layout, true);
+}
+
+RowBlock* MemoryManager::AllocateBlockPastLimit(uint64_t firstField, const RowBlockLayout& layout)
+{
+    return MakeChargedBlock(firstField, layout, false);
+}
+
+RowBlock* MemoryManager::MakeChargedBlock(uint64_t firstField, const RowBlockLayout& layout, bool isWithinLimit)
+{
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
-    if (!BlockCharge(layout, charge) || (m_used >= m_threshold) || (Room() < charge))
+    if (!BlockCharge(layout, charge) || (isWithinLimit && ((m_used >= m_threshold) || (Room() < charge))))
     {
         return nullptr;
     }
@@ -253,17 +263,21 @@ void MemoryManager::ReleaseReservation(const void* owner)
     }
 }
 
-void MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout)
+uint64_t MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout)
 {
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
-    uint64_t total = 0;
-    if (!BlockCharge(layout, charge) || __builtin_mul_overflow(count, charge, &total) || (Room() < total))
+    if (!BlockCharge(layout, charge) || (0 == count))
     {
-        throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+        return 0;
     }
-    m_reservations[owner] += total;
-    Charge(total);
+    const uint64_t fitting = std::min(count, Room() / charge);
+    if (0 != fitting)
+    {
+        m_reservations[owner] += fitting * charge;
+        Charge(fitting * charge);
+    }
+    return fitting;
 }
 
 bool MemoryManager::CanAllocate(uint64_t size)
