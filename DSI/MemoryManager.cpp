@@ -242,6 +242,18 @@ bool MemoryManager::ReleaseBlock(RowBlock* block)
     return true;
 }
 
+void MemoryManager::ChargeHeld(uint64_t size)
+{
+    CriticalSectionLock lock(GetManagerLock());
+    Charge(size);
+}
+
+void MemoryManager::ReleaseHeld(uint64_t size)
+{
+    CriticalSectionLock lock(GetManagerLock());
+    Credit(size);
+}
+
 void MemoryManager::ReleaseReservation(const void* owner)
 {
     CriticalSectionLock lock(GetManagerLock());

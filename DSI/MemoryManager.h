@@ -73,6 +73,11 @@ public:
     virtual bool ReleaseBuffer(MemoryBuffer* buffer);
     virtual bool ReleaseBlock(RowBlock* block);
     virtual void ReleaseReservation(const void* owner);
+    // Charges memory a structure holds outside blocks and buffers and cannot
+    // give up (an index of rows it must keep): never refused, so that blocks
+    // and buffers are then allowed against what is left.
+    virtual void ChargeHeld(uint64_t size);
+    virtual void ReleaseHeld(uint64_t size);
     // Charges room for count blocks to the owner; DSIException
     // "DSIMemAllocErr" when the limit does not allow it.
     virtual void ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);

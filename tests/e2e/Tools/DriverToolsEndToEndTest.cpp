@@ -326,6 +326,21 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                         });
 }
 
+// A self-join that spills under a 4 MB limit answers as SQLite does and
+// writes its inner side to the swap file about once; a long IN list answers
+// as SQLite does.
+TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_large_join.py", SQL_DSN, "orvel_e2e_large_join");
+    ExpectLines(output, {
+                            "join: same, swapped about once",
+                            "in list: same",
+                            "done",
+                        });
+}
+
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
 // default memory limit and with one of 3 MB, where each kind swaps.
