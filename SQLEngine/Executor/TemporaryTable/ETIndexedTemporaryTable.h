@@ -23,7 +23,7 @@ class DSIExtCustomBehaviorProvider;
 class ETIndexedTemporaryTable : public ETTemporaryTable
 {
 public:
-    static constexpr uint64_t BLOCK_SIZE = 262144;
+    static constexpr uint64_t BLOCK_SIZE = 32768;
 
     // Takes the info and the assistant; the source and the manager (null:
     // the process's) are not owned.
