@@ -1,5 +1,6 @@
 #include "DSI/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <stdexcept>
@@ -77,7 +78,7 @@ MemoryManager::MemoryManager(uint64_t limit, uint16_t thresholdPercent, uint16_t
       m_threshold((thresholdPercent < 100)
                       ? static_cast<uint64_t>(static_cast<unsigned __int128>(limit) * thresholdPercent / 100)
                       : limit),
-      m_used(0), m_peakUsed(0), m_strategy(strategy)
+      m_used(0), m_peakUsed(0), m_held(0), m_strategy(strategy)
 {}
 
 MemoryManager::~MemoryManager() {}
@@ -150,11 +151,14 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
     }
 }
 
-RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout& layout)
+RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout& layout, bool isNeeded)
 {
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
-    if (!BlockCharge(layout, charge) || (m_used >= m_threshold) || (Room() < charge))
+    // Held memory refuses no needed block.
+    const uint64_t used = isNeeded ? m_used - std::min(m_held, m_used) : m_used;
+    if (!BlockCharge(layout, charge) || (used >= m_threshold) ||
+        ((isNeeded ? RoomBesideHeld() : Room()) < charge))
     {
         return nullptr;
     }
@@ -201,7 +205,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
     }
     for (uint64_t made = 0; made < count; ++made)
     {
-        if (Room() < charge)
+        if (RoomBesideHeld() < charge)
         {
             return false;
         }
@@ -246,12 +250,14 @@ void MemoryManager::ChargeHeld(uint64_t size)
 {
     CriticalSectionLock lock(GetManagerLock());
     Charge(size);
+    m_held += size;
 }
 
 void MemoryManager::ReleaseHeld(uint64_t size)
 {
     CriticalSectionLock lock(GetManagerLock());
     Credit(size);
+    m_held = (size >= m_held) ? 0 : m_held - size;
 }
 
 void MemoryManager::ReleaseReservation(const void* owner)
@@ -270,7 +276,7 @@ void MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBl
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
     uint64_t total = 0;
-    if (!BlockCharge(layout, charge) || __builtin_mul_overflow(count, charge, &total) || (Room() < total))
+    if (!BlockCharge(layout, charge) || __builtin_mul_overflow(count, charge, &total) || (RoomBesideHeld() < total))
     {
         throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
     }

@@ -62,8 +62,10 @@ public:
     // A buffer of n zero bytes, or null when refused. n = 0 raises
     // InvalidArgumentException.
     virtual MemoryBuffer* AllocateBuffer(uint64_t size);
-    // A block with the layout's data area and firstField as its swap tag, or null.
-    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout);
+    // A block with the layout's data area and firstField as its swap tag, or
+    // null. A block the caller cannot go on without (isNeeded) is refused
+    // only when it does not fit beside held memory.
+    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout, bool isNeeded = false);
     // Appends count blocks, dropping the owner's reservation when they cover
     // it; false when the limit stops it (the blocks made so far stay in the
     // vector and stay charged). count = 0 raises InvalidArgumentException.
@@ -74,8 +76,10 @@ public:
     virtual bool ReleaseBlock(RowBlock* block);
     virtual void ReleaseReservation(const void* owner);
     // Charges memory a structure holds outside blocks and buffers and cannot
-    // give up (an index of rows it must keep): never refused, so that blocks
-    // and buffers are then allowed against what is left.
+    // give up (an index of rows it must keep): never refused. Blocks beyond a
+    // table's quota and buffers are then allowed against what is left; the
+    // quota blocks a table needs to work at all (reserved or allocated
+    // together) are not refused for it.
     virtual void ChargeHeld(uint64_t size);
     virtual void ReleaseHeld(uint64_t size);
     // Charges room for count blocks to the owner; DSIException
@@ -100,6 +104,12 @@ public:
 private:
     // Bytes left below the limit.
     uint64_t Room() const noexcept { return (m_used >= m_limit) ? 0 : m_limit - m_used; }
+    // Bytes left below the limit when held memory is not counted.
+    uint64_t RoomBesideHeld() const noexcept
+    {
+        const uint64_t unheld = (m_used > m_held) ? m_used - m_held : 0;
+        return (unheld >= m_limit) ? 0 : m_limit - unheld;
+    }
     void Credit(uint64_t amount) noexcept { m_used = (amount >= m_used) ? 0 : m_used - amount; }
     void Charge(uint64_t amount) noexcept
     {
@@ -111,6 +121,8 @@ private:
     uint64_t m_threshold;
     uint64_t m_used;
     uint64_t m_peakUsed;
+    // Of the bytes used, those held (ChargeHeld).
+    uint64_t m_held;
     std::map<const void*, uint64_t> m_reservations;
     uint16_t m_strategy;
 };

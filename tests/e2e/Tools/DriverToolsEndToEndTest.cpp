@@ -327,8 +327,8 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 }
 
 // A self-join that spills under a 4 MB limit answers as SQLite does and
-// writes its inner side to the swap file about once; a long IN list answers
-// as SQLite does.
+// writes its inner side to the swap file about once; so do a long IN list
+// and queries that hold other tables beside the join's index.
 TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -337,6 +337,8 @@ TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
     ExpectLines(output, {
                             "join: same, swapped about once",
                             "in list: same",
+                            "three-way join: same",
+                            "distinct over join: same",
                             "done",
                         });
 }

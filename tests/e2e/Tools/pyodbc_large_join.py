@@ -8,7 +8,8 @@ whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
 rows equal SQLite's and whether the swap file took about the rows' size once
 (a probe that brought a block back wrote it again). The IN list of 30,000
 values (a third of them in the table, NULL among them) prints "in list: " and
-whether its rows equal SQLite's. Then "done".
+whether its rows equal SQLite's; a three-way join and a DISTINCT over the join,
+under the same limit, print theirs. Then "done".
 
 Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
@@ -40,6 +41,10 @@ values = ", ".join(["NULL"] + [str(v * 3) for v in range(30000)])
 queries = [
     ("join", "SELECT a.id, b.id, b.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
     ("in list", "SELECT id, n FROM {ks}lt WHERE n IN (%s)" % values),
+    # Tables beside a large index still get the blocks they need.
+    ("three-way join", "SELECT a.id, c.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s JOIN {ks}lt c ON c.s = b.s"
+                       " WHERE a.id < b.id AND c.n < 5000"),
+    ("distinct over join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
 ]
 
 
