@@ -18,7 +18,6 @@ ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit;
 ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries. Not a
 test: it prints figures.
 """
-import hashlib
 import json
 import os
 import resource
@@ -26,6 +25,8 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+
+from sql_mode_sort_join_bench import digest, written_bytes
 
 KEYSPACE = "large_join_bench"
 TEXT_LENGTH = 150
@@ -67,27 +68,12 @@ def load(host, port, rows):
     cluster.shutdown()
 
 
-def digest(rows):
-    summary = hashlib.sha256()
-    for row in sorted(repr(tuple(row)) for row in rows):
-        summary.update(row.encode())
-    return summary.hexdigest()[:16]
-
-
 def peak_mib():
     with open("/proc/self/status") as status:
         for line in status:
             if line.startswith("VmHWM:"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
-
-
-def written_bytes():
-    with open("/proc/self/io") as io:
-        for line in io:
-            if line.startswith("wchar:"):
-                return int(line.split()[1])
-    return 0
 
 
 def child(kind, target, text):
@@ -113,7 +99,7 @@ def child(kind, target, text):
     print(json.dumps({"cpu": (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime),
                       "peak": peak_mib(),
                       "written": (written_bytes() - before_written) / 1048576.0,
-                      "rows": len(rows), "digest": digest(rows)}))
+                      "rows": len(rows), "digest": digest(rows, None)}))
 
 
 def run_child(kind, target, text, environment):
