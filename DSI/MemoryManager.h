@@ -68,8 +68,10 @@ public:
     // A buffer of n zero bytes, or null when refused. n = 0 raises
     // InvalidArgumentException.
     virtual MemoryBuffer* AllocateBuffer(uint64_t size);
-    // A block with the layout's data area and firstField as its swap tag, or null.
-    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout);
+    // A block with the layout's data area and firstField as its swap tag, or
+    // null. A block the caller cannot go on without (isNeeded) is refused
+    // only when it does not fit beside held memory.
+    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout, bool isNeeded = false);
     // The same block charged even past the limit and the threshold: for the
     // least a table cannot go on without. Null only when the process has no
     // memory for it.
@@ -83,8 +85,15 @@ public:
     virtual bool ReleaseBuffer(MemoryBuffer* buffer);
     virtual bool ReleaseBlock(RowBlock* block);
     virtual void ReleaseReservation(const void* owner);
-    // Charges room for as many of count blocks as the limit allows to the
-    // owner; returns how many (0 when none fits).
+    // Charges memory a structure holds outside blocks and buffers and cannot
+    // give up (an index of rows it must keep): never refused. Blocks beyond a
+    // table's quota and buffers are then allowed against what is left; the
+    // quota blocks a table needs to work at all (reserved or allocated
+    // together) are not refused for it.
+    virtual void ChargeHeld(uint64_t size);
+    virtual void ReleaseHeld(uint64_t size);
+    // Charges room for as many of count blocks as the limit, held memory
+    // aside, allows to the owner; returns how many (0 when none fits).
     virtual uint64_t ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);
     // Whether a charge of n bytes would be accepted. n = 0 raises.
     virtual bool CanAllocate(uint64_t size);
@@ -109,10 +118,24 @@ public:
     void ResetPeakUsed();
 
 private:
-    // A charged block; refused past the threshold or the limit when isWithinLimit.
-    RowBlock* MakeChargedBlock(uint64_t firstField, const RowBlockLayout& layout, bool isWithinLimit);
+    // Where a block may be charged: below the limit and the threshold, there
+    // with held memory not counted, or anywhere.
+    enum class BlockRoom
+    {
+        WITHIN_LIMIT,
+        BESIDE_HELD,
+        PAST_LIMIT
+    };
+    // A charged block, or null when refused where it may go.
+    RowBlock* MakeChargedBlock(uint64_t firstField, const RowBlockLayout& layout, BlockRoom room);
     // Bytes left below the limit.
     uint64_t Room() const noexcept { return (m_used >= m_limit) ? 0 : m_limit - m_used; }
+    // Bytes left below the limit when held memory is not counted.
+    uint64_t RoomBesideHeld() const noexcept
+    {
+        const uint64_t unheld = (m_used > m_held) ? m_used - m_held : 0;
+        return (unheld >= m_limit) ? 0 : m_limit - unheld;
+    }
     void Credit(uint64_t amount) noexcept { m_used = (amount >= m_used) ? 0 : m_used - amount; }
     void Charge(uint64_t amount) noexcept
     {
@@ -124,6 +147,8 @@ private:
     uint64_t m_threshold;
     uint64_t m_used;
     uint64_t m_peakUsed;
+    // Of the bytes used, those held (ChargeHeld).
+    uint64_t m_held;
     std::map<const void*, uint64_t> m_reservations;
     uint16_t m_strategy;
 };

@@ -234,6 +234,41 @@ TEST(MemoryManagerTest, RunThatHitsTheLimitKeepsWhatItMade)
     EXPECT_EQ(0u, manager.GetUsed());
 }
 
+// Held memory (an index that cannot give up its keys) is charged past the
+// limit: blocks beyond a quota and buffers are refused while it takes the
+// room, but reservations, quota blocks and needed blocks fit beside it.
+TEST(MemoryManagerTest, HeldMemoryRefusesOnlyWhatCanBeDoneWithout)
+{
+    const RowBlockLayout layout = LayoutOf(52); // charged 100 per block
+    MemoryManager manager(1000, 100);
+    int owner = 0;
+    std::vector<RowBlock*> blocks;
+    manager.ChargeHeld(5000);
+    EXPECT_EQ(5000u, manager.GetUsed());
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, layout));
+    EXPECT_EQ(nullptr, manager.AllocateBuffer(10));
+    EXPECT_FALSE(manager.CanAllocate(100));
+
+    manager.ReserveBlocks(&owner, 4, layout);
+    EXPECT_TRUE(manager.AllocateBlocks(4, layout, blocks, &owner));
+    RowBlock* needed = manager.AllocateBlock(0, layout, true);
+    ASSERT_NE(nullptr, needed);
+    blocks.push_back(needed);
+    EXPECT_EQ(5500u, manager.GetUsed());
+    // Beside held memory the limit still holds: 5 of 6 blocks fit.
+    EXPECT_EQ(5u, manager.ReserveBlocks(&owner, 6, layout));
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, layout, true));
+    manager.ReleaseReservation(&owner);
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, LayoutOf(552), true));
+
+    manager.ReleaseHeld(5000);
+    RowBlock* spare = manager.AllocateBlock(0, layout);
+    ASSERT_NE(nullptr, spare);
+    blocks.push_back(spare);
+    ReleaseAll(manager, blocks);
+    EXPECT_EQ(0u, manager.GetUsed());
+}
+
 TEST(MemoryManagerTest, ZeroSizesAreInvalidArguments)
 {
     MemoryManager manager(1000, 80);

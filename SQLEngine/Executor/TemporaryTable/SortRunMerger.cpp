@@ -666,7 +666,8 @@ bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager)
     m_readers.reserve(wanted);
     while (m_readers.size() < wanted)
     {
-        DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout);
+        // A merge cannot go on with fewer than two readers.
+        DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout, m_readers.size() < 2);
         if (nullptr == block)
         {
             break;

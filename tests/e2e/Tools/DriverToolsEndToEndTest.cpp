@@ -331,6 +331,23 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                         });
 }
 
+// A self-join that spills under a 4 MB limit answers as SQLite does and
+// writes its inner side to the swap file about once; so do a long IN list
+// and queries that hold other tables beside the join's index.
+TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_large_join.py", SQL_DSN, "orvel_e2e_large_join");
+    ExpectLines(output, {
+                            "join: same, swapped about once",
+                            "in list: same",
+                            "three-way join: same",
+                            "distinct over join: same",
+                            "done",
+                        });
+}
+
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
 // default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
