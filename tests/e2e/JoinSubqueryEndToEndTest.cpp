@@ -246,24 +246,32 @@ TEST_F(JoinSubqueryEndToEndTest, ParametersInInListsOfJoinsAnswerAsLiterals)
         const std::string text = Qualified(query.first, m_keyspace + ".");
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        std::vector<SQLLEN> lengths;
-        for (const BoundValue& value : query.second)
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        // Executed twice: the second time with each number one more, so that
+        // the values of the first execution must not linger.
+        std::vector<BoundValue> values = query.second;
+        std::vector<SQLLEN> lengths(values.size());
+        for (int execution = 0; execution < 2; ++execution)
         {
-            lengths.push_back(static_cast<SQLLEN>(value.m_text.size()));
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                BoundValue& value = values[i];
+                if ((1 == execution) && (SQL_INTEGER == value.m_sqlType))
+                {
+                    value.m_text = std::to_string(std::stoi(value.m_text) + 1);
+                }
+                lengths[i] = static_cast<SQLLEN>(value.m_text.size());
+                ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(i + 1),
+                                                        SQL_PARAM_INPUT, SQL_C_CHAR, value.m_sqlType,
+                                                        value.m_text.size(), 0,
+                                                        const_cast<char*>(value.m_text.data()), 0, &lengths[i]));
+            }
+            const SQLRETURN result = SQLExecute(m_statement);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << query.first << "\n" << StatementDiagnostics();
+            const TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
+            EXPECT_EQ(m_oracle.QuerySorted(WithLiterals(Qualified(query.first, ""), values)), Sorted(rows))
+                << query.first << " (execution " << execution + 1 << ")";
         }
-        for (size_t i = 0; i < query.second.size(); ++i)
-        {
-            const BoundValue& value = query.second[i];
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                       value.m_sqlType, value.m_text.size(), 0,
-                                       const_cast<char*>(value.m_text.data()), 0, &lengths[i]));
-        }
-        const SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS);
-        EXPECT_TRUE(SQL_SUCCEEDED(result)) << query.first << "\n" << StatementDiagnostics();
-        const TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
-        EXPECT_EQ(m_oracle.QuerySorted(WithLiterals(Qualified(query.first, ""), query.second)), Sorted(rows))
-            << query.first;
     }
     SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
 }
