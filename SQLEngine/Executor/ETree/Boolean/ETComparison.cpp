@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -17,7 +18,9 @@ ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata*
                            Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
                            Support::AutoPtr<IComparisonFunctor> functor)
     : ETBinaryExprT(std::move(left), std::move(right)), m_leftRequest(metadata, true),
-      m_rightRequest(metadata, true), m_operator(comparisonOperator), m_customComparator(std::move(functor))
+      m_rightRequest(metadata, true), m_operator(comparisonOperator),
+      m_isLeftLiteral(IsLiteralValue(*GetLeftOperand())), m_isRightLiteral(IsLiteralValue(*GetRightOperand())),
+      m_customComparator(std::move(functor))
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);
@@ -61,25 +64,33 @@ bool ETComparison::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
+void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isLiteral, bool& isHeld)
+{
+    if (isHeld)
+    {
+        return;
+    }
+    ClearRequest(request);
+    operand->RetrieveData(request);
+    // A failed conversion has left by exception: it is raised again.
+    isHeld = isLiteral;
+}
+
 bool ETComparison::FetchOperands()
 {
-    ClearRequest(m_leftRequest);
-    ClearRequest(m_rightRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftLiteral, m_isLeftHeld);
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    GetRightOperand()->RetrieveData(m_rightRequest);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightLiteral, m_isRightHeld);
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    ClearRequest(m_leftRequest);
-    ClearRequest(m_rightRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
-    GetRightOperand()->RetrieveData(m_rightRequest);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftLiteral, m_isLeftHeld);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightLiteral, m_isRightHeld);
 }
 
 ETBoolean ETComparison::Evaluate()

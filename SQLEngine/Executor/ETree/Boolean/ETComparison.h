@@ -16,7 +16,9 @@ namespace SQLEngine {
 // left op right over two value expressions. Both values are fetched into
 // requests of the comparison's type, each with its own copy of the type and
 // its own holder; the holders live as long as the node, so the typed
-// comparisons may keep their addresses. Built directly only over a data
+// comparisons may keep their addresses. A literal operand (converted or not)
+// is fetched once, at its first need, and its holder serves every later row:
+// a long literal is neither copied nor converted again per row. Built directly only over a data
 // store's functor; the engine's own comparisons derive from it and differ in
 // Evaluate alone, so visitors and the tree log see every one as ETComparison.
 class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
@@ -56,7 +58,14 @@ protected:
     ETDataRequest m_rightRequest;
 
 private:
+    // Clears the holder and fetches the operand, unless it holds a literal.
+    void Fetch(ETValueExpr* operand, ETDataRequest& request, bool isLiteral, bool& isHeld);
+
     int32_t m_operator;
+    bool m_isLeftLiteral;
+    bool m_isRightLiteral;
+    bool m_isLeftHeld = false;
+    bool m_isRightHeld = false;
     // Declared after the requests it points into, so it goes first.
     Support::AutoPtr<IComparisonFunctor> m_customComparator;
 };

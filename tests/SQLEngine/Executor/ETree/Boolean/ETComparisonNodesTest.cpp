@@ -136,6 +136,8 @@ TEST_F(ComparisonNodesTest, PlainComparisonSkipsTheRightOperandAfterANullLeft)
 {
     SharedPtr<TestValue> left = ValueOf(nullptr);
     SharedPtr<TestValue> right = ValueOf(&m_two);
+    left->m_nodeType = ET_NT_COLUMN_REF;
+    right->m_nodeType = ET_NT_COLUMN_REF;
     AutoPtr<ETComparison> lt = Plain(SE_COMP_LT, left, right);
     EXPECT_EQ(ET_UNKNOWN, lt->Evaluate());
     EXPECT_EQ(0, right->m_retrievals);
@@ -149,6 +151,34 @@ TEST_F(ComparisonNodesTest, PlainComparisonSkipsTheRightOperandAfterANullLeft)
     EXPECT_EQ(ET_TRUE, ge->Evaluate());
     right->m_isNull = true;
     EXPECT_EQ(ET_UNKNOWN, ge->Evaluate());
+}
+
+// A literal is fetched at its first need and held for every later row, on
+// either side, in the plain and the character comparisons; a column's value
+// is fetched for each row.
+TEST_F(ComparisonNodesTest, LiteralOperandIsFetchedOnceForAllRows)
+{
+    const std::string text = "abc";
+    for (const bool isCharacter : {false, true})
+    {
+        for (const bool isLiteralLeft : {false, true})
+        {
+            SCOPED_TRACE(std::string(isCharacter ? "character" : "integer") + (isLiteralLeft ? ", left" : ", right"));
+            SharedPtr<TestValue> literal = ValueOf(isCharacter ? &text : &m_two);
+            SharedPtr<TestValue> column = ValueOf(isCharacter ? &text : &m_two);
+            column->m_nodeType = ET_NT_COLUMN_REF;
+            SqlTypeMetadata* type = isCharacter ? m_varchar.Get() : m_integer.Get();
+            AutoPtr<ETComparison> eq = ETComparisonFactory::MakeNewComparison(
+                SE_COMP_EQ, type, m_collation, isLiteralLeft ? literal : column, isLiteralLeft ? column : literal,
+                &m_functors, false);
+            for (int row = 0; row < 5; ++row)
+            {
+                EXPECT_EQ(ET_TRUE, eq->Evaluate());
+            }
+            EXPECT_EQ(1, literal->m_retrievals);
+            EXPECT_EQ(5, column->m_retrievals);
+        }
+    }
 }
 
 TEST_F(ComparisonNodesTest, AnyStopsAtTheFirstMatchAndRestartsEveryEvaluation)
@@ -251,6 +281,7 @@ TEST_F(ComparisonNodesTest, CustomFunctorJudgesPlainComparisons)
     ScriptedFunctor* functor = new ScriptedFunctor({ET_UNKNOWN, ET_TRUE}, &destroyed);
     SharedPtr<TestValue> left = ValueOf(nullptr);
     SharedPtr<TestValue> right = ValueOf(&m_two);
+    left->m_nodeType = ET_NT_COLUMN_REF;
     {
         ETComparison node(SE_COMP_NE, m_integer.Get(), left, right, AutoPtr<IComparisonFunctor>(functor));
         EXPECT_EQ(Support::orvel_wstring(u"ETComparison: NE"), node.GetLogString());
