@@ -2,7 +2,6 @@
 
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
-#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -18,9 +17,7 @@ ETComparison::ETComparison(int32_t comparisonOperator, Support::SqlTypeMetadata*
                            Support::SharedPtr<ETValueExpr> left, Support::SharedPtr<ETValueExpr> right,
                            Support::AutoPtr<IComparisonFunctor> functor)
     : ETBinaryExprT(std::move(left), std::move(right)), m_leftRequest(metadata, true),
-      m_rightRequest(metadata, true), m_operator(comparisonOperator),
-      m_isLeftLiteral(IsLiteralValue(*GetLeftOperand())), m_isRightLiteral(IsLiteralValue(*GetRightOperand())),
-      m_customComparator(std::move(functor))
+      m_rightRequest(metadata, true), m_operator(comparisonOperator), m_customComparator(std::move(functor))
 {
     m_leftRequest.SetMaxSize(-1);
     m_rightRequest.SetMaxSize(-1);
@@ -41,8 +38,16 @@ Support::orvel_wstring ETComparison::GetLogString() const
     return Support::orvel_wstring(u"ETComparison: ") + SEUtils::GetComparisonOperatorName(m_operator);
 }
 
+ETCacheInvalidationListener* ETComparison::HoldOperand(bool isLeft) noexcept
+{
+    (isLeft ? m_isLeftHeld : m_isRightHeld) = true;
+    return isLeft ? &m_leftListener : &m_rightListener;
+}
+
 void ETComparison::Open()
 {
+    m_leftListener.SetInvalidated(true);
+    m_rightListener.SetInvalidated(true);
     GetLeftOperand()->Open();
     GetRightOperand()->Open();
 }
@@ -64,33 +69,34 @@ bool ETComparison::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
-void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isLiteral, bool& isHeld)
+void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
+                         ETCacheInvalidationListener& listener)
 {
-    if (isHeld)
+    if (isHeld && !listener.IsInvalidated())
     {
         return;
     }
     ClearRequest(request);
     operand->RetrieveData(request);
-    // A failed conversion has left by exception: it is raised again.
-    isHeld = isLiteral;
+    // A failed retrieval has left by exception: the next row retries it.
+    listener.SetInvalidated(false);
 }
 
 bool ETComparison::FetchOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftLiteral, m_isLeftHeld);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightLiteral, m_isRightHeld);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftLiteral, m_isLeftHeld);
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightLiteral, m_isRightHeld);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
 }
 
 ETBoolean ETComparison::Evaluate()

@@ -101,15 +101,6 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
 
 } // namespace
 
-bool IsLiteralValue(ETValueExpr& node)
-{
-    if (ET_NT_CONVERT == node.GetNodeType())
-    {
-        return IsLiteralValue(*static_cast<ETConvert&>(node).GetOperand());
-    }
-    return IsLiteralOperand(node);
-}
-
 ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
                      Support::IWarningListener* warningListener)
     : ETUnaryValueExpr(std::move(operand)), m_warningListener(warningListener),

@@ -73,9 +73,5 @@ private:
     bool m_isCast = false;
 };
 
-// A literal or a negated one, or either converted: the same value for every
-// row.
-bool IsLiteralValue(ETValueExpr& node);
-
 } // namespace SQLEngine
 } // namespace Orvel

@@ -183,9 +183,7 @@ private:
 
 // A value of the request's type given as its bytes (a record's bytes for the
 // fixed-length types, encoded text for character types); NULL sets only the
-// NULL flag, leaving the holder's length as it was. Retrievals counted. It
-// poses as a literal unless given another node type (a column's, for a value
-// that changes between rows).
+// NULL flag, leaving the holder's length as it was. Retrievals counted.
 class TestValue : public TestLeaf<ETValueExpr>
 {
 public:
@@ -196,7 +194,7 @@ public:
         return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
     }
 
-    ETNodeType GetNodeType() const override { return m_nodeType; }
+    ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
     Support::orvel_wstring GetLogString() const override { return Support::orvel_wstring(u"TestValue"); }
     bool RetrieveData(ETDataRequest& request) override
     {
@@ -212,7 +210,6 @@ public:
     bool m_isNull;
     std::string m_bytes;
     int m_retrievals = 0;
-    ETNodeType m_nodeType = ET_NT_LITERAL;
 };
 
 // Rows whose column 0 holds the given values (bytes as TestValue's; a null

@@ -136,8 +136,6 @@ TEST_F(ComparisonNodesTest, PlainComparisonSkipsTheRightOperandAfterANullLeft)
 {
     SharedPtr<TestValue> left = ValueOf(nullptr);
     SharedPtr<TestValue> right = ValueOf(&m_two);
-    left->m_nodeType = ET_NT_COLUMN_REF;
-    right->m_nodeType = ET_NT_COLUMN_REF;
     AutoPtr<ETComparison> lt = Plain(SE_COMP_LT, left, right);
     EXPECT_EQ(ET_UNKNOWN, lt->Evaluate());
     EXPECT_EQ(0, right->m_retrievals);
@@ -153,30 +151,40 @@ TEST_F(ComparisonNodesTest, PlainComparisonSkipsTheRightOperandAfterANullLeft)
     EXPECT_EQ(ET_UNKNOWN, ge->Evaluate());
 }
 
-// A literal is fetched at its first need and held for every later row, on
-// either side, in the plain and the character comparisons; a column's value
-// is fetched for each row.
-TEST_F(ComparisonNodesTest, LiteralOperandIsFetchedOnceForAllRows)
+// A held operand (a literal's, a parameter's) is fetched at its first need
+// and serves every later row, on either side, in the plain and the character
+// comparisons, until its listener is invalidated or the node opened again; the
+// other operand is fetched for each row.
+TEST_F(ComparisonNodesTest, HeldOperandIsFetchedOnceUntilInvalidated)
 {
     const std::string text = "abc";
     for (const bool isCharacter : {false, true})
     {
-        for (const bool isLiteralLeft : {false, true})
+        for (const bool isLeftHeld : {false, true})
         {
-            SCOPED_TRACE(std::string(isCharacter ? "character" : "integer") + (isLiteralLeft ? ", left" : ", right"));
-            SharedPtr<TestValue> literal = ValueOf(isCharacter ? &text : &m_two);
-            SharedPtr<TestValue> column = ValueOf(isCharacter ? &text : &m_two);
-            column->m_nodeType = ET_NT_COLUMN_REF;
+            SCOPED_TRACE(std::string(isCharacter ? "character" : "integer") + (isLeftHeld ? ", left" : ", right"));
+            SharedPtr<TestValue> held = ValueOf(isCharacter ? &text : &m_two);
+            SharedPtr<TestValue> row = ValueOf(isCharacter ? &text : &m_two);
             SqlTypeMetadata* type = isCharacter ? m_varchar.Get() : m_integer.Get();
-            AutoPtr<ETComparison> eq = ETComparisonFactory::MakeNewComparison(
-                SE_COMP_EQ, type, m_collation, isLiteralLeft ? literal : column, isLiteralLeft ? column : literal,
-                &m_functors, false);
-            for (int row = 0; row < 5; ++row)
+            AutoPtr<ETComparison> eq =
+                ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, type, m_collation, isLeftHeld ? held : row,
+                                                       isLeftHeld ? row : held, &m_functors, false);
+            ETCacheInvalidationListener* listener = eq->HoldOperand(isLeftHeld);
+            for (int i = 0; i < 5; ++i)
             {
                 EXPECT_EQ(ET_TRUE, eq->Evaluate());
             }
-            EXPECT_EQ(1, literal->m_retrievals);
-            EXPECT_EQ(5, column->m_retrievals);
+            EXPECT_EQ(1, held->m_retrievals);
+            EXPECT_EQ(5, row->m_retrievals);
+            // A parameter set anew: its value is fetched again.
+            held->m_bytes = isCharacter ? std::string("abd") : m_three;
+            listener->SetInvalidated(true);
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(2, held->m_retrievals);
+            eq->Open();
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(3, held->m_retrievals);
         }
     }
 }
@@ -281,7 +289,6 @@ TEST_F(ComparisonNodesTest, CustomFunctorJudgesPlainComparisons)
     ScriptedFunctor* functor = new ScriptedFunctor({ET_UNKNOWN, ET_TRUE}, &destroyed);
     SharedPtr<TestValue> left = ValueOf(nullptr);
     SharedPtr<TestValue> right = ValueOf(&m_two);
-    left->m_nodeType = ET_NT_COLUMN_REF;
     {
         ETComparison node(SE_COMP_NE, m_integer.Get(), left, right, AutoPtr<IComparisonFunctor>(functor));
         EXPECT_EQ(Support::orvel_wstring(u"ETComparison: NE"), node.GetLogString());
