@@ -179,19 +179,21 @@ def odbc_query(dsn, text):
     return body
 
 
-def main():
-    if len(sys.argv) < 2:
+def drivers_of(arguments, default_count):
+    """The (name, library) pairs, "driver" and an optional "baseline", from
+    DRIVER_LIBRARY [BASELINE_DRIVER_LIBRARY] [ROWS]; and the row count."""
+    if not arguments:
         sys.exit(__doc__)
-    drivers = [("driver", os.path.abspath(sys.argv[1]))]
-    arguments = sys.argv[2:]
+    drivers = [("driver", os.path.abspath(arguments[0]))]
+    arguments = arguments[1:]
     if arguments and not arguments[0].isdigit():
         drivers.append(("baseline", os.path.abspath(arguments[0])))
         arguments = arguments[1:]
-    count = int(arguments[0]) if arguments else 20000
-    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-    people, cities, teams = make_rows(count)
-    load(host, port, count, people, cities, teams)
+    return drivers, int(arguments[0]) if arguments else default_count
 
+
+def register(drivers, host, port):
+    """A data source NAME_dsn (QueryMode 0) for each driver, through unixODBC's settings files."""
     directory = tempfile.mkdtemp(prefix="orvel-sql-bench-")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
         for name, library in drivers:
@@ -202,6 +204,14 @@ def main():
     os.environ["ODBCSYSINI"] = directory
     os.environ["ODBCINSTINI"] = "odbcinst.ini"
     os.environ["ODBCINI"] = os.path.join(directory, "odbc.ini")
+
+
+def main():
+    drivers, count = drivers_of(sys.argv[1:], 20000)
+    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+    people, cities, teams = make_rows(count)
+    load(host, port, count, people, cities, teams)
+    register(drivers, host, port)
 
     database = sqlite3.connect(":memory:")
     database.execute("CREATE TABLE people (id INTEGER, name TEXT, city TEXT, team INTEGER, grp INTEGER)")

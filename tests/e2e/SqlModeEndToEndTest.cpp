@@ -310,6 +310,8 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
         {"DELETE FROM @ WHERE k = ?", {98}, {}, 0},
         {"UPDATE @ SET v = ? WHERE k = ?", {1, 97}, {"uno", "none"}, 1},
         {"DELETE FROM @ WHERE k = ?", {4, 5}, {}, 2},
+        // A column the engine compares: each set's value, not the first's.
+        {"UPDATE @ SET v = ? WHERE n = ?", {10, 20}, {"a", "b"}, 2},
     };
     for (const WriteCase& write : writes)
     {
@@ -342,7 +344,7 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
     }
 
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"1", "uno", "10"}, {"2", "TWO", "20"}, {"6", "six", "NULL"}}),
+    EXPECT_EQ((TextRows{{"1", "a", "10"}, {"2", "b", "20"}, {"6", "six", "NULL"}}),
               Sorted(Query("SELECT k, v, n FROM " + table)));
 
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
