@@ -235,7 +235,8 @@ bool DSITypeUtilities::OutputWCharData(const void* text, uint32_t byteLength, En
         // decides itself where whole characters matter.
         const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(sourceEncoding));
         const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(offset, 0));
-        const uint32_t piece = static_cast<uint32_t>(AlignedPiece(start, static_cast<uint64_t>(maxSize), width));
+        const uint32_t piece =
+            static_cast<uint32_t>(AlignedPiece(start, static_cast<uint64_t>(maxSize), width));
         const unsigned char* from = static_cast<const unsigned char*>(text) + (byteLength - remaining);
         WriteBytes(data, from, piece);
         return true;

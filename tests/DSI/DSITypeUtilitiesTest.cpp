@@ -117,7 +117,8 @@ TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodedPiecesAreFullByteRanges)
     // read in pieces of every small size: each piece but the last is as long
     // as the room (whole code units), even when that cuts a character, and
     // the pieces join to the converted value.
-    const orvel_wstring mixed = orvel_wstring::FromUtf8("a\u00E9\u20AC\U0001F600b\U0001D11E\u00FCcd\U0001F600");
+    const orvel_wstring mixed =
+        orvel_wstring::FromUtf8("a\u00E9\u20AC\U0001F600b\U0001D11E\u00FCcd\U0001F600");
     const struct
     {
         EncodingType m_source;

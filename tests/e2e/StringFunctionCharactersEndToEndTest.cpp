@@ -636,10 +636,10 @@ TEST_F(StringFunctionCharactersEndToEndTest, PiecesOfEverySizeJoinToTheValue)
                     const std::string value =
                         (SQL_C_WCHAR == cType) ? Utf16Bytes(expected[key]) : expected[key];
                     const auto read = [&](SQLUSMALLINT column, SQLLEN size) {
-                        EXPECT_NO_FATAL_FAILURE(ReadCellInPieces(
-                            m_statement, column, cType, size, value,
-                            sql + " key " + key + " C type " + std::to_string(cType) + " buffer " +
-                                std::to_string(size)));
+                        EXPECT_NO_FATAL_FAILURE(ReadCellInPieces(m_statement, column, cType, size, value,
+                                                                 sql + " key " + key + " C type " +
+                                                                     std::to_string(cType) + " buffer " +
+                                                                     std::to_string(size)));
                     };
                     SQLUSMALLINT column = 2;
                     for (const SQLLEN size : SMALL_BUFFERS)
