@@ -507,8 +507,8 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesT
 }
 
 // A string function's long narrow value of four-byte characters, read
-// straight from the function in pieces, comes back as it is (it gained the
-// bytes of pieces that ended short of the buffer).
+// straight from the function in pieces that each fill the buffer, comes
+// back as it is.
 TEST_F(StringFunctionCharactersEndToEndTest, LongNarrowTextOfFourByteCharactersReadInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
