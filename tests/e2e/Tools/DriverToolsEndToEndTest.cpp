@@ -313,7 +313,8 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 }
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
-// keeps its order.
+// keeps its order. Grouping holds its groups, not its rows: groups that fit
+// write no swap file whatever the rows.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -322,6 +323,11 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
     ExpectLines(output, {
                             "1 MB: in order, swapped",
                             "default: in order, no swap",
+                            // Grouping holds its groups, not its rows.
+                            "group 100 1 MB: as sqlite, no swap",
+                            "group 20000 1 MB: as sqlite, swapped",
+                            "group 100 default: as sqlite, no swap",
+                            "group 20000 default: as sqlite, no swap",
                             "done",
                         });
 }
