@@ -43,6 +43,7 @@ void ETDistinctRowSet::Clear()
     m_slots = nullptr;
     m_slotCount = 0;
     m_rowCount = 0;
+    m_heldBytes = 0;
 }
 
 uint64_t* ETDistinctRowSet::Slots() const noexcept
@@ -84,6 +85,7 @@ bool ETDistinctRowSet::Grow()
         fresh[slot] = reference;
     }
     m_manager->ReleaseBuffer(m_slots);
+    m_heldBytes += (count - m_slotCount) * sizeof(uint64_t);
     m_slots = slots;
     m_slotCount = count;
     return true;
@@ -105,6 +107,7 @@ bool ETDistinctRowSet::MakeRoom(uint64_t bytes)
         m_chunkEnds.push_back(m_chunkUsed);
     }
     m_chunks.push_back(chunk);
+    m_heldBytes += chunk->m_size;
     m_chunkUsed = 0;
     return true;
 }
@@ -116,7 +119,7 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
 }
 
 ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, uint32_t comparedLength,
-                                                   uint32_t length, unsigned char*& payload)
+                                                   uint32_t length, unsigned char*& payload, bool mayAdd)
 {
     payload = nullptr;
     const uint64_t hash = ETEqualKeyGroups::MixBytes(0, bytes, comparedLength);
@@ -153,6 +156,10 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
     if (isSeen)
     {
         return Outcome::SEEN;
+    }
+    if (!mayAdd)
+    {
+        return Outcome::REFUSED;
     }
     // At most half the slots taken: probes stay short.
     if (2 * (m_rowCount + 1) > m_slotCount)

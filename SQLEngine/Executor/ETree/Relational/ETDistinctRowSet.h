@@ -38,8 +38,9 @@ public:
     Outcome Insert(const unsigned char* bytes, uint32_t length);
     // The first comparedLength of the length bytes decide which row they
     // are; the payload is the row's, added or seen (null when refused). It
-    // stays in place until Clear.
-    Outcome Insert(const unsigned char* bytes, uint32_t comparedLength, uint32_t length, unsigned char*& payload);
+    // stays in place until Clear. A row not seen is refused unless mayAdd.
+    Outcome Insert(const unsigned char* bytes, uint32_t comparedLength, uint32_t length, unsigned char*& payload,
+                   bool mayAdd = true);
     // The rows in the order they were added: the cursor starts at 0; false
     // after the last row.
     bool Next(uint64_t& cursor, const unsigned char*& bytes, uint32_t& length, unsigned char*& payload) const;
@@ -47,6 +48,8 @@ public:
     void Clear();
 
     uint64_t GetRowCount() const noexcept { return m_rowCount; }
+    // The bytes of the buffers the set holds.
+    uint64_t GetHeldBytes() const noexcept { return m_heldBytes; }
 
 private:
     // Where a row's hash lies: chunk index and offset, plus one (0: empty).
@@ -66,6 +69,7 @@ private:
     DSI::MemoryBuffer* m_slots = nullptr;
     uint64_t m_slotCount = 0;
     uint64_t m_rowCount = 0;
+    uint64_t m_heldBytes = 0;
 };
 
 } // namespace SQLEngine

@@ -306,8 +306,10 @@ bool ETHashGroups::DoMove(const ETMoveRequest& request)
         CheckCanceled();
         EncodeKeys();
         unsigned char* payload = nullptr;
+        // Half the limit at most: the sort keeps room for the rest.
+        const bool mayAdd = m_groups->GetHeldBytes() < m_manager->GetLimit() / 2;
         const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
-            m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload);
+            m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
         if (ETDistinctRowSet::Outcome::REFUSED == outcome)
         {
             // No room for another group: the row goes to the sort.
