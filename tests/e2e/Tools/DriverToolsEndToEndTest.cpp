@@ -316,6 +316,8 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 // keeps its order. The limit is the process's: a join's tables fit a small
 // one, and statements of 16 threads at once spill rather than fail. Only
 // where swap files are forbidden does a statement fail, with HY013.
+// Grouping holds its groups, not its rows: groups that fit write no swap
+// file whatever the rows.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -327,6 +329,11 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
                             "2 MB cross joins: 24 rows, 24 rows, 144 rows",
                             "4 MB, 16 threads: 0 of 32 failed",
                             "1 MB without swap files: HY013 12024",
+                            // Grouping holds its groups, not its rows.
+                            "group 100 1 MB: as sqlite, no swap",
+                            "group 20000 1 MB: as sqlite, swapped",
+                            "group 100 default: as sqlite, no swap",
+                            "group 20000 default: as sqlite, no swap",
                             "done",
                         });
 }

@@ -13,17 +13,25 @@ each statement giving every distinct text in order. Prints "2 MB cross joins: N 
 compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
 (with the first failure's text). Where no swap file may be written
 (MemoryManagerStrategy=1), the sort past 1 MB fails: "1 MB without swap
-files: SQLSTATE 12024". Then "done".
+files: SQLSTATE 12024".
+
+Then GROUP BY over 50,000 rows (about 2.5 MB to sort) at 1 MB and the default
+limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not.
+Prints per query and limit "group N limit: outcome", the outcome being
+whether the groups are SQLite's on the same rows and whether the process
+wrote a swap file; then "done".
 
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
+import decimal
 import os
 import random
+import sqlite3
 import sys
 import threading
 
-from tools_support import load_table, use_memory_limit, written_bytes
+from tools_support import load_table, results_per_mode, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 generator = random.Random(8080)
@@ -142,4 +150,33 @@ print("default: %s" % in_child(None, sort))
 print("2 MB cross joins: %s" % in_child(2, cross_joins))
 print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
 print("1 MB without swap files: %s" % in_child(1, refused_sort, 1))
+
+# Quarter values keep every sum of doubles exact in any order.
+facts = [(i, None if 0 == i % 1000 else i % 100, "w%d" % (i * 7 % 20000),
+          None if 0 == i % 17 else generator.randrange(-1000, 1000),
+          generator.randrange(-4000, 4000) / 4.0) for i in range(50000)]
+load_table(keyspace, "facts", "id int PRIMARY KEY, g int, t text, x int, y double", facts)
+database = sqlite3.connect(":memory:")
+database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, y DOUBLE)")
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?)", facts)
+groupings = [("100", "SELECT g, COUNT(*), SUM(x), AVG(y), MIN(x), MAX(y) FROM {ks}facts GROUP BY g"),
+             ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t")]
+
+
+def normal(value):
+    """Numbers as float (the driver may answer a SUM as DECIMAL or BIGINT)."""
+    if isinstance(value, (decimal.Decimal, int)) and not isinstance(value, bool):
+        return float(value)
+    return value
+
+
+modes = [("1 MB", 1), ("default", None)]
+results = results_per_mode(dsn, modes, [sql.format(ks=keyspace + ".") for _, sql in groupings], normal)
+for name, _ in modes:
+    for (groups, sql), answer in zip(groupings, results[name] or [("no result", False)] * len(groupings)):
+        rows, wrote = answer
+        expected = [tuple(normal(v) for v in row) for row in database.execute(sql.format(ks=""))]
+        same = (not isinstance(rows, str)) and sorted(rows, key=repr) == sorted(expected, key=repr)
+        print("group %s %s: %s, %s" % (groups, name, "as sqlite" if same else "differs: %.200s" % (rows,),
+                                       "swapped" if wrote else "no swap"))
 print("done")
