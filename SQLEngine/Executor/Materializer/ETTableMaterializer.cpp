@@ -536,6 +536,13 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         {
             result = MaterializeTable(table, container);
         }
+        if (result.IsNull() && table->IsRepeatedlyScanned())
+        {
+            // Scanned again from its start each time (a correlated
+            // sub-query's table): read once from the data store and kept.
+            // A table sought by key keeps its lookups above.
+            result = AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
+        }
         if (result.IsNull())
         {
             result = AutoPtr<ETRelationalExpr>(new ETTable(table->GetTable(), table->IsOuterJoinOperand()));
