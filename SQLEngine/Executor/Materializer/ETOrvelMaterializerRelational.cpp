@@ -331,17 +331,6 @@ AutoPtr<ETRelationalExpr> ETOrvelMaterializer::MaterializeSubQuery(AESubQuery* n
         ETMaterializerUtils::PushDownThroughSubquery(GetExecutorContext()->GetCurrentStatement(), node,
                                                      container, local, wrappers);
     }
-    if (node->IsCorrelated())
-    {
-        // Evaluated again for every outer row: the tables it scans are read
-        // once and kept for the execution (the cache copies only the columns
-        // the statement reads, marked first).
-        node->MarkRepeatedScans();
-        if (AEStatement* statement = GetExecutorContext()->GetCurrentStatement())
-        {
-            statement->GetReferencedTables();
-        }
-    }
     AutoPtr<ETRelationalExpr> input =
         ETRelationalExprMaterializer(this, &local).Materialize(node->GetOperand());
     AutoPtr<ETRelationalExpr> result;
