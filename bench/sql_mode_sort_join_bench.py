@@ -67,6 +67,23 @@ QUERIES = [
     ("not in sub-query",
      "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
      "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    # Correlated sub-queries over cities, evaluated again for every row of people.
+    ("corr exists", "SELECT COUNT(*) FROM {ks}people p WHERE EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.city = p.city AND c.region <> 'region-3')", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr not exists", "SELECT COUNT(*) FROM {ks}people p WHERE NOT EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.region = 'region-2' AND c.city = p.city)", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr scalar", "SELECT COUNT(*) FROM {ks}people p WHERE p.team < 100 * (SELECT COUNT(*) FROM {ks}cities c "
+     "WHERE c.city < p.city)", None, "SELECT COUNT(team), COUNT(city) FROM {ks}people"),
+    ("corr in", "SELECT COUNT(*) FROM {ks}people p WHERE p.city IN (SELECT c.city FROM {ks}cities c WHERE "
+     "c.region > p.name)", None, "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
+    ("corr join where", "SELECT COUNT(*) FROM {ks}people p JOIN {ks}cities c ON p.city = c.city WHERE EXISTS "
+     "(SELECT * FROM {ks}cities d WHERE d.region = c.region AND d.city > p.city)", None,
+     "SELECT COUNT(city) FROM {ks}people"),
+    ("corr or", "SELECT COUNT(*) FROM {ks}people p WHERE p.grp < 10000 OR EXISTS (SELECT * FROM {ks}cities c "
+     "WHERE c.city = p.city AND c.region = 'region-1')", None, "SELECT COUNT(grp), COUNT(city) FROM {ks}people"),
+    ("corr derived", "SELECT d.region, COUNT(*) FROM (SELECT c.region FROM {ks}people p JOIN {ks}cities c ON "
+     "p.city = c.city WHERE EXISTS (SELECT * FROM {ks}cities e WHERE e.region = c.region AND e.city > p.city)) d "
+     "GROUP BY d.region", None, "SELECT COUNT(city) FROM {ks}people"),
 ]
 
 
