@@ -629,13 +629,13 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     std::vector<std::string> inserts;
     for (int id = 0; id < 200; ++id)
     {
-        inserts.push_back("INSERT INTO corr_o (id, g, v) VALUES (" + std::to_string(id) + ", " + value(20) + ", " +
-                          value(20) + ")");
+        inserts.push_back("INSERT INTO corr_o (id, g, v) VALUES (" + std::to_string(id) + ", " + value(20) +
+                          ", " + value(20) + ")");
     }
     for (int id = 0; id < 120; ++id)
     {
-        inserts.push_back("INSERT INTO corr_sq (id, n, note) VALUES (" + std::to_string(id) + ", " + value(200) +
-                          ", " + notes[next(6)] + ")");
+        inserts.push_back("INSERT INTO corr_sq (id, n, note) VALUES (" + std::to_string(id) + ", " +
+                          value(200) + ", " + notes[next(6)] + ")");
     }
     for (size_t first = 0; first < inserts.size(); first += 40)
     {
@@ -680,8 +680,10 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {"SELECT COUNT(*) FROM corr_o a JOIN corr_o b ON a.g = b.v AND EXISTS (SELECT * FROM corr_sq s WHERE "
          "s.n = b.id)",
          1},
-        {"SELECT a.id, (SELECT COUNT(*) FROM corr_sq s WHERE s.n > a.id AND s.n < a.id + 5) FROM corr_o a", 1},
-        {"SELECT a.g, COUNT(*) FROM corr_o a, corr_o b WHERE a.g = b.v AND EXISTS (SELECT * FROM corr_sq s WHERE "
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_sq s WHERE s.n > a.id AND s.n < a.id + 5) FROM corr_o a",
+         1},
+        {"SELECT a.g, COUNT(*) FROM corr_o a, corr_o b WHERE a.g = b.v AND EXISTS (SELECT * FROM corr_sq s "
+         "WHERE "
          "s.n = b.id) GROUP BY a.g",
          1},
         {"SELECT d.g, COUNT(*), SUM(d.id) FROM (SELECT a.g, b.id FROM corr_o a, corr_o b WHERE a.g = b.v AND "
@@ -694,7 +696,8 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
          2},
         // NULLs: of the outer row, and of the sub-query's value.
         {join + "a.v IS NULL OR (SELECT MAX(s.n) FROM corr_sq s WHERE s.n < a.v) IS NULL", 1},
-        {"SELECT COUNT(*) FROM corr_o a WHERE a.v NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.g + 100)", 1},
+        {"SELECT COUNT(*) FROM corr_o a WHERE a.v NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.g + 100)",
+         1},
         // The correlated condition on corr_sq's key: a lookup per outer row.
         {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.id = b.id AND s.n > 50)", -1},
         {"SELECT a.id, (SELECT s.n FROM corr_sq s WHERE s.id = a.id) FROM corr_o a", -1},
@@ -711,7 +714,8 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {
             sql.insert(at, m_keyspace + ".");
         }
-        const TextRows expected = oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql);
+        const TextRows expected =
+            oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql);
         ASSERT_FALSE(expected.empty()) << shape.m_sql;
         // Executed twice: the second execution reads the table again.
         for (int execution = 0; execution < 2; ++execution)

@@ -17,13 +17,13 @@
 #include "SQLEngine/AEProcessor/Indexes/AEPrefixPredicate.h"
 #include "SQLEngine/AEProcessor/Indexes/AERangePredicate.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/Relational/AESubQuery.h"
-#include "SQLEngine/AETree/Statement/AEStatement.h"
-#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/DSIExt/DSIExtColumnPrefixCondition.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
@@ -566,7 +566,8 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
             {
                 statement->GetReferencedTables();
             }
-            result = AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
+            result =
+                AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
         }
         if (result.IsNull())
         {
