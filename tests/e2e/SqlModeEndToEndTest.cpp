@@ -603,11 +603,9 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
               Sorted(Query("SELECT k, name, m FROM " + base)));
 }
 
-// A correlated sub-query that scans its table, under a join of two outer
-// tables: each shape answers SQLite's rows on the same rows, and the table is
-// read from Cassandra at most once per table reference and execution. A
-// sub-query whose correlated condition Cassandra answers by key looks up each
-// outer row's key instead (not counted).
+// Correlated sub-queries, mostly under a join of two outer tables: each shape
+// answers SQLite's rows on the same rows, and the sub-query's table is read
+// from Cassandra at most once per table reference and execution.
 TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableOncePerExecution)
 {
     ASSERT_NO_FATAL_FAILURE(CreateTable("corr_o", "(id int PRIMARY KEY, g int, v int)"));
@@ -651,7 +649,7 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
     struct Shape
     {
         std::string m_sql;
-        // The scans of corr_sq one execution may send; -1: not counted.
+        // The scans of corr_sq one execution may send.
         int m_scans;
         // SQLite's form, where it differs.
         std::string m_oracleSql = std::string();
@@ -675,7 +673,7 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
          join + "a.v = (SELECT s.n FROM corr_sq s WHERE s.id > a.id ORDER BY s.n DESC LIMIT 1)"},
         // Under OR, both outer tables in the condition.
         {join + "(a.v = 3 OR EXISTS (SELECT * FROM corr_sq s WHERE s.n = a.id + b.id))", 1},
-        {join + "(a.v < 2 OR b.id > (SELECT MIN(s.n) FROM corr_sq s WHERE s.id = a.g + b.v))", -1},
+        {join + "(a.v < 2 OR b.id > (SELECT MIN(s.n) FROM corr_sq s WHERE s.id = a.g + b.v))", 1},
         // In ON, in the select list, grouped, in a derived table.
         {"SELECT COUNT(*) FROM corr_o a JOIN corr_o b ON a.g = b.v AND EXISTS (SELECT * FROM corr_sq s WHERE "
          "s.n = b.id)",
@@ -698,10 +696,11 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {join + "a.v IS NULL OR (SELECT MAX(s.n) FROM corr_sq s WHERE s.n < a.v) IS NULL", 1},
         {"SELECT COUNT(*) FROM corr_o a WHERE a.v NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.g + 100)",
          1},
-        // The correlated condition on corr_sq's key: a lookup per outer row.
-        {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.id = b.id AND s.n > 50)", -1},
-        {"SELECT a.id, (SELECT s.n FROM corr_sq s WHERE s.id = a.id) FROM corr_o a", -1},
-        {join + "b.id IN (SELECT s.id FROM corr_sq s WHERE s.id = a.id + 1 AND s.note LIKE 'trail%')", -1},
+        // The correlated condition on corr_sq's key, which the engine does not
+        // send for each outer row: the table is read once too.
+        {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.id = b.id AND s.n > 50)", 1},
+        {"SELECT a.id, (SELECT s.n FROM corr_sq s WHERE s.id = a.id) FROM corr_o a", 1},
+        {join + "b.id IN (SELECT s.id FROM corr_sq s WHERE s.id = a.id + 1 AND s.note LIKE 'trail%')", 1},
     };
 
     AuditLog audit;
@@ -722,10 +721,6 @@ TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableO
         {
             audit.Mark();
             EXPECT_EQ(expected, Sorted(Query(sql))) << shape.m_sql;
-            if (shape.m_scans < 0)
-            {
-                continue;
-            }
             int scans = 0;
             for (const std::string& operation : audit.OperationsSinceMark("corr_sq"))
             {
