@@ -161,6 +161,9 @@ def in_child(body, ordered_on):
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             mib = (written_bytes() - written) / 1048576.0
             os.write(write_end, ("%f %f %d %s" % (cpu, mib, len(rows), digest(rows, ordered_on))).encode())
+        except Exception as error:
+            # The run goes on; the query's line says it failed, and why.
+            sys.stderr.write("%s\n" % error)
         finally:
             os._exit(0)
     os.close(write_end)
