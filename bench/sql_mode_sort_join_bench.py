@@ -15,7 +15,8 @@ fetched. Every result is compared with SQLite's (the rows as a multiset, and
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
-ratio in brackets takes it off the driver's CPU. Text columns are described as the driver describes them by default
+ratio in brackets takes it off the driver's CPU. The "corr" queries hold
+correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
