@@ -556,16 +556,14 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         {
             result = MaterializeTable(table, container);
         }
-        if (result.IsNull() && IsReadPerOuterRow(table))
+        AEStatement* statement = m_materializer->GetExecutorContext()->GetCurrentStatement();
+        if (result.IsNull() && (nullptr != statement) && IsReadPerOuterRow(table))
         {
             // Scanned from its start for every outer row: read once from the
             // data store and kept for the execution (a table sought by key
             // keeps its lookups). The cache copies only the columns the
             // statement reads, marked first.
-            if (AEStatement* statement = m_materializer->GetExecutorContext()->GetCurrentStatement())
-            {
-                statement->GetReferencedTables();
-            }
+            statement->GetReferencedTables();
             result =
                 AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
         }
