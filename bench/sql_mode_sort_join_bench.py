@@ -16,7 +16,8 @@ inherited from the loader) and the rows it fetched. Every result is compared wit
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
-ratio in brackets takes it off the driver's CPU. Text columns are described as the driver describes them by default
+ratio in brackets takes it off the driver's CPU. The "corr" queries hold
+correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
@@ -74,6 +75,23 @@ QUERIES = [
     ("not in sub-query",
      "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
      "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    # Correlated sub-queries over cities, evaluated again for every row of people.
+    ("corr exists", "SELECT COUNT(*) FROM {ks}people p WHERE EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.city = p.city AND c.region <> 'region-3')", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr not exists", "SELECT COUNT(*) FROM {ks}people p WHERE NOT EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.region = 'region-2' AND c.city = p.city)", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr scalar", "SELECT COUNT(*) FROM {ks}people p WHERE p.team < 100 * (SELECT COUNT(*) FROM {ks}cities c "
+     "WHERE c.city < p.city)", None, "SELECT COUNT(team), COUNT(city) FROM {ks}people"),
+    ("corr in", "SELECT COUNT(*) FROM {ks}people p WHERE p.city IN (SELECT c.city FROM {ks}cities c WHERE "
+     "c.region > p.name)", None, "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
+    ("corr join where", "SELECT COUNT(*) FROM {ks}people p JOIN {ks}cities c ON p.city = c.city WHERE EXISTS "
+     "(SELECT * FROM {ks}cities d WHERE d.region = c.region AND d.city > p.city)", None,
+     "SELECT COUNT(city) FROM {ks}people"),
+    ("corr or", "SELECT COUNT(*) FROM {ks}people p WHERE p.grp < 10000 OR EXISTS (SELECT * FROM {ks}cities c "
+     "WHERE c.city = p.city AND c.region = 'region-1')", None, "SELECT COUNT(grp), COUNT(city) FROM {ks}people"),
+    ("corr derived", "SELECT d.region, COUNT(*) FROM (SELECT c.region FROM {ks}people p JOIN {ks}cities c ON "
+     "p.city = c.city WHERE EXISTS (SELECT * FROM {ks}cities e WHERE e.region = c.region AND e.city > p.city)) d "
+     "GROUP BY d.region", None, "SELECT COUNT(city) FROM {ks}people"),
 ]
 
 
@@ -169,6 +187,9 @@ def in_child(body, ordered_on):
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             mib = (written_bytes() - written) / 1048576.0
             os.write(write_end, ("%f %f %d %f %s" % (cpu, mib, len(rows), peak, digest(rows, ordered_on))).encode())
+        except Exception as error:
+            # The run goes on; the query's line says it failed, and why.
+            sys.stderr.write("%s\n" % error)
         finally:
             os._exit(0)
     os.close(write_end)
