@@ -4,6 +4,8 @@
 //   configure DSN [KEY=VALUE...]  the main set-up dialog over the data source
 //   remove DSN
 //   test DSN                      the connectivity test with the stored values
+//                                 (with --no-dialog: no terminal, results on
+//                                 standard output)
 //   export DSN FILE               the connection settings into a definition file
 //   import DSN FILE               a definition file into the data source
 //
@@ -34,6 +36,7 @@
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COTestDialog.h"
 #include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSDialogForm.h"
 #include "DriverSupport/DSLoggingDialog.h"
 #include "DriverSupport/DSSetupException.h"
 #include "DriverSupport/DSStringResources.h"
@@ -235,6 +238,18 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
                                                            Orvel::DriverSupport::DS_REQUEST_CONFIGURE);
     const bool exists = !DriverOf(dsn).empty();
     configuration.Load(exists ? orvel_wstring::FromUtf8("DSN=" + dsn) : orvel_wstring(u""));
+    if (("test" == command) && !options.m_hasDialog)
+    {
+        // The same test for a script: the results on standard output.
+        Orvel::DriverSupport::DSDialogForm form(nullptr, nullptr);
+        Orvel::CassandraODBC::COTestDialog dialog(nullptr, configuration, nullptr);
+        dialog.Attach(form);
+        dialog.RunTests(form);
+        orvel_wstring results = form.Get(Orvel::CassandraODBC::COTestDialog::RESULTS_EDIT).m_text;
+        results.ReplaceAll(orvel_wstring(u"\r\n"), orvel_wstring(u"\n"));
+        std::fputs(results.ToUtf8String().c_str(), stdout);
+        return dialog.IsConnected() ? 0 : 1;
+    }
     std::unique_ptr<Orvel::DriverSupport::DSTerminalDialogHost> host =
         Orvel::DriverSupport::DSTerminalDialogHost::Open();
     if ("test" == command)

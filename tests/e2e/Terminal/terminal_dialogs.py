@@ -401,6 +401,14 @@ def scenario_test(s):
     t.wait_for("TESTS COMPLETED SUCCESSFULLY!", timeout=60)
     t.keys("Enter")
     t.wait_exit(0)
+    # Without a terminal, for a script: the results on standard output, the outcome in the exit status.
+    done = s.run_detached([s.arguments.tool, "--no-dialog", "test", "alpha"])
+    expect(done.returncode == 0 and "Connection established" in done.stdout
+           and "TESTS COMPLETED SUCCESSFULLY!" in done.stdout, "%d %s %s" % (done.returncode, done.stdout, done.stderr))
+    s.add_quietly("refused", "Host=" + host, "Port=1")
+    done = s.run_detached([s.arguments.tool, "--no-dialog", "test", "refused"])
+    expect(done.returncode == 1 and "TESTS COMPLETED WITH ERROR." in done.stdout
+           and "connection refused" in done.stdout.lower(), "%d %s %s" % (done.returncode, done.stdout, done.stderr))
 
 
 def scenario_prompt(s):
