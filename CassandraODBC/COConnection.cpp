@@ -674,7 +674,7 @@ void COConnection::LogSettings(const orvel_wstring& keyspace)
     };
     info("ODBC VER: %d", s.m_odbcVersion);
     info("Host: %s", s.m_host.c_str());
-    info("Port: %d", s.m_port);
+    info("Port: %d", s.GetPortUsed());
     info("Cassandra version: %s", dbmsText.c_str());
     info("Keyspace: %s", keyspaceText.c_str());
     info("Default scale for decimal columns: %d", static_cast<int32_t>(s.m_decimalColumnScale));
