@@ -70,8 +70,9 @@ void CODriver::SetDriverProperties()
     orvel_wstring fileName;
     Support::PathUtilities::SplitPath(orvel_wstring::FromUtf8(DriverIdentity::GetModuleFileName()), directory,
                                       fileName);
-    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AttributeData::MakeNewWStringAttributeData(
-                                                 fileName.IsEmpty() ? DriverIdentity::GetDriverName() : fileName));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME,
+                AttributeData::MakeNewWStringAttributeData(
+                    fileName.IsEmpty() ? DriverIdentity::GetDriverName() : fileName));
     orvel_wstring version = DriverIdentity::GetVersion();
     if (version.IsEmpty())
     {

@@ -480,8 +480,9 @@ orvel_wstring COAdvancedDialog::GetDefaultTrustedCertsPath()
     {
         return orvel_wstring::FromUtf8(named);
     }
-    static const char* const BUNDLES[] = {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
-                                          "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"};
+    static const char* const BUNDLES[] = {"/etc/ssl/certs/ca-certificates.crt",
+                                          "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/ca-bundle.pem",
+                                          "/etc/ssl/cert.pem"};
     for (const char* bundle : BUNDLES)
     {
         if (0 == access(bundle, R_OK))

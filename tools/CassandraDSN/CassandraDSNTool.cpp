@@ -135,7 +135,8 @@ void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
         }
         else
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: warning: the driver reads no key %s; it is stored as given\n",
+            std::fprintf(stderr,
+                         "orvel-cassandra-dsn: warning: the driver reads no key %s; it is stored as given\n",
                          key.c_str());
         }
     }
@@ -349,7 +350,8 @@ int main(int argc, char** argv)
         // An option after the command would otherwise be taken as a pair or a file, or dropped.
         if (0 == argument.compare(0, 1, "-"))
         {
-            std::fprintf(stderr, "orvel-cassandra-dsn: %s is not taken after the command (options come first)\n",
+            std::fprintf(stderr,
+                         "orvel-cassandra-dsn: %s is not taken after the command (options come first)\n",
                          argument.c_str());
             return Usage();
         }
