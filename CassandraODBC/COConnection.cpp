@@ -12,6 +12,7 @@
 #include "CassandraODBC/DataEngine/COStatement.h"
 #include "CassandraODBC/DriverIdentity.h"
 #include "CassandraODBC/DriverLogging.h"
+#include "CassandraODBC/Setup/COAdvancedDialog.h"
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COMainDialog.h"
 #include "DSI/DSIEnvironment.h"
@@ -432,7 +433,13 @@ orvel_wstring COConnection::ReadConnectKeys(const DSIConnSettingsMap& settings)
     {
         // Only an explicit 0 (false, no) turns the host-name check off.
         ReadFlag(settings, u"UseSslIdentityCheck", m_settings.m_useSslIdentityCheck);
-        m_settings.m_sslTrustedCertsPath = RequiredText(settings, u"SSLTrustedCertsPath").ToUtf8String();
+        // Without a file of its own the connection trusts the system's CA store.
+        orvel_wstring trusted;
+        if (!FindText(settings, u"SSLTrustedCertsPath", trusted) || trusted.IsEmpty())
+        {
+            trusted = COAdvancedDialog::GetDefaultTrustedCertsPath();
+        }
+        m_settings.m_sslTrustedCertsPath = trusted.ToUtf8String();
     }
     if (2 == m_settings.m_sslMode)
     {
@@ -674,7 +681,7 @@ void COConnection::LogSettings(const orvel_wstring& keyspace)
     };
     info("ODBC VER: %d", s.m_odbcVersion);
     info("Host: %s", s.m_host.c_str());
-    info("Port: %d", s.m_port);
+    info("Port: %d", s.GetPortUsed());
     info("Cassandra version: %s", dbmsText.c_str());
     info("Keyspace: %s", keyspaceText.c_str());
     info("Default scale for decimal columns: %d", static_cast<int32_t>(s.m_decimalColumnScale));

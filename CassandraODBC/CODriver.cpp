@@ -6,6 +6,7 @@
 #include "CassandraODBC/DriverLogging.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIMessageSource.h"
+#include "Support/PathUtilities.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Orvel {
@@ -63,8 +64,15 @@ int32_t CODriver::ToClientLogLevel(Support::ILogger* logger)
 
 void CODriver::SetDriverProperties()
 {
+    // SQL_DRIVER_NAME is the driver's file name (libcassandraodbc.so); the
+    // product's name stands in only when the module cannot be found.
+    orvel_wstring directory;
+    orvel_wstring fileName;
+    Support::PathUtilities::SplitPath(orvel_wstring::FromUtf8(DriverIdentity::GetModuleFileName()), directory,
+                                      fileName);
     SetProperty(DSI::DSI_DRIVER_DRIVER_NAME,
-                AttributeData::MakeNewWStringAttributeData(DriverIdentity::GetDriverName()));
+                AttributeData::MakeNewWStringAttributeData(
+                    fileName.IsEmpty() ? DriverIdentity::GetDriverName() : fileName));
     orvel_wstring version = DriverIdentity::GetVersion();
     if (version.IsEmpty())
     {

@@ -369,7 +369,7 @@ void CassandraClient::ConnectCluster()
                 Support::DIAG_HYT00, COMPONENT_ID_CASSANDRA, orvel_wstring(u"COConnectTimedOut"),
                 {Support::NumberConverter::ConvertUInt32ToWString(m_settings->m_connectTimeout)});
         }
-        ThrowConnectError(code, message, (-1 == m_settings->m_port) ? 9042 : m_settings->m_port);
+        ThrowConnectError(code, message, m_settings->GetPortUsed());
     }
 }
 

@@ -64,7 +64,7 @@ struct ConnectionSettings
     int32_t m_loadBalancingPolicy = 0;
     // The environment's ODBC version (2, 3 or 380).
     int32_t m_odbcVersion = 3;
-    // -1: not given, the client library's default.
+    // -1: not given, the client library's default (GetPortUsed).
     int32_t m_port = 0;
     int32_t m_queryMode = 2;
     // Seconds, 0 for no limit.
@@ -84,6 +84,9 @@ struct ConnectionSettings
     Support::orvel_wstring m_whitelistDatacenterFilteringHosts = Support::orvel_wstring(u"");
     Support::orvel_wstring m_whitelistFilteringHosts = Support::orvel_wstring(u"");
     std::string m_vtTableNameSeparator = "_vt_";
+
+    // The port the client connects to: the one given, else the client library's 9042.
+    int32_t GetPortUsed() const { return (-1 == m_port) ? 9042 : m_port; }
 };
 
 } // namespace CassandraODBC

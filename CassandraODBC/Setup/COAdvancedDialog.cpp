@@ -1,6 +1,8 @@
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
 
-#include <mutex>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <utility>
 
 #include "CassandraODBC/ConnectionSettings.h"
@@ -472,15 +474,23 @@ void COAdvancedDialog::DoCancelAction(DSDialogForm& form)
 
 orvel_wstring COAdvancedDialog::GetDefaultTrustedCertsPath()
 {
-    // Never destroyed: built once, read by any thread.
-    static std::mutex* s_lock = new std::mutex();
-    static orvel_wstring* s_path = new orvel_wstring();
-    std::lock_guard<std::mutex> guard(*s_lock);
-    if (s_path->IsNull())
+    // Read at each call: the environment may name another store later.
+    const char* named = std::getenv("SSL_CERT_FILE");
+    if ((nullptr != named) && ('\0' != named[0]))
     {
-        *s_path = DriverIdentity::GetModuleDirectory() + orvel_wstring(u"cacerts.pem");
+        return orvel_wstring::FromUtf8(named);
     }
-    return *s_path;
+    static const char* const BUNDLES[] = {"/etc/ssl/certs/ca-certificates.crt",
+                                          "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/ca-bundle.pem",
+                                          "/etc/ssl/cert.pem"};
+    for (const char* bundle : BUNDLES)
+    {
+        if (0 == access(bundle, R_OK))
+        {
+            return orvel_wstring::FromUtf8(bundle);
+        }
+    }
+    return orvel_wstring::FromUtf8(BUNDLES[0]);
 }
 
 int32_t COAdvancedDialog::GetLoadBalancingIndex(const orvel_wstring& value)

@@ -74,7 +74,10 @@ public:
     static void DoOkAction(DriverSupport::DSDialogForm& form);
     static void DoCancelAction(DriverSupport::DSDialogForm& form);
 
-    // "cacerts.pem" in the driver's folder, made once per process.
+    // The system's store of trusted CA certificates, which a TLS connection
+    // without SSLTrustedCertsPath uses: the file SSL_CERT_FILE names, as
+    // OpenSSL reads it, else the first bundle of the usual Linux places
+    // that exists (Debian's when none does).
     static Support::orvel_wstring GetDefaultTrustedCertsPath();
 
     // The list index a stored value selects (0 to 1, and 0 to 2), 0 for

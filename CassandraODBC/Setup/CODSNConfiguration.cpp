@@ -24,6 +24,53 @@ void LogConstruction(Support::ILogger* logger)
 
 } // namespace
 
+const std::vector<const char16_t*>& CODSNConfiguration::GetKnownKeys()
+{
+    static const std::vector<const char16_t*> s_keys = {DSN_KEY,
+                                                        DRIVER_KEY,
+                                                        DESCRIPTION_KEY,
+                                                        HOST_KEY,
+                                                        PORT_KEY,
+                                                        UID_KEY,
+                                                        PWD_KEY,
+                                                        DEFAULT_KEYSPACE_KEY,
+                                                        USE_SQL_WVARCHAR_KEY,
+                                                        BINARY_COLUMN_LENGTH_KEY,
+                                                        STRING_COLUMN_LENGTH_KEY,
+                                                        TUNABLE_CONSISTENCY_KEY,
+                                                        QUERY_MODE_KEY,
+                                                        SSL_MODE_KEY,
+                                                        LOAD_BALANCING_POLICY_KEY,
+                                                        ENABLE_PAGING_KEY,
+                                                        ENABLE_TOKEN_AWARE_KEY,
+                                                        ENABLE_LATENCY_AWARE_KEY,
+                                                        ENABLE_NULL_INSERT_KEY,
+                                                        USE_SSL_IDENTITY_CHECK_KEY,
+                                                        BLACKLIST_DATACENTER_FILTERING_HOSTS_KEY,
+                                                        BLACKLIST_FILTERING_HOSTS_KEY,
+                                                        WHITELIST_DATACENTER_FILTERING_HOSTS_KEY,
+                                                        WHITELIST_FILTERING_HOSTS_KEY,
+                                                        AUTH_MECH_KEY,
+                                                        ENABLE_CASE_SENSITIVE_KEY,
+                                                        ROWS_PER_PAGE_KEY,
+                                                        SSL_TRUSTED_CERTS_PATH_KEY,
+                                                        SSL_USER_CERTS_PATH_KEY,
+                                                        SSL_USER_KEY_PATH_KEY,
+                                                        SSL_USER_KEY_PWD_KEY,
+                                                        VT_TABLE_NAME_SEPARATOR_KEY,
+                                                        u"DecimalColumnScale",
+                                                        u"SerialConsistency",
+                                                        u"BatchType",
+                                                        u"BatchLimit",
+                                                        u"ActivityId",
+                                                        LOG_LEVEL_KEY,
+                                                        LOG_PATH_KEY,
+                                                        LOG_FILE_COUNT_KEY,
+                                                        LOG_FILE_SIZE_KEY,
+                                                        LOG_NAMESPACE_KEY};
+    return s_keys;
+}
+
 const char16_t* const CODSNConfiguration::CONSISTENCY_NAMES[9] = {
     u"ANY", u"ONE", u"TWO", u"THREE", u"QUORUM", u"ALL", u"LOCAL_QUORUM", u"EACH_QUORUM", u"LOCAL_ONE"};
 const char16_t* const CODSNConfiguration::LOAD_BALANCING_POLICY_NAMES[2] = {u"DC Aware", u"Round Robin"};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "DriverSupport/DSDSNConfiguration.h"
 
 namespace Orvel {
@@ -192,6 +194,9 @@ public:
     void SetPendingKeyPassword(const Support::orvel_wstring& value) { m_pendingKeyPassword = value; }
     const Support::orvel_wstring& GetRememberKeyPassword() const { return m_rememberKeyPassword; }
     void SetRememberKeyPassword(const Support::orvel_wstring& value) { m_rememberKeyPassword = value; }
+
+    // Every key a Cassandra data source or connection string is read for.
+    static const std::vector<const char16_t*>& GetKnownKeys();
 
     // The option names the dialogs show, in list order.
     static const char16_t* const CONSISTENCY_NAMES[9];

@@ -17,6 +17,7 @@
 
 #include "CassandraODBC/CassandraError.h"
 #include "CassandraODBC/DataEngine/CQLQueryExecutor.h"
+#include "CassandraODBC/Setup/COAdvancedDialog.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IStatement.h"
 #include "DSI/SyslogEventProvider.h"
@@ -98,6 +99,7 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         return Text(s.m_blacklistDatacenterFilteringHosts) + "|" + Text(s.m_blacklistFilteringHosts) + "|" +
                Text(s.m_whitelistDatacenterFilteringHosts) + "|" + Text(s.m_whitelistFilteringHosts);
     };
+    const std::string systemStore = COAdvancedDialog::GetDefaultTrustedCertsPath().ToUtf8String();
     const char* const consistencyWarning = "Unsupported cql consistency option used: ";
     const char* const serialWarning = "Unsupported serial consistency option used: ";
 
@@ -170,7 +172,9 @@ TEST_F(COConnectionTest, EveryKeyParsesWithItsDefaultsLimitsAndWarnings)
         // A mode that is not known never falls back to plaintext.
         {{{u"SSLMode", u"3"}}, sslMode, "", "", "COInvalidSettingValue"},
         {{{u"SSLMode", u"7"}}, sslMode, "", "", "COInvalidSettingValue"},
-        {{{u"SSLMode", u"1"}}, sslMode, "", "", "DSIReqSettingNotFound"},
+        // Without a file of its own, TLS trusts the system's CA store.
+        {{{u"SSLMode", u"1"}}, trusted, systemStore, "", ""},
+        {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u""}}, trusted, systemStore, "", ""},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", u"/c/ca.pem"}}, trusted, "/c/ca.pem", "", ""},
         // Identity check and client files are read only when TLS asks for them.
         {{}, identityCheck, "1", "", ""},

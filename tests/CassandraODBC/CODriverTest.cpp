@@ -23,8 +23,11 @@ TEST_F(CODriverTest, PublishesNameVersionAndEncodings)
 {
     DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDriver();
     ASSERT_NE(nullptr, dynamic_cast<CODriver*>(driver));
-    EXPECT_EQ(u"Orvel Cassandra ODBC Driver",
-              driver->GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()->ToStdWString());
+    // The file name of the module that holds the driver.
+    const std::string module = DriverIdentity::GetModuleFileName();
+    ASSERT_FALSE(module.empty());
+    EXPECT_EQ(module.substr(module.rfind('/') + 1),
+              driver->GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()->ToUtf8String());
     EXPECT_EQ(u"2.4.1.1001",
               driver->GetProperty(DSI::DSI_DRIVER_DRIVER_VERSION)->GetWStringValue()->ToStdWString());
     EXPECT_EQ(0, driver->GetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING)->GetInt32Value());

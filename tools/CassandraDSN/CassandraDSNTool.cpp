@@ -4,6 +4,8 @@
 //   configure DSN [KEY=VALUE...]  the main set-up dialog over the data source
 //   remove DSN
 //   test DSN                      the connectivity test with the stored values
+//                                 (with --no-dialog: no terminal, results on
+//                                 standard output)
 //   export DSN FILE               the connection settings into a definition file
 //   import DSN FILE               a definition file into the data source
 //
@@ -12,7 +14,8 @@
 // --driver NAME (the driver of a data source that import creates),
 // --save-password (add and configure store the PWD and SSLUserKeyPWD pairs
 // given; without it they are left out, as the dialog leaves them out unless
-// asked to remember them).
+// asked to remember them). An option after the command is refused; a key the
+// driver never reads is stored with a warning naming the key it nearly spells.
 // Add, configure, remove and import go through the installer's
 // SQLConfigDataSource, which calls the driver's ConfigDSN; the dialogs and
 // boxes are drawn on /dev/tty. The exit status is 0 on success.
@@ -20,6 +23,8 @@
 #include <odbcinst.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,6 +36,7 @@
 #include "CassandraODBC/Setup/CODSNConfiguration.h"
 #include "CassandraODBC/Setup/COTestDialog.h"
 #include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSDialogForm.h"
 #include "DriverSupport/DSLoggingDialog.h"
 #include "DriverSupport/DSSetupException.h"
 #include "DriverSupport/DSStringResources.h"
@@ -70,6 +76,70 @@ std::vector<std::string> StorablePairs(const std::vector<std::string>& pairs, co
         kept.push_back(pair);
     }
     return kept;
+}
+
+// Single-character edits from one text to the other, letters compared without case.
+size_t Distance(const std::string& from, const std::string& to)
+{
+    std::vector<size_t> row(to.size() + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+    {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= from.size(); ++i)
+    {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= to.size(); ++j)
+        {
+            const size_t above = row[j];
+            const bool isSame = std::tolower(static_cast<unsigned char>(from[i - 1])) ==
+                                std::tolower(static_cast<unsigned char>(to[j - 1]));
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (isSame ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// Names each key the driver never reads, with the known key it nearly spells;
+// the pair is stored all the same.
+void WarnOfUnknownKeys(const std::vector<std::string>& pairs)
+{
+    for (const std::string& pair : pairs)
+    {
+        const std::string key = pair.substr(0, pair.find('='));
+        std::string nearest;
+        size_t nearestDistance = std::string::npos;
+        for (const char16_t* known : Orvel::CassandraODBC::CODSNConfiguration::GetKnownKeys())
+        {
+            const std::string name = orvel_wstring(known).ToUtf8String();
+            const size_t distance = Distance(key, name);
+            if (distance < nearestDistance)
+            {
+                nearest = name;
+                nearestDistance = distance;
+            }
+        }
+        if (0 == nearestDistance)
+        {
+            continue;
+        }
+        // Beyond a third of the name it is another word, not a misspelling.
+        if (nearestDistance <= std::max<size_t>(2, key.size() / 3))
+        {
+            std::fprintf(stderr,
+                         "orvel-cassandra-dsn: warning: the driver reads no key %s (did you mean %s?); "
+                         "it is stored as given\n",
+                         key.c_str(), nearest.c_str());
+        }
+        else
+        {
+            std::fprintf(stderr,
+                         "orvel-cassandra-dsn: warning: the driver reads no key %s; it is stored as given\n",
+                         key.c_str());
+        }
+    }
 }
 
 int Usage()
@@ -169,6 +239,18 @@ int RunLocal(const std::string& command, const std::string& dsn, const std::stri
                                                            Orvel::DriverSupport::DS_REQUEST_CONFIGURE);
     const bool exists = !DriverOf(dsn).empty();
     configuration.Load(exists ? orvel_wstring::FromUtf8("DSN=" + dsn) : orvel_wstring(u""));
+    if (("test" == command) && !options.m_hasDialog)
+    {
+        // The same test for a script: the results on standard output.
+        Orvel::DriverSupport::DSDialogForm form(nullptr, nullptr);
+        Orvel::CassandraODBC::COTestDialog dialog(nullptr, configuration, nullptr);
+        dialog.Attach(form);
+        dialog.RunTests(form);
+        orvel_wstring results = form.Get(Orvel::CassandraODBC::COTestDialog::RESULTS_EDIT).m_text;
+        results.ReplaceAll(orvel_wstring(u"\r\n"), orvel_wstring(u"\n"));
+        std::fputs(results.ToUtf8String().c_str(), stdout);
+        return dialog.IsConnected() ? 0 : 1;
+    }
     std::unique_ptr<Orvel::DriverSupport::DSTerminalDialogHost> host =
         Orvel::DriverSupport::DSTerminalDialogHost::Open();
     if ("test" == command)
@@ -244,6 +326,11 @@ int main(int argc, char** argv)
         {
             options.m_driver = argv[++next];
         }
+        else if (0 == argument.compare(0, 1, "-"))
+        {
+            std::fprintf(stderr, "orvel-cassandra-dsn: unknown option %s\n", argument.c_str());
+            return Usage();
+        }
         else
         {
             break;
@@ -255,13 +342,33 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[next];
     const std::string name = argv[next + 1];
+    const bool takesPairs = ("add" == command) || ("configure" == command);
     std::vector<std::string> pairs;
     for (int i = next + 2; i < argc; ++i)
     {
-        pairs.push_back(argv[i]);
+        const std::string argument = argv[i];
+        // An option after the command would otherwise be taken as a pair or a file, or dropped.
+        if (0 == argument.compare(0, 1, "-"))
+        {
+            std::fprintf(stderr,
+                         "orvel-cassandra-dsn: %s is not taken after the command (options come first)\n",
+                         argument.c_str());
+            return Usage();
+        }
+        if (takesPairs && ((std::string::npos == argument.find('=')) || ('=' == argument[0])))
+        {
+            std::fprintf(stderr, "orvel-cassandra-dsn: %s is not a KEY=VALUE pair\n", argument.c_str());
+            return Usage();
+        }
+        pairs.push_back(argument);
     }
-    if (("add" == command) || ("configure" == command))
+    if ("remove" == command && !pairs.empty())
     {
+        return Usage();
+    }
+    if (takesPairs)
+    {
+        WarnOfUnknownKeys(pairs);
         pairs = StorablePairs(pairs, options);
     }
     try

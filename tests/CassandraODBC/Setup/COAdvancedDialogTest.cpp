@@ -1,5 +1,8 @@
 #include "CassandraODBC/Setup/COAdvancedDialog.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,16 @@ TEST_F(AdvancedDialogTest, ListsMapCodesAndKeepWhatTheyCannotShow)
     EXPECT_EQ(u"10", Stored(u"TunableConsistency"));
 }
 
+TEST(AdvancedDialogDefaultsTest, TrustedCertificatesDefaultToTheSystemStore)
+{
+    ASSERT_EQ(0, setenv("SSL_CERT_FILE", "/somewhere/ca.pem", 1));
+    EXPECT_EQ(u"/somewhere/ca.pem", A::GetDefaultTrustedCertsPath().ToStdWString());
+    ASSERT_EQ(0, unsetenv("SSL_CERT_FILE"));
+    // A bundle this machine has (ca-certificates comes with the JDK scripts/setup installs).
+    EXPECT_EQ(0, access(A::GetDefaultTrustedCertsPath().ToUtf8String().c_str(), R_OK))
+        << A::GetDefaultTrustedCertsPath().ToUtf8String();
+}
+
 TEST_F(AdvancedDialogTest, SeparatorPagingAndTrustedCertificates)
 {
     m_configuration->SetVTTableNameSeparator(orvel_wstring(u""));
@@ -136,8 +149,7 @@ TEST_F(AdvancedDialogTest, SeparatorPagingAndTrustedCertificates)
     EXPECT_EQ(u"_vt_", Shown(A::SEPARATOR_EDIT));
     EXPECT_EQ(u"10000", Shown(A::ROWS_PER_PAGE_EDIT));
     EXPECT_FALSE(m_form->Get(A::ROWS_PER_PAGE_EDIT).m_isEnabled);
-    EXPECT_EQ(DriverIdentity::GetModuleDirectory().ToStdWString() + u"cacerts.pem",
-              Shown(A::TRUSTED_CERTS_EDIT));
+    EXPECT_EQ(A::GetDefaultTrustedCertsPath().ToStdWString(), Shown(A::TRUSTED_CERTS_EDIT));
     m_form->Click(A::PAGING_CHECK);
     EXPECT_TRUE(m_form->Get(A::ROWS_PER_PAGE_EDIT).m_isEnabled);
     m_form->Type(A::SEPARATOR_EDIT, orvel_wstring(u"  "));

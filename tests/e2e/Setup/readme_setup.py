@@ -48,6 +48,7 @@ def main():
     section = indented_block_after(readme, "To register the driver in the system's own files instead")
     section = section.replace("/path/to/build/lib/libcassandraodbc.so", arguments.driver)
     name = re.search(r"^\[(.+)\]$", section, re.M).group(1)
+    name_of_driver = name
     expect("Setup = " + arguments.driver in section, "the README's section has no Setup line:\n" + section)
 
     run_script = open(os.path.join(arguments.source, "scripts", "run")).read()
@@ -83,9 +84,45 @@ def main():
         if listed == 0:
             odbcinst.ODBCINSTDestructProperties(ctypes.byref(properties))
 
+        # The environment the README gives, set in a repository's root, serves pyodbc in any folder.
+        keyspace = "h88_readme_pyodbc"
+        prepare = ("import pyodbc, sys\n"
+                   "c = pyodbc.connect('DSN=ReadmeTool', autocommit=True)\n"
+                   "c.execute(\"CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
+                   "{'class': 'SimpleStrategy', 'replication_factor': 1}\")\n"
+                   "c.execute('CREATE TABLE IF NOT EXISTS %s.cities (name text PRIMARY KEY, country text, "
+                   "population bigint)')\n"
+                   "c.execute(\"INSERT INTO %s.cities (name, country, population) VALUES ('Kyoto', 'Japan', 1463723)\")\n"
+                   "print(c.getinfo(pyodbc.SQL_DRIVER_NAME))\n") % (keyspace, keyspace, keyspace)
+        prepared = subprocess.run(["/usr/bin/python3", "-c", prepare], capture_output=True, text=True, timeout=60)
+        expect(prepared.returncode == 0, "the keyspace was not made: " + prepared.stdout + prepared.stderr)
+        expect(prepared.stdout.strip() == os.path.basename(arguments.driver),
+               "SQL_DRIVER_NAME is not the library's file name: " + prepared.stdout)
+        repository = os.path.join(folder, "repository")
+        os.makedirs(os.path.join(repository, "build", "run"))
+        with open(os.path.join(repository, "build", "run", "odbcinst.ini"), "w") as file:
+            file.write(section)
+        data_source = indented_block_after(readme, "to `/etc/odbc.ini` or `~/.odbc.ini`:")
+        data_source = re.sub(r"^Host = .*$", "Host = " + host, data_source, flags=re.M)
+        data_source = re.sub(r"^Port = .*$", "Port = " + port, data_source, flags=re.M)
+        data_source = re.sub(r"^DefaultKeyspace = .*$", "DefaultKeyspace = " + keyspace, data_source, flags=re.M)
+        with open(os.path.join(repository, "build", "run", "odbc.ini"), "w") as file:
+            file.write(data_source)
+        environment = indented_block_after(readme, "Any ODBC application reaches the same data source")
+        snippet = indented_block_after(readme, "example pyodbc:")
+        elsewhere = os.path.join(folder, "elsewhere")
+        os.makedirs(elsewhere)
+        shell = "cd %s\n%scd %s\nexec /usr/bin/python3 -" % (repository, environment, elsewhere)
+        clean = {key: value for key, value in os.environ.items() if not key.startswith("ODBC")}
+        pyodbc = subprocess.run(["bash", "-c", shell], input=snippet, env=clean, capture_output=True, text=True,
+                                timeout=60)
+        expect(pyodbc.returncode == 0 and "Kyoto" in pyodbc.stdout,
+               "the README's pyodbc example failed outside the repository's root:\n%s\n%s%s"
+               % (environment, pyodbc.stdout, pyodbc.stderr))
+
         settings = indented_block_after(readme, "example, in `~/.orvel.cassandraodbc.ini`:")
+        # The driver makes the log folder.
         logs = os.path.join(folder, "logs")
-        os.makedirs(logs)
         settings = re.sub(r"^LogPath = .*$", "LogPath = " + logs, settings, flags=re.M)
         expect("LogLevel = " in settings, "the README gives no LogLevel:\n" + settings)
         with open(os.path.join(folder, "home", ".orvel.cassandraodbc.ini"), "w") as file:
@@ -98,6 +135,26 @@ def main():
             logged += open(os.path.join(logs, name), errors="replace").read()
         expect("CQL sent to Cassandra: SELECT release_version FROM system.local" in logged,
                "the log holds no CQL sent:\n" + logged[-2000:])
+        # As many files as the README says, for the driver and for the one connection.
+        counts = re.search(r"(\w+) files? for the driver and (\w+) per connection", " ".join(readme.split()))
+        words = {"one": 1, "two": 2, "three": 3}
+        files = os.listdir(logs)
+        connection_files = [name for name in files if "_connection_" in name]
+        expect(counts is not None and words.get(counts.group(1)) == len(files) - len(connection_files)
+               and words.get(counts.group(2)) == len(connection_files),
+               "the README's log files %s are not those written: %r" % (counts and counts.group(0), files))
+        # A connection without Port uses 9042, and its log says so.
+        if port == "9042":
+            for name in files:
+                os.remove(os.path.join(logs, name))
+            connect = ("import pyodbc\n"
+                       "pyodbc.connect('DRIVER={%s};Host=%s', autocommit=True).execute('SELECT 1')\n"
+                       % (name_of_driver, host))
+            connected = subprocess.run(["/usr/bin/python3", "-c", connect], capture_output=True, text=True,
+                                       timeout=60)
+            logged = "".join(open(os.path.join(logs, name), errors="replace").read() for name in os.listdir(logs))
+            expect(connected.returncode == 0 and "COConnection::Connect: Port: 9042\n" in logged,
+                   "the connection log's port: %s%s" % (connected.stderr, re.findall(r"Port: .*", logged)))
 
     for failure in failures:
         print("FAIL: " + failure)

@@ -146,9 +146,14 @@ class Scenario:
         command = [self.arguments.tool] + list(arguments)
         if user is not None:
             command = ["setpriv", "--reuid=" + user, "--regid=nogroup", "--clear-groups"] + command
-        done = subprocess.run(command, env=dict(os.environ, **self.environment), cwd=self.folder,
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        done = self.run_detached(command)
         return done.returncode, (done.stdout + done.stderr).replace("\n", " ")
+
+    def run_detached(self, command):
+        # A session of its own: no controlling terminal, as from cron or a script.
+        return subprocess.run(command, env=dict(os.environ, **self.environment), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=90,
+                              start_new_session=True)
 
     def add_quietly(self, name, *pairs):
         self.tool("--no-dialog", "add", DRIVER_NAME, "DSN=" + name, *pairs)
@@ -396,6 +401,14 @@ def scenario_test(s):
     t.wait_for("TESTS COMPLETED SUCCESSFULLY!", timeout=60)
     t.keys("Enter")
     t.wait_exit(0)
+    # Without a terminal, for a script: the results on standard output, the outcome in the exit status.
+    done = s.run_detached([s.arguments.tool, "--no-dialog", "test", "alpha"])
+    expect(done.returncode == 0 and "Connection established" in done.stdout
+           and "TESTS COMPLETED SUCCESSFULLY!" in done.stdout, "%d %s %s" % (done.returncode, done.stdout, done.stderr))
+    s.add_quietly("refused", "Host=" + host, "Port=1")
+    done = s.run_detached([s.arguments.tool, "--no-dialog", "test", "refused"])
+    expect(done.returncode == 1 and "TESTS COMPLETED WITH ERROR." in done.stdout
+           and "connection refused" in done.stdout.lower(), "%d %s %s" % (done.returncode, done.stdout, done.stderr))
 
 
 def scenario_prompt(s):
@@ -619,7 +632,32 @@ def scenario_user_logging(s):
     expect("LogLevel=5" in s.read("home/.orvel.cassandraodbc.ini"), "the settings changed")
 
 
+def scenario_options(s):
+    """Keys the driver does not know are named, options out of place refused."""
+    status, text = s.run_tool("--no-dialog", "add", DRIVER_NAME, "DSN=K1", "Host=h1", "Prot=9043")
+    expect(status == 0 and "Prot" in text and "Port" in text, "an unknown key went unnamed: %d %s" % (status, text))
+    expect(s.section("K1").get("Host") == "h1", "the add lost its keys: %r" % s.section("K1"))
+    status, text = s.run_tool("--no-dialog", "configure", "K1", "DefaultKeySpace=ks", "enablepaging=0",
+                              "Whitelistfilteringhost=a")
+    expect(status == 0 and "DefaultKeySpace" not in text and "enablepaging" not in text, "%d %s" % (status, text))
+    expect("Whitelistfilteringhost" in text and "WhitelistFilteringHosts" in text, "%d %s" % (status, text))
+    status, text = s.run_tool("--no-dialog", "configure", "K1", "Zzzzzzzz=1")
+    expect(status == 0 and "Zzzzzzzz" in text and "nearest" not in text, "%d %s" % (status, text))
+    before = s.read("odbc.ini")
+    for named, arguments in (("--save-password", ["--no-dialog", "add", DRIVER_NAME, "DSN=K2", "Host=h1",
+                                                  "--save-password"]),
+                             ("--system", ["--no-dialog", "configure", "K1", "Host=h2", "--system"]),
+                             ("--system", ["remove", "K1", "--system"]),
+                             ("--frobnicate", ["--frobnicate", "--no-dialog", "add", DRIVER_NAME, "DSN=K2"]),
+                             ("--frobnicate", ["--no-dialog", "add", DRIVER_NAME, "DSN=K2", "--frobnicate"]),
+                             ("Host", ["--no-dialog", "add", DRIVER_NAME, "DSN=K2", "Host"])):
+        status, text = s.run_tool(*arguments)
+        expect(status != 0 and named in text and "usage" in text, "%r: %d %s" % (arguments, status, text))
+        expect(s.read("odbc.ini") == before, "%r wrote:\n%s" % (arguments, s.read("odbc.ini")))
+
+
 SCENARIOS = {
+    "options": scenario_options,
     "user_logging": scenario_user_logging,
     "system": scenario_system,
     "add": scenario_add,

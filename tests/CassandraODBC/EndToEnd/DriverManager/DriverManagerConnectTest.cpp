@@ -334,6 +334,20 @@ TEST_F(DriverManagerConnectTest, OneWayTlsOnTheSecureNode)
     EXPECT_NE(std::string::npos, missing.find("Trusted Certificate")) << missing;
 }
 
+TEST_F(DriverManagerConnectTest, OneWayTlsWithoutATrustedCertificatePathUsesTheSystemStore)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    // The system store, moved to the test CA the way OpenSSL's own users move it.
+    ASSERT_EQ(0, setenv("SSL_CERT_FILE", Certificate("ca.pem").c_str(), 1));
+    ExpectConnects(driver + SecureKeys() + "SSLMode=1;UseSslIdentityCheck=1");
+    Disconnect();
+    // The system's own store does not hold the test CA: the node's certificate is not trusted.
+    ASSERT_EQ(0, unsetenv("SSL_CERT_FILE"));
+    const std::string untrusted = ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1");
+    EXPECT_EQ(std::string::npos, untrusted.find("SSLTrustedCertsPath")) << untrusted;
+    EXPECT_EQ(std::string::npos, untrusted.find("couldn't open")) << untrusted;
+}
+
 TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
 {
     const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
