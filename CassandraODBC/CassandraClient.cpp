@@ -76,14 +76,13 @@ std::string ReadPemFile(const std::string& path, const char16_t* failure)
 }
 
 // A PEM file the client library could not use: "COConnectError" naming the
-// file, what it should hold and the library's code.
+// file and what it should hold.
 [[noreturn]] void ThrowUnusablePem(const char* fileKind, const std::string& path, const char* content,
-                                   const char* cause, CassError code)
+                                   const char* cause)
 {
-    ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(
-                                               std::string("The ") + fileKind + " file '" + path +
-                                               "' holds no usable " + content + ": " + cause + " (error " +
-                                               std::to_string(static_cast<int32_t>(code)) + ")")});
+    ThrowCassandraError(u"COConnectError",
+                        {orvel_wstring::FromUtf8(std::string("The ") + fileKind + " file '" + path +
+                                                 "' holds no usable " + content + ": " + cause)});
 }
 
 const char* const NOT_PEM = "it is empty or not in PEM form";
@@ -381,8 +380,7 @@ void CassandraClient::SetUpSsl()
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
-        ThrowUnusablePem("Trusted Certificate", m_settings->m_sslTrustedCertsPath, "certificate", NOT_PEM,
-                         result);
+        ThrowUnusablePem("Trusted Certificate", m_settings->m_sslTrustedCertsPath, "certificate", NOT_PEM);
     }
     if (2 == m_settings->m_sslMode)
     {
@@ -392,8 +390,7 @@ void CassandraClient::SetUpSsl()
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
-            ThrowUnusablePem("Client Certificate", m_settings->m_sslUserCertsPath, "certificate", NOT_PEM,
-                             result);
+            ThrowUnusablePem("Client Certificate", m_settings->m_sslUserCertsPath, "certificate", NOT_PEM);
         }
         const std::string key =
             ReadPemFile(m_settings->m_sslUserKeyPath,
@@ -404,7 +401,7 @@ void CassandraClient::SetUpSsl()
         if (CASS_OK != result)
         {
             ThrowUnusablePem("Client key", m_settings->m_sslUserKeyPath, "key",
-                             "it is empty, not in PEM form, or its password (SSLUserKeyPWD) is wrong", result);
+                             "it is empty, not in PEM form, or its password (SSLUserKeyPWD) is wrong");
         }
     }
     // The server's certificate is always verified against the trusted

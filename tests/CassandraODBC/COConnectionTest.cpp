@@ -465,10 +465,10 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
         // The library refuses it: the message names the file and the cause.
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}},
          "The Trusted Certificate file '" + garbage +
-             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+             "' holds no usable certificate: it is empty or not in PEM form"},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", emptyPath.c_str()}},
          "The Trusted Certificate file '" + empty +
-             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+             "' holds no usable certificate: it is empty or not in PEM form"},
     };
     for (const Case& c : cases)
     {

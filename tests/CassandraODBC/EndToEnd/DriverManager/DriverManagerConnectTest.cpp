@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,23 @@ std::string Credentials(const std::string& password)
 std::string SecureKeys()
 {
     return NodeKeys("ORVEL_TEST_CASSANDRA_SECURE") + Credentials(Variable("ORVEL_TEST_CASSANDRA_PASSWORD"));
+}
+
+// The first diagnostic record's native error, 0 without one.
+SQLINTEGER FirstNativeError(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof(message), &length);
+    return native;
+}
+
+// The client library's error is given in words: no number in the text.
+void ExpectNoLibraryErrorNumber(const std::string& text)
+{
+    EXPECT_FALSE(std::regex_search(text, std::regex("error -?[0-9]"))) << text;
 }
 
 std::string OneWayTls()
@@ -342,8 +360,12 @@ TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
     ExpectConnects(driver + SecureKeys() + TwoWayTls("client-encrypted.key", keyPassword) +
                    "UseSslIdentityCheck=1");
     Disconnect();
-    // The key cannot be read with another password.
-    ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
+    // The key cannot be read with another password: the cause in words, the
+    // driver's own native error.
+    const std::string wrong = ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
+    EXPECT_NE(std::string::npos, wrong.find("client-encrypted.key")) << wrong;
+    ExpectNoLibraryErrorNumber(wrong);
+    EXPECT_EQ(101000, FirstNativeError(SQL_HANDLE_DBC, m_connection));
 }
 
 TEST_F(DriverManagerConnectTest, MutualTlsNode)
@@ -491,6 +513,8 @@ TEST_F(DriverManagerConnectTest, QueryTimeoutCancelAndALostNode)
     EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_CD_TRUE), dead);
     EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, (SQLCHAR*)"fine", SQL_NTS));
     EXPECT_EQ(0u, state().find("08S01:")) << state();
+    ExpectNoLibraryErrorNumber(state());
+    EXPECT_EQ(101001, FirstNativeError(SQL_HANDLE_STMT, statement));
 
     start = Clock::now();
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
