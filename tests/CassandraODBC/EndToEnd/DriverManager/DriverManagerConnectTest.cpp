@@ -346,10 +346,6 @@ TEST_F(DriverManagerConnectTest, OneWayTlsOnTheSecureNode)
         ExpectConnects(driver + SecureKeys() + OneWayTls() + "UseSslIdentityCheck=" + identityCheck);
         Disconnect();
     }
-    // A trusted-certificate file that cannot be read.
-    const std::string missing =
-        ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem");
-    EXPECT_NE(std::string::npos, missing.find("Trusted Certificate")) << missing;
 }
 
 TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
@@ -365,7 +361,7 @@ TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
     const std::string wrong = ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
     EXPECT_NE(std::string::npos, wrong.find("client-encrypted.key")) << wrong;
     ExpectNoLibraryErrorNumber(wrong);
-    EXPECT_EQ(101000, FirstNativeError(SQL_HANDLE_DBC, m_connection));
+    EXPECT_EQ(101152, FirstNativeError(SQL_HANDLE_DBC, m_connection));
 }
 
 TEST_F(DriverManagerConnectTest, MutualTlsNode)
@@ -381,6 +377,42 @@ TEST_F(DriverManagerConnectTest, MutualTlsNode)
                          "UseSslIdentityCheck=1");
     // Without a client certificate the node refuses.
     ExpectConnectFailure(driver + node + OneWayTls() + "UseSslIdentityCheck=0");
+}
+
+// A TLS set-up that cannot work names what to change: the file that cannot
+// be read with the key that gives it, and a node that does not answer TLS
+// in words rather than the TLS library's code.
+TEST_F(DriverManagerConnectTest, TlsFailuresNameTheFileOrTheCause)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    const std::string secure = driver + SecureKeys();
+    const std::string keyPassword = Variable("ORVEL_TEST_CLIENT_KEY_PASSWORD");
+    const std::string trusted = "SSLTrustedCertsPath=" + Certificate("ca.pem") + ";";
+    const struct
+    {
+        std::string m_input;
+        std::vector<std::string> m_named;
+    } cases[] = {
+        {secure + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem",
+         {"SSLTrustedCertsPath", "'/nonexistent/ca.pem'", "No such file"}},
+        {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=/nonexistent/client.pem;SSLUserKeyPath=" +
+             Certificate("client-encrypted.key") + ";SSLUserKeyPWD=" + keyPassword,
+         {"SSLUserCertsPath", "'/nonexistent/client.pem'", "No such file"}},
+        {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=" + Certificate("client.pem") +
+             ";SSLUserKeyPath=/nonexistent/client.key;SSLUserKeyPWD=" + keyPassword,
+         {"SSLUserKeyPath", "'/nonexistent/client.key'", "No such file"}},
+        // The plain node takes no TLS.
+        {driver + NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN") + "SSLMode=1;" + trusted, {"does not answer in TLS"}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = ExpectConnectFailure(c.m_input);
+        for (const std::string& named : c.m_named)
+        {
+            EXPECT_NE(std::string::npos, text.find(named)) << c.m_input << "\n" << text;
+        }
+        EXPECT_EQ(std::string::npos, text.find("error:")) << text;
+    }
 }
 
 // A listener that takes connections and never answers: the login time-out
