@@ -213,7 +213,8 @@ TEST_F(CassandraErrorsEndToEndTest, AnUnknownDefaultKeyspaceIsNamedWhenATableNee
     {
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, std::string(mode) + "DefaultKeyspace=h7_no_such_keyspace;"));
         const std::vector<DiagRecord> records = Failed("SELECT * FROM known");
-        ASSERT_FALSE(records.empty());
+        // One record says it, in each mode.
+        ASSERT_EQ(1u, records.size()) << mode << Describe(records);
         const std::string& message = records.back().m_message;
         EXPECT_NE(std::string::npos, message.find("h7_no_such_keyspace")) << mode << Describe(records);
         EXPECT_NE(std::string::npos, message.find("does not exist")) << mode << Describe(records);
