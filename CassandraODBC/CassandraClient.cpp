@@ -52,41 +52,40 @@ std::string ToUtf8OrEmpty(const orvel_wstring& text)
     return text.IsNull() ? std::string() : text.ToUtf8String();
 }
 
-// The whole file, or "COConnectError" with the given parameter.
-std::string ReadPemFile(const std::string& path, const char16_t* failure)
+// The settings that name the TLS files.
+constexpr const char16_t* TRUSTED_CERTS_SETTING = u"SSLTrustedCertsPath";
+constexpr const char16_t* USER_CERTS_SETTING = u"SSLUserCertsPath";
+constexpr const char16_t* USER_PRIVATE_PEM_SETTING = u"SSLUserKeyPath";
+
+// The whole file given by the setting; one that cannot be read raises
+// "COSslFileUnreadable" naming the setting, the file and the reason. A file
+// too large for a PEM file answers empty, which the client library refuses.
+std::string ReadPemFile(const char16_t* setting, const std::string& path)
 {
     std::string content;
+    orvel_wstring reason;
     try
     {
         Support::PlatformFile file(orvel_wstring::FromUtf8(path), FILE_MODE_READ);
         const int64_t size = file.GetSize();
-        if ((0 <= size) && (size <= MAX_PEM_FILE_SIZE))
+        if ((size < 0) || (MAX_PEM_FILE_SIZE < size))
         {
-            content.resize(static_cast<size_t>(size));
-            if ((0 == size) ||
-                (file.Read(&content[0], static_cast<uint32_t>(size)) == static_cast<uint32_t>(size)))
-            {
-                return content;
-            }
+            return content;
+        }
+        content.resize(static_cast<size_t>(size));
+        if ((0 == size) || (file.Read(&content[0], static_cast<uint32_t>(size)) == static_cast<uint32_t>(size)))
+        {
+            return content;
         }
     }
-    catch (const Support::ErrorException&)
-    {}
-    ThrowCassandraError(u"COConnectError", {orvel_wstring(failure)});
+    catch (const Support::ErrorException& error)
+    {
+        // The open names the file and the system's reason.
+        const std::vector<orvel_wstring>& parameters = error.GetMessageParameters();
+        reason = (2 <= parameters.size()) ? parameters[1] : orvel_wstring(u"");
+    }
+    ThrowCassandraError(u"COSslFileUnreadable", {orvel_wstring(setting), orvel_wstring::FromUtf8(path), reason});
 }
-
-// A PEM file the client library could not use: "COConnectError" naming the
-// file, what it should hold and the library's code.
-[[noreturn]] void ThrowUnusablePem(const char* fileKind, const std::string& path, const char* content,
-                                   const char* cause, CassError code)
-{
-    ThrowCassandraError(u"COConnectError", {orvel_wstring::FromUtf8(
-                                               std::string("The ") + fileKind + " file '" + path +
-                                               "' holds no usable " + content + ": " + cause + " (error " +
-                                               std::to_string(static_cast<int32_t>(code)) + ")")});
-}
-
-const char* const NOT_PEM = "it is empty or not in PEM form";
 
 std::string FutureMessage(CassFuture* future)
 {
@@ -376,35 +375,29 @@ void CassandraClient::ConnectCluster()
 void CassandraClient::SetUpSsl()
 {
     SslHolder ssl(cass_ssl_new());
-    const std::string trusted = ReadPemFile(
-        m_settings->m_sslTrustedCertsPath, u"The SSL is enabled, couldn't open the Trusted Certificate file");
+    const std::string trusted = ReadPemFile(TRUSTED_CERTS_SETTING, m_settings->m_sslTrustedCertsPath);
     CassError result = cass_ssl_add_trusted_cert_n(ssl.Get(), trusted.data(), trusted.size());
     if (CASS_OK != result)
     {
-        ThrowUnusablePem("Trusted Certificate", m_settings->m_sslTrustedCertsPath, "certificate", NOT_PEM,
-                         result);
+        ThrowCassandraError(u"COSslCertificateUnusable", {orvel_wstring(TRUSTED_CERTS_SETTING),
+                                                          orvel_wstring::FromUtf8(m_settings->m_sslTrustedCertsPath)});
     }
     if (2 == m_settings->m_sslMode)
     {
-        const std::string certificate = ReadPemFile(
-            m_settings->m_sslUserCertsPath,
-            u"The Client-side SSL verification is enabled, couldn't open the Client Certificate file");
+        const std::string certificate = ReadPemFile(USER_CERTS_SETTING, m_settings->m_sslUserCertsPath);
         result = cass_ssl_set_cert_n(ssl.Get(), certificate.data(), certificate.size());
         if (CASS_OK != result)
         {
-            ThrowUnusablePem("Client Certificate", m_settings->m_sslUserCertsPath, "certificate", NOT_PEM,
-                             result);
+            ThrowCassandraError(u"COSslCertificateUnusable", {orvel_wstring(USER_CERTS_SETTING),
+                                                              orvel_wstring::FromUtf8(m_settings->m_sslUserCertsPath)});
         }
-        const std::string key =
-            ReadPemFile(m_settings->m_sslUserKeyPath,
-                        u"The Client-side SSL verification is enabled, couldn't open the Client key file");
+        const std::string key = ReadPemFile(USER_PRIVATE_PEM_SETTING, m_settings->m_sslUserKeyPath);
         const std::string& password = m_settings->m_sslUserKeyPwd;
         result = cass_ssl_set_private_key_n(ssl.Get(), key.data(), key.size(),
                                             password.empty() ? nullptr : password.data(), password.size());
         if (CASS_OK != result)
         {
-            ThrowUnusablePem("Client key", m_settings->m_sslUserKeyPath, "key",
-                             "it is empty, not in PEM form, or its password (SSLUserKeyPWD) is wrong", result);
+            ThrowCassandraError(u"COSslKeyUnusable", {orvel_wstring::FromUtf8(m_settings->m_sslUserKeyPath)});
         }
     }
     // The server's certificate is always verified against the trusted

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Support/NumberConverter.h"
 #include "cassandra.h"
 
 namespace Orvel {
@@ -131,9 +130,7 @@ void ThrowClientLibraryError(const char16_t* messageKey, int32_t errorCode, cons
         throw refusal;
     }
     throw Support::ErrorException(GetClientLibraryErrorState(errorCode), COMPONENT_ID_CASSANDRA,
-                                  Support::orvel_wstring(messageKey),
-                                  {Support::NumberConverter::ConvertInt32ToWString(errorCode),
-                                   Support::orvel_wstring::FromUtf8(message)});
+                                  Support::orvel_wstring(messageKey), {Support::orvel_wstring::FromUtf8(message)});
 }
 
 void ThrowConnectError(int32_t errorCode, const std::string& message, int32_t port)

@@ -3,8 +3,10 @@
 #include <odbcinst.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 
@@ -480,6 +482,23 @@ std::string WrittenOdbcIniPath()
     return std::string((nullptr != home) ? home : "") + "/.odbc.ini";
 }
 
+// A write to odbc.ini that the installer refused: the file and the reason,
+// when the file (or, for a new one, its folder) may not be written.
+[[noreturn]] void ThrowOdbcIniNotWritten()
+{
+    const std::string path = WrittenOdbcIniPath();
+    const size_t slash = path.rfind('/');
+    const std::string folder = (std::string::npos == slash) ? std::string(".") : path.substr(0, slash + 1);
+    const int result =
+        (0 == access(path.c_str(), F_OK)) ? access(path.c_str(), W_OK) : access(folder.c_str(), W_OK);
+    if (0 == result)
+    {
+        throw DSSetupException(DS_REQUEST_FAILED);
+    }
+    throw Support::ErrorException(Support::DIAG_HY000, DS_COMPONENT_ID, orvel_wstring(u"DSOdbcIniNotWritten"),
+                                  {orvel_wstring::FromUtf8(path), Support::PathUtilities::GetSystemErrorText(errno)});
+}
+
 } // namespace
 
 bool DSDSNConfiguration::CheckPasswords(const DSI::DSIConnSettingsMap& before) const
@@ -522,7 +541,7 @@ void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
 {
     if (!InstallerLibrary::WriteDSNToIni(Arg(name), Arg(m_driverName.IsNull() ? EmptyText() : m_driverName)))
     {
-        throw DSSetupException(DS_REQUEST_FAILED);
+        ThrowOdbcIniNotWritten();
     }
     const orvel_wstring fileName(ODBC_INI);
     for (const auto& entry : m_attributes)
@@ -537,7 +556,7 @@ void DSDSNConfiguration::WriteSection(const orvel_wstring& name)
         if (!InstallerLibrary::WritePrivateProfileString(Arg(name), Arg(entry.first), Arg(value),
                                                          Arg(fileName)))
         {
-            throw DSSetupException(DS_REQUEST_FAILED);
+            ThrowOdbcIniNotWritten();
         }
     }
 }

@@ -106,6 +106,14 @@ bool MayFallBack(const Support::ErrorException& failure, const std::string& word
            (failure.GetMessageKey() == orvel_wstring(u"ParsingFailure"));
 }
 
+// Two failures that would give the application the same record.
+bool IsSameFailure(const Support::ErrorException& first, const Support::ErrorException& second)
+{
+    return (first.GetDiagState() == second.GetDiagState()) && (first.GetComponentId() == second.GetComponentId()) &&
+           (first.GetMessageKey() == second.GetMessageKey()) &&
+           (first.GetMessageParameters() == second.GetMessageParameters());
+}
+
 } // namespace
 
 CODataEngine::CODataEngine(DSI::IStatement* statement)
@@ -188,12 +196,13 @@ AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(orvel_wstring sqlText)
     {
         return PrepareCql(text, isPrepared);
     }
-    catch (const Support::ErrorException&)
+    catch (const Support::ErrorException& cqlFailure)
     {
         // Neither language takes the text: the application reads why SQL
-        // refused it first, then Cassandra's answer.
+        // refused it first, then Cassandra's answer; a cause both give (an
+        // unknown DefaultKeyspace) is said once.
         Support::IWarningListener* listener = GetParentStatement()->GetWarningListener();
-        if (nullptr != listener)
+        if ((nullptr != listener) && !IsSameFailure(*sqlFailure, cqlFailure))
         {
             listener->PostWarning(*sqlFailure, sqlFailure->GetDiagState());
         }

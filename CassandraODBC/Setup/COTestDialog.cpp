@@ -54,8 +54,8 @@ void AppendDiagnostics(DSDialogForm& form, SQLHDBC connection)
         {
             return;
         }
-        Append(form, orvel_wstring(u"SQLSTATE: ") + orvel_wstring(state) + orvel_wstring(message.data()) +
-                         orvel_wstring(u"\r\n"));
+        Append(form, orvel_wstring(u"SQLSTATE: ") + orvel_wstring(state) + orvel_wstring(u" ") +
+                         orvel_wstring(message.data()) + orvel_wstring(u"\r\n"));
     }
 }
 

@@ -461,29 +461,35 @@ TEST_F(COConnectionTest, CertificateFilesThatCannotBeReadOrUsed)
     struct Case
     {
         Keys m_keys;
-        std::string m_parameter;
+        const char* m_key;
+        std::vector<std::string> m_parameters;
     };
     const std::vector<Case> cases = {
+        // The file cannot be read: the setting, the file and the system's reason.
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", missingPath.c_str()}},
-         "The SSL is enabled, couldn't open the Trusted Certificate file"},
-        // The library refuses it: the message names the file and the cause.
+         "COSslFileUnreadable",
+         {"SSLTrustedCertsPath", m_dir / "missing.pem", "No such file or directory"}},
+        // The library refuses it: the setting and the file.
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", garbagePath.c_str()}},
-         "The Trusted Certificate file '" + garbage +
-             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+         "COSslCertificateUnusable",
+         {"SSLTrustedCertsPath", garbage}},
         {{{u"SSLMode", u"1"}, {u"SSLTrustedCertsPath", emptyPath.c_str()}},
-         "The Trusted Certificate file '" + empty +
-             "' holds no usable certificate: it is empty or not in PEM form (error 50331649)"},
+         "COSslCertificateUnusable",
+         {"SSLTrustedCertsPath", empty}},
     };
     for (const Case& c : cases)
     {
         Support::AutoPtr<COConnection> connection = MakeConnection();
         Support::ErrorException raised(orvel_wstring(u""));
-        EXPECT_EQ("COConnectError",
-                  RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
+        EXPECT_EQ(c.m_key, RaisedKey([&]() { connection->Connect(MakeSettings(c.m_keys)); }, &raised));
         EXPECT_EQ(Support::DIAG_HY000, raised.GetDiagState());
         EXPECT_EQ(COMPONENT_ID_CASSANDRA, raised.GetComponentId());
-        ASSERT_EQ(1u, raised.GetMessageParameters().size());
-        EXPECT_EQ(c.m_parameter, raised.GetMessageParameters()[0].ToUtf8String());
+        std::vector<std::string> parameters;
+        for (const orvel_wstring& parameter : raised.GetMessageParameters())
+        {
+            parameters.push_back(parameter.ToUtf8String());
+        }
+        EXPECT_EQ(c.m_parameters, parameters);
         EXPECT_EQ(nullptr, connection->GetClient());
         EXPECT_EQ(0, CassandraClient::GetLiveClientCount());
     }

@@ -213,7 +213,8 @@ TEST_F(CassandraErrorsEndToEndTest, AnUnknownDefaultKeyspaceIsNamedWhenATableNee
     {
         ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN, std::string(mode) + "DefaultKeyspace=h7_no_such_keyspace;"));
         const std::vector<DiagRecord> records = Failed("SELECT * FROM known");
-        ASSERT_FALSE(records.empty());
+        // One record says it, in each mode.
+        ASSERT_EQ(1u, records.size()) << mode << Describe(records);
         const std::string& message = records.back().m_message;
         EXPECT_NE(std::string::npos, message.find("h7_no_such_keyspace")) << mode << Describe(records);
         EXPECT_NE(std::string::npos, message.find("does not exist")) << mode << Describe(records);
@@ -352,6 +353,48 @@ TEST_F(CassandraErrorsEndToEndTest, ComparingTextWithANumberNamesBothTypes)
     {
         EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)allowed.c_str(), SQL_NTS))
             << allowed << "\n" << Describe(Records(SQL_HANDLE_STMT, m_statement));
+    }
+}
+
+// A literal compared with a column that it cannot be read as a value of is
+// a data error naming the column and the literal, wherever it is compared.
+TEST_F(CassandraErrorsEndToEndTest, AWhereLiteralNotOfItsColumnsTypeNamesTheColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(Run("CREATE TABLE IF NOT EXISTS " + Table("mixed") +
+                                " (k int PRIMARY KEY, tx text, i int, "
+                                "d double)"));
+    ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table("mixed") + " (k, tx, i, d) VALUES (1, 'a', 2, 3.5)"));
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    const std::string select = "SELECT k FROM " + Table("mixed") + " WHERE ";
+    const struct
+    {
+        std::string m_text;
+        const char* m_column;
+        const char* m_value;
+    } cases[] = {
+        {select + "i = 'lots'", "column i ", "'lots'"},
+        {select + "'lots' < i", "column i ", "'lots'"},
+        {select + "d >= 'much'", "column d ", "'much'"},
+        {select + "k = 'one'", "column k ", "'one'"},
+        {select + "i BETWEEN 1 AND 'ten'", "column i ", "'ten'"},
+        {select + "tx = 'a' AND i <> 'x2'", "column i ", "'x2'"},
+    };
+    for (const auto& c : cases)
+    {
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)c.m_text.c_str(), SQL_NTS);
+        while (SQL_SUCCEEDED(result))
+        {
+            result = SQLFetch(m_statement);
+        }
+        EXPECT_EQ(SQL_ERROR, result) << c.m_text;
+        const std::vector<DiagRecord> records = Records(SQL_HANDLE_STMT, m_statement);
+        ASSERT_FALSE(records.empty()) << c.m_text;
+        EXPECT_EQ("22018", records[0].m_state) << c.m_text << "\n" << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_column)) << c.m_text << "\n"
+                                                                            << Describe(records);
+        EXPECT_NE(std::string::npos, records[0].m_message.find(c.m_value)) << c.m_text << "\n"
+                                                                           << Describe(records);
     }
 }
 

@@ -43,6 +43,11 @@
 #include "DriverSupport/DSTerminalDialogHost.h"
 #include "Support/ErrorException.h"
 
+// unixODBC's folder and name of its odbcinst.ini (exported, declared only in
+// its private header).
+extern "C" char* odbcinst_system_file_path(char* buffer);
+extern "C" char* odbcinst_system_file_name(char* buffer);
+
 namespace {
 
 using Orvel::Support::orvel_wstring;
@@ -168,17 +173,26 @@ std::string AttributeList(const std::vector<std::string>& pairs)
     return list;
 }
 
+// Every error the request left: the installer's own (a generic one first,
+// when its write failed) and the driver's, which names the cause.
 int ReportInstallerError()
 {
-    DWORD code = 0;
-    char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
-    WORD length = 0;
-    if (SQL_SUCCESS == SQLInstallerError(1, &code, message, sizeof(message), &length))
+    bool isReported = false;
+    for (WORD record = 1; record <= 8; ++record)
     {
+        DWORD code = 0;
+        char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+        WORD length = 0;
+        const RETCODE result = SQLInstallerError(record, &code, message, sizeof(message), &length);
+        if ((SQL_SUCCESS != result) && (SQL_SUCCESS_WITH_INFO != result))
+        {
+            break;
+        }
         std::fprintf(stderr, "orvel-cassandra-dsn: installer error %u: %s\n", static_cast<unsigned>(code),
                      message);
+        isReported = true;
     }
-    else
+    if (!isReported)
     {
         std::fprintf(stderr, "orvel-cassandra-dsn: the request failed\n");
     }
@@ -191,16 +205,6 @@ std::string DriverOf(const std::string& dsn)
     char driver[1024] = {};
     SQLGetPrivateProfileString(dsn.c_str(), "Driver", "", driver, sizeof(driver), "odbc.ini");
     return driver;
-}
-
-int ConfigDataSource(WORD request, const std::string& driver, const std::vector<std::string>& pairs,
-                     bool hasDialog)
-{
-    // Any window asks the driver for its dialog; this program draws on its terminal.
-    static char s_terminalWindow;
-    HWND owner = hasDialog ? reinterpret_cast<HWND>(&s_terminalWindow) : nullptr;
-    const std::string list = AttributeList(pairs);
-    return SQLConfigDataSource(owner, request, driver.c_str(), list.c_str()) ? 0 : ReportInstallerError();
 }
 
 // The data-store layer around the commands that run the set-up code here.
@@ -218,6 +222,51 @@ public:
     }
     ~Startup() { Orvel::DSI::DSIDriverSingleton::Shutdown(); }
 };
+
+// A registered driver without the Setup line the installer loads its
+// ConfigDSN from: says which line is missing where; false when it has one
+// (or is not registered at all, which the installer reports).
+bool ReportMissingSetupLine(const std::string& driver)
+{
+    char value[1024] = {};
+    SQLGetPrivateProfileString(driver.c_str(), "Driver", "", value, sizeof(value), "odbcinst.ini");
+    if ('\0' == value[0])
+    {
+        return false;
+    }
+    for (const char* line : {"Setup64", "Setup"})
+    {
+        SQLGetPrivateProfileString(driver.c_str(), line, "", value, sizeof(value), "odbcinst.ini");
+        if ('\0' != value[0])
+        {
+            return false;
+        }
+    }
+    char folder[1024] = {};
+    char name[1024] = {};
+    const std::string file = std::string(odbcinst_system_file_path(folder)) + "/" + odbcinst_system_file_name(name);
+    Startup startup;
+    Orvel::Support::ErrorException missing(Orvel::Support::DIAG_HY000, Orvel::DriverSupport::DS_COMPONENT_ID,
+                                           orvel_wstring(u"DSSetupLineMissing"),
+                                           {orvel_wstring::FromUtf8(driver), orvel_wstring::FromUtf8(file)});
+    std::fprintf(stderr, "orvel-cassandra-dsn: %s\n",
+                 Orvel::DriverSupport::GetExceptionMessage(missing).ToUtf8String().c_str());
+    return true;
+}
+
+int ConfigDataSource(WORD request, const std::string& driver, const std::vector<std::string>& pairs,
+                     bool hasDialog)
+{
+    if (ReportMissingSetupLine(driver))
+    {
+        return 1;
+    }
+    // Any window asks the driver for its dialog; this program draws on its terminal.
+    static char s_terminalWindow;
+    HWND owner = hasDialog ? reinterpret_cast<HWND>(&s_terminalWindow) : nullptr;
+    const std::string list = AttributeList(pairs);
+    return SQLConfigDataSource(owner, request, driver.c_str(), list.c_str()) ? 0 : ReportInstallerError();
+}
 
 int RunLocal(const std::string& command, const std::string& dsn, const std::string& file,
              const Options& options)

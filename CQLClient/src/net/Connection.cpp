@@ -26,13 +26,19 @@ constexpr size_t kSharedBodySize = 64 * 1024;
 
 namespace {
 
+// The TLS library's reason in words; a node that answers without TLS is
+// named as such.
 std::string sslErrorText() {
   unsigned long code = ERR_get_error();
-  if (code == 0) return "unknown TLS error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
   ERR_clear_error();
-  return text;
+  if (code == 0) return "unknown TLS error";
+  if (ERR_GET_LIB(code) == ERR_LIB_SSL &&
+      (ERR_GET_REASON(code) == SSL_R_WRONG_VERSION_NUMBER || ERR_GET_REASON(code) == SSL_R_PACKET_LENGTH_TOO_LONG ||
+       ERR_GET_REASON(code) == SSL_R_UNKNOWN_PROTOCOL)) {
+    return "the node does not answer in TLS: it may take only unencrypted connections";
+  }
+  const char* reason = ERR_reason_error_string(code);
+  return reason == nullptr ? std::string("unknown TLS error") : std::string(reason);
 }
 
 } // namespace

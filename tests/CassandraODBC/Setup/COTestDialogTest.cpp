@@ -75,7 +75,7 @@ TEST_F(TestDialogTest, AFailedConnectionIsReportedWithTheDriversDiagnostics)
     EXPECT_EQ(0u, report.find("Driver Version: V")) << report;
     EXPECT_NE(std::string::npos,
               report.find("\r\n\r\nRunning connectivity tests...\r\n\r\nAttempting connection\r\n"
-                          "Failed to establish connection\r\nSQLSTATE: "))
+                          "Failed to establish connection\r\nSQLSTATE: 08001 [Orvel]"))
         << report;
     EXPECT_NE(std::string::npos, report.find("\r\nTESTS COMPLETED WITH ERROR.\r\n")) << report;
     EXPECT_EQ("Test Results", m_host.m_titles.back());
@@ -90,7 +90,8 @@ TEST_F(TestDialogTest, AFailedConnectionIsReportedWithTheDriversDiagnostics)
         results.Press(DriverSupport::DS_ID_OK);
     });
     m_main->Press(COMainDialog::TEST_BUTTON);
-    EXPECT_NE(std::string::npos, report.find("SQLSTATE: 28000")) << report;
+    // The state and the message apart.
+    EXPECT_NE(std::string::npos, report.find("SQLSTATE: 28000 [Orvel]")) << report;
     EXPECT_NE(std::string::npos, report.find("{[PWD]}")) << report;
 }
 

@@ -656,8 +656,34 @@ def scenario_options(s):
         expect(s.read("odbc.ini") == before, "%r wrote:\n%s" % (arguments, s.read("odbc.ini")))
 
 
+def scenario_installer_errors(s):
+    """A request the installer refuses names what to change: the file that
+    could not be written and why, or the missing Setup line."""
+    user = "nobody"
+    os.chmod(s.folder, 0o755)
+    system_ini = s.path("odbc.ini")
+    s.environment["ODBCINI"] = s.path("home/.odbc.ini")
+    s.write("home/.odbc.ini", "")
+    for path in (s.path("home"), s.path("home/.odbc.ini")):
+        shutil.chown(path, user, "nogroup")
+    os.chmod(system_ini, 0o644)
+    before = open(system_ini).read()
+    status, text = s.run_tool("--system", "--no-dialog", "add", DRIVER_NAME, "DSN=S1", "Host=h1", user=user)
+    expect(status != 0, "a system data source added by %s: %s" % (user, text))
+    expect(system_ini in text and "ermission denied" in text, "neither file nor reason named: " + text)
+    expect(open(system_ini).read() == before, "the system odbc.ini changed")
+
+    # A driver registered without its Setup line: the line is named.
+    s.write("odbcinst.ini", "[%s]\nDriver = %s\nThreading = 0\n" % (DRIVER_NAME, os.path.abspath(s.arguments.driver)))
+    for system in ([], ["--system"]):
+        status, text = s.run_tool(*(system + ["--no-dialog", "add", DRIVER_NAME, "DSN=U1", "Host=h1"]))
+        expect(status != 0, "added without a Setup line: " + text)
+        expect("Setup" in text and "odbcinst.ini" in text and DRIVER_NAME in text, "the Setup line not named: " + text)
+
+
 SCENARIOS = {
     "options": scenario_options,
+    "installer_errors": scenario_installer_errors,
     "user_logging": scenario_user_logging,
     "system": scenario_system,
     "add": scenario_add,

@@ -2,9 +2,32 @@
 
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 
 namespace Orvel {
 namespace SQLEngine {
+
+namespace {
+
+// The column an operand reads, converted or not; null for any other operand.
+DSI::IColumn* ComparedColumn(ETValueExpr& operand)
+{
+    ETValueExpr* value = &operand;
+    if (ET_NT_CONVERT == value->GetNodeType())
+    {
+        value = static_cast<ETConvert*>(value)->GetOperand();
+    }
+    if (ET_NT_COLUMN_REF != value->GetNodeType())
+    {
+        return nullptr;
+    }
+    ETColumnRef* reference = value->GetAsColumnRef();
+    return reference->GetRelation()->GetColumn(reference->GetColumnNumber());
+}
+
+} // namespace
 
 void ClearRequest(ETDataRequest& request)
 {
@@ -70,33 +93,46 @@ bool ETComparison::IsOpen() const
 }
 
 void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
-                         ETCacheInvalidationListener& listener)
+                         ETCacheInvalidationListener& listener, ETValueExpr* other)
 {
     if (isHeld && !listener.IsInvalidated())
     {
         return;
     }
     ClearRequest(request);
-    operand->RetrieveData(request);
+    try
+    {
+        operand->RetrieveData(request);
+    }
+    catch (const Support::ErrorException& error)
+    {
+        DSI::IColumn* column = ComparedColumn(*other);
+        if (nullptr != column)
+        {
+            RethrowUnreadableNamingColumn(error, *column, u"InvalidTextComparedWithColumn",
+                                          u"InvalidValueComparedWithColumn");
+        }
+        throw;
+    }
     // A failed retrieval has left by exception: the next row retries it.
     listener.SetInvalidated(false);
 }
 
 bool ETComparison::FetchOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener, GetRightOperand());
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener, GetLeftOperand());
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
-    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener, GetRightOperand());
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener, GetLeftOperand());
 }
 
 ETBoolean ETComparison::Evaluate()

@@ -64,9 +64,11 @@ protected:
 
 private:
     // Clears the holder and fetches the operand, unless it is held and its
-    // value still stands.
+    // value still stands. A value that cannot be read as the comparison's
+    // type is reported naming the column it is compared with, when the other
+    // operand is one.
     static void Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
-                      ETCacheInvalidationListener& listener);
+                      ETCacheInvalidationListener& listener, ETValueExpr* other);
 
     int32_t m_operator;
     bool m_isLeftHeld = false;

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/SESqlError.h"
 #include "SQLEngine/AETree/SEUtils.h"
 #include "SQLEngine/Executor/ETree/Relational/ETUpdatableRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETConvert.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -63,24 +64,12 @@ bool RetrieveValue(ETUpdatableRelationalExpr& target, uint16_t column, ETDataReq
         {
             // A target without column metadata: the error goes on as it is.
         }
-        if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
-            (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")) || (nullptr == written))
+        if (nullptr != written)
         {
-            throw;
+            RethrowUnreadableNamingColumn(error, *written, u"InvalidTextForColumn",
+                                          u"InvalidCharValForColumn");
         }
-        Support::orvel_wstring name;
-        written->GetName(name);
-        std::vector<Support::orvel_wstring> parameters = {name, written->GetMetadata()->GetTypeName()};
-        const std::vector<Support::orvel_wstring>& given = error.GetMessageParameters();
-        if (!given.empty())
-        {
-            // The text that was given, as the conversion named it.
-            parameters.push_back(given[0]);
-        }
-        throw SESqlEngineException(Support::DIAG_22018,
-                                   Support::orvel_wstring(given.empty() ? u"InvalidCharValForColumn"
-                                                                        : u"InvalidTextForColumn"),
-                                   parameters, error.GetRowNumber(), error.GetColumnNumber());
+        throw;
     }
 }
 

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sqlext.h>
 
+#include "DSI/IColumn.h"
+#include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Executor/ETree/Value/ETStringFnOperations.h"
 #include "Support/EncodingRegistry.h"
@@ -100,6 +103,28 @@ Support::ConversionResult* FitText(Support::SqlData& value, bool fromText)
 
 } // namespace
 
+void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IColumn& column,
+                                   const char16_t* textKey, const char16_t* plainKey)
+{
+    if ((Support::DIAG_22018 != error.GetDiagState()) || error.IsMessageFormatted() ||
+        (error.GetMessageKey() != Support::orvel_wstring(u"InvalidCharValForCast")))
+    {
+        return;
+    }
+    Support::orvel_wstring name;
+    column.GetName(name);
+    std::vector<Support::orvel_wstring> parameters = {name, column.GetMetadata()->GetTypeName()};
+    const std::vector<Support::orvel_wstring>& given = error.GetMessageParameters();
+    if (!given.empty())
+    {
+        // The text that was given, as the conversion named it.
+        parameters.push_back(given[0]);
+    }
+    throw SESqlEngineException(Support::DIAG_22018,
+                               Support::orvel_wstring(given.empty() ? plainKey : textKey), parameters,
+                               error.GetRowNumber(), error.GetColumnNumber());
+}
+
 ETConvert::ETConvert(Support::SqlTypeMetadata* sourceMetadata, Support::SharedPtr<ETValueExpr> operand,
                      Support::IWarningListener* warningListener)
     : ETUnaryValueExpr(std::move(operand)), m_warningListener(warningListener),
@@ -149,8 +174,8 @@ void ETConvert::RaiseResult(const Support::ConversionResult& result)
         {
             text = text.Substr(0, QUOTED_LENGTH) + Support::orvel_wstring(u"...");
         }
-        throw Support::ErrorException(error.GetDiagState(), error.GetComponentId(), error.GetMessageKey(), {text},
-                                      error.GetRowNumber(), error.GetColumnNumber());
+        throw Support::ErrorException(error.GetDiagState(), error.GetComponentId(), error.GetMessageKey(),
+                                      {text}, error.GetRowNumber(), error.GetColumnNumber());
     }
 }
 

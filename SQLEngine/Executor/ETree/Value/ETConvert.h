@@ -8,7 +8,17 @@
 #include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
 
 namespace Orvel {
+namespace DSI {
+class IColumn;
+}
 namespace SQLEngine {
+
+// When the error is a value that cannot be read as the target type (22018,
+// "InvalidCharValForCast") raises it again naming the column and its type,
+// with the text when the conversion gave it: textKey for one with the text,
+// plainKey for one without. Any other error is left to the caller.
+void RethrowUnreadableNamingColumn(const Support::ErrorException& error, DSI::IColumn& column,
+                                   const char16_t* textKey, const char16_t* plainKey);
 
 // Delivers the operand's value in the type of the caller's holder, through
 // an SQL-to-SQL converter made once, at the first retrieval, for the pair of

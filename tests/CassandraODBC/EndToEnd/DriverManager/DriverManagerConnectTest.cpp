@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,23 @@ std::string Credentials(const std::string& password)
 std::string SecureKeys()
 {
     return NodeKeys("ORVEL_TEST_CASSANDRA_SECURE") + Credentials(Variable("ORVEL_TEST_CASSANDRA_PASSWORD"));
+}
+
+// The first diagnostic record's native error, 0 without one.
+SQLINTEGER FirstNativeError(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof(message), &length);
+    return native;
+}
+
+// The client library's error is given in words: no number in the text.
+void ExpectNoLibraryErrorNumber(const std::string& text)
+{
+    EXPECT_FALSE(std::regex_search(text, std::regex("error -?[0-9]"))) << text;
 }
 
 std::string OneWayTls()
@@ -328,10 +346,6 @@ TEST_F(DriverManagerConnectTest, OneWayTlsOnTheSecureNode)
         ExpectConnects(driver + SecureKeys() + OneWayTls() + "UseSslIdentityCheck=" + identityCheck);
         Disconnect();
     }
-    // A trusted-certificate file that cannot be read.
-    const std::string missing =
-        ExpectConnectFailure(driver + SecureKeys() + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem");
-    EXPECT_NE(std::string::npos, missing.find("Trusted Certificate")) << missing;
 }
 
 TEST_F(DriverManagerConnectTest, OneWayTlsWithoutATrustedCertificatePathUsesTheSystemStore)
@@ -356,8 +370,12 @@ TEST_F(DriverManagerConnectTest, TwoWayTlsWithAnEncryptedKey)
     ExpectConnects(driver + SecureKeys() + TwoWayTls("client-encrypted.key", keyPassword) +
                    "UseSslIdentityCheck=1");
     Disconnect();
-    // The key cannot be read with another password.
-    ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
+    // The key cannot be read with another password: the cause in words, the
+    // driver's own native error.
+    const std::string wrong = ExpectConnectFailure(driver + SecureKeys() + TwoWayTls("client-encrypted.key", "wrong"));
+    EXPECT_NE(std::string::npos, wrong.find("client-encrypted.key")) << wrong;
+    ExpectNoLibraryErrorNumber(wrong);
+    EXPECT_EQ(101152, FirstNativeError(SQL_HANDLE_DBC, m_connection));
 }
 
 TEST_F(DriverManagerConnectTest, MutualTlsNode)
@@ -373,6 +391,42 @@ TEST_F(DriverManagerConnectTest, MutualTlsNode)
                          "UseSslIdentityCheck=1");
     // Without a client certificate the node refuses.
     ExpectConnectFailure(driver + node + OneWayTls() + "UseSslIdentityCheck=0");
+}
+
+// A TLS set-up that cannot work names what to change: the file that cannot
+// be read with the key that gives it, and a node that does not answer TLS
+// in words rather than the TLS library's code.
+TEST_F(DriverManagerConnectTest, TlsFailuresNameTheFileOrTheCause)
+{
+    const std::string driver = std::string("DRIVER={") + DRIVER_NAME + "};";
+    const std::string secure = driver + SecureKeys();
+    const std::string keyPassword = Variable("ORVEL_TEST_CLIENT_KEY_PASSWORD");
+    const std::string trusted = "SSLTrustedCertsPath=" + Certificate("ca.pem") + ";";
+    const struct
+    {
+        std::string m_input;
+        std::vector<std::string> m_named;
+    } cases[] = {
+        {secure + "SSLMode=1;SSLTrustedCertsPath=/nonexistent/ca.pem",
+         {"SSLTrustedCertsPath", "'/nonexistent/ca.pem'", "No such file"}},
+        {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=/nonexistent/client.pem;SSLUserKeyPath=" +
+             Certificate("client-encrypted.key") + ";SSLUserKeyPWD=" + keyPassword,
+         {"SSLUserCertsPath", "'/nonexistent/client.pem'", "No such file"}},
+        {secure + "SSLMode=2;" + trusted + "SSLUserCertsPath=" + Certificate("client.pem") +
+             ";SSLUserKeyPath=/nonexistent/client.key;SSLUserKeyPWD=" + keyPassword,
+         {"SSLUserKeyPath", "'/nonexistent/client.key'", "No such file"}},
+        // The plain node takes no TLS.
+        {driver + NodeKeys("ORVEL_TEST_CASSANDRA_PLAIN") + "SSLMode=1;" + trusted, {"does not answer in TLS"}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = ExpectConnectFailure(c.m_input);
+        for (const std::string& named : c.m_named)
+        {
+            EXPECT_NE(std::string::npos, text.find(named)) << c.m_input << "\n" << text;
+        }
+        EXPECT_EQ(std::string::npos, text.find("error:")) << text;
+    }
 }
 
 // A listener that takes connections and never answers: the login time-out
@@ -505,6 +559,8 @@ TEST_F(DriverManagerConnectTest, QueryTimeoutCancelAndALostNode)
     EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_CD_TRUE), dead);
     EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, (SQLCHAR*)"fine", SQL_NTS));
     EXPECT_EQ(0u, state().find("08S01:")) << state();
+    ExpectNoLibraryErrorNumber(state());
+    EXPECT_EQ(101001, FirstNativeError(SQL_HANDLE_STMT, statement));
 
     start = Clock::now();
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
