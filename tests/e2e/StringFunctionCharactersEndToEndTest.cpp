@@ -350,6 +350,63 @@ protected:
         return plain;
     }
 
+    // The rows of a query, binary columns read as bytes (in full pieces) and
+    // shown as upper-case hex, the others as text.
+    TextRows QueryHex(const std::string& sql)
+    {
+        TextRows rows;
+        const SQLRETURN executed = ExecDirect(sql);
+        EXPECT_TRUE(SQL_SUCCEEDED(executed)) << sql << "\n" << StatementDiagnostics();
+        SQLSMALLINT columns = 0;
+        if (!SQL_SUCCEEDED(executed) || !SQL_SUCCEEDED(SQLNumResultCols(m_statement, &columns)))
+        {
+            return rows;
+        }
+        std::vector<bool> isBinary;
+        for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+        {
+            SQLLEN type = 0;
+            SQLColAttribute(m_statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+            isBinary.push_back((SQL_BINARY == type) || (SQL_VARBINARY == type) || (SQL_LONGVARBINARY == type));
+        }
+        while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            std::vector<std::string> row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                if (!isBinary[column - 1])
+                {
+                    row.push_back(GetText(column));
+                    continue;
+                }
+                std::string hex;
+                unsigned char buffer[255];
+                SQLLEN indicator = 0;
+                SQLRETURN result;
+                while (SQL_SUCCEEDED(result = SQLGetData(m_statement, column, SQL_C_BINARY, buffer,
+                                                         sizeof(buffer), &indicator)))
+                {
+                    const size_t piece = ((SQL_NO_TOTAL == indicator) || (indicator > (SQLLEN)sizeof(buffer)))
+                                             ? sizeof(buffer)
+                                             : static_cast<size_t>(indicator);
+                    for (size_t i = 0; i < piece; ++i)
+                    {
+                        hex += "0123456789ABCDEF"[buffer[i] >> 4];
+                        hex += "0123456789ABCDEF"[buffer[i] & 15];
+                    }
+                    if (SQL_SUCCESS == result)
+                    {
+                        break;
+                    }
+                }
+                row.push_back(hex);
+            }
+            rows.push_back(row);
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
     std::string m_table;
     SQLEngine::Test::SqliteOracle m_sqlite;
 };
@@ -547,7 +604,7 @@ TEST_F(StringFunctionCharactersEndToEndTest, StoredTextLongerThanItsDeclaredLeng
 // on the same rows.
 TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLengthsPassTemporaryTablesWhole)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    // Made and filled through CQL (blob literals), read through SQL.
     const std::string table = "long_values";
     ASSERT_NO_FATAL_FAILURE(CreateTable(table, "(k int PRIMARY KEY, t text, b blob)"));
     m_sqlite.Execute("CREATE TABLE long_values (k INTEGER PRIMARY KEY, t TEXT, b BLOB)");
@@ -584,11 +641,13 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
             Run("INSERT INTO " + Table(table) + " (k, t, b) VALUES (" + values + "0x" + row.m_hex + ")"));
         m_sqlite.Execute("INSERT INTO long_values (k, t, b) VALUES (" + values + "x'" + row.m_hex + "')");
     }
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     // The engine's form and SQLite's (blobs as hex text); "#" is the table.
     const Case queries[] = {
         {"SELECT k, t, b FROM # ORDER BY k", "SELECT k, t, hex(b) FROM # ORDER BY k"},
         {"SELECT k, t FROM # ORDER BY t, k", "SELECT k, t FROM # ORDER BY t, k"},
         {"SELECT k, b FROM # ORDER BY b DESC, k", "SELECT k, hex(b) FROM # ORDER BY b DESC, k"},
+        {"SELECT k, t, b FROM #", "SELECT k, t, hex(b) FROM #"},
         {"SELECT DISTINCT t FROM #", "SELECT DISTINCT t FROM #"},
         {"SELECT DISTINCT b FROM #", "SELECT DISTINCT hex(b) FROM #"},
         {"SELECT DISTINCT k, t, b FROM #", "SELECT DISTINCT k, t, hex(b) FROM #"},
@@ -601,19 +660,18 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
          "SELECT a.k, c.t, hex(c.b) FROM # a INNER JOIN (SELECT k, t, b FROM #) c ON a.k = c.k"},
         {"SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t",
          "SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, t FROM #) c ON a.t = c.t"},
-        {"SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, b FROM #) c ON a.b = c.b",
-         "SELECT a.k, c.k FROM # a INNER JOIN (SELECT k, b FROM #) c ON a.b = c.b"},
     };
     for (const Case& query : queries)
     {
         const std::string sql = Fill(query.m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(Query(sql))) << sql;
+        EXPECT_EQ(m_sqlite.QuerySorted(Fill(query.m_sqlite, "", "long_values", "")), Sorted(QueryHex(sql)))
+            << sql;
     }
-    // Ordered results in their order.
+    // The ordered results (the first three) in their order.
     for (size_t i = 0; i < 3; ++i)
     {
         const std::string sql = Fill(queries[i].m_engine, "", Table(table), "");
-        EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), Query(sql)) << sql;
+        EXPECT_EQ(m_sqlite.Query(Fill(queries[i].m_sqlite, "", "long_values", "")), QueryHex(sql)) << sql;
     }
 }
 

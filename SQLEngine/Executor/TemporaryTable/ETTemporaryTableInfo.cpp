@@ -1,7 +1,5 @@
 #include "SQLEngine/Executor/TemporaryTable/ETTemporaryTableInfo.h"
 
-#include "DSI/Client/DSIColumn.h"
-#include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
@@ -13,19 +11,12 @@ namespace SQLEngine {
 
 namespace {
 
+// Cells of a cache row: the pair {total length, file offset} of a value.
+constexpr uint16_t PAIR_LENGTH = 16;
 
-// A column of the same type and attributes.
-DSI::IColumn* CopyColumn(DSI::IColumn* column)
+bool IsVariableLength(const Support::SqlTypeMetadata& metadata)
 {
-    Support::AutoPtr<Support::SqlTypeMetadata> metadata(new Support::SqlTypeMetadata(*column->GetMetadata()));
-    DSI::DSIColumnMetadata* source = column->GetColumnMetadata();
-    Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(
-        (nullptr != source) ? new DSI::DSIColumnMetadata(*source) : new DSI::DSIColumnMetadata(column->GetCollation()));
-    if (nullptr == source)
-    {
-        columnMetadata->m_columnLength = static_cast<uint32_t>(column->GetColumnSize());
-    }
-    return new DSI::DSIColumn(std::move(metadata), std::move(columnMetadata));
+    return metadata.m_isCharacter || metadata.m_isWideCharacter || metadata.m_isBinary;
 }
 
 } // namespace
@@ -36,27 +27,38 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
 {
     const uint16_t count = columns->GetColumnCount();
     m_longDataFlags.assign(count, 0);
-    bool isFirst = true;
+    m_overflowFlags.assign(count, 0);
+    bool hasLongData = false;
+    bool canOverflow = false;
     for (uint16_t i = 0; i < count; ++i)
     {
-        if (!columns->GetColumn(i)->GetMetadata()->m_isLong)
+        const Support::SqlTypeMetadata& metadata = *columns->GetColumn(i)->GetMetadata();
+        if (metadata.m_isLong)
         {
-            continue;
+            m_longDataFlags[i] = 1;
+            hasLongData = true;
         }
-        m_longDataFlags[i] = 1;
-        if (!isFirst || (nullptr == source))
+        else if (IsVariableLength(metadata))
         {
-            continue;
+            // The declared length does not bound the values a source gives.
+            m_overflowFlags[i] = 1;
+            canOverflow = true;
         }
-        isFirst = false;
-        uint32_t keyLength = source->GetBookmarkSize();
-        if (forceCache || (0 == keyLength))
-        {
-            MakeLongDataCache(source, memoryManager);
-            keyLength = m_longDataCache->GetBookmarkSize();
-        }
-        MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));
     }
+    const bool keepsLongData = hasLongData && (nullptr != source);
+    if (!keepsLongData && !canOverflow)
+    {
+        return;
+    }
+    // Overflowing values come from the written data, not the source: they
+    // always go to the cache.
+    uint32_t keyLength = keepsLongData ? source->GetBookmarkSize() : 0;
+    if (canOverflow || forceCache || (0 == keyLength))
+    {
+        MakeLongDataCache(source, memoryManager);
+        keyLength = m_longDataCache->GetBookmarkSize();
+    }
+    MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));
 }
 
 ETTemporaryTableInfo::~ETTemporaryTableInfo() {}
@@ -68,11 +70,10 @@ void ETTemporaryTableInfo::MakeLongDataCache(ETRelationalExpr* source, DSI::Memo
     const uint16_t count = m_columns->GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
-        DSI::IColumn* column = m_columns->GetColumn(i);
-        if (column->GetMetadata()->m_isLong)
+        if (IsLongDataColumn(i) || IsOverflowColumn(i))
         {
             columnMap[i] = cacheColumns->GetColumnCount();
-            cacheColumns->AddColumn(CopyColumn(column));
+            cacheColumns->AddColumn(MakeBinaryColumn(PAIR_LENGTH));
         }
     }
     DSI::MemoryManager* manager = (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();

@@ -15,8 +15,10 @@ namespace SQLEngine {
 class LongDataCacheTable;
 
 // The column description of a temporary table: its visible columns, which of
-// them hold long data, and the hidden key column that keeps, per row, the
-// bookmark through which the rest of a long value is found again.
+// them hold long data, which may overflow their cells (text and binary whose
+// values can exceed the declared length), and the hidden key column that
+// keeps, per row, the bookmark through which the rest of a long or
+// overflowing value is found again.
 class TemporaryTableInfo
 {
 public:
@@ -36,6 +38,12 @@ public:
     {
         return (column < m_longDataFlags.size()) && (0 != m_longDataFlags[column]);
     }
+    // A cell of such a column keeps what fits; a longer value lies whole in
+    // the long-data cache.
+    bool IsOverflowColumn(uint16_t column) const
+    {
+        return (column < m_overflowFlags.size()) && (0 != m_overflowFlags[column]);
+    }
     uint16_t GetHiddenKeyLength() const noexcept { return m_hiddenKeyLength; }
     uint16_t GetKeyColumnIndex() const noexcept { return m_keyColumnIndex; }
     // Null when the table keeps no bookmarks.
@@ -43,6 +51,9 @@ public:
     DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
     // Null when long values are read again from the source.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
+
+    // A VARBINARY column of that length.
+    static DSI::IColumn* MakeBinaryColumn(uint16_t length);
 
 protected:
     // The hidden VARBINARY column of the key length, and its holder.
@@ -55,6 +66,7 @@ protected:
     Support::AutoPtr<Support::SqlData> m_keyHolder;
     DSI::IColumns* m_columns;
     std::vector<uint8_t> m_longDataFlags;
+    std::vector<uint8_t> m_overflowFlags;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;
 };
 
