@@ -71,7 +71,7 @@ void ETSortedTemporaryTable::BuildSortKeySet(const std::vector<ETSortColumn>& so
                                                     sortColumn.m_isAscending));
     }
     m_keySet.reset(new ETKeySet(definitions, provider, nullCollation));
-    if (nullptr == m_info->GetLongDataCache())
+    if (!m_info->HasLongDataCache())
     {
         return;
     }
@@ -109,7 +109,7 @@ const unsigned char* ETSortedTemporaryTable::ReadWholeValue(uint32_t side, const
     const unsigned char* cell = row + layout.m_columnSlots[column].m_offset;
     const unsigned char* key = row + layout.m_columnSlots[m_info->GetKeyColumnIndex()].m_offset;
     LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if ((0 == key[0]) || !cache->GotoBookmark(DSI::GetVariableCellData(key)) || !cache->HasStoredValue(column))
+    if ((0 == key[0]) || (nullptr == cache) || !cache->GotoBookmark(DSI::GetVariableCellData(key)) || !cache->HasStoredValue(column))
     {
         length = DSI::GetVariableCellLength(cell);
         return DSI::GetVariableCellData(cell);

@@ -23,7 +23,7 @@ bool IsVariableLength(const Support::SqlTypeMetadata& metadata)
 
 ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalExpr* source, bool forceCache,
                                            DSI::MemoryManager* memoryManager)
-    : TemporaryTableInfo(columns)
+    : TemporaryTableInfo(columns), m_source(source), m_memoryManager(memoryManager)
 {
     const uint16_t count = columns->GetColumnCount();
     m_longDataFlags.assign(count, 0);
@@ -55,15 +55,16 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IColumns* columns, ETRelationalE
     uint32_t keyLength = keepsLongData ? source->GetBookmarkSize() : 0;
     if (canOverflow || forceCache || (0 == keyLength))
     {
-        MakeLongDataCache(source, memoryManager);
-        keyLength = m_longDataCache->GetBookmarkSize();
+        // Made when a value first needs it: most tables never do.
+        m_hasLongDataCache = true;
+        keyLength = LongDataCacheTable::BOOKMARK_SIZE;
     }
     MakeHiddenKeyColumn(static_cast<uint16_t>(keyLength));
 }
 
 ETTemporaryTableInfo::~ETTemporaryTableInfo() {}
 
-void ETTemporaryTableInfo::MakeLongDataCache(ETRelationalExpr* source, DSI::MemoryManager* memoryManager)
+LongDataCacheTable* ETTemporaryTableInfo::MakeLongDataCache()
 {
     std::unique_ptr<DSI::DSIResultSetColumns> cacheColumns(new DSI::DSIResultSetColumns());
     std::map<uint16_t, uint16_t> columnMap;
@@ -76,13 +77,14 @@ void ETTemporaryTableInfo::MakeLongDataCache(ETRelationalExpr* source, DSI::Memo
             cacheColumns->AddColumn(MakeBinaryColumn(PAIR_LENGTH));
         }
     }
-    DSI::MemoryManager* manager = (nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance();
+    DSI::MemoryManager* manager =
+        (nullptr != m_memoryManager) ? m_memoryManager : DSI::MemoryManager::GetInstance();
     // Long values stay in memory while the manager allows, as the rows do.
     std::unique_ptr<ISwapAssistant> assistant(new ETMSSwapAssistant(0, manager));
     TemporaryTableInfo* cacheInfo = new TemporaryTableInfo(cacheColumns.get());
     // The cache owns the columns, the info and the assistant from the call on.
-    m_longDataCache.reset(new ETLongDataCacheTable(std::move(cacheColumns), columnMap, cacheInfo, source,
-                                                   assistant.release(), manager));
+    return new ETLongDataCacheTable(std::move(cacheColumns), columnMap, cacheInfo, m_source, assistant.release(),
+                                    manager);
 }
 
 } // namespace SQLEngine

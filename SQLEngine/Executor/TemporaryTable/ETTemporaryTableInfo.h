@@ -23,8 +23,12 @@ public:
                          DSI::MemoryManager* memoryManager = nullptr);
     ~ETTemporaryTableInfo() override;
 
+protected:
+    LongDataCacheTable* MakeLongDataCache() override;
+
 private:
-    void MakeLongDataCache(ETRelationalExpr* source, DSI::MemoryManager* memoryManager);
+    ETRelationalExpr* m_source;
+    DSI::MemoryManager* m_memoryManager;
 };
 
 } // namespace SQLEngine

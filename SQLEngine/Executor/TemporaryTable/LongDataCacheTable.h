@@ -22,6 +22,7 @@ class LongDataCacheTable : public TemporaryTable, public DSI::IBookmarkable
 {
 public:
     static constexpr uint64_t BLOCK_SIZE = 16384;
+    static constexpr uint32_t BOOKMARK_SIZE = 8;
     static constexpr int32_t DEFAULT_CHUNK_SIZE = 1048576;
 
     // Takes the cache columns, the info (over those columns) and the
@@ -31,7 +32,7 @@ public:
                        DSI::MemoryManager* memoryManager = nullptr);
     ~LongDataCacheTable() override;
 
-    uint32_t GetBookmarkSize() override { return 8; }
+    uint32_t GetBookmarkSize() override { return BOOKMARK_SIZE; }
     // The current row's number; right after a moving append, the new row's.
     void GetBookmark(unsigned char* bookmark) override;
     bool GotoBookmark(const unsigned char* bookmark) override;
@@ -46,6 +47,8 @@ public:
     // Stores the whole value for owning-table column j in the current cache
     // row.
     void StoreValue(uint16_t column, const Support::SqlData& value);
+    // The current cache row keeps no value of owning-table column j.
+    void ForgetValue(uint16_t column);
 
     // The cache file: a memory file under the memory-only strategy, else a
     // swap file in the swap directory.

@@ -88,16 +88,19 @@ bool TemporaryTable::WriteCell(uint16_t column, SqlData* data, int64_t offset)
 
 void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
 {
-    if (m_keyedPosition == static_cast<int64_t>(m_position))
+    SqlData* key = m_info->GetKeyHolder();
+    const uint16_t keyColumn = m_info->GetKeyColumnIndex();
+    // A row keyed before has its cache row (reads may have moved the cache).
+    m_currentBlock->GetData(keyColumn, key, 0, m_info->GetHiddenKeyLength());
+    if (!key->IsNull() && cache.GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
     {
         return;
     }
     cache.AppendRow(true);
-    SqlData* key = m_info->GetKeyHolder();
     key->SetNull(false);
     key->SetLength(m_info->GetHiddenKeyLength());
     cache.GetBookmark(static_cast<unsigned char*>(key->GetBuffer()));
-    m_currentBlock->SetDataFromSqlData(m_info->GetKeyColumnIndex(), key, 0);
+    m_currentBlock->SetDataFromSqlData(keyColumn, key, 0);
     m_keyedPosition = static_cast<int64_t>(m_position);
 }
 
@@ -142,8 +145,24 @@ bool TemporaryTable::WriteData(uint16_t column, SqlData* data, int64_t offset)
         return (nullptr == m_info->GetKeyHolder()) && isClipped;
     }
     const bool isClipped = WriteCell(column, data, offset);
-    LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if (!isClipped || (0 != offset) || !m_info->IsOverflowColumn(column) || (nullptr == cache))
+    if ((0 != offset) || !m_info->IsOverflowColumn(column))
+    {
+        return isClipped;
+    }
+    if (!isClipped)
+    {
+        // The cell holds the value: a whole value kept for the row before
+        // (only a table that keeps some can have one) is dropped.
+        LongDataCacheTable* cache = m_info->GetLongDataCache();
+        if ((nullptr != cache) && (0 != m_currentBlock->GetCurrentCell(m_info->GetKeyColumnIndex())[0]))
+        {
+            KeyRowInCache(*cache);
+            cache->ForgetValue(column);
+        }
+        return false;
+    }
+    LongDataCacheTable* cache = m_info->ObtainLongDataCache();
+    if (nullptr == cache)
     {
         return isClipped;
     }
@@ -200,10 +219,10 @@ bool TemporaryTable::RetrieveData(uint16_t column, SqlData* data, int64_t offset
     {
         return false; // the value was never written past its prefix
     }
-    LongDataCacheTable* cache = m_info->GetLongDataCache();
-    if (nullptr != cache)
+    if (m_info->HasLongDataCache())
     {
-        if (!cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
+        LongDataCacheTable* cache = m_info->GetLongDataCache();
+        if ((nullptr == cache) || !cache->GotoBookmark(static_cast<const unsigned char*>(key->GetBuffer())))
         {
             return false; // no cache row: only the prefix is known
         }

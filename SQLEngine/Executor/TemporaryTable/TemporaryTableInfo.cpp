@@ -16,6 +16,15 @@ TemporaryTableInfo::TemporaryTableInfo(DSI::IColumns* columns)
 
 TemporaryTableInfo::~TemporaryTableInfo() {}
 
+LongDataCacheTable* TemporaryTableInfo::ObtainLongDataCache()
+{
+    if (!m_longDataCache && m_hasLongDataCache)
+    {
+        m_longDataCache.reset(MakeLongDataCache());
+    }
+    return m_longDataCache.get();
+}
+
 DSI::IColumn* TemporaryTableInfo::MakeBinaryColumn(uint16_t length)
 {
     Support::AutoPtr<Support::SqlTypeMetadata> metadata =

@@ -49,8 +49,13 @@ public:
     // Null when the table keeps no bookmarks.
     Support::SqlData* GetKeyHolder() const noexcept { return m_keyHolder.Get(); }
     DSI::IColumn* GetHiddenKeyColumn() const noexcept { return m_hiddenKeyColumn.Get(); }
-    // Null when long values are read again from the source.
+    // Whether long and overflowing values are kept in a long-data cache
+    // (else long values are read again from the source).
+    bool HasLongDataCache() const noexcept { return m_hasLongDataCache; }
+    // The cache; null until a value is first kept in it.
     LongDataCacheTable* GetLongDataCache() const noexcept { return m_longDataCache.get(); }
+    // The cache, made on the first call; null without one.
+    LongDataCacheTable* ObtainLongDataCache();
 
     // A VARBINARY column of that length.
     static DSI::IColumn* MakeBinaryColumn(uint16_t length);
@@ -58,6 +63,8 @@ public:
 protected:
     // The hidden VARBINARY column of the key length, and its holder.
     void MakeHiddenKeyColumn(uint16_t keyLength);
+    // The cache of a description that has one.
+    virtual LongDataCacheTable* MakeLongDataCache() { return nullptr; }
 
     uint16_t m_hiddenKeyLength;
     uint16_t m_keyColumnIndex;
@@ -67,6 +74,7 @@ protected:
     DSI::IColumns* m_columns;
     std::vector<uint8_t> m_longDataFlags;
     std::vector<uint8_t> m_overflowFlags;
+    bool m_hasLongDataCache = false;
     std::unique_ptr<LongDataCacheTable> m_longDataCache;
 };
 
