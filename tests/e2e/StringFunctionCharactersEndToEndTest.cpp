@@ -654,6 +654,7 @@ TEST_F(StringFunctionCharactersEndToEndTest, ValuesLongerThanTheirDeclaredLength
         {"SELECT t, COUNT(*) FROM # GROUP BY t", "SELECT t, COUNT(*) FROM # GROUP BY t"},
         {"SELECT b, MIN(k) FROM # GROUP BY b", "SELECT hex(b), MIN(k) FROM # GROUP BY b"},
         {"SELECT k, MAX(t) FROM # GROUP BY k", "SELECT k, MAX(t) FROM # GROUP BY k"},
+        {"SELECT COUNT(DISTINCT t), COUNT(DISTINCT b) FROM #", "SELECT COUNT(DISTINCT t), COUNT(DISTINCT b) FROM #"},
         {"SELECT t FROM # UNION SELECT t FROM #", "SELECT t FROM # UNION SELECT t FROM #"},
         {"SELECT k, b FROM # UNION SELECT k, b FROM #", "SELECT k, hex(b) FROM # UNION SELECT k, hex(b) FROM #"},
         {"SELECT a.k, c.t, c.b FROM # a INNER JOIN (SELECT k, t, b FROM #) c ON a.k = c.k",
