@@ -106,17 +106,18 @@ void TemporaryTable::KeyRowInCache(LongDataCacheTable& cache)
 
 LongDataCacheTable* TemporaryTable::FindOverflowValue(uint16_t column)
 {
+    // Without a cache no value has overflowed.
+    LongDataCacheTable* cache = m_info->GetLongDataCache();
+    SqlData* key = m_info->GetKeyHolder();
+    if ((nullptr == cache) || (nullptr == key))
+    {
+        return nullptr;
+    }
     // A cell cut between characters ends at most three bytes short of its
     // room: a shorter one holds its whole value.
     const unsigned char* cell = m_currentBlock->GetCurrentCell(column);
     const uint32_t width = m_store->GetLayout().m_columnSlots[column].m_width;
     if ((0 == cell[0]) || (DSI::GetVariableCellLength(cell) + VARIABLE_HEADER + MAX_CUT_SHORTFALL < width))
-    {
-        return nullptr;
-    }
-    LongDataCacheTable* cache = m_info->GetLongDataCache();
-    SqlData* key = m_info->GetKeyHolder();
-    if ((nullptr == cache) || (nullptr == key))
     {
         return nullptr;
     }
