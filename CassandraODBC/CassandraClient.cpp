@@ -598,7 +598,7 @@ void CassandraClient::LogCql(const char* function, const std::string& text)
     }
 }
 
-void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare)
+void CassandraClient::ExecuteQuery(std::string text, CQLQueryContext& context, bool prepare)
 {
     LogCql(prepare ? "Prepare" : "Execute", text);
     context.m_statement.Reset();
@@ -612,6 +612,7 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     }
     context.m_statement.Reset(cass_statement_new(
         text.c_str(), static_cast<size_t>(std::max<int16_t>(context.m_parameterCount, 0))));
+    std::string().swap(text);
     cass_statement_set_consistency(context.m_statement.Get(),
                                    static_cast<CassConsistency>(m_settings->m_tunableConsistency));
     if (m_settings->m_enablePaging)
@@ -631,12 +632,12 @@ void CassandraClient::ExecuteQuery(const std::string& text, CQLQueryContext& con
     context.m_result.Reset(cass_future_get_result(future.Get()));
 }
 
-void CassandraClient::ExecuteText(const std::string& text, CQLQueryContext& context)
+void CassandraClient::ExecuteText(std::string text, CQLQueryContext& context)
 {
     CriticalSectionLock lock(m_lock);
     try
     {
-        ExecuteQuery(text, context, false);
+        ExecuteQuery(std::move(text), context, false);
     }
     catch (const Support::ErrorException& error)
     {
@@ -1489,7 +1490,9 @@ void CassandraClient::AppendQuotedIdentifier(std::string& text, const std::strin
 
 std::string CassandraClient::QuoteTextLiteral(const std::string& utf8Text)
 {
-    std::string quoted = "'";
+    std::string quoted;
+    quoted.reserve(utf8Text.size() + 2);
+    quoted += '\'';
     for (char c : utf8Text)
     {
         quoted.push_back(c);

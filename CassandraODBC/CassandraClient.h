@@ -62,9 +62,10 @@ public:
     static int32_t GetLiveClientCount();
 
     // Queries. Library failures raise "COPrepareFailed" or "COExecutionFailed"
-    // with the library's code and message.
-    void ExecuteQuery(const std::string& text, CQLQueryContext& context, bool prepare);
-    void ExecuteText(const std::string& text, CQLQueryContext& context);
+    // with the library's code and message. The text is let go once the
+    // request holds it (it may carry a literal of many megabytes).
+    void ExecuteQuery(std::string text, CQLQueryContext& context, bool prepare);
+    void ExecuteText(std::string text, CQLQueryContext& context);
     void PrepareText(const std::string& text, CQLQueryContext& context);
     void ExecuteStatement(CQLQueryContext& context);
     void ExecuteBound(CQLQueryContext& context, bool rebind);

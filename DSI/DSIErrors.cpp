@@ -39,7 +39,7 @@ void RaiseInvalidMetadataTableID(int32_t tableId)
 
 void RaiseTemporaryMemoryExhausted()
 {
-    throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+    throw DSIException(DIAG_HY013, orvel_wstring(u"DSIMemAllocErr"));
 }
 
 void RaiseSwapInvalidRowNumber()

@@ -22,8 +22,9 @@ namespace DSI {
 // DSIException "InvalidMetadataTableID" naming the id.
 [[noreturn]] void RaiseInvalidMetadataTableID(int32_t tableId);
 
-// The temporary tables' storage errors, each a DSIException (HY000).
-// "DSIMemAllocErr": no block can be had within the memory limit.
+// The temporary tables' storage errors, each a DSIException (HY000 but
+// where said).
+// "DSIMemAllocErr" (HY013): a table cannot go on even with its blocks on disk.
 [[noreturn]] void RaiseTemporaryMemoryExhausted();
 // "SwapInvalidRowNum": a row past the last one.
 [[noreturn]] void RaiseSwapInvalidRowNumber();

@@ -43,24 +43,37 @@ bool HasLimit(int64_t maxSize)
 }
 
 // Multi-byte sets of one-byte units other than UTF-8: their character
-// boundaries do not show in the bytes, so pieces go through a transcoder.
+// boundaries do not show in the bytes, so a caller could not tell a cut
+// character; their pieces come whole from a transcoder.
 bool HasHiddenBoundaries(EncodingType encoding)
 {
     return (ENC_UTF8 != encoding) && (1 == EncodingRegistry::GetCodeUnitWidth(encoding)) &&
            (EncodingRegistry::GetMaxCodeUnitsPerChar(encoding) > 1);
 }
 
+// The bytes of a piece of at most limit bytes from start, shortened so that
+// it ends on a code unit of the whole value.
+uint64_t AlignedPiece(uint64_t start, uint64_t limit, uint64_t width)
+{
+    const uint64_t misalignment = (start + limit) % width;
+    return (limit >= misalignment) ? limit - misalignment : 0;
+}
+
 // A piece through a transcoder that converts the whole text from its start,
-// skipping the offset bytes already delivered, and writes whole characters.
+// skipping the offset bytes already delivered. With cutsCharacters the piece
+// is the byte range of the converted text that was asked for, ending on a
+// code unit but possibly inside a character; otherwise it holds whole
+// characters only.
 bool TranscodePiece(const void* text, uint32_t byteLength, EncodingType source, EncodingType target,
-                    SqlData* data, int64_t offset, int64_t maxSize)
+                    SqlData* data, int64_t offset, int64_t maxSize, bool cutsCharacters)
 {
     const uint64_t start = (offset < 0) ? 0 : static_cast<uint64_t>(offset);
     const uint64_t maxConverted = EncodingRegistry::GetMaxConvertedLength(byteLength, source, target);
     uint64_t piece = (start >= maxConverted) ? 0 : maxConverted - start;
     if (HasLimit(maxSize))
     {
-        piece = std::min(piece, static_cast<uint64_t>(maxSize));
+        const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(target));
+        piece = std::min(piece, AlignedPiece(start, static_cast<uint64_t>(maxSize), width));
     }
     piece = std::min(piece, MAX_PIECE);
 
@@ -68,7 +81,11 @@ bool TranscodePiece(const void* text, uint32_t byteLength, EncodingType source, 
     transcoder->SetSource(text, byteLength);
 
     std::vector<char> work(static_cast<size_t>(std::max<uint64_t>(piece, 1)));
+    const int64_t charRoom = std::min<int64_t>(8, EncodingRegistry::GetMaxBytesPerChar(target));
     uint64_t kept = 0;
+    // Converted bytes beyond the piece, taken from the transcoder with a
+    // character cut by one of its edges.
+    bool isCutShort = false;
     if (start > 0)
     {
         // Skip what was delivered. The room of each step never exceeds what
@@ -88,25 +105,37 @@ bool TranscodePiece(const void* text, uint32_t byteLength, EncodingType source, 
             }
             // The next character straddles the offset: keep its bytes beyond it.
             char scratch[8];
-            transcoder->SetTarget(
-                scratch, std::min<int64_t>(sizeof(scratch), EncodingRegistry::GetMaxBytesPerChar(target)));
+            transcoder->SetTarget(scratch, charRoom);
             const int32_t straddling = transcoder->Convert(true);
             if ((straddling > 0) && (static_cast<uint64_t>(straddling) > skip))
             {
-                kept = std::min<uint64_t>(static_cast<uint64_t>(straddling) - skip, piece);
+                const uint64_t beyond = static_cast<uint64_t>(straddling) - skip;
+                kept = std::min<uint64_t>(beyond, piece);
+                isCutShort = (beyond > kept);
                 std::memcpy(work.data(), scratch + skip, static_cast<size_t>(kept));
             }
             break;
         }
     }
-    int32_t produced = 0;
-    if (piece > kept)
+    uint64_t filled = kept;
+    if (piece > filled)
     {
-        transcoder->SetTarget(work.data() + kept, static_cast<int64_t>(piece - kept));
-        produced = std::max(0, transcoder->Convert(true));
+        transcoder->SetTarget(work.data() + filled, static_cast<int64_t>(piece - filled));
+        filled += static_cast<uint64_t>(std::max(0, transcoder->Convert(true)));
     }
-    WriteBytes(data, work.data(), static_cast<uint32_t>(kept + static_cast<uint64_t>(produced)));
-    return transcoder->HasMoreInput();
+    if (cutsCharacters && (piece > filled) && transcoder->HasMoreInput())
+    {
+        // The next character does not fit whole: its first bytes end the piece.
+        char scratch[8];
+        transcoder->SetTarget(scratch, charRoom);
+        const uint64_t next = static_cast<uint64_t>(std::max(0, transcoder->Convert(true)));
+        const uint64_t head = std::min(next, piece - filled);
+        std::memcpy(work.data() + filled, scratch, static_cast<size_t>(head));
+        filled += head;
+        isCutShort = (next > head);
+    }
+    WriteBytes(data, work.data(), static_cast<uint32_t>(filled));
+    return isCutShort || transcoder->HasMoreInput();
 }
 
 } // namespace
@@ -198,16 +227,16 @@ bool DSITypeUtilities::OutputWCharData(const void* text, uint32_t byteLength, En
         }
         if (HasHiddenBoundaries(sourceEncoding))
         {
-            return TranscodePiece(text, byteLength, sourceEncoding, sourceEncoding, data, offset, maxSize);
+            return TranscodePiece(text, byteLength, sourceEncoding, sourceEncoding, data, offset, maxSize,
+                                  false);
         }
         // End the piece on a code-unit boundary of the whole value. A piece
         // may end inside a character: the caller asked for a byte range and
         // decides itself where whole characters matter.
         const uint64_t width = static_cast<uint64_t>(EncodingRegistry::GetCodeUnitWidth(sourceEncoding));
         const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(offset, 0));
-        const uint64_t limit = static_cast<uint64_t>(maxSize);
-        const uint64_t misalignment = (start + limit) % width;
-        const uint32_t piece = static_cast<uint32_t>((limit >= misalignment) ? limit - misalignment : 0);
+        const uint32_t piece =
+            static_cast<uint32_t>(AlignedPiece(start, static_cast<uint64_t>(maxSize), width));
         const unsigned char* from = static_cast<const unsigned char*>(text) + (byteLength - remaining);
         WriteBytes(data, from, piece);
         return true;
@@ -228,7 +257,7 @@ bool DSITypeUtilities::OutputWCharData(const void* text, uint32_t byteLength, En
                            truncated);
         return false;
     }
-    return TranscodePiece(text, byteLength, sourceEncoding, target, data, offset, maxSize);
+    return TranscodePiece(text, byteLength, sourceEncoding, target, data, offset, maxSize, true);
 }
 
 bool DSITypeUtilities::OutputWStringData(const orvel_wstring& value, SqlData* data, int64_t offset,

@@ -37,9 +37,12 @@ public:
 
     // Character data into the encoding of the holder's type. The text is in
     // that encoding already or in sourceEncoding (UTF-16LE as a rule);
-    // offsets and sizes count bytes of the holder's encoding. Pieces end on
-    // whole characters, never inside one. Null text marks the holder NULL;
-    // otherwise its NULL mark is cleared.
+    // offsets and sizes count bytes of the holder's encoding. A cut piece is
+    // the byte range asked for, ending on a code unit of that encoding and
+    // possibly inside a character (the next piece goes on with the rest of
+    // it), so that pieces join to the value; only in multi-byte sets other
+    // than UTF-8, UTF-16 and UTF-32 does it end on a whole character. Null
+    // text marks the holder NULL; otherwise its NULL mark is cleared.
     static bool OutputWCharData(const void* text, uint32_t byteLength, Support::EncodingType sourceEncoding,
                                 Support::SqlData* data, int64_t offset, int64_t maxSize);
     // NULL text marks the holder NULL.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "DSI/DSIErrors.h"
 #include "DSI/DSIException.h"
 #include "DSI/MemoryManager.h"
 #include "Support/InvalidArgumentException.h"
@@ -60,7 +61,7 @@ MemoryBuffer* MemoryFile::GetChunkForWrite(uint64_t index)
     MemoryBuffer* chunk = m_manager->AllocateBuffer(CHUNK_SIZE);
     if (nullptr == chunk)
     {
-        throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+        RaiseTemporaryMemoryExhausted();
     }
     try
     {
@@ -73,7 +74,7 @@ MemoryBuffer* MemoryFile::GetChunkForWrite(uint64_t index)
     {
         // A position so far out that the chunk list cannot reach it.
         m_manager->ReleaseBuffer(chunk);
-        throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+        RaiseTemporaryMemoryExhausted();
     }
     m_chunks[index] = chunk;
     return chunk;
@@ -91,7 +92,7 @@ uint32_t MemoryFile::Write(const void* buffer, uint32_t count)
     }
     if (m_position > std::numeric_limits<int64_t>::max() - static_cast<int64_t>(count))
     {
-        throw DSIException(orvel_wstring(u"DSIMemAllocErr")); // the end would not fit a position
+        RaiseTemporaryMemoryExhausted(); // the end would not fit a position
     }
     const unsigned char* from = static_cast<const unsigned char*>(buffer);
     uint64_t position = static_cast<uint64_t>(m_position);

@@ -1,11 +1,11 @@
 #include "DSI/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#include "DSI/DSIException.h"
 #include "DSI/IDriverPropertySource.h"
 #include "DSI/RowBlock.h"
 #include "Support/CriticalSection.h"
@@ -77,7 +77,7 @@ MemoryManager::MemoryManager(uint64_t limit, uint16_t thresholdPercent, uint16_t
       m_threshold((thresholdPercent < 100)
                       ? static_cast<uint64_t>(static_cast<unsigned __int128>(limit) * thresholdPercent / 100)
                       : limit),
-      m_used(0), m_peakUsed(0), m_strategy(strategy)
+      m_used(0), m_peakUsed(0), m_held(0), m_strategy(strategy)
 {}
 
 MemoryManager::~MemoryManager() {}
@@ -150,11 +150,24 @@ MemoryBuffer* MemoryManager::AllocateBuffer(uint64_t size)
     }
 }
 
-RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout& layout)
+RowBlock* MemoryManager::AllocateBlock(uint64_t firstField, const RowBlockLayout& layout, bool isNeeded)
+{
+    return MakeChargedBlock(firstField, layout, isNeeded ? BlockRoom::BESIDE_HELD : BlockRoom::WITHIN_LIMIT);
+}
+
+RowBlock* MemoryManager::AllocateBlockPastLimit(uint64_t firstField, const RowBlockLayout& layout)
+{
+    return MakeChargedBlock(firstField, layout, BlockRoom::PAST_LIMIT);
+}
+
+RowBlock* MemoryManager::MakeChargedBlock(uint64_t firstField, const RowBlockLayout& layout, BlockRoom room)
 {
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
-    if (!BlockCharge(layout, charge) || (m_used >= m_threshold) || (Room() < charge))
+    // Held memory refuses no needed block.
+    const uint64_t used = (BlockRoom::BESIDE_HELD == room) ? m_used - std::min(m_held, m_used) : m_used;
+    const uint64_t left = (BlockRoom::BESIDE_HELD == room) ? RoomBesideHeld() : Room();
+    if (!BlockCharge(layout, charge) || ((BlockRoom::PAST_LIMIT != room) && ((used >= m_threshold) || (left < charge))))
     {
         return nullptr;
     }
@@ -201,7 +214,7 @@ bool MemoryManager::AllocateBlocks(uint64_t count, const RowBlockLayout& layout,
     }
     for (uint64_t made = 0; made < count; ++made)
     {
-        if (Room() < charge)
+        if (RoomBesideHeld() < charge)
         {
             return false;
         }
@@ -242,6 +255,20 @@ bool MemoryManager::ReleaseBlock(RowBlock* block)
     return true;
 }
 
+void MemoryManager::ChargeHeld(uint64_t size)
+{
+    CriticalSectionLock lock(GetManagerLock());
+    Charge(size);
+    m_held += size;
+}
+
+void MemoryManager::ReleaseHeld(uint64_t size)
+{
+    CriticalSectionLock lock(GetManagerLock());
+    Credit(size);
+    m_held = (size >= m_held) ? 0 : m_held - size;
+}
+
 void MemoryManager::ReleaseReservation(const void* owner)
 {
     CriticalSectionLock lock(GetManagerLock());
@@ -253,17 +280,22 @@ void MemoryManager::ReleaseReservation(const void* owner)
     }
 }
 
-void MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout)
+uint64_t MemoryManager::ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout)
 {
     CriticalSectionLock lock(GetManagerLock());
     uint64_t charge = 0;
-    uint64_t total = 0;
-    if (!BlockCharge(layout, charge) || __builtin_mul_overflow(count, charge, &total) || (Room() < total))
+    if (!BlockCharge(layout, charge) || (0 == count))
     {
-        throw DSIException(orvel_wstring(u"DSIMemAllocErr"));
+        return 0;
     }
-    m_reservations[owner] += total;
-    Charge(total);
+    // The blocks a table needs to work at all fit beside held memory.
+    const uint64_t fitting = std::min(count, RoomBesideHeld() / charge);
+    if (0 != fitting)
+    {
+        m_reservations[owner] += fitting * charge;
+        Charge(fitting * charge);
+    }
+    return fitting;
 }
 
 bool MemoryManager::CanAllocate(uint64_t size)

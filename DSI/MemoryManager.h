@@ -27,8 +27,10 @@ constexpr uint16_t MEMORY_STRATEGY_UNCAPPED = 3;    // swap files; only limit an
 // The process-wide accountant of temporary-table memory: every row block and
 // swap buffer is allocated and released through it. It refuses allocations
 // beyond the limit, single allocations once the threshold is reached, and
-// keeps reservations of room for blocks per owner. Every operation runs under
-// one process-wide lock.
+// keeps reservations of room for blocks per owner. The limit is shared by
+// every statement of the process: a table refused memory swaps, and only the
+// few blocks a table cannot work without are granted past the limit. Every
+// operation runs under one process-wide lock.
 class MemoryManager
 {
 public:
@@ -37,6 +39,10 @@ public:
     static constexpr uint64_t BLOCK_OVERHEAD = 48;
     static constexpr uint64_t DEFAULT_LIMIT = 1073741824; // 1 GiB
     static constexpr uint16_t DEFAULT_THRESHOLD_PERCENT = 80;
+    // A table's blocks are at most this fraction of the limit, so that the
+    // tables of a query share it.
+    static constexpr uint64_t BLOCKS_PER_LIMIT = 32;
+    static constexpr uint64_t MIN_BLOCK_SIZE = 16384;
 
     // Driver properties read when the instance is made.
     static constexpr int32_t PROPERTY_STRATEGY = 18;
@@ -62,8 +68,14 @@ public:
     // A buffer of n zero bytes, or null when refused. n = 0 raises
     // InvalidArgumentException.
     virtual MemoryBuffer* AllocateBuffer(uint64_t size);
-    // A block with the layout's data area and firstField as its swap tag, or null.
-    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout);
+    // A block with the layout's data area and firstField as its swap tag, or
+    // null. A block the caller cannot go on without (isNeeded) is refused
+    // only when it does not fit beside held memory.
+    virtual RowBlock* AllocateBlock(uint64_t firstField, const RowBlockLayout& layout, bool isNeeded = false);
+    // The same block charged even past the limit and the threshold: for the
+    // least a table cannot go on without. Null only when the process has no
+    // memory for it.
+    virtual RowBlock* AllocateBlockPastLimit(uint64_t firstField, const RowBlockLayout& layout);
     // Appends count blocks, dropping the owner's reservation when they cover
     // it; false when the limit stops it (the blocks made so far stay in the
     // vector and stay charged). count = 0 raises InvalidArgumentException.
@@ -73,9 +85,16 @@ public:
     virtual bool ReleaseBuffer(MemoryBuffer* buffer);
     virtual bool ReleaseBlock(RowBlock* block);
     virtual void ReleaseReservation(const void* owner);
-    // Charges room for count blocks to the owner; DSIException
-    // "DSIMemAllocErr" when the limit does not allow it.
-    virtual void ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);
+    // Charges memory a structure holds outside blocks and buffers and cannot
+    // give up (an index of rows it must keep): never refused. Blocks beyond a
+    // table's quota and buffers are then allowed against what is left; the
+    // quota blocks a table needs to work at all (reserved or allocated
+    // together) are not refused for it.
+    virtual void ChargeHeld(uint64_t size);
+    virtual void ReleaseHeld(uint64_t size);
+    // Charges room for as many of count blocks as the limit, held memory
+    // aside, allows to the owner; returns how many (0 when none fits).
+    virtual uint64_t ReserveBlocks(const void* owner, uint64_t count, const RowBlockLayout& layout);
     // Whether a charge of n bytes would be accepted. n = 0 raises.
     virtual bool CanAllocate(uint64_t size);
     virtual uint16_t GetStrategy();
@@ -86,6 +105,12 @@ public:
 
     uint64_t GetLimit() const noexcept { return m_limit; }
     uint64_t GetThreshold() const noexcept { return m_threshold; }
+    // The largest block size a table asks for: the limit over BLOCKS_PER_LIMIT,
+    // at least MIN_BLOCK_SIZE.
+    uint64_t GetBlockSizeCap() const noexcept
+    {
+        return (m_limit / BLOCKS_PER_LIMIT > MIN_BLOCK_SIZE) ? m_limit / BLOCKS_PER_LIMIT : MIN_BLOCK_SIZE;
+    }
     // Bytes charged now, reservations included.
     uint64_t GetUsed();
     // The most bytes charged at once since construction or the last reset.
@@ -93,8 +118,24 @@ public:
     void ResetPeakUsed();
 
 private:
+    // Where a block may be charged: below the limit and the threshold, there
+    // with held memory not counted, or anywhere.
+    enum class BlockRoom
+    {
+        WITHIN_LIMIT,
+        BESIDE_HELD,
+        PAST_LIMIT
+    };
+    // A charged block, or null when refused where it may go.
+    RowBlock* MakeChargedBlock(uint64_t firstField, const RowBlockLayout& layout, BlockRoom room);
     // Bytes left below the limit.
     uint64_t Room() const noexcept { return (m_used >= m_limit) ? 0 : m_limit - m_used; }
+    // Bytes left below the limit when held memory is not counted.
+    uint64_t RoomBesideHeld() const noexcept
+    {
+        const uint64_t unheld = (m_used > m_held) ? m_used - m_held : 0;
+        return (unheld >= m_limit) ? 0 : m_limit - unheld;
+    }
     void Credit(uint64_t amount) noexcept { m_used = (amount >= m_used) ? 0 : m_used - amount; }
     void Charge(uint64_t amount) noexcept
     {
@@ -106,6 +147,8 @@ private:
     uint64_t m_threshold;
     uint64_t m_used;
     uint64_t m_peakUsed;
+    // Of the bytes used, those held (ChargeHeld).
+    uint64_t m_held;
     std::map<const void*, uint64_t> m_reservations;
     uint16_t m_strategy;
 };

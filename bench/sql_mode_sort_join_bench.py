@@ -10,12 +10,14 @@ plain test node once per row count, then runs each query through each driver
 library (QueryMode 0: parsed and executed by the SQL engine) and through
 Python's sqlite3 on an in-memory copy of the rows. Each query runs in a child
 process of its own; the figures are its CPU time (user + system, all
-threads), the bytes it wrote (the engine's swap files) and the rows it
-fetched. Every result is compared with SQLite's (the rows as a multiset, and
+threads), the bytes it wrote (the engine's swap files), the most memory it
+held above what it held when it started (peak resident size less the size
+inherited from the loader) and the rows it fetched. Every result is compared with SQLite's (the rows as a multiset, and
 the order ORDER BY fixes); a difference fails the run. What the rows cost to
 arrive from Cassandra is measured apart: the same columns of the same tables
 read and only counted (COUNT of each column, which the engine evaluates); the
-ratio in brackets takes it off the driver's CPU. Text columns are described as the driver describes them by default
+ratio in brackets takes it off the driver's CPU. The "corr" queries hold
+correlated sub-queries over cities, evaluated again for every row of people. Text columns are described as the driver describes them by default
 (VARCHAR of StringColumnLength 4000).
 
 Usage: /usr/bin/python3 bench/sql_mode_sort_join_bench.py DRIVER_LIBRARY
@@ -26,6 +28,7 @@ keyspace than engine_bench; ORVEL_BENCH_QUERIES (labels, comma-separated)
 runs only those queries; ORVEL_BENCH_MEMORY_LIMIT_MB runs the driver with
 that memory limit for its temporary tables (MemoryManagerMemoryLimit). Not a test: it prints figures.
 """
+import decimal
 import hashlib
 import os
 import random
@@ -52,6 +55,11 @@ QUERIES = [
     ("group by 100", "SELECT city, COUNT(*) FROM {ks}people GROUP BY city", None,
      "SELECT COUNT(city) FROM {ks}people"),
     ("group by 100k", "SELECT grp, COUNT(*) FROM {ks}people GROUP BY grp", None, "SELECT COUNT(grp) FROM {ks}people"),
+    # A report's grouping: running aggregates per group.
+    ("group agg 100", "SELECT city, COUNT(*), SUM(team), AVG(grp) FROM {ks}people GROUP BY city", None,
+     "SELECT COUNT(city), COUNT(team), COUNT(grp) FROM {ks}people"),
+    ("group agg 100k", "SELECT grp, COUNT(*), SUM(team), AVG(id) FROM {ks}people GROUP BY grp", None,
+     "SELECT COUNT(grp), COUNT(team), COUNT(id) FROM {ks}people"),
     ("equi-join", "SELECT p.id, t.label FROM {ks}people p JOIN {ks}teams t ON p.team = t.team", None,
      "SELECT COUNT(id), COUNT(team) FROM {ks}people"),
     ("left join", "SELECT p.id, t.label FROM {ks}people p LEFT OUTER JOIN {ks}teams t ON p.team = t.team", None,
@@ -67,6 +75,23 @@ QUERIES = [
     ("not in sub-query",
      "SELECT id FROM {ks}people WHERE city NOT IN (SELECT city FROM {ks}cities WHERE region <> 'region-3')", None,
      "SELECT COUNT(id), COUNT(city) FROM {ks}people"),
+    # Correlated sub-queries over cities, evaluated again for every row of people.
+    ("corr exists", "SELECT COUNT(*) FROM {ks}people p WHERE EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.city = p.city AND c.region <> 'region-3')", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr not exists", "SELECT COUNT(*) FROM {ks}people p WHERE NOT EXISTS (SELECT * FROM {ks}cities c WHERE "
+     "c.region = 'region-2' AND c.city = p.city)", None, "SELECT COUNT(city) FROM {ks}people"),
+    ("corr scalar", "SELECT COUNT(*) FROM {ks}people p WHERE p.team < 100 * (SELECT COUNT(*) FROM {ks}cities c "
+     "WHERE c.city < p.city)", None, "SELECT COUNT(team), COUNT(city) FROM {ks}people"),
+    ("corr in", "SELECT COUNT(*) FROM {ks}people p WHERE p.city IN (SELECT c.city FROM {ks}cities c WHERE "
+     "c.region > p.name)", None, "SELECT COUNT(city), COUNT(name) FROM {ks}people"),
+    ("corr join where", "SELECT COUNT(*) FROM {ks}people p JOIN {ks}cities c ON p.city = c.city WHERE EXISTS "
+     "(SELECT * FROM {ks}cities d WHERE d.region = c.region AND d.city > p.city)", None,
+     "SELECT COUNT(city) FROM {ks}people"),
+    ("corr or", "SELECT COUNT(*) FROM {ks}people p WHERE p.grp < 10000 OR EXISTS (SELECT * FROM {ks}cities c "
+     "WHERE c.city = p.city AND c.region = 'region-1')", None, "SELECT COUNT(grp), COUNT(city) FROM {ks}people"),
+    ("corr derived", "SELECT d.region, COUNT(*) FROM (SELECT c.region FROM {ks}people p JOIN {ks}cities c ON "
+     "p.city = c.city WHERE EXISTS (SELECT * FROM {ks}cities e WHERE e.region = c.region AND e.city > p.city)) d "
+     "GROUP BY d.region", None, "SELECT COUNT(city) FROM {ks}people"),
 ]
 
 
@@ -119,10 +144,17 @@ def written_bytes():
     return 0
 
 
+def cell(value):
+    """A number in one spelling for both engines (a SUM may come as an integer or a double)."""
+    if isinstance(value, (int, float, decimal.Decimal)) and not isinstance(value, bool):
+        return "%.12g" % float(value)
+    return value
+
+
 def digest(rows, ordered_on):
     """The rows as a multiset, and the order of the ordered column when the query fixes one."""
     summary = hashlib.sha256()
-    for row in sorted(repr(tuple(row)) for row in rows):
+    for row in sorted(repr(tuple(cell(value) for value in row)) for row in rows):
         summary.update(row.encode())
     if ordered_on is not None:
         for row in rows:
@@ -130,8 +162,17 @@ def digest(rows, ordered_on):
     return summary.hexdigest()[:16]
 
 
+def resident_kib(field):
+    """A size of /proc/self/status in KiB: VmRSS now, VmHWM the peak."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
 def in_child(body, ordered_on):
-    """Runs body in a child process; returns its (cpu seconds, written MiB, rows, digest)."""
+    """Runs body in a child process; returns its (cpu seconds, written MiB, rows, peak MiB, digest)."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
@@ -139,11 +180,16 @@ def in_child(body, ordered_on):
         try:
             before = resource.getrusage(resource.RUSAGE_SELF)
             written = written_bytes()
+            resident = resident_kib("VmRSS")
             rows = body()
             after = resource.getrusage(resource.RUSAGE_SELF)
+            peak = max(resident_kib("VmHWM") - resident, 0) / 1024.0
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             mib = (written_bytes() - written) / 1048576.0
-            os.write(write_end, ("%f %f %d %s" % (cpu, mib, len(rows), digest(rows, ordered_on))).encode())
+            os.write(write_end, ("%f %f %d %f %s" % (cpu, mib, len(rows), peak, digest(rows, ordered_on))).encode())
+        except Exception as error:
+            # The run goes on; the query's line says it failed, and why.
+            sys.stderr.write("%s\n" % error)
         finally:
             os._exit(0)
     os.close(write_end)
@@ -152,8 +198,8 @@ def in_child(body, ordered_on):
     os.waitpid(pid, 0)
     if not answer:
         return None
-    cpu, written, rows, summary = answer.split()
-    return float(cpu), float(written), int(rows), summary
+    cpu, written, rows, peak, summary = answer.split()
+    return float(cpu), float(written), int(rows), float(peak), summary
 
 
 def odbc_query(dsn, text):
@@ -179,19 +225,21 @@ def odbc_query(dsn, text):
     return body
 
 
-def main():
-    if len(sys.argv) < 2:
+def drivers_of(arguments, default_count):
+    """The (name, library) pairs, "driver" and an optional "baseline", from
+    DRIVER_LIBRARY [BASELINE_DRIVER_LIBRARY] [ROWS]; and the row count."""
+    if not arguments:
         sys.exit(__doc__)
-    drivers = [("driver", os.path.abspath(sys.argv[1]))]
-    arguments = sys.argv[2:]
+    drivers = [("driver", os.path.abspath(arguments[0]))]
+    arguments = arguments[1:]
     if arguments and not arguments[0].isdigit():
         drivers.append(("baseline", os.path.abspath(arguments[0])))
         arguments = arguments[1:]
-    count = int(arguments[0]) if arguments else 20000
-    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
-    people, cities, teams = make_rows(count)
-    load(host, port, count, people, cities, teams)
+    return drivers, int(arguments[0]) if arguments else default_count
 
+
+def register(drivers, host, port):
+    """A data source NAME_dsn (QueryMode 0) for each driver, through unixODBC's settings files."""
     directory = tempfile.mkdtemp(prefix="orvel-sql-bench-")
     with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
         for name, library in drivers:
@@ -202,6 +250,14 @@ def main():
     os.environ["ODBCSYSINI"] = directory
     os.environ["ODBCINSTINI"] = "odbcinst.ini"
     os.environ["ODBCINI"] = os.path.join(directory, "odbc.ini")
+
+
+def main():
+    drivers, count = drivers_of(sys.argv[1:], 20000)
+    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+    people, cities, teams = make_rows(count)
+    load(host, port, count, people, cities, teams)
+    register(drivers, host, port)
 
     database = sqlite3.connect(":memory:")
     database.execute("CREATE TABLE people (id INTEGER, name TEXT, city TEXT, team INTEGER, grp INTEGER)")
@@ -217,7 +273,7 @@ def main():
             return database.execute(text).fetchall()
         return body
 
-    print("%d people, 100 cities, %d teams; CPU seconds, MiB written, rows; ratio to SQLite, and in brackets the"
+    print("%d people, 100 cities, %d teams; CPU seconds, MiB written, rows, peak memory; ratio to SQLite, and in brackets the"
           " ratio with what the rows cost to arrive taken off (the same columns read and counted)" % (count, TEAMS))
     mismatches = 0
     chosen = os.environ.get("ORVEL_BENCH_QUERIES")
@@ -226,17 +282,17 @@ def main():
             continue
         line = "%-16s" % label
         measured = in_child(sqlite_query(query.format(ks="")), ordered_on)
-        line += "  sqlite %7.3f s %7.1f MiB %7d" % measured[:3]
+        line += "  sqlite %7.3f s %7.1f MiB %7d peak %6.1f MiB" % measured[:4]
         for name, _ in drivers:
             figures = in_child(odbc_query(name + "_dsn", query.format(ks=KEYSPACE + ".")), ordered_on)
             if not figures:
                 line += "  %s failed" % name
                 continue
             rows_in = in_child(odbc_query(name + "_dsn", arrival.format(ks=KEYSPACE + ".")), None)
-            line += "  %s %7.3f s %7.1f MiB %7d" % ((name,) + figures[:3])
+            line += "  %s %7.3f s %7.1f MiB %7d peak %6.1f MiB" % ((name,) + figures[:4])
             line += " (%.1fx [%.1fx])" % (figures[0] / max(measured[0], 1e-3),
                                          max(figures[0] - rows_in[0], 0.0) / max(measured[0], 1e-3))
-            if figures[3] != measured[3]:
+            if figures[4] != measured[4]:
                 line += " ROWS DIFFER"
                 mismatches += 1
         print(line, flush=True)

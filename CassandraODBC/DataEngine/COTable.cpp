@@ -12,6 +12,8 @@
 #include "DSI/IColumn.h"
 #include "Support/StringUtilities.h"
 
+#include <cstring>
+
 namespace Orvel {
 namespace CassandraODBC {
 
@@ -46,7 +48,7 @@ COTable::COTable(CassandraClient* client, const ConnectionSettings* settings, Au
                  bool isReadOnly, bool keySkip)
     : m_isCountResult(false), m_client(client), m_settings(settings), m_columns(std::move(columns)),
       m_tableRecord(std::move(tableRecord)), m_dataEngine(dataEngine), m_log(log),
-      m_filterText(u""), m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1),
+      m_limit(0), m_hasLimit(false), m_pendingOperations(0), m_listIndex(-1),
       m_isExecuted(false), m_isReadOnly(isReadOnly), m_blockReader(m_scanContext)
 {
     LogEntry(m_log, TABLE_CLASS, "COTable");
@@ -128,9 +130,11 @@ void COTable::GetTableName(orvel_wstring& tableName)
     tableName = m_displayName;
 }
 
-void COTable::AddFilter(const orvel_wstring& condition)
+void COTable::AddFilter(std::string condition)
 {
-    m_filterText += orvel_wstring(m_filterText.GetLength() == 0 ? u" WHERE " : u" AND ");
+    const char* const joint = m_filterText.empty() ? " WHERE " : " AND ";
+    m_filterText.reserve(m_filterText.size() + std::strlen(joint) + condition.size());
+    m_filterText += joint;
     m_filterText += condition;
 }
 
@@ -143,7 +147,8 @@ void COTable::AddLimit(uint64_t limit)
 void COTable::ClearFilter()
 {
     LogEntry(m_log, TABLE_CLASS, "ClearFilter");
-    m_filterText = orvel_wstring(u"");
+    m_filterText.clear();
+    m_filterText.shrink_to_fit();
 }
 
 void COTable::GetKeyColumns(std::vector<orvel_wstring>& partitionKeys,
@@ -262,29 +267,36 @@ std::string COTable::BuildSelectText()
     m_scanContext.m_selectedCount = selected;
     m_scanContext.m_cqlColumnCount = cqlColumns;
     text += " FROM " + Quote(m_tableRecord.GetKeyspace()) + "." + Quote(m_tableRecord.GetBaseTableName());
-    return text + ClauseText(true);
+    AppendClause(text, true);
+    return text;
 }
 
 std::string COTable::BuildCountText() const
 {
-    return "SELECT COUNT(*) FROM " + Quote(m_tableRecord.GetKeyspace()) + "." +
-           Quote(m_tableRecord.GetBaseTableName()) + ClauseText(false);
+    std::string text = "SELECT COUNT(*) FROM " + Quote(m_tableRecord.GetKeyspace()) + "." +
+                       Quote(m_tableRecord.GetBaseTableName());
+    AppendClause(text, false);
+    return text;
 }
 
-std::string COTable::ClauseText(bool withLimit) const
+void COTable::AppendClause(std::string& text, bool withLimit) const
 {
-    std::string text = m_filterText.ToUtf8String();
-    if (withLimit && m_hasLimit)
+    const std::string limit = (withLimit && m_hasLimit) ? " LIMIT " + std::to_string(m_limit) : std::string();
+    if (m_filterText.empty() && limit.empty())
     {
-        text += " LIMIT " + std::to_string(m_limit);
+        return;
     }
-    return text.empty() ? text : text + " ALLOW FILTERING";
+    const char* const filtering = " ALLOW FILTERING";
+    // One allocation: the filter may hold a literal of many megabytes.
+    text.reserve(text.size() + m_filterText.size() + limit.size() + std::strlen(filtering));
+    text += m_filterText;
+    text += limit;
+    text += filtering;
 }
 
 void COTable::ExecuteScan()
 {
-    const std::string text = BuildSelectText();
-    m_client->ExecuteText(text, m_scanContext);
+    m_client->ExecuteText(BuildSelectText(), m_scanContext);
     m_scanContext.m_session = m_client->GetSession();
     m_isExecuted = true;
     const uint16_t count = GetSelectColumns()->GetColumnCount();

@@ -100,10 +100,10 @@ public:
     // Clauses of the SELECT, added while the table is idle: " WHERE " before
     // the first condition and " AND " before the others; " LIMIT n", a new
     // limit replacing the one set. Clearing the filter keeps the limit.
-    void AddFilter(const Support::orvel_wstring& condition);
+    void AddFilter(std::string condition);
     void AddLimit(uint64_t limit);
     void ClearFilter();
-    bool HasFilter() const noexcept { return m_filterText.GetLength() > 0; }
+    bool HasFilter() const noexcept { return !m_filterText.empty(); }
     bool HasLimit() const noexcept { return m_hasLimit; }
 
     // Partition-key and clustering-key names in key order (asked of the
@@ -210,7 +210,7 @@ private:
     // table or column the statement resolved).
     std::string Quote(const std::string& utf8Name) const;
     // The conditions, the limit and, when either is there, " ALLOW FILTERING".
-    std::string ClauseText(bool withLimit) const;
+    void AppendClause(std::string& text, bool withLimit) const;
 
     bool m_isCountResult;
     CQLQueryContext m_scanContext;
@@ -266,8 +266,8 @@ private:
     std::set<std::string> m_keyColumnNames;
     CODataEngine* m_dataEngine;
     Support::ILogger* m_log;
-    // " WHERE ..." of the conditions added.
-    Support::orvel_wstring m_filterText;
+    // " WHERE ..." of the conditions added, in UTF-8.
+    std::string m_filterText;
     uint64_t m_limit;
     bool m_hasLimit;
     Support::orvel_wstring m_keyspace;

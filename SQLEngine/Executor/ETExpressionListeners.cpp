@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
+#include "SQLEngine/Executor/ETree/Value/ETParameter.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 
 namespace Orvel {
@@ -39,6 +40,20 @@ AEStatement* StatementOf(AENode* node)
         ETNode::RaiseInvalidArgument("RegisterExpressionListener", SOURCE_UNIT, __LINE__);
     }
     return node->GetAsStatement();
+}
+
+// The data a parameter reads: its execution node's, for a condition the
+// join built apart from the statement's tree; else the statement's.
+ETParameterData* ParameterDataOf(AEParameter* parameter, AEValueExpr* expression)
+{
+    if (ETValueExpr* executionNode = parameter->GetExecutionNode())
+    {
+        if (ETParameter* executed = executionNode->GetAsParameter())
+        {
+            return executed->GetParameterData();
+        }
+    }
+    return StatementOf(expression)->GetParameterData(parameter).Get();
 }
 
 } // namespace
@@ -84,13 +99,9 @@ void RegisterExpressionListener(ETCacheInvalidationListener* listener, AEValueEx
         }
         executionNode->AddCacheInvalidationListener(listener);
     }
-    if (!parameters.empty())
+    for (AEParameter* parameter : parameters)
     {
-        AEStatement* statement = StatementOf(expression);
-        for (AEParameter* parameter : parameters)
-        {
-            statement->GetParameterData(parameter)->AddCacheInvalidationListener(listener);
-        }
+        ParameterDataOf(parameter, expression)->AddCacheInvalidationListener(listener);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DSI/DSITypeUtilities.h"
@@ -105,40 +106,47 @@ TEST(DSITypeUtilitiesTest, OutputWCharDataSameEncodingPiecesAreByteRanges)
     EXPECT_EQ(std::string("a\0\x3D\xD8", 4), wide.Bytes());
 }
 
-TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodesInWholePieces)
+TEST(DSITypeUtilitiesTest, OutputWCharDataTranscodedPiecesAreFullByteRanges)
 {
     const orvel_wstring text = orvel_wstring::FromUtf8("abcdefghij");
     Holder whole(SQL_TYPE_VARCHAR, ENC_UTF8);
     EXPECT_FALSE(DSITypeUtilities::OutputWStringData(text, whole.m_data.Get(), 0, -1));
     EXPECT_EQ("abcdefghij", whole.Bytes());
 
-    // UTF-16 text into UTF-8, piece by piece, with multi-byte characters.
-    const orvel_wstring mixed = orvel_wstring::FromUtf8("aé€😀bcdé");
-    const std::string expected = mixed.ToUtf8String();
-    for (const int64_t maxSize : {int64_t(1), int64_t(3), int64_t(4), int64_t(5), int64_t(7)})
+    // Characters of one to four UTF-8 bytes (a surrogate pair in UTF-16),
+    // read in pieces of every small size: each piece but the last is as long
+    // as the room (whole code units), even when that cuts a character, and
+    // the pieces join to the converted value.
+    const orvel_wstring mixed =
+        orvel_wstring::FromUtf8("a\u00E9\u20AC\U0001F600b\U0001D11E\u00FCcd\U0001F600");
+    const struct
     {
-        Holder holder(SQL_TYPE_VARCHAR, ENC_UTF8);
-        std::string assembled;
-        bool more = true;
-        for (int round = 0; more && (round < 40); ++round)
+        EncodingType m_source;
+        EncodingType m_target;
+    } roads[] = {{ENC_UTF16_LE, ENC_UTF8}, {ENC_UTF8, ENC_UTF16_LE}, {ENC_UTF16_LE, ENC_UTF32_LE}};
+    for (const auto& road : roads)
+    {
+        const std::string source = mixed.ToString(road.m_source);
+        const std::string expected = mixed.ToString(road.m_target);
+        const int64_t width = (ENC_UTF8 == road.m_target) ? 1 : (ENC_UTF16_LE == road.m_target) ? 2 : 4;
+        for (int64_t maxSize = width; maxSize <= 9; ++maxSize)
         {
-            more = DSITypeUtilities::OutputWStringData(mixed, holder.m_data.Get(),
-                                                       static_cast<int64_t>(assembled.size()), maxSize);
-            ASSERT_LE(holder.m_data->GetLength(), static_cast<uint64_t>(maxSize));
-            if (more && (0 == holder.m_data->GetLength()))
+            const int64_t room = maxSize - maxSize % width;
+            Holder holder(SQL_TYPE_VARCHAR, road.m_target);
+            std::string assembled;
+            bool more = true;
+            for (int round = 0; more && (round < 80); ++round)
             {
-                break; // the next character does not fit this buffer at all
+                more = DSITypeUtilities::OutputWCharData(source.data(), static_cast<uint32_t>(source.size()),
+                                                         road.m_source, holder.m_data.Get(),
+                                                         static_cast<int64_t>(assembled.size()), maxSize);
+                const int64_t left = static_cast<int64_t>(expected.size() - assembled.size());
+                ASSERT_EQ(std::min(room, left), static_cast<int64_t>(holder.m_data->GetLength()))
+                    << road.m_target << " room " << maxSize << " at " << assembled.size();
+                assembled += holder.Bytes();
+                EXPECT_EQ(more, assembled.size() < expected.size()) << road.m_target << " room " << maxSize;
             }
-            assembled += holder.Bytes();
-        }
-        if (maxSize >= 4)
-        {
-            EXPECT_FALSE(more) << maxSize;
-            EXPECT_EQ(expected, assembled) << maxSize;
-        }
-        else
-        {
-            EXPECT_EQ(0u, expected.compare(0, assembled.size(), assembled)) << maxSize;
+            EXPECT_EQ(expected, assembled) << road.m_target << " room " << maxSize;
         }
     }
 }

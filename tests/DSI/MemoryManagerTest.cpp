@@ -173,17 +173,37 @@ TEST(MemoryManagerTest, ReservationsAreReplacedOnlyByRunsThatCoverThem)
     manager.ReleaseReservation(&owner);
     EXPECT_EQ(0u, manager.GetUsed());
 
-    try
-    {
-        manager.ReserveBlocks(&owner, 1001, layout);
-        ADD_FAILURE() << "reservation beyond the limit";
-    }
-    catch (const DSIException& exception)
-    {
-        EXPECT_EQ(orvel_wstring(u"DSIMemAllocErr"), exception.GetMessageKey());
-    }
-    EXPECT_THROW(manager.ReserveBlocks(&owner, UINT64_MAX / 50, layout), DSIException);
+    // Past the limit a reservation takes what fits: the table swaps sooner.
+    EXPECT_EQ(1000u, manager.ReserveBlocks(&owner, 1001, layout));
+    EXPECT_EQ(100000u, manager.GetUsed());
+    int other = 0;
+    EXPECT_EQ(0u, manager.ReserveBlocks(&other, UINT64_MAX / 50, layout));
+    EXPECT_EQ(100000u, manager.GetUsed());
+    manager.ReleaseReservation(&owner);
     EXPECT_EQ(0u, manager.GetUsed());
+}
+
+// Statements share the limit: where others hold it, a table is still granted
+// the blocks it cannot work without, charged so that the others swap; and no
+// table's blocks are more than a small part of the limit.
+TEST(MemoryManagerTest, BlocksPastTheLimitAreChargedAndBlocksFitTheLimit)
+{
+    const RowBlockLayout layout = LayoutOf(52);
+    MemoryManager manager(350, 80);
+    std::vector<RowBlock*> blocks;
+    EXPECT_FALSE(manager.AllocateBlocks(4, layout, blocks, nullptr));
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, layout));
+    RowBlock* past = manager.AllocateBlockPastLimit(7, layout);
+    ASSERT_NE(nullptr, past);
+    EXPECT_EQ(400u, manager.GetUsed());
+    EXPECT_FALSE(manager.CanAllocate(1));
+    manager.ReleaseBlock(past);
+    ReleaseAll(manager, blocks);
+    EXPECT_EQ(0u, manager.GetUsed());
+
+    EXPECT_EQ(MemoryManager::MIN_BLOCK_SIZE, manager.GetBlockSizeCap());
+    EXPECT_EQ(65536u, MemoryManager(2 << 20, 80).GetBlockSizeCap());
+    EXPECT_EQ(32u << 20, MemoryManager(MemoryManager::DEFAULT_LIMIT, 80).GetBlockSizeCap());
 }
 
 TEST(MemoryManagerTest, RunThatHitsTheLimitKeepsWhatItMade)
@@ -211,6 +231,41 @@ TEST(MemoryManagerTest, RunThatHitsTheLimitKeepsWhatItMade)
     EXPECT_EQ(nullptr, manager.AllocateBlock(0, huge));
     EXPECT_FALSE(manager.AllocateBlocks(1, huge, blocks, nullptr));
     EXPECT_EQ(nullptr, manager.AllocateBuffer(UINT64_MAX - 10));
+    EXPECT_EQ(0u, manager.GetUsed());
+}
+
+// Held memory (an index that cannot give up its keys) is charged past the
+// limit: blocks beyond a quota and buffers are refused while it takes the
+// room, but reservations, quota blocks and needed blocks fit beside it.
+TEST(MemoryManagerTest, HeldMemoryRefusesOnlyWhatCanBeDoneWithout)
+{
+    const RowBlockLayout layout = LayoutOf(52); // charged 100 per block
+    MemoryManager manager(1000, 100);
+    int owner = 0;
+    std::vector<RowBlock*> blocks;
+    manager.ChargeHeld(5000);
+    EXPECT_EQ(5000u, manager.GetUsed());
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, layout));
+    EXPECT_EQ(nullptr, manager.AllocateBuffer(10));
+    EXPECT_FALSE(manager.CanAllocate(100));
+
+    manager.ReserveBlocks(&owner, 4, layout);
+    EXPECT_TRUE(manager.AllocateBlocks(4, layout, blocks, &owner));
+    RowBlock* needed = manager.AllocateBlock(0, layout, true);
+    ASSERT_NE(nullptr, needed);
+    blocks.push_back(needed);
+    EXPECT_EQ(5500u, manager.GetUsed());
+    // Beside held memory the limit still holds: 5 of 6 blocks fit.
+    EXPECT_EQ(5u, manager.ReserveBlocks(&owner, 6, layout));
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, layout, true));
+    manager.ReleaseReservation(&owner);
+    EXPECT_EQ(nullptr, manager.AllocateBlock(0, LayoutOf(552), true));
+
+    manager.ReleaseHeld(5000);
+    RowBlock* spare = manager.AllocateBlock(0, layout);
+    ASSERT_NE(nullptr, spare);
+    blocks.push_back(spare);
+    ReleaseAll(manager, blocks);
     EXPECT_EQ(0u, manager.GetUsed());
 }
 

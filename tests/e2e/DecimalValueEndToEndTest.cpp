@@ -238,6 +238,52 @@ TEST_F(DecimalValueEndToEndTest, ReadsIntoNarrowerCTypesConvertAndPostFractional
     }
 }
 
+// Into seconds of an interval the fraction keeps the interval's precision
+// (6): 01S07 only when digits that are not zero are cut, whatever the
+// value's scale.
+TEST_F(DecimalValueEndToEndTest, IntervalSecondsPostFractionalTruncationOnlyForDigitsCut)
+{
+    ASSERT_NO_FATAL_FAILURE(FillStored());
+    struct Case
+    {
+        std::string m_query;
+        SQLSMALLINT m_sign;
+        SQLUINTEGER m_second;
+        SQLUINTEGER m_fraction;
+        const char* m_state;
+    };
+    const auto cast = [](const char* value) { return "SELECT CAST(" + std::string(value) + " AS DECIMAL(20, 10))"; };
+    const auto stored = [this](int key) { return "SELECT d FROM " + m_table + " WHERE k = " + std::to_string(key); };
+    const Case cases[] = {
+        {cast("0"), SQL_FALSE, 0, 0, ""},
+        {cast("0.5"), SQL_FALSE, 0, 500000, ""},
+        {cast("-1.5"), SQL_TRUE, 1, 500000, ""},
+        {cast("1.0000001"), SQL_FALSE, 1, 0, "01S07"},
+        {stored(7), SQL_FALSE, 0, 0, ""},
+        {stored(10), SQL_TRUE, 12, 500000, ""},
+        {stored(1), SQL_FALSE, 0, 0, "01S07"},
+    };
+    for (int mode : {0, 2})
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectMode(mode));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE("QueryMode " + std::to_string(mode) + ": " + c.m_query);
+            ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(c.m_query))) << StatementDiagnostics();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(m_statement))) << StatementDiagnostics();
+            SQL_INTERVAL_STRUCT interval;
+            std::memset(&interval, 0, sizeof(interval));
+            const CellRead read = GetCell(1, SQL_C_INTERVAL_SECOND, &interval, sizeof(interval));
+            ASSERT_TRUE(SQL_SUCCEEDED(read.m_result)) << StatementDiagnostics();
+            EXPECT_EQ(c.m_state, read.m_state);
+            EXPECT_EQ(c.m_sign, interval.interval_sign);
+            EXPECT_EQ(c.m_second, interval.intval.day_second.second);
+            EXPECT_EQ(c.m_fraction, interval.intval.day_second.fraction);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
+}
+
 // Cassandra holds decimals of any length: one beyond the described
 // precision reads whole as text and converts where the C type holds it; one
 // beyond what the driver's exact numbers hold fails with a diagnostic, never

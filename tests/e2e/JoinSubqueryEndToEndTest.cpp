@@ -151,6 +151,131 @@ TEST_F(JoinSubqueryEndToEndTest, ConditionInOnWithSubqueryInWhereKeepsItsRows)
     }));
 }
 
+// A value bound as SQL_C_CHAR to a parameter of the given SQL type.
+struct BoundValue
+{
+    SQLSMALLINT m_sqlType;
+    std::string m_text;
+};
+
+// The query as SQLite reads it: each "?" replaced by its value as a literal,
+// each {d '...'} escape by its quoted text.
+std::string WithLiterals(const std::string& query, const std::vector<BoundValue>& values)
+{
+    std::string result;
+    size_t next = 0;
+    for (size_t i = 0; i < query.size(); ++i)
+    {
+        if ('?' == query[i])
+        {
+            const BoundValue& value = values.at(next++);
+            result += (SQL_INTEGER == value.m_sqlType) ? value.m_text : "'" + value.m_text + "'";
+        }
+        else if (0 == query.compare(i, 3, "{d "))
+        {
+            const size_t end = query.find('}', i);
+            result += query.substr(i + 3, end - i - 3);
+            i = end;
+        }
+        else
+        {
+            result += query[i];
+        }
+    }
+    return result;
+}
+
+// Parameters in every form of IN list, in WHERE and in ON of a join of two
+// tables, with one to three bound values: each answers the rows SQLite
+// answers with the values written in place.
+TEST_F(JoinSubqueryEndToEndTest, ParametersInInListsOfJoinsAnswerAsLiterals)
+{
+    std::vector<std::string> inserts;
+    const char* const names[] = {"aa", "bb", "cc", "zz"};
+    const char* const notes[] = {"a", "b", "c"};
+    const char* const dates[] = {"2030-06-14", "2030-06-15", "2030-06-16", "2031-01-01"};
+    for (int k = 1; k <= 12; ++k)
+    {
+        inserts.push_back("INSERT INTO @t (k, id, name, note, dt) VALUES (" + std::to_string(k) + ", " +
+                          std::to_string(k * 50) + ", '" + names[k % 4] + "', '" + notes[k % 3] + "', '" +
+                          dates[k % 4] + "')");
+    }
+    ASSERT_NO_FATAL_FAILURE(Load({{"t", "(k int PRIMARY KEY, id int, name text, note text, dt date)"}}, inserts));
+    const BoundValue three = {SQL_INTEGER, "3"};
+    const BoundValue seven = {SQL_INTEGER, "7"};
+    const BoundValue nine = {SQL_INTEGER, "9"};
+    const BoundValue bb = {SQL_VARCHAR, "bb"};
+    const BoundValue noteB = {SQL_VARCHAR, "b"};
+    const BoundValue limit = {SQL_INTEGER, "450"};
+    const BoundValue june14 = {SQL_TYPE_DATE, "2030-06-14"};
+    const BoundValue newYear = {SQL_TYPE_DATE, "2031-01-01"};
+    const BoundValue absent = {SQL_TYPE_DATE, "2029-01-01"};
+    const std::string select = "SELECT a.k, b.k FROM ";
+    const std::string comma = select + "@t a, @t b WHERE a.k = b.k AND ";
+    const std::string inner = select + "@t a JOIN @t b ON a.k = b.k AND ";
+    const std::string left = select + "@t a LEFT JOIN @t b ON a.k = b.k AND ";
+    const struct
+    {
+        std::string m_condition;
+        std::vector<BoundValue> m_values;
+    } conditions[] = {
+        {"b.k NOT IN (?)", {three}},
+        {"NOT (b.k IN (?, 5))", {three}},
+        {"b.name NOT IN (?, 'zz')", {bb}},
+        {"b.k IN (?, 5)", {three}},
+        {"b.k IN (?, ?, ?)", {three, seven, nine}},
+        {"b.k NOT IN (?, ?, ?)", {three, seven, nine}},
+        {"NOT (b.name IN (?, 'cc'))", {bb}},
+        {"(b.note IN (?, 'a') OR a.id NOT BETWEEN 300 AND ?)", {noteB, limit}},
+        {"(a.k NOT IN (?, ?) OR b.name IN (?))", {three, seven, bb}},
+        {"a.dt IN (?, ?, {d '2030-06-15'}, ?)", {june14, newYear, absent}},
+        {"b.dt NOT IN (?, {d '2030-06-15'})", {june14}},
+        {"? NOT IN (a.k, b.id)", {three}},
+    };
+    std::vector<std::pair<std::string, std::vector<BoundValue>>> cases;
+    for (const auto& condition : conditions)
+    {
+        for (const std::string& head : {comma, inner, left})
+        {
+            cases.emplace_back(head + condition.m_condition, condition.m_values);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;"));
+    for (const auto& query : cases)
+    {
+        const std::string text = Qualified(query.first, m_keyspace + ".");
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, (SQLCHAR*)text.c_str(), SQL_NTS)) << StatementDiagnostics();
+        // Executed twice: the second time with each number one more, so that
+        // the values of the first execution must not linger.
+        std::vector<BoundValue> values = query.second;
+        std::vector<SQLLEN> lengths(values.size());
+        for (int execution = 0; execution < 2; ++execution)
+        {
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                BoundValue& value = values[i];
+                if ((1 == execution) && (SQL_INTEGER == value.m_sqlType))
+                {
+                    value.m_text = std::to_string(std::stoi(value.m_text) + 1);
+                }
+                lengths[i] = static_cast<SQLLEN>(value.m_text.size());
+                ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(i + 1),
+                                                        SQL_PARAM_INPUT, SQL_C_CHAR, value.m_sqlType,
+                                                        value.m_text.size(), 0,
+                                                        const_cast<char*>(value.m_text.data()), 0, &lengths[i]));
+            }
+            const SQLRETURN result = SQLExecute(m_statement);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << query.first << "\n" << StatementDiagnostics();
+            const TextRows rows = SQL_SUCCEEDED(result) ? FetchText() : TextRows();
+            EXPECT_EQ(m_oracle.QuerySorted(WithLiterals(Qualified(query.first, ""), values)), Sorted(rows))
+                << query.first << " (execution " << execution + 1 << ")";
+        }
+    }
+    SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+}
+
 } // namespace
 } // namespace Test
 } // namespace CassandraODBC

@@ -47,7 +47,11 @@ protected:
 // (twice its size) stays while two copies of its value pass it on to the
 // request; a row that stores its NULLs (EnableNullInsert=1) is bound while
 // the engine still holds its value, one more. As CQL the text, the
-// statement's copy of it and the request.
+// statement's copy of it and the request. The same literal compared with
+// every row of a table costs no more than the insert; as a key that
+// Cassandra is asked for (and refuses), the table keeps the condition's text
+// for another scan while the request's statement and frame carry it, one
+// more.
 TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(ORVEL_TEST_UNDER_ADDRESS_SANITIZER)
@@ -56,19 +60,34 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
     GTEST_SKIP() << "memory peaks are not the driver's under AddressSanitizer";
 #endif
     ASSERT_NO_FATAL_FAILURE(CreateTable("t", "(k int PRIMARY KEY, v text)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("keyed", "(k text PRIMARY KEY, v text)"));
+    for (int k = 0; k < 20; ++k)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Run("INSERT INTO " + Table("t") + " (k, v) VALUES (" + std::to_string(k) + ", 'short')"));
+    }
     const size_t literal = 50 * 1024 * 1024;
     const size_t allowance = 16 * 1024 * 1024;
+    const std::string value = "'" + std::string(literal, 'x') + "'";
     const struct
     {
         const char* m_keys;
+        std::string m_text;
+        bool m_refused;
         size_t m_multiple;
-    } modes[] = {{"QueryMode=0;EnableNullInsert=0;", 4}, {"QueryMode=0;EnableNullInsert=1;", 5}, {"QueryMode=1;", 3}};
-    for (const auto& mode : modes)
+    } cases[] = {
+        {"QueryMode=0;EnableNullInsert=0;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
+         true, 4},
+        {"QueryMode=0;EnableNullInsert=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")",
+         true, 5},
+        {"QueryMode=1;", "INSERT INTO " + Table("t") + " (k, v) VALUES (1, " + value + ")", true, 3},
+        {"QueryMode=0;", "SELECT v FROM " + Table("keyed") + " WHERE k = " + value, true, 5},
+        {"QueryMode=0;", "SELECT COUNT(*) FROM " + Table("t") + " WHERE v = " + value, false, 4},
+    };
+    for (const auto& test : cases)
     {
-        SCOPED_TRACE(mode.m_keys);
-        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, mode.m_keys));
-        const std::string text =
-            "INSERT INTO " + Table("t") + " (k, v) VALUES (1, '" + std::string(literal, 'x') + "')";
+        SCOPED_TRACE(std::string(test.m_keys) + " " + test.m_text.substr(0, 48));
+        ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, test.m_keys));
         {
             std::ofstream clear("/proc/self/clear_refs");
             clear << "5";
@@ -76,10 +95,18 @@ TEST_F(LargeLiteralMemoryEndToEndTest, LongLiteralPeakStaysASmallMultiple)
         const size_t before = StatusBytes("VmRSS");
         // Other threads may touch a few pages between the two readings.
         ASSERT_LE(StatusBytes("VmHWM"), before + literal) << "the peak was not reset";
-        EXPECT_EQ(SQL_ERROR,
-                  SQLExecDirect(m_statement, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.size())));
+        // Cassandra's refusal may come with the execution or the first fetch.
+        SQLRETURN result = SQLExecDirect(m_statement, (SQLCHAR*)test.m_text.c_str(),
+                                         static_cast<SQLINTEGER>(test.m_text.size()));
+        std::string count;
+        while (SQL_SUCCEEDED(result) && SQL_SUCCEEDED(result = SQLFetch(m_statement)))
+        {
+            count = GetText(1);
+        }
+        EXPECT_EQ(test.m_refused ? SQL_ERROR : SQL_NO_DATA, result) << StatementDiagnostics();
+        EXPECT_EQ(test.m_refused ? "" : "0", count);
         const size_t peak = StatusBytes("VmHWM") - before;
-        EXPECT_LE(peak, mode.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
+        EXPECT_LE(peak, test.m_multiple * literal + allowance) << "peak " << peak / (1024 * 1024) << " MB";
         Disconnect();
     }
 }

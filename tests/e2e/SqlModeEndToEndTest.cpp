@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/SQLEngine/SqliteOracle.h"
 #include "tests/e2e/DriverEndToEndFixture.h"
 
 namespace Orvel {
@@ -310,6 +312,8 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
         {"DELETE FROM @ WHERE k = ?", {98}, {}, 0},
         {"UPDATE @ SET v = ? WHERE k = ?", {1, 97}, {"uno", "none"}, 1},
         {"DELETE FROM @ WHERE k = ?", {4, 5}, {}, 2},
+        // A column the engine compares: each set's value, not the first's.
+        {"UPDATE @ SET v = ? WHERE n = ?", {10, 20}, {"a", "b"}, 2},
     };
     for (const WriteCase& write : writes)
     {
@@ -342,7 +346,7 @@ TEST_F(SqlModeEndToEndTest, ParameterizedWritesChangeExactlyTheRowsAsked)
     }
 
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
-    EXPECT_EQ((TextRows{{"1", "uno", "10"}, {"2", "TWO", "20"}, {"6", "six", "NULL"}}),
+    EXPECT_EQ((TextRows{{"1", "a", "10"}, {"2", "b", "20"}, {"6", "six", "NULL"}}),
               Sorted(Query("SELECT k, v, n FROM " + table)));
 
     ASSERT_NO_FATAL_FAILURE(ConnectSql());
@@ -599,6 +603,135 @@ TEST_F(SqlModeEndToEndTest, CollectionVirtualTablesAreReadAndWrittenThroughSql)
     ASSERT_NO_FATAL_FAILURE(Connect(CQL_DSN));
     EXPECT_EQ((TextRows{{"1", "one", "{'p' : 7, 'r' : 9}"}, {"2", "two", "NULL"}, {"3", "NULL", "{'q' : 8}"}}),
               Sorted(Query("SELECT k, name, m FROM " + base)));
+}
+
+// Correlated sub-queries, mostly under a join of two outer tables: each shape
+// answers SQLite's rows on the same rows, and the sub-query's table is read
+// from Cassandra at most once per table reference and execution.
+TEST_F(SqlModeEndToEndTest, CorrelatedSubQueriesAnswerAsSqliteAndReadTheirTableOncePerExecution)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateTable("corr_o", "(id int PRIMARY KEY, g int, v int)"));
+    ASSERT_NO_FATAL_FAILURE(CreateTable("corr_sq", "(id int PRIMARY KEY, n int, note text)"));
+    SQLEngine::Test::SqliteOracle oracle;
+    oracle.Execute("PRAGMA case_sensitive_like = ON");
+    oracle.Execute("CREATE TABLE corr_o (id INTEGER, g INTEGER, v INTEGER)");
+    oracle.Execute("CREATE TABLE corr_sq (id INTEGER, n INTEGER, note TEXT)");
+    // Fixed pseudo-random rows; a few NULLs in every non-key column.
+    uint32_t seed = 20261214;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const auto value = [&next](uint32_t range) {
+        return (0 == next(25)) ? std::string("NULL") : std::to_string(next(range));
+    };
+    const char* const notes[] = {"'trail a'", "'trail '", "'Trail b'", "'note c'", "'trailer'", "NULL"};
+    std::vector<std::string> inserts;
+    for (int id = 0; id < 200; ++id)
+    {
+        inserts.push_back("INSERT INTO corr_o (id, g, v) VALUES (" + std::to_string(id) + ", " + value(20) +
+                          ", " + value(20) + ")");
+    }
+    for (int id = 0; id < 120; ++id)
+    {
+        inserts.push_back("INSERT INTO corr_sq (id, n, note) VALUES (" + std::to_string(id) + ", " +
+                          value(200) + ", " + notes[next(6)] + ")");
+    }
+    for (size_t first = 0; first < inserts.size(); first += 40)
+    {
+        std::string batch = "BEGIN BATCH ";
+        for (size_t i = first; (i < first + 40) && (i < inserts.size()); ++i)
+        {
+            oracle.Execute(inserts[i]);
+            batch += std::string(inserts[i]).insert(12, m_keyspace + ".") + "; ";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(batch + "APPLY BATCH"));
+    }
+
+    struct Shape
+    {
+        std::string m_sql;
+        // The scans of corr_sq one execution may send.
+        int m_scans;
+        // SQLite's form, where it differs.
+        std::string m_oracleSql = std::string();
+    };
+    const std::string join = "SELECT COUNT(*) FROM corr_o a, corr_o b WHERE a.g = b.v AND ";
+    const std::vector<Shape> shapes = {
+        {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.note NOT LIKE 'trail %' AND s.n = b.id)", 1},
+        {join + "NOT EXISTS (SELECT * FROM corr_sq s WHERE s.n = b.id)", 1},
+        {join + "b.v < (SELECT COUNT(*) FROM corr_sq s WHERE s.n = a.id)", 1},
+        {join + "a.v = (SELECT MAX(s.n) FROM corr_sq s WHERE s.n < b.id + 20 AND s.id > a.id)", 1},
+        {join + "b.id IN (SELECT s.n FROM corr_sq s WHERE s.id > a.g)", 1},
+        {join + "b.id NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.v)", 1},
+        {join + "b.id = ANY (SELECT s.n FROM corr_sq s WHERE s.note = 'note c' AND s.id > a.id)", 1,
+         join + "b.id IN (SELECT s.n FROM corr_sq s WHERE s.note = 'note c' AND s.id > a.id)"},
+        {join + "b.v <> ALL (SELECT s.n FROM corr_sq s WHERE s.id < a.id)", 1,
+         join + "b.v NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.id)"},
+        // Sorted, grouped or distinct inside the sub-query.
+        {join + "b.id IN (SELECT MAX(s.n) FROM corr_sq s WHERE s.id > a.g GROUP BY s.note)", 1},
+        {join + "b.id IN (SELECT DISTINCT s.n FROM corr_sq s WHERE s.n > a.v + b.g)", 1},
+        {join + "a.v = (SELECT TOP 1 s.n FROM corr_sq s WHERE s.id > a.id ORDER BY s.n DESC)", 1,
+         join + "a.v = (SELECT s.n FROM corr_sq s WHERE s.id > a.id ORDER BY s.n DESC LIMIT 1)"},
+        // Under OR, both outer tables in the condition.
+        {join + "(a.v = 3 OR EXISTS (SELECT * FROM corr_sq s WHERE s.n = a.id + b.id))", 1},
+        {join + "(a.v < 2 OR b.id > (SELECT MIN(s.n) FROM corr_sq s WHERE s.id = a.g + b.v))", 1},
+        // In ON, in the select list, grouped, in a derived table.
+        {"SELECT COUNT(*) FROM corr_o a JOIN corr_o b ON a.g = b.v AND EXISTS (SELECT * FROM corr_sq s WHERE "
+         "s.n = b.id)",
+         1},
+        {"SELECT a.id, (SELECT COUNT(*) FROM corr_sq s WHERE s.n > a.id AND s.n < a.id + 5) FROM corr_o a",
+         1},
+        {"SELECT a.g, COUNT(*) FROM corr_o a, corr_o b WHERE a.g = b.v AND EXISTS (SELECT * FROM corr_sq s "
+         "WHERE "
+         "s.n = b.id) GROUP BY a.g",
+         1},
+        {"SELECT d.g, COUNT(*), SUM(d.id) FROM (SELECT a.g, b.id FROM corr_o a, corr_o b WHERE a.g = b.v AND "
+         "b.v < (SELECT COUNT(*) FROM corr_sq s WHERE s.n = a.id)) d GROUP BY d.g",
+         1},
+        // Nested: the inner sub-query reads both the sub-query's row and the
+        // outer row.
+        {"SELECT COUNT(*) FROM corr_o a WHERE EXISTS (SELECT * FROM corr_sq s WHERE s.n = a.id AND EXISTS "
+         "(SELECT * FROM corr_sq t WHERE t.n = s.id AND t.id <> a.g))",
+         2},
+        // NULLs: of the outer row, and of the sub-query's value.
+        {join + "a.v IS NULL OR (SELECT MAX(s.n) FROM corr_sq s WHERE s.n < a.v) IS NULL", 1},
+        {"SELECT COUNT(*) FROM corr_o a WHERE a.v NOT IN (SELECT s.n FROM corr_sq s WHERE s.id < a.g + 100)",
+         1},
+        // The correlated condition on corr_sq's key, which the engine does not
+        // send for each outer row: the table is read once too.
+        {join + "EXISTS (SELECT * FROM corr_sq s WHERE s.id = b.id AND s.n > 50)", 1},
+        {"SELECT a.id, (SELECT s.n FROM corr_sq s WHERE s.id = a.id) FROM corr_o a", 1},
+        {join + "b.id IN (SELECT s.id FROM corr_sq s WHERE s.id = a.id + 1 AND s.note LIKE 'trail%')", 1},
+    };
+
+    AuditLog audit;
+    ASSERT_FALSE(audit.Path().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN_LOG is not set";
+    ASSERT_NO_FATAL_FAILURE(ConnectSql());
+    for (const Shape& shape : shapes)
+    {
+        std::string sql = shape.m_sql;
+        for (size_t at = 0; std::string::npos != (at = sql.find("corr_", at)); at += m_keyspace.size() + 6)
+        {
+            sql.insert(at, m_keyspace + ".");
+        }
+        const TextRows expected =
+            oracle.QuerySorted(shape.m_oracleSql.empty() ? shape.m_sql : shape.m_oracleSql);
+        ASSERT_FALSE(expected.empty()) << shape.m_sql;
+        // Executed twice: the second execution reads the table again.
+        for (int execution = 0; execution < 2; ++execution)
+        {
+            audit.Mark();
+            EXPECT_EQ(expected, Sorted(Query(sql))) << shape.m_sql;
+            int scans = 0;
+            for (const std::string& operation : audit.OperationsSinceMark("corr_sq"))
+            {
+                scans += (0 == operation.rfind("SELECT", 0)) ? 1 : 0;
+            }
+            EXPECT_GE(shape.m_scans, scans) << shape.m_sql;
+            EXPECT_LE(1, scans) << shape.m_sql;
+        }
+    }
 }
 
 } // namespace

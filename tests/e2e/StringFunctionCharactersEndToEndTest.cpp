@@ -6,6 +6,8 @@
 // SQLite on the same rows.
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,31 +104,22 @@ const Case CASES[] = {
 // Functions whose value can be longer than their argument, or that carry
 // such a value on, over the text "$" (k is the row's key); SQLite's form
 // answers for ASCII texts (its upper() and lower() map ASCII only).
-struct GrowingCase
-{
-    const char* m_engine;
-    const char* m_sqlite;
-    // Also over the stored texts, not only over literals.
-    bool m_overStoredText;
-};
-
-const GrowingCase GROWING_CASES[] = {
-    {"{fn UCASE($)}", "upper($)", true},
-    {"{fn LCASE($)}", "lower($)", true},
-    {"UPPER($)", "upper($)", true},
-    {"LOWER({fn UCASE($)})", "lower(upper($))", true},
-    {"{fn UCASE(CAST($ AS VARCHAR(5)))}", "upper(substr($, 1, 5))", true},
-    {"CAST({fn UCASE($)} AS VARCHAR(20))", "upper($)", true},
-    {"{fn CONCAT({fn UCASE($)}, $)}", "upper($) || $", true},
-    {"{fn INSERT($, 1, 0, {fn UCASE($)})}", "upper($) || $", true},
-    {"CASE WHEN k > 0 THEN {fn UCASE($)} ELSE 'x' END", "upper($)", true},
-    {"COALESCE({fn LCASE($)}, 'x')", "lower($)", true},
-    {"{fn IFNULL({fn UCASE($)}, 'x')}", "upper($)", true},
-    {"{fn REPEAT($, 1500)}", "replace(hex(zeroblob(1500)), '00', $)", true},
-    {"{fn REPEAT($, k * 15)}", "replace(hex(zeroblob(k * 15)), '00', $)", true},
-    // Stored: see LongNarrowTextOfFourByteCharactersReadInPieces.
+const Case GROWING_CASES[] = {
+    {"{fn UCASE($)}", "upper($)"},
+    {"{fn LCASE($)}", "lower($)"},
+    {"UPPER($)", "upper($)"},
+    {"LOWER({fn UCASE($)})", "lower(upper($))"},
+    {"{fn UCASE(CAST($ AS VARCHAR(5)))}", "upper(substr($, 1, 5))"},
+    {"CAST({fn UCASE($)} AS VARCHAR(20))", "upper($)"},
+    {"{fn CONCAT({fn UCASE($)}, $)}", "upper($) || $"},
+    {"{fn INSERT($, 1, 0, {fn UCASE($)})}", "upper($) || $"},
+    {"CASE WHEN k > 0 THEN {fn UCASE($)} ELSE 'x' END", "upper($)"},
+    {"COALESCE({fn LCASE($)}, 'x')", "lower($)"},
+    {"{fn IFNULL({fn UCASE($)}, 'x')}", "upper($)"},
+    {"{fn REPEAT($, 1500)}", "replace(hex(zeroblob(1500)), '00', $)"},
+    {"{fn REPEAT($, k * 15)}", "replace(hex(zeroblob(k * 15)), '00', $)"},
     {"{fn REPLACE({fn REPEAT($, 700)}, 'a', 'xyzw')}",
-     "replace(replace(hex(zeroblob(700)), '00', $), 'a', 'xyzw')", false},
+     "replace(replace(hex(zeroblob(700)), '00', $), 'a', 'xyzw')"},
 };
 
 // What ICU's full case mapping makes of texts, as the engine answers
@@ -210,10 +203,16 @@ protected:
         m_sqlite.Execute("CREATE TABLE texts (k INTEGER PRIMARY KEY, t TEXT)");
         for (size_t i = 0; i < Texts().size(); ++i)
         {
-            const std::string row = std::to_string(i + 1) + ", " + Quoted(Texts()[i]);
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
-            m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
+            ASSERT_NO_FATAL_FAILURE(StoreRow(static_cast<int>(i + 1), Texts()[i]));
         }
+    }
+
+    // Stores the text under the key in both tables.
+    void StoreRow(int key, const std::string& text)
+    {
+        const std::string row = std::to_string(key) + ", " + Quoted(text);
+        ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
+        m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
     }
 
     void ConnectAnsi() { ASSERT_NO_FATAL_FAILURE(Connect(SQL_DSN, "QueryMode=0;")); }
@@ -306,10 +305,7 @@ protected:
     {
         for (size_t i = 0; i < GrowingTexts().size(); ++i)
         {
-            const std::string row =
-                std::to_string(GROWING_FIRST_KEY + static_cast<int>(i)) + ", " + Quoted(GrowingTexts()[i]);
-            ASSERT_NO_FATAL_FAILURE(Run("INSERT INTO " + Table(m_table) + " (k, t) VALUES (" + row + ")"));
-            m_sqlite.Execute("INSERT INTO texts (k, t) VALUES (" + row + ")");
+            ASSERT_NO_FATAL_FAILURE(StoreRow(GROWING_FIRST_KEY + static_cast<int>(i), GrowingTexts()[i]));
         }
     }
 
@@ -465,7 +461,7 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
             asciiKeyList += (asciiKeyList.empty() ? "" : ", ") + key;
         }
     }
-    for (const GrowingCase& c : GROWING_CASES)
+    for (const Case& c : GROWING_CASES)
     {
         for (const std::string& text : GrowingTexts())
         {
@@ -477,10 +473,6 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongerValuesPassTemporaryTablesWhol
                           plain)
                     << c.m_engine << " of " << text;
             }
-        }
-        if (!c.m_overStoredText)
-        {
-            continue;
         }
         TextRows plainAscii;
         for (const std::vector<std::string>& row : CheckForms(Substitute(c.m_engine, "t"), all))
@@ -571,16 +563,160 @@ TEST_F(StringFunctionCharactersEndToEndTest, LongTextOfFourByteCharactersPassesT
     }
 }
 
-// Disabled reproduction of a fault of long narrow text read in pieces: a
-// string function's value of four-byte characters, longer than a piece,
-// gains bytes when read straight from the function.
-TEST_F(StringFunctionCharactersEndToEndTest, DISABLED_LongNarrowTextOfFourByteCharactersReadInPieces)
+// A string function's long narrow value of four-byte characters, read
+// straight from the function in pieces that each fill the buffer, comes
+// back as it is.
+TEST_F(StringFunctionCharactersEndToEndTest, LongNarrowTextOfFourByteCharactersReadInPieces)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
     const std::string text = StoreRepeated(200, "\u00DF\U0001F600", 700);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(TextRows({{"200", text + text}}),
               Query("SELECT k, {fn LTRIM({fn CONCAT(t, t)})} FROM " + Table(m_table) + " WHERE k = 200"));
+}
+
+// A cell read with SQLGetData in pieces of one buffer size: every piece
+// that answers "01004" fills the buffer less its terminator (whole code
+// units), cutting a character where it must, and the pieces join to the
+// value. A buffer without room for a code unit gets "01004" and nothing.
+void ReadCellInPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength,
+                      const std::string& expected, const std::string& what)
+{
+    const SQLLEN width = (SQL_C_WCHAR == cType) ? 2 : 1;
+    const SQLLEN room = std::max<SQLLEN>(bufferLength - width, 0) / width * width;
+    std::vector<char> buffer(static_cast<size_t>(bufferLength) + 1);
+    std::string value;
+    const size_t calls = expected.size() + 2;
+    for (size_t call = 0; call < calls; ++call)
+    {
+        std::fill(buffer.begin(), buffer.end(), '\x7F');
+        SQLLEN indicator = 0;
+        const SQLRETURN read = SQLGetData(statement, column, cType, buffer.data(), bufferLength, &indicator);
+        if (SQL_SUCCESS == read)
+        {
+            ASSERT_LE(indicator, room) << what;
+            ASSERT_GE(indicator, 0) << what;
+            value.append(buffer.data(), static_cast<size_t>(indicator));
+            break;
+        }
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, read) << what << " at " << value.size();
+        // Full: the terminator, where it fits, follows the room's bytes.
+        if (room + width <= bufferLength)
+        {
+            ASSERT_EQ(std::string(static_cast<size_t>(width), '\0'),
+                      std::string(buffer.data() + room, static_cast<size_t>(width)))
+                << what << " at " << value.size();
+        }
+        ASSERT_TRUE((SQL_NO_TOTAL == indicator) || (indicator > room)) << what << " " << indicator;
+        if (0 == room)
+        {
+            return;
+        }
+        value.append(buffer.data(), static_cast<size_t>(room));
+        ASSERT_EQ(0, expected.compare(0, value.size(), value)) << what << " differs before " << value.size();
+    }
+    EXPECT_EQ(expected.size(), value.size()) << what;
+    EXPECT_TRUE(expected == value) << what;
+}
+
+// Texts of characters of one UTF-8 width each (1 to 4 bytes), none with a
+// case beyond ASCII, so that UCASE and SQLite's upper() agree.
+const char* const WIDTH_PIECES[] = {"ab", "\u00D7\u00F7", "\u20AC\u65E5", "\U0001F600\U0001D11E"};
+
+constexpr int SHORT_PIECES_KEY = 601;
+constexpr int LONG_PIECES_KEY = 611;
+
+// Values read in pieces: the plain column, a long one, and string
+// functions' values, narrow (UCASE, LTRIM's long one) and wide (REPLACE).
+const Case PIECE_CASES[] = {
+    {"$", "$"},
+    {"CAST($ AS LONGVARCHAR)", "$"},
+    {"{fn CONCAT($, $)}", "$ || $"},
+    {"{fn LTRIM({fn CONCAT($, $)})}", "ltrim($ || $, ' ')"},
+    {"{fn UCASE($)}", "upper($)"},
+    {"{fn REPLACE($, 'a', '\u00E9\U0001F600')}", "replace($, 'a', '\u00E9\U0001F600')"},
+};
+
+// Buffer sizes around a character boundary, for the short values, and a
+// piece's common sizes, for the long ones.
+const SQLLEN SMALL_BUFFERS[] = {1, 2, 3, 4, 5, 6, 7, 8};
+const SQLLEN LARGE_BUFFERS[] = {255, 256, 4096};
+
+// Each value, read in pieces into narrow and wide buffers of every size, as
+// it comes from a column (plain and long), from a string function, and
+// through a sort: the pieces join to SQLite's value and each cut piece is
+// full.
+TEST_F(StringFunctionCharactersEndToEndTest, PiecesOfEverySizeJoinToTheValue)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAnsi());
+    for (size_t i = 0; i < std::size(WIDTH_PIECES); ++i)
+    {
+        for (const int key : {SHORT_PIECES_KEY, LONG_PIECES_KEY})
+        {
+            // Blanks for LTRIM and an "a" for REPLACE ahead of the characters.
+            std::string text = "  a";
+            for (int n = (SHORT_PIECES_KEY == key) ? 30 : 950; n > 0; --n)
+            {
+                text += WIDTH_PIECES[i];
+            }
+            ASSERT_NO_FATAL_FAILURE(StoreRow(key + static_cast<int>(i), text));
+        }
+    }
+    const std::string filter = " WHERE k >= " + std::to_string(SHORT_PIECES_KEY);
+    for (const Case& c : PIECE_CASES)
+    {
+        std::map<std::string, std::string> expected;
+        for (const std::vector<std::string>& row :
+             m_sqlite.Query("SELECT k, " + Substitute(c.m_sqlite, "t") + " FROM texts" + filter))
+        {
+            expected[row[0]] = row[1];
+        }
+        // The value once per buffer size: column 2 + i for SMALL_BUFFERS[i],
+        // then the large ones.
+        std::string columns;
+        for (size_t n = 0; n < std::size(SMALL_BUFFERS) + std::size(LARGE_BUFFERS); ++n)
+        {
+            columns += ", " + Substitute(c.m_engine, "t");
+        }
+        for (const char* order : {"", " ORDER BY k"})
+        {
+            for (const SQLSMALLINT cType : {SQL_C_CHAR, SQL_C_WCHAR})
+            {
+                const std::string sql = "SELECT k" + columns + " FROM " + Table(m_table) + filter + order;
+                ASSERT_TRUE(SQL_SUCCEEDED(ExecDirect(sql))) << sql << "\n" << StatementDiagnostics();
+                size_t rows = 0;
+                while (SQL_SUCCEEDED(SQLFetch(m_statement)))
+                {
+                    ++rows;
+                    const std::string key = GetText(1);
+                    const bool isShort = std::stoi(key) < LONG_PIECES_KEY;
+                    const std::string value =
+                        (SQL_C_WCHAR == cType) ? Utf16Bytes(expected[key]) : expected[key];
+                    const auto read = [&](SQLUSMALLINT column, SQLLEN size) {
+                        EXPECT_NO_FATAL_FAILURE(ReadCellInPieces(m_statement, column, cType, size, value,
+                                                                 sql + " key " + key + " C type " +
+                                                                     std::to_string(cType) + " buffer " +
+                                                                     std::to_string(size)));
+                    };
+                    SQLUSMALLINT column = 2;
+                    for (const SQLLEN size : SMALL_BUFFERS)
+                    {
+                        if (isShort)
+                        {
+                            read(column, size);
+                        }
+                        ++column;
+                    }
+                    for (const SQLLEN size : LARGE_BUFFERS)
+                    {
+                        read(column++, size);
+                    }
+                }
+                EXPECT_EQ(expected.size(), rows) << sql;
+                SQLFreeStmt(m_statement, SQL_CLOSE);
+            }
+        }
+    }
 }
 
 // Stored text longer than its column's declared length (the

@@ -140,15 +140,20 @@ bool COFilterHandler::PassdownSimpleComparison(const SQLEngine::DSIExtColumnRefe
     Load();
     const uint16_t number = static_cast<uint16_t>(column.m_columnIndex);
     const CassandraColumnRecord* record = m_table->GetColumnRecord(number);
-    COConditionValue conditionValue;
-    std::string valueText;
-    if ((nullptr == record) || (COLUMN_KIND_ORDINARY != record->m_kind) ||
-        !COConditionValue::FromLiteral(*value.m_literal, value.m_isNegated, conditionValue) ||
-        !conditionValue.Format(record->m_valueType, valueText))
+    if ((nullptr == record) || (COLUMN_KIND_ORDINARY != record->m_kind) || !MayRoute(number, *record, comparisonOp))
     {
         return false;
     }
-    return Route(number, *record, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
+    std::string valueText;
+    {
+        COConditionValue conditionValue;
+        if (!COConditionValue::FromLiteral(*value.m_literal, value.m_isNegated, conditionValue) ||
+            !conditionValue.Format(record->m_valueType, valueText))
+        {
+            return false;
+        }
+    }
+    return Route(number, *record, std::move(valueText), comparisonOp);
 }
 
 bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AEParameter* parameter,
@@ -158,7 +163,8 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     const CassandraColumnRecord* record = m_table->GetColumnRecord(column);
     // A value that cannot be read now (several parameter sets share the
     // optimization) leaves the condition with the engine.
-    if ((nullptr == record) || (COLUMN_KIND_ORDINARY != record->m_kind) || parameter->IsPassdownInProgress())
+    if ((nullptr == record) || (COLUMN_KIND_ORDINARY != record->m_kind) || parameter->IsPassdownInProgress() ||
+        !MayRoute(column, *record, comparisonOp))
     {
         return false;
     }
@@ -171,23 +177,40 @@ bool COFilterHandler::PassdownParameterComparison(uint16_t column, SQLEngine::AE
     {
         return false;
     }
-    return Route(column, *record, Support::orvel_wstring::FromUtf8(valueText), comparisonOp);
+    return Route(column, *record, std::move(valueText), comparisonOp);
 }
 
-bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record,
-                            const Support::orvel_wstring& valueText, SEComparisonType comparisonOp)
+bool COFilterHandler::MayRoute(uint16_t column, const CassandraColumnRecord& record,
+                               SEComparisonType comparisonOp) const
+{
+    // NE is never sent.
+    if (nullptr == OperatorText(comparisonOp))
+    {
+        return false;
+    }
+    const std::string& cqlName = record.m_cqlName;
+    return (IndexOf(m_partitionKeyNames, cqlName) < m_partitionKeyNames.size()) ||
+           (IndexOf(m_clusteringKeyNames, cqlName) < m_clusteringKeyNames.size()) ||
+           ((0 != m_indexedColumns.count(cqlName)) && (SQLEngine::SE_COMP_EQ == comparisonOp) &&
+            (column < m_columnSlots.size()) && (STATE_EMPTY == m_columnSlots[column].m_code));
+}
+
+bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record, std::string valueText,
+                            SEComparisonType comparisonOp)
 {
     const char* operatorText = OperatorText(comparisonOp);
     if (nullptr == operatorText)
     {
-        // NE is never sent.
         return false;
     }
     const std::string& cqlName = record.m_cqlName;
-    const Support::orvel_wstring text = Support::orvel_wstring::FromUtf8(
-                                            "( " + CassandraClient::QuoteIdentifier(cqlName, true) + " " +
-                                            operatorText + " ") +
-                                        valueText + Support::orvel_wstring(u" )");
+    const std::string head = "( " + CassandraClient::QuoteIdentifier(cqlName, true) + " " + operatorText + " ";
+    std::string text;
+    text.reserve(head.size() + valueText.size() + 2);
+    text += head;
+    text += valueText;
+    text += " )";
+    std::string().swap(valueText);
     // Cassandra orders inet values by their bytes, the engine by their text.
     const bool isInet = CASS_VALUE_TYPE_INET == record.m_valueType;
     if (isInet && (SQLEngine::SE_COMP_EQ != comparisonOp))
@@ -207,16 +230,16 @@ bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record
     {
         // The engine keeps every clustering condition.
         ConditionEntry entry;
-        entry.m_text = text;
+        entry.m_text = std::move(text);
         entry.m_code = comparisonOp;
         entry.m_kind = (SQLEngine::SE_COMP_EQ == comparisonOp) ? STATE_EQUALITY : STATE_RANGE;
-        m_clusteringKeyLists[clusteringKey].push_back(entry);
+        m_clusteringKeyLists[clusteringKey].push_back(std::move(entry));
         return false;
     }
     if ((0 != m_indexedColumns.count(cqlName)) && !isMatchedByBytes && (SQLEngine::SE_COMP_EQ == comparisonOp) &&
         (column < m_columnSlots.size()) && (STATE_EMPTY == m_columnSlots[column].m_code))
     {
-        m_columnSlots[column].m_text = text;
+        m_columnSlots[column].m_text = std::move(text);
         m_columnSlots[column].m_code = STATE_EQUALITY;
         m_isSomethingPassed = true;
         // An index that folds case or normalizes finds a superset: the
@@ -226,8 +249,7 @@ bool COFilterHandler::Route(uint16_t column, const CassandraColumnRecord& record
     return false;
 }
 
-bool COFilterHandler::RoutePartitionKey(size_t keyNumber, const Support::orvel_wstring& text,
-                                        SEComparisonType comparisonOp)
+bool COFilterHandler::RoutePartitionKey(size_t keyNumber, std::string& text, SEComparisonType comparisonOp)
 {
     ConditionEntry& slot = m_partitionKeySlots[keyNumber];
     const bool isEquality = SQLEngine::SE_COMP_EQ == comparisonOp;
@@ -239,7 +261,7 @@ bool COFilterHandler::RoutePartitionKey(size_t keyNumber, const Support::orvel_w
         }
         if (isEquality)
         {
-            slot.m_text = text;
+            slot.m_text = std::move(text);
             slot.m_code = STATE_EQUALITY;
             m_isPartitionKeyRestricted = true;
             m_isSomethingPassed = true;
@@ -250,7 +272,7 @@ bool COFilterHandler::RoutePartitionKey(size_t keyNumber, const Support::orvel_w
             return false;
         }
         // A token-ordered range narrows the rows; the engine keeps it.
-        slot.m_text = text;
+        slot.m_text = std::move(text);
         slot.m_code = STATE_RANGE;
         m_isPartitionKeyRestricted = true;
         m_isSomethingPassed = true;
@@ -260,7 +282,7 @@ bool COFilterHandler::RoutePartitionKey(size_t keyNumber, const Support::orvel_w
     {
         return false;
     }
-    slot.m_text = text;
+    slot.m_text = std::move(text);
     slot.m_code = STATE_EQUALITY;
     m_isPartitionKeyRestricted =
         std::all_of(m_partitionKeySlots.begin(), m_partitionKeySlots.end(),
@@ -274,44 +296,45 @@ bool COFilterHandler::RoutePartitionKey(size_t keyNumber, const Support::orvel_w
 Support::SharedPtr<SQLEngine::DSIExtResultSet> COFilterHandler::CreateResult()
 {
     LogEntry(m_log, HANDLER_CLASS, "CreateResult");
+    // A handler makes one result: its texts move to the table.
     if (m_isPartitionKeyRestricted)
     {
-        for (const ConditionEntry& slot : m_partitionKeySlots)
+        for (ConditionEntry& slot : m_partitionKeySlots)
         {
-            m_table->AddFilter(slot.m_text);
+            m_table->AddFilter(std::move(slot.m_text));
         }
     }
-    for (const ConditionEntry& slot : m_columnSlots)
+    for (ConditionEntry& slot : m_columnSlots)
     {
         if (STATE_EMPTY != slot.m_code)
         {
-            m_table->AddFilter(slot.m_text);
+            m_table->AddFilter(std::move(slot.m_text));
         }
     }
     // The equality prefix of the clustering columns, then the first bound on
     // each side of the first column without an equality.
-    for (const std::vector<ConditionEntry>& list : m_clusteringKeyLists)
+    for (std::vector<ConditionEntry>& list : m_clusteringKeyLists)
     {
         const auto equality = std::find_if(list.begin(), list.end(), [](const ConditionEntry& entry) {
             return STATE_EQUALITY == entry.m_kind;
         });
         if (list.end() != equality)
         {
-            m_table->AddFilter(equality->m_text);
+            m_table->AddFilter(std::move(equality->m_text));
             m_isSomethingPassed = true;
             continue;
         }
         // Cassandra takes one bound a side; the engine checks the others.
         bool hasStart = false;
         bool hasEnd = false;
-        for (const ConditionEntry& entry : list)
+        for (ConditionEntry& entry : list)
         {
             const bool isStart = (SQLEngine::SE_COMP_GT == entry.m_code) || (SQLEngine::SE_COMP_GE == entry.m_code);
             bool& hasBound = isStart ? hasStart : hasEnd;
             if (!hasBound)
             {
                 hasBound = true;
-                m_table->AddFilter(entry.m_text);
+                m_table->AddFilter(std::move(entry.m_text));
                 m_isSomethingPassed = true;
             }
         }

@@ -65,7 +65,8 @@ public:
 private:
     struct ConditionEntry
     {
-        Support::orvel_wstring m_text;
+        // CQL, UTF-8.
+        std::string m_text;
         // Slots: 0 none, 1 equality, 3 range. Clustering lists: the operator.
         int32_t m_code = 0;
         // Clustering lists: 1 equality, 3 range.
@@ -75,11 +76,14 @@ private:
     void Load();
     bool PassdownParameterComparison(uint16_t column, SQLEngine::AEParameter* parameter,
                                      SQLEngine::SEComparisonType comparisonOp);
-    // Routes the condition text by the column's role.
-    bool Route(uint16_t column, const CassandraColumnRecord& record, const Support::orvel_wstring& text,
+    // Whether a condition on the column may go to Cassandra at all: its
+    // value's text (as long as the value) is made only then.
+    bool MayRoute(uint16_t column, const CassandraColumnRecord& record,
+                  SQLEngine::SEComparisonType comparisonOp) const;
+    // Routes the condition on the value's CQL text by the column's role.
+    bool Route(uint16_t column, const CassandraColumnRecord& record, std::string valueText,
                SQLEngine::SEComparisonType comparisonOp);
-    bool RoutePartitionKey(size_t keyNumber, const Support::orvel_wstring& text,
-                           SQLEngine::SEComparisonType comparisonOp);
+    bool RoutePartitionKey(size_t keyNumber, std::string& text, SQLEngine::SEComparisonType comparisonOp);
 
     std::vector<ConditionEntry> m_partitionKeySlots;
     std::vector<std::vector<ConditionEntry>> m_clusteringKeyLists;

@@ -85,6 +85,7 @@ enum ETNodeType : int32_t
     ET_NT_SEARCHED_DELETE = 83,
     ET_NT_SEARCHED_UPDATE = 84,
     ET_NT_IN_LIST_PREDICATE = 85,
+    ET_NT_HASH_GROUPS = 86,
 };
 
 } // namespace SQLEngine

@@ -21,6 +21,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETCrossJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 #include "SQLEngine/Executor/ETree/Relational/ETDummyTable.h"
 #include "SQLEngine/Executor/ETree/Relational/ETFullOuterJoin.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndex.h"

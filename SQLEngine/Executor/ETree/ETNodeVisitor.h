@@ -51,6 +51,7 @@ class ETNode;
     X(Top)                                                                                                   \
     X(Sort)                                                                                                  \
     X(DistinctMove)                                                                                          \
+    X(HashGroups)                                                                                            \
     X(UnionAll)                                                                                              \
     X(SubQuery)                                                                                              \
     X(AggregateFn)                                                                                           \

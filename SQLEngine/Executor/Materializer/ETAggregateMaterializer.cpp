@@ -10,6 +10,8 @@
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateFn.h"
+#include "SQLEngine/Executor/ETree/Value/ETNull.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
 #include "SQLEngine/Executor/Materializer/ETPushDownContainer.h"
@@ -40,6 +42,43 @@ AEProject* FindGroupingProjection(AEAggregate* node)
     return (first->GetRelationalExpr() == operand) ? operand->GetAsProject() : nullptr;
 }
 
+// Gives the hash groups the aggregates of the list when every element is a
+// grouping key (a proxy of a key column of the projection) or an aggregate
+// whose state can be kept apart; false otherwise.
+bool HoldGroups(ETHashGroups* hashGroups, AEValueList* aeList, ETValueList* values, uint16_t keyCount,
+                ETRowListener* listener)
+{
+    std::vector<ETValueExpr*> aggregates;
+    std::vector<ETAggregateState*> states;
+    for (uint64_t i = 0; i < aeList->GetNumChildren(); ++i)
+    {
+        AENode* element = aeList->GetChild(i);
+        ETValueExpr* value = values->GetElement(i);
+        ETAggregateState* state = nullptr;
+        if (ET_NT_AGGREGATE_FN == value->GetNodeType())
+        {
+            state = static_cast<ETAggregateFn*>(value);
+        }
+        else if (ET_NT_COUNT_STAR_AGGR_FN == value->GetNodeType())
+        {
+            state = static_cast<ETCountStarAggrFn*>(value);
+        }
+        if ((nullptr != state) && (0 < state->GetStateSize()))
+        {
+            aggregates.push_back(value);
+            states.push_back(state);
+            continue;
+        }
+        if ((AE_NT_PROXY_COLUMN != element->GetNodeType()) ||
+            (element->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum() >= keyCount))
+        {
+            return false;
+        }
+    }
+    hashGroups->HoldGroups(aggregates, states, listener);
+    return true;
+}
+
 } // namespace
 
 ETAggregateMaterializer::ETAggregateMaterializer(ETOrvelMaterializer* materializer,
@@ -58,9 +97,10 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node
     const bool isGrouped = (nullptr != groupingList) && (0 < groupingList->GetNumChildren());
     AutoPtr<ETRelationalExpr> input;
     ETDistinctMove* groups = nullptr;
+    ETHashGroups* hashGroups = nullptr;
     if (isGrouped)
     {
-        AutoPtr<ETDistinctMove> grouped = BuildGroupedInput(node);
+        AutoPtr<ETDistinctMove> grouped = BuildGroupedInput(node, hashGroups);
         groups = grouped.Get();
         input = AutoPtr<ETRelationalExpr>(grouped.Detach());
     }
@@ -76,6 +116,12 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::Materialize(AEAggregate* node
     {
         groups->SetRowListener(aggregation->GetRowListener());
     }
+    if ((nullptr != hashGroups) &&
+        HoldGroups(hashGroups, node->GetAggregationList(), aggregation->GetRightOperand(),
+                   static_cast<uint16_t>(groupingList->GetNumChildren()), aggregation->GetRowListener()))
+    {
+        aggregation->SetHashGroups(hashGroups);
+    }
     node->SetExecutionNode(aggregation.Get());
     return AutoPtr<ETRelationalExpr>(aggregation.Detach());
 }
@@ -86,8 +132,9 @@ AutoPtr<ETRelationalExpr> ETAggregateMaterializer::MaterializeOperand(AERelation
     return ETRelationalExprMaterializer(m_materializer, &container).Materialize(operand);
 }
 
-AutoPtr<ETDistinctMove> ETAggregateMaterializer::BuildGroupedInput(AEAggregate* node)
+AutoPtr<ETDistinctMove> ETAggregateMaterializer::BuildGroupedInput(AEAggregate* node, ETHashGroups*& hashGroups)
 {
+    hashGroups = nullptr;
     AEValueList* aggregationList = node->GetAggregationList();
     AEProject* project = FindGroupingProjection(node);
     if (nullptr == project)
@@ -107,14 +154,32 @@ AutoPtr<ETDistinctMove> ETAggregateMaterializer::BuildGroupedInput(AEAggregate* 
         keyColumns.push_back(i);
         keys.push_back(ETSortColumn{i, true});
     }
+    std::unique_ptr<DSI::IColumns> keyDescriptions(project->CreateColumnsSubset(keyColumns).Detach());
+    DSIExtDataEngineContext* context = m_materializer->GetDataEngineContext();
+    if (ETHashGroups::CanHold(keyDescriptions.get(), context))
+    {
+        AutoPtr<ETHashGroups> hashed(
+            new ETHashGroups(std::move(rows), std::move(keyDescriptions), m_materializer->GetCancelFlag(), context));
+        hashGroups = hashed.Get();
+        rows = AutoPtr<ETRelationalExpr>(hashed.Detach());
+    }
     AutoPtr<ETRelationalExpr> sort(
         new ETSort(std::move(rows), std::unique_ptr<DSI::IColumns>(project->CreateColumns().Detach()), keys,
                    m_materializer->GetCancelFlag(), m_materializer->GetDataEngineContext()));
     AutoPtr<ETDistinctMove> groups(new ETDistinctMove(
         std::move(sort), std::unique_ptr<DSI::IColumns>(project->CreateColumnsSubset(keyColumns).Detach()),
         keyColumns, m_materializer->GetDataEngineContext()));
-    // The proxies of the aggregation list read the current row of the groups.
-    project->SetExecutionNode(groups.Get());
+    // The proxies of the aggregation list read the current row of the groups
+    // (through the hash groups, which also read the rows they fold).
+    if (nullptr != hashGroups)
+    {
+        hashGroups->SetSortedGroups(groups.Get());
+        project->SetExecutionNode(hashGroups);
+    }
+    else
+    {
+        project->SetExecutionNode(groups.Get());
+    }
     return groups;
 }
 

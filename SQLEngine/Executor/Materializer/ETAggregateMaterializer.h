@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
@@ -17,8 +18,10 @@ class IPushDownContainer;
 // aggregates' arguments are first computed by one projection over the input
 // (a rewrite of the algebraic tree below the aggregate), whose rows are
 // sorted on the grouping columns and cut into groups by a distinct move that
-// reports each row of a group to the aggregation. Lives on the stack for one
-// aggregate.
+// reports each row of a group to the aggregation. Where the keys and every
+// aggregate allow it, hash groups under the sort fold the rows of the groups
+// they have room for, and the sort takes only the rest. Lives on the stack
+// for one aggregate.
 class ETAggregateMaterializer
 {
 public:
@@ -36,8 +39,9 @@ public:
 
     // The projection of the grouping expressions and arguments, sorted on the
     // grouping columns and cut into groups. The rewrite is made once: a
-    // later run over the same tree reuses the projection it finds.
-    Support::AutoPtr<ETDistinctMove> BuildGroupedInput(AEAggregate* node);
+    // later run over the same tree reuses the projection it finds. The hash
+    // groups under the sort, where the keys allow them, else null.
+    Support::AutoPtr<ETDistinctMove> BuildGroupedInput(AEAggregate* node, ETHashGroups*& hashGroups);
 
 private:
     ETOrvelMaterializer* m_materializer;

@@ -23,6 +23,7 @@
 #include "SQLEngine/Executor/ETree/Boolean/ETNot.h"
 #include "SQLEngine/Executor/ETree/ETNode.h"
 #include "SQLEngine/Executor/ETree/Relational/ETRelationalCache.h"
+#include "SQLEngine/Executor/ETExpressionListeners.h"
 #include "SQLEngine/Executor/ETree/Value/ETConvertNodes.h"
 #include "SQLEngine/Executor/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Executor/Materializer/ETOrvelMaterializer.h"
@@ -79,9 +80,19 @@ AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeComparison(AECompari
     left = m_materializer->CoerceOperand(leftNode, left, type);
     right = m_materializer->CoerceOperand(rightNode, right, type);
     SharedPtr<DSI::ICollation> collation = CollationOf(node);
-    return AutoPtr<ETBooleanExpr>(ETComparisonFactory::MakeNewComparison(
+    AutoPtr<ETComparison> comparison = ETComparisonFactory::MakeNewComparison(
         node->GetComparisonOp(), type, collation, left, right, m_materializer->GetFunctorFactory(),
-        m_materializer->IsTreatNullAsEmpty()));
+        m_materializer->IsTreatNullAsEmpty());
+    // A literal or parameter is fetched (and converted) once, not per row.
+    for (const bool isLeft : {true, false})
+    {
+        AEValueExpr* operand = isLeft ? leftNode : rightNode;
+        if (ETMaterializerUtils::IsRowIndependent(operand))
+        {
+            RegisterExpressionListener(comparison->HoldOperand(isLeft), operand, nullptr);
+        }
+    }
+    return AutoPtr<ETBooleanExpr>(comparison.Detach());
 }
 
 AutoPtr<ETBooleanExpr> ETComparisonMaterializer::MaterializeQuantifiedComparison(AEQuantifiedComparison* node)

@@ -48,31 +48,6 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETMaterializerU
 // value.
 constexpr int32_t RETURN_VALUE_PARAMETER = 5;
 
-// Whether the value is the same for every row of an execution: literals and
-// parameters, and arithmetic over them.
-bool IsRowIndependent(AEValueExpr* expression)
-{
-    for (AETreeWalker walker(expression); walker.HasMore();)
-    {
-        switch (walker.GetNext()->GetNodeType())
-        {
-        case AE_NT_LITERAL:
-        case AE_NT_INTERVAL_LITERAL:
-        case AE_NT_NULL:
-        case AE_NT_PARAMETER:
-        case AE_NT_ADD:
-        case AE_NT_SUBTRACT:
-        case AE_NT_MULTIPLY:
-        case AE_NT_DIVIDE:
-        case AE_NT_NEGATE:
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
 // A conjunct rewritten for the inside of a sub-query that stands for a filter
 // of the outer query: marking it marks the outer filter.
 class PushDownFilterWrapper : public IPushDownFilter
@@ -354,6 +329,29 @@ AutoPtr<ETValueList> ETMaterializerUtils::MaterializeArgumentList(ETOrvelMateria
     return result;
 }
 
+bool ETMaterializerUtils::IsRowIndependent(AEValueExpr* expression)
+{
+    for (AETreeWalker walker(expression); walker.HasMore();)
+    {
+        switch (walker.GetNext()->GetNodeType())
+        {
+        case AE_NT_LITERAL:
+        case AE_NT_INTERVAL_LITERAL:
+        case AE_NT_NULL:
+        case AE_NT_PARAMETER:
+        case AE_NT_ADD:
+        case AE_NT_SUBTRACT:
+        case AE_NT_MULTIPLY:
+        case AE_NT_DIVIDE:
+        case AE_NT_NEGATE:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ETMaterializerUtils::HasSetOrder(const SqlTypeMetadata& type)
 {
     switch (type.GetSqlType())
@@ -408,7 +406,7 @@ AutoPtr<ETBooleanExpr> ETMaterializerUtils::MaterializeInListAsEqualities(ETOrve
         AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
         SharedPtr<ETValueExpr> value = ETValueExprMaterializer(materializer).Materialize(item);
         values->AddElement(materializer->CoerceOperand(item, value, comparisonType));
-        readsNoRow = readsNoRow && IsRowIndependent(item);
+        readsNoRow = readsNoRow && ETMaterializerUtils::IsRowIndependent(item);
     }
     const bool nullIsEmpty = materializer->IsTreatNullAsEmpty() && comparisonType->IsCharacterOrWide();
     if (readsNoRow && !nullIsEmpty && ETMaterializerUtils::HasSetOrder(*comparisonType))

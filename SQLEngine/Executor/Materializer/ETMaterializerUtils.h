@@ -45,6 +45,10 @@ public:
     // refuses.
     static bool HasSetOrder(const Support::SqlTypeMetadata& type);
 
+    // Whether the value is the same for every row of an execution: literals
+    // and parameters, and arithmetic over them.
+    static bool IsRowIndependent(AEValueExpr* expression);
+
     // One new filter per conjunct of the AND tree, leaves left to right.
     static void AddConjunctFilters(AEBooleanExpr* condition, Support::AutoVector<IPushDownFilter>& filters);
 

@@ -18,12 +18,16 @@
 #include "SQLEngine/AEProcessor/Indexes/AERangePredicate.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/SESqlEngineException.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/DSIExt/DSIExtColumnPrefixCondition.h"
 #include "SQLEngine/DSIExt/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtIndex.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleColumnCondition.h"
@@ -70,6 +74,22 @@ const char* const SOURCE_UNIT = "SQLEngine/Executor/Materializer/ETTableMaterial
 constexpr int32_t CACHE_NULL_SUPPLYING_TABLES = 2;
 constexpr int32_t TRY_INDEX_ACCESS = 9;
 constexpr int32_t INDEX_ONLY_SCAN = 10;
+
+// Whether the table lies inside a correlated sub-query, which is evaluated
+// again for every outer row.
+bool IsReadPerOuterRow(const AETable* table)
+{
+    for (AENode* node = table->GetParent(); nullptr != node; node = node->GetParent())
+    {
+        const AENodeType type = node->GetNodeType();
+        if (((AE_NT_SUBQUERY == type) && node->GetAsRelationalExpr()->GetAsSubQuery()->IsCorrelated()) ||
+            ((AE_NT_VALUE_SUBQUERY == type) && static_cast<AEValueSubQuery*>(node)->IsCorrelated()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -535,6 +555,17 @@ AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* table, IPush
         if (m_materializer->IsEnginePropertySet(TRY_INDEX_ACCESS))
         {
             result = MaterializeTable(table, container);
+        }
+        AEStatement* statement = m_materializer->GetExecutorContext()->GetCurrentStatement();
+        if (result.IsNull() && (nullptr != statement) && IsReadPerOuterRow(table))
+        {
+            // Scanned from its start for every outer row: read once from the
+            // data store and kept for the execution (a table sought by key
+            // keeps its lookups). The cache copies only the columns the
+            // statement reads, marked first.
+            statement->GetReferencedTables();
+            result =
+                AutoPtr<ETRelationalExpr>(new ETCachedTable(table->GetTable(), table->IsOuterJoinOperand()));
         }
         if (result.IsNull())
         {

@@ -110,6 +110,9 @@ void ETIndexedTemporaryTable::InsertPendingKey()
         m_index->Insert(m_currentKey.release(), static_cast<int64_t>(m_store->GetRowCount()) - 1);
     }
     m_currentKey.reset();
+    // Probes only read the rows: a block they bring back from the swap file
+    // is dropped again, not written (the next append ends this).
+    m_store->SetReadOnly(true);
 }
 
 void ETIndexedTemporaryTable::AppendRow(bool moveTo)

@@ -23,7 +23,7 @@ class DSIExtCustomBehaviorProvider;
 class ETIndexedTemporaryTable : public ETTemporaryTable
 {
 public:
-    static constexpr uint64_t BLOCK_SIZE = 262144;
+    static constexpr uint64_t BLOCK_SIZE = 32768;
 
     // Takes the info and the assistant; the source and the manager (null:
     // the process's) are not owned.
@@ -45,7 +45,7 @@ public:
     // NULL cells for the new row.
     void AppendRow(bool moveTo) override;
     // Inserts the key of the row appended last; the owner calls it after the
-    // last row.
+    // last row. The rows are then read-only until another is appended.
     void InsertPendingKey();
     // Positions on the first row the index finds for the key and mode; false
     // when it finds none. DSIException "TempTableTraverseDirNotSupported" for

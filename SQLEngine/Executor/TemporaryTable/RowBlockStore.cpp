@@ -27,8 +27,16 @@ constexpr uint64_t PACKED_EXTRA_ROOM = 4 << 20;
 // No cell is made wider than this: a wider one could not be allocated anyway,
 // and the 32-bit width must not wrap.
 constexpr uint64_t MAX_CELL_WIDTH = 0x7FFFFFF0;
+// Blocks a store is granted past the memory limit when it has none to swap
+// out: an append block, a read block and a caller's cursor or two.
+constexpr size_t WORKING_BLOCKS = 4;
 // Rows ahead of the one read whose bytes a reading order fetches early.
 constexpr uint64_t ORDER_PREFETCH_DISTANCE = 8;
+
+DSI::MemoryManager* ManagerOrInstance(DSI::MemoryManager* manager)
+{
+    return (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
+}
 
 uint64_t RoundUpTo8(uint64_t value)
 {
@@ -118,8 +126,10 @@ uint32_t RowBlockStore::GetCellWidth(DSI::IColumn* column, uint32_t longDataInli
 }
 
 DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns* columns,
-                                              DSI::IColumn* extraColumn, uint32_t longDataInlineSize, bool isPacked)
+                                              DSI::IColumn* extraColumn, uint32_t longDataInlineSize, bool isPacked,
+                                              uint64_t blockSizeCap)
 {
+    blockSize = std::min(blockSize, blockSizeCap);
     DSI::RowBlockLayout layout;
     layout.m_isPacked = isPacked;
     uint64_t offset = isPacked ? DSI::RowBlockLayout::PACKED_ROW_HEADER : 0;
@@ -147,7 +157,7 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
     {
         // Without variable-length data, packing gains nothing; data this far
         // from its cell cannot be addressed: rows keep every value's width.
-        return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false);
+        return MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, false, blockSizeCap);
     }
     layout.m_rowsPerBlock = std::max<uint64_t>(blockSize / (layout.m_rowSize + 8), 1);
     layout.m_rowsStart = layout.m_rowsPerBlock * 8;
@@ -158,8 +168,9 @@ DSI::RowBlockLayout RowBlockStore::MakeLayout(uint64_t blockSize, DSI::IColumns*
         // left: room for a few of those keeps most of a block in use. Its
         // offset table has an entry for every row that fits when rows are
         // shortest, so that rows, not the table, fill the block.
-        const uint64_t rowRoom = std::min(PACKED_ROWS_PER_LONGEST * layout.m_maxRowSize,
-                                          layout.m_maxRowSize + PACKED_EXTRA_ROOM);
+        const uint64_t rowRoom = std::min({PACKED_ROWS_PER_LONGEST * layout.m_maxRowSize,
+                                           layout.m_maxRowSize + PACKED_EXTRA_ROOM,
+                                           std::max(layout.m_maxRowSize, blockSizeCap)});
         const uint64_t rowBytes = std::max(layout.m_blockSize - layout.m_rowsStart, rowRoom);
         layout.m_rowsPerBlock = (rowBytes - layout.m_maxRowSize) / layout.m_rowSize + 1;
         layout.m_rowsStart = layout.m_rowsPerBlock * 8;
@@ -182,11 +193,12 @@ void RowBlockStore::PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber)
 
 RowBlockStore::RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                              uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                             DSI::MemoryManager* memoryManager, bool isPacked)
+                             DSI::MemoryManager* memoryManager, bool isPacked, bool isSizeExact)
     : m_rowCount(0), m_blockCount(0), m_isLastBlockClosed(false), m_swapAssistant(swapAssistant),
       m_appendBlock(nullptr), m_readBlock(nullptr),
-      m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked)), m_blockQuota(blockQuota),
-      m_memoryManager((nullptr != memoryManager) ? memoryManager : DSI::MemoryManager::GetInstance()),
+      m_layout(MakeLayout(blockSize, columns, extraColumn, longDataInlineSize, isPacked,
+                          isSizeExact ? UINT64_MAX : ManagerOrInstance(memoryManager)->GetBlockSizeCap())),
+      m_blockQuota(blockQuota), m_memoryManager(ManagerOrInstance(memoryManager)),
       m_swapBytesWritten(0), m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
 {
     m_memoryManager->ReserveBlocks(this, blockQuota, m_layout);
@@ -198,13 +210,17 @@ RowBlockStore::RowBlockStore(RowBlockStore& source)
       m_layout(source.m_layout), m_blockQuota(1), m_memoryManager(source.m_memoryManager), m_swapBytesWritten(0),
       m_isReadOnly(false), m_readOrder(nullptr), m_orderRowCount(0)
 {
-    if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty())
+    if (!m_memoryManager->AllocateBlocks(1, m_layout, m_freeBlocks, nullptr) && m_freeBlocks.empty() &&
+        !source.GiveBlocks(*this, 1))
     {
-        if (!source.GiveBlocks(*this, 1))
+        DSI::RowBlock* block =
+            m_memoryManager->IsSwapAllowed() ? m_memoryManager->AllocateBlockPastLimit(0, m_layout) : nullptr;
+        if (nullptr == block)
         {
             ReleaseAllBlocks();
             DSI::RaiseTemporaryMemoryExhausted();
         }
+        m_freeBlocks.push_back(block);
     }
 }
 
@@ -501,37 +517,48 @@ DSI::RowBlock* RowBlockStore::GetFreeBlock(uint64_t blockIndex)
         block->Reset(blockIndex);
         return block;
     }
-    if (m_swapAssistant->CanAddBlock(m_layout))
+    DSI::RowBlock* block = m_swapAssistant->CanAddBlock(m_layout)
+                               ? m_memoryManager->AllocateBlock(blockIndex, m_layout)
+                               : nullptr;
+    if ((nullptr == block) && !m_memoryManager->IsSwapAllowed())
     {
-        DSI::RowBlock* block = m_memoryManager->AllocateBlock(blockIndex, m_layout);
-        if (nullptr != block)
+        DSI::RaiseTemporaryMemoryExhausted();
+    }
+    if ((nullptr == block) && !m_usedBlocks.empty())
+    {
+        EnsureSwapStore();
+        DSI::RowBlock* victim = m_swapAssistant->ReleaseBlock(blockIndex);
+        if (nullptr != victim)
         {
-            try
-            {
-                m_usedBlocks.push_back(block);
-            }
-            catch (...)
-            {
-                m_memoryManager->ReleaseBlock(block);
-                throw;
-            }
-            block->Reset(blockIndex);
-            return block;
+            SwapOut(victim);
+            victim->Reset(blockIndex);
+            return victim;
         }
     }
-    if (m_usedBlocks.empty() || !m_memoryManager->IsSwapAllowed())
+    if (nullptr == block)
     {
-        DSI::RaiseTemporaryMemoryExhausted();
+        // Nothing to swap out: the limit is taken by other tables, or every
+        // block is in use. The few blocks a table works with are granted.
+        if (m_usedBlocks.size() < WORKING_BLOCKS)
+        {
+            block = m_memoryManager->AllocateBlockPastLimit(blockIndex, m_layout);
+        }
+        if (nullptr == block)
+        {
+            DSI::RaiseTemporaryMemoryExhausted();
+        }
     }
-    EnsureSwapStore();
-    DSI::RowBlock* victim = m_swapAssistant->ReleaseBlock(blockIndex);
-    if (nullptr == victim)
+    try
     {
-        DSI::RaiseTemporaryMemoryExhausted();
+        m_usedBlocks.push_back(block);
     }
-    SwapOut(victim);
-    victim->Reset(blockIndex);
-    return victim;
+    catch (...)
+    {
+        m_memoryManager->ReleaseBlock(block);
+        throw;
+    }
+    block->Reset(blockIndex);
+    return block;
 }
 
 bool RowBlockStore::TransferBlockTo(RowBlockStore& other)

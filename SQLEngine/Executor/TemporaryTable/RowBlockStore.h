@@ -30,16 +30,18 @@ class RowBlockStore
 {
 public:
     // Computes the layout from the columns and the optional extra column
-    // (cells in column order; packed: values by their real size), reserves
-    // blockQuota blocks with the memory manager (DSIException
-    // "DSIMemAllocErr" when the limit refuses) and takes the assistant. The
-    // manager is the process's unless one is given.
+    // (cells in column order; packed: values by their real size; blocks no
+    // larger than the manager's block size cap allows, unless the size is
+    // exact), reserves up to blockQuota blocks with the memory manager (as
+    // many as the limit allows) and takes the assistant. The manager is the
+    // process's unless one is given.
     RowBlockStore(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
                   uint32_t longDataInlineSize, uint64_t blockQuota, ISwapAssistant* swapAssistant,
-                  DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false);
+                  DSI::MemoryManager* memoryManager = nullptr, bool isPacked = false, bool isSizeExact = false);
     // An empty store of the source's layout with block quota 1, a clone of
-    // its assistant, and one block: a new one, else one the source gives up.
-    // DSIException "DSIMemAllocErr" when neither can be had.
+    // its assistant, and one block: a new one, else one the source gives up,
+    // else one past the limit. DSIException "DSIMemAllocErr" (HY013) when
+    // none can be had.
     explicit RowBlockStore(RowBlockStore& source);
     ~RowBlockStore();
 
@@ -94,8 +96,10 @@ public:
     bool TransferBlockTo(RowBlockStore& other);
     // Transfers until the other store holds n blocks; false when refused.
     bool GiveBlocks(RowBlockStore& other, uint64_t n);
-    // An empty block for block index k: from the free pool, a new one, or an
-    // evicted one. DSIException "DSIMemAllocErr" when none can be had.
+    // An empty block for block index k: from the free pool, a new one, an
+    // evicted one, or (while the store holds fewer than a few blocks) one
+    // past the memory limit. DSIException "DSIMemAllocErr" (HY013) when none
+    // can be had, or the limit is reached where swapping is not allowed.
     DSI::RowBlock* GetFreeBlock(uint64_t blockIndex);
     // Makes the swap file's store unless the memory manager forbids swapping.
     void EnsureSwapStore();
@@ -121,11 +125,13 @@ public:
     // Points the block at row r, which it holds, through its offset table.
     static void PositionOnRow(DSI::RowBlock* block, uint64_t rowNumber);
 
-    // The layout of rows of these columns in blocks of about blockSize bytes.
-    // A packed layout without variable-length columns, or whose longest row
-    // is too long to address, falls back to full-width rows.
+    // The layout of rows of these columns in blocks of about blockSize bytes
+    // (at most blockSizeCap, unless one row needs more). A packed layout
+    // without variable-length columns, or whose longest row is too long to
+    // address, falls back to full-width rows.
     static DSI::RowBlockLayout MakeLayout(uint64_t blockSize, DSI::IColumns* columns, DSI::IColumn* extraColumn,
-                                          uint32_t longDataInlineSize, bool isPacked = false);
+                                          uint32_t longDataInlineSize, bool isPacked = false,
+                                          uint64_t blockSizeCap = UINT64_MAX);
     // Bytes of one column's cell, header included.
     static uint32_t GetCellWidth(DSI::IColumn* column, uint32_t longDataInlineSize);
 

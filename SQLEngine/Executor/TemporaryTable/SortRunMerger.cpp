@@ -10,7 +10,6 @@
 #include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Executor/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/Executor/TemporaryTable/SwapFile.h"
-#include "Support/ErrorException.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -24,12 +23,6 @@ constexpr uint64_t ROW_MOVE_LIMIT = 1 << 20;
 constexpr uint64_t RUN_BLOCK_ROW_BYTES = 32 << 10;
 // Entries a reading order that grows starts with, at least.
 constexpr uint64_t ORDER_START_ROWS = 4096;
-
-[[noreturn]] void RaiseNoBlocksForPass()
-{
-    throw Support::ErrorException(Support::DIAG_HY013, Support::COMPONENT_ID_DSI,
-                                  Support::orvel_wstring(u"DSIMemAllocErr"));
-}
 
 } // namespace
 
@@ -673,17 +666,24 @@ bool SortRunMerger::StartMerge(DSI::MemoryManager& memoryManager)
     m_readers.reserve(wanted);
     while (m_readers.size() < wanted)
     {
-        DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout);
+        // A merge cannot go on with fewer than two readers.
+        DSI::RowBlock* block = memoryManager.AllocateBlock(0, m_runLayout, m_readers.size() < 2);
         if (nullptr == block)
         {
             break;
         }
         m_readers.push_back(block);
     }
-    if (m_readers.size() < std::min<uint64_t>(runs, 2))
+    // Two run blocks are the least a merge goes on with, limit or not.
+    while (m_readers.size() < std::min<uint64_t>(runs, 2))
     {
-        ReleaseReaders();
-        RaiseNoBlocksForPass();
+        DSI::RowBlock* block = memoryManager.AllocateBlockPastLimit(0, m_runLayout);
+        if (nullptr == block)
+        {
+            ReleaseReaders();
+            DSI::RaiseTemporaryMemoryExhausted();
+        }
+        m_readers.push_back(block);
     }
     const uint64_t fanIn = m_readers.size();
     try
@@ -833,7 +833,7 @@ void SortRunMerger::Run(std::unique_ptr<RowBlockStore>& store)
     DSI::MemoryManager& manager = store->GetMemoryManager();
     if (!manager.IsSwapAllowed())
     {
-        RaiseNoBlocksForPass();
+        DSI::RaiseTemporaryMemoryExhausted();
     }
     WriteRuns(*store);
     store->Clear();

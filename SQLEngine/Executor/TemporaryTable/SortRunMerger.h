@@ -59,9 +59,9 @@ public:
     // raises, the store holds every row. A cancel flag found set before the
     // merge starts or between passes ends the sort early, rows partly
     // ordered; found set while rows are sorted or merged, it raises
-    // SESqlEngineException "OperationCanceled". ErrorException
-    // "DSIMemAllocErr" (HY013) when the merge cannot get its blocks (two run
-    // blocks, or a reading order where swapping is not allowed).
+    // SESqlEngineException "OperationCanceled". DSIException
+    // "DSIMemAllocErr" (HY013) when the merge cannot get its blocks (the
+    // process has no memory for two run blocks, or swapping is not allowed).
     void Run(std::unique_ptr<RowBlockStore>& store);
 
     // Gives the store a reading order of its rows, each block sorted in place;
@@ -91,8 +91,8 @@ public:
     // Merges runs until the fan-in covers them all, then positions a merge
     // of all runs before its first row (the runs stay, so that it can start
     // again). False when a cancel flag found set between passes ended it.
-    // Run blocks come from the manager: DSIMemAllocErr (HY013) when fewer
-    // than two can be had.
+    // Run blocks come from the manager, two of them past its limit when it
+    // refuses: DSIMemAllocErr (HY013) when the process has no memory for them.
     bool StartMerge(DSI::MemoryManager& memoryManager);
     // The run block positioned on the merge's next row, which stays valid
     // until the next call; null after the last row.

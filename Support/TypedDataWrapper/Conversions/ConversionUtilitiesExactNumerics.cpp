@@ -874,7 +874,14 @@ void ConversionUtilities::ExactNumericToCIntervalSecond(const TDWExactNumericTyp
             fraction = fraction * 10 + static_cast<uint32_t>(index >= 0 ? digits[index] - '0' : 0);
         }
         fraction *= POWERS_OF_TEN_32[precision - taken];
-        if (decimals > fractionalPrecision)
+        // Only digits that are not zero are lost by the cut.
+        bool isCut = false;
+        for (int32_t i = taken; (i < decimals) && !isCut; ++i)
+        {
+            const int32_t index = digitCount - decimals + i;
+            isCut = (index >= 0) && ('0' != digits[index]);
+        }
+        if (isCut)
         {
             listener.PostResult(ConversionResult::GetFractionalTrunc(FractionInfoOf(value.IsNegative())));
         }

@@ -234,8 +234,8 @@ TEST_F(DataEngineLiveTest, TablesScanTheColumnsTheEngineNeeds)
     // Nothing needed: the first column still makes a SELECT.
     EXPECT_EQ("SELECT \"k\" FROM \"" + std::string(KEYSPACE) + "\".\"scanned\"", scanned.BuildSelectText());
     scanned.SetDataNeeded(2, true);
-    scanned.AddFilter(orvel_wstring(u"( \"k\" = 1 )"));
-    scanned.AddFilter(orvel_wstring(u"( \"c\" > 0 )"));
+    scanned.AddFilter("( \"k\" = 1 )");
+    scanned.AddFilter("( \"c\" > 0 )");
     scanned.AddLimit(10);
     EXPECT_EQ("SELECT \"v\" FROM \"" + std::string(KEYSPACE) +
                   "\".\"scanned\" WHERE ( \"k\" = 1 ) AND ( \"c\" > 0 ) LIMIT 10 ALLOW FILTERING",

@@ -313,7 +313,11 @@ TEST(DriverToolsEndToEndTest, PyodbcExecutemanyWithABadValueWritesNothingAtClose
 }
 
 // The driver-wide memory limit reaches the engine: past it a sort spills, and
-// keeps its order.
+// keeps its order. The limit is the process's: a join's tables fit a small
+// one, and statements of 16 threads at once spill rather than fail. Only
+// where swap files are forbidden does a statement fail, with HY013.
+// Grouping holds its groups, not its rows: groups that fit write no swap
+// file whatever the rows.
 TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
@@ -322,41 +326,53 @@ TEST(DriverToolsEndToEndTest, PyodbcSortSpillsPastTheConfiguredMemoryLimit)
     ExpectLines(output, {
                             "1 MB: in order, swapped",
                             "default: in order, no swap",
+                            "2 MB cross joins: 24 rows, 24 rows, 144 rows",
+                            "4 MB, 16 threads: 0 of 32 failed",
+                            "1 MB without swap files: HY013 12024",
+                            // Grouping holds its groups, not its rows.
+                            "group 100 1 MB: as sqlite, no swap",
+                            "group 20000 1 MB: as sqlite, swapped",
+                            "group 100 default: as sqlite, no swap",
+                            "group 20000 default: as sqlite, no swap",
+                            "done",
+                        });
+}
+
+// A self-join that spills under a 4 MB limit answers as SQLite does and
+// writes its inner side to the swap file about once; so do a long IN list
+// and queries that hold other tables beside the join's index.
+TEST(DriverToolsEndToEndTest, PyodbcLargeJoinSwapsOnceAndLongInListMatchSqlite)
+{
+    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
+    const std::string output =
+        RunScript("/usr/bin/python3", "pyodbc_large_join.py", SQL_DSN, "orvel_e2e_large_join");
+    ExpectLines(output, {
+                            "join: same, swapped about once",
+                            "in list: same",
+                            "three-way join: same",
+                            "distinct over join: same",
                             "done",
                         });
 }
 
 // Queries made from a fixed seed (sorts, DISTINCT, grouping, joins,
 // sub-queries, UNION, TOP) answer as SQLite does on the same rows, with the
-// default memory limit and with one of 3 MB, where each kind swaps.
+// default memory limit and with ones of 3, 2 and 1 MB, where each kind swaps.
 TEST(DriverToolsEndToEndTest, PyodbcGeneratedQueriesMatchSqliteInMemoryAndSwapped)
 {
     ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
     const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3");
+        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 3 2 1");
     ExpectLines(output, {
                             "default: 200 queries, all as sqlite",
                             "default: swap files written by none",
                             "3 MB: 200 queries, all as sqlite",
                             // A union's rows fit 3 MB.
                             "3 MB: swap files written by distinct, group, join, sort",
-                            "done",
-                        });
-}
-
-// Disabled: at a 1 MB limit a sort that feeds another (DISTINCT or GROUP BY
-// under ORDER BY) finds no room for the second sort's blocks next to the first
-// one's merge and fails with HY000 12024 "memory limit ... reached" (4 of the
-// 200 queries, e.g. SELECT DISTINCT tkey, note, txt FROM facts ORDER BY tkey
-// DESC, note ASC, txt DESC LIMIT 100); from 3 MB on every query passes.
-TEST(DriverToolsEndToEndTest, DISABLED_PyodbcGeneratedQueriesMatchSqliteAtTheSmallestLimit)
-{
-    ASSERT_FALSE(PlainNodeEndpoint().empty()) << "ORVEL_TEST_CASSANDRA_PLAIN is not set";
-    const std::string output =
-        RunScript("/usr/bin/python3", "pyodbc_generated_sqlite.py", SQL_DSN, "orvel_e2e_generated 1");
-    ExpectLines(output, {
+                            "2 MB: 200 queries, all as sqlite",
+                            "2 MB: swap files written by distinct, group, join, sort",
                             "1 MB: 200 queries, all as sqlite",
-                            "1 MB: swap files written by distinct, group, join, sort, union",
+                            "1 MB: swap files written by distinct, group, join, sort",
                             "done",
                         });
 }

@@ -6,15 +6,15 @@ keys: join keys by int and by text, some matching no fact and some several)
 are loaded through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN
 and into an in-memory SQLite database. Queries made from a fixed seed (ORDER
 BY, DISTINCT, GROUP BY with aggregates and HAVING, inner and left outer
-joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT) run in two child
-processes: one with the driver's default memory limit and one whose settings
-give a small MemoryManagerMemoryLimit (so sorts, DISTINCT and joins swap). Each
+joins, IN and NOT IN sub-queries, UNION, TOP and LIMIT) run in child
+processes: one with the driver's default memory limit and one per small
+MemoryManagerMemoryLimit given (so sorts, DISTINCT and joins swap). Each
 result is compared with SQLite's as a multiset, and in order where the ORDER
 BY fixes the order. Prints one line per mismatch, a summary line per mode,
 the query families whose runs wrote swap files per mode, then "done".
 
-Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT] (LIMIT: the small
-memory limit in megabytes, 1 by default).
+Usage: pyodbc_generated_sqlite.py DSN KEYSPACE [LIMIT...] (LIMIT: a small
+memory limit in megabytes, each run in a child of its own; 1 by default).
 """
 import decimal
 import random
@@ -26,7 +26,7 @@ from cassandra.concurrent import execute_concurrent_with_args
 from tools_support import keyspace_session, results_per_mode
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
-small_limit = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+small_limits = [int(limit) for limit in sys.argv[3:]] or [1]
 data = random.Random(80)
 
 # Texts that compare differently by byte, by case, by trailing blanks and by
@@ -235,7 +235,7 @@ queries = []
 for _ in range(200):
     family = query.choice(FAMILIES)
     queries.append(family() + (family.__name__[:-len("_query")],))
-modes = [("default", None), ("%d MB" % small_limit, small_limit)]
+modes = [("default", None)] + [("%d MB" % limit, limit) for limit in small_limits]
 statements = [ours.format(ks=keyspace + ".") for ours, _, _, _ in queries]
 results_by_mode = results_per_mode(dsn, modes, statements, normal)
 

@@ -3,16 +3,35 @@ an ORDER BY of 20,000 rows (about 1.5 MB of values) in SQL mode (QueryMode 0)
 runs in a process whose driver settings give a limit of 1 MB, and in one with
 the default limit. Prints per run "limit: outcome", the outcome being whether
 the rows came in the order Python sorts them and whether the process wrote a
-swap file while the query ran; then "done".
+swap file while the query ran.
+
+Every table of a query fits a small limit: at 2 MB a CROSS JOIN of 6 x 4 rows,
+the same under ORDER BY, and a three-way CROSS JOIN answer. The limit is
+shared by the process: at 4 MB, 16 threads on connections of their own each
+run a DISTINCT sort of 20,000 texts of about 150 characters twice at once,
+each statement giving every distinct text in order. Prints "2 MB cross joins: N rows, ..." (each
+compared with the rows Python makes) and "4 MB, 16 threads: F of 32 failed"
+(with the first failure's text). Where no swap file may be written
+(MemoryManagerStrategy=1), the sort past 1 MB fails: "1 MB without swap
+files: SQLSTATE 12024".
+
+Then GROUP BY over 50,000 rows (about 2.5 MB to sort) at 1 MB and the default
+limit: into 100 groups, which fit 1 MB, and into 20,000 groups, which do not.
+Prints per query and limit "group N limit: outcome", the outcome being
+whether the groups are SQLite's on the same rows and whether the process
+wrote a swap file; then "done".
 
 Usage: pyodbc_memory_limit.py DSN KEYSPACE (the keyspace is made and loaded
 through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
 """
+import decimal
 import os
 import random
+import sqlite3
 import sys
+import threading
 
-from tools_support import load_table, use_memory_limit, written_bytes
+from tools_support import load_table, results_per_mode, use_memory_limit, written_bytes
 
 dsn, keyspace = sys.argv[1], sys.argv[2]
 generator = random.Random(8080)
@@ -21,28 +40,94 @@ rows = [(i, "".join(generator.choice("abcdefghij") for _ in range(40 + generator
 
 load_table(keyspace, "words", "id int PRIMARY KEY, word text", rows)
 expected = sorted(word for _, word in rows)
+texts = [(i, "t%05d-%s" % (generator.randrange(15000), "".join(generator.choice("klmnopqrst ")
+                                                                for _ in range(130 + generator.randrange(40)))))
+         for i in range(20000)]
+load_table(keyspace, "texts", "id int PRIMARY KEY, s text", texts)
+distinct_texts = sorted(set(text for _, text in texts))
+load_table(keyspace, "ca", "id int PRIMARY KEY, g int", [(i, i % 3) for i in range(6)])
+load_table(keyspace, "cb", "id int PRIMARY KEY", [(i,) for i in range(4)])
 
 
 
-def sort_in_child(limit):
-    """Runs the ORDER BY in a child process whose driver reads the given limit (None: no settings file)."""
+def sort(pyodbc):
+    connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+    cursor = connection.cursor()
+    before = written_bytes()
+    cursor.execute("SELECT word FROM %s.words ORDER BY word" % keyspace)
+    words = [row[0] for row in cursor.fetchall()]
+    written = written_bytes() - before
+    connection.close()
+    return "%s, %s" % ("in order" if words == expected else "%d rows out of order" % len(words),
+                       "swapped" if written >= (256 << 10) else "no swap")
+
+
+def cross_joins(pyodbc):
+    connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+    cursor = connection.cursor()
+    outcomes = []
+    pairs = [(i % 3, j) for i in range(6) for j in range(4)]
+    for query, expected_rows in [
+            ("SELECT a.g, b.id FROM {ks}ca a CROSS JOIN {ks}cb b", sorted(pairs)),
+            ("SELECT a.g, b.id FROM {ks}ca a CROSS JOIN {ks}cb b ORDER BY b.id, a.g",
+             sorted(pairs, key=lambda row: (row[1], row[0]))),
+            ("SELECT a.id, b.id, c.g FROM {ks}ca a CROSS JOIN {ks}cb b CROSS JOIN {ks}ca c",
+             sorted((i, j, k % 3) for i in range(6) for j in range(4) for k in range(6)))]:
+        rows = [tuple(row) for row in cursor.execute(query.format(ks=keyspace + ".")).fetchall()]
+        if "ORDER BY" not in query:
+            rows.sort()
+        outcomes.append("%d rows%s" % (len(rows), "" if rows == expected_rows else " (wrong)"))
+    connection.close()
+    return ", ".join(outcomes)
+
+
+def distinct_sorts_in_threads(pyodbc):
+    failures = []
+
+    def run():
+        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        for _ in range(2):
+            try:
+                cursor = connection.cursor()
+                cursor.execute("SELECT DISTINCT s FROM %s.texts ORDER BY s" % keyspace)
+                if [row[0] for row in cursor.fetchall()] != distinct_texts:
+                    failures.append("wrong rows")
+                cursor.close()
+            except pyodbc.Error as error:
+                failures.append(str(error))
+        connection.close()
+
+    threads = [threading.Thread(target=run) for _ in range(16)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return "%d of 32 failed%s" % (len(failures), (" (%s)" % failures[0]) if failures else "")
+
+
+def refused_sort(pyodbc):
+    connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+    try:
+        connection.cursor().execute("SELECT word FROM %s.words ORDER BY word" % keyspace).fetchall()
+        return "answered"
+    except pyodbc.Error as error:
+        return "%s %s" % (error.args[0], "12024" if "(12024)" in str(error) else str(error))
+    finally:
+        connection.close()
+
+
+def in_child(limit, work, strategy=None):
+    """Runs work(pyodbc) in a child process whose driver reads the given limit (None: no settings file)
+    and memory strategy."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if 0 == pid:
         os.close(read_end)
         outcome = "error"
         try:
-            use_memory_limit(limit)
+            use_memory_limit(limit, strategy)
             import pyodbc
-            connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
-            cursor = connection.cursor()
-            before = written_bytes()
-            cursor.execute("SELECT word FROM %s.words ORDER BY word" % keyspace)
-            words = [row[0] for row in cursor.fetchall()]
-            written = written_bytes() - before
-            connection.close()
-            outcome = "%s, %s" % ("in order" if words == expected else "%d rows out of order" % len(words),
-                                  "swapped" if written >= (256 << 10) else "no swap")
+            outcome = work(pyodbc)
         except Exception as error:  # reported to the parent
             outcome = "error %s" % error
         finally:
@@ -60,6 +145,38 @@ def sort_in_child(limit):
     return answer.decode()
 
 
-print("1 MB: %s" % sort_in_child(1))
-print("default: %s" % sort_in_child(None))
+print("1 MB: %s" % in_child(1, sort))
+print("default: %s" % in_child(None, sort))
+print("2 MB cross joins: %s" % in_child(2, cross_joins))
+print("4 MB, 16 threads: %s" % in_child(4, distinct_sorts_in_threads))
+print("1 MB without swap files: %s" % in_child(1, refused_sort, 1))
+
+# Quarter values keep every sum of doubles exact in any order.
+facts = [(i, None if 0 == i % 1000 else i % 100, "w%d" % (i * 7 % 20000),
+          None if 0 == i % 17 else generator.randrange(-1000, 1000),
+          generator.randrange(-4000, 4000) / 4.0) for i in range(50000)]
+load_table(keyspace, "facts", "id int PRIMARY KEY, g int, t text, x int, y double", facts)
+database = sqlite3.connect(":memory:")
+database.execute("CREATE TABLE facts (id INTEGER, g INTEGER, t TEXT, x INTEGER, y DOUBLE)")
+database.executemany("INSERT INTO facts VALUES (?, ?, ?, ?, ?)", facts)
+groupings = [("100", "SELECT g, COUNT(*), SUM(x), AVG(y), MIN(x), MAX(y) FROM {ks}facts GROUP BY g"),
+             ("20000", "SELECT t, COUNT(x), SUM(y), MAX(x) FROM {ks}facts GROUP BY t")]
+
+
+def normal(value):
+    """Numbers as float (the driver may answer a SUM as DECIMAL or BIGINT)."""
+    if isinstance(value, (decimal.Decimal, int)) and not isinstance(value, bool):
+        return float(value)
+    return value
+
+
+modes = [("1 MB", 1), ("default", None)]
+results = results_per_mode(dsn, modes, [sql.format(ks=keyspace + ".") for _, sql in groupings], normal)
+for name, _ in modes:
+    for (groups, sql), answer in zip(groupings, results[name] or [("no result", False)] * len(groupings)):
+        rows, wrote = answer
+        expected = [tuple(normal(v) for v in row) for row in database.execute(sql.format(ks=""))]
+        same = (not isinstance(rows, str)) and sorted(rows, key=repr) == sorted(expected, key=repr)
+        print("group %s %s: %s, %s" % (groups, name, "as sqlite" if same else "differs: %.200s" % (rows,),
+                                       "swapped" if wrote else "no swap"))
 print("done")

@@ -44,13 +44,16 @@ def written_bytes():
     return 0
 
 
-def use_memory_limit(limit):
+def use_memory_limit(limit, strategy=None):
     """Makes the driver this process loads read MemoryManagerMemoryLimit = limit (MB; None: no settings
-    file, the defaults): it reads its settings from the home folder when none lie beside the library."""
+    file, the defaults), and MemoryManagerStrategy = strategy where given: it reads its settings from the
+    home folder when none lie beside the library."""
     home = tempfile.mkdtemp(prefix="orvel-settings-")
     if limit is not None:
         with open(os.path.join(home, ".orvel.cassandraodbc.ini"), "w") as settings:
             settings.write("[Driver]\nMemoryManagerMemoryLimit = %d\n" % limit)
+            if strategy is not None:
+                settings.write("MemoryManagerStrategy = %d\n" % strategy)
     os.environ["HOME"] = home
 
 

@@ -38,8 +38,16 @@ Support::orvel_wstring ETComparison::GetLogString() const
     return Support::orvel_wstring(u"ETComparison: ") + SEUtils::GetComparisonOperatorName(m_operator);
 }
 
+ETCacheInvalidationListener* ETComparison::HoldOperand(bool isLeft) noexcept
+{
+    (isLeft ? m_isLeftHeld : m_isRightHeld) = true;
+    return isLeft ? &m_leftListener : &m_rightListener;
+}
+
 void ETComparison::Open()
 {
+    m_leftListener.SetInvalidated(true);
+    m_rightListener.SetInvalidated(true);
     GetLeftOperand()->Open();
     GetRightOperand()->Open();
 }
@@ -61,25 +69,34 @@ bool ETComparison::IsOpen() const
     return GetLeftOperand()->IsOpen() && GetRightOperand()->IsOpen();
 }
 
+void ETComparison::Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
+                         ETCacheInvalidationListener& listener)
+{
+    if (isHeld && !listener.IsInvalidated())
+    {
+        return;
+    }
+    ClearRequest(request);
+    operand->RetrieveData(request);
+    // A failed retrieval has left by exception: the next row retries it.
+    listener.SetInvalidated(false);
+}
+
 bool ETComparison::FetchOperands()
 {
-    ClearRequest(m_leftRequest);
-    ClearRequest(m_rightRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
     if (m_leftRequest.GetData()->IsNull())
     {
         return false;
     }
-    GetRightOperand()->RetrieveData(m_rightRequest);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
     return !m_rightRequest.GetData()->IsNull();
 }
 
 void ETComparison::FetchBothOperands()
 {
-    ClearRequest(m_leftRequest);
-    ClearRequest(m_rightRequest);
-    GetLeftOperand()->RetrieveData(m_leftRequest);
-    GetRightOperand()->RetrieveData(m_rightRequest);
+    Fetch(GetLeftOperand(), m_leftRequest, m_isLeftHeld, m_leftListener);
+    Fetch(GetRightOperand(), m_rightRequest, m_isRightHeld, m_rightListener);
 }
 
 ETBoolean ETComparison::Evaluate()

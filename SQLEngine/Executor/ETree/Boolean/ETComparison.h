@@ -16,7 +16,10 @@ namespace SQLEngine {
 // left op right over two value expressions. Both values are fetched into
 // requests of the comparison's type, each with its own copy of the type and
 // its own holder; the holders live as long as the node, so the typed
-// comparisons may keep their addresses. Built directly only over a data
+// comparisons may keep their addresses. An operand held (one whose value is
+// the same for every row: literals and parameters) is fetched at its first
+// need after each Open and serves every later row until its listener is
+// invalidated: a long literal is neither copied nor converted again per row. Built directly only over a data
 // store's functor; the engine's own comparisons derive from it and differ in
 // Evaluate alone, so visitors and the tree log see every one as ETComparison.
 class ETComparison : public ETBinaryExprT<ETBooleanExpr, ETValueExpr, ETValueExpr,
@@ -45,6 +48,10 @@ public:
 
     int32_t GetOperator() const noexcept { return m_operator; }
 
+    // Holds the left (or right) operand's value across rows; the listener
+    // returned is to be registered with whatever the value depends on.
+    ETCacheInvalidationListener* HoldOperand(bool isLeft) noexcept;
+
 protected:
     // Clears both holders, then fetches the left operand and, when it is not
     // NULL, the right one; false when either is NULL.
@@ -56,7 +63,16 @@ protected:
     ETDataRequest m_rightRequest;
 
 private:
+    // Clears the holder and fetches the operand, unless it is held and its
+    // value still stands.
+    static void Fetch(ETValueExpr* operand, ETDataRequest& request, bool isHeld,
+                      ETCacheInvalidationListener& listener);
+
     int32_t m_operator;
+    bool m_isLeftHeld = false;
+    bool m_isRightHeld = false;
+    ETCacheInvalidationListener m_leftListener;
+    ETCacheInvalidationListener m_rightListener;
     // Declared after the requests it points into, so it goes first.
     Support::AutoPtr<IComparisonFunctor> m_customComparator;
 };

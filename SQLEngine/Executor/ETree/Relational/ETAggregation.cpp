@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExt/CheckOperationCanceled.h"
 #include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 
 namespace Orvel {
 namespace SQLEngine {
@@ -72,8 +73,9 @@ Support::orvel_wstring ETAggregation::GetLogString() const
 void ETAggregation::Open(uint32_t /*cursorType*/)
 {
     m_isDone = false;
-    GetLeftOperand()->Open(0u);
+    // Hash groups update the values while the input opens.
     GetRightOperand()->OpenElements();
+    GetLeftOperand()->Open(0u);
 }
 
 void ETAggregation::Close()
@@ -87,6 +89,10 @@ void ETAggregation::Reset()
     GetRightOperand()->ResetElements();
     GetLeftOperand()->Reset();
     m_isDone = false;
+    if (nullptr != m_hashGroups)
+    {
+        m_hashGroups->RewindGroups();
+    }
 }
 
 DSI::IColumn* ETAggregation::GetColumn(uint16_t column)
@@ -123,7 +129,17 @@ bool ETAggregation::DoMove(const ETMoveRequest& request)
     ETRelationalExpr* input = GetLeftOperand();
     if (m_isGrouped)
     {
-        return input->Move(request);
+        if (m_isDone)
+        {
+            return m_hashGroups->NextGroup();
+        }
+        if (input->Move(request))
+        {
+            return true;
+        }
+        m_isDone = (nullptr != m_hashGroups);
+        values->ResetElements();
+        return m_isDone && m_hashGroups->NextGroup();
     }
     if (m_isDone)
     {

@@ -12,6 +12,7 @@ namespace SQLEngine {
 
 class AEProxyColumn;
 class AEQueryScope;
+class ETHashGroups;
 class AEValueExpr;
 class AEValueList;
 
@@ -36,7 +37,9 @@ private:
 //
 // Grouped, the input is a distinct move over the input sorted on the
 // grouping expressions, whose row listener must be this node's: it reports
-// every row of a run while standing on it.
+// every row of a run while standing on it. With hash groups below the sort
+// (which fold the rows of the groups they hold and pass on the others), the
+// groups of the sort come first, then the held ones.
 class ETAggregation : public ETBinaryLeftRelationalExprT<ETValueList>
 {
 public:
@@ -73,6 +76,8 @@ public:
     // The listener the grouping input reports each row of a group to.
     ETRowListener* GetRowListener() noexcept { return &m_rowListener; }
     bool IsGrouped() const noexcept { return m_isGrouped; }
+    // The hash groups in the input (not owned; null for none).
+    void SetHashGroups(ETHashGroups* groups) noexcept { m_hashGroups = groups; }
 
 protected:
     // "OperationCanceled" before each group and, without GROUP BY, before
@@ -87,6 +92,7 @@ private:
     bool m_isGrouped;
     const std::atomic<bool>* m_cancelFlag;
     bool m_isDone = false;
+    ETHashGroups* m_hashGroups = nullptr;
 };
 
 // The projection under a grouped aggregation: a new list holding, in output

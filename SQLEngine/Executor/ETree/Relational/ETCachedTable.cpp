@@ -92,7 +92,7 @@ void ETCachedTable::DiscardCache()
 
 void ETCachedTable::Open()
 {
-    if (m_isCaching)
+    if (m_isCaching && !IsRetainCachesMarked())
     {
         m_isCaching = false;
         DiscardCache();
@@ -139,6 +139,16 @@ void ETCachedTable::Reset()
     }
     SetHasRow(false);
     m_currentRow = -1;
+}
+
+void ETCachedTable::RetainCaches()
+{
+    ETTable::RetainCaches();
+    if (!m_isCaching && !IsOpen() && (0 == ETTable::GetBookmarkSize()))
+    {
+        // Set up at the next Open.
+        m_isCaching = true;
+    }
 }
 
 bool ETCachedTable::IsBookmarkable()

@@ -19,7 +19,8 @@ namespace SQLEngine {
 // as it goes (a Reset in the middle replays the copied rows and continues
 // from the source), and every later reading replays the copy. Without a
 // needed column the rows are only counted. The read-once notice turns the
-// caching off for good.
+// caching off for good, except on a table whose caches are retained (opened
+// again after each Close).
 class ETCachedTable : public ETTable
 {
 public:
@@ -34,6 +35,9 @@ public:
     void Open(uint32_t cursorType) override;
     void Close() override;
     void Reset() override;
+    // Opened again after every Close: caches even where told that it is
+    // read once.
+    void RetainCaches() override;
     bool IsBookmarkable() override;
     bool RetrieveData(uint16_t column, ETDataRequest& request) override;
     // While caching a bookmark is the 8-byte row number of the copy.

@@ -57,7 +57,7 @@ ETDistinctMove::ETDistinctMove(Support::AutoPtr<ETRelationalExpr> input,
     std::unique_ptr<ISwapAssistant> assistant(
         new ETMSSwapAssistant(manager->FilterByStrategy(KEY_RESIDENT_LIMIT), manager));
     m_keyRows.reset(new RowBlockStore(blockSize, m_columns.get(), nullptr, inlineSize, KEY_BLOCK_QUOTA,
-                                      assistant.release(), manager));
+                                      assistant.release(), manager, false, true));
 
     const DSI::RowBlockLayout& layout = m_keyRows->GetLayout();
     std::vector<ETKeyColumnDefinition> definitions;

@@ -13,12 +13,17 @@ namespace {
 
 constexpr uint64_t CHUNK_SIZE = 65536;
 constexpr uint64_t FIRST_SLOTS = 1024;
-// An entry: the hash (8 bytes), the length (4), the bytes.
-constexpr uint64_t ENTRY_HEADER = 12;
+// An entry: the hash (8 bytes), the compared length (4), the length (4),
+// the bytes, the payload.
+constexpr uint64_t ENTRY_HEADER = 16;
+constexpr uint64_t LENGTH_AT = 8;
+constexpr uint64_t STORED_LENGTH_AT = 12;
 
 } // namespace
 
-ETDistinctRowSet::ETDistinctRowSet(DSI::MemoryManager* manager) : m_manager(manager) {}
+ETDistinctRowSet::ETDistinctRowSet(DSI::MemoryManager* manager, uint32_t payloadSize)
+    : m_manager(manager), m_payloadSize(payloadSize)
+{}
 
 ETDistinctRowSet::~ETDistinctRowSet()
 {
@@ -32,11 +37,13 @@ void ETDistinctRowSet::Clear()
         m_manager->ReleaseBuffer(chunk);
     }
     m_chunks.clear();
+    m_chunkEnds.clear();
     m_chunkUsed = 0;
     m_manager->ReleaseBuffer(m_slots);
     m_slots = nullptr;
     m_slotCount = 0;
     m_rowCount = 0;
+    m_heldBytes = 0;
 }
 
 uint64_t* ETDistinctRowSet::Slots() const noexcept
@@ -78,6 +85,7 @@ bool ETDistinctRowSet::Grow()
         fresh[slot] = reference;
     }
     m_manager->ReleaseBuffer(m_slots);
+    m_heldBytes += (count - m_slotCount) * sizeof(uint64_t);
     m_slots = slots;
     m_slotCount = count;
     return true;
@@ -94,28 +102,44 @@ bool ETDistinctRowSet::MakeRoom(uint64_t bytes)
     {
         return false;
     }
+    if (!m_chunks.empty())
+    {
+        m_chunkEnds.push_back(m_chunkUsed);
+    }
     m_chunks.push_back(chunk);
+    m_heldBytes += chunk->m_size;
     m_chunkUsed = 0;
     return true;
 }
 
 ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, uint32_t length)
 {
-    const uint64_t hash = ETEqualKeyGroups::MixBytes(0, bytes, length);
-    const auto findSlot = [this, hash, bytes, length](bool& isSeen) {
+    unsigned char* payload = nullptr;
+    return Insert(bytes, length, length, payload);
+}
+
+ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, uint32_t comparedLength,
+                                                   uint32_t length, unsigned char*& payload, bool mayAdd)
+{
+    payload = nullptr;
+    const uint64_t hash = ETEqualKeyGroups::MixBytes(0, bytes, comparedLength);
+    const auto findSlot = [this, hash, bytes, comparedLength, &payload](bool& isSeen) {
         const uint64_t mask = m_slotCount - 1;
         uint64_t slot = hash & mask;
         isSeen = false;
         for (uint64_t reference = Slots()[slot]; 0 != reference; reference = Slots()[slot])
         {
-            const unsigned char* entry = EntryAt(reference);
+            unsigned char* entry = const_cast<unsigned char*>(EntryAt(reference));
             uint64_t entryHash;
             uint32_t entryLength;
             std::memcpy(&entryHash, entry, sizeof(entryHash));
-            std::memcpy(&entryLength, entry + sizeof(entryHash), sizeof(entryLength));
-            if ((entryHash == hash) && (entryLength == length) &&
-                (0 == std::memcmp(entry + ENTRY_HEADER, bytes, length)))
+            std::memcpy(&entryLength, entry + LENGTH_AT, sizeof(entryLength));
+            if ((entryHash == hash) && (entryLength == comparedLength) &&
+                (0 == std::memcmp(entry + ENTRY_HEADER, bytes, comparedLength)))
             {
+                uint32_t stored;
+                std::memcpy(&stored, entry + STORED_LENGTH_AT, sizeof(stored));
+                payload = entry + ENTRY_HEADER + stored;
                 isSeen = true;
                 break;
             }
@@ -133,6 +157,10 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
     {
         return Outcome::SEEN;
     }
+    if (!mayAdd)
+    {
+        return Outcome::REFUSED;
+    }
     // At most half the slots taken: probes stay short.
     if (2 * (m_rowCount + 1) > m_slotCount)
     {
@@ -142,21 +170,51 @@ ETDistinctRowSet::Outcome ETDistinctRowSet::Insert(const unsigned char* bytes, u
         }
         slot = findSlot(isSeen);
     }
-    if (!MakeRoom(ENTRY_HEADER + length))
+    if (!MakeRoom(ENTRY_HEADER + length + m_payloadSize))
     {
         return Outcome::REFUSED;
     }
     unsigned char* entry = m_chunks.back()->m_bytes.data() + m_chunkUsed;
     std::memcpy(entry, &hash, sizeof(hash));
-    std::memcpy(entry + sizeof(hash), &length, sizeof(length));
+    std::memcpy(entry + LENGTH_AT, &comparedLength, sizeof(comparedLength));
+    std::memcpy(entry + STORED_LENGTH_AT, &length, sizeof(length));
     if (0 != length)
     {
         std::memcpy(entry + ENTRY_HEADER, bytes, length);
     }
+    payload = entry + ENTRY_HEADER + length;
+    std::memset(payload, 0, m_payloadSize);
     Slots()[slot] = ((static_cast<uint64_t>(m_chunks.size() - 1) << 32) | m_chunkUsed) + 1;
-    m_chunkUsed += ENTRY_HEADER + length;
+    m_chunkUsed += ENTRY_HEADER + length + m_payloadSize;
     ++m_rowCount;
     return Outcome::NEW;
+}
+
+bool ETDistinctRowSet::Next(uint64_t& cursor, const unsigned char*& bytes, uint32_t& length,
+                            unsigned char*& payload) const
+{
+    uint64_t chunk = cursor >> 32;
+    uint64_t offset = cursor & 0xFFFFFFFFu;
+    for (;;)
+    {
+        if (chunk >= m_chunks.size())
+        {
+            return false;
+        }
+        const uint64_t end = (chunk + 1 == m_chunks.size()) ? m_chunkUsed : m_chunkEnds[chunk];
+        if (offset < end)
+        {
+            break;
+        }
+        ++chunk;
+        offset = 0;
+    }
+    unsigned char* entry = m_chunks[chunk]->m_bytes.data() + offset;
+    std::memcpy(&length, entry + STORED_LENGTH_AT, sizeof(length));
+    bytes = entry + ENTRY_HEADER;
+    payload = entry + ENTRY_HEADER + length;
+    cursor = (chunk << 32) | (offset + ENTRY_HEADER + length + m_payloadSize);
+    return true;
 }
 
 } // namespace SQLEngine

@@ -12,9 +12,12 @@ namespace SQLEngine {
 
 // The rows a DISTINCT has seen, by their bytes, in buffers the memory manager
 // grants: a hashed table of references into chunks that hold each row's
-// hash, length and bytes. Rows of the same bytes are the same row under any
+// hash, lengths and bytes. Rows of the same bytes are the same row under any
 // collation; rows equal under their collation but stored differently are
 // different here, and are left to the sort that follows.
+//
+// Grouping keeps with each row a payload of a fixed size (zeroed when the row
+// is added) and bytes that are stored but not compared.
 class ETDistinctRowSet
 {
 public:
@@ -26,17 +29,27 @@ public:
     };
 
     // The manager (not owned) outlives the set.
-    explicit ETDistinctRowSet(DSI::MemoryManager* manager);
+    explicit ETDistinctRowSet(DSI::MemoryManager* manager, uint32_t payloadSize = 0);
     ~ETDistinctRowSet();
 
     ETDistinctRowSet(const ETDistinctRowSet&) = delete;
     ETDistinctRowSet& operator=(const ETDistinctRowSet&) = delete;
 
     Outcome Insert(const unsigned char* bytes, uint32_t length);
+    // The first comparedLength of the length bytes decide which row they
+    // are; the payload is the row's, added or seen (null when refused). It
+    // stays in place until Clear. A row not seen is refused unless mayAdd.
+    Outcome Insert(const unsigned char* bytes, uint32_t comparedLength, uint32_t length, unsigned char*& payload,
+                   bool mayAdd = true);
+    // The rows in the order they were added: the cursor starts at 0; false
+    // after the last row.
+    bool Next(uint64_t& cursor, const unsigned char*& bytes, uint32_t& length, unsigned char*& payload) const;
     // Forgets the rows and gives the buffers back.
     void Clear();
 
     uint64_t GetRowCount() const noexcept { return m_rowCount; }
+    // The bytes of the buffers the set holds.
+    uint64_t GetHeldBytes() const noexcept { return m_heldBytes; }
 
 private:
     // Where a row's hash lies: chunk index and offset, plus one (0: empty).
@@ -48,11 +61,15 @@ private:
     bool MakeRoom(uint64_t bytes);
 
     DSI::MemoryManager* m_manager;
+    uint32_t m_payloadSize;
     std::vector<DSI::MemoryBuffer*> m_chunks;
+    // The bytes used of each chunk but the last.
+    std::vector<uint64_t> m_chunkEnds;
     uint64_t m_chunkUsed = 0;
     DSI::MemoryBuffer* m_slots = nullptr;
     uint64_t m_slotCount = 0;
     uint64_t m_rowCount = 0;
+    uint64_t m_heldBytes = 0;
 };
 
 } // namespace SQLEngine

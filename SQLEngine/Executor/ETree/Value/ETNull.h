@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateState.h"
 #include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
 
 namespace Orvel {
@@ -30,7 +31,7 @@ public:
 
 // COUNT(*) of a group: Reset starts at 0, Update adds a row; the count is
 // read as a 64-bit integer and is never NULL.
-class ETCountStarAggrFn : public ETLeafValueExpr
+class ETCountStarAggrFn : public ETLeafValueExpr, public ETAggregateState
 {
 public:
     void Accept(ETNodeVisitor* visitor) override;
@@ -39,6 +40,7 @@ public:
     void Reset() override { m_count = 0; }
     void Update() override { ++m_count; }
     bool RetrieveData(ETDataRequest& request) override;
+    ORVEL_AGGREGATE_STATE(m_count)
 
 private:
     uint64_t m_count = 0;

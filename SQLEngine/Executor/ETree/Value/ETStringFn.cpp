@@ -177,7 +177,7 @@ bool ETConcatFn::RetrieveData(ETDataRequest& request)
     result->SetLength(static_cast<uint32_t>(length));
     if (0 == length)
     {
-        return false;
+        return truncated; // no room, with the value still ahead
     }
     unsigned char* out = static_cast<unsigned char*>(result->GetBuffer());
     const uint64_t offset = static_cast<uint64_t>(request.GetOffset());

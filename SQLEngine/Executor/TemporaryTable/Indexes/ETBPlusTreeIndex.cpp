@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t HALF = ETBPlusTreeIndex::NODE_CAPACITY / 2;
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
+// What the heap adds to each allocation, as charged for keys.
+constexpr uint64_t ALLOCATION_OVERHEAD = 16;
 // The fewest slots of a hash; it has at least half as many slots again as
 // keys, a power of 2.
 constexpr uint64_t MIN_HASH_SLOTS = 16;
@@ -103,13 +105,17 @@ struct ETBPlusTreeIndex::LeafNode : Node
 
 ETBPlusTreeIndex::ETBPlusTreeIndex()
     : m_root(nullptr), m_currentLeaf(nullptr), m_keyPosition(0), m_rowPosition(0), m_keyRowCount(0), m_keyCount(0),
-      m_hashManager(nullptr), m_hashBuffer(nullptr), m_hashMask(0), m_isHashRefused(false)
+      m_memoryManager(nullptr), m_heldBytes(0), m_hashBuffer(nullptr), m_hashMask(0), m_isHashRefused(false)
 {}
 
 ETBPlusTreeIndex::~ETBPlusTreeIndex()
 {
     DropHash();
     delete m_root;
+    if (nullptr != m_memoryManager)
+    {
+        m_memoryManager->ReleaseHeld(m_heldBytes);
+    }
 }
 
 void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing,
@@ -117,7 +123,15 @@ void ETBPlusTreeIndex::SetEqualityHashing(const std::vector<ETIndexCellHashing>&
 {
     DropHash();
     m_hashing.clear();
-    m_hashManager = manager;
+    if (nullptr != m_memoryManager)
+    {
+        m_memoryManager->ReleaseHeld(m_heldBytes);
+    }
+    if (nullptr != manager)
+    {
+        manager->ChargeHeld(m_heldBytes);
+    }
+    m_memoryManager = manager;
     m_isHashRefused = false;
     for (ETIndexCellHashing cell : hashing)
     {
@@ -133,7 +147,7 @@ void ETBPlusTreeIndex::DropHash() noexcept
 {
     if (nullptr != m_hashBuffer)
     {
-        m_hashManager->ReleaseBuffer(m_hashBuffer);
+        m_memoryManager->ReleaseBuffer(m_hashBuffer);
         m_hashBuffer = nullptr;
     }
 }
@@ -195,7 +209,7 @@ bool ETBPlusTreeIndex::IsHashUsable(const ETIndexKey& key)
     {
         slots *= 2;
     }
-    m_hashBuffer = m_hashManager->AllocateBuffer(slots * sizeof(ETBPlusTreeIndexHashSlot));
+    m_hashBuffer = m_memoryManager->AllocateBuffer(slots * sizeof(ETBPlusTreeIndexHashSlot));
     if (nullptr == m_hashBuffer)
     {
         m_isHashRefused = true;
@@ -335,6 +349,7 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     // The tree takes the key before any change; a duplicate stays here.
     owned.release();
     const InsertResult result = InsertIntoNode(m_root, key, rowNumber, isDuplicate);
+    uint64_t held = sizeof(int64_t);
     if (isDuplicate)
     {
         delete key;
@@ -342,7 +357,20 @@ void ETBPlusTreeIndex::Insert(ETIndexKey* key, int64_t rowNumber)
     else
     {
         ++m_keyCount;
+        // The key's cells and bytes, its row list, and its share of a leaf
+        // (at least half full) and of the nodes above.
+        held += sizeof(ETIndexKey) + key->capacity() * sizeof(ETIndexKeyCell) + 3 * ALLOCATION_OVERHEAD +
+                (sizeof(LeafNode) + sizeof(InnerNode) / HALF) / HALF;
+        for (const ETIndexKeyCell& cell : *key)
+        {
+            held += cell.m_bytes.capacity() + ((0 == cell.m_bytes.capacity()) ? 0 : ALLOCATION_OVERHEAD);
+        }
     }
+    if (nullptr != m_memoryManager)
+    {
+        m_memoryManager->ChargeHeld(held);
+    }
+    m_heldBytes += held;
     // Keys moved within or between leaves, or a key has one more row: the
     // hash is made again.
     DropHash();

@@ -49,10 +49,13 @@ public:
     void SetComparators(const std::vector<ICellComparator*>& comparators) override;
     const ETIndexKey* GetCurrentKey() const override;
 
+    // The index charges its keys, row lists and nodes to the manager (it must
+    // outlive the index) as memory it holds: it keeps every key, also past
+    // the limit, so that the tables beside it allocate against what is left.
     // Equality seeks of whole keys then look the key up in a hash of the
     // distinct keys, made at the first such seek after the last new key in a
-    // buffer the manager charges (it must outlive the index); with a column
-    // of NONE, or while the manager refuses the buffer, they descend the tree.
+    // buffer the manager charges; with a column of NONE, or while the manager
+    // refuses the buffer, they descend the tree.
     void SetEqualityHashing(const std::vector<ETIndexCellHashing>& hashing, DSI::MemoryManager* manager);
     bool HasEqualityHash() const noexcept { return nullptr != m_hashBuffer; }
 
@@ -108,7 +111,9 @@ private:
     // Distinct keys.
     uint64_t m_keyCount;
     std::vector<ETIndexCellHashing> m_hashing;
-    DSI::MemoryManager* m_hashManager;
+    DSI::MemoryManager* m_memoryManager;
+    // Bytes charged for keys, row lists and nodes.
+    uint64_t m_heldBytes;
     DSI::MemoryBuffer* m_hashBuffer;
     uint64_t m_hashMask;
     // The manager refused the hash since the last new key.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Executor/ETree/Relational/ETAggregation.h"
+#include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
 #include "SQLEngine/Executor/ETree/Relational/ETSort.h"
 #include "SQLEngine/Executor/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Executor/Materializer/ETAggregateMaterializer.h"
@@ -35,6 +39,73 @@ protected:
         }
         return aggregate->GetAsRelationalExpr()->GetExecutionNode();
     }
+
+    // Replaces the rows of w in both engines: x runs through the groups
+    // (every 97th row NULL), y varies (every 13th row NULL).
+    void FillW(int rowCount, int groupCount)
+    {
+        m_cells.clear();
+        m_cells.reserve(2 * rowCount);
+        std::vector<std::vector<const char*>>& rows = m_engine->m_tables[2].m_rows;
+        rows.clear();
+        m_oracle.Execute("DELETE FROM w");
+        std::string insert;
+        for (int i = 0; i < rowCount; ++i)
+        {
+            const bool isNullX = (0 == i % 97);
+            const bool isNullY = (0 == i % 13);
+            m_cells.push_back(std::to_string((i * 7919) % groupCount));
+            m_cells.push_back(std::to_string((i * 31) % 1000 - 400));
+            const char* x = isNullX ? nullptr : m_cells[m_cells.size() - 2].c_str();
+            const char* y = isNullY ? nullptr : m_cells.back().c_str();
+            rows.push_back({x, y});
+            insert += std::string(insert.empty() ? "INSERT INTO w VALUES " : ", ") + "(" +
+                      (isNullX ? "NULL" : x) + ", " + (isNullY ? "NULL" : y) + ")";
+            if ((499 == i % 500) || (rowCount == i + 1))
+            {
+                m_oracle.Execute(insert);
+                insert.clear();
+            }
+        }
+    }
+
+    // Each cell normalized, the rows sorted.
+    static Rows Normalized(Rows rows)
+    {
+        for (std::vector<std::string>& row : rows)
+        {
+            for (std::string& cell : row)
+            {
+                cell = NormalizedCell(cell);
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // The query's rows, normalized; the manager (null: the process's) grants
+    // the hash groups' buffers. The held groups and the rows the sort took
+    // are those after the last row.
+    Rows ReadGroups(const std::string& sql, DSI::MemoryManager* manager, uint64_t& held, int64_t& sorted)
+    {
+        AutoPtr<ETStatement> statement = MaterializeQuery(sql);
+        ETNode* sort = Aggregation()->GetChild(0)->GetChild(0);
+        EXPECT_EQ(ET_NT_SORT, sort->GetNodeType()) << sql;
+        // Keys the hash cannot hold (decimals) have none.
+        ETHashGroups* hash = (ET_NT_HASH_GROUPS == sort->GetChild(0)->GetNodeType())
+                                 ? static_cast<ETHashGroups*>(sort->GetChild(0))
+                                 : nullptr;
+        if (nullptr != hash)
+        {
+            hash->UseMemoryManager(manager);
+        }
+        return Normalized(ReadRows(statement.Get(), [&]() {
+            held = (nullptr == hash) ? 0 : hash->GetGroupCount();
+            sorted = static_cast<ETSort*>(sort)->GetRowCount();
+        }));
+    }
+
+    std::vector<std::string> m_cells;
 };
 
 TEST_F(ETAggregateMaterializerTest, AggregatesMatchSqlite)
@@ -131,11 +202,78 @@ TEST_F(ETAggregateMaterializerTest, GroupsAreSortedProjectedRows)
             keys.push_back(key.m_column);
         }
         EXPECT_EQ(item.m_keys, keys) << item.m_sql;
-        EXPECT_EQ(ET_NT_PROJECT, sort->GetChild(0)->GetNodeType());
+        // Hash groups under the sort fold the rows of the groups they hold.
+        ETNode* hash = sort->GetChild(0);
+        ASSERT_EQ(ET_NT_HASH_GROUPS, hash->GetNodeType());
+        EXPECT_EQ(ET_NT_PROJECT, hash->GetChild(0)->GetNodeType());
         ASSERT_EQ(AE_NT_PROJECT, node->GetOperand()->GetNodeType());
         EXPECT_EQ(item.m_projected, node->GetOperand()->GetAsProject()->GetProjectionList()->GetNumChildren())
             << item.m_sql;
-        EXPECT_EQ(groups, node->GetOperand()->GetExecutionNode());
+        EXPECT_EQ(hash, node->GetOperand()->GetExecutionNode());
+    }
+}
+
+// Groups that fit the memory are held one row each: the sort takes no row.
+// Aggregates whose state is not kept apart (DISTINCT, text extremes) leave
+// every row to the sort.
+TEST_F(ETAggregateMaterializerTest, HeldGroupsMatchSqlite)
+{
+    FillW(20000, 700);
+    struct Case
+    {
+        const char* m_sql;
+        bool m_isHeld;
+    };
+    const Case cases[] = {
+        {"SELECT x, COUNT(*), COUNT(y), SUM(y), AVG(y), MIN(y), MAX(y) FROM w GROUP BY x", true},
+        {"SELECT y, x, COUNT(*) FROM w GROUP BY x, y", true},
+        {"SELECT SUM(x), y FROM w GROUP BY y HAVING COUNT(*) > 20", true},
+        {"SELECT CAST(x AS VARCHAR(10)), MAX(y) FROM w GROUP BY CAST(x AS VARCHAR(10))", true},
+        {"SELECT CAST(y AS DOUBLE) / 4, COUNT(*), SUM(x * 2.0) FROM w GROUP BY CAST(y AS DOUBLE) / 4", true},
+        // Decimals equal as numbers (1.5 = 1.50) are grouped by the sort.
+        {"SELECT y * 0.5, COUNT(*) FROM w GROUP BY y * 0.5", false},
+        {"SELECT x, COUNT(DISTINCT y) FROM w GROUP BY x", false},
+        {"SELECT y, MIN(CAST(x AS VARCHAR(10))) FROM w GROUP BY y", false},
+    };
+    for (const Case& item : cases)
+    {
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        const Rows rows = ReadGroups(item.m_sql, nullptr, held, sorted);
+        EXPECT_EQ(Normalized(m_oracle.Query(item.m_sql)), rows) << item.m_sql;
+        EXPECT_EQ(item.m_isHeld ? 0 : 20000, sorted) << item.m_sql;
+        EXPECT_EQ(item.m_isHeld, 0 < held) << item.m_sql;
+    }
+    // A grouping sub-query correlated to the outer row groups again for
+    // each of them.
+    ExpectSameRows("SELECT a FROM t WHERE a IN (SELECT x FROM w WHERE w.y > t.a * 30 GROUP BY x "
+                   "HAVING COUNT(*) > 25)",
+                   false);
+}
+
+// Groups the memory manager has no room for go to the sort; the results are
+// the same with none, some or all of the groups held.
+TEST_F(ETAggregateMaterializerTest, GroupsWithoutRoomGoToTheSort)
+{
+    FillW(20000, 3000);
+    const std::string sql = "SELECT x, COUNT(*), SUM(y), MIN(y), AVG(y) FROM w GROUP BY x";
+    const Rows expected = Normalized(m_oracle.Query(sql));
+    struct Case
+    {
+        uint64_t m_limit;
+        bool m_isAnyHeld;
+        bool m_isAnySorted;
+    };
+    for (const Case& item : {Case{1024, false, true}, Case{160 * 1024, true, true}, Case{0, true, false}})
+    {
+        std::unique_ptr<DSI::MemoryManager> manager(
+            (0 == item.m_limit) ? nullptr : new DSI::MemoryManager(item.m_limit, 100));
+        uint64_t held = 0;
+        int64_t sorted = 0;
+        EXPECT_EQ(expected, ReadGroups(sql, manager.get(), held, sorted)) << item.m_limit;
+        EXPECT_EQ(item.m_isAnyHeld, 0 < held) << item.m_limit;
+        EXPECT_EQ(item.m_isAnySorted, 0 < sorted) << item.m_limit;
+        EXPECT_LE(held, expected.size());
     }
 }
 

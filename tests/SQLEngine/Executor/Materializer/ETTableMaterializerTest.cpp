@@ -23,6 +23,7 @@ namespace {
 struct Shape
 {
     int m_tables = 0;                 // plain scans
+    int m_cachedTables = 0;           // scans read once and kept
     int m_indexes = 0;                // index nodes
     int m_indexedTables = 0;          // reads through bookmarks
     int m_intersections = 0;          // bookmark intersections
@@ -41,6 +42,9 @@ void Collect(ETNode* node, Shape& shape)
     {
     case ET_NT_TABLE:
         ++shape.m_tables;
+        break;
+    case ET_NT_CACHED_TABLE:
+        ++shape.m_cachedTables;
         break;
     case ET_NT_INDEX:
         ++shape.m_indexes;
@@ -255,6 +259,35 @@ TEST_F(ETTableMaterializerTest, SeekValuesFromOuterRowsAreReadForEachRow)
         SCOPED_TRACE(sql);
         const Shape shape = Run(sql);
         EXPECT_EQ(1, shape.m_indexes);
+    }
+}
+
+TEST_F(ETTableMaterializerTest, TablesScannedByACorrelatedSubQueryAreCached)
+{
+    // (statement, cached tables, plain scans): only a table inside a
+    // correlated sub-query is cached, an uncorrelated one nested in it too; a
+    // table sought by the outer row's value keeps its index.
+    const struct
+    {
+        const char* m_sql;
+        int m_cached;
+        int m_plain;
+    } cases[] = {
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)", 1, 1},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE u.a = t.a AND u.d IN (SELECT d FROM u))", 2,
+         1},
+        {"SELECT a, (SELECT MAX(w.y) FROM w WHERE w.x < t.a) FROM t", 1, 1},
+        {"SELECT a FROM t WHERE a IN (SELECT u.a FROM u WHERE u.d > t.b)", 1, 1},
+        {"SELECT a FROM t WHERE a > (SELECT MIN(a) FROM u)", 0, 2},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u)", 0, 2},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM ix x WHERE x.a = t.a)", 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_sql);
+        const Shape shape = Run(c.m_sql);
+        EXPECT_EQ(c.m_cached, shape.m_cachedTables);
+        EXPECT_EQ(c.m_plain, shape.m_tables);
     }
 }
 

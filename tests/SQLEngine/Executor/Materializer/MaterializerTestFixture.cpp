@@ -232,7 +232,8 @@ MaterializerTestFixture::Rows MaterializerTestFixture::RunQuery(const std::strin
     return ReadRows(statement.Get());
 }
 
-MaterializerTestFixture::Rows MaterializerTestFixture::ReadRows(ETStatement* statement)
+MaterializerTestFixture::Rows MaterializerTestFixture::ReadRows(ETStatement* statement,
+                                                                const std::function<void()>& beforeClose)
 {
     AERelationalExpr* top = m_statement->GetAsQuery()->GetOperand()->GetAsRelationalExpr();
     ETRelationalExpr* rows = statement->GetAsQuery()->GetTop();
@@ -250,6 +251,10 @@ MaterializerTestFixture::Rows MaterializerTestFixture::ReadRows(ETStatement* sta
             row.push_back(ETreeTest::ValueText(*request.GetData()));
         }
         result.push_back(row);
+    }
+    if (beforeClose)
+    {
+        beforeClose();
     }
     rows->Close();
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <sqlext.h>
 
 #include <string>
@@ -58,8 +60,9 @@ protected:
     // order, are bound first.
     Support::AutoPtr<ETStatement> MaterializeQuery(const std::string& sql,
                                                    const std::vector<int32_t>& parameters = {});
-    // The rows of a query, each cell as text ("NULL" for NULL).
-    Rows ReadRows(ETStatement* statement);
+    // The rows of a query, each cell as text ("NULL" for NULL); the hook
+    // (may be empty) runs after the last row, before the rows close.
+    Rows ReadRows(ETStatement* statement, const std::function<void()>& beforeClose = {});
     Rows RunQuery(const std::string& sql, const std::vector<int32_t>& parameters = {});
     // The rows of both engines for one query, in order or sorted; SQLite's
     // text is the query's own unless given (where the syntax differs).

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/SESqlEngineException.h"
 #include "SQLEngine/Executor/ETree/Relational/ETIndexUtils.h"
 #include "SQLEngine/Executor/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 #include "SQLEngine/Executor/TemporaryTable/Indexes/ETBPlusTreeIndex.h"
 #include "tests/SQLEngine/Executor/TemporaryTable/TemporaryTableTestSupport.h"
 
@@ -270,6 +271,25 @@ TEST(ETIndexedTemporaryTableTest, RowsBeyondTheMemoryLimitSwapOrAreRefused)
     {
         EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
     }
+}
+
+// Probes of a complete table that spilled read its blocks back and drop
+// them again unwritten: its rows go to the swap file about once.
+TEST(ETIndexedTemporaryTableTest, ProbesOfASpilledTableDoNotWriteItsBlocksAgain)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(3 << 20);
+    WideInnerSide inner(manager.get());
+    inner.Fill(3000, 2000);
+    const RowBlockStore& store = inner.m_table->GetStore();
+    ASSERT_TRUE(store.HasSwapStore());
+    const uint64_t rowBytes = 3000 * 2000;
+    EXPECT_LT(store.GetSwapBytesWritten(), rowBytes * 11 / 10);
+    const uint64_t writtenByFill = store.GetSwapBytesWritten();
+    EXPECT_EQ(std::vector<int32_t>(), inner.ProbeAll(3000, 2000));
+    EXPECT_EQ(std::vector<int32_t>(), inner.ProbeAll(3000, 2000));
+    // Only blocks still resident when the rows ended are written, once.
+    EXPECT_LE(store.GetSwapBytesWritten() - writtenByFill, uint64_t(3) << 20);
+    EXPECT_LT(store.GetSwapBytesWritten(), rowBytes * 3 / 2);
 }
 
 // A join's inner side of fixed-width columns gets its first block under the

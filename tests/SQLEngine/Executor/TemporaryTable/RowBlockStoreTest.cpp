@@ -1,5 +1,7 @@
 #include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "DSI/DSIException.h"
@@ -161,11 +163,70 @@ TEST(RowBlockStoreTest, MemoryOnlyStrategyNeverSwaps)
     catch (const DSI::DSIException& error)
     {
         EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
+        EXPECT_EQ(Support::DIAG_HY013, error.GetDiagState());
     }
     EXPECT_FALSE(fixture.m_store.HasSwapStore());
     EXPECT_EQ(12u, fixture.m_store.GetRowCount()); // what fitted stays readable
     DSI::RowBlock* cursor = nullptr;
     EXPECT_EQ(11, fixture.Read(cursor, 11));
+}
+
+// The limit is the process's: where other tables hold all of it, a store
+// still starts and fills, with a block past the limit (another past it would
+// not be needed: that one swaps), and reads every row back.
+TEST(RowBlockStoreTest, AStoreWhoseLimitOthersHoldSwapsWithABlockPastIt)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(Int64Store::BlocksOf(4));
+    DSI::MemoryBuffer* others =
+        manager->AllocateBuffer(manager->GetLimit() - DSI::MemoryManager::BUFFER_OVERHEAD);
+    ASSERT_NE(nullptr, others);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}});
+    {
+        RowBlockStore store(4 * (16 + 8), columns.get(), nullptr, 256, 2, new ETMSSwapAssistant(0, manager.get()),
+                            manager.get());
+        for (int64_t i = 0; i < 100; ++i)
+        {
+            DSI::RowBlock* block = store.AppendRow();
+            block->SetData(0, &i, sizeof(i), 0);
+        }
+        EXPECT_TRUE(store.HasSwapStore());
+        EXPECT_EQ(manager->GetLimit() + Int64Store::BlocksOf(1), manager->GetPeakUsed());
+        DSI::RowBlock* cursor = nullptr;
+        Support::AutoPtr<Support::SqlData> holder = MakeHolder(columns->GetColumn(0));
+        for (uint64_t row : {99u, 0u, 57u})
+        {
+            store.GetRow(cursor, row);
+            cursor->GetData(0, holder.Get(), 0, -1);
+            EXPECT_EQ(static_cast<int64_t>(row), GetValue<int64_t>(*holder)) << row;
+        }
+    }
+    EXPECT_EQ(manager->GetLimit(), manager->GetUsed());
+    manager->ReleaseBuffer(others);
+}
+
+// Blocks are at most a thirty-second of the limit, however large the
+// preferred size; a block must hold a row, and exact sizes are kept.
+TEST(RowBlockStoreTest, BlocksFitTheLimit)
+{
+    std::unique_ptr<DSI::MemoryManager> manager = MakeMemoryManager(2 << 20);
+    std::unique_ptr<DSI::DSIResultSetColumns> columns = MakeColumns({{-5, 0}});
+    RowBlockStore capped(2 << 20, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                         manager.get());
+    EXPECT_LE(capped.GetLayout().m_blockSize, 65536u);
+    EXPECT_GT(capped.GetLayout().m_blockSize, 60000u);
+    RowBlockStore exact(2 << 20, columns.get(), nullptr, 256, 1, new ETMSSwapAssistant(0, manager.get()),
+                        manager.get(), false, true);
+    EXPECT_GT(exact.GetLayout().m_blockSize, 2000000u);
+    // Packed rows of up to 40,000 and 160,000 bytes (VARCHAR of UTF-8).
+    for (uint32_t length : {10000u, 40000u})
+    {
+        std::unique_ptr<DSI::DSIResultSetColumns> wide = MakeColumns({{12, length}});
+        const DSI::RowBlockLayout packed =
+            RowBlockStore::MakeLayout(2 << 20, wide.get(), nullptr, 256, true, 65536);
+        const uint64_t rowBytes = packed.m_blockSize - packed.m_rowsStart;
+        EXPECT_GE(rowBytes, packed.m_maxRowSize) << length;
+        EXPECT_EQ(std::max<uint64_t>(packed.m_maxRowSize, 65536), rowBytes) << length;
+    }
 }
 
 TEST(RowBlockStoreTest, ClearKeepsItsBlocksForReuse)

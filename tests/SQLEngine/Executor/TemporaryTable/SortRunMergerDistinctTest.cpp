@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -236,16 +238,21 @@ TEST(SortRunMergerDistinctTest, MostlyDistinctKeysStillSortEveryRow)
 TEST(SortRunMergerDistinctTest, ManyKeysInMemoryAreReadOnceWhetherOrNotTheReadingOrderCanGrow)
 {
     // Four resident blocks of mostly distinct keys: the reading order grows
-    // as duplicates are dropped; where the manager refuses it more room, the
-    // rows are merged as runs instead.
+    // as duplicates are dropped; where the manager refuses it more room (the
+    // rest of a limit large enough for such blocks being taken), the rows are
+    // merged as runs instead.
     struct Case
     {
-        uint64_t m_managerLimit;
+        uint64_t m_room;
         bool m_hasReadOrder;
     };
+    constexpr uint64_t LIMIT = 8 << 20;
     for (const Case& test : {Case{1 << 20, true}, Case{700 << 10, false}})
     {
-        DistinctFixture fixture(false, 2000, test.m_managerLimit);
+        DistinctFixture fixture(false, 2000, LIMIT);
+        std::unique_ptr<DSI::MemoryBuffer, std::function<void(DSI::MemoryBuffer*)>> taken(
+            fixture.m_manager->AllocateBuffer(LIMIT - test.m_room - DSI::MemoryManager::BUFFER_OVERHEAD),
+            [&fixture](DSI::MemoryBuffer* buffer) { fixture.m_manager->ReleaseBuffer(buffer); });
         const double one = 1.0;
         for (int i = 0; i < 8000; ++i)
         {
@@ -253,11 +260,11 @@ TEST(SortRunMergerDistinctTest, ManyKeysInMemoryAreReadOnceWhetherOrNotTheReadin
         }
         SortRunMerger merger(*fixture.m_keys, 0, nullptr, true);
         merger.Run(fixture.m_store);
-        EXPECT_EQ(test.m_hasReadOrder, fixture.m_store->HasReadOrder()) << test.m_managerLimit;
+        EXPECT_EQ(test.m_hasReadOrder, fixture.m_store->HasReadOrder()) << test.m_room;
         std::vector<Key> expected = fixture.m_expected;
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        EXPECT_TRUE(expected == fixture.Read()) << test.m_managerLimit;
+        EXPECT_TRUE(expected == fixture.Read()) << test.m_room;
     }
 }
 

@@ -269,31 +269,22 @@ TEST(SortRunMergerTest, RunsMergeInOnePassUpToTheFanInAndInMorePassesBeyondIt)
     }
 }
 
-TEST(SortRunMergerTest, AMergeThatCannotHaveTwoRunBlocksIsRefusedAndKeepsItsRuns)
+// Two run blocks are the least a merge goes on with: where the limit (taken
+// by others) leaves room for one, the second is granted past it.
+TEST(SortRunMergerTest, AMergeWithRoomForOneRunBlockTakesTheSecondPastTheLimit)
 {
     BookmarkStore fixture(8, DSI::MEMORY_STRATEGY_DEFAULT, 0);
     fixture.WriteRun({4, 2, 8, 6});
     fixture.WriteRun({3, 7, 1, 5});
     fixture.m_store->ReleaseAllBlocks();
-    // Room for one run block only.
     DSI::MemoryManager& manager = *fixture.m_manager;
     DSI::MemoryBuffer* taken = manager.AllocateBuffer(manager.GetLimit() - manager.GetUsed() - (4 * 24 + 48) -
                                                       DSI::MemoryManager::BUFFER_OVERHEAD);
     ASSERT_NE(nullptr, taken);
-    try
-    {
-        fixture.m_merger.StartMerge(manager);
-        ADD_FAILURE();
-    }
-    catch (const Support::ErrorException& error)
-    {
-        EXPECT_EQ("DSIMemAllocErr", KeyOf(error));
-        EXPECT_EQ(Support::DIAG_HY013, error.GetDiagState());
-    }
-    EXPECT_EQ(8u, fixture.m_merger.GetRunRowCount());
-    manager.ReleaseBuffer(taken);
     ASSERT_TRUE(fixture.m_merger.StartMerge(manager));
+    EXPECT_GT(manager.GetUsed(), manager.GetLimit());
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}), fixture.ReadMerge());
+    manager.ReleaseBuffer(taken);
 }
 
 } // namespace Test

@@ -654,7 +654,13 @@ TEST(ExactNumericToCIntervalTest, SecondsAndTheirFraction)
         uint32_t m_fraction;
         Expected m_result;
     } cases[] = {
-        {"12.50", 1, 0, 12, 5, FRACTION_POSITIVE},
+        // Only digits that are not zero are cut.
+        {"12.50", 1, 0, 12, 5, CLEAN},
+        {"12.51", 1, 0, 12, 5, FRACTION_POSITIVE},
+        {"0.0000000000", 6, 0, 0, 0, CLEAN},
+        {"0.5000000000", 6, 0, 0, 500000, CLEAN},
+        {"-1.5000000000", 6, 1, 1, 500000, CLEAN},
+        {"1.5000000001", 6, 0, 1, 500000, FRACTION_POSITIVE},
         {"12.5", 6, 0, 12, 500000, CLEAN},
         {"1.1234567", 6, 0, 1, 123456, FRACTION_POSITIVE},
         {"-3.25", 2, 1, 3, 25, CLEAN},

@@ -212,8 +212,9 @@ TEST(SqlToSqlNumberIntervalConvertersTest, ExactNumbersKeepTheirIntegerPartAndFr
         FromExact<TDW_SQL_INTERVAL_SECOND>("12.345", SECOND, 2, 2, Seconds(12, 34, false), FRACTION_POSITIVE),
         FromExact<TDW_SQL_INTERVAL_SECOND>("-12.345", SECOND, 2, 2, Seconds(12, 34, true), FRACTION_NEGATIVE),
         FromExact<TDW_SQL_INTERVAL_SECOND>("12.5", SECOND, 2, 3, Seconds(12, 500, false), CLEAN),
-        // The warning counts digits, not their values.
-        FromExact<TDW_SQL_INTERVAL_SECOND>("1.500", SECOND, 2, 1, Seconds(1, 5, false), FRACTION_POSITIVE),
+        // Only digits that are not zero are lost by the cut.
+        FromExact<TDW_SQL_INTERVAL_SECOND>("1.500", SECOND, 2, 1, Seconds(1, 5, false), CLEAN),
+        FromExact<TDW_SQL_INTERVAL_SECOND>("1.501", SECOND, 2, 1, Seconds(1, 5, false), FRACTION_POSITIVE),
         FromExact<TDW_SQL_INTERVAL_SECOND>("100.5", SECOND, 2, 1, NOTHING, INTERVAL_ABOVE),
         FromExact<TDW_SQL_INTERVAL_SECOND>("-1E10", SECOND, 9, 1, NOTHING, INTERVAL_BELOW),
         // C NUMERIC: the magnitude scaled by the structure's own scale byte.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateState.h"
 #include "SQLEngine/Executor/ETree/Value/ETUnaryValueExpr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -18,7 +19,7 @@ namespace SQLEngine {
 // once, so fixed-size values can be read through an address taken at
 // construction. NULL operand values are skipped. RetrieveData never changes
 // the state; an empty group gives NULL (0 for COUNT).
-class ETAggregateFn : public ETUnaryValueExpr
+class ETAggregateFn : public ETUnaryValueExpr, public ETAggregateState
 {
 public:
     void Accept(ETNodeVisitor* visitor) override;

@@ -46,6 +46,17 @@ public:
         return m_hasValue ? ETAggregateResult::Write(request, &m_current, sizeof(T))
                           : ETAggregateResult::WriteNull(request);
     }
+    uint32_t GetStateSize() const noexcept override { return sizeof(T) + 1; }
+    void SaveState(unsigned char* state) const noexcept override
+    {
+        SaveBytes(m_current, state);
+        state[sizeof(T)] = m_hasValue ? 1 : 0;
+    }
+    void LoadState(const unsigned char* state) noexcept override
+    {
+        LoadBytes(m_current, state);
+        m_hasValue = (0 != state[sizeof(T)]);
+    }
 
 protected:
     ETExtremeValueAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)

@@ -29,6 +29,7 @@ public:
         return IsAverage ? ETAggregateResult::WriteAverage(m_total, request)
                          : ETAggregateResult::WriteSum(m_total, request);
     }
+    ORVEL_AGGREGATE_STATE(m_total)
 
 protected:
     ETTotalAggrFnT(Support::SharedPtr<ETValueExpr> operand, Support::SqlTypeMetadata* operandMetadata)

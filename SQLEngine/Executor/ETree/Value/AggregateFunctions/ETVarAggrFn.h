@@ -40,6 +40,7 @@ public:
     {
         return ETAggregateResult::WriteVariance(m_variance, m_isPopulation, false, request);
     }
+    ORVEL_AGGREGATE_STATE(m_variance)
 
 protected:
     ETDoubleVariance m_variance;

@@ -21,6 +21,7 @@ public:
     // sums of the earlier rows stay.
     void Update() override;
     bool RetrieveData(ETDataRequest& request) override;
+    ORVEL_AGGREGATE_STATE(m_variance)
 
 protected:
     ETExactVariance m_variance;

@@ -151,6 +151,44 @@ TEST_F(ComparisonNodesTest, PlainComparisonSkipsTheRightOperandAfterANullLeft)
     EXPECT_EQ(ET_UNKNOWN, ge->Evaluate());
 }
 
+// A held operand (a literal's, a parameter's) is fetched at its first need
+// and serves every later row, on either side, in the plain and the character
+// comparisons, until its listener is invalidated or the node opened again; the
+// other operand is fetched for each row.
+TEST_F(ComparisonNodesTest, HeldOperandIsFetchedOnceUntilInvalidated)
+{
+    const std::string text = "abc";
+    for (const bool isCharacter : {false, true})
+    {
+        for (const bool isLeftHeld : {false, true})
+        {
+            SCOPED_TRACE(std::string(isCharacter ? "character" : "integer") + (isLeftHeld ? ", left" : ", right"));
+            SharedPtr<TestValue> held = ValueOf(isCharacter ? &text : &m_two);
+            SharedPtr<TestValue> row = ValueOf(isCharacter ? &text : &m_two);
+            SqlTypeMetadata* type = isCharacter ? m_varchar.Get() : m_integer.Get();
+            AutoPtr<ETComparison> eq =
+                ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, type, m_collation, isLeftHeld ? held : row,
+                                                       isLeftHeld ? row : held, &m_functors, false);
+            ETCacheInvalidationListener* listener = eq->HoldOperand(isLeftHeld);
+            for (int i = 0; i < 5; ++i)
+            {
+                EXPECT_EQ(ET_TRUE, eq->Evaluate());
+            }
+            EXPECT_EQ(1, held->m_retrievals);
+            EXPECT_EQ(5, row->m_retrievals);
+            // A parameter set anew: its value is fetched again.
+            held->m_bytes = isCharacter ? std::string("abd") : m_three;
+            listener->SetInvalidated(true);
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(2, held->m_retrievals);
+            eq->Open();
+            EXPECT_EQ(ET_FALSE, eq->Evaluate());
+            EXPECT_EQ(3, held->m_retrievals);
+        }
+    }
+}
+
 TEST_F(ComparisonNodesTest, AnyStopsAtTheFirstMatchAndRestartsEveryEvaluation)
 {
     struct Row

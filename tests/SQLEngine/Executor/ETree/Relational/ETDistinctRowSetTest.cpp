@@ -1,6 +1,7 @@
 #include "SQLEngine/Executor/ETree/Relational/ETDistinctRowSet.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,55 @@ TEST(ETDistinctRowSetTest, RoomRefusedLeavesTheRowsSeenSoFar)
     DSI::MemoryManager none(100, 100);
     ETDistinctRowSet empty(&none);
     EXPECT_EQ(Outcome::REFUSED, Insert(empty, "row"));
+}
+
+// Grouping's rows: the compared bytes decide, the rest is kept; each row's
+// payload starts zeroed, stays in place and is walked in the order the rows
+// came; a row not seen is refused when adding is not allowed.
+TEST(ETDistinctRowSetTest, RowsKeepTheirPayloadAndUncomparedBytes)
+{
+    DSI::MemoryManager manager(1 << 24, 100);
+    ETDistinctRowSet set(&manager, 8);
+    const auto insert = [&set](const std::string& bytes, uint32_t compared, unsigned char*& payload,
+                               bool mayAdd) {
+        return set.Insert(reinterpret_cast<const unsigned char*>(bytes.data()), compared,
+                          static_cast<uint32_t>(bytes.size()), payload, mayAdd);
+    };
+    std::vector<unsigned char*> payloads;
+    for (int i = 0; i < 3000; ++i)
+    {
+        unsigned char* payload = nullptr;
+        ASSERT_EQ(Outcome::NEW, insert("key" + std::to_string(i) + "|kept" + std::to_string(i),
+                                       static_cast<uint32_t>(3 + std::to_string(i).size()), payload, true));
+        EXPECT_EQ(0, payload[0]);
+        payload[0] = static_cast<unsigned char>(i % 251);
+        payloads.push_back(payload);
+    }
+    unsigned char* payload = nullptr;
+    // Other uncompared bytes: the same row, its payload in place.
+    EXPECT_EQ(Outcome::SEEN, insert("key7|other", 4, payload, false));
+    EXPECT_EQ(payloads[7], payload);
+    EXPECT_EQ(7, payload[0]);
+    EXPECT_EQ(Outcome::REFUSED, insert("key3000|x", 7, payload, false));
+    EXPECT_EQ(nullptr, payload);
+    EXPECT_LT(0u, set.GetHeldBytes());
+
+    uint64_t cursor = 0;
+    const unsigned char* bytes = nullptr;
+    uint32_t length = 0;
+    int row = 0;
+    while (set.Next(cursor, bytes, length, payload))
+    {
+        const std::string expected = "key" + std::to_string(row) + "|kept" + std::to_string(row);
+        ASSERT_EQ(expected, std::string(reinterpret_cast<const char*>(bytes), length));
+        EXPECT_EQ(payloads[row], payload);
+        ++row;
+    }
+    EXPECT_EQ(3000, row);
+    set.Clear();
+    EXPECT_EQ(0u, set.GetHeldBytes());
+    cursor = 0;
+    EXPECT_FALSE(set.Next(cursor, bytes, length, payload));
 }
 
 } // namespace RelationalTest

@@ -133,6 +133,33 @@ TEST_F(ETTableTest, ACachedTableWithoutNeededColumnsCountsRows)
     EXPECT_FALSE(once.IsCaching());
 }
 
+TEST_F(ETTableTest, ARetainedCachedTableKeepsCachingWhenToldItIsReadOnce)
+{
+    // Told it is read once (by a sort above it), then retained (by a
+    // correlated sub-query above that), or the other way round: each opening
+    // replays one reading.
+    for (const bool isNoticeFirst : {true, false})
+    {
+        RowsTable* rows = new RowsTable({{"1"}, {"2"}}, 1);
+        ETCachedTable table(SharedPtr<DSIExtResultSet>(rows), false);
+        if (isNoticeFirst)
+        {
+            table.Open();
+            ASSERT_FALSE(table.IsCaching());
+        }
+        table.RetainCaches();
+        table.Open();
+        EXPECT_TRUE(table.IsCaching()) << isNoticeFirst;
+        for (int opening = 0; opening < 3; ++opening)
+        {
+            table.Open(0);
+            EXPECT_EQ((std::vector<std::string>{"1", "2"}), Read(table)) << isNoticeFirst;
+            table.Close();
+        }
+        EXPECT_EQ(2, rows->m_reads) << isNoticeFirst;
+    }
+}
+
 TEST_F(ETTableTest, ARelationalCacheIsFilledOncePerOpening)
 {
     RowsTable* rows = new RowsTable({{"a"}, {"b"}}, 1);

@@ -287,12 +287,16 @@ TEST(ETStringFnTest, ConcatAndRepeatWriteOnlyTheRequestedWindow)
     EXPECT_EQ("cde+", ReadWindow(concatNode, V, 2, 3));
     EXPECT_EQ("def", ReadWindow(concatNode, V, 3, 10));
     EXPECT_EQ("", ReadWindow(concatNode, V, 6, 3));
+    // No room, with the value still ahead: more to come.
+    EXPECT_EQ("+", ReadWindow(concatNode, V, 2, 0));
+    EXPECT_EQ("", ReadWindow(concatNode, V, 6, 0));
 
     FnArguments repeat({{V, "abc"}, {I, "3"}});
     ETRepeatFn repeatNode(repeat.m_metadata, std::move(repeat.m_list));
     EXPECT_EQ("bcab+", ReadWindow(repeatNode, V, 4, 4));
     EXPECT_EQ("bc", ReadWindow(repeatNode, V, 7, 4));
     EXPECT_EQ("", ReadWindow(repeatNode, V, 9, -1));
+    EXPECT_EQ("+", ReadWindow(repeatNode, V, 4, 0));
 }
 
 // A wide value given as UTF-16 code units.

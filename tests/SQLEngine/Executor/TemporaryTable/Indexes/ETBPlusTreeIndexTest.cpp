@@ -354,6 +354,36 @@ TEST(ETBPlusTreeIndexTest, HashedEqualitySeeksFindWhatTheTreeFinds)
     EXPECT_EQ(0u, manager.GetUsed());
 }
 
+// The keys, their row lists and the nodes are charged to the manager, so that
+// the tables beside the index allocate against what is left; the index keeps
+// every key even past the limit, and gives the charge back with itself.
+TEST(ETBPlusTreeIndexTest, KeysAndNodesAreChargedToTheManager)
+{
+    const int32_t keyCount = 5000;
+    const size_t keyBytes = 1000;
+    for (uint64_t limit : {uint64_t(64) << 20, uint64_t(64) << 10})
+    {
+        SCOPED_TRACE(limit);
+        DSI::MemoryManager manager(limit, 100);
+        {
+            IndexFixture fixture;
+            fixture.m_index.SetEqualityHashing({ETIndexCellHashing::NONE}, &manager);
+            for (int32_t i = 0; i < 2 * keyCount; ++i)
+            {
+                // Wide cells whose first 4 bytes are the value compared.
+                ETIndexKey* key = MakeKey({(i * 7919) % keyCount});
+                (*key)[0].m_bytes.resize(keyBytes);
+                fixture.m_index.Insert(key, i);
+            }
+            EXPECT_GE(manager.GetUsed(), keyCount * keyBytes);
+            EXPECT_LE(manager.GetUsed(), keyCount * (keyBytes + 400));
+            int64_t row = -1;
+            ASSERT_TRUE(fixture.Seek({keyCount - 1}, ETBPlusTreeIndex::SEEK_EQUAL, row));
+        }
+        EXPECT_EQ(0u, manager.GetUsed());
+    }
+}
+
 } // namespace Test
 } // namespace SQLEngine
 } // namespace Orvel

@@ -1,0 +1,444 @@
+#include "SQLEngine/Executor/ETree/Relational/ETHashGroups.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/DSIExt/CheckOperationCanceled.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Executor/ETTemporaryTableUtilities.h"
+#include "SQLEngine/Executor/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Executor/ETree/Relational/ETRowListener.h"
+#include "SQLEngine/Executor/ETree/Value/AggregateFunctions/ETAggregateState.h"
+#include "SQLEngine/Executor/ETree/Value/ETValueExpr.h"
+#include "SQLEngine/Executor/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/Executor/TemporaryTable/RowBlockStore.h"
+#include "SQLEngine/Executor/TemporaryTable/TemporaryTable.h"
+
+namespace Orvel {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_UNIT = "SQLEngine/Executor/ETree/Relational/ETHashGroups.cpp";
+
+// The key columns as the sort's comparisons classify them.
+std::unique_ptr<ETKeySet> ClassifyKeys(DSI::IColumns* columns, DSIExtDataEngineContext* context)
+{
+    const DSI::RowBlockLayout layout =
+        RowBlockStore::MakeLayout(0, columns, nullptr, TemporaryTable::LONG_DATA_INLINE_SIZE);
+    std::vector<ETKeyColumnDefinition> definitions;
+    for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+    {
+        DSI::IColumn* column = columns->GetColumn(i);
+        definitions.push_back(ETKeyColumnDefinition(layout.m_columnSlots[i].m_offset, column->GetMetadata(),
+                                                    column->GetCollation(), true));
+    }
+    return std::unique_ptr<ETKeySet>(new ETKeySet(
+        definitions, (nullptr == context) ? nullptr : context->GetCustomBehaviorProvider(),
+        GetNullCollation(context)));
+}
+
+void Append(std::vector<unsigned char>& bytes, const void* value, uint32_t length)
+{
+    const unsigned char* begin = static_cast<const unsigned char*>(value);
+    bytes.insert(bytes.end(), begin, begin + length);
+}
+
+void AppendValue(std::vector<unsigned char>& bytes, const void* value, uint32_t length)
+{
+    Append(bytes, &length, sizeof(length));
+    Append(bytes, value, length);
+}
+
+} // namespace
+
+bool ETHashGroups::CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context)
+{
+    for (uint16_t i = 0; i < keyDescriptions->GetColumnCount(); ++i)
+    {
+        if (keyDescriptions->GetColumn(i)->GetMetadata()->m_isLong)
+        {
+            return false;
+        }
+    }
+    const std::unique_ptr<ETKeySet> keySet = ClassifyKeys(keyDescriptions, context);
+    if (keySet->HasLongValues())
+    {
+        return false;
+    }
+    for (const ETKeyColumn& key : keySet->GetKeyColumns())
+    {
+        switch (key.m_kind)
+        {
+        case ETKeyValueKind::SIGNED:
+        case ETKeyValueKind::UNSIGNED:
+        case ETKeyValueKind::FLOATING:
+            if (key.m_isVariableLength || (0 == key.m_valueWidth))
+            {
+                return false;
+            }
+            break;
+        case ETKeyValueKind::BYTES:
+        case ETKeyValueKind::BYTE_TEXT:
+            if (!key.m_isVariableLength)
+            {
+                return false;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+ETHashGroups::ETHashGroups(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> keyDescriptions,
+                           const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context)
+    : ETUnaryRelationalExpr(std::move(input)), m_keyDescriptions(std::move(keyDescriptions)),
+      m_keyRequests(m_keyDescriptions ? m_keyDescriptions->GetColumnCount() : 0), m_cancelFlag(cancelFlag),
+      m_manager(DSI::MemoryManager::GetInstance())
+{
+    if (!m_keyDescriptions || (0 == m_keyDescriptions->GetColumnCount()) ||
+        !CanHold(m_keyDescriptions.get(), context))
+    {
+        RaiseInvalidArgument("ETHashGroups", SOURCE_UNIT, __LINE__);
+    }
+    const std::unique_ptr<ETKeySet> keySet = ClassifyKeys(m_keyDescriptions.get(), context);
+    for (const ETKeyColumn& key : keySet->GetKeyColumns())
+    {
+        const bool keepsOriginal =
+            (ETKeyValueKind::BYTE_TEXT == key.m_kind) || (ETKeyValueKind::FLOATING == key.m_kind);
+        m_keys.push_back(KeyColumn{static_cast<uint8_t>(key.m_kind), key.m_isVariableLength, key.m_valueWidth,
+                                   keepsOriginal});
+    }
+    InitializeDataRequests(m_keyDescriptions.get(), m_keyRequests);
+    m_keyValues.resize(m_keys.size());
+    m_keyLengths.resize(m_keys.size());
+}
+
+void ETHashGroups::HoldGroups(const std::vector<ETValueExpr*>& aggregates,
+                              const std::vector<ETAggregateState*>& states, ETRowListener* listener)
+{
+    if ((nullptr == listener) || (aggregates.size() != states.size()))
+    {
+        RaiseInvalidArgument("HoldGroups", SOURCE_UNIT, __LINE__);
+    }
+    m_aggregates = aggregates;
+    m_states = states;
+    m_listener = listener;
+    m_stateOffsets.clear();
+    uint32_t offset = 0;
+    for (const ETAggregateState* state : m_states)
+    {
+        m_stateOffsets.push_back(offset);
+        offset += state->GetStateSize();
+    }
+    m_stateSize = offset;
+    m_groups.reset(new ETDistinctRowSet(m_manager, m_stateSize));
+}
+
+void ETHashGroups::UseMemoryManager(DSI::MemoryManager* manager)
+{
+    m_manager = (nullptr != manager) ? manager : DSI::MemoryManager::GetInstance();
+    if (m_groups)
+    {
+        ForgetGroups();
+        m_groups.reset(new ETDistinctRowSet(m_manager, m_stateSize));
+    }
+}
+
+ETHashGroups::~ETHashGroups() {}
+
+void ETHashGroups::Accept(ETNodeVisitor* visitor)
+{
+    visitor->VisitHashGroups(this);
+}
+
+Support::orvel_wstring ETHashGroups::GetLogString() const
+{
+    return Support::orvel_wstring(u"ETHashGroups");
+}
+
+void ETHashGroups::ForgetGroups()
+{
+    if (m_groups)
+    {
+        m_groups->Clear();
+    }
+    m_loaded = nullptr;
+    m_phase = Phase::READING;
+    m_cursor = 0;
+}
+
+void ETHashGroups::Open(uint32_t cursorType)
+{
+    ForgetGroups();
+    GetOperand()->Open(cursorType);
+}
+
+void ETHashGroups::Close()
+{
+    GetOperand()->Close();
+    ForgetGroups();
+}
+
+void ETHashGroups::Reset()
+{
+    GetOperand()->Reset();
+    ForgetGroups();
+}
+
+void ETHashGroups::CheckCanceled() const
+{
+    if (nullptr != m_cancelFlag)
+    {
+        CheckOperationCanceled(m_cancelFlag->load());
+    }
+}
+
+void ETHashGroups::EncodeKeys()
+{
+    m_keyBytes.clear();
+    ETRelationalExpr* input = GetOperand();
+    for (uint16_t i = 0; i < m_keys.size(); ++i)
+    {
+        Support::SqlData* data = m_keyRequests[i].GetData();
+        data->SetNull(false);
+        input->RetrieveData(i, m_keyRequests[i]);
+        if (data->IsNull())
+        {
+            m_keyBytes.push_back(0);
+            continue;
+        }
+        m_keyBytes.push_back(1);
+        const KeyColumn& key = m_keys[i];
+        const unsigned char* value = static_cast<const unsigned char*>(data->GetBuffer());
+        if (key.m_isVariable)
+        {
+            uint32_t length = data->GetLength();
+            if (static_cast<uint8_t>(ETKeyValueKind::BYTE_TEXT) == key.m_kind)
+            {
+                // The default collation ignores trailing blanks and tabs.
+                while ((0 < length) && ((0x20 == value[length - 1]) || (0x09 == value[length - 1])))
+                {
+                    --length;
+                }
+            }
+            AppendValue(m_keyBytes, value, length);
+        }
+        else if (static_cast<uint8_t>(ETKeyValueKind::FLOATING) == key.m_kind)
+        {
+            // Zero of either sign is one value; every NaN is one value.
+            if (sizeof(double) == key.m_width)
+            {
+                double number;
+                std::memcpy(&number, value, sizeof(number));
+                number = std::isnan(number) ? std::numeric_limits<double>::quiet_NaN() : (number + 0.0);
+                Append(m_keyBytes, &number, sizeof(number));
+            }
+            else
+            {
+                float number;
+                std::memcpy(&number, value, sizeof(number));
+                number = std::isnan(number) ? std::numeric_limits<float>::quiet_NaN() : (number + 0.0f);
+                Append(m_keyBytes, &number, sizeof(number));
+            }
+        }
+        else
+        {
+            Append(m_keyBytes, value, key.m_width);
+        }
+    }
+    m_comparedLength = static_cast<uint32_t>(m_keyBytes.size());
+    // The values themselves, where the compared bytes may differ.
+    for (uint16_t i = 0; i < m_keys.size(); ++i)
+    {
+        const Support::SqlData* data = m_keyRequests[i].GetData();
+        if (m_keys[i].m_keepsOriginal && !data->IsNull())
+        {
+            AppendValue(m_keyBytes, data->GetBuffer(),
+                        m_keys[i].m_isVariable ? data->GetLength() : m_keys[i].m_width);
+        }
+    }
+}
+
+void ETHashGroups::SaveLoadedState()
+{
+    if (nullptr == m_loaded)
+    {
+        return;
+    }
+    for (size_t i = 0; i < m_states.size(); ++i)
+    {
+        m_states[i]->SaveState(m_loaded + m_stateOffsets[i]);
+    }
+}
+
+void ETHashGroups::LoadState(const unsigned char* payload)
+{
+    for (size_t i = 0; i < m_states.size(); ++i)
+    {
+        m_states[i]->LoadState(payload + m_stateOffsets[i]);
+    }
+}
+
+bool ETHashGroups::DoMove(const ETMoveRequest& request)
+{
+    if (Phase::READING != m_phase)
+    {
+        return false;
+    }
+    ETRelationalExpr* input = GetOperand();
+    if (!m_groups)
+    {
+        if (input->Move(request))
+        {
+            return true;
+        }
+        m_phase = Phase::SORTED;
+        return false;
+    }
+    while (input->Move(request))
+    {
+        CheckCanceled();
+        EncodeKeys();
+        unsigned char* payload = nullptr;
+        // Half the limit at most: the sort keeps room for the rest.
+        const bool mayAdd = m_groups->GetHeldBytes() < m_manager->GetLimit() / 2;
+        const ETDistinctRowSet::Outcome outcome = m_groups->Insert(
+            m_keyBytes.data(), m_comparedLength, static_cast<uint32_t>(m_keyBytes.size()), payload, mayAdd);
+        if (ETDistinctRowSet::Outcome::REFUSED == outcome)
+        {
+            // No room for another group: the row goes to the sort.
+            return true;
+        }
+        if (payload != m_loaded)
+        {
+            SaveLoadedState();
+            if (ETDistinctRowSet::Outcome::NEW == outcome)
+            {
+                for (ETValueExpr* aggregate : m_aggregates)
+                {
+                    aggregate->Reset();
+                }
+            }
+            else
+            {
+                LoadState(payload);
+            }
+            m_loaded = payload;
+        }
+        m_listener->OnRow();
+    }
+    SaveLoadedState();
+    m_loaded = nullptr;
+    // The sorted groups start from empty states.
+    for (ETValueExpr* aggregate : m_aggregates)
+    {
+        aggregate->Reset();
+    }
+    m_phase = Phase::SORTED;
+    return false;
+}
+
+void ETHashGroups::DecodeKeys(const unsigned char* bytes)
+{
+    const unsigned char* position = bytes;
+    for (size_t i = 0; i < m_keys.size(); ++i)
+    {
+        const bool isNull = (0 == *position++);
+        m_keyValues[i] = nullptr;
+        if (isNull)
+        {
+            continue;
+        }
+        uint32_t length = m_keys[i].m_width;
+        if (m_keys[i].m_isVariable)
+        {
+            std::memcpy(&length, position, sizeof(length));
+            position += sizeof(length);
+        }
+        m_keyValues[i] = position;
+        m_keyLengths[i] = length;
+        position += length;
+    }
+    // The values whose compared bytes may differ follow.
+    for (size_t i = 0; i < m_keys.size(); ++i)
+    {
+        if (m_keys[i].m_keepsOriginal && (nullptr != m_keyValues[i]))
+        {
+            std::memcpy(&m_keyLengths[i], position, sizeof(uint32_t));
+            position += sizeof(uint32_t);
+            m_keyValues[i] = position;
+            position += m_keyLengths[i];
+        }
+    }
+}
+
+bool ETHashGroups::NextGroup()
+{
+    m_phase = Phase::HELD;
+    const unsigned char* bytes = nullptr;
+    uint32_t length = 0;
+    unsigned char* payload = nullptr;
+    if (!m_groups || !m_groups->Next(m_cursor, bytes, length, payload))
+    {
+        return false;
+    }
+    CheckCanceled();
+    DecodeKeys(bytes);
+    LoadState(payload);
+    return true;
+}
+
+void ETHashGroups::RewindGroups() noexcept
+{
+    m_cursor = 0;
+    if (Phase::HELD == m_phase)
+    {
+        m_phase = Phase::SORTED;
+    }
+}
+
+bool ETHashGroups::RetrieveData(uint16_t column, ETDataRequest& request)
+{
+    if (Phase::READING == m_phase)
+    {
+        return GetOperand()->RetrieveData(column, request);
+    }
+    if (Phase::SORTED == m_phase)
+    {
+        if (nullptr == m_sortedGroups)
+        {
+            RaiseInvalidOperation("RetrieveData", SOURCE_UNIT, __LINE__);
+        }
+        return m_sortedGroups->RetrieveData(column, request);
+    }
+    if (column >= m_keys.size())
+    {
+        RaiseInvalidArgument("RetrieveData", SOURCE_UNIT, __LINE__);
+    }
+    Support::SqlData* data = request.GetData();
+    if (nullptr == m_keyValues[column])
+    {
+        data->SetNull(true);
+        return false;
+    }
+    data->SetNull(false);
+    if (m_keys[column].m_isVariable)
+    {
+        // The empty value still needs an address: no address means NULL.
+        static const unsigned char s_empty = 0;
+        return DSI::DSITypeUtilities::OutputBinaryData((0 == m_keyLengths[column]) ? &s_empty : m_keyValues[column],
+                                                       m_keyLengths[column], data, request.GetOffset(),
+                                                       request.GetMaxSize());
+    }
+    std::memcpy(data->GetBuffer(), m_keyValues[column], m_keys[column].m_width);
+    return false;
+}
+
+} // namespace SQLEngine
+} // namespace Orvel

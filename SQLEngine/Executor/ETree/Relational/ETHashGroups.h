@@ -1,0 +1,144 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DSI/IColumns.h"
+#include "SQLEngine/Executor/ETDataRequest.h"
+#include "SQLEngine/Executor/ETree/Relational/ETDistinctRowSet.h"
+#include "SQLEngine/Executor/ETree/Relational/ETUnaryRelationalExpr.h"
+
+namespace Orvel {
+namespace DSI {
+class MemoryManager;
+}
+namespace SQLEngine {
+
+class DSIExtDataEngineContext;
+class ETAggregateState;
+class ETRowListener;
+class ETValueExpr;
+
+// The groups of a grouped aggregation held as one row each: the group's keys
+// and the saved states of its aggregates, in a hash table whose buffers the
+// memory manager grants. Its input is the grouping projection (keys first);
+// its rows are the input rows it has no room for, for the sort that groups
+// them after it.
+//
+// The groups take at most about half the manager's limit, so that the sort
+// keeps room for the rows of the others.
+//
+// Each input row whose group is held, or can be added, updates that group:
+// the aggregates take the group's saved state, the row listener is told of
+// the row, and the state is saved again. Keys are held by the bytes their
+// comparison sees (text of the default collation without trailing blanks
+// and tabs, zero and NaN of one sign), so the hash finds equal keys;
+// CanHold says whether the keys allow that.
+//
+// The key columns read the input row while the input is read, then the rows
+// of the sorted groups (SetSortedGroups), and once the held groups are
+// output, the current held group's keys.
+class ETHashGroups : public ETUnaryRelationalExpr
+{
+public:
+    // Whether keys of these columns compare equal exactly when the bytes the
+    // hash sees are equal: integers, floating values, binary data and text
+    // of the default collation, none of them long data.
+    static bool CanHold(DSI::IColumns* keyDescriptions, DSIExtDataEngineContext* context);
+
+    // The keys are input columns 0 to n - 1 as described. Raises
+    // "InvalidArgument" for keys that CanHold refuses. Until HoldGroups it
+    // holds no group and passes every row on.
+    ETHashGroups(Support::AutoPtr<ETRelationalExpr> input, std::unique_ptr<DSI::IColumns> keyDescriptions,
+                 const std::atomic<bool>* cancelFlag, DSIExtDataEngineContext* context);
+    ~ETHashGroups() override;
+
+    void Accept(ETNodeVisitor* visitor) override;
+    ETNodeType GetNodeType() const override { return ET_NT_HASH_GROUPS; }
+    Support::orvel_wstring GetLogString() const override;
+    // Open, Reset and Close forget the groups.
+    void Open(uint32_t cursorType) override;
+    void Close() override;
+    bool IsOpen() const override { return GetOperand()->IsOpen(); }
+    void Reset() override;
+    DSI::IColumn* GetColumn(uint16_t column) override { return GetOperand()->GetColumn(column); }
+    DSI::IColumns* GetColumns() override { return GetOperand()->GetColumns(); }
+    uint16_t GetColumnCount() override { return GetOperand()->GetColumnCount(); }
+    int64_t GetRowCount() override { return -1; }
+    bool RetrieveData(uint16_t column, ETDataRequest& request) override;
+    bool IsBookmarkable() override { return false; }
+
+    // The aggregates, their states (same order) and the listener (not owned)
+    // outlive the node; every aggregate of the aggregation must be among
+    // them. "InvalidArgument" for lists of different lengths or no listener.
+    void HoldGroups(const std::vector<ETValueExpr*>& aggregates, const std::vector<ETAggregateState*>& states,
+                    ETRowListener* listener);
+    // The manager (not owned; null: the process's) that grants the groups'
+    // buffers from now on; the groups held are forgotten.
+    void UseMemoryManager(DSI::MemoryManager* manager);
+    // The node (not owned) whose rows the columns read once the input is read.
+    void SetSortedGroups(ETRelationalExpr* sortedGroups) noexcept { m_sortedGroups = sortedGroups; }
+    // Goes to the next held group (in the order the groups came) and gives
+    // the aggregates its state; false after the last.
+    bool NextGroup();
+    // The held groups are output again from the first.
+    void RewindGroups() noexcept;
+    uint64_t GetGroupCount() const noexcept { return m_groups ? m_groups->GetRowCount() : 0; }
+
+protected:
+    // Updates the held groups and stops on a row it has no room for.
+    bool DoMove(const ETMoveRequest& request) override;
+
+private:
+    enum class Phase
+    {
+        READING, // the input is read
+        SORTED,  // the sorted groups are output
+        HELD,    // the held groups are output
+    };
+
+    struct KeyColumn
+    {
+        uint8_t m_kind;      // ETKeyValueKind
+        bool m_isVariable;   // the value has a length
+        uint8_t m_width;     // the bytes of a fixed value
+        bool m_keepsOriginal; // its compared bytes may differ from the value
+    };
+
+    // The current input row's key bytes: the compared bytes, then the values
+    // of the keys whose compared bytes may differ from them.
+    void EncodeKeys();
+    void ForgetGroups();
+    void SaveLoadedState();
+    void LoadState(const unsigned char* payload);
+    // Finds where each key of a held group lies.
+    void DecodeKeys(const unsigned char* bytes);
+    void CheckCanceled() const;
+
+    std::unique_ptr<DSI::IColumns> m_keyDescriptions;
+    std::vector<KeyColumn> m_keys;
+    std::vector<ETDataRequest> m_keyRequests;
+    std::vector<ETValueExpr*> m_aggregates;
+    std::vector<ETAggregateState*> m_states;
+    std::vector<uint32_t> m_stateOffsets;
+    ETRowListener* m_listener = nullptr;
+    const std::atomic<bool>* m_cancelFlag;
+    DSI::MemoryManager* m_manager;
+    uint32_t m_stateSize = 0;
+    std::unique_ptr<ETDistinctRowSet> m_groups;
+    std::vector<unsigned char> m_keyBytes;
+    uint32_t m_comparedLength = 0;
+    unsigned char* m_loaded = nullptr;
+    Phase m_phase = Phase::READING;
+    ETRelationalExpr* m_sortedGroups = nullptr;
+    uint64_t m_cursor = 0;
+    // The current held group's keys: each value's bytes and length, or null
+    // for NULL.
+    std::vector<const unsigned char*> m_keyValues;
+    std::vector<uint32_t> m_keyLengths;
+};
+
+} // namespace SQLEngine
+} // namespace Orvel

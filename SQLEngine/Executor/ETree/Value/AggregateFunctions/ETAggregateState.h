@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace Orvel {
+namespace SQLEngine {
+
+// The running state of an aggregate as bytes, so that one function serves
+// many groups at once: the state of a group is loaded before its rows update
+// the function and saved after. A state size of 0 means the function keeps
+// its state only in itself (values of any length, DISTINCT).
+class ETAggregateState
+{
+public:
+    virtual ~ETAggregateState() = default;
+
+    virtual uint32_t GetStateSize() const noexcept { return 0; }
+    // Write and read GetStateSize bytes, with no alignment.
+    virtual void SaveState(unsigned char* /*state*/) const noexcept {}
+    virtual void LoadState(const unsigned char* /*state*/) noexcept {}
+
+protected:
+    template <typename S> static void SaveBytes(const S& state, unsigned char* bytes) noexcept
+    {
+        static_assert(std::is_trivially_copyable<S>::value, "a state copied as bytes");
+        std::memcpy(bytes, static_cast<const void*>(&state), sizeof(S));
+    }
+    template <typename S> static void LoadBytes(S& state, const unsigned char* bytes) noexcept
+    {
+        static_assert(std::is_trivially_copyable<S>::value, "a state copied as bytes");
+        std::memcpy(static_cast<void*>(&state), bytes, sizeof(S));
+    }
+};
+
+// The state of a function that keeps one record of type S.
+#define ORVEL_AGGREGATE_STATE(member)                                                                        \
+    uint32_t GetStateSize() const noexcept override { return sizeof(member); }                               \
+    void SaveState(unsigned char* state) const noexcept override { SaveBytes(member, state); }               \
+    void LoadState(const unsigned char* state) noexcept override { LoadBytes(member, state); }
+
+} // namespace SQLEngine
+} // namespace Orvel

@@ -1,0 +1,187 @@
+"""A self-join of long text under a memory limit, and a long IN list, in SQL
+mode through unixODBC, against SQLite on the same rows.
+
+Loads large_join_bench.lt (id int PRIMARY KEY, n int, s text; ROWS rows, s of
+150 characters shared by rows 2k and 2k + 1, n = id) on the plain test node
+once per row count, then runs each query through each driver library
+(QueryMode 0) in a process of its own with MemoryManagerMemoryLimit as given,
+and through Python's sqlite3 on an in-memory copy of the rows. The figures are
+the query's CPU time (user + system), its peak resident memory, the bytes it
+wrote (the engine's swap files), and the rows it fetched; the size of the
+rows (ids and texts) is printed beside them. Every result is compared with
+SQLite's (as a multiset); a difference fails the run.
+
+Usage: /usr/bin/python3 bench/large_join_bench.py DRIVER_LIBRARY
+[BASELINE_DRIVER_LIBRARY] [ROWS] [IN_VALUES] (default 200,000 rows and an IN
+list of 200,000 values). The node is ORVEL_TEST_CASSANDRA_PLAIN (host:port);
+ORVEL_BENCH_MEMORY_LIMIT_MB (default 4) is the driver's memory limit;
+ORVEL_BENCH_QUERIES (labels, comma-separated) runs only those queries. Not a
+test: it prints figures.
+"""
+import json
+import os
+import resource
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+from sql_mode_sort_join_bench import digest, written_bytes
+
+KEYSPACE = "large_join_bench"
+TEXT_LENGTH = 150
+
+
+def text_of(pair):
+    seed = "%08d-" % pair
+    return (seed * (TEXT_LENGTH // len(seed) + 1))[:TEXT_LENGTH]
+
+
+def make_rows(count):
+    return [(i, i, text_of(i // 2)) for i in range(count)]
+
+
+def queries(in_values):
+    in_list = ", ".join(str(v) for v in range(in_values))
+    return [
+        ("self-join", "SELECT a.id, b.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+        ("in list", "SELECT id FROM {ks}lt WHERE n IN (%s)" % in_list),
+    ]
+
+
+def load(host, port, rows):
+    from cassandra.cluster import Cluster
+    from cassandra.concurrent import execute_concurrent_with_args
+    cluster = Cluster([host], port=int(port))
+    session = cluster.connect()
+    session.default_timeout = 120
+    session.execute("CREATE KEYSPACE IF NOT EXISTS %s WITH replication = "
+                    "{'class': 'SimpleStrategy', 'replication_factor': 1}" % KEYSPACE)
+    session.execute("CREATE TABLE IF NOT EXISTS %s.loaded (name text PRIMARY KEY, rows int)" % KEYSPACE)
+    loaded = session.execute("SELECT rows FROM %s.loaded WHERE name = 'lt'" % KEYSPACE).one()
+    if loaded is None or loaded[0] != len(rows):
+        session.execute("DROP TABLE IF EXISTS %s.lt" % KEYSPACE)
+        session.execute("CREATE TABLE %s.lt (id int PRIMARY KEY, n int, s text)" % KEYSPACE)
+        insert = session.prepare("INSERT INTO %s.lt (id, n, s) VALUES (?, ?, ?)" % KEYSPACE)
+        execute_concurrent_with_args(session, insert, rows, concurrency=200)
+        session.execute("INSERT INTO %s.loaded (name, rows) VALUES ('lt', %d)" % (KEYSPACE, len(rows)))
+    cluster.shutdown()
+
+
+def peak_mib():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def child(kind, target, text):
+    """Runs one query in this process; prints its figures as JSON."""
+    before_written = written_bytes()
+    before = resource.getrusage(resource.RUSAGE_SELF)
+    if "sqlite" == kind:
+        database = sqlite3.connect(target)
+        rows = database.execute(text).fetchall()
+    else:
+        import pyodbc
+        connection = pyodbc.connect("DSN=" + target, autocommit=True)
+        cursor = connection.cursor()
+        cursor.execute(text)
+        rows = []
+        while True:
+            batch = cursor.fetchmany(1000)
+            if not batch:
+                break
+            rows.extend(batch)
+        connection.close()
+    after = resource.getrusage(resource.RUSAGE_SELF)
+    print(json.dumps({"cpu": (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime),
+                      "peak": peak_mib(),
+                      "written": (written_bytes() - before_written) / 1048576.0,
+                      "rows": len(rows), "digest": digest(rows, None)}))
+
+
+def run_child(kind, target, text, environment):
+    done = subprocess.run([sys.executable, os.path.abspath(__file__), "--child", kind, target],
+                          input=text.encode(), stdout=subprocess.PIPE, env=environment)
+    if 0 != done.returncode or not done.stdout:
+        return None
+    return json.loads(done.stdout.decode().strip().splitlines()[-1])
+
+
+def main():
+    if len(sys.argv) > 1 and "--child" == sys.argv[1]:
+        child(sys.argv[2], sys.argv[3], sys.stdin.read())
+        return
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    drivers = [("driver", os.path.abspath(sys.argv[1]))]
+    arguments = sys.argv[2:]
+    if arguments and not arguments[0].isdigit():
+        drivers.append(("baseline", os.path.abspath(arguments[0])))
+        arguments = arguments[1:]
+    count = int(arguments[0]) if arguments else 200000
+    in_values = int(arguments[1]) if len(arguments) > 1 else 200000
+    limit = os.environ.get("ORVEL_BENCH_MEMORY_LIMIT_MB", "4")
+    host, _, port = os.environ["ORVEL_TEST_CASSANDRA_PLAIN"].rpartition(":")
+    rows = make_rows(count)
+    load(host, port, rows)
+
+    directory = tempfile.mkdtemp(prefix="orvel-large-join-bench-")
+    with open(os.path.join(directory, "odbcinst.ini"), "w") as ini:
+        for name, library in drivers:
+            ini.write("[%s]\nDriver = %s\nThreading = 0\n" % (name, library))
+    with open(os.path.join(directory, "odbc.ini"), "w") as ini:
+        for name, _ in drivers:
+            ini.write("[%s_dsn]\nDriver = %s\nHost = %s\nPort = %s\nQueryMode = 0\n\n" % (name, name, host, port))
+    # The driver reads its settings from the home folder when none lie beside the library.
+    with open(os.path.join(directory, ".orvel.cassandraodbc.ini"), "w") as settings:
+        settings.write("[Driver]\nMemoryManagerMemoryLimit = %s\n" % limit)
+    environment = dict(os.environ, ODBCSYSINI=directory, ODBCINSTINI="odbcinst.ini",
+                       ODBCINI=os.path.join(directory, "odbc.ini"), HOME=directory)
+    database_file = os.path.join(directory, "rows.sqlite")
+    database = sqlite3.connect(database_file)
+    database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT)")
+    database.executemany("INSERT INTO lt VALUES (?, ?, ?)", rows)
+    database.commit()
+    database.close()
+
+    data_mib = sum(len(str(i)) + len(s) for i, _, s in rows) / 1048576.0
+    print("%d rows of %d characters (%.1f MiB of ids and texts), memory limit %s MB; CPU s, peak MiB, MiB written,"
+          " rows" % (count, TEXT_LENGTH, data_mib, limit))
+    mismatches = 0
+    chosen = os.environ.get("ORVEL_BENCH_QUERIES")
+    for label, query in queries(in_values):
+        if chosen and label not in chosen.split(","):
+            continue
+        line = "%-10s" % label
+        if "in list" == label:
+            line += " (%d values, %.1f MiB of text)" % (in_values, len(query) / 1048576.0)
+        expected = run_child("sqlite", database_file, query.format(ks=""), environment)
+        line += "\n  sqlite   %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
+            expected["cpu"], expected["peak"], expected["written"], expected["rows"])
+        measured = {}
+        for name, _ in drivers:
+            figures = run_child("odbc", name + "_dsn", query.format(ks=KEYSPACE + "."), environment)
+            if figures is None:
+                line += "\n  %-8s failed" % name
+                continue
+            measured[name] = figures
+            line += "\n  %-8s %7.2f s %7.1f MiB peak %7.1f MiB written %7d rows" % (
+                name, figures["cpu"], figures["peak"], figures["written"], figures["rows"])
+            if figures["digest"] != expected["digest"]:
+                line += " ROWS DIFFER"
+                mismatches += 1
+        if "driver" in measured and "baseline" in measured:
+            new, old = measured["driver"], measured["baseline"]
+            line += "\n  driver/baseline: CPU %.2fx, peak %.2fx, written %.2fx" % (
+                new["cpu"] / max(old["cpu"], 1e-3), new["peak"] / max(old["peak"], 1e-3),
+                new["written"] / max(old["written"], 1e-3))
+        print(line, flush=True)
+    if mismatches:
+        sys.exit("%d results differ from SQLite's" % mismatches)
+
+
+if __name__ == "__main__":
+    main()

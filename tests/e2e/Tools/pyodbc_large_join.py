@@ -1,0 +1,94 @@
+"""A self-join of long text that spills under a small memory limit, and a
+long IN list, answer as SQLite does on the same rows.
+
+The table (id int PRIMARY KEY, n int, s text) holds 40,000 rows whose 150
+character texts are shared by rows 2k and 2k + 1, n = id, every 7th NULL (about
+6 MB of values). The self-join runs in SQL mode (QueryMode 0) in a process
+whose driver reads a memory limit of 4 MB; it prints "join: " and whether the
+rows equal SQLite's and whether the swap file took about the rows' size once
+(a probe that brought a block back wrote it again). The IN list of 30,000
+values (a third of them in the table, NULL among them) prints "in list: " and
+whether its rows equal SQLite's; a three-way join and a DISTINCT over the join,
+under the same limit, print theirs. Then "done".
+
+Usage: pyodbc_large_join.py DSN KEYSPACE (the keyspace is made and loaded
+through the Python Cassandra client on ORVEL_TEST_CASSANDRA_PLAIN).
+"""
+import os
+import pickle
+import sqlite3
+import sys
+import tempfile
+
+from tools_support import load_table, use_memory_limit, written_bytes
+
+dsn, keyspace = sys.argv[1], sys.argv[2]
+ROWS = 40000
+
+
+def text_of(pair):
+    seed = "%06d-" % pair
+    return (seed * 22)[:150]
+
+
+rows = [(i, None if 0 == i % 7 else i, text_of(i // 2)) for i in range(ROWS)]
+load_table(keyspace, "lt", "id int PRIMARY KEY, n int, s text", rows)
+database = sqlite3.connect(":memory:")
+database.execute("CREATE TABLE lt (id INTEGER, n INTEGER, s TEXT)")
+database.executemany("INSERT INTO lt VALUES (?, ?, ?)", rows)
+
+values = ", ".join(["NULL"] + [str(v * 3) for v in range(30000)])
+queries = [
+    ("join", "SELECT a.id, b.id, b.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+    ("in list", "SELECT id, n FROM {ks}lt WHERE n IN (%s)" % values),
+    # Tables beside a large index still get the blocks they need.
+    ("three-way join", "SELECT a.id, c.id FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s JOIN {ks}lt c ON c.s = b.s"
+                       " WHERE a.id < b.id AND c.n < 5000"),
+    ("distinct over join", "SELECT DISTINCT a.s FROM {ks}lt a JOIN {ks}lt b ON a.s = b.s WHERE a.id < b.id"),
+]
+
+
+def run_in_child(path):
+    """Runs the queries under the 4 MB limit in a child; pickles (rows or "error ...", bytes written) each."""
+    pid = os.fork()
+    if 0 != pid:
+        os.waitpid(pid, 0)
+        return
+    try:
+        use_memory_limit(4)
+        import pyodbc
+        connection = pyodbc.connect("DSN=%s;QueryMode=0" % dsn, autocommit=True)
+        cursor = connection.cursor()
+        results = []
+        for _, text in queries:
+            before = written_bytes()
+            try:
+                cursor.execute(text.format(ks=keyspace + "."))
+                answer = [tuple(row) for row in cursor.fetchall()]
+            except pyodbc.Error as error:
+                answer = "error %s" % error
+            results.append((answer, written_bytes() - before))
+        connection.close()
+        with open(path, "wb") as output:
+            pickle.dump(results, output)
+    finally:
+        os._exit(0)
+
+
+path = os.path.join(tempfile.mkdtemp(prefix="orvel-large-join-"), "results")
+run_in_child(path)
+with open(path, "rb") as results:
+    answers = pickle.load(results)
+# The inner side's ids and texts with their cells' headers.
+data_bytes = sum(len(s) + 32 for _, _, s in rows)
+for (label, text), (got, written) in zip(queries, answers):
+    if isinstance(got, str):
+        print("%s: %s" % (label, got))
+        continue
+    expected = sorted(database.execute(text.format(ks="")).fetchall())
+    outcome = "same" if sorted(got) == expected else "%d rows, %d expected" % (len(got), len(expected))
+    if "join" == label:
+        outcome += ", swapped about once" if data_bytes / 2 <= written <= 2 * data_bytes else (
+            ", %d bytes swapped for %d" % (written, data_bytes))
+    print("%s: %s" % (label, outcome))
+print("done")
